@@ -93,17 +93,11 @@ void cArmyInstance::ChangeSide(int16_t newSide, int16_t oldSide, int flag) {
 }
 
 bool cArmyInstance::LeaveUnitGroup() {
-  bool removed = false;
   UnitGroupManager* groups = UnitGroupManager::GetInstance();
-  if (UnitGroup* group = groups->GetGroup(m_unitGroupId)) {
-    if (group->GetCount() > 0) {
-      group->RemoveUnit(m_id);
-      removed = true;
-      if (group->GetCount() == 0) groups->DeleteGroup(m_unitGroupId);
-    }
-  }
+  const bool member = groups->HasUnits(m_unitGroupId);
+  groups->RemoveUnitFromGroup(this);
   m_unitGroupId = -1;
-  return removed;
+  return member;
 }
 
 // Not built yet: the computer players' taskforces; no taskforce exists to join

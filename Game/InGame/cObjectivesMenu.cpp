@@ -10,6 +10,7 @@
 #include "Framework/Widgets/cStaticIcon.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/InGame/cPauseMenu.h"
+#include "Game/Rules/cObjectivesManager.h"
 #include "Game/Scenario/GameMode.h"
 
 namespace {
@@ -20,9 +21,22 @@ const char* const kScrollNames[] = {"scroll_prim", "scroll_sec", "scroll_loss"};
 const int kRowsShown[] = {4, 4, 3};
 const int kFirstRowY[] = {63, 205, 345};
 
-// Not built yet: the objectives' lists of a side; the screen shows them empty.
-void CollectObjectives(int16_t, cObjectivesMenu::EntryList lists[cObjectivesMenu::kLists]) {
+// The side's three lists as the screen shows them.
+void CollectObjectives(int16_t side, cObjectivesMenu::EntryList lists[cObjectivesMenu::kLists]) {
   for (int l = 0; l < cObjectivesMenu::kLists; ++l) lists[l].clear();
+  if (!cObjectivesManager::HasInstance()) return;
+  cObjectivesManager* objectives = cObjectivesManager::GetInstance();
+  const std::vector<cObjective>* source[cObjectivesMenu::kLists] = {
+      objectives->Primary(side), objectives->Secondary(side), objectives->Loss(side)};
+  for (int l = 0; l < cObjectivesMenu::kLists; ++l) {
+    if (!source[l]) continue;
+    for (const cObjective& objective : *source[l]) {
+      cObjectivesMenu::Entry entry;
+      entry.state = objective.m_state;
+      entry.text = objective.m_text;
+      lists[l].push_back(entry);
+    }
+  }
 }
 
 cGraphicAsset* Picture(const char* tag) {

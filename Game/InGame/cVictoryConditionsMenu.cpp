@@ -2,11 +2,16 @@
 
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/InGame/cPauseMenu.h"
+#include "Game/Rules/cVictoryConditions.h"
 
 namespace {
 
-// Not built yet: the victory conditions' text; the box shows none.
-const char* VictoryConditionText() { return ""; }
+// The text tag the victory conditions hold; "" for none.
+const char* VictoryConditionText() {
+  const char* tag =
+      cVictoryConditions::HasInstance() ? cVictoryConditions::GetInstance()->m_victoryText.GetText() : nullptr;
+  return tag ? tag : "";
+}
 
 }  // namespace
 

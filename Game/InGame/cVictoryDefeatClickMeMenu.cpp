@@ -8,14 +8,12 @@
 #include "Game/InGame/InGameWidgets.h"
 #include "Game/InGame/cVictoryDefeatMenu.h"
 #include "Game/InGame/cVictorySceneManager.h"
+#include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Sound/cvqrSoundManager.h"
 #include "Game/VQRMain/ORVMain.h"
 
 namespace {
-
-// Not built yet: the victory conditions' play-on flag; the game stays decided after play on.
-void SetPlayOn() {}
 
 void ResetScene() {
   if (cVictorySceneManager* scene = cVictorySceneManager::GetInstance()) scene->Reset();
@@ -130,7 +128,7 @@ int16_t cVictoryDefeatClickMeMenu::OnClick(int32_t source, int16_t, int16_t) {
                  nullptr, 0);
       break;
     case kPlayOn:
-      SetPlayOn();
+      cVictoryConditions::Acknowledge();
       Close();
       ResetScene();
       break;

@@ -13,6 +13,7 @@
 #include "Game/InGame/InGameWidgets.h"
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Rules/cObjectivesManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Session/cCommandLine.h"
@@ -59,8 +60,9 @@ void SetNumber(cVorlMenu* menu, const char* widget, int64_t value) {
   frontend::SetWidgetText(menu, widget, text);
 }
 
-// Not built yet: the objectives' score points; a side's met objectives add nothing to its score.
-int32_t ObjectiveScorePoints(int16_t) { return 0; }
+int32_t ObjectiveScorePoints(int16_t side) {
+  return cObjectivesManager::HasInstance() ? cObjectivesManager::GetInstance()->GetScorePoints(side) : 0;
+}
 
 // A winner's name fills the one text conversion of the winner texts.
 bool FillName(const std::string& conversion, const void* value, std::string* out) {

@@ -32,3 +32,8 @@ int16_t cGameInputHandler::OnKey(int16_t key) {
   }
   return cInputHandler::OnKey(key);
 }
+
+void cGameInputHandler::ForgetGroupShortcut(int32_t groupId) {
+  for (int32_t& shortcut : m_groupShortcuts)
+    if (shortcut == groupId) shortcut = -1;
+}

@@ -22,4 +22,8 @@ public:
   int32_t m_actionMode = 0;
   // The selection's order at a cell (move, attack, enter).
   void CommandAtCell(int16_t x, int16_t y);
+  // The ten group shortcuts: a unit group id each, -1 none. A deleted group is forgotten.
+  enum { kGroupShortcuts = 10 };
+  int32_t m_groupShortcuts[kGroupShortcuts] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  void ForgetGroupShortcut(int32_t groupId);
 };

@@ -7,8 +7,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "Framework/Base/ListenerList.h"
 #include "Game/Map/GridPos.h"
 
 class cMapListener {
@@ -39,11 +39,8 @@ public:
 };
 
 // Calling the list allocates nothing; a manager that adds itself again finds the room it left.
-class cMapListeners {
+class cMapListeners : public ListenerList<cMapListener> {
 public:
-  static void Add(cMapListener* listener);
-  static void Remove(cMapListener* listener);
-
   static void CellsComing();
   static void MapOpened();
   static void MapClosing();
@@ -54,7 +51,4 @@ public:
   static void LoadProgress(int16_t percent, const char* tag);
   static void ImportRefused(const char* file);
   static void PreviewWanted(uint32_t* pixels, int32_t size);
-
-private:
-  static std::vector<cMapListener*>& List();
 };

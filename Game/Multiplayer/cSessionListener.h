@@ -3,7 +3,7 @@
 // its listeners, which the application registers in one place (the game's static objects).
 #pragma once
 
-#include <vector>
+#include "Framework/Base/ListenerList.h"
 
 class cSessionListener {
 public:
@@ -15,14 +15,8 @@ public:
 };
 
 // The list is fixed once the application has started, so calling it allocates nothing.
-class cSessionListeners {
+class cSessionListeners : public ListenerList<cSessionListener> {
 public:
-  static void Add(cSessionListener* listener);
-  static void Remove(cSessionListener* listener);
-
   static void HostLeft();
   static void SessionClosed();
-
-private:
-  static std::vector<cSessionListener*>& List();
 };

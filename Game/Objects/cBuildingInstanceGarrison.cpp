@@ -74,7 +74,7 @@ void cBuildingInstance::GarrisonUnit(int32_t armyId) {
   const int32_t weight = WeightIn(m_kind, army->m_typeId);
   if (GetGarrisonCapacity() < m_garrisonLoad + weight) return;
   UnitGroupManager* groups = UnitGroupManager::GetInstance();
-  if (m_garrisonGroup == -1) m_garrisonGroup = groups->CreateGroup();
+  if (m_garrisonGroup == -1) m_garrisonGroup = groups->NewGroup();
   UnitGroup* group = m_garrisonGroup == -1 ? nullptr : groups->GetGroup(m_garrisonGroup);
   // Without a group to hold it the army stays where it is.
   if (!group) return;
@@ -122,7 +122,7 @@ void cBuildingInstance::ClearGarrison() {
     if (cArmyInstance* first = group->GetUnit(0))
       UngarrisonUnit(first->m_id);
     else
-      group->RemoveEntry(0);
+      group->RemoveAt(0);
   }
 }
 

@@ -6,7 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "Framework/Base/ListenerList.h"
 
 class cBuildingInstance;
 class cMapObjectActiveInstance;
@@ -37,10 +38,8 @@ public:
 };
 
 // The list is fixed once the application has started, so calling it allocates nothing.
-class cObjectListeners {
+class cObjectListeners : public ListenerList<cObjectListener> {
 public:
-  static void Add(cObjectListener* listener);
-  static void Remove(cObjectListener* listener);
   static void SelectionChanged();
   static void UnitAbilitiesChanged();
   static void BuildingSelected(cBuildingInstance* building, bool own);
@@ -50,7 +49,4 @@ public:
   static void NoticePosted(const char* text, const GridPos* cell);
   static void ObjectLeftMap(cMapObjectInstance* object);
   static void RepairSignShown(cBuildingInstance& building, bool shown);
-
-private:
-  static std::vector<cObjectListener*>& List();
 };

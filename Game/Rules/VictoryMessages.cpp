@@ -1,13 +1,87 @@
-// The handlers of the spell, victory, defeat, time and points messages.
+// The handlers of the spell, victory, defeat, time and points messages, and the host's
+// announcements of a result.
+#include "Game/Rules/VictoryMessages.h"
+
 #include "Game/Multiplayer/NetMessageHandlers.h"
+#include "Game/Multiplayer/SendToAll.h"
+#include "Game/Objects/NoticeText.h"
+#include "Game/Rules/cVictoryConditions.h"
+#include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/cGameScenarioData.h"
+
+namespace {
+
+// The only machine of a single-player game is its own host and applies its result as every
+// receiver would.
+template <class Message>
+void Announce(int16_t id, const Message& message) {
+  if (!SendToAll(id, message, true)) HandleNetMessage(id, 0, message);
+}
+
+// An empty text field stands for no key.
+const char* KeyOf(const char* field) { return field[0] ? field : nullptr; }
+
+bool IsSide(int32_t side) { return side >= 0 && side < cScenarioData::kSideSlots; }
+
+}  // namespace
+
+void VictoryMessages::SendVictory(int32_t side, const char* winKey, const char* loseKey) {
+  cVictoryMessage m;
+  m.side = side;
+  SetNetText(m.winKey, winKey);
+  SetNetText(m.loseKey, loseKey);
+  Announce(370, m);
+}
+
+void VictoryMessages::SendDefeat(int32_t side, const char* loseKey) {
+  cDefeatMessage m;
+  m.side = side;
+  SetNetText(m.loseKey, loseKey);
+  Announce(371, m);
+}
+
+void VictoryMessages::SendTimeExtended(int32_t remaining) {
+  cTimeExtendedMessage m;
+  m.remaining = remaining;
+  Announce(372, m);
+}
 
 // Not built yet: spells cast over the network.
 void HandleNetMessage(int16_t, uint32_t, const cCastSpellMessage&) {}
-// Not built yet: the victory conditions' end of a game by message.
-void HandleNetMessage(int16_t, uint32_t, const cVictoryMessage&) {}
-// Not built yet: the victory conditions' defeat of a side by message.
-void HandleNetMessage(int16_t, uint32_t, const cDefeatMessage&) {}
-// Not built yet: the time limit's extension by message.
-void HandleNetMessage(int16_t, uint32_t, const cTimeExtendedMessage&) {}
-// Not built yet: the sides' points by message.
-void HandleNetMessage(int16_t, uint32_t, const cSidePointsMessage&) {}
+
+// The winner's allies win with it; everyone else has lost.
+void HandleNetMessage(int16_t, uint32_t, const cVictoryMessage& message) {
+  if (!IsSide(message.side)) return;
+  const int16_t winner = static_cast<int16_t>(message.side);
+  const int16_t local = cGameMode::Get().GetLocalSide();
+  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  const bool allied = local == winner || (scenario && IsSide(local) && scenario->AreAllied(local, winner));
+  if (allied)
+    cVictoryConditions::DoVictory(winner, KeyOf(message.winKey));
+  else
+    cVictoryConditions::DoDefeat(winner, KeyOf(message.loseKey));
+}
+
+// The defeated side's own machine ends its game; the others play on and only mark the side.
+void HandleNetMessage(int16_t, uint32_t, const cDefeatMessage& message) {
+  if (!IsSide(message.side)) return;
+  if (message.side == cGameMode::Get().GetLocalSide())
+    cVictoryConditions::DoDefeat(-1, KeyOf(message.loseKey));
+  else
+    cVictoryConditions::GetInstance()->m_sideLost[message.side] = 1;
+}
+
+void HandleNetMessage(int16_t, uint32_t, const cTimeExtendedMessage& message) {
+  if (message.remaining < 0) return;
+  PostNotice(NoticeTagText("[TIME_EXTENDED]"), nullptr);
+  if (cGameScenarioData::HasInstance())
+    cGameScenarioData::GetInstance()->m_kingOfTheHillTimeLeft = static_cast<uint32_t>(message.remaining);
+}
+
+// The host's control-point scores; absent sides are sent as -1.
+void HandleNetMessage(int16_t, uint32_t, const cSidePointsMessage& message) {
+  if (cGameMode::Get().IsHost() || !cGameScenarioData::HasInstance()) return;
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  for (int16_t s = 0; s < cScenarioData::kSideSlots; ++s)
+    if (cGameSide* side = scenario->GetGameSide(s)) side->m_victoryPoints = message.points[s];
+}

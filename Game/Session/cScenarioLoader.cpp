@@ -31,7 +31,7 @@
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cMoraleManager.h"
 #include "Game/Armies/cUnitCapManager.h"
-#include "Game/Armies/cUnitGroupManager.h"
+#include "Game/Armies/UnitGroupManager.h"
 #include "Game/Hud/cBackPanel.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cInfoPanel.h"
@@ -426,7 +426,7 @@ void cScenarioLoader::UnloadAll() {
   PathFinder::DestroyInstance();
   DestroyLevelObjects();
   cMapSystem::DestroyInstance();
-  cUnitGroupManager::DestroyInstance();
+  UnitGroupManager::DestroyInstance();
   SideManager::DestroyInstance();
   cCameraTransparencyManager::DestroyInstance();
   cUnitCapManager::DestroyInstance();

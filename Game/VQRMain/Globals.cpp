@@ -20,7 +20,9 @@
 #include "Game/HudCommand/cProductionInfo.h"
 #include "Game/InGame/cMultiplayerChat.h"
 #include "Game/GameData/cCostListener.h"
+#include "Game/InGame/InGameRulesListener.h"
 #include "Game/Input/InputObjectListener.h"
+#include "Game/Input/InputRulesListener.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/AI/SidesMapListener.h"
 #include "Game/DynGrass/DynGrassMapListener.h"
@@ -41,6 +43,7 @@
 #include "Game/Settings/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Rules/cMissileManager.h"
+#include "Game/Rules/cRulesListener.h"
 #include "Game/Rules/cParticleRenderer.h"
 #include "Game/Sound/cMusicPlayer.h"
 
@@ -192,6 +195,9 @@ cGameGlobals::cGameGlobals()
   cCostListener::Register(ProductionInfoCostListener());
   // A chat line that arrives goes to the chat overlay.
   cChatLineListener::Register(cMultiplayerChat::LineListener());
+  // The rules tell the input, then the in-game screens, of the game's end and of deleted groups.
+  cRulesListeners::Add(InputRulesListener());
+  cRulesListeners::Add(InGameRulesListener());
 }
 
 cGameGlobals::~cGameGlobals() {
@@ -202,6 +208,8 @@ cGameGlobals::~cGameGlobals() {
   g_VorlGameHooks = VorlGameHooks();
   g_VorlHudHooks = VorlHudHooks();
   cChatLineListener::Unregister(cMultiplayerChat::LineListener());
+  cRulesListeners::Remove(InGameRulesListener());
+  cRulesListeners::Remove(InputRulesListener());
   cCostListener::Register(nullptr);
   cSessionListeners::Remove(ApplicationSessionListener());
   cMapListeners::Remove(SidesMapListener());

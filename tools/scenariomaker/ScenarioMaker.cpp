@@ -405,6 +405,10 @@ bool MakeSides(const recipe::Recipe& r, cEditorScenarioData* data) {
     side->m_civilisation = static_cast<int16_t>(s.civilisation);
   }
   data->SetDescription(r.description.c_str());
+  if (r.victory != recipe::kVictoryDefault) data->m_victoryType = static_cast<uint8_t>(r.victory);
+  if (r.timeLimitSeconds >= 0)
+    data->m_kingOfTheHillTime = data->m_kingOfTheHillTimeLeft = static_cast<uint32_t>(r.timeLimitSeconds) * 1000u;
+  if (r.dominationGoal >= 0) data->m_dominationPoints = static_cast<uint32_t>(r.dominationGoal);
   return true;
 }
 

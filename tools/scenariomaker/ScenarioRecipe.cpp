@@ -355,6 +355,21 @@ bool ReadLine(LineReader& in, int line, Recipe& r) {
     e.headingDegrees = in.Number(4, "heading", 0, 359);
     e.line = line;
     r.emitters.push_back(e);
+  } else if (keyword == "victory") {
+    if (!in.Arguments(1, 1)) return false;
+    static const char* const kKinds[] = {"annihilation", "king_of_the_hill", "diediablo", "domination", "custom"};
+    if (r.victory != kVictoryDefault) in.Fail("a second 'victory'");
+    for (int32_t kind = 0; kind < 5; ++kind)
+      if (in.Word(1) == kKinds[kind]) r.victory = kind;
+    if (r.victory == kVictoryDefault) in.Fail("no victory type named '" + in.Word(1) + "'");
+  } else if (keyword == "time_limit") {
+    if (!in.Arguments(1, 1)) return false;
+    if (r.timeLimitSeconds != -1) in.Fail("a second 'time_limit'");
+    r.timeLimitSeconds = in.Number(1, "seconds", 0, 24 * 3600);
+  } else if (keyword == "domination_goal") {
+    if (!in.Arguments(1, 1)) return false;
+    if (r.dominationGoal != -1) in.Fail("a second 'domination_goal'");
+    r.dominationGoal = in.Number(1, "points", 0, 1000000);
   } else if (keyword == "sky") {
     if (!in.Arguments(1, 1)) return false;
     if (!r.environment.sky.empty()) in.Fail("a second 'sky'");

@@ -171,10 +171,16 @@ struct Environment {
   int skyLine = 0;
 };
 
+// How the scenario's game is won; -1 leaves the scenario's default.
+enum VictoryKind { kVictoryDefault = -1 };
+
 struct Recipe {
   std::string file;  // for the maker's messages
   std::string title;
   std::string description;
+  int32_t victory = kVictoryDefault;  // the scenario's victory type, 0..4
+  int32_t timeLimitSeconds = -1;      // king of the hill; -1 the default
+  int32_t dominationGoal = -1;        // domination's points; -1 the default
   int32_t width = 0, height = 0;
   uint32_t seed = 0;
   int32_t keepClear = 0;  // cells around a building where nothing is strewn

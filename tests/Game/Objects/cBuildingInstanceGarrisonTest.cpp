@@ -1,10 +1,11 @@
 // Garrisons: capacity by weight (large armies weigh 4, every army 1 in a site), the class the
-// portals and sites refuse, unfinished buildings, a garrison that cannot hold anyone while no
-// group can be made, adjacency at the map's far rows, and agents that leave only on the host
-// and never hold the release in a loop.
+// portals and sites refuse, unfinished buildings, a garrison held in the building's group,
+// adjacency at the map's far rows, and agents that leave only on the host and never hold the
+// release in a loop.
 #include <string>
 #include <vector>
 
+#include "Game/Armies/UnitGroupManager.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
@@ -37,18 +38,23 @@ TEST_F(GarrisonTest, TwoLargeAndTwoSmallFillACapacityOfTen) {
   EXPECT_FALSE(lair->CanGarrisonType(kSpearman, 1));
 }
 
-TEST_F(GarrisonTest, WithoutAGroupToHoldItTheArmyStaysWhereItIs) {
+TEST_F(GarrisonTest, AGarrisonIsTheBuildingsGroupWhichGoesWithItsLastArmy) {
+  UnitGroupManager::DestroyInstance();
   cBuildingInstance* lair = Table()->CreateLair(kLair, 2, 1);
   ASSERT_NE(lair, nullptr);
   cArmyInstance* unit = Unit(kSpearman);
   ASSERT_TRUE(lair->CanGarrison(unit));
   lair->GarrisonUnit(unit->m_id);
-  EXPECT_EQ(unit->m_garrisonBuildingId, -1);
-  EXPECT_EQ(lair->m_garrisonCount, 0);
-  EXPECT_EQ(lair->m_garrisonLoad, 0);
-  EXPECT_EQ(lair->m_garrisonGroup, -1);
+  EXPECT_EQ(unit->m_garrisonBuildingId, lair->m_id);
+  EXPECT_EQ(lair->m_garrisonCount, 1);
+  const UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(lair->m_garrisonGroup);
+  ASSERT_NE(group, nullptr);
+  EXPECT_TRUE(group->Contains(unit->m_id));
   lair->UngarrisonUnit(unit->m_id);
   EXPECT_EQ(lair->m_garrisonCount, 0);
+  EXPECT_EQ(lair->m_garrisonGroup, -1);
+  EXPECT_EQ(unit->m_garrisonBuildingId, -1);
+  UnitGroupManager::DestroyInstance();
 }
 
 TEST_F(GarrisonTest, WeightsAndClassesByKind) {

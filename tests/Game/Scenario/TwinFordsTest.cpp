@@ -43,6 +43,8 @@
 #include "Platform/win32/Win32MessageBox.h"
 #include "Game/VQRMain/Globals.h"
 #include "tools/scenariomaker/ScenarioMaker.h"
+#include "Game/Rules/cObjectivesManager.h"
+#include "Game/Rules/cVictoryConditions.h"
 #include "tests/Game/VQRMain/LevelTeardown.h"
 #include "DebugLogFile.h"
 
@@ -459,6 +461,74 @@ TEST(RecipePreview, AMapKeepsItsShapeWithWaterInItsColoursAndHigherLandLighter) 
   EXPECT_EQ(markedAt(75, 75), 0xFF281E14u) << "its dark edge";
   // A size the cells do not fill gives a black picture, not a read beyond them.
   EXPECT_EQ(RenderRecipePreview(w, h + 1, cells, shallow, deep), std::vector<uint32_t>(150u * 150u, 0xFF000000u));
+}
+
+// Small scenarios of the tool, one per scored victory type, played as games: the type and its
+// time or goal come from the recipe, and the game step's check ends the game by them.
+TEST_F(TwinFordsTest, SmallScenariosEndByTheirVictoryTypes) {
+  const std::string base =
+      "title \"Small\"\nsize 32 32\nseed 3\nkeep_clear 2\nnoise 400 20 8 2\npaint \"Short Grass hi\"\n"
+      "side 0 mortal 0\nside 1 demon 1\nsky \"Clear Day\"\nstart_city 0 fen_town 8 16 2\n"
+      "start_city 1 dr_lair 24 16 2\narmy 0 fen_spearman 8 8 0\narmy 1 dr_sleepwalker 24 8 180\n";
+  struct Case {
+    const char* lines;
+    int type;
+    const char* primary;
+  } cases[] = {
+      {"victory king_of_the_hill\ntime_limit 0\n", VICTORY_KING_OF_THE_HILL, "[KINGOFTHEHILLVICTORY]"},
+      {"victory diediablo\n", VICTORY_DIEDIABLO, "[DIEDIABLOVICTORY]"},
+      {"victory domination\ndomination_goal 300\n", VICTORY_DOMINATION, "[DOMINATIONVICTORY]"},
+  };
+  ASSERT_EQ(mkdir("Scenario/Small", 0755), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.primary);
+    if (cGameMode::Get().GetRunMode() == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
+    const std::string text = base + c.lines;
+    recipe::Recipe recipe;
+    std::string error;
+    ASSERT_TRUE(recipe::Read(text.data(), text.size(), "TEST", &recipe, &error)) << error;
+    win32::ClearPathCache();
+    ASSERT_TRUE(MakeRecipeScenario(recipe, "Scenario\\Small\\Small.qsc", &error)) << error;
+    // The map list reads the scenario's rules and the side selection hands them to the game.
+    ASSERT_EQ(cScenarioFile::ReadScenarioInfo("Scenario\\Small\\Small.qsc"), 0);
+    const cScenarioData::Header rules = Data()->GetHeader();
+    cEditorScenarioData::DestroyInstance();
+    cGameScenarioData* game = cGameScenarioData::GetInstance();
+    game->m_victoryType = rules.victoryType;
+    game->m_kingOfTheHillTime = game->m_kingOfTheHillTimeLeft = rules.kingOfTheHillTime;
+    game->m_dominationPoints = rules.dominationPoints;
+    SetTwoSides(false);
+    ASSERT_EQ(orv->LoadMainGame("Scenario\\Small\\Small.qsc", StoredFile::kScenario), 0);
+    game = cGameScenarioData::GetInstance();
+    ASSERT_EQ(game->m_victoryType, c.type);
+    const cObjectivesManager* objectives = cObjectivesManager::GetInstance();
+    ASSERT_EQ(objectives->m_primary[0].size(), 1u);
+    EXPECT_STREQ(objectives->m_primary[0][0].m_text.GetText(), c.primary);
+    cGameSide* player = game->GetGameSide(0);
+    cGameSide* enemy = game->GetGameSide(1);
+    EXPECT_EQ(game->m_dominationPoints, c.type == VICTORY_DOMINATION ? 300u : 10000u);
+    cVictoryConditions::Update(0);
+    if (c.type == VICTORY_KING_OF_THE_HILL) {
+      // The recipe's time is up with no one ahead: ten minutes more.
+      EXPECT_EQ(rules.kingOfTheHillTime, 0u);
+      EXPECT_EQ(game->m_kingOfTheHillTimeLeft, 600000u);
+      EXPECT_FALSE(cVictoryConditions::IsGameOver());
+      game->m_kingOfTheHillTimeLeft = 0;
+      player->m_victoryPoints = 7;
+      enemy->m_victoryPoints = 5;
+    } else if (c.type == VICTORY_DIEDIABLO) {
+      EXPECT_FALSE(cVictoryConditions::IsGameOver());
+      player->m_bossKilled = 1;
+    } else {
+      player->m_victoryPoints = 299;
+      cVictoryConditions::Update(0);
+      EXPECT_FALSE(cVictoryConditions::IsGameOver()) << "short of the recipe's goal";
+      player->m_victoryPoints = 300;
+    }
+    cVictoryConditions::Update(0);
+    EXPECT_TRUE(cVictoryConditions::IsGameOver());
+    EXPECT_EQ(objectives->m_primary[0][0].m_state, 1) << "the player won";
+  }
 }
 
 }  // namespace

@@ -40,7 +40,10 @@ const char kSmall[] =
     "sky \"Clear Day\"\n"
     "fog on 10 20 30 100 900\n"
     "ambient 200 190 180 90\n"
-    "sun 250 240 230 120 45 110\n";
+    "sun 250 240 230 120 45 110\n"
+    "victory king_of_the_hill\n"
+    "time_limit 90\n"
+    "domination_goal 450\n";
 
 bool ReadText(const std::string& text, recipe::Recipe* out, std::string* error) {
   return recipe::Read(text.data(), text.size(), "Test.recipe", out, error);
@@ -56,6 +59,9 @@ TEST(ScenarioRecipe, AWholeRecipeIsReadIntoItsParts) {
   EXPECT_EQ(r.height, 32);
   EXPECT_EQ(r.seed, 12u);
   EXPECT_EQ(r.keepClear, 3);
+  EXPECT_EQ(r.victory, 1);
+  EXPECT_EQ(r.timeLimitSeconds, 90);
+  EXPECT_EQ(r.dominationGoal, 450);
   EXPECT_TRUE(r.noise.present);
   EXPECT_EQ(r.noise.octaves, 2);
   ASSERT_EQ(r.hills.size(), 1u);
@@ -133,6 +139,10 @@ TEST(ScenarioRecipe, MalformedRecipesAreRefusedWithTheirLineAndChangeNothing) {
       {head + "paint \"Sand\n" + tail, "Test.recipe:3: a quoted text has no closing quote"},
       {head + "side 0 elf 0\n" + tail, "Test.recipe:3: race 'elf' is neither mortal nor demon"},
       {head + "side 8 mortal 0\n" + tail, "Test.recipe:3: side 8 is outside 0..7"},
+      {head + "victory conquest\n" + tail, "Test.recipe:3: no victory type named 'conquest'"},
+      {head + "victory custom\nvictory domination\n" + tail, "Test.recipe:4: a second 'victory'"},
+      {head + "time_limit -5\n" + tail, "Test.recipe:3: seconds -5 is outside 0..86400"},
+      {head + "domination_goal 5 6\n" + tail, "Test.recipe:3: 'domination_goal' takes 1 values, not 2"},
       {head + tail + "side 1 mortal 0\n", "Test.recipe:7: side 1 is given twice"},
       {head + "start_city 0 fen_town 5 5 6\n" + tail, "Test.recipe:3: side 0 has no 'side' line before it"},
       {head + tail + "start_city 0 fen_town 5 5 13\n", "Test.recipe:7: site slots 13 is outside 0..12"},

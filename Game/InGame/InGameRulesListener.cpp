@@ -1,0 +1,37 @@
+#include "Game/InGame/InGameRulesListener.h"
+
+#include "Game/FrontEnd/cCampaignMenu.h"
+#include "Game/InGame/cCampaignDefeatClickMenu.h"
+#include "Game/InGame/cVictoryDefeatClickMeMenu.h"
+#include "Game/InGame/cVictorySceneManager.h"
+#include "Game/Rules/cRulesListener.h"
+#include "Game/Scenario/GameMode.h"
+
+namespace {
+class cInGameRulesListener final : public cRulesListener {
+public:
+  void GameEnded(int mode, int side, const char* reasonKey) override {
+    const bool victory = mode != 0;
+    cVictoryDefeatClickMeMenu* notice = cVictoryDefeatClickMeMenu::GetInstance();
+    notice->Open(victory, side, reasonKey);
+    // In a network game the others play on: no scene takes over this machine's map.
+    if (cGameMode::Get().IsMultiplayer()) return;
+    const cString reason(reasonKey ? reasonKey : "");
+    if (cVictorySceneManager* scene = cVictorySceneManager::GetInstance()) {
+      if (victory)
+        scene->BeginVictory(reason);
+      else
+        scene->BeginDefeat(reason);
+    }
+    if (!victory && cCampaignMenu::IsCampaignGame()) {
+      notice->Close();
+      cCampaignDefeatClickMenu::GetInstance()->Open(reasonKey);
+    }
+  }
+};
+}  // namespace
+
+cRulesListener* InGameRulesListener() {
+  static cInGameRulesListener listener;
+  return &listener;
+}
