@@ -1,8 +1,10 @@
 // The handlers of the spell, victory, defeat, time and points messages.
 #include "Game/Multiplayer/NetMessageHandlers.h"
+#include "Game/Rules/SpellManager.h"
 
-// Not built yet: spells cast over the network.
-void HandleNetMessage(int16_t, uint32_t, const cCastSpellMessage&) {}
+void HandleNetMessage(int16_t, uint32_t, const cCastSpellMessage& m) {
+  SpellManager::GetInstance()->CarryOutCast(m.caster, m.spell, m.x, m.y);
+}
 // Not built yet: the victory conditions' end of a game by message.
 void HandleNetMessage(int16_t, uint32_t, const cVictoryMessage&) {}
 // Not built yet: the victory conditions' defeat of a side by message.
