@@ -590,10 +590,10 @@ void cMapObjectActiveInstance::RecomputeStats() {
   scaled(s.m_moveSpeed, cEffectModifiers::kMoveSpeedMul);
   scaled(s.m_attackSpeed, cEffectModifiers::kAttackSpeedMul);
   scaled(s.m_leadership, cEffectModifiers::kLeadershipMul);
-  s.m_powerRegen[F] = s.m_powerRegen[M] * e.values[cEffectModifiers::kManaRegenMul] +
-                      e.values[cEffectModifiers::kManaRegenAdd];
-  s.m_healthRegen[F] = s.m_healthRegen[M] * e.values[cEffectModifiers::kLifeRegenMul] +
-                       e.values[cEffectModifiers::kLifeRegenAdd];
+  s.m_powerRegen[F] =
+      s.m_powerRegen[M] * e.values[cEffectModifiers::kManaRegenMul] + e.values[cEffectModifiers::kManaRegenAdd];
+  s.m_healthRegen[F] =
+      s.m_healthRegen[M] * e.values[cEffectModifiers::kLifeRegenMul] + e.values[cEffectModifiers::kLifeRegenAdd];
   s.m_conferredLeadership[F] = s.m_conferredLeadership[M] * e.values[cEffectModifiers::kConferredLeadershipMul];
   s.m_rangeMultiplier[F] = s.m_rangeMultiplier[M] * e.values[cEffectModifiers::kRangeMul];
   s.m_rangeAddition[F] = s.m_rangeAddition[M] + e.values[cEffectModifiers::kRangeAdd];

@@ -32,6 +32,10 @@ int32_t Clamped(int64_t time) {
   return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, time)));
 }
 
+// The trigger calls take their arguments when called: the name is all a copy needs, and it
+// reuses the copy's storage.
+void CopyName(ScriptCall& to, const ScriptCall& from) { to.SetFunction(NameOf(from)); }
+
 void SetName(ScriptCall& call, const cString& name) {
   if (!name.IsEmpty()) call.SetFunction(name.GetText());
 }
@@ -214,9 +218,9 @@ void EventManager::RunTrigger(int32_t id) {
   // The scripts may delete the trigger: they run on copies, and the trigger is looked up again
   // after each call.
   const uint32_t serial = trigger->m_serial;
-  m_enter = trigger->m_call;
-  m_stay = trigger->m_stayCall;
-  m_leave = trigger->m_leaveCall;
+  CopyName(m_enter, trigger->m_call);
+  CopyName(m_stay, trigger->m_stayCall);
+  CopyName(m_leave, trigger->m_leaveCall);
   std::vector<int32_t> inside;
   inside.swap(trigger->m_inside);
   const auto alive = [&] {

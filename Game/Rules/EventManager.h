@@ -132,5 +132,5 @@ private:
   // The trigger pass's scratch lists, kept between passes.
   VectorDynArray<int32_t> m_found{30};
   std::vector<int32_t> m_armies;
-  ScriptCall m_enter, m_stay, m_leave;
+  ScriptCall m_enter{"", 0}, m_stay{"", 0}, m_leave{"", 0};
 };

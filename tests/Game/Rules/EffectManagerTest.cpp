@@ -19,9 +19,9 @@ protected:
   void SetUp() override {
     RulesFixture::SetUp();
     lua_register(ScriptingEngine::GetInstance()->GetState(), "destroy_instance", &DestroyInstance);
-    ASSERT_TRUE(Script("Assets/Scripts/Test/effects.lua",
-                       Logger("inflict") + Logger("refuse", "return 0") + Logger("accept", "return 1") +
-                           Logger("spoil", "destroy_instance(0) return 1")));
+    ASSERT_TRUE(Script("Assets/Scripts/Test/effects.lua", Logger("inflict") + Logger("refuse", "return 0") +
+                                                              Logger("accept", "return 1") +
+                                                              Logger("spoil", "destroy_instance(0) return 1")));
     army = PlacedArmy(0, 10, 10);
     other = PlacedArmy(1, 20, 20);
     ASSERT_TRUE(army && other);
@@ -30,8 +30,8 @@ protected:
   static int32_t Type(int index = cEffectModifiers::kCombatMul, float value = 1.0f) {
     const int32_t id = Effects()->AddEffectType();
     cEffectDefinition* type = Effects()->GetEffectType(id);
-    type->EffectFlags = EffectFlag_EffectsUnits | EffectFlag_EffectsSide | EffectFlag_EffectsAllies |
-                        EffectFlag_EffectsEnemies;
+    type->EffectFlags =
+        EffectFlag_EffectsUnits | EffectFlag_EffectsSide | EffectFlag_EffectsAllies | EffectFlag_EffectsEnemies;
     type->Modifiers.values[index] = value;
     return id;
   }

@@ -225,15 +225,15 @@ TEST_F(EventManagerTest, ADamagedBlockIsRefusedAndAddsNothing) {
       {"an empty flag that is no flag", Block().I32(1).U8(2).bytes},
       {"a name of no length", Block().I32(1).U8(0).I32(2).Name("", 0, false).I32(0).I32(0).bytes},
       {"a name without its zero", Block().I32(1).U8(0).I32(2).Name("tick", 4, false).I32(0).I32(0).bytes},
-      {"a name longer than a function's",
-       Block().I32(1).U8(0).I32(2).Name(longest + "n").I32(0).I32(0).bytes},
+      {"a name longer than a function's", Block().I32(1).U8(0).I32(2).Name(longest + "n").I32(0).I32(0).bytes},
       {"a count of arguments beyond the bound", Block().I32(1).Timed(SavedEvent::kMaxArgs + 1).bytes},
       {"an argument that is not finite", Block().I32(1).Timed(1, std::numeric_limits<double>::infinity()).bytes},
       {"an argument of no kind", Block().I32(1).U8(0).I32(2).Name("tick").I32(1).I32(9).I32(0).I32(0).bytes},
       {"a flag id that names no object", Block().I32(1).Trigger(-2).bytes},
       {"more slots than the block holds bytes", Block().I32(1000).Trigger().bytes},
       {"a negative slot count", Block().I32(-1).bytes},
-      {"a block cut short", [] {
+      {"a block cut short",
+       [] {
          StoredBytes b = Block().I32(2).Timed(1).Trigger().bytes;
          b.pop_back();
          return b;

@@ -51,9 +51,12 @@ TEST_F(SpellCastTest, TheCastAtACellTestsPowerAndRangeInTurn) {
   struct Case {
     int32_t cost, flags, range, x, y, expected;
   } cases[] = {
-      {10, 0, 0, 3, 4, 1},        {11, 0, 0, 3, 4, kCastNoPower},
-      {0, sourced, 5, 3, 4, 1},   {0, sourced, 5, 4, 4, kCastRangeOrCoolDown},
-      {0, SpellFlag_Directed, 5, 4, 4, 1}, {0, SpellFlag_Sourced, 5, 4, 4, 1},
+      {10, 0, 0, 3, 4, 1},
+      {11, 0, 0, 3, 4, kCastNoPower},
+      {0, sourced, 5, 3, 4, 1},
+      {0, sourced, 5, 4, 4, kCastRangeOrCoolDown},
+      {0, SpellFlag_Directed, 5, 4, 4, 1},
+      {0, SpellFlag_Sourced, 5, 4, 4, 1},
       {0, sourced, 0, 40, 40, 1},
   };
   for (const Case& c : cases) {

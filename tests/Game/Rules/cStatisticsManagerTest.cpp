@@ -93,9 +93,9 @@ TEST_F(cStatisticsManagerTest, BookingsReachTheCountersTheirKindsName) {
   struct Case {
     int kind, side, other, expected;
   } cases[] = {
-      {STAT_ARMIES_KILLED, 2, -1, 1}, {STAT_KILLS_BY_SIDE, 2, 5, 1},     {STAT_KILLS_BY_SIDE, 2, 8, 0},
+      {STAT_ARMIES_KILLED, 2, -1, 1},    {STAT_KILLS_BY_SIDE, 2, 5, 1},    {STAT_KILLS_BY_SIDE, 2, 8, 0},
       {STAT_BUILDINGS_BUILT, 2, -1, -1}, {STAT_RESOURCES_GAINED, 2, 0, 1}, {STAT_RESOURCES_SPENT, 2, 1, 3},
-      {STAT_RESOURCES_GAINED, 2, 6, 0}, {STAT_SPELLS_CAST, 8, -1, 0},     {19, 2, -1, 0},
+      {STAT_RESOURCES_GAINED, 2, 6, 0},  {STAT_SPELLS_CAST, 8, -1, 0},     {19, 2, -1, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(cStatisticsManager::GetStat(c.kind, c.side, c.other), c.expected) << c.kind << " " << c.other;

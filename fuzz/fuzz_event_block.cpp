@@ -1,0 +1,48 @@
+// The events' block of a saved game. The first byte is the file version, the rest the stream. A
+// refused block adds nothing to the table; a taken one ends inside the stream, holds no more
+// slots than it had bytes, and saves again to a block that reads back to the same bytes.
+#include "FuzzSupport.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/Rules/EventManager.h"
+
+namespace {
+std::vector<uint8_t> Saved(EventManager* events, int32_t version) {
+  cMemoryFile out;
+  out.Open("saved", kFileWrite);
+  if (events->Save(out, SavedGameAt(version)) != kStoredOk) std::abort();
+  std::vector<uint8_t> bytes(static_cast<size_t>(out.GetSize()));
+  out.Seek(0, 0);
+  if (!bytes.empty()) out.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+  return bytes;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const int32_t version = data[0];
+  cMemoryFile in;
+  in.Open("block", kFileReadWrite);
+  in.Write(data + 1, static_cast<int32_t>(size - 1));
+  in.Seek(0, 0);
+  EventManager* events = EventManager::GetInstance();
+  if (events->Load(in, SavedGameAt(version)) != kStoredOk) {
+    if (events->GetSlotCount() != 0) std::abort();
+  } else {
+    if (in.Seek(0, 1) > in.GetSize() || events->GetSlotCount() > in.GetSize()) std::abort();
+    // What was taken is today's block, whatever the version it came from.
+    const std::vector<uint8_t> first = Saved(events, 92);
+    EventManager::DestroyInstance();
+    cMemoryFile again;
+    again.Open("again", kFileReadWrite);
+    if (!first.empty()) again.Write(first.data(), static_cast<int32_t>(first.size()));
+    again.Seek(0, 0);
+    events = EventManager::GetInstance();
+    if (events->Load(again, SavedGameAt(92)) != kStoredOk || Saved(events, 92) != first) std::abort();
+  }
+  EventManager::DestroyInstance();
+  return 0;
+}
