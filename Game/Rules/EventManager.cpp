@@ -143,9 +143,9 @@ std::unique_ptr<Event> EventManager::MakeTrigger(const ScriptCall& enter, const 
   trigger->m_stayCall = stay;
   trigger->m_centre = centre;
   // A circle wider than the map finds nothing more, and a huge radius would cost the search.
-  int32_t most = INT16_MAX;
-  if (cMapSystem::HasInstance())
-    most = std::max<int32_t>(0, std::max(cMapSystem::GetInstance()->m_width, cMapSystem::GetInstance()->m_height));
+  // Before the map has its cells (the flags load ahead of it), the widest map's.
+  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  const int32_t most = map && map->m_width > 0 && map->m_height > 0 ? std::max(map->m_width, map->m_height) : INT16_MAX;
   trigger->m_radius = std::max(0, std::min(radius, most));
   trigger->m_flagId = flagId;
   return trigger;

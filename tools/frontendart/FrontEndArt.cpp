@@ -536,7 +536,7 @@ Picture FunctionButtons() {
 }
 
 // The spells' icons, 64 x 64 each in one row: the mire's bloom, copper rain, a storm of thorns,
-// a waking eye, and in the fifth place the mark of a spell without an icon of its own.
+// a waking eye, and in the fifth place the campaign's blessing of the river.
 Picture SpellIcons() {
   Canvas k(512, 64, [](int, int) { return kClear; });
   const auto frame = [&](int slot, Rgba ground) {
