@@ -2,11 +2,11 @@
 // refused block adds nothing to the table; a taken one ends inside the stream, holds no more
 // slots than it had bytes, and saves again to a block that reads back to the same bytes.
 #include "FuzzSupport.h"
+#include "MemoryStream.h"
 
 #include <cstdlib>
 #include <vector>
 
-#include "Framework/Base/cMemoryFile.h"
 #include "Game/Rules/EventManager.h"
 
 namespace {
@@ -25,9 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const int32_t version = data[0];
   cMemoryFile in;
-  in.Open("block", kFileReadWrite);
-  in.Write(data + 1, static_cast<int32_t>(size - 1));
-  in.Seek(0, 0);
+  fuzz::Fill(in, data + 1, size - 1);
   EventManager* events = EventManager::GetInstance();
   if (events->Load(in, SavedGameAt(version)) != kStoredOk) {
     if (events->GetSlotCount() != 0) std::abort();
@@ -37,9 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> first = Saved(events, 92);
     EventManager::DestroyInstance();
     cMemoryFile again;
-    again.Open("again", kFileReadWrite);
-    if (!first.empty()) again.Write(first.data(), static_cast<int32_t>(first.size()));
-    again.Seek(0, 0);
+    fuzz::Fill(again, first.data(), first.size());
     events = EventManager::GetInstance();
     if (events->Load(again, SavedGameAt(92)) != kStoredOk || Saved(events, 92) != first) std::abort();
   }

@@ -2,20 +2,18 @@
 // stream. A refused block leaves the counters as they were; a taken one read exactly its
 // eight records (nothing below version 14), and saves again to the same bytes.
 #include "FuzzSupport.h"
+#include "MemoryStream.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "Framework/Base/cMemoryFile.h"
 #include "Game/Rules/cStatisticsManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const int32_t version = data[0];
   cMemoryFile in;
-  in.Open("block", kFileReadWrite);
-  in.Write(data + 1, static_cast<int32_t>(size - 1));
-  in.Seek(0, 0);
+  fuzz::Fill(in, data + 1, size - 1);
   cStatisticsManager::Reset();
   cStatisticsManager::AddStat(STAT_MOUSE_CLICKS, 3, -1, -1, -1, 1);
   if (cStatisticsManager::Load(in, SavedGameAt(version)) != kStoredOk) {

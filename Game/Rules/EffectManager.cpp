@@ -252,20 +252,20 @@ void EffectManager::Inflict(int32_t instanceId, int32_t first, int32_t second) {
 }
 
 void EffectManager::OnAttack(cMapObjectActiveInstance& attacker, cMapObjectActiveInstance& defender) {
-  const int32_t attackerId = attacker.m_id, defenderId = defender.m_id;
-  for (int32_t i = 0; i < GetSlotCount(); ++i) {
-    const cEffectInstance* instance = GetEffectInstance(i);
-    const cEffectDefinition* type = instance ? TypeOf(*instance) : nullptr;
-    if (type && type->inflict_on_attack && AppliesTo(i, attacker)) Inflict(i, attackerId, defenderId);
-  }
+  InflictAll(attacker, defender.m_id, true);
 }
 
 void EffectManager::OnAttacked(cMapObjectActiveInstance& defender, cMapObjectActiveInstance& attacker) {
-  const int32_t attackerId = attacker.m_id, defenderId = defender.m_id;
+  InflictAll(defender, attacker.m_id, false);
+}
+
+void EffectManager::InflictAll(cMapObjectActiveInstance& holder, int32_t otherId, bool attacking) {
+  const int32_t holderId = holder.m_id;
   for (int32_t i = 0; i < GetSlotCount(); ++i) {
     const cEffectInstance* instance = GetEffectInstance(i);
     const cEffectDefinition* type = instance ? TypeOf(*instance) : nullptr;
-    if (type && type->inflict_on_defense && AppliesTo(i, defender)) Inflict(i, defenderId, attackerId);
+    if (type && (attacking ? type->inflict_on_attack : type->inflict_on_defense) && AppliesTo(i, holder))
+      Inflict(i, holderId, otherId);
   }
 }
 

@@ -135,6 +135,8 @@ public:
 private:
   EffectManager() = default;
   void Inflict(int32_t instanceId, int32_t first, int32_t second);
+  // The infliction of every instance on the holder that acts when it attacks, or is attacked.
+  void InflictAll(cMapObjectActiveInstance& holder, int32_t otherId, bool attacking);
   void ExpireInstances(int32_t now);
   void RefreshRangeEffects();
   // The objects of the sides the instance's flags reach, with the kinds they name; with

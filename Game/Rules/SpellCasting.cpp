@@ -38,6 +38,22 @@ bool HasEffect(const cSpellDefinition& spell) {
   return false;
 }
 
+// The spell and its caster for the can-cast tests; null when either is missing. A caster that
+// names nothing has no power or cell to test, and no script is asked about it.
+const cSpellDefinition* Known(const cSpellDefinition* spell, int32_t casterId,
+                              const cMapObjectActiveInstance** caster) {
+  if (!spell) {
+    Log("Spell not in system!");
+    return nullptr;
+  }
+  *caster = Lookup(casterId);
+  return *caster ? spell : nullptr;
+}
+
+bool LacksPower(const cSpellDefinition& spell, const cMapObjectActiveInstance& caster) {
+  return spell.PowerCost > 0 && static_cast<float>(spell.PowerCost) > caster.m_stats.m_power;
+}
+
 // A script's answer: yes only for a first result above 0.
 int32_t Answer(ScriptCall call, const ScriptValue& a, const ScriptValue& b, const ScriptValue* c) {
   const ScriptValue& result = c ? call.Call(a, b, *c) : call.Call(a, b);
@@ -66,15 +82,10 @@ void SpellManager::GetUnitSpells(std::vector<int32_t>& out, const cMapObjectActi
 }
 
 int32_t SpellManager::CanCastSpellAt(int32_t spellId, int32_t casterId, uint32_t target) {
-  const cSpellDefinition* spell = GetSpell(spellId);
-  if (!spell) {
-    Log("Spell not in system!");
-    return kCastUnknown;
-  }
-  // A caster that names nothing has no power or cell to test, and no script is asked.
-  const cMapObjectActiveInstance* caster = Lookup(casterId);
-  if (!caster) return kCastUnknown;
-  if (spell->PowerCost > 0 && static_cast<float>(spell->PowerCost) > caster->m_stats.m_power) return kCastNoPower;
+  const cMapObjectActiveInstance* caster = nullptr;
+  const cSpellDefinition* spell = Known(GetSpell(spellId), casterId, &caster);
+  if (!spell) return kCastUnknown;
+  if (LacksPower(*spell, *caster)) return kCastNoPower;
   const GridPos cell = GridPos::FromPacked(target);
   const int32_t both = SpellFlag_Directed | SpellFlag_Sourced;
   if ((spell->SpellFlags & both) == both && spell->Range > 0) {
@@ -88,13 +99,9 @@ int32_t SpellManager::CanCastSpellAt(int32_t spellId, int32_t casterId, uint32_t
 }
 
 int32_t SpellManager::UnitCanCastSpell(int32_t spellId, int32_t casterId) {
-  const cSpellDefinition* spell = GetSpell(spellId);
-  if (!spell) {
-    Log("Spell not in system!");
-    return kCastUnknown;
-  }
-  const cMapObjectActiveInstance* caster = Lookup(casterId);
-  if (!caster) return kCastUnknown;
+  const cMapObjectActiveInstance* caster = nullptr;
+  const cSpellDefinition* spell = Known(GetSpell(spellId), casterId, &caster);
+  if (!spell) return kCastUnknown;
   if (spell->CoolDown > 0) {
     if (const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(caster)) {
       const int32_t now = Now();
@@ -109,7 +116,7 @@ int32_t SpellManager::UnitCanCastSpell(int32_t spellId, int32_t casterId) {
       offered = spells[i].spellId == spellId && spells[i].requireLevel <= caster->m_stats.m_level;
   }
   if (!offered) return kCastNotOffered;
-  if (spell->PowerCost > 0 && static_cast<float>(spell->PowerCost) > caster->m_stats.m_power) return kCastNoPower;
+  if (LacksPower(*spell, *caster)) return kCastNoPower;
   if (caster->m_action.action == ACTION_CASTING) return kCastAlreadyCasting;
   if (!HasEffect(*spell)) return kCastNoEffect;
   if (spell->UnitCanCastFunc.IsEmpty()) return 1;
