@@ -89,6 +89,7 @@ EffectManager::~EffectManager() = default;
 
 void EffectManager::Clear() {
   m_instances.clear();
+  m_serials.clear();
   m_types.clear();
   m_lastRefresh = 0;
 }
@@ -115,9 +116,11 @@ int32_t EffectManager::CreateEffectInstance() {
   for (size_t i = 0; i < m_instances.size(); ++i) {
     if (m_instances[i]) continue;
     m_instances[i].reset(new cEffectInstance);
+    m_serials[i] = m_nextSerial++;
     return static_cast<int32_t>(i);
   }
   m_instances.emplace_back(new cEffectInstance);
+  m_serials.push_back(m_nextSerial++);
   return GetSlotCount() - 1;
 }
 
@@ -125,10 +128,15 @@ cEffectInstance* EffectManager::GetEffectInstance(int32_t id) const {
   return id >= 0 && id < GetSlotCount() ? m_instances[static_cast<size_t>(id)].get() : nullptr;
 }
 
+void EffectManager::DropLastSlot() {
+  m_instances.pop_back();
+  m_serials.pop_back();
+}
+
 void EffectManager::DestroyEffectInstance(int32_t id) {
   if (!GetEffectInstance(id)) return;
   m_instances[static_cast<size_t>(id)].reset();
-  if (id == GetSlotCount() - 1) m_instances.pop_back();
+  if (id == GetSlotCount() - 1) DropLastSlot();
 }
 
 const cEffectDefinition* EffectManager::TypeOf(const cEffectInstance& instance) const {
@@ -327,10 +335,13 @@ void EffectManager::ExpireInstances(int32_t now) {
     if (!instance || instance->end_time >= now) continue;
     // Still in its window for a moment, so that the marking finds the objects it touched.
     instance->end_time = now + 1000;
+    const uint32_t serial = m_serials[static_cast<size_t>(i)];
     MarkAffectedObjects(i);
-    if (i < GetSlotCount()) m_instances[static_cast<size_t>(i)].reset();
+    // A check script may have destroyed the instance already, and another may stand there.
+    if (GetEffectInstance(i) && m_serials[static_cast<size_t>(i)] == serial)
+      m_instances[static_cast<size_t>(i)].reset();
   }
-  while (!m_instances.empty() && !m_instances.back()) m_instances.pop_back();
+  while (!m_instances.empty() && !m_instances.back()) DropLastSlot();
 }
 
 void EffectManager::RefreshRangeEffects() {

@@ -144,8 +144,12 @@ private:
   void MarkSides(int32_t instanceId, bool test);
   void SyncParticles(cMapObjectActiveInstance& object, const int32_t* wanted, int count);
   const cEffectDefinition* TypeOf(const cEffectInstance& instance) const;
+  void DropLastSlot();
 
   std::vector<cEffectDefinition> m_types;
   std::vector<std::unique_ptr<cEffectInstance>> m_instances;
+  // Tells an instance from a later one in the same slot, while scripts run.
+  std::vector<uint32_t> m_serials;
+  uint32_t m_nextSerial = 1;
   int32_t m_lastRefresh = 0;
 };

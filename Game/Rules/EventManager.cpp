@@ -202,7 +202,8 @@ void EventManager::Update() {
 
 void EventManager::RunTrigger(int32_t id) {
   TriggerEvent* trigger = static_cast<TriggerEvent*>(GetEvent(id));
-  m_found.clear();
+  // Emptied, its block kept: clear() would give it back.
+  m_found.erase_range(0, m_found.size());
   if (cMapSystem::HasInstance())
     cMapSystem::GetInstance()->GetObjectsWithinRange(trigger->m_centre, trigger->m_radius, m_found);
   m_armies.clear();
