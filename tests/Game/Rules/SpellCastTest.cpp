@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -178,6 +179,23 @@ TEST_F(SpellCastTest, EachFilesRegisteringFunctionRunsOnceRightAfterItsFile) {
   EXPECT_STREQ(lua_tostring(L, -1), "abd");
   lua_settop(L, -2);
   EXPECT_FALSE(ScriptingEngine::GetInstance()->IsFunctionDefined("RegisterSpells"));
+}
+
+TEST_F(SpellCastTest, SidesAndUnitsHaveTheSpellsTheirListsGiveThem) {
+  const int32_t everyone = Spell();
+  const int32_t nobody = Spell();
+  auto& offered = const_cast<cMapObjectActive*>(caster->m_type)->m_spells;
+  offered[offered.size() - 1].availableAtStart = 0;
+  std::vector<int32_t> spells = {99};
+  Spells()->GetUnitSpells(spells, *caster);
+  EXPECT_NE(std::find(spells.begin(), spells.end(), everyone), spells.end());
+  EXPECT_EQ(std::find(spells.begin(), spells.end(), nobody), spells.end());
+  EXPECT_EQ(std::find(spells.begin(), spells.end(), 99), spells.end());
+
+  cGameScenarioData::GetInstance()->GetGameSide(1)->m_spells.push_back(nobody);
+  EXPECT_TRUE(Spells()->SideCanCastSpell(nobody, 1));
+  EXPECT_FALSE(Spells()->SideCanCastSpell(everyone, 1));
+  EXPECT_FALSE(Spells()->SideCanCastSpell(nobody, 8));
 }
 
 }  // namespace
