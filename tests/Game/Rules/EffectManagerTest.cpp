@@ -210,4 +210,17 @@ TEST_F(EffectManagerTest, ReflectionMultipliesFactorsAndAddsWholeAddends) {
   EXPECT_FALSE(Effects()->GetDamageReflection(-5, &factor, &addend));
 }
 
+TEST_F(EffectManagerTest, AnObjectShowsTheParticlesOfTheEffectsOnItOnceEach) {
+  const int32_t glow = Type();
+  Effects()->GetEffectType(glow)->particle_id = 3;
+  Instance(glow);
+  Instance(glow);
+  Combined(cEffectModifiers::kCombatMul);
+  EXPECT_EQ(army->m_effectParticles, std::vector<int32_t>{3});
+  Effects()->DestroyEffectInstance(0);
+  Effects()->DestroyEffectInstance(1);
+  Combined(cEffectModifiers::kCombatMul);
+  EXPECT_TRUE(army->m_effectParticles.empty());
+}
+
 }  // namespace
