@@ -10,14 +10,8 @@
 #include "Game/Rules/EventManager.h"
 
 namespace {
-std::vector<uint8_t> Saved(EventManager* events, int32_t version) {
-  cMemoryFile out;
-  out.Open("saved", kFileWrite);
-  if (events->Save(out, SavedGameAt(version)) != kStoredOk) std::abort();
-  std::vector<uint8_t> bytes(static_cast<size_t>(out.GetSize()));
-  out.Seek(0, 0);
-  if (!bytes.empty()) out.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
-  return bytes;
+std::vector<uint8_t> Saved(EventManager* events) {
+  return fuzz::Written([&](cFile& out) { return events->Save(out, SavedGameAt(92)); });
 }
 }  // namespace
 
@@ -32,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     if (in.Seek(0, 1) > in.GetSize() || events->GetSlotCount() > in.GetSize()) std::abort();
     // What was taken is today's block, whatever the version it came from.
-    const std::vector<uint8_t> first = Saved(events, 92);
+    const std::vector<uint8_t> first = Saved(events);
     EventManager::DestroyInstance();
     cMemoryFile again;
     fuzz::Fill(again, first.data(), first.size());
     events = EventManager::GetInstance();
-    if (events->Load(again, SavedGameAt(92)) != kStoredOk || Saved(events, 92) != first) std::abort();
+    if (events->Load(again, SavedGameAt(92)) != kStoredOk || Saved(events) != first) std::abort();
   }
   EventManager::DestroyInstance();
   return 0;
