@@ -156,7 +156,20 @@ Event* EventManager::GetEvent(int32_t id) const {
 }
 
 void EventManager::DeleteEvent(int32_t id) {
-  if (GetEvent(id)) m_slots[static_cast<size_t>(id)].reset();
+  const Event* event = GetEvent(id);
+  if (!event) return;
+  // Its queue entry goes with it, so that scripts deleting calls they scheduled far ahead do not
+  // fill the queue.
+  if (event->m_eventType == Event::kTimed) {
+    const auto same = [&](const Due& entry) { return entry.id == id && entry.serial == event->m_serial; };
+    const auto queued = std::find_if(m_queue.begin(), m_queue.end(), same);
+    if (queued != m_queue.end()) {
+      m_queue.erase(queued);
+      std::make_heap(m_queue.begin(), m_queue.end(), Later);
+    }
+    m_deferred.erase(std::remove_if(m_deferred.begin(), m_deferred.end(), same), m_deferred.end());
+  }
+  m_slots[static_cast<size_t>(id)].reset();
 }
 
 void EventManager::FireEvent(int32_t id) {

@@ -98,6 +98,8 @@ public:
   // The zone flag of a trigger; -1 otherwise.
   int32_t GetFlagFromEvent(int32_t id) const;
   int32_t GetSlotCount() const { return static_cast<int32_t>(m_slots.size()); }
+  // Calls waiting in the queue.
+  int32_t GetQueuedCount() const { return static_cast<int32_t>(m_queue.size() + m_deferred.size()); }
 
   // One pass of the game step: the due calls, then the triggers.
   void Update();

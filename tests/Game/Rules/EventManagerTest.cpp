@@ -77,6 +77,7 @@ TEST_F(EventManagerTest, ADeletedCallNeverFiresNorDoesTheEventThatTookItsSlot) {
   const int32_t first = Events()->ScheduleCall(Call("tick"), 2000);
   Events()->DeleteEvent(first);
   EXPECT_EQ(Events()->GetEvent(first), nullptr);
+  EXPECT_EQ(Events()->GetQueuedCount(), 0);
   EXPECT_EQ(Events()->ScheduleCall(Call("tock"), 6000), first);
   UpdateAt(2000);
   EXPECT_EQ(Log(), "");
