@@ -45,8 +45,10 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cFlagInstance.h"
+#include "Game/Rules/EventManager.h"
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
+#include "Game/Rules/cStatisticsManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
@@ -891,6 +893,44 @@ void instance_sections() {
   write("fuzz_instance_section", "features_empty.bin", Bytes{0x80 | 91, 0, 0, 0, 0});
 }
 
+// The events' block: a timed call with its arguments, an empty slot and a zone's trigger, at
+// today's version; the statistics' block at today's version and an older one.
+void event_and_statistics_blocks() {
+  // The first byte is the version the fuzz target reads the block as.
+  auto seed = [&](const char* target, const char* name, int32_t version, auto save, int32_t readAs) {
+    cMemoryFile stream;
+    stream.Open("seed", kFileWrite);
+    if (save(stream, SavedGameAt(version)) != kStoredOk) fail("block not written");
+    const int32_t size = stream.GetSize();
+    Bytes out(1 + static_cast<size_t>(size));
+    out[0] = static_cast<unsigned char>(readAs);
+    stream.Seek(0, 0);
+    stream.Read(out.data() + 1, size);
+    write(target, name, out);
+  };
+  EventManager* events = EventManager::GetInstance();
+  ScriptCall call("OnTimer", 0);
+  call.SetArg(0, ScriptValue(12));
+  call.SetArg(1, ScriptValue("NorthFord"));
+  events->ScheduleCall(call, 5000);
+  events->ScheduleCall(call, 6000);
+  events->CreateTriggerEvent(ScriptCall("NorthFord", 0), ScriptCall(), ScriptCall("Stay", 0), GridPos(12, 30), 6, 40);
+  events->DeleteEvent(1);
+  seed(
+      "fuzz_event_block", "three.bin", 92, [&](cFile& f, const StoredContext& at) { return events->Save(f, at); }, 92);
+  EventManager::DestroyInstance();
+  cStatisticsManager::Reset();
+  cStatisticsManager::AddStat(STAT_ARMIES_KILLED, 2, 5, -1, -1, 1);
+  cStatisticsManager::AddStat(STAT_RESOURCES_GAINED, 1, 3, 40, 0, 1);
+  for (int32_t version : {91, 60}) {
+    const std::string name = "v" + std::to_string(version) + ".bin";
+    seed(
+        "fuzz_statistics_block", name.c_str(), 91,
+        [&](cFile& f, const StoredContext& at) { return cStatisticsManager::Save(f, at); }, version);
+  }
+  cStatisticsManager::DestroyInstance();
+}
+
 // The live modifications' block: empty, and with two records in one group, at 91; and the
 // version before the block existed.
 void modification_blocks() {
@@ -1300,6 +1340,7 @@ int main(int argc, char** argv) {
   lobby_records();
   instance_sections();
   modification_blocks();
+  event_and_statistics_blocks();
   tech_blocks();
   commander_blocks();
   blocker_files();

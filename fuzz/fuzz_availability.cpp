@@ -4,6 +4,7 @@
 // saves, loads and saves again to the same bytes.
 // Input: one byte of version, then the block.
 #include "FuzzSupport.h"
+#include "MemoryStream.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -16,13 +17,7 @@
 namespace {
 
 std::vector<uint8_t> Saved(const cActiveObjectManager* registry) {
-  cMemoryFile out;
-  out.Open("saved", kFileWrite);
-  if (registry->SaveAvailability(out, SavedGameAt(kGameDataSaveVersion)) != kStoredOk) std::abort();
-  std::vector<uint8_t> bytes(static_cast<size_t>(out.GetSize()));
-  out.Seek(0, 0);
-  if (!bytes.empty()) out.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
-  return bytes;
+  return fuzz::Written([&](cFile& out) { return registry->SaveAvailability(out, SavedGameAt(kGameDataSaveVersion)); });
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // The saved game's blocks of the game's managers, one at a time. The first byte chooses the
 // block, the second the file version (the last releases around the empty forms and beyond),
 // the rest is the stream. A block refused must leave the statistics as they were; one taken
-// must end inside the stream.
+// must end inside the stream. A refused events block adds no event.
 #include "FuzzSupport.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "Framework/Base/cMemoryFile.h"
+#include "Game/Rules/EventManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/SavedGameFile.h"
 
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool taken = savedgame::ReadBlock(block, in, SavedGameAt(version)) == kStoredOk;
   if (in.Seek(0, 1) > in.GetSize()) std::abort();
   if (!taken && cStatisticsManager::GetStat(STAT_MOUSE_CLICKS, 3, -1) != 1) std::abort();
+  if (!taken && EventManager::HasInstance() && EventManager::GetInstance()->GetSlotCount() != 0) std::abort();
   cStatisticsManager::DestroyInstance();
+  EventManager::DestroyInstance();
   return 0;
 }

@@ -48,7 +48,7 @@ void RegisterZone(const cFlagInstance& flag) {
   // Truncated to whole cells.
   const float radius = flag.m_radius;
   const int32_t cells = std::isfinite(radius) && std::fabs(radius) < 2.0e9f ? static_cast<int32_t>(radius) : 0;
-  EventManager::CreateTriggerEvent(enter, none, none, flag.m_gridPos, cells, flag.m_id);
+  EventManager::GetInstance()->CreateTriggerEvent(enter, none, none, flag.m_gridPos, cells, flag.m_id);
 }
 
 bool SameName(const cString& a, const cString& b) {

@@ -463,6 +463,38 @@ TransformFrame* AttackBone(Actor* actor, int32_t attach, const cString& boneName
 
 }  // namespace
 
+void cMapObjectActiveInstance::ShowEffectParticles(const int32_t* wanted, int count) {
+  const auto isWanted = [&](int32_t id) { return std::find(wanted, wanted + count, id) != wanted + count; };
+  const auto isShown = [&](int32_t id) {
+    return std::find(m_effectParticles.begin(), m_effectParticles.end(), id) != m_effectParticles.end();
+  };
+  bool same = static_cast<size_t>(count) == m_effectParticles.size();
+  for (int i = 0; same && i < count; ++i) same = isShown(wanted[i]);
+  if (same) return;
+  for (int32_t id : m_effectParticles)
+    if (!isWanted(id) && m_actor) ParticleSystemManager::RemoveActorParticleSystem(m_actor, id);
+  m_effectParticles.erase(
+      std::remove_if(m_effectParticles.begin(), m_effectParticles.end(), [&](int32_t id) { return !isWanted(id); }),
+      m_effectParticles.end());
+  const D3DVECTOR none = {0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < count; ++i) {
+    const int32_t id = wanted[i];
+    if (isShown(id)) continue;
+    m_effectParticles.push_back(id);
+    if (!m_actor) continue;
+    const bool points = m_activeKind == KIND_ARMY && m_display && !m_display->m_spellEffectParticles.empty();
+    if (!points) {
+      StartEffectOnActor(id, m_actor, none, 0.0f, 1);
+      continue;
+    }
+    for (const SpellEffectParticle& point : m_display->m_spellEffectParticles) {
+      const D3DVECTOR offset = {point.offsetX, point.offsetY, point.offsetZ};
+      TransformFrame* bone = point.bone == 0 ? nullptr : AttackBone(m_actor, point.bone, cString());
+      StartEffectOnActor(id, m_actor, offset, m_heading, point.lockFlag, bone);
+    }
+  }
+}
+
 int32_t cMapObjectActiveInstance::StartEffectOnActor(int32_t scriptId, Actor* actor, const D3DVECTOR& offset,
                                                      float heading, uint8_t mode, TransformFrame* bone) {
   cParticleSpawnInfo info;
@@ -545,28 +577,26 @@ void cMapObjectActiveInstance::RecomputeStats() {
   ResetModified(s);
   for (LiveModification* held : m_statMods) ApplyModTerms(*held, 1);
   const int F = cObjectStats::FINAL, M = cObjectStats::MODIFIED;
-  float m = 1.0f, a = 0.0f;
-  auto scaled = [&](int16_t(&t)[3], int32_t stat) {
-    EffectManager::GetStatModifiers(m_id, stat, &m, &a);
-    t[F] = static_cast<int16_t>(ToInt(t[M] * m + a));
+  cEffectModifiers e;
+  if (EffectManager::HasInstance()) EffectManager::GetInstance()->ComputeModifiers(e, *this);
+  auto scaled = [&](int16_t(&t)[3], int mul) {
+    t[F] = static_cast<int16_t>(ToInt(t[M] * e.values[mul] + e.values[mul + cEffectModifiers::kAdditiveOffset]));
   };
-  scaled(s.m_armor, STAT_ARMOR);
-  scaled(s.m_combat, STAT_COMBAT);
-  scaled(s.m_damage, STAT_DAMAGE);
-  scaled(s.m_range, STAT_RANGE);
+  scaled(s.m_armor, cEffectModifiers::kArmorMul);
+  scaled(s.m_combat, cEffectModifiers::kCombatMul);
+  scaled(s.m_damage, cEffectModifiers::kDamageMul);
+  scaled(s.m_range, cEffectModifiers::kRangeMul);
   if (s.m_range[cObjectStats::BASE] > 0 && s.m_range[F] < 1) s.m_range[F] = 1;
-  const float rangeM = m, rangeA = a;
-  scaled(s.m_moveSpeed, STAT_MOVE_SPEED);
-  scaled(s.m_attackSpeed, STAT_ATTACK_SPEED);
-  scaled(s.m_leadership, STAT_LEADERSHIP);
-  EffectManager::GetStatModifiers(m_id, STAT_POWER_REGEN, &m, &a);
-  s.m_powerRegen[F] = s.m_powerRegen[M] * m + a;
-  EffectManager::GetStatModifiers(m_id, STAT_HEALTH_REGEN, &m, &a);
-  s.m_healthRegen[F] = s.m_healthRegen[M] * m + a;
-  EffectManager::GetStatModifiers(m_id, STAT_CONFERRED_LEADERSHIP, &m, &a);
-  s.m_conferredLeadership[F] = s.m_conferredLeadership[M] * m;
-  s.m_rangeMultiplier[F] = s.m_rangeMultiplier[M] * rangeM;
-  s.m_rangeAddition[F] = s.m_rangeAddition[M] + rangeA;
+  scaled(s.m_moveSpeed, cEffectModifiers::kMoveSpeedMul);
+  scaled(s.m_attackSpeed, cEffectModifiers::kAttackSpeedMul);
+  scaled(s.m_leadership, cEffectModifiers::kLeadershipMul);
+  s.m_powerRegen[F] =
+      s.m_powerRegen[M] * e.values[cEffectModifiers::kManaRegenMul] + e.values[cEffectModifiers::kManaRegenAdd];
+  s.m_healthRegen[F] =
+      s.m_healthRegen[M] * e.values[cEffectModifiers::kLifeRegenMul] + e.values[cEffectModifiers::kLifeRegenAdd];
+  s.m_conferredLeadership[F] = s.m_conferredLeadership[M] * e.values[cEffectModifiers::kConferredLeadershipMul];
+  s.m_rangeMultiplier[F] = s.m_rangeMultiplier[M] * e.values[cEffectModifiers::kRangeMul];
+  s.m_rangeAddition[F] = s.m_rangeAddition[M] + e.values[cEffectModifiers::kRangeAdd];
   s.m_vision[F] = s.m_vision[M];
   s.m_maxLife[F] = s.m_maxLife[M];
   s.m_maxPower[F] = s.m_maxPower[M];

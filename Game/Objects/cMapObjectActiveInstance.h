@@ -265,6 +265,9 @@ public:
   // False while four effects are kept or the particle system is already running on the object;
   // pairs whose effect has ended or moved to another system are dropped first.
   bool CanCreateScriptEffect(int32_t particleSystemId);
+  // The particle scripts of the effects on the object: those no longer wanted stop, the new
+  // ones start on its actor (at the display's spell effect points, when it has them).
+  void ShowEffectParticles(const int32_t* wanted, int count);
   // Keeps the pair unless four are kept, the live effect id is not positive or the particle
   // system is unknown.
   void AddScriptEffect(int32_t particleSystemId, int32_t liveEffectId);
@@ -378,6 +381,8 @@ public:
   };
   static const int kMaxScriptEffects = 4;
   ScriptEffect m_scriptEffects[kMaxScriptEffects] = {};
+  // The particle scripts the effects on the object show.
+  std::vector<int32_t> m_effectParticles;
   int32_t m_scriptEffectCount = 0;
 
   // Instance list links and memberships.

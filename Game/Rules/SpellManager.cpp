@@ -6,7 +6,7 @@
 
 namespace {
 SpellManager* s_instance = nullptr;
-}
+}  // namespace
 
 cSpellDefinition::cSpellDefinition()
     : Name{},
@@ -49,6 +49,7 @@ SpellManager::~SpellManager() = default;
 void SpellManager::Clear() { m_spells.clear(); }
 
 int32_t SpellManager::AddSpell(const cSpellDefinition& spell) {
+  if (GetSpellCount() >= kMaxSpells) return -1;
   m_spells.push_back(spell);
   return static_cast<int32_t>(m_spells.size()) - 1;
 }

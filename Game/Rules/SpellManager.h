@@ -1,5 +1,6 @@
 // The spell table: every spell the level's scripts register, known by its id, its position in
-// registration order. Ids are valid within one level only.
+// registration order. Ids are valid within one level only. It answers whether a side, a unit or
+// a cast at a cell may use a spell, and starts and carries out casts.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include "Framework/Base/cString.h"
 #include "Game/Scripting/ScriptCall.h"
 #include "Game/GameData/cResourceAmounts.h"
+
+class cMapObjectActiveInstance;
 
 // SpellFlags bits.
 enum : int32_t {
@@ -55,14 +58,32 @@ struct cSpellDefinition {
   int32_t CastDelay;
 };
 
+// What the can-cast tests answer besides 1 (may cast) and 0 (the script said no).
+enum : int32_t {
+  kCastNoPower = -1,
+  // Beyond the range (at a cell) or cooling down (a unit).
+  kCastRangeOrCoolDown = -2,
+  kCastAlreadyCasting = -128,
+  kCastNotOffered = -256,
+  kCastNoEffect = -512,
+  // No such spell, or the caster names no object.
+  kCastUnknown = -1024,
+};
+
 class SpellManager {
 public:
+  // Spell ids travel in 16-bit fields of orders and cool-downs.
+  enum { kMaxSpells = 32767 };
+
   static SpellManager* GetInstance();
   static void DestroyInstance();
   virtual ~SpellManager();
 
   void Clear();
-  // Appends a copy; the new spell's id.
+  // The spell scripts of the folder and then of its "Campaign" folder, each file's
+  // "RegisterSpells" right after its file.
+  void Initialize(const char* folder = "Assets/Scripts/Spells");
+  // Appends a copy; the new spell's id, -1 when the table is full.
   int32_t AddSpell(const cSpellDefinition& spell);
   // Null when the id is outside the table.
   cSpellDefinition* GetSpell(int32_t id);
@@ -71,6 +92,22 @@ public:
   // The spell's name; null when the id is outside the table.
   const char* GetSpellName(int32_t id);
   int32_t GetSpellCount() const { return static_cast<int32_t>(m_spells.size()); }
+
+  // Whether the side's spell list in the running scenario holds the spell.
+  bool SideCanCastSpell(int32_t spellId, int32_t side) const;
+  // The spells the unit's type offers to the unit's side.
+  void GetUnitSpells(std::vector<int32_t>& out, const cMapObjectActiveInstance& unit) const;
+  // The can-cast codes above; the target cell packed as x low, y high.
+  int32_t CanCastSpellAt(int32_t spellId, int32_t casterId, uint32_t target);
+  int32_t UnitCanCastSpell(int32_t spellId, int32_t casterId);
+  // Sends the cast to every player, this one included, when it may be cast there; nothing
+  // changes until the message is carried out.
+  void CastSpell(int32_t spellId, int32_t casterId, uint32_t target);
+  // What every player does with a cast message: the casting action of an army for a spell with
+  // an animation, else the effect at once. A bad spell id or cell does nothing.
+  void CarryOutCast(int32_t casterId, int32_t spellId, int32_t x, int32_t y);
+  // Sets the army casting the spell at the cell.
+  void StartCast(int32_t spellId, int32_t casterId, int32_t x, int32_t y);
 
 private:
   std::vector<cSpellDefinition> m_spells;

@@ -5,6 +5,7 @@
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/SendToAll.h"
 #include "Game/Objects/NoticeText.h"
+#include "Game/Rules/SpellManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
@@ -46,8 +47,9 @@ void VictoryMessages::SendTimeExtended(int32_t remaining) {
   Announce(372, m);
 }
 
-// Not built yet: spells cast over the network.
-void HandleNetMessage(int16_t, uint32_t, const cCastSpellMessage&) {}
+void HandleNetMessage(int16_t, uint32_t, const cCastSpellMessage& m) {
+  SpellManager::GetInstance()->CarryOutCast(m.caster, m.spell, m.x, m.y);
+}
 
 // The winner's allies win with it; everyone else has lost.
 void HandleNetMessage(int16_t, uint32_t, const cVictoryMessage& message) {

@@ -24,6 +24,7 @@ void cStatisticsManager::Clear() {
   for (SideStatistics& s : m_sides) s = SideStatistics();
   m_lastMouseX = m_lastMouseY = 0;
   m_travelX = m_travelY = 0;
+  m_travelSide = -1;
   for (int s = 0; s < SideStatistics::kSides; ++s)
     for (int r = 0; r < SideStatistics::kResources; ++r) m_gainedFractions[s][r] = m_spentFractions[s][r] = 0.0f;
 }
@@ -48,13 +49,15 @@ bool cStatisticsManager::IsDemonSide(int side) { return GetInstance()->PaysAsDem
 
 bool cStatisticsManager::PaysAsDemon(int side) const { return ValidSide(side) && m_sides[side].m_isDemon != 0; }
 
-void cStatisticsManager::FlushTravel(int side) {
+void cStatisticsManager::FlushTravel() {
+  const int side = m_travelSide;
   const int64_t x = m_travelX;
   const int64_t y = m_travelY;
-  const int32_t travel =
-      static_cast<int32_t>(static_cast<int64_t>(std::sqrt(static_cast<double>(x * x + y * y))) / 1000);
   m_travelX = m_travelY = 0;
-  m_sides[side].m_mouseTravel += travel;
+  m_travelSide = -1;
+  if (!ValidSide(side)) return;
+  m_sides[side].m_mouseTravel +=
+      static_cast<int32_t>(static_cast<int64_t>(std::sqrt(static_cast<double>(x * x + y * y))) / 1000);
 }
 
 void cStatisticsManager::BookResource(int side, int resource, int16_t whole, int16_t fraction, bool gained) {
@@ -93,11 +96,14 @@ void cStatisticsManager::AddStat(int kind, int side, int other, int32_t value, i
     case STAT_MOUSE_TRAVEL: {
       const int16_t x = static_cast<int16_t>(value);
       const int16_t y = static_cast<int16_t>(extra);
+      // Travel pending for another side is that side's.
+      if (stats->m_travelSide != side) stats->FlushTravel();
+      stats->m_travelSide = side;
       stats->m_travelX += std::abs(static_cast<int16_t>(stats->m_lastMouseX - x));
       stats->m_travelY += std::abs(static_cast<int16_t>(stats->m_lastMouseY - y));
       stats->m_lastMouseX = x;
       stats->m_lastMouseY = y;
-      if (stats->m_travelX > kTravelFlush || stats->m_travelY > kTravelFlush) stats->FlushTravel(side);
+      if (stats->m_travelX > kTravelFlush || stats->m_travelY > kTravelFlush) stats->FlushTravel();
       break;
     }
     case STAT_RESOURCES_GAINED:
@@ -130,7 +136,8 @@ int32_t cStatisticsManager::GetStat(int kind, int side, int other) {
     case STAT_MOUSE_CLICKS: return s.m_mouseClicks;
     case STAT_KILLS_BY_SIDE: return ValidSide(other) ? s.m_killsBySide[other] : 0;
     case STAT_RAZED_BY_SIDE: return ValidSide(other) ? s.m_razedBySide[other] : 0;
-    case STAT_MOUSE_TRAVEL: stats->FlushTravel(side); return s.m_mouseTravel;
+    // The pending travel goes to the side whose moves it is, whichever side is asked about.
+    case STAT_MOUSE_TRAVEL: stats->FlushTravel(); return s.m_mouseTravel;
     case STAT_RESOURCES_GAINED:
       return other >= 0 && other < SideStatistics::kResources ? s.m_resourcesGained[other] : 0;
     case STAT_RESOURCES_SPENT: return other >= 0 && other < SideStatistics::kResources ? s.m_resourcesSpent[other] : 0;

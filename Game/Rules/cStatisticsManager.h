@@ -143,6 +143,8 @@ public:
   int16_t m_lastMouseY = 0;
   int32_t m_travelX = 0;
   int32_t m_travelY = 0;
+  // The side whose moves the pending travel is; -1 while none is pending. Not saved.
+  int32_t m_travelSide = -1;
   float m_gainedFractions[SideStatistics::kSides][SideStatistics::kResources] = {};
   float m_spentFractions[SideStatistics::kSides][SideStatistics::kResources] = {};
 
@@ -156,6 +158,7 @@ private:
     return -1;
   }
   void Clear();
-  void FlushTravel(int side);
+  // Moves the pending travel into the record of the side that booked it.
+  void FlushTravel();
   void BookResource(int side, int resource, int16_t whole, int16_t fraction, bool gained);
 };

@@ -66,7 +66,7 @@ constexpr int32_t kFilledFrom[kSavedBlockCount] = {
     0,   // demonstones
     92,  // morale and commanders: its empty form is the form of no commanders
     0,   // missiles in flight
-    0,   // events and triggers
+    92,  // events and triggers
     0,   // resource bar
 };
 constexpr bool Filled(SavedBlock block) { return kFilledFrom[block] != 0; }

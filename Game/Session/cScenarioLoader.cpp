@@ -82,6 +82,8 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Rules/ParticleSystemManager.h"
+#include "Game/Rules/EffectManager.h"
+#include "Game/Rules/EventManager.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Scenario/ListFilesWithExtension.h"
 #include "Game/Scenario/StoredFields.h"
@@ -432,6 +434,8 @@ void cScenarioLoader::UnloadAll() {
   cUnitCapManager::DestroyInstance();
   cListManager::DestroyInstance();
   SpellManager::DestroyInstance();
+  EffectManager::DestroyInstance();
+  EventManager::DestroyInstance();
 
   if (cGameMode::Get().IsLoadingGame()) {
     // A game keeps the definitions; only the building displays go.
@@ -479,13 +483,16 @@ int16_t cScenarioLoader::PreLoadSetup() {
   Indent();
   CreateLevelManagers();
   Logged("SetupScene()", [this] { SetupScene(); });
+  EffectManager::GetInstance()->Clear();
+  SpellManager::GetInstance()->Clear();
   cFloatingManager::GetInstance();
   Marker(__LINE__, "Begin ParticleSystemManager initialize");
   ParticleSystemManager::GetInstance();
   Marker(__LINE__, "End ParticleSystemManager initialize");
   Logged("ScriptingEngine::GetInstance()->Initialize()",
          [] { ScriptingEngine::GetInstance()->Initialize(cGameSettings::GetInstance()->m_script_debug_level); });
-  Logged("SpellManager::GetInstance()->Initialize()", [] { SpellManager::GetInstance(); });
+  Logged("EffectManager::GetInstance()->Initialize()", [] { EffectManager::GetInstance()->Initialize(); });
+  Logged("SpellManager::GetInstance()->Initialize()", [] { SpellManager::GetInstance()->Initialize(); });
   Logged("cDiplomaticActionManager::GetInstance()->Initialize()", [] { cDiplomaticActionManager::Initialize(); });
   Logged("cMoraleManager::GetInstance()->Initialize()", [] { cMoraleManager::Initialize(); });
   Logged("cDemonstoneManager::GetInstance()->Initialize()", [] { cDemonstoneManager::Initialize(); });

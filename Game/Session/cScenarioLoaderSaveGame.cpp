@@ -23,6 +23,7 @@
 #include "Game/FrontEnd/cCampaignMenu.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Armies/cMoraleManager.h"
+#include "Game/Rules/EventManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -423,6 +424,7 @@ int16_t WriteBlock(SavedBlock block, cFile& stream, const StoredContext& at) {
     switch (block) {
       case kStatisticsBlock: return cStatisticsManager::Save(stream, SavedGameAt(kRecordVersion));
       case kMoraleBlock: return cMoraleManager::Save(stream, at);
+      case kEventBlock: return EventManager::GetInstance()->Save(stream, at);
       default: return kStoredWriteFailed;
     }
   }
@@ -436,6 +438,7 @@ int16_t ReadBlock(SavedBlock block, cFile& stream, const StoredContext& at) {
     switch (block) {
       case kStatisticsBlock: return cStatisticsManager::Load(stream, SavedGameAt(kRecordVersion));
       case kMoraleBlock: return cMoraleManager::Load(stream, at);
+      case kEventBlock: return EventManager::GetInstance()->Load(stream, at);
       default: return kStoredBadValue;
     }
   }

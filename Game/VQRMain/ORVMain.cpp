@@ -625,8 +625,8 @@ void ORVMain::RunGameFrame(uint32_t now) {
     }
     mark = timeGetTime();
     GlobalVisibilityMap::UpdateFog(10);
-    EffectManager::Update();
-    EventManager::Update();
+    EffectManager::GetInstance()->Update();
+    EventManager::GetInstance()->Update();
     s_Timings.misc = timeGetTime() - mark;
     mark = timeGetTime();
     SideManager::Tick();

@@ -535,6 +535,43 @@ Picture FunctionButtons() {
   return k.Take("FunctionButtons.tga");
 }
 
+// The spells' icons, 64 x 64 each in one row: the mire's bloom, copper rain, a storm of thorns,
+// a waking eye, and in the fifth place the campaign's blessing of the river.
+Picture SpellIcons() {
+  Canvas k(512, 64, [](int, int) { return kClear; });
+  const auto frame = [&](int slot, Rgba ground) {
+    const int x = slot * 64;
+    k.Fill(x, 0, 64, 64, kInk);
+    k.Fill(x + 2, 2, 60, 60, ground);
+    k.Edge(x + 2, 2, 60, 60, kGold);
+    return x;
+  };
+  int x = frame(0, Rgba{60, 70, 40, 255});
+  for (int petal = 0; petal < 6; ++petal) {
+    const int px = x + 32 + (petal % 3 - 1) * 12, py = 26 + (petal / 3) * 14;
+    k.Disc(px - 8, py - 8, 16, 0, Rgba{170, 110, 190, 255});
+  }
+  k.Disc(x + 24, 25, 16, 0, Rgba{230, 200, 60, 255});
+  k.Fill(x + 31, 42, 3, 16, Rgba{40, 110, 40, 255});
+  x = frame(1, Rgba{30, 40, 80, 255});
+  for (int drop = 0; drop < 7; ++drop)
+    k.Line(x + 8 + drop * 7, 8 + (drop % 3) * 6, x + 4 + drop * 7, 30 + (drop % 3) * 6 + 14, 3,
+           Rgba{200, 120, 60, 255});
+  x = frame(2, Rgba{30, 60, 35, 255});
+  for (int thorn = 0; thorn < 5; ++thorn) {
+    k.Line(x + 8, 10 + thorn * 10, x + 56, 54 - thorn * 10, 2, Rgba{150, 200, 110, 255});
+    k.Line(x + 12 + thorn * 10, 8, x + 16 + thorn * 10, 16, 2, Rgba{220, 230, 180, 255});
+  }
+  x = frame(3, Rgba{45, 25, 60, 255});
+  k.Disc(x + 8, 16, 48, 0, Rgba{220, 210, 190, 255});
+  k.Disc(x + 20, 20, 24, 0, Rgba{150, 30, 40, 255});
+  k.Disc(x + 27, 27, 10, 0, kInk);
+  x = frame(4, Rgba{70, 70, 70, 255});
+  k.Ring(x + 12, 12, 40, 0, 4, Rgba{200, 200, 200, 255});
+  k.Line(x + 22, 22, x + 42, 42, 4, Rgba{200, 200, 200, 255});
+  return k.Take("SpellIcons.tga");
+}
+
 }  // namespace
 
 std::vector<Picture> hudPictures() {
@@ -542,6 +579,7 @@ std::vector<Picture> hudPictures() {
   out.push_back(Skin1());
   out.push_back(Draw("VQR Skin2.tga", 1024, 1024, Stone));
   out.push_back(FunctionButtons());
+  out.push_back(SpellIcons());
   return out;
 }
 

@@ -583,6 +583,8 @@ bool PlaceFlags(const recipe::Recipe& r, std::string* error) {
       return false;
     }
     flag->m_flagName = cString(it->name.c_str());
+    // The zone calls the map's script function of the flag's own name.
+    flag->m_script = cString(it->name.c_str());
     flag->m_radius = static_cast<float>(it->radius);
     flag->m_owner = static_cast<int16_t>(it->side);
     const D3DVECTOR at = WorldAt(it->cell.x, it->cell.y);

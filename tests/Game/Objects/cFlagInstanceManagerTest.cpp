@@ -11,6 +11,7 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cFlagInstance.h"
+#include "Game/Rules/EventManager.h"
 #include "ObjectsFixture.h"
 #include "Platform/win32/LittleEndian.h"
 
@@ -126,10 +127,27 @@ TEST_F(FlagTableTest, EveryLoadKindReadsTheSectionAsItWasSaved) {
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.what);
     cFlagInstanceManager::DestroyInstance();
+    EventManager::DestroyInstance();
     cGameMode::SetRunMode(k.mode);
     ASSERT_TRUE(LoadSection(section, k.at));
     EXPECT_EQ(Flags()->m_count, 3);
+    // A scenario started for play makes each flag a zone calling its function; a saved game
+    // brings its zones back with the events' block, and the editor has none.
+    const bool zones = k.mode == ORVMain::MODE_LOADING_GAME && !k.at.SavedGame();
+    EXPECT_EQ(EventManager::GetInstance()->GetSlotCount(), zones ? 3 : 0);
+    if (!zones) continue;
+    for (const cFlagInstance* flag = Flags()->m_head; flag; flag = flag->m_next) {
+      int32_t found = -1;
+      for (int32_t id = 0; id < 3; ++id)
+        if (EventManager::GetInstance()->GetFlagFromEvent(id) == flag->m_id) found = id;
+      const auto* zone = static_cast<const TriggerEvent*>(EventManager::GetInstance()->GetEvent(found));
+      ASSERT_TRUE(zone) << Name(flag);
+      EXPECT_STREQ(zone->m_call.GetFunction().GetText(), flag->m_script.GetText());
+      EXPECT_EQ(zone->m_radius, 7);
+      EXPECT_EQ(zone->m_centre, flag->m_gridPos);
+    }
   }
+  EventManager::DestroyInstance();
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
   // Loaded flags keep file order and their ids; the zone is the flag's cell and whole cells.
   EXPECT_EQ(Name(Flags()->m_head), "East");

@@ -80,4 +80,38 @@ TEST_F(cStatisticsManagerTest, AShortBlockIsRefusedAndChangesNothing) {
   }
 }
 
+TEST_F(cStatisticsManagerTest, BookingsReachTheCountersTheirKindsName) {
+  cStatisticsManager::Reset();
+  cStatisticsManager::AddStat(STAT_ARMIES_KILLED, 2, 5, -1, -1, 1);
+  cStatisticsManager::AddStat(STAT_BUILDINGS_BUILT, 2, -1, -1, -1, -1);
+  cStatisticsManager::AddStat(STAT_KILLS_BY_SIDE, 2, 5, -1, -1, 1);
+  cStatisticsManager::AddStat(STAT_SPELLS_CAST, 8, -1, -1, -1, 1);
+  cStatisticsManager::AddStat(19, 2, -1, -1, -1, 1);
+  for (int i = 0; i < 2; ++i) cStatisticsManager::AddStat(STAT_RESOURCES_GAINED, 2, 0, 0, 4096, 1);
+  cStatisticsManager::AddStat(STAT_RESOURCES_SPENT, 2, 1, 3, 0, 1);
+  cStatisticsManager::AddStat(STAT_RESOURCES_SPENT, 2, 6, 3, 0, 1);
+  struct Case {
+    int kind, side, other, expected;
+  } cases[] = {
+      {STAT_ARMIES_KILLED, 2, -1, 1},    {STAT_KILLS_BY_SIDE, 2, 5, 1},    {STAT_KILLS_BY_SIDE, 2, 8, 0},
+      {STAT_BUILDINGS_BUILT, 2, -1, -1}, {STAT_RESOURCES_GAINED, 2, 0, 1}, {STAT_RESOURCES_SPENT, 2, 1, 3},
+      {STAT_RESOURCES_GAINED, 2, 6, 0},  {STAT_SPELLS_CAST, 8, -1, 0},     {19, 2, -1, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cStatisticsManager::GetStat(c.kind, c.side, c.other), c.expected) << c.kind << " " << c.other;
+  EXPECT_EQ(cStatisticsManager::GetInstance()->m_gainedFractions[2][0], 0.0f);
+}
+
+TEST_F(cStatisticsManagerTest, MouseTravelGoesToTheSideThatBookedItWhicheverSideIsAsked) {
+  cStatisticsManager::Reset();
+  cStatisticsManager::AddStat(STAT_MOUSE_TRAVEL, 1, -1, 3000, 4000, 1);
+  EXPECT_EQ(cStatisticsManager::GetStat(STAT_MOUSE_TRAVEL, 4, -1), 0);
+  EXPECT_EQ(cStatisticsManager::GetStat(STAT_MOUSE_TRAVEL, 1, -1), 5);
+  // Moves booked for another side first close the travel pending for the one before.
+  cStatisticsManager::AddStat(STAT_MOUSE_TRAVEL, 1, -1, 0, 0, 1);
+  cStatisticsManager::AddStat(STAT_MOUSE_TRAVEL, 4, -1, 3000, 4000, 1);
+  EXPECT_EQ(cStatisticsManager::GetStat(STAT_MOUSE_TRAVEL, 1, -1), 10);
+  EXPECT_EQ(cStatisticsManager::GetStat(STAT_MOUSE_TRAVEL, 4, -1), 5);
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include "Game/Objects/cChestInstance.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/cModificationManager.h"
+#include "Game/Rules/EventManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/LevelScenarioName.h"
 #include "Game/Scenario/SavedGameFile.h"
@@ -541,6 +542,27 @@ TEST(SavedGameBlockTest, EmptyFormsRoundTripAndAFilledBlockFollowsItsOwner) {
   EXPECT_NE(savedgame::ReadBlock(savedgame::kStatisticsBlock, cut, SavedGameAt(savedgame::kVersion)), kStoredOk);
   EXPECT_EQ(cStatisticsManager::GetStat(STAT_REAL_TIME, 7, -1), 900);
   cStatisticsManager::DestroyInstance();
+
+  // The events fill theirs; the empty form (no slot) that saves of this version held before the
+  // events were built reads as a table with no event.
+  EventManager::GetInstance()->CreateTriggerEvent(ScriptCall("Zone", 0), ScriptCall(), ScriptCall(), GridPos(3, 4), 2,
+                                                  9);
+  cMemoryFile events;
+  events.Open("events", kFileReadWrite);
+  ASSERT_EQ(savedgame::WriteBlock(savedgame::kEventBlock, events, SavedGameAt(savedgame::kVersion)), kStoredOk);
+  EventManager::DestroyInstance();
+  events.Seek(0, 0);
+  ASSERT_EQ(savedgame::ReadBlock(savedgame::kEventBlock, events, SavedGameAt(savedgame::kVersion)), kStoredOk);
+  EXPECT_EQ(EventManager::GetInstance()->GetFlagFromEvent(0), 9);
+  EventManager::DestroyInstance();
+  const Bytes none = {0, 0, 0, 0};
+  cMemoryFile old;
+  old.Open("old", kFileReadWrite);
+  old.Write(none.data(), 4);
+  old.Seek(0, 0);
+  EXPECT_EQ(savedgame::ReadBlock(savedgame::kEventBlock, old, SavedGameAt(savedgame::kVersion)), kStoredOk);
+  EXPECT_EQ(EventManager::GetInstance()->GetSlotCount(), 0);
+  EventManager::DestroyInstance();
 }
 
 }  // namespace

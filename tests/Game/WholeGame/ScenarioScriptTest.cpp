@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -45,6 +47,30 @@ TEST(ScenarioScripts, TwinFordsRunsItsScriptFromTempAndCallsItsLevelFunctions) {
   EXPECT_FALSE(ScriptingEngine::GetInstance()->IsFunctionDefined("OnLevelLoad"));
   EXPECT_TRUE(ScriptingEngine::GetInstance()->IsFunctionDefined("BackupDangerousFunctions"));
   EXPECT_TRUE(game.RunFrames(5));
+}
+
+// The fords are zones: an army that comes to one is reported by the game step to the level
+// script's function of the ford's name, once.
+TEST(ScenarioScripts, AnArmyAtAFordIsReportedToTheFordsFunction) {
+  GameDriver game;
+  ASSERT_TRUE(game.Start()) << game.Error();
+  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.RunFrames(3));
+  const std::string line = "\tTwin Fords: an army has reached the north ford.\n";
+  EXPECT_EQ(ScriptLog().find(line), std::string::npos);
+  // The north ford's flag stands at (61, 32) with a radius of 6: the first cell near it where an
+  // army may stand.
+  cArmyInstance* army = nullptr;
+  for (int16_t dy = -4; dy <= 4; ++dy)
+    for (int16_t dx = -4; dx <= 4; ++dx)
+      if (!army && dx * dx + dy * dy <= 16)
+        army = cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(1, 0, GridPos(61 + dx, 32 + dy), 0);
+  ASSERT_NE(army, nullptr);
+  ASSERT_TRUE(game.RunFrames(5));
+  const std::string log = ScriptLog();
+  const size_t first = log.find(line);
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "announced once";
 }
 
 TEST(ScenarioScripts, AnOnLevelLoadThatNeverEndsIsStoppedAndTheLevelPlays) {

@@ -70,7 +70,7 @@ TEST(FrontEndArt, WritesThePicturesAsPngAndReportsAFolderItCannotMake) {
 TEST(FrontEndArt, TheHudSheetsHoldTheFrameAndFlagCells) {
   std::map<std::string, frontendart::Picture> drawn;
   for (frontendart::Picture& p : frontendart::hudPictures()) drawn[p.file] = p;
-  ASSERT_EQ(drawn.size(), 3u);
+  ASSERT_EQ(drawn.size(), 4u);
   for (const auto& [name, p] : drawn) {
     EXPECT_TRUE(PowerOfTwo(p.width) && PowerOfTwo(p.height)) << name;
     EXPECT_EQ(p.rgba.size(), static_cast<size_t>(p.width) * p.height * 4) << name;
@@ -134,6 +134,7 @@ std::vector<Cell> HudCells() {
   for (int column = 0; column < 20; ++column)
     for (int row : {0, 1, 2, 9})
       cells.push_back({"FunctionButtons.tga", "command button", column * 50, row * 50, 50, 50});
+  for (int slot = 0; slot < 5; ++slot) cells.push_back({"SpellIcons.tga", "spell icon", slot * 64, 0, 64, 64});
   return cells;
 }
 
@@ -180,6 +181,10 @@ TEST(FrontEndArt, EveryHudRectangleIsDrawnAndButtonStatesDiffer) {
   std::vector<Cell> stop;
   for (int column = 8; column < 12; ++column) stop.push_back({"", "stop", column * 50, 100, 50, 50});
   differ(drawn.at("FunctionButtons.tga"), stop);
+  // The spells' icons are five different pictures.
+  std::vector<Cell> icons;
+  for (int slot = 0; slot < 5; ++slot) icons.push_back({"", "spell icon", slot * 64, 0, 64, 64});
+  differ(drawn.at("SpellIcons.tga"), icons);
   // The group numbers are ten different digits.
   std::vector<Cell> digits;
   for (int d = 0; d < 10; ++d) digits.push_back({"", "digit", 736 + 10 * d, 815, 10, 10});

@@ -1,0 +1,33 @@
+// A stored block's fuzz input as a stream (the bytes in memory, read from their start), and what
+// a block writes as bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/Scenario/StoredFields.h"
+
+namespace fuzz {
+
+inline void Fill(cMemoryFile& stream, const uint8_t* data, size_t size) {
+  stream.Open("block", kFileReadWrite);
+  if (size > 0) stream.Write(data, static_cast<int32_t>(size));
+  stream.Seek(0, 0);
+}
+
+// What `save(stream)` writes, which must succeed: the target aborts otherwise.
+template <class Save>
+std::vector<uint8_t> Written(Save save) {
+  cMemoryFile out;
+  out.Open("saved", kFileWrite);
+  if (save(out) != kStoredOk) std::abort();
+  std::vector<uint8_t> bytes(static_cast<size_t>(out.GetSize()));
+  out.Seek(0, 0);
+  if (!bytes.empty()) out.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+  return bytes;
+}
+
+}  // namespace fuzz
