@@ -22,6 +22,7 @@
 #include "Game/FrontEnd/cCampaignData.h"
 #include "Game/FrontEnd/cCampaignMenu.h"
 #include "Game/Rules/cVictoryConditions.h"
+#include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -421,6 +422,7 @@ int16_t WriteBlock(SavedBlock block, cFile& stream, const StoredContext& at) {
   if (Filled(block)) {
     switch (block) {
       case kStatisticsBlock: return cStatisticsManager::Save(stream, SavedGameAt(kRecordVersion));
+      case kMissileBlock: return cMissileInstanceManager::GetInstance()->Save(stream, at);
       default: return kStoredWriteFailed;
     }
   }
@@ -433,6 +435,7 @@ int16_t ReadBlock(SavedBlock block, cFile& stream, const StoredContext& at) {
   if (Filled(block) && at.version >= kFilledFrom[block]) {
     switch (block) {
       case kStatisticsBlock: return cStatisticsManager::Load(stream, SavedGameAt(kRecordVersion));
+      case kMissileBlock: return cMissileInstanceManager::GetInstance()->Load(stream, at);
       default: return kStoredBadValue;
     }
   }
