@@ -10,19 +10,19 @@
 #include "Engine/ar3d/BoundingBox.h"
 #include "Engine/ar3d/View.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Input/cInputHandler.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Objects/ObjectSounds.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Rules/CameraShaker.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Rules/cTrail.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/ScriptingEngine.h"
-#include "Game/Sound/cvqrSoundManager.h"
 
 namespace {
 
@@ -213,10 +213,10 @@ void cMissileInstance::Launch(int32_t now) {
   m_lightDone = 1;
   CreateTrails(now);
   if (m_type->m_hasFlyLight) StartLight(m_type->m_flyLight, false, now);
-  if (!m_type->GetInitSound().IsEmpty() && cvqrSoundManager::HasInstance()) {
+  if (!m_type->GetInitSound().IsEmpty()) {
     const std::string sound = std::string("Assets/Sounds/Missiles/") + m_type->GetInitSound().GetText();
-    cvqrSoundManager::GetInstance()->PlayWorldSound(sound.c_str(), -1, m_start.x, m_start.y, m_start.z, true, false,
-                                                    false, false);
+    const float at[3] = {m_start.x, m_start.y, m_start.z};
+    PlayWorldSoundAt(sound.c_str(), at);
   }
 }
 
@@ -323,7 +323,7 @@ void cMissileInstance::Shake() {
   if (!m_type->m_shakeEnable) return;
   const int32_t roll = MissileCosmeticRange(1, 100);
   if (static_cast<float>(roll) > m_type->m_shakeChance * 100.0f) return;
-  cInputHandler* input = cInputHandler::GetCurrent();
+  cCameraShaker* input = cCameraShaker::Get();
   if (!input) return;
   const D3DVECTOR p = GetPosition();
   const GridPos cell = ClampedCell(p.x, p.y);
