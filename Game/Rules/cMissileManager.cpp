@@ -5,6 +5,7 @@
 
 #include "Engine/ar3d/RenderDevice.h"
 #include "Framework/Base/cXMLFile.h"
+#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Rules/cMissile.h"
 #include "Game/Scenario/ListFilesWithExtension.h"
 #include "Game/Scenario/StartupLogLine.h"
@@ -56,6 +57,9 @@ bool cMissileManager::AddMissile(std::unique_ptr<cMissile> missile) {
 
 void cMissileManager::LoadAll() {
   if (m_loaded) return;
+  // The definitions name particle scripts, whose ids come from the scripts' listing: the same
+  // in every level of the game, so the ids hold when a level makes the scripts' manager anew.
+  ParticleSystemManager::GetInstance();
   std::vector<std::string> files;
   ListFilesWithExtension(&files, "Assets\\Missiles", ".xml");
   for (const std::string& file : files) {

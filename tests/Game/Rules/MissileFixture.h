@@ -13,6 +13,7 @@
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/View.h"
 #include "Engine/ar3d/TestView.h"
+#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Rules/cMissile.h"
 #include "Game/Rules/cMissileInstance.h"
 #include "Game/Rules/cMissileInstanceManager.h"
@@ -35,6 +36,7 @@ protected:
   void TearDown() override {
     cMissileInstanceManager::DestroyInstance();
     cMissileManager::DestroyInstance();
+    ParticleSystemManager::DestroyInstance();
     if (device) {
       RenderDevice::device = nullptr;
       device->Release();

@@ -1,6 +1,8 @@
 // Missile types from their definition files, the flight paths worked out at launch, the manager's
 // launches, steps and saved block, the trails, and the drawing of many missiles in blocks of the
 // vertex ring.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -8,6 +10,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Rules/cTrail.h"
 #include "MissileFixture.h"
+#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
 
 namespace {
@@ -99,6 +102,40 @@ TEST_F(MissileTypeTest, DamagedDefinitionsAreSkippedWithALineAndTheRestLoad) {
   const std::string log = StartupLog();
   for (const auto& d : damaged) EXPECT_NE(log.find(d.file), std::string::npos) << d.file;
 }
+
+#ifdef QM_GAME_DIR
+TEST_F(MissileTypeTest, TheDemoMissilesLoadWithTheirLooksAndTheirParticleScripts) {
+  const std::string game = QM_GAME_DIR;
+  ASSERT_EQ(unlink("Assets/Missiles/white.tga"), 0);
+  ASSERT_EQ(rmdir("Assets/Missiles"), 0);
+  ASSERT_EQ(symlink((game + "/Assets/Missiles").c_str(), "Assets/Missiles"), 0);
+  ASSERT_EQ(symlink((game + "/Assets/Particle").c_str(), "Assets/Particle"), 0);
+  OpenDevice();
+  cMissileManager* types = Load();
+  ASSERT_EQ(types->GetCount(), 5);
+  const cMissile* arrow = types->GetMissile(types->LookupMissileId("arrow"));
+  const cMissile* boulder = types->GetMissile(types->LookupMissileId("boulder"));
+  const cMissile* bolt = types->GetMissile(types->LookupMissileId("bolt"));
+  const cMissile* ember = types->GetMissile(types->LookupMissileId("ember"));
+  ASSERT_TRUE(arrow && boulder && bolt && ember && types->LookupMissileId("stone") >= 0);
+  EXPECT_EQ(arrow->m_trailCount, 1);
+  EXPECT_STREQ(arrow->GetTargetCallback().GetText(), "MissileStrikesTarget");
+  EXPECT_EQ(boulder->m_siege, 1);
+  EXPECT_GT(boulder->m_gravity, 0);
+  EXPECT_GT(boulder->m_splashRadius, 0);
+  EXPECT_GE(boulder->m_impactParticle, 0);
+  EXPECT_EQ(bolt->m_directed, 1);
+  EXPECT_EQ(bolt->m_hasFlyLight, 1);
+  EXPECT_EQ(ember->m_inducible, 1);
+  EXPECT_GE(ember->m_flyParticle, 0) << "the particle script it names is found";
+  // Every type drew its texture.
+  for (int16_t id = 0; id < types->GetCount(); ++id) Shoot(id, {300, 0, 0}, {300, 100, 0});
+  Missiles()->Update(1050);  // far enough for the arrow's trail to have a segment
+  null->clear_log();
+  cMissileManager::Render();
+  EXPECT_EQ(Draws().size(), 5u + 1u) << "a quad batch per type and the arrow's trail";
+}
+#endif
 
 // ---- Flight ----------------------------------------------------------------------------------
 
