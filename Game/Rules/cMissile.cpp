@@ -119,9 +119,12 @@ void Put(MissileVertex* v, const D3DVECTOR& p, float u, float tv) { *v = {p.x, p
 }  // namespace
 
 float MissileLight::Level(int32_t e) const {
-  if (e < t1) return t1 > 0 ? p0 + (p1 - p0) * static_cast<float>(e) / static_cast<float>(t1) : p1;
-  if (e < t2) return t2 > t1 ? p1 + (p2 - p1) * static_cast<float>(e - t1) / static_cast<float>(t2 - t1) : p2;
-  if (e < t3) return t3 > t2 ? p2 - p2 * static_cast<float>(e - t2) / static_cast<float>(t3 - t2) : 0.0f;
+  // In 64 bits: the times are the file's, and their differences may not fit 32.
+  const int64_t at = e, a = t1, b = t2, c = t3;
+  const auto part = [](int64_t from, int64_t span) { return static_cast<float>(from) / static_cast<float>(span); };
+  if (at < a) return a > 0 ? p0 + (p1 - p0) * part(at, a) : p1;
+  if (at < b) return b > a ? p1 + (p2 - p1) * part(at - a, b - a) : p2;
+  if (at < c) return c > b ? p2 - p2 * part(at - b, c - b) : 0.0f;
   return 0.0f;
 }
 

@@ -185,7 +185,7 @@ void cMissileInstance::Launch(int32_t now) {
     double dt = std::min(1.0 / (static_cast<double>(m_speed) / 2.0 / 60.0), 0.03);
     dt = std::max(dt, static_cast<double>(end) / (kMaxPoints - 2));
     // The step in whole ms; the small margin keeps 0.03 s from truncating to 29 ms.
-    const int32_t m = static_cast<int32_t>(dt * 1000.0 + 1e-6);
+    const int32_t m = static_cast<int32_t>(std::min(dt * 1000.0 + 1e-6, 1.0e9));
     m_path.reserve(static_cast<size_t>(end / dt) + 3);
     // Each point's time is its index times the step, not a running sum, so that rounding never
     // adds or drops a point at the end; a point less than a thousandth of a step short of the
@@ -553,7 +553,8 @@ void cMissileInstance::StartLight(const MissileLight& light, bool impact, int32_
 
 void cMissileInstance::UpdateLight(int32_t now) {
   if (m_lightDone) return;
-  const int32_t e = now - m_lightStart;
+  const int32_t e =
+      static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(now) - m_lightStart, INT32_MIN, INT32_MAX));
   if (e >= m_light.t3) {
     m_lightDone = 1;
     m_lightLevel = 0.0f;

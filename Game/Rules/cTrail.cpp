@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/View.h"
@@ -67,7 +68,8 @@ void cTrail::AddPoint(const D3DVECTOR& p, bool final, int32_t now) {
 void cTrail::Stop(int32_t now) {
   if (!m_definition || m_definition->showWhenHit == 0 || m_showState != 0) return;
   m_showState = 1;
-  m_stopTime = now + m_definition->showWhenHit;
+  m_stopTime =
+      static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(now) + m_definition->showWhenHit, INT32_MAX));
 }
 
 bool cTrail::Update(int32_t now) {
