@@ -8,6 +8,10 @@
 #include "Engine/ParticleEffect.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/BoundingBox.h"
+#include "Engine/ar3d/Light.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/SceneObject.h"
+#include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/View.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Map/GlobalVisibilityMap.h"
@@ -84,6 +88,7 @@ int32_t MissileCosmeticRange(int32_t a, int32_t b) {
 cMissileInstance::cMissileInstance(uint32_t serial, cMissile* type) : m_serial(serial), m_type(type) {}
 
 cMissileInstance::~cMissileInstance() {
+  RemoveLights();
   StopFlyParticles();
   m_trails.clear();
   if (m_type) m_type->RemoveInstance(this);
@@ -543,6 +548,7 @@ void cMissileInstance::PlayImpactParticle() {
 }
 
 void cMissileInstance::StartLight(const MissileLight& light, bool impact, int32_t now) {
+  RemoveLights();
   m_lightStart = now;
   m_lightDone = 0;
   m_light = light;
@@ -556,9 +562,94 @@ void cMissileInstance::UpdateLight(int32_t now) {
   const int32_t e =
       static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(now) - m_lightStart, INT32_MIN, INT32_MAX));
   if (e >= m_light.t3) {
+    RemoveLights();
     m_lightDone = 1;
     m_lightLevel = 0.0f;
     return;
   }
   m_lightLevel = m_light.Level(e) * m_light.brightness;
+  PlaceLights(m_lightLevel);
+}
+
+void cMissileInstance::RemoveLights() {
+  if (Map())
+    for (const SceneLight& placed : m_lights) placed.holder->remove_light(placed.light);
+  m_lights.clear();
+  m_lightSectors[0] = -1;
+  m_lightSectors[1] = -2;
+}
+
+void cMissileInstance::PlaceLights(float intensity) {
+  const cMapSystem* map = Map();
+  if (!map) return;
+  const D3DVECTOR base = m_impactLight ? m_impactPosition : GetPosition();
+  const D3DVECTOR at = {base.x + m_light.x, base.y + m_light.y, base.z + m_light.z};
+  const bool shown = !FogOfWarOn() || CellInSight(at);
+  const GridPos centre = ClampedCell(at.x, at.y);
+  const int32_t reach = static_cast<int32_t>(std::clamp(m_light.radius / kCell, 0.0f, 1000.0f)) + 1;
+  const auto clampX = [&](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, 0, map->m_width - 1)); };
+  const auto clampY = [&](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, 0, map->m_height - 1)); };
+  const GridPos low(clampX(centre.x - reach), clampY(centre.y - reach));
+  const GridPos high(clampX(centre.x + reach), clampY(centre.y + reach));
+  const int16_t lowSector = map->GetSectorIndex(low), highSector = map->GetSectorIndex(high);
+  if (!shown || lowSector != m_lightSectors[0] || highSector != m_lightSectors[1]) RemoveLights();
+  if (!shown) return;
+  if (!m_lights.empty()) {
+    for (const SceneLight& placed : m_lights) {
+      placed.light->position = at;
+      placed.light->brightness = intensity;
+      if (placed.light->frame) {
+        placed.light->frame->local._41 = at.x;
+        placed.light->frame->local._42 = at.y;
+        placed.light->frame->local._43 = at.z;
+        placed.light->frame->invalidate();
+      }
+      placed.light->set_dirty();
+    }
+    return;
+  }
+  // Cards with vertex shaders of 2.0 light four lights a sector, the others one.
+  const bool shaders =
+      RenderDevice::vertex_processing != 0 && RenderDevice::caps.VertexShaderVersion >= D3DVS_VERSION(2, 0);
+  const int32_t limit = shaders ? 4 : 1;
+  const int32_t step = cMapSystem::kSectorStep;
+  SceneObject* holders[64];
+  int holderCount = 0;
+  for (int32_t y = low.y; y <= high.y; y += step)
+    for (int32_t x = low.x; x <= high.x; x += step) {
+      SceneObject* holder =
+          map->GetSectorScene(map->GetSectorIndex(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
+      if (!holder || std::find(holders, holders + holderCount, holder) != holders + holderCount) continue;
+      // A sector already lit to the limit takes no more this frame.
+      if (holder->get_light(limit)) return;
+      if (holderCount < 64) holders[holderCount++] = holder;
+    }
+  for (int i = 0; i < holderCount; ++i) {
+    Light* light = holders[i]->add_light();
+    if (!light) continue;
+    light->init(m_light.type);
+    light->range = m_light.radius;
+    light->brightness = intensity;
+    light->colour[0] = m_light.red;
+    light->colour[1] = m_light.green;
+    light->colour[2] = m_light.blue;
+    light->colour[3] = m_light.alpha;
+    light->attenuation[0] = m_light.attenuation0;
+    light->attenuation[1] = m_light.attenuation1;
+    light->attenuation[2] = m_light.attenuation2;
+    light->set_cast_shadow(0);
+    light->position = at;
+    light->heading = m_light.hDir;
+    light->pitch = m_light.vDir;
+    if (light->frame) {
+      light->frame->local._41 = at.x;
+      light->frame->local._42 = at.y;
+      light->frame->local._43 = at.z;
+      light->frame->invalidate();
+    }
+    light->set_dirty();
+    m_lights.push_back(SceneLight{holders[i], light});
+  }
+  m_lightSectors[0] = lowSector;
+  m_lightSectors[1] = highSector;
 }

@@ -13,6 +13,8 @@
 #include "Game/Map/InstanceId.h"
 #include "Game/Rules/cMissile.h"
 
+class Light;
+class SceneObject;
 class cMapObjectActiveInstance;
 class cTrail;
 
@@ -66,6 +68,8 @@ public:
   int16_t GetPointCount() const { return m_pointCount; }
   const std::vector<std::unique_ptr<cTrail>>& GetTrails() const { return m_trails; }
   bool IsLightDone() const { return m_lightDone != 0; }
+  // The engine lights the missile has placed in the map's sectors.
+  size_t GetSceneLightCount() const { return m_lights.size(); }
   float GetLightLevel() const { return m_lightLevel; }
 
   // The fog of war's questions of the draw pass, and the camera the quads face.
@@ -107,6 +111,9 @@ private:
   bool IsInView() const;
   void StartLight(const MissileLight& light, bool impact, int32_t now);
   void UpdateLight(int32_t now);
+  // Puts the light into the map sectors it reaches, or moves the ones placed there.
+  void PlaceLights(float intensity);
+  void RemoveLights();
   void Shake();
 
   cMissile* m_type;  // not owned
@@ -130,6 +137,12 @@ private:
   uint8_t m_impactLight = 0;
   D3DVECTOR m_impactPosition = {0.0f, 0.0f, 0.0f};
   float m_lightLevel = 0.0f;
+  struct SceneLight {
+    SceneObject* holder;  // not owned: a map sector's scene object
+    Light* light;         // owned by the holder
+  };
+  std::vector<SceneLight> m_lights;
+  int16_t m_lightSectors[2] = {-1, -2};
 };
 
 // A draw from the missiles' own random stream: the look of trails and the camera's shake are

@@ -164,30 +164,21 @@ cMissileInstance* cMissileInstanceManager::ShootTowardsTarget(int32_t typeId, co
   D3DVECTOR to{};
   object->m_actor->get_position(&to);
   if (!std::isfinite(delay)) return nullptr;
-  cMissileInstance* missile = Make(typeId, from, to, target, owner, side);
-  if (!missile) return nullptr;
-  const int32_t now = GameTime();
-  if (delay > 0.0f) {
-    missile->m_launchTime =
-        Saturated(static_cast<int64_t>(std::trunc(std::min(static_cast<double>(now) + delay, 2147483647.0))));
-  } else {
-    missile->m_launchTime = now;
-    missile->Launch(now);
-  }
-  Append(missile);
-  return missile;
+  return Loose(Make(typeId, from, to, target, owner, side), delay);
 }
 
 cMissileInstance* cMissileInstanceManager::ShootTowardsLocation(int32_t typeId, const D3DVECTOR& from,
                                                                 const D3DVECTOR& to, InstanceId owner, int16_t side,
                                                                 float delay) {
   if (!std::isfinite(delay)) return nullptr;
-  cMissileInstance* missile = Make(typeId, from, to, -1, owner, side);
+  return Loose(Make(typeId, from, to, -1, owner, side), delay);
+}
+
+cMissileInstance* cMissileInstanceManager::Loose(cMissileInstance* missile, float delay) {
   if (!missile) return nullptr;
   const int32_t now = GameTime();
   if (delay > 0.0f) {
-    missile->m_launchTime =
-        Saturated(static_cast<int64_t>(std::trunc(std::min(static_cast<double>(now) + delay, 2147483647.0))));
+    missile->m_launchTime = Saturated(static_cast<int64_t>(std::min(static_cast<double>(now) + delay, 2147483647.0)));
   } else {
     missile->m_launchTime = now;
     missile->Launch(now);

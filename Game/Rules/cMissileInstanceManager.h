@@ -94,6 +94,8 @@ private:
   cMissileInstance* Make(int32_t typeId, const D3DVECTOR& from, const D3DVECTOR& to, InstanceId target,
                          InstanceId owner, int16_t side);
   void TakeStats(cMissileInstance* missile) const;
+  // Launches the missile now, or sets its launch time when it waits; appends it.
+  cMissileInstance* Loose(cMissileInstance* missile, float delay);
   void Append(cMissileInstance* missile);
   void Forget(cMissileInstance* missile);
   void Clear();

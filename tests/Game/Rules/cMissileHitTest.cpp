@@ -5,15 +5,20 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <string>
 
-#include "../Armies/ArmyFixture.h"
+#include "../Armies/DemoModelsFixture.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/BoneTree.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TextureDirectory.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/View.h"
 #include "Game/Map/GlobalVisibilityMap.h"
+#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cLairInstance.h"
 #include "Game/Rules/cMissile.h"
 #include "Game/Rules/cMissileInstance.h"
@@ -26,17 +31,10 @@
 namespace {
 
 #ifdef QM_GAME_DIR
-class MissileHitTest : public ArmyFixture {
+class MissileHitTest : public DemoModelsFixture {
 protected:
   void SetUp() override {
-    ArmyFixture::SetUp();
-    const std::string game = QM_GAME_DIR;
-    ASSERT_EQ(symlink((game + "/Assets/Models").c_str(), "Assets/Models"), 0);
-    ASSERT_EQ(symlink((game + "/Assets/Ardune").c_str(), "Assets/Ardune"), 0);
-    win32::ClearPathCache();
-    g_bone_names.init(BONE_WELL_KNOWN_NAMES, BONE_WELL_KNOWN_COUNT);
-    TextureDirectory::init();
-    TextureManager::init();
+    DemoModelsFixture::SetUp();
     // Sides 0 and 2 are one team; side 1 stands against both.
     cGameScenarioData::GetInstance()->GetGameSide(0)->m_team = 1;
     cGameScenarioData::GetInstance()->GetGameSide(2)->m_team = 1;
@@ -51,12 +49,7 @@ protected:
     cMissileInstanceManager::DestroyInstance();
     cMissileManager::DestroyInstance();
     ScriptingEngine::DestroyInstance();
-    cMapObjectInstance::s_cellVisibility = &GlobalVisibilityMap::GetVisibility;
-    DestroyObjects();
-    cMapObjectDisplayManager::DestroyInstance();
-    TextureManager::free();
-    TextureDirectory::clear();
-    ArmyFixture::TearDown();
+    DemoModelsFixture::TearDown();
   }
   static cArmyInstance* Standing(int16_t side, int x, int y) {
     cArmyInstance* army = Table()->CreateArmy(1, side);
@@ -212,6 +205,56 @@ TEST_F(MissileHitTest, TheGroundStopsAMissileAndTheLookAheadTestsTheCurrentPoint
       cMissileInstanceManager::GetInstance()->ShootTowardsLocation(0, {100, 100, 200}, {900, 100, 50}, -1, 0, 0.0f);
   cMissileInstanceManager::GetInstance()->Update(1000);
   EXPECT_FALSE(high->HasImpact());
+}
+
+TEST_F(MissileHitTest, AFlyLightRisesAndFadesOverItsCurveInTheSectorsItReachesThenGoes) {
+  MissileLight curve;
+  curve.p0 = 0.0f, curve.p1 = 1.0f, curve.p2 = 0.5f;
+  curve.t1 = 100, curve.t2 = 300, curve.t3 = 500;
+  const struct {
+    int32_t e;
+    float level;
+  } levels[] = {{0, 0.0f}, {50, 0.5f}, {200, 0.75f}, {400, 0.25f}, {500, 0.0f}};
+  for (const auto& l : levels) EXPECT_FLOAT_EQ(curve.Level(l.e), l.level) << l.e;
+
+  cMapSystem* map = cMapSystem::GetInstance();
+  std::vector<std::unique_ptr<SceneObject>> scenes;
+  for (int16_t i = 0; i < map->m_sectorCount; ++i)
+    if (cMapSector* sector = map->GetSector(i))
+      if (!sector->m_sceneObject) {
+        scenes.emplace_back(new SceneObject());
+        sector->m_sceneObject = scenes.back().get();
+      }
+  cMissile* type = cMissileManager::GetInstance()->GetMissile(0);
+  type->m_hasFlyLight = 1;
+  type->m_flyLight = curve;
+  type->m_flyLight.type = 3;
+  type->m_flyLight.radius = 100.0f;
+  type->m_flyLight.brightness = 2.0f;
+  cMissileInstanceManager* missiles = cMissileInstanceManager::GetInstance();
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  scenario->m_fogOfWar = 1;
+  cMissileInstance* unseen = missiles->ShootTowardsLocation(0, {1500, 1500, 900}, {2100, 1500, 900}, -1, 0, 0.0f);
+  ASSERT_NE(unseen, nullptr);
+  EXPECT_EQ(unseen->GetSceneLightCount(), 0u) << "in the fog, out of the local side's sight: no light";
+  missiles->RemoveMissile(unseen);
+  scenario->m_fogOfWar = 0;
+  cMissileInstance* m = missiles->ShootTowardsLocation(0, {1500, 1500, 900}, {2100, 1500, 900}, -1, 0, 0.0f);
+  ASSERT_NE(m, nullptr);
+  EXPECT_GE(m->GetSceneLightCount(), 1u) << "lit where it is launched";
+  SceneObject* lit = map->GetSectorScene(map->GetSectorIndex(GridPos(25, 25)));
+  ASSERT_NE(lit, nullptr);
+  EXPECT_EQ(lit->light_count(), 1);
+  cMissileInstanceManager::GetInstance()->Update(1200);
+  EXPECT_FLOAT_EQ(m->GetLightLevel(), 0.75f * 2.0f);
+  cMissileInstanceManager::GetInstance()->Update(1500);
+  EXPECT_EQ(m->GetSceneLightCount(), 0u);
+  EXPECT_EQ(lit->light_count(), 0) << "the light is taken out of the sector";
+  cMissileInstanceManager::DestroyInstance();
+  for (int16_t i = 0; i < map->m_sectorCount; ++i)
+    if (cMapSector* sector = map->GetSector(i))
+      for (const std::unique_ptr<SceneObject>& scene : scenes)
+        if (sector->m_sceneObject == scene.get()) sector->m_sceneObject = nullptr;
 }
 
 TEST_F(MissileHitTest, TheStatsCopyTakesTheOwnersUnlessTheTypeReplacesThem) {
