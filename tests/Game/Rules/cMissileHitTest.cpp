@@ -154,6 +154,32 @@ TEST_F(MissileHitTest, AMissileStrikesByTheSidesAndWhatItWasAimedAt) {
   EXPECT_NE(s_handle, nullptr);
 }
 
+TEST_F(MissileHitTest, ADirectedMissileStrikesOnlyItsTargetAndFallsBackAloneWhenTheTargetIsGone) {
+  ASSERT_NO_FATAL_FAILURE(Scripts());
+  std::unique_ptr<cMissile> bolt(new cMissile());
+  bolt->m_name.Assign("bolt");
+  bolt->m_speed = 600.0f;
+  bolt->m_directed = 1;
+  bolt->m_targetCallback.Assign("OnTarget");
+  cMissileManager::GetInstance()->AddMissile(std::move(bolt));
+  cArmyInstance* onTheWay = Standing(1, 20, 10);
+  cArmyInstance* target = Standing(1, 30, 10);
+  const D3DVECTOR from = {Middle(onTheWay).x - 300, Middle(onTheWay).y, Middle(onTheWay).z};
+  cMissileInstanceManager* missiles = cMissileInstanceManager::GetInstance();
+  const auto fly = [&](bool killTarget) {
+    s_struck = -1;
+    ASSERT_NE(missiles->ShootTowardsTarget(1, from, target->m_id, -1, 0, 0.0f), nullptr);
+    if (killTarget) target->m_alive = 0;
+    for (int32_t t = 1000; t <= 4000 && s_struck == -1; t += 30) missiles->Update(t);
+  };
+  fly(false);
+  EXPECT_EQ(s_struck, target->m_id) << "passes the army on its way";
+  fly(true);
+  EXPECT_EQ(s_struck, onTheWay->m_id) << "its target gone, it strikes what it meets";
+  EXPECT_EQ(cMissileManager::GetInstance()->GetMissile(1)->m_directed, 1) << "the type stays directed";
+  target->m_alive = 1;
+}
+
 TEST_F(MissileHitTest, TheTargetCallbackGetsTheMissilesHandleAndTheTargetsId) {
   ASSERT_NO_FATAL_FAILURE(Scripts());
   cArmyInstance* enemy = Standing(1, 20, 10);

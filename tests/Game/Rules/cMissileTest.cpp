@@ -295,10 +295,10 @@ struct BlockBytes {
   }
   // One record; the launched flag and delay from version 67, the induced flag from 75.
   BlockBytes& Record(const char* name, int16_t index, uint8_t launched, int32_t delay, int32_t version,
-                     int16_t side = 2) {
+                     int16_t side = 2, int32_t owner = -1, float x = 0.0f) {
     Name(name).Put<uint32_t>(7);
-    for (float v : {0.0f, 0.0f, 0.0f, 600.0f, 0.0f, 0.0f}) Put(v);
-    Put<int32_t>(-1).Put<int16_t>(side).Put<int32_t>(-1).Put<int16_t>(index);
+    for (float v : {x, 0.0f, 0.0f, 600.0f, 0.0f, 0.0f}) Put(v);
+    Put<int32_t>(owner).Put<int16_t>(side).Put<int32_t>(-1).Put<int16_t>(index);
     if (version >= 67) Put<uint8_t>(launched).Put<int32_t>(delay);
     if (version >= 75) Put<uint8_t>(0);
     return *this;
@@ -363,6 +363,8 @@ TEST_F(MissileManagerTest, ADamagedBlockIsRefusedWholeWithItsOffsetNamed) {
     BlockBytes b;
     b.Put<int16_t>(2).Record("arrow", 0, 1, 0, 93);
     if (!std::strcmp(why, "side")) b.Record("arrow", 0, 1, 0, 93, 9);
+    if (!std::strcmp(why, "owner")) b.Record("arrow", 0, 1, 0, 93, 2, 100000);
+    if (!std::strcmp(why, "position")) b.Record("arrow", 0, 1, 0, 93, 2, -1, std::nanf(""));
     if (!std::strcmp(why, "index")) b.Record("arrow", 99, 1, 0, 93);
     if (!std::strcmp(why, "cut")) b.Name("arrow").Put<uint32_t>(7);
     if (!std::strcmp(why, "name")) b.Put<int16_t>(0);
@@ -373,7 +375,7 @@ TEST_F(MissileManagerTest, ADamagedBlockIsRefusedWholeWithItsOffsetNamed) {
     }
     return b.file.GetSize() ? Contents(b.file) : std::vector<uint8_t>();
   };
-  for (const char* why : {"side", "index", "cut", "name", "unterminated", "count"}) {
+  for (const char* why : {"side", "owner", "position", "index", "cut", "name", "unterminated", "count"}) {
     const std::vector<uint8_t> bytes = damaged(why);
     cMemoryFile file;
     file.Open("damaged", kFileReadWrite);
