@@ -7,6 +7,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Rules/cMissile.h"
+#include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Scenario/ListFilesWithExtension.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Platform/d3d9/D3D9.h"
@@ -79,6 +80,8 @@ void cMissileManager::LoadAll() {
 }
 
 void cMissileManager::Unload() {
+  // A missile cannot outlive its type.
+  cMissileInstanceManager::DestroyInstance();
   ReleaseDeviceObjects();
   m_types.clear();
   m_count = 0;

@@ -32,7 +32,7 @@ public:
 
   // Reads the missile types once per game when a level starts (nothing when already loaded).
   void LoadAll();
-  // Every type deleted with its device objects; not loaded.
+  // Every type deleted with its device objects, and the missiles in flight with them; not loaded.
   void Unload();
   bool IsLoaded() const { return m_loaded != 0; }
   // A file that cannot be read, has no "Missile" root or lacks a name or a texture gives null.
