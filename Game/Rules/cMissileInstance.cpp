@@ -11,6 +11,7 @@
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/SceneObject.h"
+#include "Engine/ar3d/Sysar.h"
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/View.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -530,8 +531,12 @@ void cMissileInstance::UpdateFlyParticles() {
 }
 
 void cMissileInstance::StopFlyParticles() {
+  // The first effect stops emitting and ends 10 s on, so that its particles fade out in flight.
   if (m_flyEffect > 0)
-    if (ParticleEffect* effect = ParticleSystemManager::GetParticleEffect(m_flyEffect)) effect->stop_emission();
+    if (ParticleEffect* effect = ParticleSystemManager::GetParticleEffect(m_flyEffect)) {
+      effect->stop_emission();
+      effect->end_time = sys.game_time + 10000u;
+    }
   if (m_flyEffect2 > 0) ParticleSystemManager::RemoveParticleSystem(m_flyEffect2);
   if (m_flyEffect != -1) m_flyEffect = 0;
   if (m_flyEffect2 != -1) m_flyEffect2 = 0;

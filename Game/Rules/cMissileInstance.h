@@ -68,6 +68,8 @@ public:
   int16_t GetPointCount() const { return m_pointCount; }
   const std::vector<std::unique_ptr<cTrail>>& GetTrails() const { return m_trails; }
   bool IsLightDone() const { return m_lightDone != 0; }
+  // The fly effects' ids: -1 not started yet, 0 gone.
+  int32_t GetFlyEffect(int which) const { return which == 0 ? m_flyEffect : m_flyEffect2; }
   // The engine lights the missile has placed in the map's sectors.
   size_t GetSceneLightCount() const { return m_lights.size(); }
   float GetLightLevel() const { return m_lightLevel; }

@@ -10,6 +10,8 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Rules/cTrail.h"
 #include "MissileFixture.h"
+#include "Engine/ParticleEffect.h"
+#include "Game/Rules/ParticleScriptFolder.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
 
@@ -277,6 +279,35 @@ TEST_F(MissileManagerTest, InductionReachesFlyingInducibleMissilesWithinTheRadiu
   Missiles()->Update(1000);
   EXPECT_EQ(Missiles()->FromHandle(nearHandle), nullptr) << "the induced one ended its flight and went";
   EXPECT_FALSE(far->IsFinished());
+}
+
+TEST_F(MissileManagerTest, FlyEffectsFollowAMissileInViewAndStopWithItsFlight) {
+  ParticleScriptFolder::WriteNames({"spark", "glow"});
+  ParticleScriptFolder::Load();
+  const int16_t type = AddType(600.0f, 0, 0, "ember");
+  cMissile* ember = cMissileManager::GetInstance()->GetMissile(type);
+  ember->m_flyParticle = 0;
+  ember->m_flyParticle2 = 1;
+  ember->m_flyParticle2Attach = 2;
+  ember->m_inducible = 1;
+  ember->m_hasFlyLight = 1;  // a long light keeps the ended missile to be looked at
+  ember->m_flyLight.t3 = 100000;
+  cMissileInstance* seen = Shoot(type, {300, 0, 0}, {300, 500, 0});
+  cMissileInstance* unseen = Shoot(type, {-3000, 0, 0}, {-3000, 500, 0});
+  Missiles()->Update(1000);
+  ASSERT_GT(seen->GetFlyEffect(0), 0);
+  ASSERT_GT(seen->GetFlyEffect(1), 0);
+  EXPECT_EQ(unseen->GetFlyEffect(0), -1) << "effects start only in view";
+  ParticleEffect* first = ParticleSystemManager::GetParticleEffect(seen->GetFlyEffect(0));
+  const int32_t second = seen->GetFlyEffect(1);
+  ASSERT_NE(first, nullptr);
+  Missiles()->InduceMissilesNear(seen->GetPosition(), 1.0f);
+  Missiles()->Update(1030);
+  EXPECT_TRUE(seen->IsFinished());
+  EXPECT_EQ(seen->GetFlyEffect(0), 0);
+  EXPECT_EQ(seen->GetFlyEffect(1), 0);
+  EXPECT_NE(first->end_time, 0u) << "the first fades out";
+  EXPECT_EQ(ParticleSystemManager::GetParticleEffect(second), nullptr) << "the second goes at once";
 }
 
 // The block as the saved game holds it, written by hand.
