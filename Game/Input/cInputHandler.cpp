@@ -360,7 +360,7 @@ void cInputHandler::UpdateFrame() {
   const int32_t gameTime = cGameTimer::GetInstance()->m_total;
   if (cMapSystem::HasInstance()) {
     cMapSystem::GetInstance()->Update();
-    cMissileInstanceManager::Update(gameTime);
+    if (cMissileInstanceManager::HasInstance()) cMissileInstanceManager::GetInstance()->Update(gameTime);
   }
   cSelectionManager::Update();
   cParticleRenderer::Update(gameTime);

@@ -11,6 +11,7 @@
 #include "Framework/Core/CoreNeeds.h"
 #include "Game/Input/KeyCode.h"
 #include "Game/Input/cBuildingPlacement.h"
+#include "Game/Rules/CameraShaker.h"
 #include "Game/Scenario/StoredFields.h"
 #include "Platform/win32/Win32Types.h"
 
@@ -62,7 +63,7 @@ struct CameraBlock {
   bool Possible() const;
 };
 
-class cInputHandler : public cVorlInputHandler {
+class cInputHandler : public cVorlInputHandler, public cCameraShaker {
 public:
   enum { kDoubleClickMs = 250, kDoubleClickSlop = 5, kCursorCount = 24, kCameraBlockSize = 40, kMaxFrameDelta = 500 };
   enum { kButtonNone = 0, kButtonLeft = 1, kButtonRight = 2, kButtonMiddle = 3 };
@@ -123,7 +124,7 @@ public:
   void UpdateShake();
   void ClampCamera();
   void CommitCamera();
-  void AddCameraEpicenter(int16_t cellX, int16_t cellY, float magnitude, float duration);
+  void AddCameraEpicenter(int16_t cellX, int16_t cellY, float magnitude, float duration) override;
   void EnterFirstPerson();
   void LeaveFirstPerson();
   void ResetCamera();

@@ -11,6 +11,7 @@
 class cArmyInstance;
 class cFile;
 class cMapSector;
+class SceneObject;
 struct LineSegment;
 template <typename T>
 class VectorDynArray;
@@ -63,6 +64,8 @@ public:
   D3DVECTOR GetCellWorldPosition(GridPos p) const;
   int16_t GetSectorIndex(GridPos p) const;
   cMapSector* GetSector(int16_t index) const { return index >= 0 && index < kMaxSectors ? m_sectors[index] : nullptr; }
+  // The scene object of the sector, which holds the lights that shine on it; null for none.
+  SceneObject* GetSectorScene(int16_t index) const;
 
   void RefreshSectorsInRect(GridPos low, GridPos high);
   void RebuildBlockedSectors();

@@ -268,3 +268,8 @@ void cMapSystem::GetObjectsWithinRange(GridPos centre, int32_t radius, VectorDyn
       }
     }
 }
+
+SceneObject* cMapSystem::GetSectorScene(int16_t index) const {
+  const cMapSector* sector = GetSector(index);
+  return sector ? sector->m_sceneObject : nullptr;
+}

@@ -29,7 +29,7 @@ namespace savedgame {
 // comes to fill it, kVersion rises by one and the block's entry in kFilledFrom takes the new
 // version, so that the files written before load with that block at its defaults.
 enum : int32_t {
-  kVersion = 92,
+  kVersion = 93,
   kRecordVersion = 91,
   // Files from before this version hold nothing at all for the blocks of owners that were not
   // built when they were written; from it on such a block holds its empty form.
@@ -65,8 +65,8 @@ constexpr int32_t kFilledFrom[kSavedBlockCount] = {
     92,  // statistics
     0,   // demonstones
     92,  // morale and commanders: its empty form is the form of no commanders
-    0,   // missiles in flight
-    92,  // events and triggers
+    93,  // missiles in flight
+    92,  // events and triggers: its empty form is the form of no events
     0,   // resource bar
 };
 constexpr bool Filled(SavedBlock block) { return kFilledFrom[block] != 0; }

@@ -24,6 +24,7 @@
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Armies/cMoraleManager.h"
 #include "Game/Rules/EventManager.h"
+#include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -425,6 +426,7 @@ int16_t WriteBlock(SavedBlock block, cFile& stream, const StoredContext& at) {
       case kStatisticsBlock: return cStatisticsManager::Save(stream, SavedGameAt(kRecordVersion));
       case kMoraleBlock: return cMoraleManager::Save(stream, at);
       case kEventBlock: return EventManager::GetInstance()->Save(stream, at);
+      case kMissileBlock: return cMissileInstanceManager::GetInstance()->Save(stream, at);
       default: return kStoredWriteFailed;
     }
   }
@@ -439,6 +441,7 @@ int16_t ReadBlock(SavedBlock block, cFile& stream, const StoredContext& at) {
       case kStatisticsBlock: return cStatisticsManager::Load(stream, SavedGameAt(kRecordVersion));
       case kMoraleBlock: return cMoraleManager::Load(stream, at);
       case kEventBlock: return EventManager::GetInstance()->Load(stream, at);
+      case kMissileBlock: return cMissileInstanceManager::GetInstance()->Load(stream, at);
       default: return kStoredBadValue;
     }
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "Engine/LightSys.h"
@@ -15,6 +16,8 @@
 #include "Framework/Core/cVorlMenu.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/Rules/cMissile.h"
+#include "Game/Rules/cMissileManager.h"
 #include "Platform/win32/Win32Path.h"
 #include "tools/common/NullTextures.h"
 
@@ -118,6 +121,32 @@ void CheckScreens() {
   }
 }
 
+bool Exists(const std::string& path) {
+  std::string real;
+  return win32::ResolvePath(path.c_str(), real) == win32::PathState::Exists;
+}
+
+// Each definition read as the game reads it, and the files it names there to be found.
+void CheckMissiles() {
+  for (const fs::path& path : FilesIn("Assets/Missiles", {".xml"})) {
+    const std::string name = "Assets\\Missiles\\" + path.filename().string();
+    const std::unique_ptr<cMissile> missile = cMissileManager::ReadMissileFile(name.c_str());
+    if (!missile) {
+      Report(path.string() + ": not a complete missile type");
+      continue;
+    }
+    std::vector<std::string> files;
+    if (!missile->m_texture.IsEmpty())
+      files.push_back(std::string("Assets\\Missiles\\") + missile->m_texture.GetText());
+    for (const std::unique_ptr<TrailDefinition>& trail : missile->m_trails)
+      if (!trail->texture.IsEmpty()) files.push_back(std::string("Assets\\Missiles\\") + trail->texture.GetText());
+    if (!missile->GetInitSound().IsEmpty())
+      files.push_back(std::string("Assets/Sounds/Missiles/") + missile->GetInitSound().GetText());
+    for (const std::string& file : files)
+      if (!Exists(file)) Report(path.string() + ": \"" + file + "\" is missing");
+  }
+}
+
 void CheckGameData() {
   gamedata::ResetErrors();
   cActiveObjectManager::GetInstance()->LoadData();
@@ -140,6 +169,7 @@ std::vector<std::string> CheckGameFolder() {
     CheckParticleScripts();
     CheckSkyFiles();
     CheckScreens();
+    CheckMissiles();
     CheckGameData();
   }
 

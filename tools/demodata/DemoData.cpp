@@ -1,5 +1,6 @@
 #include "tools/demodata/DemoData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -193,6 +194,54 @@ std::vector<uint8_t> particle_spot(int size) {
   return out;
 }
 
+const std::vector<MissileTexture>& missile_textures() {
+  static const std::vector<MissileTexture> textures = {
+      {"arrow.tga", MissileLook::Shaft, 150, 110, 70}, {"stone.tga", MissileLook::Ball, 150, 150, 140},
+      {"boulder.tga", MissileLook::Ball, 120, 95, 70}, {"bolt.tga", MissileLook::Glow, 140, 180, 255},
+      {"ember.tga", MissileLook::Glow, 255, 140, 40},  {"streak.tga", MissileLook::Glow, 255, 255, 255},
+      {"smoke.tga", MissileLook::Glow, 130, 130, 130}, {"spark.tga", MissileLook::Glow, 190, 220, 255},
+  };
+  return textures;
+}
+
+std::vector<uint8_t> missile_texture(const MissileTexture& t, int size) {
+  std::vector<uint8_t> out(static_cast<size_t>(size) * size * 4);
+  const double c = (size - 1) / 2.0;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const double dx = (x - c) / c, dy = (y - c) / c;
+      const double r = std::sqrt(dx * dx + dy * dy);
+      double alpha = 0.0, shade = 1.0;
+      switch (t.look) {
+        case MissileLook::Shaft:
+          // A shaft a tenth of the width across, with a darker head in the top eighth.
+          alpha = std::fabs(dx) < 0.12 ? 1.0 : 0.0;
+          shade = y < size / 8 ? 0.5 : 1.0;
+          break;
+        case MissileLook::Ball:
+          alpha = r < 0.9 ? 1.0 : 0.0;
+          // Lit from the upper left.
+          shade = 0.55 + 0.45 * std::max(0.0, 1.0 - std::hypot(dx + 0.35, dy + 0.35));
+          break;
+        case MissileLook::Glow: alpha = std::max(0.0, 1.0 - r) * std::max(0.0, 1.0 - r); break;
+      }
+      uint8_t* p = &out[(static_cast<size_t>(y) * size + x) * 4];
+      p[0] = static_cast<uint8_t>(t.r * shade);
+      p[1] = static_cast<uint8_t>(t.g * shade);
+      p[2] = static_cast<uint8_t>(t.b * shade);
+      p[3] = static_cast<uint8_t>(std::lround(alpha * 255.0));
+    }
+  return out;
+}
+
+const std::vector<MissileSound>& missile_sounds() {
+  static const std::vector<MissileSound> sounds = {
+      {"bow.wav", 520.0, 0.15},  {"sling.wav", 380.0, 0.2}, {"catapult.wav", 110.0, 0.5},
+      {"bolt.wav", 880.0, 0.25}, {"ember.wav", 300.0, 0.3},
+  };
+  return sounds;
+}
+
 std::vector<uint8_t> standard_palette() {
   std::vector<uint8_t> out(8, 0);
   // A 6x6x6 colour cube, then a ramp of 40 greys.
@@ -217,8 +266,10 @@ bool generate(const std::string& folder, std::string* error) {
   const fs::path music = root / "Assets" / "Sounds" / "Music";
   const fs::path resource = root / "RESOURCE";
   const fs::path particle = root / "Assets" / "Ardune" / "Particle";
+  const fs::path missiles = root / "Assets" / "Missiles";
+  const fs::path missileSounds = root / "Assets" / "Sounds" / "Missiles";
   std::error_code ec;
-  for (const fs::path& p : {graphics, music, resource, particle}) {
+  for (const fs::path& p : {graphics, music, resource, particle, missiles, missileSounds}) {
     fs::create_directories(p, ec);
     if (ec) {
       *error = "cannot make " + p.string();
@@ -259,6 +310,16 @@ bool generate(const std::string& folder, std::string* error) {
     *error = "cannot write " + spot;
     return false;
   }
+
+  for (const MissileTexture& t : missile_textures()) {
+    const std::string file = (missiles / t.file).string();
+    if (!stbi_write_tga(file.c_str(), kSpot, kSpot, 4, missile_texture(t, kSpot).data())) {
+      *error = "cannot write " + file;
+      return false;
+    }
+  }
+  for (const MissileSound& s : missile_sounds())
+    if (!WriteBytes(missileSounds / s.file, tone_wave(s.frequency, s.seconds, 22050), error)) return false;
   return true;
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ArmyFixture.h"
+#include "DemoModelsFixture.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/BoneTree.h"
 #include "Engine/ar3d/PlaneMaterial.h"
@@ -23,29 +23,9 @@ namespace {
 #ifdef QM_GAME_DIR
 // The demo's models and textures as the build assembles them. The captain carries a standard in
 // his right hand; the spearman carries nothing.
-class ArmyPartsTest : public ArmyFixture {
+class ArmyPartsTest : public DemoModelsFixture {
 protected:
   static constexpr int16_t kCaptain = 6, kSpearman = 1;
-  void SetUp() override {
-    ArmyFixture::SetUp();
-    const std::string game = QM_GAME_DIR;
-    ASSERT_EQ(symlink((game + "/Assets/Models").c_str(), "Assets/Models"), 0);
-    ASSERT_EQ(symlink((game + "/Assets/Ardune").c_str(), "Assets/Ardune"), 0);
-    win32::ClearPathCache();
-    // The bone names the game starts with, so that the hands and the head are found by number.
-    g_bone_names.init(BONE_WELL_KNOWN_NAMES, BONE_WELL_KNOWN_COUNT);
-    TextureDirectory::init();
-    TextureManager::init();
-  }
-  void TearDown() override {
-    cMapObjectInstance::s_cellVisibility = &GlobalVisibilityMap::GetVisibility;
-    // The models let their textures go before the textures do.
-    DestroyObjects();
-    cMapObjectDisplayManager::DestroyInstance();
-    TextureManager::free();
-    TextureDirectory::clear();
-    ArmyFixture::TearDown();
-  }
   static cArmyInstance* Placed(int16_t type, int16_t side, int x, int y) {
     cArmyInstance* army = Table()->CreateArmy(type, side);
     EXPECT_TRUE(army && army->PlaceAtCell(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y)), 1));

@@ -56,6 +56,29 @@ TEST(DemoData, WritesEveryGeneratedFileInItsFormat) {
   const std::vector<uint8_t> spot = ReadAll(root + "/Assets/Ardune/Particle/campfire_flame.tga");
   ASSERT_EQ(spot.size(), 18u + 32u * 32u * 4u) << "an uncompressed 32 x 32 TGA";
   EXPECT_EQ(spot[2], 2);
+
+  for (const demodata::MissileTexture& t : demodata::missile_textures())
+    EXPECT_EQ(ReadAll(root + "/Assets/Missiles/" + t.file).size(), 18u + 32u * 32u * 4u) << t.file;
+  for (const demodata::MissileSound& m : demodata::missile_sounds())
+    EXPECT_GE(ReadAll(root + "/Assets/Sounds/Missiles/" + m.file).size(), 44u) << m.file;
+}
+
+TEST(DemoData, MissileLooksFillTheirShapes) {
+  const struct {
+    demodata::MissileLook look;
+    int inX, inY, outX, outY;  // a texel inside the shape and one outside it
+  } cases[] = {
+      {demodata::MissileLook::Shaft, 16, 20, 4, 20},
+      {demodata::MissileLook::Ball, 16, 16, 1, 1},
+      {demodata::MissileLook::Glow, 16, 16, 31, 16},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> t = demodata::missile_texture({"t.tga", c.look, 200, 100, 50}, 32);
+    ASSERT_EQ(t.size(), 32u * 32u * 4u);
+    auto alpha = [&](int x, int y) { return t[(static_cast<size_t>(y) * 32 + static_cast<size_t>(x)) * 4 + 3]; };
+    EXPECT_GT(alpha(c.inX, c.inY), 200) << static_cast<int>(c.look);
+    EXPECT_EQ(alpha(c.outX, c.outY), 0) << static_cast<int>(c.look);
+  }
 }
 
 TEST(DemoData, TheParticleSpotIsOpaqueInTheMiddleAndClearAtTheEdge) {
