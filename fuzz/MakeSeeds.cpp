@@ -891,6 +891,29 @@ void instance_sections() {
   write("fuzz_instance_section", "features_empty.bin", Bytes{0x80 | 91, 0, 0, 0, 0});
 }
 
+// An army's order queue with one order of every kind, in repeat mode, at 91 and at 30 (before
+// the approach counts were stored).
+void order_queues() {
+  cArmyInstance* army = cActiveObjectInstanceManager::GetInstance()->CreateBlankArmy(5);
+  cOrderQueue& queue = army->m_orders;
+  for (int32_t type : {ORDER_MOVE, ORDER_ATTACK, ORDER_GUARD, ORDER_GUARD_AREA, ORDER_GARRISON, ORDER_UNGARRISON,
+                       ORDER_ACTIVATE, ORDER_CAST_SPELL})
+    queue.Append(cOrder::Make(type));
+  queue.m_repeat = 1;
+  for (int v : {30, 91}) {
+    cMemoryFile stream;
+    stream.Open("seed", kFileWrite);
+    if (queue.Save(stream, SavedGameAt(v)) != kStoredOk) fail("order queue not written");
+    const int32_t size = stream.GetSize();
+    Bytes out(1 + static_cast<size_t>(size));
+    out[0] = static_cast<unsigned char>(v);
+    stream.Seek(0, 0);
+    stream.Read(out.data() + 1, size);
+    write("fuzz_order_queue", "queue" + std::to_string(v) + ".bin", out);
+  }
+  cActiveObjectInstanceManager::DestroyInstance();
+}
+
 // The live modifications' block: empty, and with two records in one group, at 91; and the
 // version before the block existed.
 void modification_blocks() {
@@ -1285,6 +1308,7 @@ int main(int argc, char** argv) {
   net_messages();
   lobby_records();
   instance_sections();
+  order_queues();
   modification_blocks();
   tech_blocks();
   blocker_files();

@@ -2,6 +2,7 @@
 
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cArmyInstance.h"
+#include "Framework/Base/cFile.h"
 #include "Game/Scenario/StartupLogLine.h"
 
 namespace {
@@ -94,6 +95,25 @@ cOrder* cOrderQueue::GetOrderOfType(int32_t type, bool last) const {
   if (m_list.empty()) return nullptr;
   cOrder* order = last ? m_list.back().get() : m_list.front().get();
   return order->m_type == type ? order : nullptr;
+}
+
+int16_t cOrderQueue::Save(cFile& stream, const StoredContext& at) const { return WriteRecord(stream, *this, at); }
+
+int16_t cOrderQueue::Load(cFile& stream, const StoredContext& at) {
+  cOrderQueue scratch(m_owner);
+  FieldReader in(stream);
+  scratch.Fields(in, at);
+  if (!in.Ok()) {
+    StartupLogLine("ERROR: unit%d's order queue is damaged at offset %d (error %d)\n", m_owner ? m_owner->m_id : -1,
+                   stream.Seek(0, 1), in.Status());
+    return in.Status();
+  }
+  if (at.version < kFirstVersion) return kStoredOk;
+  m_list.swap(scratch.m_list);
+  m_count = scratch.m_count;
+  m_repeat = scratch.m_repeat;
+  m_linesShown = scratch.m_linesShown;
+  return kStoredOk;
 }
 
 void cOrderQueue::Update() {

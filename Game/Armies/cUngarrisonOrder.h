@@ -8,4 +8,9 @@ public:
   cUngarrisonOrder() : cOrder(ORDER_UNGARRISON) {}
   bool CheckState() override;
   int32_t GetTargetId() const override;
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    cOrder::Fields(f, at);
+  }
+  QM_ORDER_RECORD()
 };

@@ -1,0 +1,32 @@
+#include "Game/Armies/cSpellCastOrder.h"
+
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Rules/SpellManager.h"
+
+bool cSpellCastOrder::CheckState() {
+  if (m_targetId == -1 || m_owner->m_action.action == ACTION_CASTING) return true;
+  cMapObjectActiveInstance* target = PresentTarget(m_targetId);
+  if (!target) {
+    DeveloperLine("DEBUG: cSpellCastOrder::CheckState unit%d target gone. removing order\n", m_owner->m_id);
+    WakeOwnerAI();
+    return true;
+  }
+  bool finished = false;
+  if (LeaveBuildingStep(finished)) return finished;
+  FirstCheck(m_tries, m_deadline);
+  if (!target->IsWithinRange(m_owner->m_id, m_range)) return ApproachStep(m_tries, target->m_gridPos);
+  // A spell the level does not know may yet be registered: the order waits.
+  const cSpellDefinition* spell = SpellManager::GetInstance()->GetSpell(m_spellId);
+  if (!spell) return false;
+  const GridPos cell = (spell->SpellFlags & SpellFlag_Directed) ? target->m_gridPos : m_owner->m_gridPos;
+  if (CanCastAt(m_spellId, cell) != 1) return true;
+  // The order ends at its next check, once the army has started casting.
+  CastAt(m_spellId, cell);
+  return false;
+}
+
+// Not built yet: the spell table's can-cast test (SpellManager::CanCastSpellAt); no spell may be cast
+int32_t cSpellCastOrder::CanCastAt(int32_t, GridPos) const { return 0; }
+
+// Not built yet: the spell table's cast (SpellManager::CastSpell)
+void cSpellCastOrder::CastAt(int32_t, GridPos) const {}
