@@ -11,6 +11,7 @@
 #include "Game/Armies/cGuardAreaOrder.h"
 #include "Game/Armies/cGuardOrder.h"
 #include "Game/Armies/cMoveOrder.h"
+#include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cSpellCastOrder.h"
 #include "Game/Armies/cUngarrisonOrder.h"
 
@@ -66,6 +67,32 @@ TEST_F(OrderQueueTest, AnOrderOnAnEmptyQueueStartsAtOnce) {
   army->m_orders.AddOrder(Move(20, 10), cOrderQueue::ADD_REPLACE, true);
   EXPECT_EQ(army->m_action.action, ACTION_MOVE);
   EXPECT_EQ(army->m_action.targetCell, GridPos(20, 10));
+}
+
+TEST_F(OrderQueueTest, AnAppendedOrderStartsOnlyOnAnEmptyQueue) {
+  cGameMode::SetLocalSide(2);
+  cArmyInstance* army = PlacedArmy(2, 10, 10);
+  army->m_orders.AddOrder(Move(20, 10), cOrderQueue::ADD_APPEND, true);
+  EXPECT_EQ(army->m_action.targetCell, GridPos(20, 10));
+  army->m_orders.AddOrder(Move(30, 10), cOrderQueue::ADD_APPEND, true);
+  EXPECT_EQ(army->m_action.targetCell, GridPos(20, 10)) << "the current order goes on";
+  // A dead army takes no order.
+  army->m_alive = 0;
+  army->m_orders.AddOrder(Move(40, 10), cOrderQueue::ADD_REPLACE, false);
+  EXPECT_EQ(army->m_orders.GetCount(), 2);
+}
+
+TEST_F(OrderQueueTest, TheSeventeenthOrderIsNotedAndKept) {
+  StartupLogCapture log;
+  PathFinder::GetInstance()->m_debugLines = true;
+  cArmyInstance* army = PlacedArmy(2, 10, 10);
+  const std::string line = "DEBUG: unit" + std::to_string(army->m_id) + "'s order queue has grown to ";
+  for (int i = 0; i < 16; ++i) army->m_orders.AddOrder(Move(20, 10), cOrderQueue::ADD_APPEND, false);
+  EXPECT_EQ(log.Text().find(line), std::string::npos);
+  army->m_orders.AddOrder(Move(20, 10), cOrderQueue::ADD_APPEND, false);
+  EXPECT_NE(log.Text().find(line + "17"), std::string::npos);
+  EXPECT_EQ(army->m_orders.GetCount(), 17);
+  PathFinder::DestroyInstance();
 }
 
 TEST_F(OrderQueueTest, LockedOrdersRefuseOnlyRestrictedOnes) {
