@@ -97,6 +97,8 @@ public:
 
   // --- the update -------------------------------------------------------------------------
   void Update(int32_t gameTime, int32_t realTime) override;
+  // In a running game, the lines of its orders.
+  void Draw(int32_t realTime) override;
   void UpdateAnimationState(int32_t now);
   void ApplyUpkeep(int32_t now) override;
   void CheckHomeAndStone();

@@ -21,6 +21,13 @@
 bool cOrder::s_developerLines = false;
 
 namespace {
+cOrderLineMaker* s_lineMaker = nullptr;
+}  // namespace
+
+void cOrderLineMaker::Register(cOrderLineMaker* maker) { s_lineMaker = maker; }
+cOrderLineMaker* cOrderLineMaker::Registered() { return s_lineMaker; }
+
+namespace {
 // A one-shot order that had to send its army on this often gives up.
 constexpr int32_t kMostTries = 20;
 // How long an approaching order expects to take from its first check.

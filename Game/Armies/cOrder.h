@@ -5,6 +5,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "Game/Armies/OrderLine.h"
 #include "Game/Map/GridPos.h"
 #include "Game/Scenario/StoredFields.h"
 
@@ -69,6 +70,7 @@ public:
 
   int32_t m_type;
   cArmyInstance* m_owner = nullptr;  // not owned
+  OrderLine m_line;
   uint8_t m_oneShot = 1;
 
 protected:

@@ -3,6 +3,8 @@
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Framework/Base/cFile.h"
+#include "Framework/Core/RootWindow.h"
+#include "Game/Objects/cListManager.h"
 #include "Game/Scenario/StartupLogLine.h"
 
 namespace {
@@ -48,6 +50,31 @@ void cOrderQueue::AddOrder(std::unique_ptr<cOrder> order, int mode, bool restric
   const bool busyAnimation = anim == ACTION_THROWN || anim == ACTION_LANDING || anim == ACTION_CASTING ||
                              anim == ACTION_KNOCKED_DOWN || anim == ACTION_CUSTOM;
   if (idleOrMoving && !busyAnimation) army->ProcessAction();
+}
+
+void cOrderQueue::DrawOrderLines(int32_t now) {
+  cArmyInstance* army = m_owner;
+  const bool ctrl = g_KeyState[KEY_LCTRL] || g_KeyState[KEY_RCTRL];
+  const bool shown = (army->m_selected && ctrl) || now < army->m_orderLinesUntil;
+  if (!shown) {
+    if (!m_linesShown) return;
+    m_linesShown = 0;
+    for (auto& order : m_list) order->m_line.view.reset();
+    return;
+  }
+  m_linesShown = 1;
+  // The target's arrow only when the army is the one object selected.
+  const bool marker = cListManager::HasInstance() && cListManager::GetInstance()->m_selectionCount == 1;
+  cOrderLineMaker* maker = cOrderLineMaker::Registered();
+  const float* from = army->m_position;
+  for (auto& order : m_list) {
+    OrderLine& line = order->m_line;
+    if (!line.view && maker) line.view = maker->MakeLine();
+    order->GetTargetPosition(line.end);
+    for (int i = 0; i < 3; ++i) line.start[i] = from[i];
+    if (line.view) line.view->Draw(line.start, line.end, marker);
+    from = line.end;
+  }
 }
 
 void cOrderQueue::RemoveOrder(const cOrder* order) {

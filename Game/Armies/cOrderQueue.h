@@ -37,6 +37,10 @@ public:
   int16_t GetCount() const { return m_count; }
   // The first (last false) or last (last true) order, when it is of that type.
   cOrder* GetOrderOfType(int32_t type, bool last = false) const;
+  // The chain of lines from the army through each order's target, while the army is selected
+  // with Ctrl held or for a while after a command asked for them (now in real ms); hidden, the
+  // lines go.
+  void DrawOrderLines(int32_t now);
   cOrder* Front() const { return m_list.empty() ? nullptr : m_list.front().get(); }
   // The order at the index; null beyond the end.
   cOrder* At(int16_t index) const {

@@ -16,6 +16,8 @@
 #include "Framework/Widgets/WidgetNeeds.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/HudObjectListener.h"
+#include "Game/Hud/HudOrderLines.h"
+#include "Game/Armies/OrderLine.h"
 #include "Game/HudCommand/HudCommandObjectListener.h"
 #include "Game/HudCommand/cProductionInfo.h"
 #include "Game/GameData/cCostListener.h"
@@ -189,6 +191,8 @@ cGameGlobals::cGameGlobals()
   cSessionListeners::Add(ApplicationSessionListener());
   // A modification that changes the local player's costs tells the production info panel.
   cCostListener::Register(ProductionInfoCostListener());
+  // The orders' lines are drawn by the HUD.
+  cOrderLineMaker::Register(HudOrderLineMaker());
 }
 
 cGameGlobals::~cGameGlobals() {
@@ -198,6 +202,7 @@ cGameGlobals::~cGameGlobals() {
   actor_game_hooks = ActorGameHooks();
   g_VorlGameHooks = VorlGameHooks();
   g_VorlHudHooks = VorlHudHooks();
+  cOrderLineMaker::Register(nullptr);
   cCostListener::Register(nullptr);
   cSessionListeners::Remove(ApplicationSessionListener());
   cMapListeners::Remove(SidesMapListener());

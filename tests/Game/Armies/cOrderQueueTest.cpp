@@ -11,6 +11,7 @@
 #include "Game/Armies/cGuardAreaOrder.h"
 #include "Game/Armies/cGuardOrder.h"
 #include "Game/Armies/cMoveOrder.h"
+#include "Framework/Core/RootWindow.h"
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cSpellCastOrder.h"
 #include "Game/Armies/cUngarrisonOrder.h"
@@ -278,6 +279,40 @@ TEST_F(OrderQueueRecordTest, ASavedGameArmyCarriesItsQueueAScenarioArmyNone) {
     EXPECT_EQ(loaded->m_orders.GetCount(), kinds[i].SavedGame() ? 1 : 0);
     Table()->DeleteObject(id);
   }
+}
+
+TEST_F(OrderQueueTest, OrderLinesRunFromTheArmyThroughEachTargetWhileTheyAreShown) {
+  StartupLogCapture globals;  // the application's static objects register the HUD's lines
+  ASSERT_NE(cOrderLineMaker::Registered(), nullptr);
+  cArmyInstance* army = PlacedArmy(2, 10, 10);
+  army->m_status.m_ordersLocked = 1;
+  AppendMoves(army, {{20, true}, {30, true}});
+  const cOrder* first = army->m_orders.At(0);
+  const cOrder* second = army->m_orders.At(1);
+  army->m_orders.DrawOrderLines(5000);
+  EXPECT_EQ(army->m_orders.m_linesShown, 0) << "neither asked for nor selected with Ctrl";
+  EXPECT_FALSE(first->m_line.view);
+
+  army->m_orderLinesUntil = 5800;  // a command asked for them for 800 ms
+  army->m_orders.DrawOrderLines(5000);
+  EXPECT_EQ(army->m_orders.m_linesShown, 1);
+  ASSERT_TRUE(first->m_line.view && second->m_line.view);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(first->m_line.start[i], army->m_position[i]) << i;
+    EXPECT_EQ(second->m_line.start[i], first->m_line.end[i]) << i;
+  }
+  EXPECT_EQ(first->m_line.end[0], 20.0f * kCellSize);
+  EXPECT_EQ(second->m_line.end[0], 30.0f * kCellSize);
+  army->m_orders.DrawOrderLines(5800);
+  EXPECT_EQ(army->m_orders.m_linesShown, 0);
+  EXPECT_FALSE(first->m_line.view) << "hidden lines go";
+
+  army->m_selected = 1;
+  g_KeyState[KEY_RCTRL] = 1;
+  army->m_orders.DrawOrderLines(9000);
+  g_KeyState[KEY_RCTRL] = 0;
+  EXPECT_TRUE(first->m_line.view) << "selected with Ctrl held";
+  army->m_selected = 0;
 }
 
 }  // namespace
