@@ -44,10 +44,10 @@ bool cActivateOrder::CheckState() {
   if (LeaveBuildingStep(finished)) return finished;
   const cChestInstance* chest = dynamic_cast<const cChestInstance*>(target);
   if (target->m_activeKind != KIND_CHEST || !chest || chest->m_opener != kNoInstance) return true;
-  FirstCheck(m_tries, m_deadline);
+  FirstCheck();
   if (target->IsWithinRange(m_owner->m_id, 1)) {
     RequestOpening(*chest, *m_owner);
     return true;
   }
-  return ApproachStep(m_tries, target->m_gridPos);
+  return ApproachStep(target->m_gridPos);
 }

@@ -3,24 +3,14 @@
 
 #include "Game/Armies/cOrder.h"
 
-class cActivateOrder : public cOrder {
+class cActivateOrder : public cApproachOrder {
 public:
-  explicit cActivateOrder(int32_t chestId = -1) : cOrder(ORDER_ACTIVATE), m_targetId(chestId) {}
+  explicit cActivateOrder(int32_t chestId = -1) : cApproachOrder(ORDER_ACTIVATE, chestId) {}
   bool CheckState() override;
-  int32_t GetTargetId() const override { return m_targetId; }
-
   template <class F>
   void Fields(F& f, const StoredContext& at) {
-    cOrder::Fields(f, at);
-    TargetField(f, "targetId", m_targetId);
-    if (at.version >= 31) {
-      f("tries", m_tries);
-      f("deadline", m_deadline);
-    }
+    cTargetOrder::Fields(f, at);
+    if (at.version >= 31) ApproachFields(f);
   }
   QM_ORDER_RECORD()
-
-  int32_t m_targetId;
-  int32_t m_tries = -1;
-  int32_t m_deadline = 0;  // game ms
 };

@@ -73,7 +73,7 @@ bool cAttackOrder::CheckState() {
   if (target->m_invincible) return true;
   bool finished = false;
   if (LeaveBuildingStep(finished)) return finished;
-  FirstCheck(m_tries, m_deadline);
+  FirstCheck();
   const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
   // A player may go on attacking an ally's object he chose; a captured one, or a computer's
   // target that became an ally, is left alone.
@@ -97,5 +97,5 @@ bool cAttackOrder::CheckState() {
   // A building is reached from its nearest free cell, never inside it.
   if (!kept && target->m_activeKind == KIND_BUILDING) destination = ApproachCell(*target, m_owner->m_gridPos);
   if (m_owner->m_gridPos == destination) return false;
-  return ApproachStep(m_tries, destination);
+  return ApproachStep(destination);
 }

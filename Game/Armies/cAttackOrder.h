@@ -4,36 +4,27 @@
 
 #include "Game/Armies/cOrder.h"
 
-class cAttackOrder : public cOrder {
+class cAttackOrder : public cApproachOrder {
 public:
-  cAttackOrder() : cOrder(ORDER_ATTACK) {}
-  cAttackOrder(int32_t targetId, int16_t targetSide)
-      : cOrder(ORDER_ATTACK), m_targetId(targetId), m_targetSide(targetSide) {}
+  cAttackOrder(int32_t targetId = -1, int16_t targetSide = -1)
+      : cApproachOrder(ORDER_ATTACK, targetId), m_targetSide(targetSide) {}
   // The order the army's commands give: none when the id names no object, the target cannot be
   // harmed or the army's attacks are switched off. The target's present side is kept.
   static std::unique_ptr<cAttackOrder> For(const cArmyInstance& army, int32_t targetId);
   bool CheckState() override;
-  int32_t GetTargetId() const override { return m_targetId; }
   // The first cell, walking from the building's cell towards the cell `from`, that the building
   // does not cover; the building's own cell when it covers them all.
   static GridPos ApproachCell(const cMapObjectActiveInstance& building, GridPos from);
 
   template <class F>
   void Fields(F& f, const StoredContext& at) {
-    cOrder::Fields(f, at);
-    TargetField(f, "targetId", m_targetId);
+    cTargetOrder::Fields(f, at);
     f("targetSide", m_targetSide);
-    if (at.version >= 31) {
-      f("tries", m_tries);
-      f("deadline", m_deadline);
-    }
+    if (at.version >= 31) ApproachFields(f);
   }
   QM_ORDER_RECORD()
 
-  int32_t m_targetId = -1;
-  int16_t m_targetSide = -1;
-  int32_t m_tries = -1;
-  int32_t m_deadline = 0;  // game ms
+  int16_t m_targetSide;
 
 private:
   // With a guard-area order next, whether the target stands beyond the reach the army may

@@ -3,21 +3,10 @@
 
 #include "Game/Armies/cOrder.h"
 
-class cMoveOrder : public cOrder {
+class cMoveOrder : public cCellOrder {
 public:
-  cMoveOrder() : cOrder(ORDER_MOVE) {}
+  cMoveOrder() : cCellOrder(ORDER_MOVE, GridPos()) {}
   // A cell off the map is taken to the nearest border cell.
   explicit cMoveOrder(GridPos cell);
   bool CheckState() override;
-  int32_t GetTargetId() const override { return 0; }
-  void GetTargetPosition(float out[3]) const override { CellPosition(m_cell, out); }
-  template <class F>
-  void Fields(F& f, const StoredContext& at) {
-    cOrder::Fields(f, at);
-    f("cellX", m_cell.x);
-    f("cellY", m_cell.y);
-  }
-  QM_ORDER_RECORD()
-
-  GridPos m_cell;
 };

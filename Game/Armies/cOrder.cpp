@@ -126,15 +126,15 @@ GridPos cOrder::Destination(const cMapObjectActiveInstance& target, bool* kept) 
   return *kept ? task.targetCell : target.m_gridPos;
 }
 
-void cOrder::FirstCheck(int32_t& tries, int32_t& deadline) {
-  if (tries != -1) return;
-  tries = 0;
-  deadline = cArmyInstance::Now() + kFirstDeadline;
+void cApproachOrder::FirstCheck() {
+  if (m_tries != -1) return;
+  m_tries = 0;
+  m_deadline = cArmyInstance::Now() + kFirstDeadline;
 }
 
-bool cOrder::ApproachStep(int32_t& tries, GridPos cell) const {
-  ++tries;
-  if (m_oneShot && tries > kMostTries) {
+bool cApproachOrder::ApproachStep(GridPos cell) {
+  ++m_tries;
+  if (m_oneShot && m_tries > kMostTries) {
     m_owner->SetAction(ACTION_IDLE, -1, -1, nullptr);
     return true;
   }

@@ -106,9 +106,58 @@ protected:
   // the owner's vision, the cell the owner already moves to when that lies within its vision of
   // the target (kept is then true): the owner keeps its course.
   GridPos Destination(const cMapObjectActiveInstance& target, bool* kept) const;
-  // The first check of an order that approaches its target starts its count and deadline.
-  static void FirstCheck(int32_t& tries, int32_t& deadline);
+};
+
+// An order aimed at a cell: its target is no object.
+class cCellOrder : public cOrder {
+public:
+  cCellOrder(int32_t type, GridPos cell) : cOrder(type), m_cell(cell) {}
+  int32_t GetTargetId() const override { return 0; }
+  void GetTargetPosition(float out[3]) const override { CellPosition(m_cell, out); }
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    cOrder::Fields(f, at);
+    f("cellX", m_cell.x);
+    f("cellY", m_cell.y);
+  }
+  QM_ORDER_RECORD()
+
+  GridPos m_cell;
+};
+
+// An order aimed at another object.
+class cTargetOrder : public cOrder {
+public:
+  cTargetOrder(int32_t type, int32_t targetId) : cOrder(type), m_targetId(targetId) {}
+  int32_t GetTargetId() const override { return m_targetId; }
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    cOrder::Fields(f, at);
+    TargetField(f, "targetId", m_targetId);
+  }
+  QM_ORDER_RECORD()
+
+  int32_t m_targetId;
+};
+
+// An order that walks its army up to its target: it counts the checks that had to send the army
+// on and sets itself a deadline at the first.
+class cApproachOrder : public cTargetOrder {
+public:
+  using cTargetOrder::cTargetOrder;
+
+  int32_t m_tries = -1;    // -1 until the first check
+  int32_t m_deadline = 0;  // game ms
+
+protected:
+  template <class F>
+  void ApproachFields(F& f) {
+    f("tries", m_tries);
+    f("deadline", m_deadline);
+  }
+  // The first check starts the count and the deadline.
+  void FirstCheck();
   // One more check that had to send the owner on towards the cell: a one-shot order gives up
   // after 20 of them, the owner idle (true); otherwise the owner moves on (false).
-  bool ApproachStep(int32_t& tries, GridPos cell) const;
+  bool ApproachStep(GridPos cell);
 };

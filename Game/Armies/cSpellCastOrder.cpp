@@ -13,8 +13,8 @@ bool cSpellCastOrder::CheckState() {
   }
   bool finished = false;
   if (LeaveBuildingStep(finished)) return finished;
-  FirstCheck(m_tries, m_deadline);
-  if (!target->IsWithinRange(m_owner->m_id, m_range)) return ApproachStep(m_tries, target->m_gridPos);
+  FirstCheck();
+  if (!target->IsWithinRange(m_owner->m_id, m_range)) return ApproachStep(target->m_gridPos);
   // A spell the level does not know may yet be registered: the order waits.
   const cSpellDefinition* spell = SpellManager::GetInstance()->GetSpell(m_spellId);
   if (!spell) return false;

@@ -8,9 +8,6 @@ public:
   cUngarrisonOrder() : cOrder(ORDER_UNGARRISON) {}
   bool CheckState() override;
   int32_t GetTargetId() const override;
-  template <class F>
-  void Fields(F& f, const StoredContext& at) {
-    cOrder::Fields(f, at);
-  }
+  // Nothing of its own to store.
   QM_ORDER_RECORD()
 };
