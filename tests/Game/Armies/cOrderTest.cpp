@@ -227,16 +227,20 @@ TEST_F(OrderTest, ASpellCastOrderWithAnUnknownSpellStaysAndDoesNothing) {
   EXPECT_TRUE(order->CheckState()) << "a cast under way ends it";
 }
 
-TEST_F(OrderTest, AnActivateOrderEndsOnAChestAnotherArmyHasClaimed) {
+TEST_F(OrderTest, AnActivateOrderWalksUpAndAsksForTheChestUnlessAnotherArmyHasIt) {
   cChestInstance* chest = Table()->CreateChest(2090, 8, 0);
   ASSERT_NE(chest, nullptr);
-  chest->m_gridPos = GridPos(30, 30);
+  ASSERT_TRUE(chest->PlaceAt(30, 30));
   cArmyInstance* army = PlacedArmy(2, 10, 10);
   cActivateOrder* order = Give(army, std::make_unique<cActivateOrder>(chest->m_id));
   EXPECT_FALSE(order->CheckState());
   EXPECT_EQ(army->m_action.targetCell, GridPos(30, 30));
-  chest->m_opener = 77;
-  EXPECT_TRUE(order->CheckState());
+  army->MoveToCell(29, 30, 0);
+  EXPECT_TRUE(order->CheckState()) << "beside the chest it asks and is done";
+  EXPECT_EQ(chest->m_opener, army->m_id) << "a game of one player decides at once";
+  cArmyInstance* late = PlacedArmy(2, 31, 30);
+  cActivateOrder* second = Give(late, std::make_unique<cActivateOrder>(chest->m_id));
+  EXPECT_TRUE(second->CheckState()) << "the chest is taken";
 }
 
 }  // namespace
