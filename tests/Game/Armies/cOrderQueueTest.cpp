@@ -279,6 +279,11 @@ TEST_F(OrderQueueRecordTest, ASavedGameArmyCarriesItsQueueAScenarioArmyNone) {
     EXPECT_EQ(loaded->m_orders.GetCount(), kinds[i].SavedGame() ? 1 : 0);
     Table()->DeleteObject(id);
   }
+  // An army whose queue is cut short is refused whole.
+  cArmyInstance* cut = Table()->CreateBlankArmy(id);
+  const StoredBytes shorter(saved[0].begin(), saved[0].end() - 1);
+  EXPECT_EQ(ReadFromBytes(shorter, [&](cFile& f) { return cut->Load(f, kinds[0]); }), kStoredTruncated);
+  EXPECT_EQ(cut->m_orders.GetCount(), 0);
 }
 
 TEST_F(OrderQueueTest, OrderLinesRunFromTheArmyThroughEachTargetWhileTheyAreShown) {
