@@ -140,6 +140,23 @@ TEST_F(OrderTest, AnAttackOnABuildingGoesToTheFirstFreeCellOnTheLineTowardsTheAr
   TearOff(lair);
 }
 
+TEST_F(OrderTest, AnAttackInReachStartsAndGivesTheOrderFiveSecondsMore) {
+  cArmyInstance* army = PlacedArmy(2, 10, 10);
+  cArmyInstance* target = PlacedArmy(1, 11, 10);
+  cAttackOrder* order = Give(army, cAttackOrder::For(*army, target->m_id));
+  ASSERT_NE(order, nullptr);
+  Clock(20000);
+  EXPECT_FALSE(order->CheckState());
+  EXPECT_EQ(army->m_action.action, ACTION_ATTACK);
+  EXPECT_EQ(army->m_action.targetId, target->m_id);
+  EXPECT_EQ(order->m_deadline, 20000 + 15000) << "the first check's deadline is the later";
+  order->m_deadline = 0;
+  army->m_lastAttackTime = -1;
+  army->SetAction(ACTION_IDLE, -1, -1, nullptr);
+  EXPECT_FALSE(order->CheckState());
+  EXPECT_EQ(order->m_deadline, 20000 + 5000);
+}
+
 TEST_F(OrderTest, AnAttackOrderIsMadeOnlyOnATargetThatCanBeHarmed) {
   cArmyInstance* army = PlacedArmy(2, 10, 10);
   cArmyInstance* target = PlacedArmy(1, 20, 20);
