@@ -33,7 +33,7 @@ void cOrderQueue::AddOrder(std::unique_ptr<cOrder> order, int mode, bool restric
     return;
   }
   // The count is 16-bit: a queue never holds more than it can name.
-  if (m_list.size() > 32767) {
+  if (m_list.size() > static_cast<size_t>(kMostOrders)) {
     if (mode == ADD_FRONT)
       m_list.erase(m_list.begin());
     else
@@ -100,7 +100,7 @@ int16_t cOrderQueue::RemoveOrdersWithTarget(int32_t id) {
 }
 
 void cOrderQueue::Append(std::unique_ptr<cOrder> order) {
-  if (!order) return;
+  if (!order || m_count == kMostOrders) return;
   order->m_owner = m_owner;
   m_list.push_back(std::move(order));
   m_count = static_cast<int16_t>(m_list.size());

@@ -27,7 +27,7 @@ public:
   // current order when it is one-shot itself. An order that became current takes effect at
   // once when the owner idles or moves.
   void AddOrder(std::unique_ptr<cOrder> order, int mode, bool restricted);
-  // The queue takes the order (appended).
+  // The queue takes the order (appended), unless it is full.
   void Append(std::unique_ptr<cOrder> order);
   void RemoveOrder(const cOrder* order);
   // Deletes every order aimed at the object; how many went.
@@ -81,6 +81,8 @@ public:
     }
     if constexpr (F::kReading) m_count = count;
   }
+  // The most orders the 16-bit count names.
+  static constexpr int16_t kMostOrders = INT16_MAX;
   // Saved games before this version hold no order queues.
   static constexpr int32_t kFirstVersion = 14;
 

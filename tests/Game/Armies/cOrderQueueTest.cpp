@@ -96,6 +96,16 @@ TEST_F(OrderQueueTest, TheSeventeenthOrderIsNotedAndKept) {
   PathFinder::DestroyInstance();
 }
 
+TEST_F(OrderQueueTest, AQueueHoldsNoMoreOrdersThanItsCountCanName) {
+  cArmyInstance* army = MakeArmy(2);
+  for (int i = 0; i < 32768; ++i) army->m_orders.Append(Move(20, 10));
+  army->m_orders.AddOrder(Move(30, 10), cOrderQueue::ADD_APPEND, false);
+  army->m_orders.AddOrder(Move(40, 10), cOrderQueue::ADD_FRONT, false);
+  EXPECT_EQ(army->m_orders.GetCount(), 32767);
+  EXPECT_EQ(FrontCell(army), GridPos(20, 10));
+  EXPECT_EQ(static_cast<const cMoveOrder*>(army->m_orders.At(32766))->m_cell, GridPos(20, 10));
+}
+
 TEST_F(OrderQueueTest, LockedOrdersRefuseOnlyRestrictedOnes) {
   cArmyInstance* army = PlacedArmy(2, 10, 10);
   army->m_status.m_ordersLocked = 1;
