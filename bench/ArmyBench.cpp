@@ -1,9 +1,13 @@
 // Armies updated per second: the instance table's pass over 2,000 armies that idle, heal or lie
-// dying and fading. None may allocate once the armies stand.
+// dying and fading. None may allocate once the armies stand. And the armies' draw with the lines
+// of four orders each shown: no allocation once the lines are made.
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
 #include "ArmyTableScope.h"
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/Armies/cMoveOrder.h"
+#include "Game/Hud/HudOrderLines.h"
 
 namespace {
 
@@ -43,5 +47,25 @@ void BM_ArmyUpdate2000(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kArmies);
 }
 BENCHMARK(BM_ArmyUpdate2000)->Arg(IDLE)->Arg(HEALING)->Arg(DYING);
+
+void BM_ArmyOrderLines2000(benchmark::State& state) {
+  ArmyScope scope(IDLE);
+  cOrderLineMaker::Register(HudOrderLineMaker());
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id < kArmies; ++id) {
+    cArmyInstance* army = static_cast<cArmyInstance*>(table->GetObject(id));
+    for (int16_t i = 0; i < 4; ++i) army->m_orders.Append(std::make_unique<cMoveOrder>(GridPos(i, i)));
+    army->m_orderLinesUntil = INT32_MAX;
+  }
+  // The first draw makes the lines.
+  for (InstanceId id = 0; id < kArmies; ++id) table->GetObject(id)->Draw(1000);
+  const uint64_t before = bench::Allocations();
+  for (auto _ : state)
+    for (InstanceId id = 0; id < kArmies; ++id) table->GetObject(id)->Draw(1000);
+  state.counters["allocs"] = static_cast<double>(bench::Allocations() - before);
+  state.SetItemsProcessed(state.iterations() * kArmies);
+  cOrderLineMaker::Register(nullptr);
+}
+BENCHMARK(BM_ArmyOrderLines2000);
 
 }  // namespace

@@ -833,6 +833,20 @@ void lobby_records() {
   write("fuzz_lobby_records", "rules", rules);
 }
 
+// A seed of a saved-game record: the version as its first byte, then what `save` writes at it.
+template <class Save>
+Bytes VersionAndRecord(int version, const char* what, Save save) {
+  cMemoryFile stream;
+  stream.Open("seed", kFileWrite);
+  if (save(stream) != kStoredOk) fail(std::string(what) + " not written");
+  const int32_t size = stream.GetSize();
+  Bytes out(1 + static_cast<size_t>(size));
+  out[0] = static_cast<unsigned char>(version);
+  stream.Seek(0, 0);
+  stream.Read(out.data() + 1, size);
+  return out;
+}
+
 // The instance section as the table writes it: one object of every saved kind, at 91 and with
 // the layouts of older versions; and an empty feature section.
 void instance_sections() {
@@ -878,17 +892,9 @@ void instance_sections() {
     site->m_site.demonIncome = 3.5f;
     site->m_site.demonOwned = 1;
   }
-  for (int v : {38, 49, 66, 72, 73, 80, 88, 91}) {
-    cMemoryFile stream;
-    stream.Open("seed", kFileWrite);
-    if (table->Save(stream, SavedGameAt(v)) != kStoredOk) fail("instance section not written");
-    const int32_t size = stream.GetSize();
-    Bytes out(1 + static_cast<size_t>(size));
-    out[0] = static_cast<unsigned char>(v);
-    stream.Seek(0, 0);
-    stream.Read(out.data() + 1, size);
-    write("fuzz_instance_section", "section" + std::to_string(v) + ".bin", out);
-  }
+  for (int v : {38, 49, 66, 72, 73, 80, 88, 91})
+    write("fuzz_instance_section", "section" + std::to_string(v) + ".bin",
+          VersionAndRecord(v, "instance section", [&](cFile& f) { return table->Save(f, SavedGameAt(v)); }));
   cActiveObjectInstanceManager::DestroyInstance();
   write("fuzz_instance_section", "features_empty.bin", Bytes{0x80 | 91, 0, 0, 0, 0});
 }
@@ -929,6 +935,21 @@ void event_and_statistics_blocks() {
         [&](cFile& f, const StoredContext& at) { return cStatisticsManager::Save(f, at); }, version);
   }
   cStatisticsManager::DestroyInstance();
+}
+
+// An army's order queue with one order of every kind, in repeat mode, at 91 and at 30 (before
+// the approach counts were stored).
+void order_queues() {
+  cArmyInstance* army = cActiveObjectInstanceManager::GetInstance()->CreateBlankArmy(5);
+  cOrderQueue& queue = army->m_orders;
+  for (int32_t type : {ORDER_MOVE, ORDER_ATTACK, ORDER_GUARD, ORDER_GUARD_AREA, ORDER_GARRISON, ORDER_UNGARRISON,
+                       ORDER_ACTIVATE, ORDER_CAST_SPELL})
+    queue.Append(cOrder::Make(type));
+  queue.m_repeat = 1;
+  for (int v : {30, 91})
+    write("fuzz_order_queue", "queue" + std::to_string(v) + ".bin",
+          VersionAndRecord(v, "order queue", [&](cFile& f) { return queue.Save(f, SavedGameAt(v)); }));
+  cActiveObjectInstanceManager::DestroyInstance();
 }
 
 // The live modifications' block: empty, and with two records in one group, at 91; and the
@@ -1339,6 +1360,7 @@ int main(int argc, char** argv) {
   net_messages();
   lobby_records();
   instance_sections();
+  order_queues();
   modification_blocks();
   event_and_statistics_blocks();
   tech_blocks();

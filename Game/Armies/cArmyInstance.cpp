@@ -386,3 +386,7 @@ void cArmyInstance::ExpireSpellCooldowns() {
                                         }),
                          m_spellCooldowns.end());
 }
+
+void cArmyInstance::Draw(int32_t realTime) {
+  if (cGameMode::Get().IsRunningGame()) m_orders.DrawOrderLines(realTime);
+}

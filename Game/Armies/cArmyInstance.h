@@ -79,6 +79,8 @@ public:
   void AttachActors() override;
   // The record read, the army gets its figures and, when it stood on a cell, stands there again.
   int16_t Load(cFile& stream, const StoredContext& at) override;
+  // The base record, then (in a saved game) the order queue.
+  int16_t Save(cFile& stream, const StoredContext& at) override;
   // A side outside 0..8 is refused: nothing changes.
   void ChangeSide(int16_t newSide, int16_t oldSide, int flag) override;
   bool LeaveUnitGroup();
@@ -95,6 +97,8 @@ public:
 
   // --- the update -------------------------------------------------------------------------
   void Update(int32_t gameTime, int32_t realTime) override;
+  // In a running game, the lines of its orders.
+  void Draw(int32_t realTime) override;
   void UpdateAnimationState(int32_t now);
   void ApplyUpkeep(int32_t now) override;
   void CheckHomeAndStone();

@@ -4,12 +4,8 @@
 
 #include "Game/Armies/cOrder.h"
 
-class cGuardAreaOrder : public cOrder {
+class cGuardAreaOrder : public cCellOrder {
 public:
-  cGuardAreaOrder() : cOrder(ORDER_GUARD_AREA) {}
-  explicit cGuardAreaOrder(GridPos cell) : cOrder(ORDER_GUARD_AREA), m_cell(cell) {}
+  explicit cGuardAreaOrder(GridPos cell = GridPos()) : cCellOrder(ORDER_GUARD_AREA, cell) {}
   bool CheckState() override;
-  int32_t GetTargetId() const override { return 0; }
-
-  GridPos m_cell;
 };

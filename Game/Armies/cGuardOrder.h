@@ -3,11 +3,8 @@
 
 #include "Game/Armies/cOrder.h"
 
-class cGuardOrder : public cOrder {
+class cGuardOrder : public cTargetOrder {
 public:
-  explicit cGuardOrder(int32_t targetId = -1) : cOrder(ORDER_GUARD), m_targetId(targetId) {}
+  explicit cGuardOrder(int32_t targetId = -1) : cTargetOrder(ORDER_GUARD, targetId) {}
   bool CheckState() override;
-  int32_t GetTargetId() const override { return m_targetId; }
-
-  int32_t m_targetId;
 };

@@ -7,7 +7,7 @@ namespace {
 int16_t Clamp(int16_t v, int16_t size) { return v < 0 ? int16_t(0) : v >= size ? int16_t(size - 1) : v; }
 }  // namespace
 
-cMoveOrder::cMoveOrder(GridPos cell) : cOrder(ORDER_MOVE), m_cell(cell) {
+cMoveOrder::cMoveOrder(GridPos cell) : cCellOrder(ORDER_MOVE, cell) {
   if (const cMapSystem* map = cArmyInstance::Map())
     m_cell = GridPos(Clamp(cell.x, map->m_width), Clamp(cell.y, map->m_height));
 }

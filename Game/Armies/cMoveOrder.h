@@ -3,13 +3,10 @@
 
 #include "Game/Armies/cOrder.h"
 
-class cMoveOrder : public cOrder {
+class cMoveOrder : public cCellOrder {
 public:
-  cMoveOrder() : cOrder(ORDER_MOVE) {}
+  cMoveOrder() : cCellOrder(ORDER_MOVE, GridPos()) {}
   // A cell off the map is taken to the nearest border cell.
   explicit cMoveOrder(GridPos cell);
   bool CheckState() override;
-  int32_t GetTargetId() const override { return 0; }
-
-  GridPos m_cell;
 };

@@ -2,6 +2,9 @@
 
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cArmyInstance.h"
+#include "Framework/Base/cFile.h"
+#include "Framework/Core/RootWindow.h"
+#include "Game/Objects/cListManager.h"
 #include "Game/Scenario/StartupLogLine.h"
 
 namespace {
@@ -30,7 +33,7 @@ void cOrderQueue::AddOrder(std::unique_ptr<cOrder> order, int mode, bool restric
     return;
   }
   // The count is 16-bit: a queue never holds more than it can name.
-  if (m_list.size() > 32767) {
+  if (m_list.size() > static_cast<size_t>(kMostOrders)) {
     if (mode == ADD_FRONT)
       m_list.erase(m_list.begin());
     else
@@ -47,6 +50,31 @@ void cOrderQueue::AddOrder(std::unique_ptr<cOrder> order, int mode, bool restric
   const bool busyAnimation = anim == ACTION_THROWN || anim == ACTION_LANDING || anim == ACTION_CASTING ||
                              anim == ACTION_KNOCKED_DOWN || anim == ACTION_CUSTOM;
   if (idleOrMoving && !busyAnimation) army->ProcessAction();
+}
+
+void cOrderQueue::DrawOrderLines(int32_t now) {
+  cArmyInstance* army = m_owner;
+  const bool ctrl = g_KeyState[KEY_LCTRL] || g_KeyState[KEY_RCTRL];
+  const bool shown = (army->m_selected && ctrl) || now < army->m_orderLinesUntil;
+  if (!shown) {
+    if (!m_linesShown) return;
+    m_linesShown = 0;
+    for (auto& order : m_list) order->m_line.view.reset();
+    return;
+  }
+  m_linesShown = 1;
+  // The target's arrow only when the army is the one object selected.
+  const bool marker = cListManager::HasInstance() && cListManager::GetInstance()->m_selectionCount == 1;
+  cOrderLineMaker* maker = cOrderLineMaker::Registered();
+  const float* from = army->m_position;
+  for (auto& order : m_list) {
+    OrderLine& line = order->m_line;
+    if (!line.view && maker) line.view = maker->MakeLine();
+    order->GetTargetPosition(line.end);
+    for (int i = 0; i < 3; ++i) line.start[i] = from[i];
+    if (line.view) line.view->Draw(line.start, line.end, marker);
+    from = line.end;
+  }
 }
 
 void cOrderQueue::RemoveOrder(const cOrder* order) {
@@ -72,7 +100,7 @@ int16_t cOrderQueue::RemoveOrdersWithTarget(int32_t id) {
 }
 
 void cOrderQueue::Append(std::unique_ptr<cOrder> order) {
-  if (!order) return;
+  if (!order || m_count == kMostOrders) return;
   order->m_owner = m_owner;
   m_list.push_back(std::move(order));
   m_count = static_cast<int16_t>(m_list.size());
@@ -94,6 +122,25 @@ cOrder* cOrderQueue::GetOrderOfType(int32_t type, bool last) const {
   if (m_list.empty()) return nullptr;
   cOrder* order = last ? m_list.back().get() : m_list.front().get();
   return order->m_type == type ? order : nullptr;
+}
+
+int16_t cOrderQueue::Save(cFile& stream, const StoredContext& at) const { return WriteRecord(stream, *this, at); }
+
+int16_t cOrderQueue::Load(cFile& stream, const StoredContext& at) {
+  cOrderQueue scratch(m_owner);
+  FieldReader in(stream);
+  scratch.Fields(in, at);
+  if (!in.Ok()) {
+    StartupLogLine("ERROR: unit%d's order queue is damaged at offset %d (error %d)\n", m_owner ? m_owner->m_id : -1,
+                   stream.Seek(0, 1), in.Status());
+    return in.Status();
+  }
+  if (at.version < kFirstVersion) return kStoredOk;
+  m_list.swap(scratch.m_list);
+  m_count = scratch.m_count;
+  m_repeat = scratch.m_repeat;
+  m_linesShown = scratch.m_linesShown;
+  return kStoredOk;
 }
 
 void cOrderQueue::Update() {

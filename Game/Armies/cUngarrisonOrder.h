@@ -8,4 +8,6 @@ public:
   cUngarrisonOrder() : cOrder(ORDER_UNGARRISON) {}
   bool CheckState() override;
   int32_t GetTargetId() const override;
+  // Nothing of its own to store.
+  QM_ORDER_RECORD()
 };

@@ -12,4 +12,6 @@ public:
   float m_end[3] = {0.0f, 0.0f, 0.0f};
   uint8_t m_animated = 1;
   uint8_t m_visible = 0;
+  // The arrow at the end.
+  uint8_t m_endMarker = 0;
 };

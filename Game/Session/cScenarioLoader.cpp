@@ -527,6 +527,7 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, int32_t version) {
       PathFinder::DestroyInstance();
       PathFinder::GetInstance()->LoadOrBuild(name, *cMapSystem::GetInstance(),
                                              cGameSettings::GetInstance()->m_ai_debug_level > 0);
+      cOrder::s_developerLines = cGameSettings::GetInstance()->m_developer > 0;
     });
     step(80, "[UPDATEFOG]", [] { GlobalVisibilityMap::UpdateFog(10); });
     step(85, "[COMBAT_SETUP]", [] { cUnitDuelMatrix::Initialize(); });

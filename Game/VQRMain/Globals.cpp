@@ -16,6 +16,8 @@
 #include "Framework/Widgets/WidgetNeeds.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/HudObjectListener.h"
+#include "Game/Hud/HudOrderLines.h"
+#include "Game/Armies/OrderLine.h"
 #include "Game/HudCommand/HudCommandObjectListener.h"
 #include "Game/HudCommand/cProductionInfo.h"
 #include "Game/InGame/cMultiplayerChat.h"
@@ -198,6 +200,8 @@ cGameGlobals::cGameGlobals()
   // The rules tell the input, then the in-game screens, of the game's end and of deleted groups.
   cRulesListeners::Add(InputRulesListener());
   cRulesListeners::Add(InGameRulesListener());
+  // The orders' lines are drawn by the HUD.
+  cOrderLineMaker::Register(HudOrderLineMaker());
 }
 
 cGameGlobals::~cGameGlobals() {
@@ -210,6 +214,7 @@ cGameGlobals::~cGameGlobals() {
   cChatLineListener::Unregister(cMultiplayerChat::LineListener());
   cRulesListeners::Remove(InGameRulesListener());
   cRulesListeners::Remove(InputRulesListener());
+  cOrderLineMaker::Register(nullptr);
   cCostListener::Register(nullptr);
   cSessionListeners::Remove(ApplicationSessionListener());
   cMapListeners::Remove(SidesMapListener());

@@ -1,0 +1,7 @@
+// The HUD draws the armies' order lines as animated lines. The game's static objects register
+// it with the orders.
+#pragma once
+
+class cOrderLineMaker;
+
+cOrderLineMaker* HudOrderLineMaker();
