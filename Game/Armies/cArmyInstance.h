@@ -186,6 +186,8 @@ public:
   // A client's army held for the host is let go when the host has been silent this long, and
   // its order asks again.
   static constexpr int32_t kHostSilence = 5000;
+  // True when it let the army go (a client's only, after kHostSilence).
+  bool ReleaseFromSilentHost(int32_t now);
   // Game time at which a client's army began to wait for the host.
   int32_t m_heldSince = 0;
 

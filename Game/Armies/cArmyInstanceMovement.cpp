@@ -277,17 +277,22 @@ void cArmyInstance::EndWait() {
   if (m_waitUntil > now) m_waitUntil = SaturatingSub(now, 1);
 }
 
-bool cArmyInstance::ShouldInterruptIdle(int32_t now) {
-  if (!IsHost() && m_waitUntil == kReleased && SaturatingSub(now, m_heldSince) >= kHostSilence) {
-    // The host's answer was lost or never comes: a client's own army asks again through its
-    // order, another's is let go until the host's next step moves it.
-    ResetWait();
-    if (IsLocallyControlled() && m_orders.GetCount() > 0) {
-      m_path.Clear();
-      SetAction(ACTION_IDLE, -1, -1, nullptr);
-    }
-    return true;
+bool cArmyInstance::ReleaseFromSilentHost(int32_t now) {
+  if (IsHost() || m_waitUntil != kReleased || SaturatingSub(now, m_heldSince) < kHostSilence) return false;
+  // The host's answer was lost or never comes: a client's own army asks again through its
+  // order, another's is let go until the host's next step moves it.
+  ResetWait();
+  if (IsLocallyControlled() && m_orders.GetCount() > 0) {
+    // No goal left, so that the order takes the silence for no answer, not for no way.
+    m_path.Clear();
+    m_path.request.dst = GridPos();
+    SetAction(ACTION_IDLE, -1, -1, nullptr);
   }
+  return true;
+}
+
+bool cArmyInstance::ShouldInterruptIdle(int32_t now) {
+  if (ReleaseFromSilentHost(now)) return true;
   if (m_waitCount == 0 || !IsHost()) return false;
   bool interrupt = false;
   if (m_action.action == ACTION_MOVE && (m_position[0] != m_movePosition[0] || m_position[1] != m_movePosition[1])) {
@@ -729,7 +734,7 @@ void cArmyInstance::TakePathTick(GridPos to) {
 }
 
 void cArmyInstance::TakeStop(GridPos cell) {
-  if (m_gridPos != cell && m_garrisonBuildingId == kNoInstance) MoveToCell(cell.x, cell.y, 0);
+  if (IsOnMap() && m_gridPos != cell && m_garrisonBuildingId == kNoInstance) MoveToCell(cell.x, cell.y, 0);
   // A stop that comes before the last glide ends leaves the army on its cell, not short of it.
   if (IsOnMap() && m_gridPos == cell && m_segmentEnd[0] == static_cast<float>(cell.x * kCell) &&
       m_segmentEnd[1] == static_cast<float>(cell.y * kCell))
