@@ -153,9 +153,45 @@ void cArmyInstance::RestartSegment() {
 GridPos cArmyInstance::GetHeadingCell(float wx, float wy) const {
   const cMapSystem* map = Map();
   if (!IsOnMap() || !map || m_action.action != ACTION_MOVE) return m_gridPos;
-  // The cell whose centre the point is nearest, at most one step from the army's own.
-  const int32_t cx = static_cast<int32_t>(std::floor((wx + kCell / 2) / kCell));
-  const int32_t cy = static_cast<int32_t>(std::floor((wy + kCell / 2) / kCell));
+  // The first cell centre at or beyond the point along the way it goes, on the line from where
+  // the army stands: an army that leaves its centre already heads into the next cell.
+  const double ex = m_segmentEnd[0] - wx, ey = m_segmentEnd[1] - wy;
+  const double ax = m_position[0], ay = m_position[1];
+  int32_t cx = 0, cy = 0;
+  if (std::fabs(ey) > std::fabs(ex)) {
+    cy = static_cast<int32_t>(ey <= 0 ? std::floor(wy / kCell) : std::ceil(wy / kCell));
+    cx = static_cast<int32_t>(std::floor(((cy * kCell - ay) * ex / ey + ax) / kCell + 0.5));
+  } else if (std::fabs(ex) > 0) {
+    cx = static_cast<int32_t>(ex <= 0 ? std::floor(wx / kCell) : std::ceil(wx / kCell));
+    cy = static_cast<int32_t>(std::floor(((cx * kCell - ax) * ey / ex + ay) / kCell + 0.5));
+  } else {
+    cx = static_cast<int32_t>(std::floor(wx / kCell));
+    cy = static_cast<int32_t>(std::floor(wy / kCell));
+  }
+  if (m_path.GetCount() > 0) {
+    // Kept on the grid line from the segment's start cell to the next waypoint.
+    const int32_t sx = static_cast<int32_t>(m_segmentStart[0]) / kCell,
+                  sy = static_cast<int32_t>(m_segmentStart[1]) / kCell;
+    const GridPos n = m_path.PeekNext();
+    const int32_t dx = n.x - sx, dy = n.y - sy;
+    if (std::abs(dx) < std::abs(dy)) {
+      const int32_t q = (cy - sy) * dx / dy, r = (cy - sy) * dx % dy;
+      int32_t lo = sx + q, hi = sx + q;
+      if (r != 0 && sx < n.x) ++hi;
+      if (r != 0 && sx >= n.x) --lo;
+      cx = std::min(hi, std::max(lo, cx));
+    } else if (n.x == sx) {
+      cx = n.x;
+      cy = n.y;
+    } else {
+      const int32_t q = (cx - sx) * dy / dx, r = (cx - sx) * dy % dx;
+      int32_t lo = sy + q, hi = sy + q;
+      if (r != 0 && sy >= n.y) --lo;
+      if (r != 0 && sy < n.y) ++hi;
+      cy = std::min(hi, std::max(lo, cy));
+    }
+  }
+  // A tick never carries the army past the cell next to its own.
   return GridPos(static_cast<int16_t>(m_gridPos.x + Sign(cx - m_gridPos.x)),
                  static_cast<int16_t>(m_gridPos.y + Sign(cy - m_gridPos.y)));
 }

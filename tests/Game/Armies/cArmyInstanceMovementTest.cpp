@@ -128,6 +128,30 @@ TEST_F(ArmyMovementTest, ARequestToTheArmysOwnCellOrNowhereChangesNothing) {
   EXPECT_TRUE(foreign->m_path.EndsAtGoal());
 }
 
+// The cell the army heads into: the next one as soon as it leaves its cell's centre, along the
+// line to its next waypoint; its own while it stands or has no move to make.
+TEST_F(ArmyMovementTest, TheHeadingCellIsTheNextOneOnceTheArmyLeavesItsCentre) {
+  cArmyInstance* army = Walker(10, 10);
+  const struct {
+    int16_t toX, toY;
+    float dx, dy;  // from the centre of (10, 10)
+    GridPos heading;
+  } kCases[] = {
+      {13, 10, 0.0f, 0.0f, {10, 10}},   {13, 10, 1.0f, 0.0f, {11, 10}}, {13, 10, 35.0f, 0.0f, {11, 10}},
+      {10, 7, 0.0f, -1.0f, {10, 9}},    {13, 13, 1.0f, 1.0f, {11, 11}}, {13, 11, 20.0f, 6.0f, {11, 10}},
+      {13, 11, 50.0f, 17.0f, {11, 10}},
+  };
+  for (const auto& c : kCases) {
+    army->m_path.Clear();
+    army->m_path.Append(GridPos(c.toX, c.toY), 0);
+    army->SetAction(ACTION_MOVE, c.toX, c.toY, nullptr);
+    army->StartSegment(c.toX, c.toY);
+    EXPECT_EQ(army->GetHeadingCell(600.0f + c.dx, 600.0f + c.dy), c.heading) << c.toX << "," << c.toY << " " << c.dx;
+  }
+  army->SetAction(ACTION_IDLE, -1, -1, nullptr);
+  EXPECT_EQ(army->GetHeadingCell(640.0f, 600.0f), GridPos(10, 10)) << "no move to make";
+}
+
 // Two armies meeting: the mover is at (10, 10) heading for (11, 10) where the other stands.
 TEST_F(ArmyMovementTest, AnotherArmyInTheNextCell) {
   const struct {
@@ -156,7 +180,10 @@ TEST_F(ArmyMovementTest, AnotherArmyInTheNextCell) {
       other->m_path.Append(GridPos(5, 10), 0);
     }
     if (c.otherWaiting) other->m_waitCount = 1;
-    if (c.otherHeadsBack) other->m_movePosition[0] = 11 * 60.0f - 40.0f;
+    if (c.otherHeadsBack) {
+      other->StartSegment(5, 10);
+      other->m_movePosition[0] = 11 * 60.0f - 40.0f;
+    }
     bool started = false, giveUp = false;
     EXPECT_EQ(mover->TryEnterCell(11, 10, started, giveUp), c.entered) << c.name;
     EXPECT_EQ(mover->m_gridPos, c.entered ? GridPos(11, 10) : GridPos(10, 10)) << c.name;
