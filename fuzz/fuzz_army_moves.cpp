@@ -19,6 +19,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
 
@@ -37,6 +38,8 @@ void MakeWorld() {
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   for (int16_t side = 0; side < 2; ++side) scenario->CreateSide(side);
+  // Side 1 is another player's (id 2), whose requests for its own armies the host takes.
+  scenario->GetGameSide(1)->m_playerId = 2;
   cGameMode::SetLocalSide(0);
   cMapSystem* map = cMapSystem::GetInstance();
   map->Initialize(kSize, kSize);
