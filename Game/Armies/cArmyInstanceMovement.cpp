@@ -482,6 +482,17 @@ int32_t cArmyInstance::FollowPath() {
     WaitUntilReleased();
     return 0;
   }
+  // An army sent to attack strikes as soon as its target comes within reach on the way.
+  if (const cOrder* order = m_orders.Front(); order && order->m_type == ORDER_ATTACK) {
+    const int32_t targetId = order->GetTargetId();
+    if (Attack(targetId) > 0) {
+      if (cMapObjectActiveInstance* target = cOrder::PresentTarget(targetId)) {
+        SetAction(ACTION_ATTACK, -1, -1, target);
+        ProcessAction();
+        return 0;
+      }
+    }
+  }
   if (recalc && atSegmentEnd && m_gridPos != m_path.request.dst && !m_path.request.dst.IsNone()) {
     const GridPos goal = m_path.request.dst;
     DebugLine(1, "DEBUG: unit%d recalcing path to %d,%d", m_id, goal.x, goal.y);
