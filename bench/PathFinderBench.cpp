@@ -23,8 +23,7 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
 #include "AllocationCounter.h"
-#include "GameFolderBench.h"
-#include "NullDeviceBench.h"
+#include "TwinFordsBench.h"
 
 namespace {
 
@@ -278,26 +277,6 @@ private:
   PathFinder m_finder;
 };
 
-// Twin Fords loaded as a game: the loader builds the path finder's tables.
-class TwinFordsGame {
-public:
-  TwinFordsGame() {
-    if (!m_folder.ok() || !win32::PathExists(kTwinFords)) return;
-    ORVMain::GetInstance();
-    cGameMode::SetRunMode(ORVMain::MODE_LOADING_GAME);
-    // Left loading: the frame's budget of a running game would cut the measured searches short.
-    m_loaded = cScenarioLoader::GetInstance()->LoadScenario(kTwinFords) == 0 && PathFinder::HasInstance();
-  }
-  ~TwinFordsGame() { bench::EndTheGame(); }
-  bool loaded() const { return m_loaded; }
-
-private:
-  static constexpr const char* kTwinFords = "Scenario\\TwinFords\\TwinFords.qsc";
-  bench::NullDeviceScope m_device;
-  bench::GameFolderView m_folder;
-  bool m_loaded = false;
-};
-
 void BM_PathSearchGridMaze(benchmark::State& state) {
   MazeMap maze;
   CompareCellSearches(state, maze.finder(), 60);
@@ -318,7 +297,7 @@ BENCHMARK(BM_PathFindPathMaze)->Unit(benchmark::kMillisecond);
 
 // On Twin Fords as a game loads it, or skipped when it does not load.
 void OnTwinFords(benchmark::State& state, void (*measure)(benchmark::State&, PathFinder&)) {
-  TwinFordsGame game;
+  bench::TwinFordsGame game;
   if (!game.loaded()) {
     state.SkipWithError("Twin Fords did not load");
     return;

@@ -167,6 +167,33 @@ public:
   // on its cell centre, is off the map or is not moving.
   GridPos GetHeadingCell(float wx, float wy) const;
   void MoveStraightTo(int16_t x, int16_t y);
+  // Copies the path of a nearby army of the side going the same way instead of searching.
+  bool SharePathOfNeighbour(const PathRequest& request);
+  // The host's short way round a blocked cell, in place of m_path; false when none ends nearer.
+  bool FindAlternateSegment();
+
+  // --- movement over the network ------------------------------------------------------------
+  // The sends (in ArmyMessages.cpp): the path as m_path holds it (300; the host's to every
+  // player, a client's to the host as a request), the host's step from the army's cell to (x, y)
+  // (302, nothing on a client) and the stop on the army's cell (303).
+  void SendPath() const;
+  void SendPathTick(int16_t x, int16_t y) const;
+  void SendStop() const;
+  // A client's steps for the host's messages. Each takes cells that the caller checked lie on
+  // the map: the host's path standing at `at`, its step to `to` and its stop on `cell`.
+  void InstallHostPath(GridPos at, const GridPath& path);
+  void TakePathTick(GridPos to);
+  void TakeStop(GridPos cell);
+  // The host's step for a client's request: searched anew to `goal`, the client's own path
+  // kept when nothing better is found, installed and sent to every player.
+  void AcceptPathRequest(const GridPath& proposed, GridPos goal);
+  // A client's army held for the host is let go when the host has been silent this long, and
+  // its order asks again.
+  static constexpr int32_t kHostSilence = 5000;
+  // True when it let the army go (a client's only, after kHostSilence).
+  bool ReleaseFromSilentHost(int32_t now);
+  // Game time at which a client's army began to wait for the host.
+  int32_t m_heldSince = 0;
 
   // --- cells ------------------------------------------------------------------------------
   // False, the army left off the map, when the cell is missing or taken.

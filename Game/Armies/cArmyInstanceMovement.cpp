@@ -2,16 +2,20 @@
 // turn per tick, the claim on each next cell, and what the army does when something stands in
 // it (passing, swapping, a detour, waiting, giving up). Only the host searches and steps; a
 // client moves by the host's ticks and stops and waits between them.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/Armies/cMoveOrder.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cArmyDisplay.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/cGameScenarioData.h"
@@ -40,6 +44,14 @@ bool IsHost() { return cGameMode::Get().IsHost(); }
 int16_t Sign(int32_t v) { return static_cast<int16_t>((v > 0) - (v < 0)); }
 
 bool IsWaiting(const cArmyInstance& army, int32_t now) { return army.m_waitUntil > now || army.m_waitCount > 0; }
+
+int32_t SquaredDistance(GridPos a, GridPos b) {
+  const int32_t dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
+
+// The army's current order when it is a move: its cell follows where the move really leads.
+cMoveOrder* FrontMoveOrder(const cArmyInstance& army) { return dynamic_cast<cMoveOrder*>(army.m_orders.Front()); }
 
 }  // namespace
 
@@ -141,9 +153,45 @@ void cArmyInstance::RestartSegment() {
 GridPos cArmyInstance::GetHeadingCell(float wx, float wy) const {
   const cMapSystem* map = Map();
   if (!IsOnMap() || !map || m_action.action != ACTION_MOVE) return m_gridPos;
-  // The cell whose centre the point is nearest, at most one step from the army's own.
-  const int32_t cx = static_cast<int32_t>(std::floor((wx + kCell / 2) / kCell));
-  const int32_t cy = static_cast<int32_t>(std::floor((wy + kCell / 2) / kCell));
+  // The first cell centre at or beyond the point along the way it goes, on the line from where
+  // the army stands: an army that leaves its centre already heads into the next cell.
+  const double ex = m_segmentEnd[0] - wx, ey = m_segmentEnd[1] - wy;
+  const double ax = m_position[0], ay = m_position[1];
+  int32_t cx = 0, cy = 0;
+  if (std::fabs(ey) > std::fabs(ex)) {
+    cy = static_cast<int32_t>(ey <= 0 ? std::floor(wy / kCell) : std::ceil(wy / kCell));
+    cx = static_cast<int32_t>(std::floor(((cy * kCell - ay) * ex / ey + ax) / kCell + 0.5));
+  } else if (std::fabs(ex) > 0) {
+    cx = static_cast<int32_t>(ex <= 0 ? std::floor(wx / kCell) : std::ceil(wx / kCell));
+    cy = static_cast<int32_t>(std::floor(((cx * kCell - ax) * ey / ex + ay) / kCell + 0.5));
+  } else {
+    cx = static_cast<int32_t>(std::floor(wx / kCell));
+    cy = static_cast<int32_t>(std::floor(wy / kCell));
+  }
+  if (m_path.GetCount() > 0) {
+    // Kept on the grid line from the segment's start cell to the next waypoint.
+    const int32_t sx = static_cast<int32_t>(m_segmentStart[0]) / kCell,
+                  sy = static_cast<int32_t>(m_segmentStart[1]) / kCell;
+    const GridPos n = m_path.PeekNext();
+    const int32_t dx = n.x - sx, dy = n.y - sy;
+    if (std::abs(dx) < std::abs(dy)) {
+      const int32_t q = (cy - sy) * dx / dy, r = (cy - sy) * dx % dy;
+      int32_t lo = sx + q, hi = sx + q;
+      if (r != 0 && sx < n.x) ++hi;
+      if (r != 0 && sx >= n.x) --lo;
+      cx = std::min(hi, std::max(lo, cx));
+    } else if (n.x == sx) {
+      cx = n.x;
+      cy = n.y;
+    } else {
+      const int32_t q = (cx - sx) * dy / dx, r = (cx - sx) * dy % dx;
+      int32_t lo = sy + q, hi = sy + q;
+      if (r != 0 && sy >= n.y) --lo;
+      if (r != 0 && sy < n.y) ++hi;
+      cy = std::min(hi, std::max(lo, cy));
+    }
+  }
+  // A tick never carries the army past the cell next to its own.
   return GridPos(static_cast<int16_t>(m_gridPos.x + Sign(cx - m_gridPos.x)),
                  static_cast<int16_t>(m_gridPos.y + Sign(cy - m_gridPos.y)));
 }
@@ -252,6 +300,7 @@ void cArmyInstance::WaitUntilReleased() {
   DebugLine(1, "DEBUG: unit%d waiting.", m_id);
   ++m_waitCount;
   m_waitUntil = kReleased;
+  m_heldSince = Now();
 }
 
 void cArmyInstance::ResetWait() {
@@ -264,7 +313,22 @@ void cArmyInstance::EndWait() {
   if (m_waitUntil > now) m_waitUntil = SaturatingSub(now, 1);
 }
 
+bool cArmyInstance::ReleaseFromSilentHost(int32_t now) {
+  if (IsHost() || m_waitUntil != kReleased || SaturatingSub(now, m_heldSince) < kHostSilence) return false;
+  // The host's answer was lost or never comes: a client's own army asks again through its
+  // order, another's is let go until the host's next step moves it.
+  ResetWait();
+  if (IsLocallyControlled() && m_orders.GetCount() > 0) {
+    // No goal left, so that the order takes the silence for no answer, not for no way.
+    m_path.Clear();
+    m_path.request.dst = GridPos();
+    SetAction(ACTION_IDLE, -1, -1, nullptr);
+  }
+  return true;
+}
+
 bool cArmyInstance::ShouldInterruptIdle(int32_t now) {
+  if (ReleaseFromSilentHost(now)) return true;
   if (m_waitCount == 0 || !IsHost()) return false;
   bool interrupt = false;
   if (m_action.action == ACTION_MOVE && (m_position[0] != m_movePosition[0] || m_position[1] != m_movePosition[1])) {
@@ -303,7 +367,7 @@ PathRequest cArmyInstance::MakePathRequest(bool avoidArmies) const {
   return r;
 }
 
-bool cArmyInstance::RequestPath(GridPos goal, bool /*share*/, bool force) {
+bool cArmyInstance::RequestPath(GridPos goal, bool share, bool force) {
   if (!force && !IsLocallyControlled()) return false;
   if ((goal.x < 0 && goal.y < 0) || goal == m_gridPos) return false;
   PathRequest r = MakePathRequest(false);
@@ -315,9 +379,10 @@ bool cArmyInstance::RequestPath(GridPos goal, bool /*share*/, bool force) {
   PathFinder* finder = PathFinder::HasInstance() ? PathFinder::GetInstance() : nullptr;
   if (r.src == r.dst)
     m_path.request = r;
-  else if (finder)
+  else if (!(share && SharePathOfNeighbour(r)) && finder)
     finder->FindPath(r, m_path);
   if (!IsHost()) WaitUntilReleased();
+  if (cMoveOrder* move = m_path.EndsAtGoal() ? FrontMoveOrder(*this) : nullptr) move->m_cell = m_path.request.dst;
   if (!m_path.IsValid()) {
     DebugLine(1, "DEBUG: unit%d found invalid path to grid<%d,%d>(ie <%d,%d>) in %d iterations", m_id, goal.x, goal.y,
               m_path.request.dst.x, m_path.request.dst.y, static_cast<int32_t>(m_path.request.maxIterations));
@@ -326,9 +391,44 @@ bool cArmyInstance::RequestPath(GridPos goal, bool /*share*/, bool force) {
   }
   DebugLine(1, "DEBUG: unit%d found a valid path to grid<%d,%d>(ie <%d,%d>) in %d iterations", m_id, goal.x, goal.y,
             m_path.request.dst.x, m_path.request.dst.y, static_cast<int32_t>(m_path.request.maxIterations));
+  SendPath();
   if (finder) m_path.Smooth(*finder, r);
   m_action.targetCell = m_path.request.dst;
   return true;
+}
+
+bool cArmyInstance::SharePathOfNeighbour(const PathRequest& request) {
+  const cMapSystem* map = Map();
+  if (!IsOnMap() || !map) return false;
+  const int32_t half = GetRadius() + 4;
+  const int32_t x0 = std::max(0, m_gridPos.x - half), x1 = std::min(map->m_width - 1, m_gridPos.x + half);
+  const int32_t y0 = std::max(0, m_gridPos.y - half), y1 = std::min(map->m_height - 1, m_gridPos.y + half);
+  const cArmyInstance* leader = nullptr;
+  int32_t nearest = INT32_MAX;
+  for (int32_t y = y0; y <= y1; ++y)
+    for (int32_t x = x0; x <= x1; ++x) {
+      const GridPos at(static_cast<int16_t>(x), static_cast<int16_t>(y));
+      const cMapGrid* cell = map->GetGrid(at);
+      const cArmyInstance* other = cell ? cell->m_army : nullptr;
+      if (!other || other == this || other->m_side != m_side || other->m_action.action != ACTION_MOVE ||
+          other->m_gridPos != at || !other->m_path.IsValid())
+        continue;
+      const PathRequest& q = other->m_path.request;
+      if (std::abs(q.src.x - request.src.x) > 4 || std::abs(q.src.y - request.src.y) > 4 ||
+          std::abs(q.dst.x - request.dst.x) > 4 || std::abs(q.dst.y - request.dst.y) >= 5)
+        continue;
+      const int32_t d = SquaredDistance(at, m_gridPos);
+      if (d <= nearest) {
+        nearest = d;
+        leader = other;
+      }
+    }
+  if (!leader) return false;
+  m_path.Clear();
+  m_path.request = request;
+  m_path.FollowOffset(leader->m_path, map->m_width, map->m_height);
+  // A leader's path that cannot be shifted here leaves the army to search its own.
+  return m_path.GetCount() > 0;
 }
 
 int32_t cArmyInstance::FollowPath() {
@@ -382,6 +482,17 @@ int32_t cArmyInstance::FollowPath() {
     WaitUntilReleased();
     return 0;
   }
+  // An army sent to attack strikes as soon as its target comes within reach on the way.
+  if (const cOrder* order = m_orders.Front(); order && order->m_type == ORDER_ATTACK) {
+    const int32_t targetId = order->GetTargetId();
+    if (Attack(targetId) > 0) {
+      if (cMapObjectActiveInstance* target = cOrder::PresentTarget(targetId)) {
+        SetAction(ACTION_ATTACK, -1, -1, target);
+        ProcessAction();
+        return 0;
+      }
+    }
+  }
   if (recalc && atSegmentEnd && m_gridPos != m_path.request.dst && !m_path.request.dst.IsNone()) {
     const GridPos goal = m_path.request.dst;
     DebugLine(1, "DEBUG: unit%d recalcing path to %d,%d", m_id, goal.x, goal.y);
@@ -417,6 +528,9 @@ int32_t cArmyInstance::FollowPath() {
 void cArmyInstance::GiveUpMove(bool) {
   m_path.Clear();
   ResetWait();
+  if (cMoveOrder* move = m_path.request.dst.IsNone() ? nullptr : FrontMoveOrder(*this))
+    move->m_cell = m_path.request.dst;
+  SendStop();
   SetAction(ACTION_IDLE, -1, -1, nullptr);
   ProcessAction();
 }
@@ -430,6 +544,7 @@ int32_t cArmyInstance::EndOfPath() {
   }
   DebugLine(1, "DEBUG: unit%d finished path to %d,%d. now at %d,%d", m_id, m_path.request.dst.x, m_path.request.dst.y,
             m_gridPos.x, m_gridPos.y);
+  if (IsHost()) SendStop();
   if (IsLocallyControlled() && m_gridPos == m_path.request.dst) m_path.request.dst = GridPos();
   SetAction(ACTION_IDLE, -1, -1, nullptr);
   ProcessAction();
@@ -451,7 +566,9 @@ bool cArmyInstance::TryEnterCell(int16_t x, int16_t y, bool& started, bool& give
   const int32_t r = GetRadius();
   const cMapSystem* map = Map();
   if (!IsHost() || CanOccupy(x, y, false)) {
-    if (!CanOccupy(x, y, false) || !MoveToCell(x, y, 0)) return false;
+    if (!CanOccupy(x, y, false)) return false;
+    if (IsHost()) SendPathTick(x, y);
+    if (!MoveToCell(x, y, 0)) return false;
     m_waitCount = 0;
     return true;
   }
@@ -495,6 +612,14 @@ bool cArmyInstance::TryEnterCell(int16_t x, int16_t y, bool& started, bool& give
       return false;
     }
   }
+  if (FindAlternateSegment()) {
+    started = true;
+    // An army that had set off towards the blocked cell first goes back to its cell's centre.
+    const bool atCentre = m_position[0] == static_cast<float>(m_gridPos.x * kCell) &&
+                          m_position[1] == static_cast<float>(m_gridPos.y * kCell);
+    if (!atCentre && m_path.PeekNext() != m_gridPos) m_path.Append(m_gridPos, 0);
+    return false;
+  }
   const cMapGrid* cell = map ? map->GetGrid(blockerCell) : nullptr;
   cArmyInstance* other = cell && cell->m_army != this ? cell->m_army : nullptr;
   if (other && allied(*other) && other->m_action.action == ACTION_MOVE && other->m_path.GetCount() > 0 &&
@@ -533,6 +658,84 @@ bool cArmyInstance::TryEnterCell(int16_t x, int16_t y, bool& started, bool& give
   return false;
 }
 
+bool cArmyInstance::FindAlternateSegment() {
+  cMapSystem* map = Map();
+  PathFinder* finder = PathFinder::HasInstance() ? PathFinder::GetInstance() : nullptr;
+  if (!IsOnMap() || !map || !finder) return false;
+  const int16_t r = GetRadius();
+  const GridPos dst = m_path.request.dst;
+  const int32_t count = m_path.GetCount();
+  // Near the goal the way round leads to the goal itself (or beside it); farther off to a free
+  // cell a little way along the path, looked for from the farthest of the next 19 waypoints.
+  GridPos target;
+  const cMapObjectActiveInstance* goalBuilding = nullptr;
+  if ((!dst.IsNone() && SquaredDistance(m_gridPos, dst) <= 10 * 10) || (count < 20 && m_path.EndsAtGoal())) {
+    target = dst;
+    if (const cOrder* order = m_orders.Front()) {
+      if (order->m_type == ORDER_ATTACK) {
+        if (cMapObjectActiveInstance* goal = cOrder::PresentTarget(order->GetTargetId())) {
+          const GridPos approach = goal->FindApproachCell(m_gridPos, r, goal->GetRadius() + 4, 0, this);
+          if (!approach.IsNone()) target = approach;
+          if (goal->m_activeKind == KIND_BUILDING) goalBuilding = goal;
+        }
+      } else if (order->m_type != ORDER_GARRISON) {
+        map->FindFreeGrid(&target, dst, r, 20, this, m_gridPos);
+      }
+    }
+  } else if (count > 0) {
+    const int32_t farthest = std::min(count - 1, 19);
+    for (int32_t i = farthest; i >= 1 && target.IsNone(); --i) {
+      GridPos free;
+      map->GetFreeLocation(&free, m_path.At(i).cell, r, i);
+      if (!free.IsNone() && CanOccupy(free.x, free.y, false) && SquaredDistance(free, m_gridPos) <= 20 * 20)
+        target = free;
+    }
+    if (target.IsNone()) map->FindFreeGrid(&target, m_path.At(farthest).cell, r, 10, this, m_gridPos);
+  }
+  if (target.IsNone() || target == m_gridPos) return false;
+
+  PathRequest q = m_path.request;
+  q.src = m_gridPos;
+  q.dst = target;
+  q.width = r > 0 ? 2 * r : 1;
+  q.goalRadius = 0;
+  q.canStep = IsFlyer() ? &PathRules::CanStepOverWaterAvoidingArmies : &PathRules::CanStepFootprintAvoidingArmies;
+  q.maxIterations = 100;
+  if (goalBuilding) {
+    q.heuristic = &PathRules::SquaredDistanceToBuilding;
+    // The goal is the building's nearest cell on the way from the target to its own cell.
+    const GridPos home = goalBuilding->m_gridPos;
+    for (int32_t guard = 0; q.dst != home && guard < 4096; ++guard) {
+      const cMapGrid* cell = map->GetGrid(q.dst);
+      if (cell && static_cast<const cMapObjectActiveInstance*>(cell->m_building) == goalBuilding) break;
+      if (std::abs(home.y - q.dst.y) > std::abs(home.x - q.dst.x))
+        q.dst.y = static_cast<int16_t>(q.dst.y + Sign(home.y - q.dst.y));
+      else
+        q.dst.x = static_cast<int16_t>(q.dst.x + Sign(home.x - q.dst.x));
+    }
+  }
+  GridPath detour;
+  finder->FindPath(q, detour);
+  bool ok = detour.IsValid() && CanOccupy(detour.At(0).cell.x, detour.At(0).cell.y, false);
+  // A way round that brings the army no nearer its target only moves the jam.
+  if (ok && !goalBuilding)
+    ok = SquaredDistance(target, detour.At(detour.GetCount() - 1).cell) < SquaredDistance(target, m_gridPos);
+  if (!ok) {
+    DebugLine(2, "DEBUG: unit%d couldn't find alternate path (%d,%d) to (%d,%d) in %d iterations", m_id, q.src.x,
+              q.src.y, q.dst.x, q.dst.y, static_cast<int32_t>(detour.request.maxIterations));
+    return false;
+  }
+  const uint32_t iterations = detour.request.maxIterations;
+  detour.At(detour.GetCount() - 1).recalc = 1;
+  detour.request = m_path.request;
+  if (cMoveOrder* move = m_path.EndsAtGoal() ? FrontMoveOrder(*this) : nullptr) move->m_cell = m_path.request.dst;
+  m_path = detour;
+  SendPath();
+  DebugLine(2, "DEBUG: unit%d found alternate path (%d,%d) to (%d,%d) in %d iterations", m_id, q.src.x, q.src.y,
+            q.dst.x, q.dst.y, static_cast<int32_t>(iterations));
+  return true;
+}
+
 void cArmyInstance::MoveStraightTo(int16_t x, int16_t y) {
   GridPath path;
   path.request = MakePathRequest(false);
@@ -550,4 +753,66 @@ void cArmyInstance::MoveStraightTo(int16_t x, int16_t y) {
   bool started = false, giveUp = false;
   if (m_path.IsValid() && TryEnterCell(m_path.PeekNext().x, m_path.PeekNext().y, started, giveUp))
     StartSegment(m_path.PeekNext().x, m_path.PeekNext().y);
+}
+
+// --- the host's word on a client, and a client's request on the host ---------------------------
+
+void cArmyInstance::InstallHostPath(GridPos at, const GridPath& path) {
+  if (IsOnMap()) MoveToCell(at.x, at.y, 0);
+  const PathRequest own = m_path.request;
+  m_path = path;
+  if (m_side == cGameMode::Get().GetLocalSide()) {
+    // The player's own goal stays; a path that stops short asks again at its end.
+    m_path.request = own;
+    if (!m_path.EndsAtGoal() && m_path.GetCount() > 1) m_path.At(m_path.GetCount() - 1).recalc = 1;
+  }
+  WaitUntilReleased();
+}
+
+void cArmyInstance::TakePathTick(GridPos to) {
+  if (m_path.GetCount() > 0) {
+    m_path.At(0).cell = to;
+    ForceToCell(to.x, to.y);
+    ResetWait();
+    FollowPath();
+  } else if (MoveToCell(to.x, to.y, 0)) {
+    StartSegment(to.x, to.y);
+  }
+}
+
+void cArmyInstance::TakeStop(GridPos cell) {
+  if (IsOnMap() && m_gridPos != cell && m_garrisonBuildingId == kNoInstance) MoveToCell(cell.x, cell.y, 0);
+  // A stop that comes before the last glide ends leaves the army on its cell, not short of it.
+  if (IsOnMap() && m_gridPos == cell && m_segmentEnd[0] == static_cast<float>(cell.x * kCell) &&
+      m_segmentEnd[1] == static_cast<float>(cell.y * kCell))
+    SetMovePosition(m_segmentEnd);
+  m_path.Clear();
+  SetAction(ACTION_IDLE, -1, -1, nullptr);
+  ProcessAction();
+}
+
+void cArmyInstance::AcceptPathRequest(const GridPath& proposed, GridPos goal) {
+  m_requestedGoal = goal;
+  PathRequest q = MakePathRequest(false);
+  q.dst = goal;
+  q.maxIterations = 1000;
+  GridPath found;
+  if (PathFinder::HasInstance()) PathFinder::GetInstance()->FindPath(q, found);
+  // The host's own search wins when it leads somewhere the army can go; a client's path only
+  // stands in when the host finds none, and is stepped with the same tests as any other.
+  const bool own =
+      found.GetCount() > 0 && found.GetCount() < 201 && CanOccupy(found.At(0).cell.x, found.At(0).cell.y, true);
+  if (own) {
+    found.At(found.GetCount() - 1).recalc = 1;
+    m_path = found;
+  } else {
+    m_path = proposed;
+    q.dst = proposed.request.dst;
+    m_path.request = q;
+  }
+  SendPath();
+  if (m_path.GetCount() > 0 && m_path.PeekNext() == m_gridPos) m_path.PopNext();
+  ResetWait();
+  SetAction(ACTION_MOVE, m_path.request.dst.x, m_path.request.dst.y, nullptr);
+  ProcessAction();
 }

@@ -35,7 +35,10 @@ void cArmyInstance::ContinueAction() {
     case ACTION_IDLE: PlayIdleAnimation(); break;
     case ACTION_MOVE:
       // Clients move by the host's path ticks.
-      if (cGameMode::Get().IsHost()) FollowPath();
+      if (cGameMode::Get().IsHost())
+        FollowPath();
+      else if (ReleaseFromSilentHost(Now()))
+        ProcessAction();
       break;
     case ACTION_ATTACK: StartAttackOnTarget(); break;
     case ACTION_DYING: MarkRemoved(); break;

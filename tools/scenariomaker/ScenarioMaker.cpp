@@ -264,10 +264,15 @@ void ShapeHeights(const recipe::Recipe& r, Field& f) {
         double& h = f.H(x, y);
         if (d <= river.width) {
           double depth = river.depth * (1.0 - 0.6 * (d / river.width) * (d / river.width));
+          bool dry = false;
           for (const recipe::Ford& ford : r.fords)
-            if (std::hypot(x - ford.centre.x, y - ford.centre.y) <= ford.radius)
+            if (std::hypot(x - ford.centre.x, y - ford.centre.y) <= ford.radius) {
               depth = std::min(depth, double(ford.depth));
-          h = std::min(h, kWaterLevel - std::max(1.0, depth));
+              dry = dry || ford.depth == 0;
+            }
+          // Armies on foot never enter a cell under water: a ford they cross is a bar of gravel
+          // just above it.
+          h = dry ? kWaterLevel + 2.0 : std::min(h, kWaterLevel - std::max(1.0, depth));
         } else {
           const double t = (d - river.width) / std::max(1, river.bank);
           const double shore = kWaterLevel + 4.0;

@@ -236,7 +236,7 @@ bool ReadLine(LineReader& in, int line, Recipe& r) {
     Ford f;
     f.centre = in.Cell(1, r.width, r.height);
     f.radius = in.Number(3, "radius", 1, 32);
-    f.depth = in.Number(4, "depth", 1, 1000);
+    f.depth = in.Number(4, "depth", 0, 1000);
     r.fords.push_back(f);
   } else if (keyword == "paint") {
     if (!in.Arguments(1, 4)) return false;

@@ -63,7 +63,8 @@ struct River {
   int line = 0;
 };
 
-// Where a river crosses the circle, its bed is no deeper than `depth` below the water.
+// Where a river crosses the circle, its bed is no deeper than `depth` below the water; at depth
+// 0 it rises just above the water, where armies on foot cross.
 struct Ford {
   Point centre;
   int32_t radius = 0;

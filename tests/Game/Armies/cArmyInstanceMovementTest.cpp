@@ -1,5 +1,6 @@
 // An army walking its path cell by cell on the flat test map: the pace and the turn, the walk to
-// the goal under a move order, and what it does when something stands in the next cell.
+// the goal under a move order, and what it does when something stands in the next cell. Where a
+// way round would settle the matter, the armies stand in a corridor one cell wide along row 10.
 #include <memory>
 
 #include "ArmyFixture.h"
@@ -24,6 +25,11 @@ protected:
     cArmyInstance* army = PlacedArmy(side, x, y);
     army->m_stats.m_moveSpeed[cObjectStats::FINAL] = 5;
     return army;
+  }
+  // Rows 9 and 11 walled off: no way round anything on row 10.
+  static void Corridor() {
+    for (int x = 0; x < 60; ++x) Cell(x, 9)->m_blockerCount = Cell(x, 11)->m_blockerCount = 1;
+    PathFinder::GetInstance()->InitPathfinder(*cMapSystem::GetInstance());
   }
   static void Order(cArmyInstance* army, int x, int y) {
     army->m_orders.Append(std::make_unique<cMoveOrder>(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
@@ -98,7 +104,7 @@ TEST_F(ArmyMovementTest, AMoveOrderWalksTheArmyToItsGoalCellByCell) {
 TEST_F(ArmyMovementTest, AFixedObstacleIsWaitedForOnceThenTheMoveIsGivenUp) {
   cArmyInstance* army = Walker(10, 10);
   Order(army, 14, 10);
-  Cell(12, 10)->m_blockerCount = 1;
+  for (int y = 0; y < 60; ++y) Cell(12, y)->m_blockerCount = 1;  // a wall with no way round
   const int32_t end = RunUntilIdle(army, 1000, 10000);
   EXPECT_LT(end, 11000) << "the move ends instead of waiting on";
   EXPECT_EQ(army->m_gridPos, GridPos(11, 10));
@@ -122,6 +128,30 @@ TEST_F(ArmyMovementTest, ARequestToTheArmysOwnCellOrNowhereChangesNothing) {
   EXPECT_TRUE(foreign->m_path.EndsAtGoal());
 }
 
+// The cell the army heads into: the next one as soon as it leaves its cell's centre, along the
+// line to its next waypoint; its own while it stands or has no move to make.
+TEST_F(ArmyMovementTest, TheHeadingCellIsTheNextOneOnceTheArmyLeavesItsCentre) {
+  cArmyInstance* army = Walker(10, 10);
+  const struct {
+    int16_t toX, toY;
+    float dx, dy;  // from the centre of (10, 10)
+    GridPos heading;
+  } kCases[] = {
+      {13, 10, 0.0f, 0.0f, {10, 10}},   {13, 10, 1.0f, 0.0f, {11, 10}}, {13, 10, 35.0f, 0.0f, {11, 10}},
+      {10, 7, 0.0f, -1.0f, {10, 9}},    {13, 13, 1.0f, 1.0f, {11, 11}}, {13, 11, 20.0f, 6.0f, {11, 10}},
+      {13, 11, 50.0f, 17.0f, {11, 10}},
+  };
+  for (const auto& c : kCases) {
+    army->m_path.Clear();
+    army->m_path.Append(GridPos(c.toX, c.toY), 0);
+    army->SetAction(ACTION_MOVE, c.toX, c.toY, nullptr);
+    army->StartSegment(c.toX, c.toY);
+    EXPECT_EQ(army->GetHeadingCell(600.0f + c.dx, 600.0f + c.dy), c.heading) << c.toX << "," << c.toY << " " << c.dx;
+  }
+  army->SetAction(ACTION_IDLE, -1, -1, nullptr);
+  EXPECT_EQ(army->GetHeadingCell(640.0f, 600.0f), GridPos(10, 10)) << "no move to make";
+}
+
 // Two armies meeting: the mover is at (10, 10) heading for (11, 10) where the other stands.
 TEST_F(ArmyMovementTest, AnotherArmyInTheNextCell) {
   const struct {
@@ -137,6 +167,7 @@ TEST_F(ArmyMovementTest, AnotherArmyInTheNextCell) {
       {"head to head with the other waiting they swap", false, true, true, true, true, 0},
       {"an idle friend is waited for", false, false, false, false, false, 600},
   };
+  Corridor();
   for (const auto& c : kCases) {
     cArmyInstance* mover = Walker(10, 10);
     cArmyInstance* other = Walker(11, 10);
@@ -149,12 +180,16 @@ TEST_F(ArmyMovementTest, AnotherArmyInTheNextCell) {
       other->m_path.Append(GridPos(5, 10), 0);
     }
     if (c.otherWaiting) other->m_waitCount = 1;
-    if (c.otherHeadsBack) other->m_movePosition[0] = 11 * 60.0f - 40.0f;
+    if (c.otherHeadsBack) {
+      other->StartSegment(5, 10);
+      other->m_movePosition[0] = 11 * 60.0f - 40.0f;
+    }
     bool started = false, giveUp = false;
     EXPECT_EQ(mover->TryEnterCell(11, 10, started, giveUp), c.entered) << c.name;
     EXPECT_EQ(mover->m_gridPos, c.entered ? GridPos(11, 10) : GridPos(10, 10)) << c.name;
     if (c.otherHeadsBack) EXPECT_EQ(other->m_gridPos, GridPos(10, 10)) << c.name;
     if (c.waitFrom) EXPECT_EQ(mover->m_waitUntil, 1000 + c.waitFrom) << c.name;
+    EXPECT_FALSE(started) << c.name << ": no way round the other";
     EXPECT_FALSE(giveUp) << c.name;
     Table()->DeleteObject(mover->m_id);
     Table()->DeleteObject(other->m_id);
@@ -162,6 +197,7 @@ TEST_F(ArmyMovementTest, AnotherArmyInTheNextCell) {
 }
 
 TEST_F(ArmyMovementTest, OfTwoAlliedMoversOnlyTheLaterOneWaits) {
+  Corridor();
   cArmyInstance* first = Walker(10, 10);
   cArmyInstance* second = Walker(11, 10);
   for (cArmyInstance* army : {first, second}) army->SetAction(ACTION_MOVE, 30, 30, nullptr);
@@ -178,6 +214,7 @@ TEST_F(ArmyMovementTest, OfTwoAlliedMoversOnlyTheLaterOneWaits) {
 
 // An idle friend that never moves: ten waits of 600 ms, then the eleventh ends the move.
 TEST_F(ArmyMovementTest, TheEleventhWaitEndsTheMove) {
+  Corridor();
   cArmyInstance* army = Walker(11, 10);
   Walker(12, 10);
   army->SetAction(ACTION_MOVE, 20, 10, nullptr);
@@ -198,6 +235,44 @@ TEST_F(ArmyMovementTest, TheEleventhWaitEndsTheMove) {
   EXPECT_EQ(waits, 10);
   EXPECT_EQ(army->m_path.GetCount(), 0);
   EXPECT_EQ(army->m_gridPos, GridPos(11, 10));
+}
+
+// An idle friend in the way on open ground: the army goes round it, the goal of the whole move
+// kept, and asks for its real path again at the end of the way round.
+TEST_F(ArmyMovementTest, AWayRoundIsTakenWhenItEndsNearer) {
+  cArmyInstance* army = Walker(10, 10);
+  Walker(11, 10);
+  army->SetAction(ACTION_MOVE, 15, 10, nullptr);
+  army->m_path.request = army->MakePathRequest(false);
+  army->m_path.request.dst = GridPos(15, 10);
+  for (int x = 15; x >= 11; --x) army->m_path.Append(GridPos(static_cast<int16_t>(x), 10), 0);
+  bool started = false, giveUp = false;
+  EXPECT_FALSE(army->TryEnterCell(11, 10, started, giveUp));
+  EXPECT_TRUE(started);
+  EXPECT_EQ(army->m_waitCount, 0) << "no wait";
+  ASSERT_GT(army->m_path.GetCount(), 0);
+  EXPECT_NE(army->m_path.PeekNext(), GridPos(11, 10));
+  const PathWaypoint& end = army->m_path.At(army->m_path.GetCount() - 1);
+  EXPECT_EQ(end.recalc, 1);
+  EXPECT_LT(std::abs(end.cell.x - 15), 5) << "the way round ends nearer the goal than (10, 10)";
+  EXPECT_EQ(army->m_path.request.dst, GridPos(15, 10));
+}
+
+// A second army going the same way takes the first one's path shifted to where it stands.
+TEST_F(ArmyMovementTest, AnArmyNearAFriendGoingTheSameWayFollowsItsPath) {
+  cArmyInstance* leader = Walker(10, 10);
+  cArmyInstance* follower = Walker(10, 12);
+  leader->SetAction(ACTION_MOVE, 30, 10, nullptr);
+  ASSERT_TRUE(leader->RequestPath(GridPos(30, 10), false, false));
+  ASSERT_TRUE(follower->RequestPath(GridPos(30, 12), true, false));
+  EXPECT_TRUE(follower->m_path.IsValid());
+  EXPECT_EQ(follower->m_path.request.dst, GridPos(30, 12));
+  EXPECT_EQ(follower->m_path.At(follower->m_path.GetCount() - 1).cell.y, 12) << "the leader's way, two rows down";
+  // A search's result counts the expansions it made; a shared path keeps the request's limit.
+  EXPECT_EQ(follower->m_path.request.maxIterations, 1000u) << "no search of its own";
+  cArmyInstance* stranger = Walker(10, 14, 2);
+  ASSERT_TRUE(stranger->RequestPath(GridPos(30, 14), true, true));
+  EXPECT_LT(stranger->m_path.request.maxIterations, 1000u) << "another side's army searches its own";
 }
 
 }  // namespace

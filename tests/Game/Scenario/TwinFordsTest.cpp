@@ -249,7 +249,8 @@ TEST_F(TwinFordsTest, LoadsAsAGameWithEverythingItsRecipePlacesAndNoErrorLine) {
   EXPECT_EQ(cTerrainParticleInstanceManager::GetInstance()->GetCount(), 1) << "the campfire's emitter";
   EXPECT_STREQ(cEnvironmentSettings::GetInstance()->GetSkyName(), "Clear Day");
 
-  // The river: deep on its course, shallow at the two fords, dry land on either side.
+  // The river: deep on its course, a bar just above the water at the two fords, dry land on
+  // either side.
   struct Cell {
     int16_t x, y;
     bool wet;
@@ -258,8 +259,8 @@ TEST_F(TwinFordsTest, LoadsAsAGameWithEverythingItsRecipePlacesAndNoErrorLine) {
   for (const Cell& c : std::vector<Cell>{{60, 0, true, 0, 100},
                                          {56, 48, true, 0, 100},
                                          {64, 72, true, 0, 100},
-                                         {61, 32, true, 160, 200},
-                                         {59, 88, true, 160, 200},
+                                         {61, 32, false, 201, 210},
+                                         {59, 88, false, 201, 210},
                                          {22, 60, false, 201, 4000},
                                          {98, 60, false, 201, 4000},
                                          {45, 30, false, 201, 4000}}) {

@@ -1,0 +1,30 @@
+// Twin Fords loaded as a player's game loads it, for the benchmarks that run on it.
+#pragma once
+
+#include "Game/Armies/PathFinder.h"
+#include "GameFolderBench.h"
+#include "NullDeviceBench.h"
+
+namespace bench {
+
+// Twin Fords loaded as a game: the loader builds the path finder's tables.
+class TwinFordsGame {
+public:
+  TwinFordsGame() {
+    if (!m_folder.ok() || !win32::PathExists(kTwinFords)) return;
+    ORVMain::GetInstance();
+    cGameMode::SetRunMode(ORVMain::MODE_LOADING_GAME);
+    // Left loading: the frame's budget of a running game would cut the measured searches short.
+    m_loaded = cScenarioLoader::GetInstance()->LoadScenario(kTwinFords) == 0 && PathFinder::HasInstance();
+  }
+  ~TwinFordsGame() { EndTheGame(); }
+  bool loaded() const { return m_loaded; }
+
+private:
+  static constexpr const char* kTwinFords = "Scenario\\TwinFords\\TwinFords.qsc";
+  NullDeviceScope m_device;
+  GameFolderView m_folder;
+  bool m_loaded = false;
+};
+
+}  // namespace bench

@@ -1,0 +1,75 @@
+// An army ordered across Twin Fords in the running game: it searches its way over the river,
+// walks it cell by cell through the northern ford and stops on its goal.
+//
+// This runs on the whole-game driver, not in a window test: the program's input cannot yet
+// select an army and give it a move, so the order goes in as the input's command will put it,
+// through the army's order queue; everything after that is the running game's own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Armies/cMoveOrder.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cArmy.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Scenario/cGameSide.h"
+#include "Game/WholeGame/GameDriver.h"
+
+#ifdef QM_GAME_DIR
+
+namespace {
+
+TEST(WholeGameArmies, AnArmyOrderedAcrossTheRiverWalksThroughTheNorthernFordAndStopsOnItsGoal) {
+  GameDriver game;
+  ASSERT_TRUE(game.Start()) << game.Error();
+  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);
+  const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+  int16_t walker = -1;
+  for (int i = 0; i < types->GetTypeCount() && walker < 0; ++i)
+    if (const cArmy* type = dynamic_cast<const cArmy*>(types->GetTypeAt(i)))
+      if (!(type->m_stats.m_flags & UF_FLYER)) walker = type->m_id;
+  ASSERT_GE(walker, 0);
+
+  // West of the northern ford (61, 32) to as far east of it.
+  const cMapSystem* map = cMapSystem::GetInstance();
+  GridPos start, goal;
+  map->FindFreeGrid(&start, GridPos(48, 32), 1, 6, nullptr, GridPos());
+  map->FindFreeGrid(&goal, GridPos(74, 32), 1, 6, nullptr, GridPos());
+  ASSERT_FALSE(start.IsNone());
+  ASSERT_FALSE(goal.IsNone());
+  cArmyInstance* army = cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(walker, side, start, 0);
+  ASSERT_NE(army, nullptr);
+  army->m_orders.AddOrder(std::make_unique<cMoveOrder>(goal), cOrderQueue::ADD_REPLACE, false);
+
+  std::vector<GridPos> cells{army->m_gridPos};
+  ASSERT_TRUE(game.RunUntil(
+      [&] {
+        if (army->m_gridPos != cells.back()) cells.push_back(army->m_gridPos);
+        return army->m_orders.GetCount() == 0 && army->m_action.action == ACTION_IDLE;
+      },
+      3000))
+      << game.Error();
+  EXPECT_EQ(army->m_gridPos, goal);
+  // Where the walk passes the river's course line (x = 61 there), it is on the ford.
+  int crossings = 0;
+  for (size_t i = 1; i < cells.size(); ++i)
+    if (cells[i - 1].x < 61 && cells[i].x >= 61) {
+      ++crossings;
+      EXPECT_LE(std::abs(cells[i].y - 32), 4) << "crossed at " << cells[i].x << "," << cells[i].y;
+    }
+  EXPECT_EQ(crossings, 1);
+  for (size_t i = 1; i < cells.size(); ++i)
+    EXPECT_LE(std::max(std::abs(cells[i].x - cells[i - 1].x), std::abs(cells[i].y - cells[i - 1].y)), 1)
+        << "cell by cell";
+  game.Stop();
+}
+
+}  // namespace
+
+#endif
