@@ -67,8 +67,7 @@ void cMultiplayerEnumGames::OnGameFound(const cFoundSessionRecord* record, int k
   if (!known) {
     if (s_GameCount >= kMaxGames) return;
     FoundGame& game = s_Games[s_GameCount++];
-    std::strncpy(game.name, record->name, kNameSize - 1);
-    game.name[kNameSize - 1] = '\0';
+    std::snprintf(game.name, sizeof(game.name), "%s", record->name);
     game.instance = record->instance;
     game.currentPlayers = static_cast<int16_t>(record->currentPlayers);
     game.maxPlayers = static_cast<int16_t>(record->maxPlayers);

@@ -51,7 +51,7 @@ int16_t cMultiplayerProtocol::OnOpen() {
   SetName(settings->GetPreviousPlayerName().GetText());
   frontend::SetWidgetText(this, "name_box", m_Name);
   const int32_t stored = settings->GetConnectionMethod();
-  m_Choice = stored >= CHOICE_IPX && stored <= CHOICE_ARDUNE ? static_cast<int16_t>(stored) : CHOICE_NONE;
+  m_Choice = static_cast<int16_t>(stored >= CHOICE_IPX && stored <= CHOICE_ARDUNE ? stored : CHOICE_NONE);
   Refresh();
   return 0;
 }
