@@ -1402,7 +1402,6 @@ TEST_F(QuelmarchXvfbScreens, ScreensNotBuiltYetSayItInABoxAndTheMenuStays) {
     const char* what;
     Box button;
   } cases[] = {{"campaign", kCampaignButton},
-               {"multiplayer", kMultiplayerButton},
                {"load-game", kLoadGameButton},
                {"tutorial", kTutorialButton},
                {"race-book", kRaceBookPage}};
@@ -1417,6 +1416,21 @@ TEST_F(QuelmarchXvfbScreens, ScreensNotBuiltYetSayItInABoxAndTheMenuStays) {
     ASSERT_TRUE(AnswerBoxAndSeeTheMenu(std::string("quelmarch-menu-after-") + c.what + ".ppm"))
         << "the main menu did not stay after the " << c.what << " box";
   }
+
+  // The multiplayer button leads to the protocol screen in the middle, and Escape back.
+  ClickIn(at_, kMultiplayerButton);
+  Shot protocol;
+  const bool opened =
+      WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2; }, &protocol);
+  SaveScreen(protocol, "quelmarch-multiplayer-protocol.ppm");
+  ASSERT_TRUE(opened) << "no protocol screen after the multiplayer button";
+  MovePointerAway();
+  FakeKey(XK_Escape, true);
+  FakeKey(XK_Escape, false);
+  Shot afterProtocol;
+  const bool menuBack = WaitForTheMenu(&afterProtocol);
+  SaveScreen(afterProtocol, "quelmarch-menu-after-multiplayer.ppm");
+  ASSERT_TRUE(menuBack) << "the main menu did not come back after the protocol screen";
 
   // The intro movies of the options screen: nothing can play yet, and a box says so over it.
   ClickIn(at_, kSettingsButton);
