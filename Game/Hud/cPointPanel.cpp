@@ -6,3 +6,5 @@ void cPointPanel::SetStartTime(float) {}
 void cPointPanel::Show() {}
 // Not built yet: the point panel.
 void cPointPanel::Hide() {}
+// Not built yet: the point panel's boss-kill values; every side shows 0.
+float cPointPanel::GetBossValue(int) { return 0.0f; }

@@ -12,6 +12,7 @@
 #include "Game/InGame/cVictoryConditionsMenu.h"
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/InGame/cVictoryDefeatMenu.h"
+#include "Game/InGame/cVictoryDefeatMPMenu.h"
 #include "Game/InGame/cVictorySceneManager.h"
 
 void DestroyInGameScreens() {
@@ -23,6 +24,7 @@ void DestroyInGameScreens() {
   cVictoryDefeatClickMeMenu::DestroyInstance();
   cCampaignDefeatClickMenu::DestroyInstance();
   cVictoryDefeatMenu::DestroyInstance();
+  cVictoryDefeatMPMenu::DestroyInstance();
   cVictoryConditionsMenu::DestroyInstance();
   cObjectivesMenu::DestroyInstance();
   cSaveGameMenu::DestroyInstance();

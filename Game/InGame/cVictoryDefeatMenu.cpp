@@ -12,6 +12,7 @@
 #include "Game/FrontEnd/cPopupMenu.h"
 #include "Game/InGame/InGameWidgets.h"
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
+#include "Game/InGame/cVictoryDefeatMPMenu.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Rules/cObjectivesManager.h"
 #include "Game/Rules/cStatisticsManager.h"
@@ -217,6 +218,10 @@ void cVictoryDefeatMenu::Finish() {
     cVorlMenu::CloseAll();
     if (g_Vorl) g_Vorl->m_Closing = true;
     PostQuitMessage(0);
+    return;
+  } else if (cVictoryDefeatMPMenu::HasInstance() && cVictoryDefeatMPMenu::GetInstance()->m_built) {
+    // A ranked network game goes on to its result table, which ends the session.
+    cVictoryDefeatMPMenu::GetInstance()->OpenScreen();
     return;
   }
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->RequestEndGame(0, 1);

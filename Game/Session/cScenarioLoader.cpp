@@ -47,6 +47,7 @@
 #include "Game/InGame/cTutorialMenu.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/InGame/cMultiplayerChat.h"
+#include "Game/InGame/cVictoryDefeatMPMenu.h"
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Rules/cVictoryConditions.h"
@@ -476,6 +477,8 @@ void cScenarioLoader::CreateLevelManagers() {
   // A game's sides, alliances and fog live in its scenario data; the editor edits the
   // scenario's own record and has none.
   if (cGameMode::Get().IsGame()) cGameScenarioData::GetInstance();
+  // A result table left from a game whose table was never shown starts again.
+  cVictoryDefeatMPMenu::DestroyInstance();
 }
 
 int16_t cScenarioLoader::PreLoadSetup() {

@@ -54,6 +54,7 @@
 #include "Game/InGame/cCutsceneBandsMenu.h"
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/InGame/cVictoryDefeatMenu.h"
+#include "Game/InGame/cVictoryDefeatMPMenu.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Map/GlobalVisibilityMap.h"
@@ -561,11 +562,16 @@ bool ORVMain::CarryOutRequest() {
     if (m_endShowResult) {
       m_endGameRequest = 0;
       cVictoryDefeatMenu* stats = cVictoryDefeatMenu::GetInstance();
-      if (stats)
-        stats->SetWinnerText(cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_victoryType : 0);
+      const int32_t victoryType =
+          cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_victoryType : 0;
+      const bool victory =
+          cVictoryDefeatClickMeMenu::HasInstance() && cVictoryDefeatClickMeMenu::GetInstance()->m_victory;
+      if (stats) stats->SetWinnerText(victoryType);
+      // A ranked network game's result table is made while the level's sides and counters exist.
+      if (cGameMode::Get().IsMultiplayer() && victoryType >= 1 && victoryType <= 3)
+        cVictoryDefeatMPMenu::GetInstance()->Setup(victory, victoryType);
       ActualCloseMainGame(false);
-      if (stats)
-        stats->Open(cVictoryDefeatClickMeMenu::HasInstance() && cVictoryDefeatClickMeMenu::GetInstance()->m_victory);
+      if (stats) stats->Open(victory);
       SetWaitingCursor(false);
       return true;
     }
