@@ -174,9 +174,9 @@ void cVictoryDefeatMPMenu::Layout(std::vector<Cell>& out) const {
   static const char* const kMortalRows[] = {"[GOLD]", "[FOOD]", "[REPUTATION]"};
   static const char* const kDemonRows[] = {"[BLOOD]", "[SOULS]", "[STONE]", "[FEAR]"};
   y = kResourceTop;
-  for (const char* tag : demon ? std::vector<const char*>(kDemonRows, kDemonRows + 4)
-                               : std::vector<const char*>(kMortalRows, kMortalRows + 3))
-    label(y, tag), y = static_cast<int16_t>(y + kRowHeight);
+  const char* const* rows = demon ? kDemonRows : kMortalRows;
+  const int rowCount = demon ? 4 : 3;
+  for (int r = 0; r < rowCount; ++r) label(y, rows[r]), y = static_cast<int16_t>(y + kRowHeight);
   const int16_t tailTop = y;
   for (const char* tag : {"[SPELLSCAST]", "[MOUSECLICKS]", "[GAMETIME]"})
     label(y, tag), y = static_cast<int16_t>(y + kRowHeight);
