@@ -18,6 +18,7 @@
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Objects/NoticeText.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -259,5 +260,15 @@ void HandlePlayerLeft(int16_t index, const char* name) {
   LeaveRunningGame(index, name);
 }
 
-// Not built yet: the side-selection screen's version mismatch line.
-void HandleNetMessage(int16_t, uint32_t, const cVersionMismatchMessage&) {}
+// The host's own notice that a joiner runs another version: a line in the host's lobby chat. The
+// name and versions came from the joiner's machine: they fill the text's places, each cut at
+// its field's end.
+void HandleNetMessage(int16_t, uint32_t, const cVersionMismatchMessage& message) {
+  cSideSelection* screen = OpenScreen();
+  if (!screen || !IsHost()) return;
+  const std::string name(message.name, strnlen(message.name, sizeof(message.name)));
+  const std::string joiner(message.joinerVersion, strnlen(message.joinerVersion, sizeof(message.joinerVersion)));
+  const std::string host(message.hostVersion, strnlen(message.hostVersion, sizeof(message.hostVersion)));
+  const std::string line = FillNoticeTag("[MISMATCH_MSG]", name.c_str(), joiner.c_str(), host.c_str());
+  screen->AddChatLine(NoticeTagText(line.c_str()));
+}

@@ -9,12 +9,12 @@ const char* NoticeTagText(const char* tag) {
   return text ? text : (tag ? tag : "");
 }
 
-std::string FillNoticeTag(const char* tag, const char* first, const char* second) {
-  const char* args[2] = {first, second};
+std::string FillNoticeTag(const char* tag, const char* first, const char* second, const char* third) {
+  const char* args[3] = {first, second, third};
   int next = 0;
   std::string out;
   for (const char* p = NoticeTagText(tag); *p; ++p) {
-    if (p[0] == '%' && (p[1] == 's' || p[1] == 'd') && next < 2 && args[next]) {
+    if (p[0] == '%' && (p[1] == 's' || p[1] == 'd') && next < 3 && args[next]) {
       out += args[next++];
       ++p;
     } else {

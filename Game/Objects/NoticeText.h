@@ -8,8 +8,9 @@
 // The text library's text of a tag, or the tag itself when the library has none.
 const char* NoticeTagText(const char* tag);
 
-// The text of a tag with its first "%s" or "%d" places filled by first, then second.
-std::string FillNoticeTag(const char* tag, const char* first, const char* second = nullptr);
+// The text of a tag with its first "%s" or "%d" places filled by first, second and third in turn.
+std::string FillNoticeTag(const char* tag, const char* first, const char* second = nullptr,
+                          const char* third = nullptr);
 
 struct GridPos;
 // A notice to the local player, tied to a cell when one is given.

@@ -1,6 +1,8 @@
 // The side selection's lobby over a loopback network of a host and a client, each a machine of
 // its own: the host's civilisation and realm lists reach the client's screen whole, however long
 // they are, and lists that do not read change nothing there.
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,7 +11,9 @@
 #include "Game/FrontEnd/SideRow.h"
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/GameData/cAgeManager.h"
+#include "Framework/Widgets/cListBox.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
+#include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Multiplayer/NetMessages.h"
 
@@ -145,6 +149,29 @@ TEST_F(SideSelectionLobbyTest, ListsThatDoNotReadChangeNothingAndTooLongOnesAreN
   ASSERT_EQ(SendFromHost(good), 0);
   ASSERT_TRUE(PumpUntil([&] { return screen->m_Civs.size() == 100; }, [&] { Pump(); }));
   EXPECT_EQ(j.raw.size(), arrived + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A joiner of another version is named in the host's lobby chat; what its machine sent only
+// fills the text's places, so a name holding a conversion shows as it stands.
+TEST_F(SideSelectionLobbyTest, TheHostsChatNamesAJoinerOfAnotherVersion) {
+  h.Use();
+  cTextLibrary::GetInstance()->SetText("[MISMATCH_MSG]", "%s runs %s, not %s");
+  cVersionMismatchMessage message;
+  std::strcpy(message.name, "%s%d");
+  std::memset(message.joinerVersion, 'v', sizeof(message.joinerVersion));  // no end inside
+  std::strcpy(message.hostVersion, "1.0");
+  cSideSelection::OpenScreen(1, GameSetup(), 0);
+  ASSERT_TRUE(screen->m_Open);
+  HandleNetMessage(13, host, message);
+  auto* chat = dynamic_cast<cListBox*>(screen->FindWidget("list_chat"));
+  ASSERT_NE(chat, nullptr);
+  ASSERT_GT(chat->GetLineCount(), 0);
+  EXPECT_EQ(std::string(chat->LineText(chat->GetLineCount() - 1)),
+            "%s%d runs " + std::string(sizeof(message.joinerVersion), 'v') + ", not 1.0");
 }
 
 }  // namespace
