@@ -231,8 +231,7 @@ public:
   void QueueAttackOrder(InstanceId targetId, int mode, bool showLines, bool oneShot);
   void QueueGarrisonOrder(InstanceId buildingId, int mode, bool showLines);
   void QueueActivateOrder(InstanceId chestId, int mode, bool showLines, bool oneShot);
-  void QueueSpellCastOrder(InstanceId targetId, int mode, int16_t spellId, int16_t range, bool showLines,
-                           bool oneShot);
+  void QueueSpellCastOrder(InstanceId targetId, int mode, int16_t spellId, int16_t range, bool showLines, bool oneShot);
   int16_t RemoveOrdersWithTarget(InstanceId id);
   // The current order's target attacked; the result codes of Attack.
   int8_t AttackOrderTarget();
