@@ -227,6 +227,11 @@ public:
   void QueueGuardAreaOrder(uint32_t packedCell, int mode, bool showLines, bool oneShot);
   void QueueGuardOrder(InstanceId targetId, int mode, bool showLines);
   void QueueUngarrisonOrder(int mode, bool showLines);
+  // None when the id names nothing, the target cannot be harmed or the army's attacks are off.
+  void QueueAttackOrder(InstanceId targetId, int mode, bool showLines, bool oneShot);
+  void QueueGarrisonOrder(InstanceId buildingId, int mode, bool showLines);
+  void QueueActivateOrder(InstanceId chestId, int mode, bool showLines, bool oneShot);
+  void QueueSpellCastOrder(InstanceId targetId, int mode, int16_t spellId, int16_t range, bool showLines, bool oneShot);
   int16_t RemoveOrdersWithTarget(InstanceId id);
   // The current order's target attacked; the result codes of Attack.
   int8_t AttackOrderTarget();

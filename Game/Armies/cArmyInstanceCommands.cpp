@@ -5,10 +5,14 @@
 #include <memory>
 #include <new>
 
+#include "Game/Armies/cActivateOrder.h"
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/Armies/cAttackOrder.h"
+#include "Game/Armies/cGarrisonOrder.h"
 #include "Game/Armies/cGuardAreaOrder.h"
 #include "Game/Armies/cGuardOrder.h"
 #include "Game/Armies/cMoveOrder.h"
+#include "Game/Armies/cSpellCastOrder.h"
 #include "Game/Armies/cUngarrisonOrder.h"
 #include "Game/Multiplayer/SendToAll.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -51,6 +55,23 @@ void cArmyInstance::QueueGuardOrder(InstanceId targetId, int mode, bool showLine
 
 void cArmyInstance::QueueUngarrisonOrder(int mode, bool showLines) {
   HandOver(*this, std::unique_ptr<cOrder>(new (std::nothrow) cUngarrisonOrder()), mode, showLines, true);
+}
+
+void cArmyInstance::QueueAttackOrder(InstanceId targetId, int mode, bool showLines, bool oneShot) {
+  HandOver(*this, Made(cAttackOrder::For(*this, targetId).release(), oneShot), mode, showLines, true);
+}
+
+void cArmyInstance::QueueGarrisonOrder(InstanceId buildingId, int mode, bool showLines) {
+  HandOver(*this, std::unique_ptr<cOrder>(new (std::nothrow) cGarrisonOrder(buildingId)), mode, showLines, true);
+}
+
+void cArmyInstance::QueueActivateOrder(InstanceId chestId, int mode, bool showLines, bool oneShot) {
+  HandOver(*this, Made(new (std::nothrow) cActivateOrder(chestId), oneShot), mode, showLines, true);
+}
+
+void cArmyInstance::QueueSpellCastOrder(InstanceId targetId, int mode, int16_t spellId, int16_t range, bool showLines,
+                                        bool oneShot) {
+  HandOver(*this, Made(new (std::nothrow) cSpellCastOrder(targetId, range, spellId), oneShot), mode, showLines, true);
 }
 
 int16_t cArmyInstance::RemoveOrdersWithTarget(InstanceId id) { return m_orders.RemoveOrdersWithTarget(id); }

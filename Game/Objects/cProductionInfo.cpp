@@ -7,7 +7,6 @@
 
 #include "Game/AI/SideManager.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Armies/cMoveOrder.h"
 #include "Game/Armies/cUnitCapManager.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
@@ -309,12 +308,9 @@ bool cProductionInfo::CompleteUnit(cBuildingInstance& building, const Item& item
     const cBuildingInstance* there = grid ? dynamic_cast<const cBuildingInstance*>(grid->m_building) : nullptr;
     if (there && there->m_alive && there->m_side == army->m_side) {
       if (rallies == 1 && there == &building) break;
-      // A garrison order into a rally building waits for the garrison orders: the army walks
-      // up to it instead.
-      army->m_orders.AddOrder(std::unique_ptr<cOrder>(new cMoveOrder(there->m_gridPos)), cOrderQueue::ADD_APPEND,
-                              false);
+      army->QueueGarrisonOrder(there->m_id, cOrderQueue::ADD_APPEND, true);
     } else {
-      army->m_orders.AddOrder(std::unique_ptr<cOrder>(new cMoveOrder(point)), cOrderQueue::ADD_APPEND, false);
+      army->QueueMoveOrder(point.x, point.y, cOrderQueue::ADD_APPEND, false, true);
     }
     rallied = true;
   }

@@ -16,6 +16,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cDemonStoneInstance.h"
+#include "Game/Rules/EffectManager.h"
 #include "Game/Rules/cCombatTables.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
@@ -46,6 +47,22 @@ int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()
 int16_t Saturate16(int64_t value) { return static_cast<int16_t>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX)); }
 
 bool Finite(float factor) { return std::isfinite(factor); }
+
+// The effects on both sides act on the blow: the striker's first, then the struck one's. Their
+// scripts may kill or remove either, so both are looked up again; false when the blow has
+// nothing left to land on.
+bool RunEffectHooks(InstanceId strikerId, cMapObjectActiveInstance*& striker, InstanceId struckId,
+                    cMapObjectActiveInstance*& struck) {
+  if (!striker || !EffectManager::HasInstance()) return true;
+  EffectManager* effects = EffectManager::GetInstance();
+  effects->OnAttack(*striker, *struck);
+  striker = Lookup(strikerId);
+  struck = Lookup(struckId);
+  if (striker && struck) effects->OnAttacked(*struck, *striker);
+  striker = Lookup(strikerId);
+  struck = Lookup(struckId);
+  return struck && struck->m_alive;
+}
 
 }  // namespace
 
@@ -105,6 +122,8 @@ void cCombat::DoCombat(InstanceId attackerId, InstanceId defenderId, int32_t att
   if (!attacker || !attacker->m_alive || attacker->m_remove) return;
   if (!defender || !defender->m_alive) return;
   if (Evades(defender)) return;
+  if (!RunEffectHooks(attackerId, attacker, defenderId, defender)) return;
+  if (!attacker || !attacker->m_alive || attacker->m_remove) return;
 
   const cObjectStats& a = attacker->m_stats;
   const cObjectStats& d = defender->m_stats;
@@ -119,9 +138,11 @@ void cCombat::DoCombat(InstanceId attackerId, InstanceId defenderId, int32_t att
   h = cCombatTables::ApplyModifiers(h, terrain, bonus, damageFactor, damageAddend);
   h = std::max(ApplyMorale(attacker, h), 1);
   Deal(attackerId, defenderId, h);
-  // A blow comes back as far as the defender's effects reflect it; EffectManager keeps no
-  // reflection yet, so the factor stays 1 and the addend 0.
-  Rebound(defenderId, attackerId, h, 1.0f, 0.0f);
+  // A blow comes back as far as the defender's effects reflect it.
+  float factor = 1.0f;
+  int32_t addend = 0;
+  if (EffectManager::HasInstance() && EffectManager::GetInstance()->GetDamageReflection(defenderId, &factor, &addend))
+    Rebound(defenderId, attackerId, h, factor, static_cast<float>(addend));
 }
 
 void cCombat::DoMissileCombat(InstanceId ownerId, const cObjectStats& stats, bool siege, InstanceId targetId,
@@ -132,6 +153,7 @@ void cCombat::DoMissileCombat(InstanceId ownerId, const cObjectStats& stats, boo
   if (!target || target->m_invincible || !target->m_alive) return;
   if (Evades(target)) return;
   cMapObjectActiveInstance* owner = Lookup(ownerId);
+  if (!RunEffectHooks(ownerId, owner, targetId, target)) return;
 
   const int64_t attack = static_cast<int64_t>(stats.m_combat[kFinal]) + attackBonus;
   const int32_t damage = stats.m_damage[kFinal];

@@ -3,6 +3,10 @@
 #include <cmath>
 
 #include "ArmyFixture.h"
+#include "Game/Armies/cActivateOrder.h"
+#include "Game/Armies/cAttackOrder.h"
+#include "Game/Armies/cGarrisonOrder.h"
+#include "Game/Armies/cSpellCastOrder.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Rules/SpellManager.h"
@@ -46,6 +50,45 @@ TEST_F(CommandsTest, OrdersGoInFrontReplaceOrAppendAndShowTheirLinesFor800Ms) {
   EXPECT_EQ(army->m_orders.GetCount(), 1) << "locked orders refuse a command";
   army->QueueMoveOrderNoReplace(30, 30, cOrderQueue::ADD_APPEND, false, true);
   EXPECT_EQ(army->m_orders.GetCount(), 2) << "but not this one";
+}
+
+TEST_F(CommandsTest, TheOrdersOnAnotherObjectCarryTheirTargetAndNoAttackGoesAtWhatCannotBeHarmed) {
+  cArmyInstance* army = PlacedArmy(0, 10, 10);
+  cArmyInstance* enemy = PlacedArmy(1, 40, 40);
+  win32::FreezeTimeGetTime(true);
+  army->QueueAttackOrder(enemy->m_id, cOrderQueue::ADD_APPEND, true, false);
+  EXPECT_EQ(army->m_orderLinesUntil, static_cast<int32_t>(timeGetTime() + 800));
+  army->QueueGarrisonOrder(77, cOrderQueue::ADD_APPEND, false);
+  army->QueueActivateOrder(78, cOrderQueue::ADD_APPEND, false, true);
+  army->QueueSpellCastOrder(enemy->m_id, cOrderQueue::ADD_APPEND, 12, 6, false, false);
+  ASSERT_EQ(army->m_orders.GetCount(), 4);
+  const auto* attack = dynamic_cast<const cAttackOrder*>(army->m_orders.At(0));
+  ASSERT_TRUE(attack);
+  EXPECT_EQ(attack->GetTargetId(), enemy->m_id);
+  EXPECT_EQ(attack->m_targetSide, 1) << "the side the target had when ordered";
+  EXPECT_EQ(attack->m_oneShot, 0);
+  const auto* garrison = dynamic_cast<const cGarrisonOrder*>(army->m_orders.At(1));
+  ASSERT_TRUE(garrison);
+  EXPECT_EQ(garrison->GetTargetId(), 77);
+  EXPECT_EQ(garrison->m_oneShot, 1) << "kept at its default";
+  const auto* activate = dynamic_cast<const cActivateOrder*>(army->m_orders.At(2));
+  ASSERT_TRUE(activate);
+  EXPECT_EQ(activate->GetTargetId(), 78);
+  const auto* cast = dynamic_cast<const cSpellCastOrder*>(army->m_orders.At(3));
+  ASSERT_TRUE(cast);
+  EXPECT_EQ(cast->GetTargetId(), enemy->m_id);
+  EXPECT_EQ(cast->m_spellId, 12);
+  EXPECT_EQ(cast->m_range, 6);
+  EXPECT_EQ(cast->m_oneShot, 0);
+
+  army->m_orders.Clear();
+  enemy->m_invincible = 1;
+  army->QueueAttackOrder(enemy->m_id, cOrderQueue::ADD_APPEND, false, true);
+  enemy->m_invincible = 0;
+  army->QueueAttackOrder(9999, cOrderQueue::ADD_APPEND, false, true);
+  army->m_status.m_attackDisabled = 1;
+  army->QueueAttackOrder(enemy->m_id, cOrderQueue::ADD_APPEND, false, true);
+  EXPECT_EQ(army->m_orders.GetCount(), 0) << "an invincible target, an id naming nothing, attacks off";
 }
 
 TEST_F(CommandsTest, ACoolDownOnlyGrowsAndOneOfAnUnknownSpellExpires) {

@@ -124,10 +124,11 @@ TEST_F(ProductionTest, AFinishedUnitStandsByTheBuildingAndGoesToTheRallyOrInside
     std::vector<GridPos> rallies;
     bool inside;
     int16_t orders;
-  } cases[] = {{{}, true, 0},
-               {{GridPos(30, 30)}, true, 0},
-               {{GridPos(45, 40)}, false, 1},
-               {{GridPos(30, 30), GridPos(45, 40)}, false, 2}};
+    int32_t first;  // the first order's type; a garrison order shows its lines
+  } cases[] = {{{}, true, 0, -1},
+               {{GridPos(30, 30)}, true, 0, -1},
+               {{GridPos(45, 40)}, false, 1, ORDER_MOVE},
+               {{GridPos(30, 30), GridPos(45, 40)}, false, 2, ORDER_GARRISON}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rallies.size());
     town->m_rallyPoints = c.rallies;
@@ -143,6 +144,12 @@ TEST_F(ProductionTest, AFinishedUnitStandsByTheBuildingAndGoesToTheRallyOrInside
     EXPECT_EQ(made->m_side, 0);
     EXPECT_EQ(made->m_garrisonBuildingId == town->m_id, c.inside);
     EXPECT_EQ(made->m_orders.GetCount(), c.orders);
+    const cOrder* first = made->m_orders.Front();
+    EXPECT_EQ(first ? first->m_type : -1, c.first);
+    if (c.first == ORDER_GARRISON) {
+      EXPECT_EQ(first->GetTargetId(), town->m_id);
+    }
+    EXPECT_EQ(made->m_orderLinesUntil > 0, c.first == ORDER_GARRISON);
     Table()->DeleteObject(made->m_id);
     queue->m_lastUpdate = -1;
   }
