@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "../Armies/DemoModelsFixture.h"
+#include "../Rules/ParticleScriptFolder.h"
+#include "Engine/ParticleEffect.h"
 #include "Engine/ar3d/Actor.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cMapObjectActive.h"
+#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cMissile.h"
 #include "Game/Rules/cMissileInstance.h"
@@ -296,6 +299,71 @@ TEST_F(HostUnitTest, TheGameSpeedIsHeldToItsSteps) {
   ASSERT_TRUE(Run("HOST_SET_GAME_SPEED()"));
   EXPECT_EQ(Eval("HOST_GET_GAME_SPEED()"), 0) << "no argument pauses";
   EXPECT_EQ(Eval("HOST_GET_GAME_TIME()"), cGameTimer::GetInstance()->m_total);
+}
+
+TEST_F(HostUnitTest, AKnockDownNeedsTheTypesLevelAndALevelOfMinusOneThrowsFinitely) {
+  cArmyInstance* army = PlacedArmy(0, 20, 20);
+  const std::string id = Id(army);
+  EXPECT_EQ(Eval("HOST_KNOCK_DOWN_ACTIVE_OBJECT(" + id + ", 0, 99)"), 0) << "below the default level";
+  EXPECT_EQ(Eval("HOST_KNOCK_DOWN_ACTIVE_OBJECT(" + id + ", 0, 100)"), 1);
+  EXPECT_EQ(army->m_animAction, ACTION_THROWN);
+  EXPECT_EQ(Eval("HOST_EXPLODE_ACTIVE_OBJECT(" + id + ", 0, 100, 50)"), 0) << "already in the air";
+
+  cArmyInstance* light = PlacedArmy(0, 24, 20);
+  const int16_t level = light->m_type->m_stats.m_knockdownLevel;
+  light->m_type->m_stats.m_knockdownLevel = -1;
+  EXPECT_EQ(Eval("HOST_EXPLODE_ACTIVE_OBJECT(" + Id(light) + ", 0, 0, 2147483647)"), 1);
+  light->m_type->m_stats.m_knockdownLevel = level;
+  EXPECT_TRUE(std::isfinite(light->m_throwVelocity[2]));
+  EXPECT_GT(light->m_throwVelocity[2], 0.0f);
+}
+
+TEST_F(HostUnitTest, ParticleSystemsStartOnTheMapAndOnTheBonesTheTableNames) {
+  ParticleScriptFolder scripts;
+  ParticleScriptFolder::WriteNames({"Spark"});
+  ParticleScriptFolder::Load();
+  const std::string warning = "WARNING: Couldnt find particle system nothing";
+  const size_t warned = Count(Log(), warning);
+  EXPECT_EQ(Eval("HOST_LOOKUP_PARTICLE_SYSTEM_ID_FROM_NAME(\"nothing\")"), -1);
+  EXPECT_EQ(Count(Log(), warning), warned + 1);
+  const std::string spark =
+      std::to_string(static_cast<int>(Eval("HOST_LOOKUP_PARTICLE_SYSTEM_ID_FROM_NAME(\"Spark\")")));
+  ASSERT_EQ(spark, "0");
+
+  const double placed = Eval("HOST_CREATE_PARTICLE_SYSTEM_FROM_ID(" + spark + ", 10.5, 20.5)");
+  const ParticleEffect* effect = ParticleSystemManager::GetParticleEffect(static_cast<int32_t>(placed));
+  ASSERT_NE(effect, nullptr);
+  EXPECT_FLOAT_EQ(effect->emitter.position.x, 630.0f);
+  EXPECT_FLOAT_EQ(effect->emitter.position.y, 1230.0f);
+  EXPECT_FLOAT_EQ(effect->emitter.position.z, 110.0f) << "the cell's height and 10";
+  EXPECT_TRUE(std::isnan(Eval("HOST_CREATE_PARTICLE_SYSTEM_FROM_ID(" + spark + ", 60, 2)"))) << "off the map";
+
+  cArmyInstance* army = PlacedArmy(0, 20, 20);
+  ASSERT_NE(army->m_actor, nullptr);
+  const auto onBones = [&] {
+    int n = 0;
+    for (int32_t i = 1; i <= ParticleSystemManager::GetParticleEffectCount(); ++i)
+      if (const ParticleEffect* e = ParticleSystemManager::GetParticleEffect(i))
+        n += e->attached_actor == army->m_actor && e->bone_frame != nullptr;
+    return n;
+  };
+  struct Case {
+    const char* fields;
+    int effects;
+  };
+  const Case cases[] = {
+      {"bone_name0 = 3, bone_name1 = \"Bip01 Pelvis\"", 2},
+      {"bone_name1 = \"Bip01 Pelvis\"", 0},
+      {"bone_name0 = 0, bone_name1 = 3", 1},
+      {"bone_name0 = {}, bone_name1 = \"no such bone\", bone_name2 = 2", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    ParticleSystemManager::RemoveActorParticleSystems(army->m_actor);
+    ASSERT_TRUE(Run("HOST_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_BONES_OF_ACTIVE_OBJECT({particle_id = " + spark +
+                    ", object_id = " + Id(army) + ", " + c.fields + "})"));
+    EXPECT_EQ(onBones(), c.effects);
+  }
 }
 
 }  // namespace
