@@ -23,6 +23,7 @@
 #include "Game/Rules/cMissileManager.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
+#include "Game/Scripting/HostObjectArgs.h"
 #include "Platform/win32/CRuntime.h"
 
 namespace {
@@ -31,12 +32,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int64_t kCell = 60;
 // A script's ring is a volley, not a flood of the missile table.
 constexpr int32_t kMaxRing = 1000;
-
-cMapObjectActiveInstance* ObjectAt(const HostArgs& args, int index) {
-  int32_t id = -1;
-  if (!args.Int(index, &id) || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
 
 cMissileInstance* MissileAt(const HostArgs& args, int index) {
   if (!args.IsPointer(index) || !cMissileInstanceManager::HasInstance()) return nullptr;
@@ -67,7 +62,7 @@ float DelayAt(const HostArgs& args, int index) {
 int OneOrNil(const HostArgs& args, bool yes) { return yes ? args.Number(1) : args.Nil(); }
 
 cDemonStoneInstance* DemonstoneAt(const HostArgs& args, int index) {
-  return dynamic_cast<cDemonStoneInstance*>(ObjectAt(args, index));
+  return dynamic_cast<cDemonStoneInstance*>(HostObjectAt(args, index));
 }
 
 // One missile of the attacker's towards the target point, or the target object when there is none.
@@ -89,7 +84,7 @@ bool OriginOf(const HostArgs& args, const cMapObjectActiveInstance* attacker, in
 
 int ArmyGetTarget(lua_State* L) {
   const HostArgs args(L, "HOST_ARMY_GET_TARGET");
-  const cMapObjectActiveInstance* object = ObjectAt(args, 1);
+  const cMapObjectActiveInstance* object = HostObjectAt(args, 1);
   if (!object) return args.Nil();
   const ActionState action = object->GetAction();
   if (action.action != ACTION_ATTACK) return args.Nil();
@@ -155,7 +150,7 @@ int DoMissileEffect(lua_State* L) {
 
 int LaunchFromObject(lua_State* L, const char* function, bool named) {
   const HostArgs args(L, function);
-  cMapObjectActiveInstance* attacker = ObjectAt(args, 1);
+  cMapObjectActiveInstance* attacker = HostObjectAt(args, 1);
   int32_t target = -1;
   std::string name;
   if (attacker && args.Int(2, &target) && (!named || args.Text(3, &name)))
@@ -165,46 +160,42 @@ int LaunchFromObject(lua_State* L, const char* function, bool named) {
 int ShootTarget(lua_State* L) { return LaunchFromObject(L, "HOST_SHOOT_TARGET", true); }
 int ShootTargetDefault(lua_State* L) { return LaunchFromObject(L, "HOST_SHOOT_TARGET_DEFAULT", false); }
 
-int ShootMissileTowardsTarget(lua_State* L) {
-  const HostArgs args(L, "HOST_SHOOT_MISSILE_TOWARDS_TARGET");
-  const cMapObjectActiveInstance* attacker = ObjectAt(args, 1);
-  const cMapObjectActiveInstance* target = ObjectAt(args, 2);
-  const int32_t type = MissileTypeAt(args, 3);
-  D3DVECTOR from{};
-  if (attacker && target && type >= 0 && OriginOf(args, attacker, 4, &from))
-    Shoot(type, attacker, from, target->m_id, nullptr, DelayAt(args, 7));
-  return HostArgs::None();
-}
+// One missile: towards an object (its id in position 2, the type in 3) or a place; from the
+// attacker's launch origin (the shoot forms, with an optional offset) or a given point.
+struct LaunchForm {
+  const char* function;
+  bool towardsObject;
+  bool fromAttacker;
+};
 
-int ShootMissileTowardsLocation(lua_State* L) {
-  const HostArgs args(L, "HOST_SHOOT_MISSILE_TOWARDS_LOCATION");
-  const cMapObjectActiveInstance* attacker = ObjectAt(args, 1);
-  const int32_t type = MissileTypeAt(args, 2);
-  D3DVECTOR to{}, from{};
-  if (attacker && type >= 0 && PointAt(args, 3, &to) && OriginOf(args, attacker, 6, &from))
-    Shoot(type, attacker, from, -1, &to, DelayAt(args, 9));
-  return HostArgs::None();
-}
-
-int CreateMissileTowardsTarget(lua_State* L) {
-  const HostArgs args(L, "HOST_CREATE_MISSILE_TOWARDS_TARGET");
-  const cMapObjectActiveInstance* attacker = ObjectAt(args, 1);
-  const cMapObjectActiveInstance* target = ObjectAt(args, 2);
-  const int32_t type = MissileTypeAt(args, 3);
-  D3DVECTOR from{};
-  if (attacker && target && type >= 0 && PointAt(args, 4, &from))
-    Shoot(type, attacker, from, target->m_id, nullptr, DelayAt(args, 7));
-  return HostArgs::None();
-}
-
-int CreateMissileTowardsLocation(lua_State* L) {
-  const HostArgs args(L, "HOST_CREATE_MISSILE_TOWARDS_LOCATION");
-  const cMapObjectActiveInstance* attacker = ObjectAt(args, 1);
-  const int32_t type = MissileTypeAt(args, 2);
+int LaunchOne(lua_State* L, const LaunchForm& form) {
+  const HostArgs args(L, form.function);
+  const cMapObjectActiveInstance* attacker = HostObjectAt(args, 1);
+  const cMapObjectActiveInstance* target = form.towardsObject ? HostObjectAt(args, 2) : nullptr;
+  const int32_t type = MissileTypeAt(args, form.towardsObject ? 3 : 2);
+  if (!attacker || type < 0 || (form.towardsObject && !target)) return HostArgs::None();
   D3DVECTOR from{}, to{};
-  if (attacker && type >= 0 && PointAt(args, 3, &from) && PointAt(args, 6, &to))
-    Shoot(type, attacker, from, -1, &to, DelayAt(args, 9));
+  bool ready = false;
+  if (form.towardsObject)
+    ready = form.fromAttacker ? OriginOf(args, attacker, 4, &from) : PointAt(args, 4, &from);
+  else if (form.fromAttacker)
+    ready = PointAt(args, 3, &to) && OriginOf(args, attacker, 6, &from);
+  else
+    ready = PointAt(args, 3, &from) && PointAt(args, 6, &to);
+  if (ready)
+    Shoot(type, attacker, from, target ? target->m_id : -1, form.towardsObject ? nullptr : &to,
+          DelayAt(args, form.towardsObject ? 7 : 9));
   return HostArgs::None();
+}
+int ShootMissileTowardsTarget(lua_State* L) { return LaunchOne(L, {"HOST_SHOOT_MISSILE_TOWARDS_TARGET", true, true}); }
+int ShootMissileTowardsLocation(lua_State* L) {
+  return LaunchOne(L, {"HOST_SHOOT_MISSILE_TOWARDS_LOCATION", false, true});
+}
+int CreateMissileTowardsTarget(lua_State* L) {
+  return LaunchOne(L, {"HOST_CREATE_MISSILE_TOWARDS_TARGET", true, false});
+}
+int CreateMissileTowardsLocation(lua_State* L) {
+  return LaunchOne(L, {"HOST_CREATE_MISSILE_TOWARDS_LOCATION", false, false});
 }
 
 // The ring's arguments after the launch origin: where the optional ones stand and what the
@@ -225,7 +216,7 @@ int32_t TakeSlot(std::vector<int32_t>& bag) {
 
 int MissileRing(lua_State* L, const RingForm& form) {
   const HostArgs args(L, form.function);
-  const cMapObjectActiveInstance* attacker = ObjectAt(args, 1);
+  const cMapObjectActiveInstance* attacker = HostObjectAt(args, 1);
   const int32_t type = MissileTypeAt(args, form.typeAt);
   D3DVECTOR centre{};
   int32_t count = 0, targetRadius = 0;
@@ -310,7 +301,7 @@ int CreateMissileGroupTowardsLocation(lua_State* L) {
 
 int GetCurrentMissileName(lua_State* L) {
   const HostArgs args(L, "HOST_GET_CURRENT_MISSILE_NAME");
-  const cMapObjectActiveInstance* object = ObjectAt(args, 1);
+  const cMapObjectActiveInstance* object = HostObjectAt(args, 1);
   const cMapObjectActive* type = object ? object->m_type : nullptr;
   const cMissile* missile = nullptr;
   if (type && object->m_currentAttack >= 0 &&
@@ -330,7 +321,7 @@ int GetMissileInstanceId(lua_State* L) {
 int Blast(lua_State* L, const char* function, bool explode) {
   const HostArgs args(L, function);
   int32_t ignored = 0, force = 0, strength = 0;
-  cMapObjectActiveInstance* object = ObjectAt(args, 1);
+  cMapObjectActiveInstance* object = HostObjectAt(args, 1);
   if (!args.Int(2, &ignored) || !args.Int(3, &force) || (explode && !args.Int(4, &strength)) || !object)
     return args.Number(0);
   return args.Number(object->KnockBack(force, strength) ? 1 : 0);
@@ -366,7 +357,7 @@ int IsDemonstoneBeingDrained(lua_State* L) {
   int32_t object = -1, id = -1;
   if (!args.Int(1, &object) || !args.Int(2, &id)) return HostArgs::None();
   const cDemonStoneInstance* stone = DemonstoneAt(args, 2);
-  if (!stone || !ObjectAt(args, 1)) return args.Nil();
+  if (!stone || !HostObjectAt(args, 1)) return args.Nil();
   // Another side's army draining it bars this one.
   return OneOrNil(args, !stone->IsDrainerOrCompatible(object));
 }

@@ -14,9 +14,11 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cObjectListener.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
+#include "Game/Scripting/HostObjectArgs.h"
 
 namespace {
 
@@ -27,20 +29,14 @@ constexpr int32_t kFreeSearch = 40;
 // The attitudes the army's saved record takes: stand ground, aggressive, retreat, wait.
 constexpr int32_t kLastAttitude = 3;
 
-cMapObjectActiveInstance* ObjectAt(const HostArgs& args, int index) {
-  int32_t id = -1;
-  if (!args.Int(index, &id) || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
-
 cArmyInstance* ArmyAt(const HostArgs& args, int index) {
-  cMapObjectActiveInstance* object = ObjectAt(args, index);
+  cMapObjectActiveInstance* object = HostObjectAt(args, index);
   return object && object->m_activeKind == KIND_ARMY ? static_cast<cArmyInstance*>(object) : nullptr;
 }
 
 int SetObjectDirection(lua_State* L) {
   const HostArgs args(L, "HOST_SET_OBJECT_DIRECTION");
-  cMapObjectActiveInstance* object = ObjectAt(args, 1);
+  cMapObjectActiveInstance* object = HostObjectAt(args, 1);
   float degrees = 0.0f;
   if (!object || !args.Float(2, &degrees)) return HostArgs::None();
   const float heading = degrees * kDegree;
@@ -65,7 +61,7 @@ bool InFront(const cMapObjectActiveInstance& self, const cMapObjectActiveInstanc
 
 int ArmyGetEnemyArmyInFront(lua_State* L) {
   const HostArgs args(L, "HOST_ARMY_GET_ENEMY_ARMY_IN_FRONT");
-  const cMapObjectActiveInstance* object = ObjectAt(args, 1);
+  const cMapObjectActiveInstance* object = HostObjectAt(args, 1);
   int32_t radius = 0;
   if (!object || !object->m_actor || !args.Int(2, &radius)) return args.Nil();
   const float facing = object->m_actor->get_heading() / kDegree;
@@ -146,7 +142,10 @@ int SetArmyAttitude(lua_State* L) {
     args.WarnInvalid();
     return HostArgs::None();
   }
+  if (army->m_unitAI.m_attitude == attitude) return HostArgs::None();
   army->m_unitAI.m_attitude = attitude;
+  // The command panel shows the stance of what is selected.
+  if (army->m_selected) cObjectListeners::SelectionChanged();
   return HostArgs::None();
 }
 
@@ -175,7 +174,7 @@ bool KnownAction(int32_t action) {
 
 int SetAction(lua_State* L) {
   const HostArgs args(L, "HOST_SET_ACTION");
-  cMapObjectActiveInstance* object = ObjectAt(args, 1);
+  cMapObjectActiveInstance* object = HostObjectAt(args, 1);
   if (!object) return HostArgs::None();
   int32_t action = 0, x = 0, y = 0;
   if (!args.Int(2, &action)) action = 0;
@@ -185,13 +184,13 @@ int SetAction(lua_State* L) {
     args.WarnInvalid();
     return HostArgs::None();
   }
-  object->SetAction(action, static_cast<int16_t>(x), static_cast<int16_t>(y), ObjectAt(args, 5));
+  object->SetAction(action, static_cast<int16_t>(x), static_cast<int16_t>(y), HostObjectAt(args, 5));
   return HostArgs::None();
 }
 
 int GetLeaderDist(lua_State* L) {
   const HostArgs args(L, "HOST_GET_LEADER_DIST");
-  const cMapObjectActiveInstance* object = ObjectAt(args, 1);
+  const cMapObjectActiveInstance* object = HostObjectAt(args, 1);
   int32_t x = 0, y = 0;
   if (!object || !args.Int(2, &x) || !args.Int(3, &y)) return args.Nil();
   const cCommanderList* list = cMoraleManager::GetList(object->m_side);

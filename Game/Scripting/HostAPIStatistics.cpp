@@ -10,18 +10,14 @@
 #include "Game/GameData/cAttackSet.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cObjectListener.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
+#include "Game/Scripting/HostObjectArgs.h"
 
 namespace {
 
 constexpr int kBase = cObjectStats::BASE, kFinal = cObjectStats::FINAL;
-
-cMapObjectActiveInstance* ObjectAt(const HostArgs& args, int index) {
-  int32_t id = -1;
-  if (!args.Int(index, &id) || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
 
 // A 16-bit member takes the whole number's low 16 bits.
 bool ShortAt(const HostArgs& args, int index, int16_t* out) {
@@ -39,28 +35,34 @@ struct StatRow {
   int16_t (cObjectStats::*whole)[3];
   float (cObjectStats::*fraction)[3];
   bool atOnce;
+  bool fractional;  // the float member serves, not the 16-bit one
 };
 
 constexpr StatRow kStats[] = {
-    {"HOST_GET_BASE_ARMOR", "HOST_GET_FINAL_ARMOR", "HOST_SET_BASE_ARMOR", &cObjectStats::m_armor, nullptr, false},
-    {"HOST_GET_BASE_COMBAT", "HOST_GET_FINAL_COMBAT", "HOST_SET_BASE_COMBAT", &cObjectStats::m_combat, nullptr, false},
+    {"HOST_GET_BASE_ARMOR", "HOST_GET_FINAL_ARMOR", "HOST_SET_BASE_ARMOR", &cObjectStats::m_armor, nullptr, false,
+     false},
+    {"HOST_GET_BASE_COMBAT", "HOST_GET_FINAL_COMBAT", "HOST_SET_BASE_COMBAT", &cObjectStats::m_combat, nullptr, false,
+     false},
     {"HOST_GET_BASE_MOVEMENT_SPEED", "HOST_GET_FINAL_MOVEMENT_SPEED", "HOST_SET_BASE_MOVEMENT_SPEED",
-     &cObjectStats::m_moveSpeed, nullptr, false},
+     &cObjectStats::m_moveSpeed, nullptr, false, false},
     {"HOST_GET_BASE_ATTACK_SPEED", "HOST_GET_FINAL_ATTACK_SPEED", "HOST_SET_BASE_ATTACK_SPEED",
-     &cObjectStats::m_attackSpeed, nullptr, false},
-    {"HOST_GET_BASE_DAMAGE", "HOST_GET_FINAL_DAMAGE", "HOST_SET_BASE_DAMAGE", &cObjectStats::m_damage, nullptr, false},
+     &cObjectStats::m_attackSpeed, nullptr, false, false},
+    {"HOST_GET_BASE_DAMAGE", "HOST_GET_FINAL_DAMAGE", "HOST_SET_BASE_DAMAGE", &cObjectStats::m_damage, nullptr, false,
+     false},
     {"HOST_GET_BASE_LEADERSHIP", "HOST_GET_FINAL_LEADERSHIP", "HOST_SET_BASE_LEADERSHIP", &cObjectStats::m_leadership,
-     nullptr, false},
-    {"HOST_GET_BASE_RANGE", "HOST_GET_FINAL_RANGE", "HOST_SET_BASE_RANGE", &cObjectStats::m_range, nullptr, false},
+     nullptr, false, false},
+    {"HOST_GET_BASE_RANGE", "HOST_GET_FINAL_RANGE", "HOST_SET_BASE_RANGE", &cObjectStats::m_range, nullptr, false,
+     false},
     {"HOST_GET_BASE_MAX_LIFE", "HOST_GET_FINAL_MAX_LIFE", "HOST_SET_BASE_MAX_LIFE", &cObjectStats::m_maxLife, nullptr,
-     true},
+     true, false},
     {"HOST_GET_BASE_MAX_POWER", "HOST_GET_FINAL_MAX_POWER", "HOST_SET_BASE_MAX_POWER", &cObjectStats::m_maxPower,
-     nullptr, true},
+     nullptr, true, false},
     {"HOST_GET_BASE_LIFE_REGEN", "HOST_GET_FINAL_LIFE_REGEN", "HOST_SET_BASE_LIFE_REGEN", nullptr,
-     &cObjectStats::m_healthRegen, true},
+     &cObjectStats::m_healthRegen, true, true},
     {"HOST_GET_BASE_POWER_REGEN", "HOST_GET_FINAL_POWER_REGEN", "HOST_SET_BASE_POWER_REGEN", nullptr,
-     &cObjectStats::m_powerRegen, true},
-    {"HOST_GET_BASE_VISION", "HOST_GET_FINAL_VISION", "HOST_SET_BASE_VISION", &cObjectStats::m_vision, nullptr, false},
+     &cObjectStats::m_powerRegen, true, true},
+    {"HOST_GET_BASE_VISION", "HOST_GET_FINAL_VISION", "HOST_SET_BASE_VISION", &cObjectStats::m_vision, nullptr, false,
+     false},
 };
 constexpr size_t kStatCount = sizeof kStats / sizeof *kStats;
 
@@ -68,19 +70,19 @@ template <size_t I, int Member>
 int GetStat(lua_State* L) {
   const StatRow& row = kStats[I];
   const HostArgs args(L, Member == kBase ? row.getBase : row.getFinal);
-  const cMapObjectActiveInstance* object = ObjectAt(args, 1);
+  const cMapObjectActiveInstance* object = HostObjectAt(args, 1);
   if (!object) return args.Nil();
-  return args.Number(row.whole ? static_cast<double>((object->m_stats.*row.whole)[Member])
-                               : static_cast<double>((object->m_stats.*row.fraction)[Member]));
+  return args.Number(!row.fractional ? static_cast<double>((object->m_stats.*row.whole)[Member])
+                                     : static_cast<double>((object->m_stats.*row.fraction)[Member]));
 }
 
 template <size_t I>
 int SetStat(lua_State* L) {
   const StatRow& row = kStats[I];
   const HostArgs args(L, row.setBase);
-  cMapObjectActiveInstance* object = ObjectAt(args, 1);
+  cMapObjectActiveInstance* object = HostObjectAt(args, 1);
   if (!object) return HostArgs::None();
-  if (row.whole) {
+  if (!row.fractional) {
     int16_t value = 0;
     if (!ShortAt(args, 2, &value)) return HostArgs::None();
     (object->m_stats.*row.whole)[kBase] = value;
@@ -98,13 +100,13 @@ int GetCurrentLife(lua_State* L) {
   const HostArgs args(L, "HOST_GET_CURRENT_LIFE");
   int32_t id = -1;
   if (!args.Int(1, &id)) return args.Nil();
-  const cMapObjectActiveInstance* object = ObjectAt(args, 1);
+  const cMapObjectActiveInstance* object = HostObjectAt(args, 1);
   return args.Number(object ? object->m_stats.m_life : 0.0);
 }
 
 int GetCurrentPower(lua_State* L) {
   const HostArgs args(L, "HOST_GET_CURRENT_POWER");
-  const cMapObjectActiveInstance* object = ObjectAt(args, 1);
+  const cMapObjectActiveInstance* object = HostObjectAt(args, 1);
   return object ? args.Number(object->m_stats.m_power) : args.Nil();
 }
 
@@ -112,11 +114,13 @@ int GetCurrentPower(lua_State* L) {
 // own update's to decide.
 void SetCurrent(lua_State* L, const char* function, float cObjectStats::*current, int16_t (cObjectStats::*maximum)[3]) {
   const HostArgs args(L, function);
-  cMapObjectActiveInstance* object = ObjectAt(args, 1);
+  cMapObjectActiveInstance* object = HostObjectAt(args, 1);
   int32_t value = 0;
   if (!object || !args.Int(2, &value)) return;
   const int32_t top = (object->m_stats.*maximum)[kFinal];
   object->m_stats.*current = static_cast<float>(value > top ? top : value);
+  // The selections panel redraws the bars of what is selected.
+  if (object->m_selected) cObjectListeners::SelectionChanged();
 }
 int SetCurrentLife(lua_State* L) {
   SetCurrent(L, "HOST_SET_CURRENT_LIFE", &cObjectStats::m_life, &cObjectStats::m_maxLife);
@@ -129,7 +133,7 @@ int SetCurrentPower(lua_State* L) {
 
 int SetLevel(lua_State* L) {
   const HostArgs args(L, "HOST_SET_LEVEL");
-  cMapObjectActiveInstance* object = ObjectAt(args, 1);
+  cMapObjectActiveInstance* object = HostObjectAt(args, 1);
   int16_t level = 0;
   if (object && ShortAt(args, 2, &level)) {
     object->m_stats.m_level = level;
@@ -140,13 +144,13 @@ int SetLevel(lua_State* L) {
 
 int GetLevel(lua_State* L) {
   const HostArgs args(L, "HOST_GET_LEVEL");
-  const cMapObjectActiveInstance* object = ObjectAt(args, 1);
+  const cMapObjectActiveInstance* object = HostObjectAt(args, 1);
   return object ? args.Number(object->m_stats.m_level) : args.Nil();
 }
 
 int Promote(lua_State* L) {
   const HostArgs args(L, "HOST_PROMOTE");
-  cMapObjectActiveInstance* object = ObjectAt(args, 1);
+  cMapObjectActiveInstance* object = HostObjectAt(args, 1);
   if (!object || object->m_activeKind != KIND_ARMY) return args.Nil();
   int32_t free = 0;
   if (!args.Int(2, &free)) free = 0;
@@ -155,7 +159,7 @@ int Promote(lua_State* L) {
 
 int CanPromote(lua_State* L) {
   const HostArgs args(L, "HOST_CAN_PROMOTE");
-  const cMapObjectActiveInstance* object = ObjectAt(args, 1);
+  const cMapObjectActiveInstance* object = HostObjectAt(args, 1);
   const cArmy* type =
       object && object->m_activeKind == KIND_ARMY ? dynamic_cast<const cArmy*>(object->m_type) : nullptr;
   return type && type->m_canPromote ? args.Number(1) : args.Nil();
@@ -163,13 +167,13 @@ int CanPromote(lua_State* L) {
 
 int GetUnitIdFromActiveObject(lua_State* L) {
   const HostArgs args(L, "HOST_GET_UNIT_ID_FROM_ACTIVE_OBJECT");
-  const cMapObjectActiveInstance* object = ObjectAt(args, 1);
+  const cMapObjectActiveInstance* object = HostObjectAt(args, 1);
   return object ? args.Number(object->m_typeId) : args.Nil();
 }
 
 int GetCurrentAttackRange(lua_State* L) {
   const HostArgs args(L, "HOST_GET_CURRENT_ATTACK_RANGE");
-  const cMapObjectActiveInstance* object = ObjectAt(args, 1);
+  const cMapObjectActiveInstance* object = HostObjectAt(args, 1);
   if (!object) return args.Nil();
   const cMapObjectActive* type = object->m_type;
   const int16_t current = object->m_currentAttack;

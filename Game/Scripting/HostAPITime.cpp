@@ -20,6 +20,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
+#include "Game/Scripting/HostObjectArgs.h"
 #include "Platform/win32/Win32Time.h"
 
 namespace {
@@ -30,14 +31,8 @@ constexpr int kMaxBoneEntries = 64;
 // Bone codes 1, 2, 3 name the right hand, the left hand and the head; 0 (the origin) none.
 constexpr int32_t kBoneOfCode[] = {-1, BONE_ID_RIGHT_HAND, BONE_ID_LEFT_HAND, BONE_ID_HEAD};
 
-cMapObjectActiveInstance* ObjectAt(const HostArgs& args, int index) {
-  int32_t id = -1;
-  if (!args.Int(index, &id) || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
-
 Actor* ActorAt(const HostArgs& args, int index) {
-  cMapObjectActiveInstance* object = ObjectAt(args, index);
+  cMapObjectActiveInstance* object = HostObjectAt(args, index);
   return object ? object->m_actor : nullptr;
 }
 
@@ -77,14 +72,14 @@ int CanCreateOnObject(lua_State* L) {
   const HostArgs args(L, "HOST_CAN_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT");
   int32_t script = -1, id = -1;
   if (!args.Int(1, &script) || !args.Int(2, &id)) return HostArgs::None();
-  cMapObjectActiveInstance* object = ObjectAt(args, 2);
+  cMapObjectActiveInstance* object = HostObjectAt(args, 2);
   return args.Number(object && object->CanCreateScriptEffect(script) ? 1 : 0);
 }
 
 int AddCreatedOnObject(lua_State* L) {
   const HostArgs args(L, "HOST_ADD_CREATED_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT");
   int32_t script = -1, effect = 0;
-  cMapObjectActiveInstance* object = ObjectAt(args, 2);
+  cMapObjectActiveInstance* object = HostObjectAt(args, 2);
   if (object && args.Int(1, &script) && args.Int(3, &effect)) object->AddScriptEffect(script, effect);
   return HostArgs::None();
 }
