@@ -282,6 +282,15 @@ TEST_F(HostUnitTest, AttitudesActionsAndLifeSpansTakeOnlyWhatTheArmyKnows) {
   EXPECT_EQ(army->GetAction().action, ACTION_IDLE);
   EXPECT_EQ(Count(Log(), warning), warned + 4);
 
+  // No free cell within 40 of a place far off the map: one warning, and the army stays.
+  const std::string noRoom = "WARNING: HOST_ADD_TO_MAP failed. couldn't find free location";
+  const size_t before = Count(Log(), noRoom);
+  ASSERT_TRUE(Run("HOST_ARMY_MOVE_TO_MAP(" + id + ", -1000, -1000)"));
+  EXPECT_EQ(Count(Log(), noRoom), before + 1);
+  EXPECT_EQ(army->m_gridPos, GridPos(20, 20));
+  ASSERT_TRUE(Run("HOST_ARMY_MOVE_TO_MAP(" + id + ", 40, 40)"));
+  EXPECT_EQ(army->m_gridPos, GridPos(40, 40));
+
   cArmyInstance* keeps = PlacedArmy(0, 24, 20);
   ASSERT_TRUE(Run("HOST_SET_ARMY_LIFE_SPAN(" + id + ", 1, 5000) HOST_SET_ARMY_LIFE_SPAN(" + Id(keeps) + ", 0, 5000)"));
   EXPECT_EQ(Eval("HOST_HAS_ARMY_LIFE_SPAN(" + id + ")"), 1);
