@@ -68,19 +68,10 @@ int ArmyGetEnemyArmyInFront(lua_State* L) {
   VectorDynArray<int32_t> found(30);
   cMapSystem::GetInstance()->GetObjectsWithinRange(object->m_gridPos, radius, found);
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  HostObjectRegistry* registry = ScriptingEngine::GetInstance()->GetHostObjects();
   int32_t kept = 0;
   for (int i = 0; i < found.size(); ++i)
     if (InFront(*object, table->GetObject(*found.get(i)), facing)) *found.get(kept++) = *found.get(i);
-  void* handle = nullptr;
-  if (!registry || !registry->Charge(kept)) return args.Nil();
-  ActiveObjectList* list = registry->NewList(&handle);
-  if (!list) {
-    registry->Refund(kept);
-    return args.Nil();
-  }
-  for (int32_t i = 0; i < kept; ++i) list->push_back(*found.get(i));
-  return args.Pointer(handle);
+  return args.NewList(kept ? found.get(0) : nullptr, kept);
 }
 
 int ArmyMoveToMap(lua_State* L) {
