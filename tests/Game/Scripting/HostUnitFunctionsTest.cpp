@@ -42,6 +42,7 @@ protected:
     std::unique_ptr<cMissile> type(new cMissile());
     type->m_name.Assign("bolt");
     type->m_speed = 600.0f;
+    type->m_inducible = 1;
     cMissileManager::GetInstance()->AddMissile(std::move(type));
   }
   void TearDown() override {
@@ -132,6 +133,47 @@ TEST_F(HostUnitTest, AMissileIsNamedByItsHandleWhileItLivesAndItsStrikeDealsTheO
   ASSERT_TRUE(Run("HOST_DO_MISSILE_COMBAT(missile, " + Id(target) + ")"));
   EXPECT_EQ(target->m_stats.m_life, after) << "a stale handle designates nothing";
   EXPECT_TRUE(std::isnan(Eval("HOST_GET_MISSILE_INSTANCE_ID(missile)")));
+}
+
+TEST_F(HostUnitTest, AShotLeavesTheRaisedActorOrTheOffsetAndAnInducingMissileEndsItsNeighbours) {
+  cArmyInstance* shooter = PlacedArmy(0, 20, 20);
+  cArmyInstance* target = PlacedArmy(1, 26, 20);
+  D3DVECTOR at{};
+  shooter->m_actor->get_position(&at);
+  struct Case {
+    const char* offset;
+    float dz;  // above the actor: a raise of three quarters of its radius, or the offset
+    bool raised;
+  };
+  for (const Case& c : {Case{"0, 0, 0", 0.0f, true}, Case{"0, 0, 1", 1.0f, false}}) {
+    SCOPED_TRACE(c.offset);
+    cMissileInstanceManager::DestroyInstance();
+    ASSERT_TRUE(
+        Run("HOST_SHOOT_MISSILE_TOWARDS_TARGET(" + Id(shooter) + ", " + Id(target) + ", \"bolt\", " + c.offset + ")"));
+    ASSERT_EQ(Flying().size(), 1u);
+    const D3DVECTOR from = Flying()[0]->m_start;
+    EXPECT_FLOAT_EQ(from.x, at.x);
+    if (c.raised)
+      EXPECT_GT(from.z, at.z + 1.0f);
+    else
+      EXPECT_FLOAT_EQ(from.z, at.z + c.dz);
+  }
+
+  // Three in flight, a cell and ten cells apart: radius 2 from the first reaches only the near one.
+  cMissileInstanceManager::DestroyInstance();
+  ASSERT_TRUE(
+      Run("HOST_CREATE_MISSILE_TOWARDS_LOCATION(" + Id(shooter) + ", \"bolt\", 1200, 1200, 150, 2400, 2400, 150)"));
+  ASSERT_TRUE(
+      Run("HOST_CREATE_MISSILE_TOWARDS_LOCATION(" + Id(shooter) + ", \"bolt\", 1260, 1200, 150, 2400, 2400, 150)"));
+  ASSERT_TRUE(
+      Run("HOST_CREATE_MISSILE_TOWARDS_LOCATION(" + Id(shooter) + ", \"bolt\", 1800, 1200, 150, 2400, 2400, 150)"));
+  ASSERT_EQ(Flying().size(), 3u);
+  lua_pushpointer(L(), Flying()[0]->m_handle);
+  lua_setglobal(L(), "first");
+  ASSERT_TRUE(Run("HOST_INDUCE_MISSILES_BY_MISSILE(first, 2)"));
+  EXPECT_TRUE(Flying()[0]->IsInduced());
+  EXPECT_TRUE(Flying()[1]->IsInduced());
+  EXPECT_FALSE(Flying()[2]->IsInduced());
 }
 
 // The rings' missiles as (target distance from the centre, target angle in quarter turns).
