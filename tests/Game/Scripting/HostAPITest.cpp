@@ -3,11 +3,16 @@
 // kAnswers (what a bad call gives back) and keeps the table passing.
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/Rules/cMissile.h"
+#include "Game/Rules/cMissileInstance.h"
+#include "Game/Rules/cMissileInstanceManager.h"
+#include "Game/Rules/cMissileManager.h"
 #include "Game/Scripting/HostArgs.h"
 #include "HostAPIFixture.h"
 
@@ -226,6 +231,7 @@ struct BadValue {
 };
 const std::string kInvalid = "WARNING: invalid parameters to ScriptingEngine::HostAPI::";
 void* s_stale = nullptr;
+void* s_staleMissile = nullptr;
 const BadValue kBadValues[] = {
     {"nil", [](lua_State* L) { lua_pushnil(L); }},
     {"table", [](lua_State* L) { lua_getglobal(L, "bad_table"); }},
@@ -243,6 +249,7 @@ const BadValue kBadValues[] = {
     {"stale list", [](lua_State* L) { lua_pushpointer(L, s_stale); }, true},
     {"foreign pointer", [](lua_State* L) { lua_pushpointer(L, &s_stale); }, true},
     {"wrong-kind pointer", [](lua_State* L) { lua_pushpointer(L, reinterpret_cast<void*>(uintptr_t{0x12})); }, true},
+    {"stale missile", [](lua_State* L) { lua_pushpointer(L, s_staleMissile); }, true},
 };
 
 class BadCallTest : public HostAPIFixture {
@@ -262,6 +269,21 @@ protected:
     s_stale = lua_getpointer(L(), -1);
     lua_settop(L(), -2);
     ASSERT_NE(s_stale, nullptr);
+    // A missile's handle, kept after the missile is gone.
+    std::unique_ptr<cMissile> type(new cMissile());
+    type->m_name.Assign("bad");
+    type->m_speed = 600.0f;
+    cMissileManager::GetInstance()->AddMissile(std::move(type));
+    cMissileInstance* missile =
+        cMissileInstanceManager::GetInstance()->ShootTowardsLocation(0, {0, 0, 0}, {600, 0, 0}, -1, 0, 0.0f);
+    ASSERT_NE(missile, nullptr);
+    s_staleMissile = missile->m_handle;
+    ASSERT_TRUE(cMissileInstanceManager::GetInstance()->RemoveMissile(missile));
+  }
+  void TearDown() override {
+    cMissileInstanceManager::DestroyInstance();
+    cMissileManager::DestroyInstance();
+    HostAPIFixture::TearDown();
   }
   // Calls the global with the bad value in every position (after `lead` good arguments); the
   // number of results, the first one left on the stack.
