@@ -19,6 +19,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cMapObjectActive.h"
+#include "Game/Objects/cDemonStoneInstance.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cMissile.h"
@@ -174,6 +175,24 @@ TEST_F(HostUnitTest, AShotLeavesTheRaisedActorOrTheOffsetAndAnInducingMissileEnd
   EXPECT_TRUE(Flying()[0]->IsInduced());
   EXPECT_TRUE(Flying()[1]->IsInduced());
   EXPECT_FALSE(Flying()[2]->IsInduced());
+}
+
+TEST_F(HostUnitTest, ADemonstoneDrainedByOneSideBarsTheOther) {
+  cArmyInstance* drainer = PlacedArmy(0, 20, 20);
+  cArmyInstance* rival = PlacedArmy(1, 30, 20);
+  cDemonStoneInstance* stone = Table()->CreateBlankDemonStone(500);
+  ASSERT_NE(stone, nullptr);
+  const std::string id = Id(stone);
+  EXPECT_EQ(Eval("HOST_IS_DEMONSTONE(" + id + ")"), 1);
+  EXPECT_TRUE(std::isnan(Eval("HOST_IS_DEMONSTONE(" + Id(drainer) + ")")));
+  EXPECT_TRUE(std::isnan(Eval("HOST_IS_DEMONSTONE_BEING_DRAINED(" + Id(rival) + ", " + id + ")"))) << "not yet";
+
+  ASSERT_TRUE(Run("HOST_DRAIN_DEMONSTONE(" + Id(drainer) + ", " + id + ")"));
+  ASSERT_EQ(stone->m_drainers, std::vector<InstanceId>{drainer->m_id});
+  EXPECT_EQ(Eval("HOST_IS_DEMONSTONE_BEING_DRAINED(" + Id(rival) + ", " + id + ")"), 1);
+  EXPECT_TRUE(std::isnan(Eval("HOST_IS_DEMONSTONE_BEING_DRAINED(" + Id(drainer) + ", " + id + ")")));
+  EXPECT_TRUE(std::isnan(Eval("HOST_IS_DEMONSTONE_BEING_DRAINED(" + Id(rival) + ", " + Id(drainer) + ")")));
+  EXPECT_EQ(Eval("HOST_KNOCK_DOWN_ACTIVE_OBJECT(" + id + ", 0, 1000)"), 0) << "only armies are knocked down";
 }
 
 // The rings' missiles as (target distance from the centre, target angle in quarter turns).
