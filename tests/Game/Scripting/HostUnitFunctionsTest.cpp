@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "../Armies/DemoModelsFixture.h"
+#include "../../Engine/ar3d/TestView.h"
 #include "../Rules/ParticleScriptFolder.h"
 #include "Engine/ParticleEffect.h"
 #include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/View.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -193,6 +195,36 @@ TEST_F(HostUnitTest, ADemonstoneDrainedByOneSideBarsTheOther) {
   EXPECT_TRUE(std::isnan(Eval("HOST_IS_DEMONSTONE_BEING_DRAINED(" + Id(drainer) + ", " + id + ")")));
   EXPECT_TRUE(std::isnan(Eval("HOST_IS_DEMONSTONE_BEING_DRAINED(" + Id(rival) + ", " + Id(drainer) + ")")));
   EXPECT_EQ(Eval("HOST_KNOCK_DOWN_ACTIVE_OBJECT(" + id + ", 0, 1000)"), 0) << "only armies are knocked down";
+}
+
+TEST_F(HostUnitTest, AMissilesEffectStartsWhereItIsOnlyWhenTheViewSeesIt) {
+  ParticleScriptFolder scripts;
+  ParticleScriptFolder::WriteNames({"Puff"});
+  ParticleScriptFolder::Load();
+  cArmyInstance* shooter = PlacedArmy(0, 20, 20);
+  // The view at (-100, 0, 0) looks along +x: a missile at (200, 0, 0) is before it, one at
+  // (-400, 0, 0) behind it.
+  open_test_view(main_view);
+  const auto effectsAt = [](float x) {
+    int n = 0;
+    for (int32_t i = 1; i <= ParticleSystemManager::GetParticleEffectCount(); ++i)
+      if (const ParticleEffect* e = ParticleSystemManager::GetParticleEffect(i)) n += e->emitter.position.x == x;
+    return n;
+  };
+  for (const float x : {200.0f, -400.0f}) {
+    SCOPED_TRACE(x);
+    cMissileInstanceManager::DestroyInstance();
+    const std::string from = std::to_string(static_cast<int>(x));
+    ASSERT_TRUE(Run("HOST_CREATE_MISSILE_TOWARDS_LOCATION(" + Id(shooter) + ", \"bolt\", " + from + ", 0, 0, " + from +
+                    ", 600, 0)"));
+    ASSERT_EQ(Flying().size(), 1u);
+    ASSERT_FLOAT_EQ(Flying()[0]->GetPosition().x, x);
+    lua_pushpointer(L(), Flying()[0]->m_handle);
+    lua_setglobal(L(), "missile");
+    ASSERT_TRUE(
+        Run("HOST_DO_MISSILE_EFFECT(missile, \"Puff\", \"\") HOST_DO_MISSILE_EFFECT(missile, \"nothing\", \"\")"));
+    EXPECT_EQ(effectsAt(x), x > 0 ? 1 : 0);
+  }
 }
 
 // The rings' missiles as (target distance from the centre, target angle in quarter turns).
