@@ -1,11 +1,13 @@
 // The scripts' area queries and sort: the visible-units search that every unit's think runs,
 // the host function that lists the objects around a cell, and sorting 1,000 ids by a Lua order
-// function beside the same sort by a C++ comparison. The map is Twin Fords' size (120 x 120)
+// function beside the same sort by a C++ comparison; a spell's statistics over 100 armies and
+// a ring of 100 missiles. The map is Twin Fords' size (120 x 120)
 // with 1,000 armies of four sides standing in its sectors; the pool's records and lists are
 // warm after the first rounds, so the search allocates nothing (the heap-records counter stays 0).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,10 @@
 #include "Game/Map/cUtility.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
+#include "Game/Rules/cMissile.h"
+#include "Game/Rules/cMissileInstanceManager.h"
+#include "Game/Rules/cMissileManager.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/ScriptOrderLess.h"
 #include "Game/Scripting/ScriptingEngine.h"
@@ -148,5 +154,56 @@ void BM_SortIdsByCppOrder(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SortIdsByCppOrder)->Unit(benchmark::kMillisecond);
+
+// A spell script's round over 100 of the armies, reading and setting their statistics and
+// current life through the host functions.
+void BM_SpellStatisticsOverArmies(benchmark::State& state) {
+  ArmyField field;
+  ScriptingEngine* engine = ScriptingEngine::GetInstance();
+  engine->Initialize();
+  if (!Define(state,
+              "function Bless()\n"
+              "  for id = 0, 99 do\n"
+              "    HOST_SET_BASE_DAMAGE(id, HOST_GET_FINAL_DAMAGE(id) + 1)\n"
+              "    HOST_SET_CURRENT_LIFE(id, HOST_GET_CURRENT_LIFE(id) + 5)\n"
+              "  end\n"
+              "end"))
+    return;
+  for (auto _ : state) engine->CallFunction("Bless", 0, 0, 0, 0);
+  state.counters["calls/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 400, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SpellStatisticsOverArmies);
+
+// A ring of 100 missiles launched by one host call; the missiles are freed between rounds,
+// outside the timing.
+void BM_MissileRingOfHundred(benchmark::State& state) {
+  ArmyField field;
+  ScriptingEngine* engine = ScriptingEngine::GetInstance();
+  engine->Initialize();
+  std::unique_ptr<cMissile> type(new cMissile());
+  type->m_name.Assign("bolt");
+  type->m_speed = 600.0f;
+  cMissileManager::GetInstance()->AddMissile(std::move(type));
+  cGameTimer::GetInstance()->m_total = 1000;
+  if (!Define(state,
+              "function Volley()\n"
+              "  HOST_CREATE_MISSILE_GROUP_TOWARDS_LOCATION(0, \"bolt\", 600, 600, 100, 1200, 1200, 0, 100, 4, 2,"
+              " 20, 20, 10, 0, 1, 1, 0, 0.2)\n"
+              "end"))
+    return;
+  for (auto _ : state) {
+    engine->CallFunction("Volley", 0, 0, 0, 0);
+    state.PauseTiming();
+    if (cMissileInstanceManager::GetInstance()->GetCount() != 100) state.SkipWithError("the ring fell short");
+    cMissileInstanceManager::DestroyInstance();
+    state.ResumeTiming();
+  }
+  cMissileManager::DestroyInstance();
+  cGameTimer::DestroyInstance();
+  state.counters["missiles/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 100, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MissileRingOfHundred);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The states that interrupt whatever an army was doing and end by picking its task up again:
 // thrown, landing, knocked down, a scripted custom animation; and the casting of a spell.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -32,9 +33,11 @@ bool cArmyInstance::KnockBack(int32_t hitLevel, int32_t force) {
   if (mode.IsMultiplayer() && !mode.IsHost()) return true;
   if (m_animAction == ACTION_DYING || m_animAction == ACTION_THROWN || m_animAction == ACTION_LANDING) return false;
   float velocity[3] = {0.0f, 0.0f, 0.0f};
+  // Game data may set the level to -1 (anything knocks it down); the throw then counts from 0.
   if (force > 0)
-    velocity[2] =
-        std::sqrt(static_cast<float>(force + 1) / static_cast<float>(static_cast<int64_t>(level) + 1)) * 0.12f;
+    velocity[2] = std::sqrt(static_cast<float>(static_cast<int64_t>(force) + 1) /
+                            static_cast<float>(std::max<int64_t>(level, 0) + 1)) *
+                  0.12f;
   ObjectsMessages::SendKnockdown(m_id, -1, hitLevel, velocity);
   Throw(hitLevel, velocity);
   return true;

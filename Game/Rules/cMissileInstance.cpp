@@ -215,7 +215,7 @@ void cMissileInstance::Launch(int32_t now) {
   m_pointIndex = 0;
   m_lastEmptyCell = GridPos();
   m_lastHit = -1;
-  m_finished = m_trailsGone = m_impact = m_hitObject = 0;
+  m_finished = m_trailsGone = m_impact = m_hitObject = m_hitGround = 0;
   m_lightDone = 1;
   CreateTrails(now);
   if (m_type->m_hasFlyLight) StartLight(m_type->m_flyLight, false, now);
@@ -312,6 +312,7 @@ void cMissileInstance::FlightStep(int32_t now) {
     }
     if (look && !IsAboveGround(look->x, look->y, look->z)) {
       if (m_impact) break;
+      m_hitGround = 1;
       Callback(m_type->GetGroundCallback(), -1, false);
       StopFlyParticles();
       m_impact = m_finished = 1;

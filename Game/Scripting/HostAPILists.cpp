@@ -38,25 +38,11 @@ std::vector<int32_t> Walk(int16_t list, int16_t filter, int16_t key) {
   return ids;
 }
 
-// A new list holding the ids, as a pointer value; nil when the scripts' lists are at their limit.
-int HandOut(const HostArgs& args, const int32_t* ids, int count) {
-  HostObjectRegistry* registry = Registry();
-  void* handle = nullptr;
-  if (!registry || !registry->Charge(count)) return args.Nil();
-  ActiveObjectList* list = registry->NewList(&handle);
-  if (!list) {
-    registry->Refund(count);
-    return args.Nil();
-  }
-  list->reserve(count);
-  for (int i = 0; i < count; ++i) list->push_back(ids[i]);
-  return args.Pointer(handle);
-}
 int HandOut(const HostArgs& args, const std::vector<int32_t>& ids) {
-  return HandOut(args, ids.data(), static_cast<int>(ids.size()));
+  return args.NewList(ids.data(), static_cast<int>(ids.size()));
 }
 int HandOut(const HostArgs& args, const VectorDynArray<int32_t>& ids) {
-  return HandOut(args, ids.size() ? ids.get(0) : nullptr, ids.size());
+  return args.NewList(ids.size() ? ids.get(0) : nullptr, ids.size());
 }
 
 // The list at the position; a pointer value that designates none warns.

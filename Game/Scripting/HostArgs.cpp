@@ -104,6 +104,20 @@ int HostArgs::Pointer(void* value) const {
   return 1;
 }
 
+int HostArgs::NewList(const int32_t* ids, int count) const {
+  HostObjectRegistry* registry = ScriptingEngine::GetInstance()->GetHostObjects();
+  void* handle = nullptr;
+  if (!registry || !registry->Charge(count)) return Nil();
+  ActiveObjectList* list = registry->NewList(&handle);
+  if (!list) {
+    registry->Refund(count);
+    return Nil();
+  }
+  list->reserve(count);
+  for (int i = 0; i < count; ++i) list->push_back(ids[i]);
+  return Pointer(handle);
+}
+
 double CallNumberFunction(lua_State* L, int function, int32_t argument) {
   const int top = lua_gettop(L);
   lua_pushvalue(L, function);

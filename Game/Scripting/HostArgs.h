@@ -47,6 +47,9 @@ public:
   int Nil() const;
   int Number(double value) const;
   int Pointer(void* value) const;
+  // A new list of the scripts holding the ids, as a pointer value; nil when the scripts' lists
+  // are at their limit.
+  int NewList(const int32_t* ids, int count) const;
   static int None() { return 0; }
 
 private:

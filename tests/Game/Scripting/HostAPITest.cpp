@@ -3,11 +3,16 @@
 // kAnswers (what a bad call gives back) and keeps the table passing.
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/Rules/cMissile.h"
+#include "Game/Rules/cMissileInstance.h"
+#include "Game/Rules/cMissileInstanceManager.h"
+#include "Game/Rules/cMissileManager.h"
 #include "Game/Scripting/HostArgs.h"
 #include "HostAPIFixture.h"
 
@@ -81,7 +86,10 @@ TEST_F(HostAPITest, AFunctionNotBuiltYetWarnsOncePerLevelAndAnswersNothing) {
 // first argument that designates no live list is warned of ("invalid parameters").
 enum class Answer {
   kNothing,  // no value
-  kNone,     // one value that designates nothing: nil, 0, or a new empty list
+  kNone,     // one value that designates nothing: nil, 0, -1, "", or a new empty list
+  // No value unless the arguments read as numbers, then one that designates nothing.
+  kNoneForNumbers,
+  kAlways,  // one number whatever the arguments: a constant or a clock
 };
 struct Expected {
   Answer answer;
@@ -109,6 +117,110 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_COUNT_ENEMY_ARMIES_WITHIN_RANGE", {Answer::kNone, false}},
     {"HOST_COUNT_ALLY_ARMIES_WITHIN_RANGE", {Answer::kNone, false}},
     {"HOST_COUNT_COMBAT_THREATS", {Answer::kNone, false}},
+    // Unit statistics, placement, combat and missiles, time and particle systems.
+    {"HOST_ARMY_GET_TARGET", {Answer::kNone, false}},
+    {"HOST_HAS_MISSILE_HIT_GROUND", {Answer::kNone, false}},
+    {"HOST_HAS_MISSILE_HIT_OBJECT", {Answer::kNone, false}},
+    {"HOST_HAS_MISSILE_HIT_ANYTHING", {Answer::kNone, false}},
+    {"HOST_GET_CURRENT_MISSILE_NAME", {Answer::kNone, false}},
+    {"HOST_GET_MISSILE_INSTANCE_ID", {Answer::kNone, false}},
+    {"HOST_KNOCK_DOWN_ACTIVE_OBJECT", {Answer::kNone, false}},
+    {"HOST_EXPLODE_ACTIVE_OBJECT", {Answer::kNone, false}},
+    {"HOST_GET_CURRENT_LIFE", {Answer::kNone, false}},
+    {"HOST_GET_CURRENT_POWER", {Answer::kNone, false}},
+    {"HOST_GET_LEVEL", {Answer::kNone, false}},
+    {"HOST_PROMOTE", {Answer::kNone, false}},
+    {"HOST_CAN_PROMOTE", {Answer::kNone, false}},
+    {"HOST_GET_UNIT_ID_FROM_ACTIVE_OBJECT", {Answer::kNone, false}},
+    {"HOST_GET_CURRENT_ATTACK_RANGE", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_LIFE", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_ARMOR", {Answer::kNone, false}},
+    {"HOST_ARMY_GET_ENEMY_ARMY_IN_FRONT", {Answer::kNone, false}},
+    {"HOST_HAS_ARMY_LIFE_SPAN", {Answer::kNone, false}},
+    {"HOST_ARMY_GET_LAST_SIDE", {Answer::kNone, false}},
+    {"HOST_GET_LEADER_DIST", {Answer::kNone, false}},
+    {"HOST_GET_LEADER", {Answer::kNone, false}},
+    {"HOST_LOOKUP_PARTICLE_SYSTEM_ID_FROM_NAME", {Answer::kNone, false}},
+    {"HOST_IS_DEMONSTONE", {Answer::kNoneForNumbers, false}},
+    {"HOST_IS_DEMONSTONE_BEING_DRAINED", {Answer::kNoneForNumbers, false}},
+    {"HOST_CAN_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT", {Answer::kNoneForNumbers, false}},
+    {"HOST_CREATE_PARTICLE_SYSTEM_FROM_ID", {Answer::kNoneForNumbers, false}},
+    {"HOST_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT", {Answer::kNoneForNumbers, false}},
+    {"HOST_GET_STAND_GROUND_ATTITUDE", {Answer::kAlways, false}},
+    {"HOST_GET_AGGRESSIVE_ATTITUDE", {Answer::kAlways, false}},
+    {"HOST_GET_RETREAT_ATTITUDE", {Answer::kAlways, false}},
+    {"HOST_GET_WAIT_FOR_COMMAND_ATTITUDE", {Answer::kAlways, false}},
+    {"HOST_GET_GAME_TIME", {Answer::kAlways, false}},
+    {"HOST_GET_GAME_SPEED", {Answer::kAlways, false}},
+    {"HOST_GET_REAL_TIME", {Answer::kAlways, false}},
+    {"HOST_DO_COMBAT", {Answer::kNothing, false}},
+    {"HOST_DO_MISSILE_COMBAT", {Answer::kNothing, false}},
+    {"HOST_DO_MISSILE_EFFECT", {Answer::kNothing, false}},
+    {"HOST_SHOOT_TARGET", {Answer::kNothing, false}},
+    {"HOST_SHOOT_TARGET_DEFAULT", {Answer::kNothing, false}},
+    {"HOST_SHOOT_MISSILE_TOWARDS_TARGET", {Answer::kNothing, false}},
+    {"HOST_SHOOT_MISSILE_TOWARDS_LOCATION", {Answer::kNothing, false}},
+    {"HOST_SHOOT_MISSILE_GROUP_TOWARDS_LOCATION", {Answer::kNothing, false}},
+    {"HOST_CREATE_MISSILE_TOWARDS_TARGET", {Answer::kNothing, false}},
+    {"HOST_CREATE_MISSILE_TOWARDS_LOCATION", {Answer::kNothing, false}},
+    {"HOST_CREATE_MISSILE_GROUP_TOWARDS_LOCATION", {Answer::kNothing, false}},
+    {"HOST_INDUCE_MISSILES_BY_MISSILE", {Answer::kNothing, false}},
+    {"HOST_DRAIN_DEMONSTONE", {Answer::kNothing, false}},
+    {"HOST_MARK_DEMONSTONE", {Answer::kNothing, false}},
+    {"HOST_SET_CURRENT_LIFE", {Answer::kNothing, false}},
+    {"HOST_SET_CURRENT_POWER", {Answer::kNothing, false}},
+    {"HOST_SET_LEVEL", {Answer::kNothing, false}},
+    {"HOST_SET_ACTIVE_DAMAGE", {Answer::kNothing, false}},
+    {"HOST_SET_ACTIVE_POWER", {Answer::kNothing, false}},
+    {"HOST_SET_OBJECT_DIRECTION", {Answer::kNothing, false}},
+    {"HOST_ARMY_MOVE_TO_MAP", {Answer::kNothing, false}},
+    {"HOST_SET_ARMY_LIFE_SPAN", {Answer::kNothing, false}},
+    {"HOST_SET_ARMY_ATTITUDE", {Answer::kNothing, false}},
+    {"HOST_SET_NO_UPKEEP", {Answer::kNothing, false}},
+    {"HOST_SET_ACTION", {Answer::kNothing, false}},
+    {"HOST_ADD_CREATED_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT", {Answer::kNothing, false}},
+    {"HOST_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_BONES_OF_ACTIVE_OBJECT", {Answer::kNothing, false}},
+    {"HOST_REMOVE_PARTICLE_SYSTEM_FROM_ACTIVE_OBJECT", {Answer::kNothing, false}},
+    {"HOST_REMOVE_ALL_PARTICLE_SYSTEMS_FROM_ACTIVE_OBJECT", {Answer::kNothing, false}},
+    {"HOST_REMOVE_PARTICLE_SYSTEM_IN_AREA_BY_NAME", {Answer::kNothing, false}},
+    {"HOST_REMOVE_PARTICLE_SYSTEM", {Answer::kNothing, false}},
+    {"HOST_SET_GAME_SPEED", {Answer::kNothing, false}},
+    {"HOST_GET_BASE_ARMOR", {Answer::kNone, false}},
+    {"HOST_GET_FINAL_ARMOR", {Answer::kNone, false}},
+    {"HOST_SET_BASE_ARMOR", {Answer::kNothing, false}},
+    {"HOST_GET_BASE_COMBAT", {Answer::kNone, false}},
+    {"HOST_GET_FINAL_COMBAT", {Answer::kNone, false}},
+    {"HOST_SET_BASE_COMBAT", {Answer::kNothing, false}},
+    {"HOST_GET_BASE_MOVEMENT_SPEED", {Answer::kNone, false}},
+    {"HOST_GET_FINAL_MOVEMENT_SPEED", {Answer::kNone, false}},
+    {"HOST_SET_BASE_MOVEMENT_SPEED", {Answer::kNothing, false}},
+    {"HOST_GET_BASE_ATTACK_SPEED", {Answer::kNone, false}},
+    {"HOST_GET_FINAL_ATTACK_SPEED", {Answer::kNone, false}},
+    {"HOST_SET_BASE_ATTACK_SPEED", {Answer::kNothing, false}},
+    {"HOST_GET_BASE_DAMAGE", {Answer::kNone, false}},
+    {"HOST_GET_FINAL_DAMAGE", {Answer::kNone, false}},
+    {"HOST_SET_BASE_DAMAGE", {Answer::kNothing, false}},
+    {"HOST_GET_BASE_LEADERSHIP", {Answer::kNone, false}},
+    {"HOST_GET_FINAL_LEADERSHIP", {Answer::kNone, false}},
+    {"HOST_SET_BASE_LEADERSHIP", {Answer::kNothing, false}},
+    {"HOST_GET_BASE_RANGE", {Answer::kNone, false}},
+    {"HOST_GET_FINAL_RANGE", {Answer::kNone, false}},
+    {"HOST_SET_BASE_RANGE", {Answer::kNothing, false}},
+    {"HOST_GET_BASE_MAX_LIFE", {Answer::kNone, false}},
+    {"HOST_GET_FINAL_MAX_LIFE", {Answer::kNone, false}},
+    {"HOST_SET_BASE_MAX_LIFE", {Answer::kNothing, false}},
+    {"HOST_GET_BASE_MAX_POWER", {Answer::kNone, false}},
+    {"HOST_GET_FINAL_MAX_POWER", {Answer::kNone, false}},
+    {"HOST_SET_BASE_MAX_POWER", {Answer::kNothing, false}},
+    {"HOST_GET_BASE_LIFE_REGEN", {Answer::kNone, false}},
+    {"HOST_GET_FINAL_LIFE_REGEN", {Answer::kNone, false}},
+    {"HOST_SET_BASE_LIFE_REGEN", {Answer::kNothing, false}},
+    {"HOST_GET_BASE_POWER_REGEN", {Answer::kNone, false}},
+    {"HOST_GET_FINAL_POWER_REGEN", {Answer::kNone, false}},
+    {"HOST_SET_BASE_POWER_REGEN", {Answer::kNothing, false}},
+    {"HOST_GET_BASE_VISION", {Answer::kNone, false}},
+    {"HOST_GET_FINAL_VISION", {Answer::kNone, false}},
+    {"HOST_SET_BASE_VISION", {Answer::kNothing, false}},
 };
 
 // Bad values, each given in every argument position.
@@ -119,6 +231,7 @@ struct BadValue {
 };
 const std::string kInvalid = "WARNING: invalid parameters to ScriptingEngine::HostAPI::";
 void* s_stale = nullptr;
+void* s_staleMissile = nullptr;
 const BadValue kBadValues[] = {
     {"nil", [](lua_State* L) { lua_pushnil(L); }},
     {"table", [](lua_State* L) { lua_getglobal(L, "bad_table"); }},
@@ -136,6 +249,7 @@ const BadValue kBadValues[] = {
     {"stale list", [](lua_State* L) { lua_pushpointer(L, s_stale); }, true},
     {"foreign pointer", [](lua_State* L) { lua_pushpointer(L, &s_stale); }, true},
     {"wrong-kind pointer", [](lua_State* L) { lua_pushpointer(L, reinterpret_cast<void*>(uintptr_t{0x12})); }, true},
+    {"stale missile", [](lua_State* L) { lua_pushpointer(L, s_staleMissile); }, true},
 };
 
 class BadCallTest : public HostAPIFixture {
@@ -155,6 +269,21 @@ protected:
     s_stale = lua_getpointer(L(), -1);
     lua_settop(L(), -2);
     ASSERT_NE(s_stale, nullptr);
+    // A missile's handle, kept after the missile is gone.
+    std::unique_ptr<cMissile> type(new cMissile());
+    type->m_name.Assign("bad");
+    type->m_speed = 600.0f;
+    cMissileManager::GetInstance()->AddMissile(std::move(type));
+    cMissileInstance* missile =
+        cMissileInstanceManager::GetInstance()->ShootTowardsLocation(0, {0, 0, 0}, {600, 0, 0}, -1, 0, 0.0f);
+    ASSERT_NE(missile, nullptr);
+    s_staleMissile = missile->m_handle;
+    ASSERT_TRUE(cMissileInstanceManager::GetInstance()->RemoveMissile(missile));
+  }
+  void TearDown() override {
+    cMissileInstanceManager::DestroyInstance();
+    cMissileManager::DestroyInstance();
+    HostAPIFixture::TearDown();
   }
   // Calls the global with the bad value in every position (after `lead` good arguments); the
   // number of results, the first one left on the stack.
@@ -187,12 +316,18 @@ TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
           EXPECT_EQ(results, 0);
           continue;
         }
+        if (found->second.answer == Answer::kNoneForNumbers && results == 0) continue;
         ASSERT_EQ(results, 1);
         const int tag = lua_rawtag(L(), 1);
-        if (tag == LUA_TNUMBER) {
-          // A count of nothing, or what the good list holds: its size, its army at position 0.
+        if (found->second.answer == Answer::kAlways) {
+          EXPECT_EQ(tag, LUA_TNUMBER);
+        } else if (tag == LUA_TNUMBER) {
+          // A count of nothing, no id, or what the good list holds: its size, its army at
+          // position 0.
           const double value = lua_tonumber(L(), 1);
-          EXPECT_TRUE(value == 0 || (lead >= 1 && (value == 1 || value == 10))) << value;
+          EXPECT_TRUE(value == 0 || value == -1 || (lead >= 1 && (value == 1 || value == 10))) << value;
+        } else if (tag == LUA_TSTRING) {
+          EXPECT_STREQ(lua_tostring(L(), 1), "");
         } else if (tag == LUA_TPOINTER) {
           // A new list: empty, the one army of side 0, or (a filter that selects all) the army
           // and the building; never the chest.

@@ -1,0 +1,13 @@
+// The live object an argument of a host function designates, for the families that reach the
+// game's objects.
+#pragma once
+
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Scripting/HostArgs.h"
+
+// The object of the id at the position; null for anything else, an empty slot or no table.
+inline cMapObjectActiveInstance* HostObjectAt(const HostArgs& args, int index) {
+  int32_t id = -1;
+  if (!args.Int(index, &id) || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
+  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+}
