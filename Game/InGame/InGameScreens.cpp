@@ -1,5 +1,9 @@
 #include "Game/InGame/InGameScreens.h"
 
+#include "Framework/Core/cVorl.h"
+#include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/FrontEnd/cPopupMenu.h"
+
 #include "Game/InGame/cBottomPanel.h"
 #include "Game/InGame/cCampaignDefeatClickMenu.h"
 #include "Game/InGame/cObjectivesMenu.h"
@@ -14,6 +18,9 @@
 #include "Game/InGame/cVictoryDefeatMenu.h"
 #include "Game/InGame/cVictoryDefeatMPMenu.h"
 #include "Game/InGame/cVictorySceneManager.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Session/cCommandLine.h"
+#include "Platform/win32/Win32Window.h"
 
 void DestroyInGameScreens() {
   cPauseMenu::DestroyInstance();
@@ -30,4 +37,31 @@ void DestroyInGameScreens() {
   cSaveGameMenu::DestroyInstance();
   cPopupInfo::DestroyInstance();
   cVictorySceneManager::DestroyInstance();
+}
+
+bool StepLeaveCountdown(int16_t& countdown, bool showQuitting) {
+  if (countdown == 1) {
+    if (showQuitting)
+      if (cPopupMenu* popup = cPopupMenu::GetInstance()) {
+        popup->SetButtonVisible(false);
+        popup->Show(frontend::Text("[QUITING_GAME]"));
+      }
+    countdown = 2;
+    return false;
+  }
+  if (countdown != 2) return false;
+  countdown = 0;
+  if (cPopupMenu* popup = cPopupMenu::GetInstance()) {
+    popup->SetButtonVisible(true);
+    popup->Close();
+  }
+  return true;
+}
+
+bool QuitForLobby() {
+  if (!cMultiplayerManager::IsLobbyLaunched() && !cCommandLine::GetInstance()->m_lobby) return false;
+  cVorlMenu::CloseAll();
+  if (g_Vorl) g_Vorl->m_Closing = true;
+  PostQuitMessage(0);
+  return true;
 }

@@ -4,25 +4,21 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Framework/Core/cVorl.h"
 #include "Framework/Text/cAssetFont.h"
 #include "Framework/Text/cFont.h"
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Framework/Widgets/WidgetAssetLookup.h"
 #include "Framework/Widgets/cStaticIcon.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
-#include "Game/FrontEnd/cCampaignMenu.h"
-#include "Game/FrontEnd/cPopupMenu.h"
 #include "Game/Hud/cPointPanel.h"
+#include "Game/InGame/InGameScreens.h"
 #include "Game/Multiplayer/SendToAll.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
-#include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Platform/win32/Win32Window.h"
 
 namespace {
 
@@ -235,31 +231,13 @@ int16_t cVictoryDefeatMPMenu::OnClick(int32_t source, int16_t, int16_t) {
 }
 
 int16_t cVictoryDefeatMPMenu::Update(uint32_t time) {
-  if (m_finishCountdown == 1) {
-    if (cPopupMenu* popup = cPopupMenu::GetInstance()) {
-      popup->SetButtonVisible(false);
-      popup->Show(frontend::Text("[QUITING_GAME]"));
-    }
-    m_finishCountdown = 2;
-  } else if (m_finishCountdown == 2) {
-    m_finishCountdown = 0;
-    if (cPopupMenu* popup = cPopupMenu::GetInstance()) {
-      popup->SetButtonVisible(true);
-      popup->Close();
-    }
-    Finish();
-  }
+  if (StepLeaveCountdown(m_finishCountdown, true)) Finish();
   return cVorlMenu::Update(time);
 }
 
 void cVictoryDefeatMPMenu::Finish() {
   Close();
-  if (cMultiplayerManager::IsLobbyLaunched() || cCommandLine::GetInstance()->m_lobby) {
-    cVorlMenu::CloseAll();
-    if (g_Vorl) g_Vorl->m_Closing = true;
-    PostQuitMessage(0);
-    return;
-  }
+  if (QuitForLobby()) return;
   cMultiplayerManager::GetInstance()->RequestClose();
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->RequestEndGame(0, 1);
 }

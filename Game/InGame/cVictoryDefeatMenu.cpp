@@ -3,23 +3,19 @@
 #include <cstdio>
 #include <string>
 
-#include "Framework/Core/cVorl.h"
 #include "Framework/Core/cWindow.h"
 #include "Game/Editor/CheckedFormat.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cCampaignData.h"
 #include "Game/FrontEnd/cCampaignMenu.h"
-#include "Game/FrontEnd/cPopupMenu.h"
 #include "Game/InGame/InGameWidgets.h"
+#include "Game/InGame/InGameScreens.h"
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/InGame/cVictoryDefeatMPMenu.h"
-#include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Rules/cObjectivesManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
-#include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Platform/win32/Win32Window.h"
 
 namespace {
 
@@ -195,16 +191,7 @@ int16_t cVictoryDefeatMenu::OnClick(int32_t source, int16_t, int16_t) {
 }
 
 int16_t cVictoryDefeatMenu::Update(uint32_t time) {
-  if (m_finishCountdown == 1) {
-    m_finishCountdown = 2;
-  } else if (m_finishCountdown == 2) {
-    m_finishCountdown = 0;
-    if (cPopupMenu* popup = cPopupMenu::GetInstance()) {
-      popup->SetButtonVisible(true);
-      popup->Close();
-    }
-    Finish();
-  }
+  if (StepLeaveCountdown(m_finishCountdown, false)) Finish();
   return cVorlMenu::Update(time);
 }
 
@@ -214,10 +201,7 @@ void cVictoryDefeatMenu::Finish() {
     cCampaignData* campaign = cCampaignData::GetInstance();
     if (m_victory) campaign->SetEpisodeDone(campaign->CurrentChapter(), campaign->CurrentEpisode());
     campaign->SaveProgress();
-  } else if (cMultiplayerManager::IsLobbyLaunched() || cCommandLine::GetInstance()->m_lobby) {
-    cVorlMenu::CloseAll();
-    if (g_Vorl) g_Vorl->m_Closing = true;
-    PostQuitMessage(0);
+  } else if (QuitForLobby()) {
     return;
   } else if (cVictoryDefeatMPMenu::HasInstance() && cVictoryDefeatMPMenu::GetInstance()->m_built) {
     // A ranked network game goes on to its result table, which ends the session.
