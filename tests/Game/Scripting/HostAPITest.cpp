@@ -82,6 +82,8 @@ TEST_F(HostAPITest, AFunctionNotBuiltYetWarnsOncePerLevelAndAnswersNothing) {
 enum class Answer {
   kNothing,  // no value
   kNone,     // one value that designates nothing: nil, 0, or a new empty list
+  kFixed,    // one value whatever the arguments: a constant of the game, or a non-nil answer
+             // for nothing (1 for "not alive", an empty name)
 };
 struct Expected {
   Answer answer;
@@ -109,7 +111,43 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_COUNT_ENEMY_ARMIES_WITHIN_RANGE", {Answer::kNone, false}},
     {"HOST_COUNT_ALLY_ARMIES_WITHIN_RANGE", {Answer::kNone, false}},
     {"HOST_COUNT_COMBAT_THREATS", {Answer::kNone, false}},
+    // Units, damage, sides, kind tests and names.
+    {"HOST_SIDE_CAN_CREATE_UNIT", {Answer::kNone, false}},
+    {"HOST_CREATE_UNIT", {Answer::kNone, false}},
+    {"HOST_REMOVE_OBJECT", {Answer::kNothing, false}},
+    {"HOST_CREATE_PROJECTILE", {Answer::kNone, false}},
+    {"HOST_IS_CITY", {Answer::kNone, false}},
+    {"HOST_IS_VILLAGE", {Answer::kNone, false}},
+    {"HOST_IS_LAIR", {Answer::kNone, false}},
+    {"HOST_IS_CAMP", {Answer::kNone, false}},
+    {"HOST_GET_OBJECT_NAME", {Answer::kFixed, false}},
+    {"HOST_GET_FEATURE_NAME", {Answer::kFixed, false}},
+    {"HOST_GET_DISPLAY_NAME", {Answer::kNone, false}},
+    {"HOST_SET_DISPLAY_NAME", {Answer::kNothing, false}},
+    {"HOST_GET_ACTIVE_OBJECT_CALLBACK", {Answer::kNone, false}},
+    {"HOST_SET_ACTIVE_OBJECT_CALLBACK", {Answer::kNothing, false}},
+    {"HOST_DAMAGE_ALL_IN_LIST", {Answer::kNothing, true}},
+    {"HOST_DAMAGE_ALL_IN_LIST_BY_FRACTION", {Answer::kNothing, true}},
+    {"HOST_DAMAGE_ACTIVE_OBJECT", {Answer::kNothing, false}},
+    {"HOST_GET_LOCAL_SIDE", {Answer::kFixed, false}},
+    {"HOST_GET_NEUTRAL_SIDE", {Answer::kFixed, false}},
+    {"HOST_IS_SERVER", {Answer::kFixed, false}},
+    {"HOST_GET_SIDE", {Answer::kNone, false}},
+    {"HOST_SET_SIDE", {Answer::kNothing, false}},
+    {"HOST_CONVERT", {Answer::kNothing, false}},
+    {"HOST_IS_SIDE_HUMAN", {Answer::kNone, false}},
+    {"HOST_IS_SIDE_DEMON", {Answer::kNone, false}},
+    {"HOST_GET_HEALTH", {Answer::kNone, false}},
+    {"HOST_IS_UNIT", {Answer::kNone, false}},
+    {"HOST_IS_ALIVE", {Answer::kNone, false}},
+    {"HOST_IS_NOT_ALIVE", {Answer::kFixed, false}},
+    {"HOST_IS_BUILDING", {Answer::kNone, false}},
+    {"HOST_IS_STONEGUARD", {Answer::kNone, false}},
+    {"HOST_IS_EQUAL", {Answer::kFixed, false}},
 };
+// Functions that act on the objects of a list: given the good list and a sound amount they do
+// their work on its army, so the world is taken again after them.
+const std::set<std::string> kActsOnTheGoodList = {"HOST_DAMAGE_ALL_IN_LIST", "HOST_DAMAGE_ALL_IN_LIST_BY_FRACTION"};
 
 // Bad values, each given in every argument position.
 struct BadValue {
@@ -172,7 +210,7 @@ protected:
 
 TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
   ASSERT_TRUE(Run("good = HOST_GET_ACTIVE_ARMY_FOR_SIDE(0)"));
-  const std::vector<unsigned char> world = World();
+  std::vector<unsigned char> world = World();
   for (const std::string& name : Engine()->GetHostFunctionNames()) {
     auto found = kAnswers.find(name);
     const bool standIn = found == kAnswers.end();
@@ -188,6 +226,7 @@ TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
           continue;
         }
         ASSERT_EQ(results, 1);
+        if (found->second.answer == Answer::kFixed) continue;
         const int tag = lua_rawtag(L(), 1);
         if (tag == LUA_TNUMBER) {
           // A count of nothing, or what the good list holds: its size, its army at position 0.
@@ -212,6 +251,7 @@ TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
     ASSERT_TRUE(
         Run("if HOST_GET_ACTIVE_OBJECT_LIST_SIZE(good) ~= 1 then\n"
             "  HOST_DELETE_ACTIVE_OBJECT_LIST(good) good = HOST_GET_ACTIVE_ARMY_FOR_SIDE(0)\nend"));
+    if (kActsOnTheGoodList.count(name)) world = World();
     EXPECT_TRUE(World() == world) << name << " changed the world";
   }
   EXPECT_EQ(Engine()->GetHostObjects()->LiveCount(), 1) << "only the good list lives";

@@ -1,0 +1,64 @@
+// The host functions on real objects: the demo game data, a flat map with sides 0 to 3, the
+// game's static objects (their start-up log) and a fresh scripting engine, with helpers that run
+// Lua and read its globals.
+#pragma once
+
+#include <string>
+
+#include "../Armies/ArmyFixture.h"
+#include "../Map/MapFixture.h"
+#include "Framework/Base/cDirectorySupport.h"
+#include "Game/Scripting/HostAPI.h"
+#include "Game/Scripting/ScriptingEngine.h"
+#include "Game/VQRMain/Globals.h"
+
+class HostObjectsFixture : public ArmyFixture {
+protected:
+  void SetUp() override {
+    ArmyFixture::SetUp();
+    cGameGlobals::Create();
+    ScriptingEngine::DestroyInstance();
+    cDirectorySupport::DestroyInstance();
+    ScriptingEngine::GetInstance()->Initialize();
+  }
+  void TearDown() override {
+    ScriptingEngine::DestroyInstance();
+    cDirectorySupport::DestroyInstance();
+    cGameGlobals::Destroy();
+    ArmyFixture::TearDown();
+  }
+  static lua_State* L() { return ScriptingEngine::GetInstance()->GetState(); }
+  static ::testing::AssertionResult Run(const std::string& chunk) {
+    if (lua_dobuffer(L(), chunk.data(), chunk.size(), "test") == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << lua4_lasterror(L()) << "\n" << chunk;
+  }
+  static double Number(const char* name) {
+    lua_getglobal(L(), name);
+    const double value = lua_tonumber(L(), -1);
+    lua_settop(L(), -2);
+    return value;
+  }
+  static int Tag(const char* name) {
+    lua_getglobal(L(), name);
+    const int tag = lua_rawtag(L(), -1);
+    lua_settop(L(), -2);
+    return tag;
+  }
+  static std::string Text(const char* name) {
+    lua_getglobal(L(), name);
+    const char* text = lua_isstring(L(), -1) ? lua_tostring(L(), -1) : nullptr;
+    std::string out = text ? text : "<not a text>";
+    lua_settop(L(), -2);
+    return out;
+  }
+  // Sets a global to a number, so that scripts can name the test's objects.
+  static void Set(const char* name, double value) {
+    lua_pushnumber(L(), value);
+    lua_setglobal(L(), name);
+  }
+  std::string ScriptLog() const {
+    ScriptingEngine::GetInstance()->Log("");
+    return ReadWholeText(ScriptingEngine::GetInstance()->GetLogPath());
+  }
+  std::string StartupLogText() const { return ReadWholeText(temp_.Path() + "/data/Quelmarch/Startup.log"); }
+};
