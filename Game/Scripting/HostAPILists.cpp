@@ -12,6 +12,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
+#include "Game/Scripting/HostObjects.h"
 #include "Game/Scripting/ScriptOrderLess.h"
 
 using HostAPI = ScriptingEngine::HostAPI;
@@ -38,20 +39,7 @@ std::vector<int32_t> Walk(int16_t list, int16_t filter, int16_t key) {
   return ids;
 }
 
-// A new list holding the ids, as a pointer value; nil when the scripts' lists are at their limit.
-int HandOut(const HostArgs& args, const int32_t* ids, int count) {
-  HostObjectRegistry* registry = Registry();
-  void* handle = nullptr;
-  if (!registry || !registry->Charge(count)) return args.Nil();
-  ActiveObjectList* list = registry->NewList(&handle);
-  if (!list) {
-    registry->Refund(count);
-    return args.Nil();
-  }
-  list->reserve(count);
-  for (int i = 0; i < count; ++i) list->push_back(ids[i]);
-  return args.Pointer(handle);
-}
+using host_objects::HandOut;
 int HandOut(const HostArgs& args, const std::vector<int32_t>& ids) {
   return HandOut(args, ids.data(), static_cast<int>(ids.size()));
 }

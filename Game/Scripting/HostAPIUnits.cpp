@@ -213,7 +213,7 @@ int HOST_SET_SIDE(lua_State* L) {
   if (!object || !args.Side(2, true, &side) || object->m_side == side) return HostArgs::None();
   cMapObjectActiveInstance* taker = nullptr;
   cListIterator it;
-  it.Init(cListManager::LIST_SIDE, side, 1);
+  it.Init(cListManager::LIST_SIDE, 1, side);
   for (cMapObjectActiveInstance* o = it.First(); o && !taker; o = it.Next())
     if (o->m_activeKind == KIND_ARMY) taker = o;
   if (object->m_activeKind == KIND_BUILDING) {

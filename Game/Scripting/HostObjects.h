@@ -9,6 +9,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scripting/HostArgs.h"
+#include "Game/Scripting/ScriptingEngine.h"
 
 namespace host_objects {
 
@@ -27,6 +28,21 @@ inline cArmyInstance* ArmyArg(const HostArgs& args, int index) {
 inline cBuildingInstance* BuildingArg(const HostArgs& args, int index) {
   cMapObjectActiveInstance* object = ObjectArg(args, index);
   return object && object->m_activeKind == KIND_BUILDING ? KindCast<cBuildingInstance>(object) : nullptr;
+}
+
+// A new list holding the ids, as a pointer value; nil when the scripts' lists are at their limit.
+inline int HandOut(const HostArgs& args, const int32_t* ids, int count) {
+  HostObjectRegistry* registry = ScriptingEngine::GetInstance()->GetHostObjects();
+  void* handle = nullptr;
+  if (!registry || !registry->Charge(count)) return args.Nil();
+  ActiveObjectList* list = registry->NewList(&handle);
+  if (!list) {
+    registry->Refund(count);
+    return args.Nil();
+  }
+  list->reserve(count);
+  for (int i = 0; i < count; ++i) list->push_back(ids[i]);
+  return args.Pointer(handle);
 }
 
 }  // namespace host_objects

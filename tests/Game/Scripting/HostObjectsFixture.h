@@ -3,6 +3,7 @@
 // Lua and read its globals.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "../Armies/ArmyFixture.h"
@@ -55,6 +56,20 @@ protected:
   static void Set(const char* name, double value) {
     lua_pushnumber(L(), value);
     lua_setglobal(L(), name);
+  }
+  // Each call with the value it gives: a number, or -1 for nil.
+  struct Answer {
+    const char* call;
+    double expected;
+  };
+  static void ExpectAnswers(std::initializer_list<Answer> answers) {
+    for (const Answer& a : answers) {
+      ASSERT_TRUE(Run(std::string("r = ") + a.call));
+      if (a.expected == -1)
+        EXPECT_EQ(Tag("r"), LUA_TNIL) << a.call;
+      else
+        EXPECT_EQ(Number("r"), a.expected) << a.call;
+    }
   }
   std::string ScriptLog() const {
     ScriptingEngine::GetInstance()->Log("");

@@ -37,10 +37,7 @@ TEST_F(HostUnitsTest, KindAndStateTestsAnswerOneOrNil) {
   Set("a", army->m_id);
   Set("l", lair->m_id);
   Set("v", village->m_id);
-  struct Case {
-    const char* call;
-    double expected;  // -1 for nil
-  } cases[] = {
+  ExpectAnswers({
       {"HOST_IS_UNIT(a)", 1},          {"HOST_IS_UNIT(l)", -1},       {"HOST_IS_BUILDING(l)", 1},
       {"HOST_IS_LAIR(l)", 1},          {"HOST_IS_LAIR(v)", -1},       {"HOST_IS_VILLAGE(v)", 1},
       {"HOST_IS_CITY(v)", -1},         {"HOST_IS_ALIVE(a)", 1},       {"HOST_IS_ALIVE(99999)", -1},
@@ -49,14 +46,7 @@ TEST_F(HostUnitsTest, KindAndStateTestsAnswerOneOrNil) {
       {"HOST_GET_SIDE(a)", 1},         {"HOST_GET_SIDE('x')", -1},    {"HOST_GET_NEUTRAL_SIDE()", 8},
       {"HOST_IS_SERVER()", 1},         {"HOST_GET_LOCAL_SIDE()", 0},  {"HOST_IS_SIDE_HUMAN(1)", 1},
       {"HOST_IS_SIDE_DEMON(1)", -1},   {"HOST_IS_SIDE_HUMAN(7)", -1}, {"HOST_IS_SIDE_HUMAN(65537)", -1},
-  };
-  for (const Case& c : cases) {
-    ASSERT_TRUE(Run(std::string("r = ") + c.call));
-    if (c.expected == -1)
-      EXPECT_EQ(Tag("r"), LUA_TNIL) << c.call;
-    else
-      EXPECT_EQ(Number("r"), c.expected) << c.call;
-  }
+  });
   army->m_guardedStoneId = lair->m_id;
   ASSERT_TRUE(Run("r = HOST_IS_STONEGUARD(a)"));
   EXPECT_EQ(Number("r"), 1);
