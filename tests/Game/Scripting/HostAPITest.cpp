@@ -181,6 +181,26 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_DEMONSTONE_SET_ESSENCE", {Answer::kNothing, false}},
     {"HOST_SET_SIDES_SPECIALS_HOSTILE", {Answer::kNothing, false}},
     {"HOST_IS_SIDES_SPECIALS_HOSTILE", {Answer::kNone, false}},
+    // Population, agents, garrisons and attached buildings.
+    {"HOST_GET_POPULATION_MAX", {Answer::kNone, false}},
+    {"HOST_GET_POPULATION", {Answer::kNone, false}},
+    {"HOST_SET_POPULATION", {Answer::kNothing, false}},
+    {"HOST_GET_ARMY_AT_GRID", {Answer::kNone, false}},
+    {"HOST_GET_SPIES", {Answer::kNone, false}},
+    {"HOST_GET_TRADERS", {Answer::kNone, false}},
+    {"HOST_GET_SUCCUBI", {Answer::kNone, false}},
+    {"HOST_COUNT_ENEMY_SUCCUBI", {Answer::kNone, false}},
+    {"HOST_REMOVE_ENEMY_SUCCUBI", {Answer::kNothing, false}},
+    {"HOST_SET_SPIES", {Answer::kNothing, false}},
+    {"HOST_SET_TRADERS", {Answer::kNothing, false}},
+    {"HOST_SET_SUCCUBI", {Answer::kNothing, false}},
+    {"HOST_GET_GARRISON_COUNT", {Answer::kNone, false}},
+    {"HOST_GET_GARRISON", {Answer::kNone, false}},
+    {"HOST_CLEAR_GARRISON", {Answer::kNothing, false}},
+    {"HOST_POISON_ENTIRE_GARRISON", {Answer::kNothing, false}},
+    {"HOST_GET_ATTACHED_BUILDING_COUNT", {Answer::kNone, false}},
+    {"HOST_GET_ATTACHED_BUILDING", {Answer::kNone, false}},
+    {"HOST_GET_ALL_ATTACHED_BUILDING", {Answer::kNone, false}},
 };
 // Functions that act on the objects of a list: given the good list and a sound amount they do
 // their work on its army, so the world is taken again after them.
