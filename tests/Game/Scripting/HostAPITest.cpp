@@ -84,6 +84,7 @@ enum class Answer {
   kNone,     // one value that designates nothing: nil, 0, or a new empty list
   kFixed,    // one value whatever the arguments: a constant of the game, or a non-nil answer
              // for nothing (1 for "not alive", an empty name)
+  kValues,   // a cell or a point: two or three values, each nil or a number
 };
 struct Expected {
   Answer answer;
@@ -201,6 +202,21 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_GET_ATTACHED_BUILDING_COUNT", {Answer::kNone, false}},
     {"HOST_GET_ATTACHED_BUILDING", {Answer::kNone, false}},
     {"HOST_GET_ALL_ATTACHED_BUILDING", {Answer::kNone, false}},
+    // Selection, groups and positions.
+    {"HOST_GET_LOCATION_OF_OBJECT", {Answer::kValues, false}},
+    {"HOST_GET_WORLD_POS", {Answer::kValues, false}},
+    {"HOST_GET_WORLD_POS_FROM_GRID", {Answer::kValues, false}},
+    {"HOST_GET_GRID_POS", {Answer::kValues, false}},
+    {"HOST_GET_FREE_LOCATION", {Answer::kValues, false}},
+    {"HOST_SELECTION_ADD", {Answer::kNothing, false}},
+    {"HOST_SELECTION_REMOVE", {Answer::kNothing, false}},
+    {"HOST_SELECTION_CLEAR", {Answer::kNothing, false}},
+    {"HOST_GET_GROUP_FROM_SHORTCUT", {Answer::kNone, false}},
+    {"HOST_REMOVE_UNIT_FROM_GROUP", {Answer::kNothing, false}},
+    {"HOST_REMOVE_UNIT_FROM_DEFINEDGROUPS", {Answer::kNothing, false}},
+    {"HOST_GET_ARMY_GROUP_SK", {Answer::kFixed, false}},
+    {"HOST_GET_OBJECT_SELECTABLE", {Answer::kNone, false}},
+    {"HOST_SET_OBJECT_SELECTABLE", {Answer::kNothing, false}},
 };
 // Functions that act on the objects of a list: given the good list and a sound amount they do
 // their work on its army, so the world is taken again after them.
@@ -280,6 +296,12 @@ TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
         if (warns) EXPECT_EQ(Count(LogText(), kInvalid + name + "\n"), warned + 1);
         if (standIn || found->second.answer == Answer::kNothing) {
           EXPECT_EQ(results, 0);
+          continue;
+        }
+        if (found->second.answer == Answer::kValues) {
+          EXPECT_TRUE(results == 2 || results == 3) << results;
+          for (int i = 1; i <= results; ++i)
+            EXPECT_TRUE(lua_rawtag(L(), i) == LUA_TNIL || lua_rawtag(L(), i) == LUA_TNUMBER) << i;
           continue;
         }
         ASSERT_EQ(results, 1);
