@@ -217,6 +217,10 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_GET_ARMY_GROUP_SK", {Answer::kFixed, false}},
     {"HOST_GET_OBJECT_SELECTABLE", {Answer::kNone, false}},
     {"HOST_SET_OBJECT_SELECTABLE", {Answer::kNothing, false}},
+    // Alliances and leftover agents.
+    {"HOST_GARRISON_ALL_LEFTOVER_DIPLOMATIC_UNIT", {Answer::kNothing, false}},
+    {"HOST_SET_ALLIANCE", {Answer::kNothing, false}},
+    {"HOST_BREAK_ALLIANCE", {Answer::kNothing, false}},
 };
 // Functions that act on the objects of a list: given the good list and a sound amount they do
 // their work on its army, so the world is taken again after them.

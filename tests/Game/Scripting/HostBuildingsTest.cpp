@@ -96,3 +96,21 @@ TEST_F(HostBuildingsTest, FlagsTeamsAndDemonstones) {
 }
 
 }  // namespace
+
+namespace {
+
+// Alliances are made between players only; the flags go both ways.
+TEST_F(HostBuildingsTest, AlliancesBetweenPlayersOnly) {
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  for (int16_t side : {0, 1}) scenario->GetGameSide(side)->m_controller = cSide::kHuman;
+  scenario->GetGameSide(2)->m_controller = cSide::kComputer;
+  ASSERT_TRUE(Run("HOST_SET_ALLIANCE(0, 1) HOST_SET_ALLIANCE(0, 2) HOST_SET_ALLIANCE(1, 1)"));
+  EXPECT_TRUE(scenario->AreAllied(0, 1));
+  EXPECT_FALSE(scenario->GetGameSide(0)->IsAlliedWith(2)) << "a computer player's side";
+  EXPECT_FALSE(scenario->GetGameSide(2)->IsAlliedWith(0));
+  ExpectAnswers({{"HOST_IS_ALLY_OF_SIDE(0, 1)", 1}, {"HOST_IS_ENEMY_OF_SIDE(0, 2)", 1}});
+  ASSERT_TRUE(Run("HOST_BREAK_ALLIANCE(1, 0)"));
+  EXPECT_FALSE(scenario->AreAllied(0, 1));
+}
+
+}  // namespace
