@@ -248,6 +248,8 @@ const BadValue kBadValues[] = {
     {"side -1", [](lua_State* L) { lua_pushnumber(L, -1); }},
     {"side 9", [](lua_State* L) { lua_pushnumber(L, 9); }},
     {"side 255", [](lua_State* L) { lua_pushnumber(L, 255); }},
+    {"long name", [](lua_State* L) { lua_pushstring(L, std::string(5000, 'n').c_str()); }},
+    {"map width", [](lua_State* L) { lua_pushnumber(L, 64); }},  // the first cell past the fixture's map
     {"stale list", [](lua_State* L) { lua_pushpointer(L, s_stale); }, true},
     {"foreign pointer", [](lua_State* L) { lua_pushpointer(L, &s_stale); }, true},
     {"wrong-kind pointer", [](lua_State* L) { lua_pushpointer(L, reinterpret_cast<void*>(uintptr_t{0x12})); }, true},
