@@ -5,8 +5,6 @@ namespace {
 
 using HostBuildingsTest = HostObjectsFixture;
 
-const int16_t kLair = 2000, kVillage = 2030;
-
 TEST_F(HostBuildingsTest, UpgradePermissionsAndFlags) {
   cBuildingInstance* neutral = Table()->CreateLair(kLair, 8, 1);
   cBuildingInstance* building = Table()->CreateVillage(kVillage, 1, 0);
@@ -14,10 +12,7 @@ TEST_F(HostBuildingsTest, UpgradePermissionsAndFlags) {
   cArmyInstance* army = MakeArmy(1);
   ASSERT_TRUE(neutral && building && mortal && army);
   building->m_complete = 0;
-  Set("n", neutral->m_id);
-  Set("b", building->m_id);
-  Set("m", mortal->m_id);
-  Set("a", army->m_id);
+  Names({{"n", neutral}, {"b", building}, {"m", mortal}, {"a", army}});
   ExpectAnswers({
       {"HOST_CAN_BUILDING_UPGRADE(n)", 1},
       {"HOST_CAN_BUILDING_UPGRADE(b)", 0},
@@ -48,8 +43,7 @@ TEST_F(HostBuildingsTest, ProductionListsSelectionAndRelations) {
   cBuildingInstance* village = Table()->CreateVillage(kVillage, 1, 1);
   cArmyInstance* armies[3] = {MakeArmy(0), MakeArmy(0), MakeArmy(0)};
   ASSERT_TRUE(village && armies[0] && armies[1] && armies[2]);
-  Set("v", village->m_id);
-  Set("a", armies[0]->m_id);
+  Names({{"v", village}, {"a", armies[0]}});
   for (cArmyInstance* army : armies) ASSERT_TRUE(army->Select());
   ASSERT_TRUE(
       Run("tech = HOST_GET_ALL_PRODUCTION_TECH(v) tech_n = HOST_GET_ACTIVE_OBJECT_LIST_SIZE(tech)\n"
@@ -57,8 +51,7 @@ TEST_F(HostBuildingsTest, ProductionListsSelectionAndRelations) {
   EXPECT_EQ(Number("tech_n"), 0) << "an inactive queue gives an empty list";
   EXPECT_EQ(Tag("on_army"), LUA_TNIL);
   // The selection list keeps the latest selected first.
-  Set("first", armies[0]->m_id);
-  Set("last", armies[2]->m_id);
+  Names({{"first", armies[0]}, {"last", armies[2]}});
   ExpectAnswers({
       {"HOST_GET_SELECTION_COUNT()", 3},
       {"HOST_GET_SELECTION_OBJECT(2) == first and 1 or 0", 1},

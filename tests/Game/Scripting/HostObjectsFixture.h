@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "../Armies/ArmyFixture.h"
 #include "../Map/MapFixture.h"
@@ -12,6 +13,7 @@
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/VQRMain/Globals.h"
+#include "ScriptGlobals.h"
 
 class HostObjectsFixture : public ArmyFixture {
 protected:
@@ -29,28 +31,22 @@ protected:
     ArmyFixture::TearDown();
   }
   static lua_State* L() { return ScriptingEngine::GetInstance()->GetState(); }
-  static ::testing::AssertionResult Run(const std::string& chunk) {
-    if (lua_dobuffer(L(), chunk.data(), chunk.size(), "test") == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << lua4_lasterror(L()) << "\n" << chunk;
-  }
-  static double Number(const char* name) {
-    lua_getglobal(L(), name);
-    const double value = lua_tonumber(L(), -1);
-    lua_settop(L(), -2);
-    return value;
-  }
-  static int Tag(const char* name) {
-    lua_getglobal(L(), name);
-    const int tag = lua_rawtag(L(), -1);
-    lua_settop(L(), -2);
-    return tag;
-  }
+  static ::testing::AssertionResult Run(const std::string& chunk) { return script_globals::Run(chunk); }
+  static double Number(const char* name) { return script_globals::Number(name); }
+  static int Tag(const char* name) { return script_globals::Tag(name); }
   static std::string Text(const char* name) {
     lua_getglobal(L(), name);
     const char* text = lua_isstring(L(), -1) ? lua_tostring(L(), -1) : nullptr;
     std::string out = text ? text : "<not a text>";
     lua_settop(L(), -2);
     return out;
+  }
+  // The demo's lair and village types.
+  static constexpr int16_t kLair = 2000, kVillage = 2030;
+
+  // Globals naming the test's objects by their ids, so that scripts can reach them.
+  static void Names(std::initializer_list<std::pair<const char*, const cMapObjectActiveInstance*>> objects) {
+    for (const auto& named : objects) Set(named.first, named.second->m_id);
   }
   // Sets a global to a number, so that scripts can name the test's objects.
   static void Set(const char* name, double value) {

@@ -6,8 +6,6 @@ namespace {
 
 using HostPopulationTest = HostObjectsFixture;
 
-const int16_t kLair = 2000, kVillage = 2030;
-
 TEST_F(HostPopulationTest, PopulationKeepsToItsMaximumAndTheSideTotalToZeroOrMore) {
   cBuildingInstance* village = Table()->CreateVillage(kVillage, 1, 1);
   cBuildingInstance* lair = Table()->CreateLair(kLair, 1, 1);
@@ -17,8 +15,7 @@ TEST_F(HostPopulationTest, PopulationKeepsToItsMaximumAndTheSideTotalToZeroOrMor
   values.population = 10.0f;
   cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(1);
   side->m_population = 10.0f;
-  Set("v", village->m_id);
-  Set("l", lair->m_id);
+  Names({{"v", village}, {"l", lair}});
   ASSERT_TRUE(Run("HOST_SET_POPULATION(v, 80)"));
   EXPECT_FLOAT_EQ(values.population, 50.0f) << "the maximum is stored";
   EXPECT_FLOAT_EQ(side->m_population, 50.0f) << "only the difference is added";
@@ -43,8 +40,7 @@ TEST_F(HostPopulationTest, AgentsGarrisonsAndAttachedBuildings) {
   village->GarrisonUnit(weak->m_id);
   ASSERT_EQ(village->m_garrisonCount, 2);
   village->m_garrisonCount = 5;  // more than the group holds: only its members are visited
-  Set("v", village->m_id);
-  Set("s", strong->m_id);
+  Names({{"v", village}, {"s", strong}});
   ASSERT_TRUE(
       Run("HOST_SET_TRADERS(v, 2, 4)\n"
           "HOST_SET_SUCCUBI(v, 1, 3) HOST_SET_SUCCUBI(v, 3, 2) HOST_SET_SUCCUBI(v, 9, 7)\n"

@@ -33,8 +33,7 @@ TEST_F(HostSelectionTest, ShortcutsNameOnlyLiveGroups) {
   groups->GetGroup(other)->AddUnit(loose->m_id);
   loose->m_unitGroupId = other;
   cGameInputHandler::GetInstance()->m_groupShortcuts[3] = shortcut;
-  Set("h", held->m_id);
-  Set("l", loose->m_id);
+  Names({{"h", held}, {"l", loose}});
   Set("g", shortcut);
   ExpectAnswers({{"HOST_GET_GROUP_FROM_SHORTCUT(3) == g and 1 or 0", 1},
                  {"HOST_GET_GROUP_FROM_SHORTCUT(10)", -1},
@@ -52,14 +51,13 @@ TEST_F(HostSelectionTest, ShortcutsNameOnlyLiveGroups) {
 TEST_F(HostSelectionTest, SelectableFlagAndPositions) {
   cArmyInstance* army = MakeArmy(0);
   cArmyInstance* inside = MakeArmy(0);
-  cBuildingInstance* village = Table()->CreateVillage(2030, 0, 1);
+  cBuildingInstance* village = Table()->CreateVillage(kVillage, 0, 1);
   ASSERT_TRUE(army && inside && village);
   village->m_gridPos = GridPos(30, 30);
   village->GarrisonUnit(inside->m_id);
   ASSERT_EQ(inside->m_garrisonBuildingId, village->m_id);
   inside->m_gridPos = GridPos(-1, -1);
-  Set("a", army->m_id);
-  Set("i", inside->m_id);
+  Names({{"a", army}, {"i", inside}});
   ASSERT_TRUE(
       Run("HOST_SELECTION_ADD(a) HOST_SET_OBJECT_SELECTABLE(a, 256)\n"
           "selectable = HOST_GET_OBJECT_SELECTABLE(a)\n"

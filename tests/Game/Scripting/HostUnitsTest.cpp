@@ -8,8 +8,6 @@ namespace {
 
 using HostUnitsTest = HostObjectsFixture;
 
-const int16_t kLair = 2000, kVillage = 2030;
-
 TEST_F(HostUnitsTest, CreatingRefusesABuildingTypeAndKeepsTheFarEdgeInside) {
   Set("w", 60);
   ASSERT_TRUE(
@@ -34,9 +32,7 @@ TEST_F(HostUnitsTest, KindAndStateTestsAnswerOneOrNil) {
   cBuildingInstance* lair = Table()->CreateLair(kLair, 1, 1);
   cBuildingInstance* village = Table()->CreateVillage(kVillage, 8, 1);
   ASSERT_TRUE(army && lair && village);
-  Set("a", army->m_id);
-  Set("l", lair->m_id);
-  Set("v", village->m_id);
+  Names({{"a", army}, {"l", lair}, {"v", village}});
   ExpectAnswers({
       {"HOST_IS_UNIT(a)", 1},          {"HOST_IS_UNIT(l)", -1},       {"HOST_IS_BUILDING(l)", 1},
       {"HOST_IS_LAIR(l)", 1},          {"HOST_IS_LAIR(v)", -1},       {"HOST_IS_VILLAGE(v)", 1},
@@ -60,8 +56,7 @@ TEST_F(HostUnitsTest, DamageByFractionTruncatesAndNothingHeals) {
   ASSERT_TRUE(one && two);
   one->m_stats.m_life = 7.0f;
   two->m_stats.m_life = 7.0f;
-  Set("one", one->m_id);
-  Set("two", two->m_id);
+  Names({{"one", one}, {"two", two}});
   ASSERT_TRUE(
       Run("l = HOST_GET_ACTIVE_ARMY_FOR_SIDE(2)\n"
           "HOST_INSERT_ACTIVE_OBJECT_INTO_LIST(l, 0, one)\n"
@@ -81,9 +76,7 @@ TEST_F(HostUnitsTest, SidesChangeWithOrWithoutATaker) {
   cBuildingInstance* lair = Table()->CreateLair(kLair, 1, 1);
   cBuildingInstance* village = Table()->CreateVillage(kVillage, 8, 1);
   ASSERT_TRUE(army && taker && lair && village);
-  Set("a", army->m_id);
-  Set("l", lair->m_id);
-  Set("v", village->m_id);
+  Names({{"a", army}, {"l", lair}, {"v", village}});
   ASSERT_TRUE(
       Run("heard = {}\n"
           "function Converted(id, side) heard[id] = side end\n"
@@ -106,8 +99,7 @@ TEST_F(HostUnitsTest, NamesAndEventSlots) {
   cArmyInstance* army = MakeArmy(1);
   cBuildingInstance* lair = Table()->CreateLair(kLair, 1, 1);
   ASSERT_TRUE(army && lair);
-  Set("a", army->m_id);
-  Set("l", lair->m_id);
+  Names({{"a", army}, {"l", lair}});
   ASSERT_TRUE(
       Run("type_name = HOST_GET_OBJECT_NAME(a)\n"
           "nobody = HOST_GET_OBJECT_NAME(99999)\n"
