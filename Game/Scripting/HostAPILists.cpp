@@ -12,6 +12,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
+#include "Game/Scripting/HostObjects.h"
 #include "Game/Scripting/ScriptOrderLess.h"
 
 using HostAPI = ScriptingEngine::HostAPI;

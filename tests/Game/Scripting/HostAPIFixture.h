@@ -18,6 +18,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "ScriptGlobals.h"
 
 class HostAPIFixture : public InstanceMapFixture {
 protected:
@@ -64,23 +65,9 @@ protected:
     return building;
   }
 
-  // Runs the chunk; false with the error in the failure message when it did not run.
-  static ::testing::AssertionResult Run(const std::string& chunk) {
-    if (lua_dobuffer(L(), chunk.data(), chunk.size(), "test") == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << lua4_lasterror(L()) << "\n" << chunk;
-  }
-  static double Number(const char* name) {
-    lua_getglobal(L(), name);
-    const double value = lua_tonumber(L(), -1);
-    lua_settop(L(), -2);
-    return value;
-  }
-  static int Tag(const char* name) {
-    lua_getglobal(L(), name);
-    const int tag = lua_rawtag(L(), -1);
-    lua_settop(L(), -2);
-    return tag;
-  }
+  static ::testing::AssertionResult Run(const std::string& chunk) { return script_globals::Run(chunk); }
+  static double Number(const char* name) { return script_globals::Number(name); }
+  static int Tag(const char* name) { return script_globals::Tag(name); }
   // The ids of a list global, through the host functions.
   static std::vector<int32_t> Ids(const char* list) {
     std::vector<int32_t> ids;

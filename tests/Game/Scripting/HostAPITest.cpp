@@ -90,6 +90,9 @@ enum class Answer {
   // No value unless the arguments read as numbers, then one that designates nothing.
   kNoneForNumbers,
   kAlways,  // one number whatever the arguments: a constant or a clock
+  kFixed,   // one value whatever the arguments: a constant of the game, or a non-nil answer
+            // for nothing (1 for "not alive", an empty name)
+  kValues,  // a cell or a point: two or three values, each nil or a number
 };
 struct Expected {
   Answer answer;
@@ -221,7 +224,119 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_GET_BASE_VISION", {Answer::kNone, false}},
     {"HOST_GET_FINAL_VISION", {Answer::kNone, false}},
     {"HOST_SET_BASE_VISION", {Answer::kNothing, false}},
+    // Units, damage, sides, kind tests and names.
+    {"HOST_SIDE_CAN_CREATE_UNIT", {Answer::kNone, false}},
+    {"HOST_CREATE_UNIT", {Answer::kNone, false}},
+    {"HOST_REMOVE_OBJECT", {Answer::kNothing, false}},
+    {"HOST_CREATE_PROJECTILE", {Answer::kNone, false}},
+    {"HOST_IS_CITY", {Answer::kNone, false}},
+    {"HOST_IS_VILLAGE", {Answer::kNone, false}},
+    {"HOST_IS_LAIR", {Answer::kNone, false}},
+    {"HOST_IS_CAMP", {Answer::kNone, false}},
+    {"HOST_GET_OBJECT_NAME", {Answer::kFixed, false}},
+    {"HOST_GET_FEATURE_NAME", {Answer::kFixed, false}},
+    {"HOST_GET_DISPLAY_NAME", {Answer::kNone, false}},
+    {"HOST_SET_DISPLAY_NAME", {Answer::kNothing, false}},
+    {"HOST_GET_ACTIVE_OBJECT_CALLBACK", {Answer::kNone, false}},
+    {"HOST_SET_ACTIVE_OBJECT_CALLBACK", {Answer::kNothing, false}},
+    {"HOST_DAMAGE_ALL_IN_LIST", {Answer::kNothing, true}},
+    {"HOST_DAMAGE_ALL_IN_LIST_BY_FRACTION", {Answer::kNothing, true}},
+    {"HOST_DAMAGE_ACTIVE_OBJECT", {Answer::kNothing, false}},
+    {"HOST_GET_LOCAL_SIDE", {Answer::kFixed, false}},
+    {"HOST_GET_NEUTRAL_SIDE", {Answer::kFixed, false}},
+    {"HOST_IS_SERVER", {Answer::kFixed, false}},
+    {"HOST_GET_SIDE", {Answer::kNone, false}},
+    {"HOST_SET_SIDE", {Answer::kNothing, false}},
+    {"HOST_CONVERT", {Answer::kNothing, false}},
+    {"HOST_IS_SIDE_HUMAN", {Answer::kNone, false}},
+    {"HOST_IS_SIDE_DEMON", {Answer::kNone, false}},
+    {"HOST_GET_HEALTH", {Answer::kNone, false}},
+    {"HOST_IS_UNIT", {Answer::kNone, false}},
+    {"HOST_IS_ALIVE", {Answer::kNone, false}},
+    {"HOST_IS_NOT_ALIVE", {Answer::kFixed, false}},
+    {"HOST_IS_BUILDING", {Answer::kNone, false}},
+    {"HOST_IS_STONEGUARD", {Answer::kNone, false}},
+    {"HOST_IS_EQUAL", {Answer::kFixed, false}},
+    // Buildings, production, sides and unit flags.
+    {"HOST_GET_ARMY_COUNT", {Answer::kNone, false}},
+    {"HOST_GET_ARMY_HEAD_COUNT", {Answer::kNone, false}},
+    {"HOST_GET_BUILDING_COUNT", {Answer::kNone, false}},
+    {"HOST_IS_BUILDING_UNDER_CONSTRUCTION", {Answer::kNone, false}},
+    {"HOST_CAN_BUILDING_UPGRADE", {Answer::kNone, false}},
+    {"HOST_SET_BUILDING_UPGRADE", {Answer::kNothing, false}},
+    {"HOST_VILLAGE_UPGRADE_LAIR", {Answer::kNone, false}},
+    {"HOST_CAN_SIDE_UPGRADE_BUILDING", {Answer::kNone, false}},
+    {"HOST_SET_SIDE_UPGRADE_BUILDING", {Answer::kNothing, false}},
+    {"HOST_CAN_SIDE_UPGRADE_VILLAGE", {Answer::kNone, false}},
+    {"HOST_SET_SIDE_UPGRADE_VILLAGE", {Answer::kNothing, false}},
+    {"HOST_IS_BUILDING_DESTRUCTIBLE_BY_OWNER", {Answer::kNone, false}},
+    {"HOST_SET_BUILDING_DESTRUCTIBLE_BY_OWNER", {Answer::kNothing, false}},
+    {"HOST_IS_BUILDING_REPAIRABLE", {Answer::kNone, false}},
+    {"HOST_SET_BUILDING_REPAIRABLE", {Answer::kNothing, false}},
+    {"HOST_GET_PRODUCTION_ARMY", {Answer::kNone, false}},
+    {"HOST_GET_ALL_PRODUCTION_ARMY", {Answer::kNone, false}},
+    {"HOST_CANCEL_PRODUCTION_ARMY", {Answer::kNothing, false}},
+    {"HOST_GET_ALL_PRODUCTION_TECH", {Answer::kNone, false}},
+    {"HOST_GET_ALL_PRODUCTION_SPELL", {Answer::kNone, false}},
+    {"HOST_GET_SELECTION_COUNT", {Answer::kNone, false}},
+    {"HOST_GET_SELECTION_OBJECT", {Answer::kFixed, false}},
+    {"HOST_IS_HUMAN", {Answer::kNone, false}},
+    {"HOST_IS_DEMON", {Answer::kNone, false}},
+    {"HOST_IS_GOD_OR_LORD", {Answer::kNone, false}},
+    {"HOST_IS_ENEMY_OF_SIDE", {Answer::kNone, false}},
+    {"HOST_IS_ALLY_OF_SIDE", {Answer::kFixed, false}},
+    {"HOST_SET_TEAM", {Answer::kNothing, false}},
+    {"HOST_GET_TEAM", {Answer::kNone, false}},
+    {"HOST_HAS_FLAG", {Answer::kNone, false}},
+    {"HOST_SET_FLAG", {Answer::kNothing, false}},
+    {"HOST_CLEAR_FLAG", {Answer::kNothing, false}},
+    {"HOST_ACTIVATE_DEMONSTONES", {Answer::kNothing, false}},
+    {"HOST_DEMONSTONE_SET_ESSENCE", {Answer::kNothing, false}},
+    {"HOST_SET_SIDES_SPECIALS_HOSTILE", {Answer::kNothing, false}},
+    {"HOST_IS_SIDES_SPECIALS_HOSTILE", {Answer::kNone, false}},
+    // Population, agents, garrisons and attached buildings.
+    {"HOST_GET_POPULATION_MAX", {Answer::kNone, false}},
+    {"HOST_GET_POPULATION", {Answer::kNone, false}},
+    {"HOST_SET_POPULATION", {Answer::kNothing, false}},
+    {"HOST_GET_ARMY_AT_GRID", {Answer::kNone, false}},
+    {"HOST_GET_SPIES", {Answer::kNone, false}},
+    {"HOST_GET_TRADERS", {Answer::kNone, false}},
+    {"HOST_GET_SUCCUBI", {Answer::kNone, false}},
+    {"HOST_COUNT_ENEMY_SUCCUBI", {Answer::kNone, false}},
+    {"HOST_REMOVE_ENEMY_SUCCUBI", {Answer::kNothing, false}},
+    {"HOST_SET_SPIES", {Answer::kNothing, false}},
+    {"HOST_SET_TRADERS", {Answer::kNothing, false}},
+    {"HOST_SET_SUCCUBI", {Answer::kNothing, false}},
+    {"HOST_GET_GARRISON_COUNT", {Answer::kNone, false}},
+    {"HOST_GET_GARRISON", {Answer::kNone, false}},
+    {"HOST_CLEAR_GARRISON", {Answer::kNothing, false}},
+    {"HOST_POISON_ENTIRE_GARRISON", {Answer::kNothing, false}},
+    {"HOST_GET_ATTACHED_BUILDING_COUNT", {Answer::kNone, false}},
+    {"HOST_GET_ATTACHED_BUILDING", {Answer::kNone, false}},
+    {"HOST_GET_ALL_ATTACHED_BUILDING", {Answer::kNone, false}},
+    // Selection, groups and positions.
+    {"HOST_GET_LOCATION_OF_OBJECT", {Answer::kValues, false}},
+    {"HOST_GET_WORLD_POS", {Answer::kValues, false}},
+    {"HOST_GET_WORLD_POS_FROM_GRID", {Answer::kValues, false}},
+    {"HOST_GET_GRID_POS", {Answer::kValues, false}},
+    {"HOST_GET_FREE_LOCATION", {Answer::kValues, false}},
+    {"HOST_SELECTION_ADD", {Answer::kNothing, false}},
+    {"HOST_SELECTION_REMOVE", {Answer::kNothing, false}},
+    {"HOST_SELECTION_CLEAR", {Answer::kNothing, false}},
+    {"HOST_GET_GROUP_FROM_SHORTCUT", {Answer::kNone, false}},
+    {"HOST_REMOVE_UNIT_FROM_GROUP", {Answer::kNothing, false}},
+    {"HOST_REMOVE_UNIT_FROM_DEFINEDGROUPS", {Answer::kNothing, false}},
+    {"HOST_GET_ARMY_GROUP_SK", {Answer::kFixed, false}},
+    {"HOST_GET_OBJECT_SELECTABLE", {Answer::kNone, false}},
+    {"HOST_SET_OBJECT_SELECTABLE", {Answer::kNothing, false}},
+    // Alliances and leftover agents.
+    {"HOST_GARRISON_ALL_LEFTOVER_DIPLOMATIC_UNIT", {Answer::kNothing, false}},
+    {"HOST_SET_ALLIANCE", {Answer::kNothing, false}},
+    {"HOST_BREAK_ALLIANCE", {Answer::kNothing, false}},
 };
+// Functions that act on the objects of a list: given the good list and a sound amount they do
+// their work on its army, so the world is taken again after them.
+const std::set<std::string> kActsOnTheGoodList = {"HOST_DAMAGE_ALL_IN_LIST", "HOST_DAMAGE_ALL_IN_LIST_BY_FRACTION"};
 
 // Bad values, each given in every argument position.
 struct BadValue {
@@ -246,6 +361,8 @@ const BadValue kBadValues[] = {
     {"side -1", [](lua_State* L) { lua_pushnumber(L, -1); }},
     {"side 9", [](lua_State* L) { lua_pushnumber(L, 9); }},
     {"side 255", [](lua_State* L) { lua_pushnumber(L, 255); }},
+    {"long name", [](lua_State* L) { lua_pushstring(L, std::string(5000, 'n').c_str()); }},
+    {"map width", [](lua_State* L) { lua_pushnumber(L, 64); }},  // the first cell past the fixture's map
     {"stale list", [](lua_State* L) { lua_pushpointer(L, s_stale); }, true},
     {"foreign pointer", [](lua_State* L) { lua_pushpointer(L, &s_stale); }, true},
     {"wrong-kind pointer", [](lua_State* L) { lua_pushpointer(L, reinterpret_cast<void*>(uintptr_t{0x12})); }, true},
@@ -301,7 +418,7 @@ protected:
 
 TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
   ASSERT_TRUE(Run("good = HOST_GET_ACTIVE_ARMY_FOR_SIDE(0)"));
-  const std::vector<unsigned char> world = World();
+  std::vector<unsigned char> world = World();
   for (const std::string& name : Engine()->GetHostFunctionNames()) {
     auto found = kAnswers.find(name);
     const bool standIn = found == kAnswers.end();
@@ -317,7 +434,14 @@ TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
           continue;
         }
         if (found->second.answer == Answer::kNoneForNumbers && results == 0) continue;
+        if (found->second.answer == Answer::kValues) {
+          EXPECT_TRUE(results == 2 || results == 3) << results;
+          for (int i = 1; i <= results; ++i)
+            EXPECT_TRUE(lua_rawtag(L(), i) == LUA_TNIL || lua_rawtag(L(), i) == LUA_TNUMBER) << i;
+          continue;
+        }
         ASSERT_EQ(results, 1);
+        if (found->second.answer == Answer::kFixed) continue;
         const int tag = lua_rawtag(L(), 1);
         if (found->second.answer == Answer::kAlways) {
           EXPECT_EQ(tag, LUA_TNUMBER);
@@ -347,6 +471,7 @@ TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
     ASSERT_TRUE(
         Run("if HOST_GET_ACTIVE_OBJECT_LIST_SIZE(good) ~= 1 then\n"
             "  HOST_DELETE_ACTIVE_OBJECT_LIST(good) good = HOST_GET_ACTIVE_ARMY_FOR_SIDE(0)\nend"));
+    if (kActsOnTheGoodList.count(name)) world = World();
     EXPECT_TRUE(World() == world) << name << " changed the world";
   }
   EXPECT_EQ(Engine()->GetHostObjects()->LiveCount(), 1) << "only the good list lives";

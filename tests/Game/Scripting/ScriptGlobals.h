@@ -1,0 +1,32 @@
+// Running Lua in the scripting engine's state and reading its globals back, for the fixtures of
+// the host API's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Game/Scripting/ScriptingEngine.h"
+
+namespace script_globals {
+
+inline lua_State* State() { return ScriptingEngine::GetInstance()->GetState(); }
+// Runs the chunk; false with the error in the failure message when it did not run.
+inline ::testing::AssertionResult Run(const std::string& chunk) {
+  if (lua_dobuffer(State(), chunk.data(), chunk.size(), "test") == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << lua4_lasterror(State()) << "\n" << chunk;
+}
+inline double Number(const char* name) {
+  lua_getglobal(State(), name);
+  const double value = lua_tonumber(State(), -1);
+  lua_settop(State(), -2);
+  return value;
+}
+inline int Tag(const char* name) {
+  lua_getglobal(State(), name);
+  const int tag = lua_rawtag(State(), -1);
+  lua_settop(State(), -2);
+  return tag;
+}
+
+}  // namespace script_globals
