@@ -1,6 +1,7 @@
 // The unit AI on real armies standing on a flat map: its timer and ration, what each attitude
 // does with the enemies in sight, the target orders, culling, and its stored attitude.
 #include <algorithm>
+#include <cstdlib>
 #include <climits>
 #include <vector>
 
@@ -105,8 +106,10 @@ TEST_F(UnitAITest, ARetreatingUnitThinksEvery4SecondsAndAManualOneOnlyKeepsItsTi
   army->m_unitAI.m_attitude = ubsRETREAT;
   ThinkAt(army, 5000);
   EXPECT_EQ(army->m_unitAI.m_thinkPeriod, 4000);
-  EXPECT_EQ(army->m_orders.GetCount(), 0) << "no attack is started";
+  // West, over the edge by 2 and near the corner: along the edge to the threat's row + 10 + 2.
+  EXPECT_EQ(Orders(army), (OrderList{{ORDER_MOVE, Cell(0, 22)}})) << "it flees and starts no attack";
 
+  army->m_orders.Clear();
   army->m_unitAI.m_attitude = ubsMANUAL;
   army->m_unitAI.SetThinkDelay(0);
   OpenRation();
@@ -367,6 +370,61 @@ TEST_F(UnitAITest, EveryOrderingIsAStrictWeakOrdering) {
   std::sort(sorted.begin(), sorted.end(), GuardThreatOrder(*viewer, guarded->m_id));
   EXPECT_EQ(sorted.front(), raider->m_id) << "the one attacking the guarded object first";
   EXPECT_EQ(sorted.back(), 4000);
+}
+
+// --- retreat and stroll ---------------------------------------------------------------------------
+
+TEST_F(UnitAITest, ARetreatingUnitFleesAwayFromTheThreatAndSlidesAlongAnEdge) {
+  struct Case {
+    const char* what;
+    GridPos unit, threat;
+    bool flees;
+    GridPos to;
+  };
+  const Case cases[] = {
+      {"straight away, 12 cells", GridPos(30, 30), GridPos(27, 30), true, GridPos(42, 30)},
+      {"3 beyond the top edge: 3 along it", GridPos(30, 9), GridPos(30, 12), true, GridPos(33, 0)},
+      {"near a corner: to the threat's column + vision + 2", GridPos(3, 9), GridPos(3, 12), true, GridPos(15, 0)},
+      {"the threat on its own cell", GridPos(30, 30), GridPos(30, 30), false, GridPos()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cArmyInstance* army = Unit(0, c.unit.x, c.unit.y);
+    cBuildingInstance* threat = Table()->CreateCity(kCity, 1, 1);
+    threat->m_gridPos = c.threat;
+    threat->m_stats.m_vision[cObjectStats::FINAL] = 10;
+    army->QueueGuardAreaOrder(c.unit.Packed(), cOrderQueue::ADD_APPEND, false, false);
+    VectorDynArray<int32_t> friends;
+    EXPECT_EQ(army->m_unitAI.Retreat(threat->m_id, friends), c.flees);
+    if (c.flees) {
+      EXPECT_EQ(Orders(army), (OrderList{{ORDER_MOVE, c.to.Packed()}})) << "the flight replaces every order";
+    } else {
+      EXPECT_EQ(army->m_orders.GetCount(), 1);
+    }
+    Table()->DeleteObject(army->m_id);
+    Table()->DeleteObject(threat->m_id);
+  }
+}
+
+TEST_F(UnitAITest, ANeutralCreatureStrollsWithinItsWanderRadius) {
+  cArmyInstance* creature = MakeArmy(8, 1);
+  ASSERT_TRUE(creature && creature->PlaceAtCell(GridPos(30, 30), 1));
+  creature->m_guardRadius = 5;
+  for (int i = 0; i < 20; ++i) {
+    creature->m_unitAI.Wander();
+    ASSERT_GE(creature->m_orders.GetCount(), 1);
+    const cOrder* first = creature->m_orders.Front();
+    if (first->m_type == ORDER_MOVE) {
+      const GridPos to = static_cast<const cCellOrder*>(first)->m_cell;
+      EXPECT_LE(std::abs(to.x - 30), 4) << "0 to 3 cells, then the nearest free cell";
+      EXPECT_LE(std::abs(to.y - 30), 4);
+      creature->m_orders.RemoveAt(0);
+    }
+    ASSERT_EQ(creature->m_orders.Front()->m_type, ORDER_GUARD_AREA);
+  }
+  creature->m_guardRadius = 1;
+  creature->m_unitAI.Wander();
+  EXPECT_EQ(creature->m_orders.GetCount(), 1) << "no room to stroll: no order, no division by zero";
 }
 
 // --- the stored attitude ------------------------------------------------------------------------
