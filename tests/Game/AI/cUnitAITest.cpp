@@ -296,6 +296,29 @@ TEST_F(UnitAITest, TargetsInReachOrOutOfSightNeedNoSearchAndAWalledOffOneIsCulle
   EXPECT_EQ(enemies[0], inReach->m_id);
 }
 
+// A script run inside a think (a spell, an event function, a death) may delete what its lists
+// name: such entries are passed over, never read.
+TEST_F(UnitAITest, EntriesWhoseObjectsAreGoneArePassedOver) {
+  cArmyInstance* army = Unit(0, 20, 20);
+  cArmyInstance* enemy = Unit(1, 23, 20);
+  const InstanceId goneEnemy = Unit(1, 22, 20)->m_id, goneFriend = Unit(0, 21, 21)->m_id;
+  VectorDynArray<int32_t> enemies, friends;
+  for (InstanceId id : {goneEnemy, enemy->m_id}) enemies.push_back(id);
+  for (InstanceId id : {goneFriend, army->m_id}) friends.push_back(id);
+  Table()->DeleteObject(goneEnemy);
+  Table()->DeleteObject(goneFriend);
+
+  army->m_unitAI.CullThreats(enemies);
+  ASSERT_EQ(enemies.size(), 1);
+  EXPECT_EQ(enemies[0], enemy->m_id);
+  army->m_unitAI.AttackWithFriends(goneEnemy, friends, 4);
+  EXPECT_EQ(army->m_orders.GetCount(), 0);
+  EXPECT_FALSE(army->m_unitAI.AttackTarget(goneEnemy, false));
+  army->m_unitAI.AttackWithFriends(enemy->m_id, friends, 4);
+  ASSERT_GT(army->m_orders.GetCount(), 0);
+  EXPECT_EQ(army->m_orders.Front()->GetTargetId(), enemy->m_id);
+}
+
 TEST_F(UnitAITest, CullFriendsKeepsTheTenNearestFightersWithTheStrongerFirst) {
   cArmyInstance* army = Unit(0, 30, 30);
   std::vector<cArmyInstance*> friends;
