@@ -12,26 +12,28 @@
 class cActiveObjectInstanceManager;
 class cMapObjectActiveInstance;
 
-// Demonstones first for a viewer that seeks them, then those that fight back, the nearer, the
-// weaker.
-struct ThreatOrder {
-  ThreatOrder(const cMapObjectActiveInstance& viewer);
-  bool operator()(InstanceId a, InstanceId b) const;
+// What an ordering seen from one object knows of it.
+struct ViewerOrder {
+  explicit ViewerOrder(const cMapObjectActiveInstance& viewer);
 
   const cActiveObjectInstanceManager* m_table;
   InstanceId m_viewerId;
   GridPos m_viewerCell;
+};
+
+// Demonstones first for a viewer that seeks them, then those that fight back, the nearer, the
+// weaker.
+struct ThreatOrder : ViewerOrder {
+  explicit ThreatOrder(const cMapObjectActiveInstance& viewer);
+  bool operator()(InstanceId a, InstanceId b) const;
+
   bool m_stonesFirst;
 };
 
 // Those that fight, the nearer, the stronger.
-struct FriendOrder {
-  FriendOrder(const cMapObjectActiveInstance& viewer);
+struct FriendOrder : ViewerOrder {
+  explicit FriendOrder(const cMapObjectActiveInstance& viewer) : ViewerOrder(viewer) {}
   bool operator()(InstanceId a, InstanceId b) const;
-
-  const cActiveObjectInstanceManager* m_table;
-  InstanceId m_viewerId;
-  GridPos m_viewerCell;
 };
 
 // Those attacking the guarded object first, nearest to it; the others nearest to the guard.

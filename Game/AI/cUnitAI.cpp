@@ -143,6 +143,34 @@ void cUnitAI::ThinkWith(int32_t engagedPeriod, bool filterForHome, Body body) {
   m_nextThink = now + static_cast<uint32_t>(m_thinkPeriod + Stagger());
 }
 
+void cUnitAI::DefendGuarded(InstanceId guardedId, int32_t reach, cVisibleUnits& seen, bool fromSecond) {
+  const cMapObjectActiveInstance* guarded = Find(guardedId);
+  if (!guarded || !Within(guarded->m_gridPos, m_owner->m_gridPos, reach)) return;
+  VectorDynArray<int32_t>& enemies = seen.m_enemies;
+  SortForGuard(enemies, guardedId);
+  CullThreats(enemies);
+  if (enemies.empty()) return;
+  const cMapObjectActiveInstance* threat = Find(enemies[0]);
+  guarded = Find(guardedId);
+  if (threat && guarded && Within(threat->m_gridPos, guarded->m_gridPos, reach)) Engage(enemies[0], seen, fromSecond);
+}
+
+void cUnitAI::FightFromOrder(const cOrder& first, bool computerOrder, bool leavesGarrison, cVisibleUnits& seen) {
+  VectorDynArray<int32_t>& enemies = seen.m_enemies;
+  const bool ownAttack = first.m_type == ORDER_ATTACK && first.m_oneShot;
+  const InstanceId current = first.GetTargetId();
+  const bool mayLeave =
+      first.m_oneShot && (first.m_type == ORDER_MOVE || (leavesGarrison && first.m_type == ORDER_GARRISON));
+  SortThreats(enemies, computerOrder);
+  CullThreats(enemies);
+  if (enemies.empty()) return;
+  if (ownAttack) {
+    if (enemies[0] != current) Engage(enemies[0], seen, true);
+  } else if (mayLeave) {
+    Engage(enemies[0], seen, false);
+  }
+}
+
 void cUnitAI::ThinkNormal() {
   cArmyInstance* const army = m_owner;
   const InstanceId self = army->m_id;
@@ -163,16 +191,7 @@ void cUnitAI::ThinkNormal() {
     const int32_t guardReach = vision / 2 + range + 1;
     bool fromSecond = false;
     if (const cOrder* guard = FirstOrSecond(army->m_orders, ORDER_GUARD, fromSecond)) {
-      const InstanceId guardedId = guard->GetTargetId();
-      const cMapObjectActiveInstance* guarded = Find(guardedId);
-      if (!guarded || !Within(guarded->m_gridPos, army->m_gridPos, guardReach)) return;
-      SortForGuard(enemies, guardedId);
-      CullThreats(enemies);
-      if (enemies.empty()) return;
-      const cMapObjectActiveInstance* threat = Find(enemies[0]);
-      guarded = Find(guardedId);
-      if (threat && guarded && Within(threat->m_gridPos, guarded->m_gridPos, guardReach))
-        Engage(enemies[0], seen, fromSecond);
+      DefendGuarded(guard->GetTargetId(), guardReach, seen, fromSecond);
       return;
     }
     if (const cOrder* area = FirstOrSecond(army->m_orders, ORDER_GUARD_AREA, fromSecond)) {
@@ -189,17 +208,7 @@ void cUnitAI::ThinkNormal() {
       }
       return;
     }
-    if (first->m_type == ORDER_ATTACK && first->m_oneShot) {
-      const int32_t current = first->GetTargetId();
-      SortThreats(enemies, computerOrder);
-      CullThreats(enemies);
-      if (!enemies.empty() && enemies[0] != current) Engage(enemies[0], seen, true);
-      return;
-    }
-    const bool mayLeave = first->m_oneShot && (first->m_type == ORDER_MOVE || first->m_type == ORDER_GARRISON);
-    SortThreats(enemies, computerOrder);
-    CullThreats(enemies);
-    if (!enemies.empty() && mayLeave) Engage(enemies[0], seen, false);
+    FightFromOrder(*first, computerOrder, true, seen);
   });
 }
 
@@ -217,29 +226,10 @@ void cUnitAI::ThinkAggressive() {
     const int32_t vision = army->m_stats.m_vision[cObjectStats::FINAL];
     bool fromSecond = false;
     if (const cOrder* guard = FirstOrSecond(army->m_orders, ORDER_GUARD, fromSecond)) {
-      const InstanceId guardedId = guard->GetTargetId();
-      const cMapObjectActiveInstance* guarded = Find(guardedId);
-      if (!guarded || !Within(guarded->m_gridPos, army->m_gridPos, vision)) return;
-      SortForGuard(enemies, guardedId);
-      CullThreats(enemies);
-      if (enemies.empty()) return;
-      const cMapObjectActiveInstance* threat = Find(enemies[0]);
-      guarded = Find(guardedId);
-      if (threat && guarded && Within(threat->m_gridPos, guarded->m_gridPos, vision))
-        Engage(enemies[0], seen, fromSecond);
+      DefendGuarded(guard->GetTargetId(), vision, seen, fromSecond);
       return;
     }
-    if (first->m_type == ORDER_ATTACK && first->m_oneShot) {
-      const int32_t current = first->GetTargetId();
-      SortThreats(enemies, false);
-      CullThreats(enemies);
-      if (!enemies.empty() && enemies[0] != current) Engage(enemies[0], seen, true);
-      return;
-    }
-    const bool mayLeave = first->m_oneShot && first->m_type == ORDER_MOVE;
-    SortThreats(enemies, false);
-    CullThreats(enemies);
-    if (!enemies.empty() && mayLeave) Engage(enemies[0], seen, false);
+    FightFromOrder(*first, false, false, seen);
   });
 }
 

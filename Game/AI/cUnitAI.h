@@ -13,6 +13,7 @@
 
 class cArmyInstance;
 class cMapObjectActiveInstance;
+class cOrder;
 struct cVisibleUnits;
 
 // The attitudes, as the scripts name them.
@@ -107,6 +108,12 @@ private:
   void SortThreats(VectorDynArray<int32_t>& enemies, bool computerOrder);
   void SortForGuard(VectorDynArray<int32_t>& enemies, InstanceId guarded);
   void SortFriends(VectorDynArray<int32_t>& list);
+  // A guard whose charge stands within reach fights the enemy nearest to it, when that one is
+  // within reach of the charge too.
+  void DefendGuarded(InstanceId guardedId, int32_t reach, cVisibleUnits& seen, bool fromSecond);
+  // With an attack of its own in front, a better enemy takes its place; on a walk it may leave
+  // (and, with leavesGarrison, on its way into a building) the first enemy is fought.
+  void FightFromOrder(const cOrder& first, bool computerOrder, bool leavesGarrison, cVisibleUnits& seen);
   // AttackTarget, then the friends join when it succeeded.
   void Engage(InstanceId target, const cVisibleUnits& seen, bool fromSecond);
   // The queue gets the attack in front; the first order goes when the reason was the second.

@@ -62,11 +62,11 @@ void SortList(VectorDynArray<int32_t>& list, const Order& order) {
 
 // --- orderings ----------------------------------------------------------------------------
 
+ViewerOrder::ViewerOrder(const cMapObjectActiveInstance& viewer)
+    : m_table(Table()), m_viewerId(viewer.m_id), m_viewerCell(viewer.m_gridPos) {}
+
 ThreatOrder::ThreatOrder(const cMapObjectActiveInstance& viewer)
-    : m_table(Table()),
-      m_viewerId(viewer.m_id),
-      m_viewerCell(viewer.m_gridPos),
-      m_stonesFirst((viewer.m_stats.m_class & 0x400) != 0) {}
+    : ViewerOrder(viewer), m_stonesFirst((viewer.m_stats.m_class & 0x400) != 0) {}
 
 bool ThreatOrder::operator()(InstanceId a, InstanceId b) const {
   return Compare(m_table, a, b, [this](const cMapObjectActiveInstance& x, const cMapObjectActiveInstance& y) {
@@ -77,9 +77,6 @@ bool ThreatOrder::operator()(InstanceId a, InstanceId b) const {
     return x.m_stats.m_life < y.m_stats.m_life;
   });
 }
-
-FriendOrder::FriendOrder(const cMapObjectActiveInstance& viewer)
-    : m_table(Table()), m_viewerId(viewer.m_id), m_viewerCell(viewer.m_gridPos) {}
 
 bool FriendOrder::operator()(InstanceId a, InstanceId b) const {
   return Compare(m_table, a, b, [this](const cMapObjectActiveInstance& x, const cMapObjectActiveInstance& y) {

@@ -118,8 +118,11 @@ int16_t cArmyInstance::Load(cFile& stream, const StoredContext& at) {
   if (status != kStoredOk) return status;
   // Scenario files carry no orders.
   if (at.SavedGame() && (status = m_orders.Load(stream, at)) != kStoredOk) return status;
-  // The unit AI's attitude.
-  if (at.SavedGame() && (status = m_unitAI.Load(stream, at)) != kStoredOk) return status;
+  // The unit AI's attitude; a record cut short there is refused whole.
+  if (at.SavedGame() && (status = m_unitAI.Load(stream, at)) != kStoredOk) {
+    m_orders.Clear();
+    return status;
+  }
   // Its figures first: the cell's sector shows the actors the army has when it is placed.
   AttachActors();
   // The record's cell is where the army stood, not a cell it is linked into yet: it is placed

@@ -7,6 +7,7 @@
 
 #include "../Armies/ArmyFixture.h"
 #include "../StoredRoundTrip.h"
+#include "Game/AI/SideManager.h"
 #include "Game/AI/UnitAIOrderings.h"
 #include "Game/AI/cUnitDuelMatrix.h"
 #include "Game/AI/cVisibleUnitsPool.h"
@@ -28,6 +29,7 @@ protected:
   void TearDown() override {
     PathFinder::DestroyInstance();
     cVisibleUnitsPool::DestroyInstance();
+    SideManager::DestroyInstance();
     ArmyFixture::TearDown();
   }
   // A fresh frame whose threshold admits every due time.
