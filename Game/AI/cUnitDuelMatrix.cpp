@@ -1,6 +1,19 @@
 #include "Game/AI/cUnitDuelMatrix.h"
 
-// Not built yet: the computer players' duel table.
-void cUnitDuelMatrix::Initialize() {}
-// Not built yet: the computer players' duel table.
-void cUnitDuelMatrix::DestroyInstance() {}
+namespace {
+cUnitDuelMatrix* s_instance = nullptr;
+}
+
+cUnitDuelMatrix* cUnitDuelMatrix::GetInstance() {
+  if (!s_instance) s_instance = new cUnitDuelMatrix();
+  return s_instance;
+}
+
+bool cUnitDuelMatrix::HasInstance() { return s_instance != nullptr; }
+
+void cUnitDuelMatrix::Initialize() { GetInstance(); }
+
+void cUnitDuelMatrix::DestroyInstance() {
+  delete s_instance;
+  s_instance = nullptr;
+}

@@ -12,6 +12,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/ObjectSounds.h"
 #include "Game/Objects/ObjectsMessages.h"
+#include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cArmyDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -24,7 +25,14 @@ void cArmyInstance::TakeDamage(int32_t attackerId, int32_t amount) {
   const ScriptValue args[3] = {ScriptValue(m_id), ScriptValue(attackerId), ScriptValue(amount)};
   CallEventScripts(cArmyEventScripts::ON_TAKEDAMAGE, args, 3);
   cMapObjectActiveInstance::TakeDamage(attackerId, amount);
-  m_unitAI.RespondToAttack(attackerId, 0);
+  // An army already attacking only weighs the attacker against its target; any other turns on
+  // it and calls the friends in sight to join.
+  const cOrder* first = m_orders.Front();
+  const bool attacking = first && first->m_type == ORDER_ATTACK;
+  if (!m_unitAI.RespondToAttack(attackerId, 0) || attacking || !m_alive) return;
+  cVisibleUnitsPool::Lease seen;
+  cVisibleUnitsPool::GetInstance()->FindVisibleUnits(m_id, seen.Get(), false);
+  m_unitAI.AttackWithFriends(attackerId, seen->m_friends, 4);
 }
 
 void cArmyInstance::Die(cMapObjectActiveInstance* killer) {

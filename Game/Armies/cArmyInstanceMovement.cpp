@@ -815,4 +815,6 @@ void cArmyInstance::AcceptPathRequest(const GridPath& proposed, GridPos goal) {
   ResetWait();
   SetAction(ACTION_MOVE, m_path.request.dst.x, m_path.request.dst.y, nullptr);
   ProcessAction();
+  // The client's player chose this walk: the army's own AI leaves it be for a while.
+  m_unitAI.SetThinkDelay(4000);
 }

@@ -107,7 +107,10 @@ void cArmyInstance::Claim(int16_t x, int16_t y, bool keepOthers) {
 int16_t cArmyInstance::Save(cFile& stream, const StoredContext& at) {
   const int16_t status = cMapObjectActiveInstance::Save(stream, at);
   if (status != kStoredOk || !at.SavedGame()) return status;
-  return m_orders.Save(stream, at);
+  const int16_t orders = m_orders.Save(stream, at);
+  if (orders != kStoredOk) return orders;
+  // The unit AI's attitude.
+  return m_unitAI.Save(stream, at);
 }
 
 int16_t cArmyInstance::Load(cFile& stream, const StoredContext& at) {
@@ -115,6 +118,11 @@ int16_t cArmyInstance::Load(cFile& stream, const StoredContext& at) {
   if (status != kStoredOk) return status;
   // Scenario files carry no orders.
   if (at.SavedGame() && (status = m_orders.Load(stream, at)) != kStoredOk) return status;
+  // The unit AI's attitude; a record cut short there is refused whole.
+  if (at.SavedGame() && (status = m_unitAI.Load(stream, at)) != kStoredOk) {
+    m_orders.Clear();
+    return status;
+  }
   // Its figures first: the cell's sector shows the actors the army has when it is placed.
   AttachActors();
   // The record's cell is where the army stood, not a cell it is linked into yet: it is placed

@@ -115,6 +115,10 @@ TEST_F(WholeGame, SaveLoadAndSaveAgainGiveTheSameBytesInEveryBlock) {
     const GridPos cell(static_cast<int16_t>(city->m_gridPos.x + 3 * i), static_cast<int16_t>(city->m_gridPos.y + 4));
     ASSERT_NE(table->CreateArmyAt(kSpearman, static_cast<int16_t>(i % 2), cell, 0), nullptr);
   }
+  // Every army stands: left to their own minds the sides would fight, and an army saved between
+  // two cells is placed on its cell again when loaded.
+  for (InstanceId id = 0; id <= table->m_highestId; ++id)
+    if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(table->GetObject(id))) army->m_unitAI.m_attitude = ubsMANUAL;
   ASSERT_TRUE(game.RunFrames(50)) << game.Error();
   const int32_t armies = CountObjects(KIND_ARMY), buildings = CountObjects(KIND_BUILDING);
   ASSERT_GE(armies, 4);
