@@ -50,6 +50,8 @@ TEST(WholeGameAttacks, ASpearmansBlowAndABowmansArrowTakeLifeThroughTheDemoScrip
     cArmyInstance* enemy =
         ArmyNear(1, enemySide, GridPos(static_cast<int16_t>(attacker->m_gridPos.x + fight.gap), attacker->m_gridPos.y));
     ASSERT_NE(enemy, nullptr);
+    // The guards of the start cities would shoot on their own: only the test's armies fight.
+    game.HoldAllArmies();
     ASSERT_TRUE(game.RunFrames(3)) << game.Error();
     const float life = enemy->m_stats.m_life;
     std::unique_ptr<cAttackOrder> order = cAttackOrder::For(*attacker, enemy->m_id);

@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "Engine/ParticleEffect.h"
+#include "Game/Armies/cArmyInstance.h"
 #include "Engine/ParticleScriptLibrary.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ilib/ErrorHandler.h"
@@ -396,6 +397,12 @@ cGameSide* GameDriver::LocalSide() const {
   const cGameScenarioData* game = cGameScenarioData::GetInstance();
   const int16_t local = cGameMode::Get().GetLocalSide();
   return local < 0 ? nullptr : game->GetGameSide(local);
+}
+
+void GameDriver::HoldAllArmies() const {
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= table->m_highestId; ++id)
+    if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(table->GetObject(id))) army->m_unitAI.m_attitude = ubsMANUAL;
 }
 
 cBuildingInstance* GameDriver::StartBuilding() const {

@@ -118,6 +118,9 @@ public:
   cGameSide* LocalSide() const;
   // The local side's start city or lair, or null.
   cBuildingInstance* StartBuilding() const;
+  // Every army of the level keeps still unless ordered (its AI takes no action of its own), so
+  // that a test's armies meet only as the test orders.
+  void HoldAllArmies() const;
   // The scratch folder the program runs in (its game folder) and the user folder.
   const std::string& GameFolder() const { return m_game; }
   const std::string& Home() const { return m_home; }

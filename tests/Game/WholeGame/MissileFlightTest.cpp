@@ -100,6 +100,8 @@ TEST(WholeGameMissiles, ABowmansArrowFliesWithItsTrailAndItsCallbackGetsItsHandl
   ASSERT_FALSE(there.IsNone());
   cArmyInstance* enemy = table->CreateArmyAt(1, enemySide, there, 0);
   ASSERT_TRUE(bowman && enemy);
+  // Only the test's arrow flies: the armies shoot nothing of their own.
+  game.HoldAllArmies();
   ASSERT_TRUE(game.RunFrames(5)) << game.Error();
   ASSERT_TRUE(bowman->m_actor && enemy->m_actor);
   ASSERT_NO_FATAL_FAILURE(WatchTheTargetCallback());

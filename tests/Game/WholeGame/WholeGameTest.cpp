@@ -117,8 +117,7 @@ TEST_F(WholeGame, SaveLoadAndSaveAgainGiveTheSameBytesInEveryBlock) {
   }
   // Every army stands: left to their own minds the sides would fight, and an army saved between
   // two cells is placed on its cell again when loaded.
-  for (InstanceId id = 0; id <= table->m_highestId; ++id)
-    if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(table->GetObject(id))) army->m_unitAI.m_attitude = ubsMANUAL;
+  game.HoldAllArmies();
   ASSERT_TRUE(game.RunFrames(50)) << game.Error();
   const int32_t armies = CountObjects(KIND_ARMY), buildings = CountObjects(KIND_BUILDING);
   ASSERT_GE(armies, 4);
