@@ -38,6 +38,10 @@ struct ArmyStatus {
   GridPos m_invisibleCell;
   uint8_t m_attackDisabled = 0;
   uint8_t m_reservedByte = 0;
+
+  // The groups the file's version holds; a group it lacks keeps its values.
+  template <class F>
+  void Fields(F& f, const StoredContext& at);
 };
 
 // A spell the army is casting; the casting state deletes it when the cast ends.
@@ -77,10 +81,25 @@ public:
 
   // --- construction and sides -------------------------------------------------------------
   void AttachActors() override;
-  // The record read, the army gets its figures and, when it stood on a cell, stands there again.
+  // --- the stored record (cArmyInstanceRecord.cpp) ----------------------------------------
+  // The base record, the garrison, the event scripts, then (in a saved game) the orders, the
+  // status and the stance, then the later fields; timers travel as the time they have left.
+  template <class F>
+  void Fields(F& f, const StoredContext& at);
+  // Read into this fresh army; a damaged record is refused (logged with the army and the
+  // offset) before anything outside the army changes. Then the army gets its figures, stands
+  // on its cell again and, in a saved game, is concealed again; a scenario army takes fresh
+  // statistics from its type.
   int16_t Load(cFile& stream, const StoredContext& at) override;
-  // The base record, then (in a saved game) the order queue.
+  // A garrison id beyond the record's 16 bits is written as -1 with a warning: the building's
+  // garrison group gives the army back its building on loading.
   int16_t Save(cFile& stream, const StoredContext& at) override;
+  // Once the buildings of a saved game are read: every army in a building's garrison group is
+  // in that building; an army left off the map and in no building goes.
+  static void RestoreGarrisons();
+  // The longest event script name and the most cool-downs a record holds.
+  static constexpr int32_t kMaxScriptName = 255;
+  static constexpr int32_t kMaxCooldowns = INT16_MAX;
   // A side outside 0..8 is refused: nothing changes.
   void ChangeSide(int16_t newSide, int16_t oldSide, int flag) override;
   bool LeaveUnitGroup();
