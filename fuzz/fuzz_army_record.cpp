@@ -1,0 +1,55 @@
+// An army's stored record. The first byte is the file version, the second the kind of file (odd:
+// a saved game), the rest the record. A refused record leaves the blank army without orders; an
+// accepted one is saved at its version, read into a fresh army in the same slot and saved again:
+// both saves must hold the same bytes.
+#include "FuzzSupport.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cListManager.h"
+
+namespace {
+constexpr InstanceId kSlot = 2;
+
+std::vector<uint8_t> Saved(cArmyInstance& army, const StoredContext& at) {
+  cMemoryFile out;
+  out.Open("again", kFileReadWrite);
+  if (army.Save(out, at) != kStoredOk) std::abort();
+  std::vector<uint8_t> bytes(static_cast<size_t>(out.GetSize()));
+  out.Seek(0, 0);
+  if (!bytes.empty()) out.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+  return bytes;
+}
+
+int16_t Load(cArmyInstance& army, const uint8_t* data, size_t size, const StoredContext& at) {
+  cMemoryFile in;
+  in.Open("army", kFileReadWrite);
+  if (size) in.Write(data, static_cast<int32_t>(size));
+  in.Seek(0, 0);
+  return army.Load(in, at);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  fuzz::InFolder here;
+  const StoredContext at{data[0], (data[1] & 1) ? StoredFile::kSavedGame : StoredFile::kScenario};
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  cArmyInstance* army = table->CreateBlankArmy(kSlot);
+  if (Load(*army, data + 2, size - 2, at) == kStoredOk) {
+    const std::vector<uint8_t> first = Saved(*army, at);
+    table->DeleteObject(kSlot);
+    cArmyInstance* again = table->CreateBlankArmy(kSlot);
+    if (Load(*again, first.data(), first.size(), at) != kStoredOk) std::abort();
+    if (Saved(*again, at) != first) std::abort();
+  } else if (army->m_orders.GetCount() != 0) {
+    std::abort();
+  }
+  cActiveObjectInstanceManager::DestroyInstance();
+  cListManager::DestroyInstance();
+  return 0;
+}
