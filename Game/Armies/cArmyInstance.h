@@ -107,12 +107,31 @@ public:
   bool SetTaskforce(int32_t id);
   // -1 when the army had no taskforce.
   int32_t LeaveTaskforce();
+  // --- conversion, concealment, life span (cArmyInstanceConcealment.cpp) ---------------------
+  // The side change a script or spell makes: the army leaves its orders, its group and (on a
+  // real change) its guard post and home, plays the capture effect and is booked for both
+  // sides; a selected army is left the only selected object. A side outside 0..8 does nothing.
+  void ConvertToSide(int16_t newSide);
   // The type's own concealment, once after creation.
   void ApplyTypeConcealment();
-  // Mode 0 ends the concealment, mode 1 the invisibility.
+  // Mode 1 (for a time) or 2 (while unseen) hides the army now; a timed request while it is
+  // hidden while unseen changes nothing. Mode 0 only clears the mode: it reveals nothing.
+  void SetConcealment(int8_t mode, int32_t timeLeft);
+  // Sets the concealed flag, drops the army's attacks and every order against it; its allies
+  // see it half transparent, everyone else not at all.
+  void BeginConceal();
+  // Mode 0 ends the concealment, mode 1 the invisibility and then the concealment; other
+  // modes do nothing. An innately concealed type keeps its flag.
   void EndConceal(int mode);
   void EndConceal() { EndConceal(0); }
-  void SetConcealment(int8_t mode, int32_t timeLeft);
+  // No enemy's sight ends a concealment by itself.
+  bool IsSeenByEnemy(int32_t radius) const;
+  void SetLifeSpan(uint8_t flag, int32_t ms);
+  // A client's step for the host's concealment message: not concealed with no cell ends it,
+  // otherwise the invisibility and its cell are taken.
+  void TakeConceal(uint8_t concealed, GridPos cell);
+  // The unit flag that marks a concealed army: no enemy takes it for a threat.
+  static constexpr uint32_t kConcealedFlag = UF_NO_THREAT_ASSESS;
 
   // --- the update -------------------------------------------------------------------------
   void Update(int32_t gameTime, int32_t realTime) override;

@@ -48,8 +48,6 @@ protected:
     ArmyStatus& st = army->m_status;
     st.m_ordersLocked = 1;
     st.m_reserved = 77;
-    st.m_concealMode = 1;
-    st.m_concealTimeLeft = 4000;
     st.m_concealDelay = 12;
     st.m_invisibleTimeLeft = 900;
     st.m_hasLifeSpan = 1;
@@ -70,6 +68,7 @@ protected:
                               SpellCooldown{13, cArmyInstance::Now() - 200}};
     army->m_removeWhenFaded = 1;
     army->m_guardedStoneId = 555;
+    army->SetConcealment(1, 4000);
     return army;
   }
 };
@@ -79,6 +78,8 @@ TEST_F(ArmyRecordTest, ARecordRoundTripsInSavedGamesAndScenarioFilesAndTimersKee
     SCOPED_TRACE(at.SavedGame() ? "saved game" : "scenario");
     Clock(1000);
     cArmyInstance* army = Filled();
+    // A scenario's armies take their statistics, the concealed flag among them, from their type.
+    if (!at.SavedGame()) army->EndConceal(0);
     const InstanceId id = army->m_id;
     const StoredBytes first = Saved(army, at);
     Table()->DeleteObject(id);
@@ -162,7 +163,7 @@ TEST_F(ArmyRecordTest, EachOlderVersionReadsOnlyTheFieldsItHolds) {
 TEST_F(ArmyRecordTest, ADamagedRecordIsRefusedNamingTheArmyAndKeepsNothing) {
   StartupLogCapture log;
   cArmyInstance* army = Filled();
-  army->m_status.m_concealMode = 0;
+  army->EndConceal(0);
   const InstanceId id = army->m_id;
   const StoredContext at = SavedGameAt(91);
   int16_t status = kStoredOk;
