@@ -4,34 +4,15 @@
 // both saves must hold the same bytes.
 #include "FuzzSupport.h"
 
-#include <cstdlib>
 #include <vector>
 
-#include "Framework/Base/cMemoryFile.h"
+#include "StoredRecordFuzz.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 
 namespace {
 constexpr InstanceId kSlot = 2;
-
-std::vector<uint8_t> Saved(cArmyInstance& army, const StoredContext& at) {
-  cMemoryFile out;
-  out.Open("again", kFileReadWrite);
-  if (army.Save(out, at) != kStoredOk) std::abort();
-  std::vector<uint8_t> bytes(static_cast<size_t>(out.GetSize()));
-  out.Seek(0, 0);
-  if (!bytes.empty()) out.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
-  return bytes;
-}
-
-int16_t Load(cArmyInstance& army, const uint8_t* data, size_t size, const StoredContext& at) {
-  cMemoryFile in;
-  in.Open("army", kFileReadWrite);
-  if (size) in.Write(data, static_cast<int32_t>(size));
-  in.Seek(0, 0);
-  return army.Load(in, at);
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const StoredContext at{data[0], (data[1] & 1) ? StoredFile::kSavedGame : StoredFile::kScenario};
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   cArmyInstance* army = table->CreateBlankArmy(kSlot);
-  if (Load(*army, data + 2, size - 2, at) == kStoredOk) {
-    const std::vector<uint8_t> first = Saved(*army, at);
+  if (fuzz::load_record(*army, data + 2, size - 2, at) == kStoredOk) {
+    const std::vector<uint8_t> first = fuzz::saved_record(*army, at);
     table->DeleteObject(kSlot);
     cArmyInstance* again = table->CreateBlankArmy(kSlot);
-    if (Load(*again, first.data(), first.size(), at) != kStoredOk) std::abort();
-    if (Saved(*again, at) != first) std::abort();
+    if (fuzz::load_record(*again, first.data(), first.size(), at) != kStoredOk) std::abort();
+    if (fuzz::saved_record(*again, at) != first) std::abort();
   } else if (army->m_orders.GetCount() != 0) {
     std::abort();
   }

@@ -173,14 +173,8 @@ TEST_F(ArmyRecordTest, ADamagedRecordIsRefusedNamingTheArmyAndKeepsNothing) {
   Table()->DeleteObject(id);
   // The cool-down count stands before its two entries and the last two fields.
   const size_t cooldowns = good.size() - 5 - 2 * 6 - 4;
-  const auto with16 = [&](size_t at16, int16_t value) {
-    StoredBytes b = good;
-    b[at16] = static_cast<uint8_t>(value & 0xff);
-    b[at16 + 1] = static_cast<uint8_t>((value >> 8) & 0xff);
-    return b;
-  };
   std::vector<DamagedRecord> cases = {
-      {"garrison id -5", with16(base, -5), kStoredBadValue},
+      {"garrison id -5", With16At(good, base, -5), kStoredBadValue},
       {"a script name of length -1", WithValueAt(good, base + 2, -1), kStoredBadValue},
       {"a script name of length 1,000,000", WithValueAt(good, base + 2, 1000000), kStoredBadValue},
       {"a cool-down count past the stream", WithValueAt(good, cooldowns, 3), kStoredBadValue},
