@@ -952,6 +952,25 @@ void order_queues() {
   cActiveObjectInstanceManager::DestroyInstance();
 }
 
+// An army's record with its scripts, an order, a concealment and cool-downs, in a saved game at
+// 91 and 47 and in a scenario at 91: the version byte, the kind byte (1 a saved game), the record.
+void army_records() {
+  cArmyInstance* army = cActiveObjectInstanceManager::GetInstance()->CreateBlankArmy(2);
+  army->m_eventScripts.m_slots[cArmyEventScripts::ON_CREATE].SetFunction("OnSeedCreated");
+  army->m_orders.Append(cOrder::Make(ORDER_MOVE));
+  army->m_status.m_concealMode = 1;
+  army->m_status.m_concealTimeLeft = 3000;
+  army->m_spellCooldowns = {SpellCooldown{3, 4000}, SpellCooldown{4, 9000}};
+  army->m_knockedDownUntil = 2500;
+  for (const StoredContext at : {SavedGameAt(91), SavedGameAt(47), ScenarioAt(91)}) {
+    Bytes out = VersionAndRecord(at.version, "army record", [&](cFile& f) { return army->Save(f, at); });
+    out.insert(out.begin() + 1, at.SavedGame() ? 1 : 0);
+    write("fuzz_army_record", std::string(at.SavedGame() ? "saved" : "scenario") + std::to_string(at.version) + ".bin",
+          out);
+  }
+  cActiveObjectInstanceManager::DestroyInstance();
+}
+
 // The live modifications' block: empty, and with two records in one group, at 91; and the
 // version before the block existed.
 void modification_blocks() {
@@ -1361,6 +1380,7 @@ int main(int argc, char** argv) {
   lobby_records();
   instance_sections();
   order_queues();
+  army_records();
   modification_blocks();
   event_and_statistics_blocks();
   tech_blocks();

@@ -199,8 +199,17 @@ void HandleNetMessage(int16_t, uint32_t sender, const cStopMessage& message) {
 void HandleNetMessage(int16_t, uint32_t, const cGarrisonMessage&) {}
 // Not built yet: the armies' ungarrison orders over the network.
 void HandleNetMessage(int16_t, uint32_t, const cUngarrisonMessage&) {}
-// Not built yet: the armies' concealment over the network.
-void HandleNetMessage(int16_t, uint32_t, const cConcealMessage&) {}
+// The host ends or sets an army's invisibility; clients take it.
+void HandleNetMessage(int16_t, uint32_t sender, const cConcealMessage& message) {
+  if (cGameMode::Get().IsSessionEnded()) {
+    NetLog("Receive xMESSAGE_CONCEAL army (%d) but the game has ended, therefore this msg can be ignored",
+           message.army);
+    return;
+  }
+  if (cGameMode::Get().IsHost() || !FromHost(sender)) return;
+  if (cArmyInstance* army = KnownArmy(message.army, "xMESSAGE_CONCEAL"))
+    army->TakeConceal(message.concealed, GridPos(message.cell.x, message.cell.y));
+}
 // Not built yet: the creation of another machine's army.
 void HandleNetMessage(int16_t, uint32_t, const cCreateArmyMessage&) {}
 // Not built yet: the summoning of units.

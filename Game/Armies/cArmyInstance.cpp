@@ -127,31 +127,6 @@ void cArmyInstance::CallEventScripts(int slot, const ScriptValue* args, int coun
   }
 }
 
-// --- concealment --------------------------------------------------------------------------
-
-void cArmyInstance::SetConcealment(int8_t mode, int32_t timeLeft) {
-  m_status.m_concealMode = mode;
-  m_status.m_concealTimeLeft = timeLeft;
-  m_concealed = mode != 0 ? 1 : 0;
-}
-
-void cArmyInstance::EndConceal(int mode) {
-  if (mode == 0) {
-    m_status.m_concealMode = 0;
-    m_status.m_concealTimeLeft = 0;
-    m_concealed = 0;
-  } else {
-    m_status.m_invisible = 0;
-  }
-}
-
-void cArmyInstance::ApplyTypeConcealment() {
-  const cArmy* type = ArmyType();
-  if (!type || type->m_cloak == static_cast<uint8_t>(m_status.m_concealMode)) return;
-  m_revealed = 0;
-  SetConcealment(static_cast<int8_t>(type->m_cloak), 0);
-}
-
 // --- the update ---------------------------------------------------------------------------
 
 namespace {

@@ -38,6 +38,10 @@ struct ArmyStatus {
   GridPos m_invisibleCell;
   uint8_t m_attackDisabled = 0;
   uint8_t m_reservedByte = 0;
+
+  // The groups the file's version holds; a group it lacks keeps its values.
+  template <class F>
+  void Fields(F& f, const StoredContext& at);
 };
 
 // A spell the army is casting; the casting state deletes it when the cast ends.
@@ -77,10 +81,25 @@ public:
 
   // --- construction and sides -------------------------------------------------------------
   void AttachActors() override;
-  // The record read, the army gets its figures and, when it stood on a cell, stands there again.
+  // --- the stored record (cArmyInstanceRecord.cpp) ----------------------------------------
+  // The base record, the garrison, the event scripts, then (in a saved game) the orders, the
+  // status and the stance, then the later fields; timers travel as the time they have left.
+  template <class F>
+  void Fields(F& f, const StoredContext& at);
+  // Read into this fresh army; a damaged record is refused (logged with the army and the
+  // offset) before anything outside the army changes. Then the army gets its figures, stands
+  // on its cell again and, in a saved game, is concealed again; a scenario army takes fresh
+  // statistics from its type.
   int16_t Load(cFile& stream, const StoredContext& at) override;
-  // The base record, then (in a saved game) the order queue.
+  // A garrison id beyond the record's 16 bits is written as -1 with a warning: the building's
+  // garrison group gives the army back its building on loading.
   int16_t Save(cFile& stream, const StoredContext& at) override;
+  // Once the buildings of a saved game are read: every army in a building's garrison group is
+  // in that building; an army left off the map and in no building goes.
+  static void RestoreGarrisons();
+  // The longest event script name and the most cool-downs a record holds.
+  static constexpr int32_t kMaxScriptName = 255;
+  static constexpr int32_t kMaxCooldowns = INT16_MAX;
   // A side outside 0..8 is refused: nothing changes.
   void ChangeSide(int16_t newSide, int16_t oldSide, int flag) override;
   bool LeaveUnitGroup();
@@ -88,12 +107,31 @@ public:
   bool SetTaskforce(int32_t id);
   // -1 when the army had no taskforce.
   int32_t LeaveTaskforce();
+  // --- conversion, concealment, life span (cArmyInstanceConcealment.cpp) ---------------------
+  // The side change a script or spell makes: the army leaves its orders, its group and (on a
+  // real change) its guard post and home, plays the capture effect and is booked for both
+  // sides; a selected army is left the only selected object. A side outside 0..8 does nothing.
+  void ConvertToSide(int16_t newSide);
   // The type's own concealment, once after creation.
   void ApplyTypeConcealment();
-  // Mode 0 ends the concealment, mode 1 the invisibility.
+  // Mode 1 (for a time) or 2 (while unseen) hides the army now; a timed request while it is
+  // hidden while unseen changes nothing. Mode 0 only clears the mode: it reveals nothing.
+  void SetConcealment(int8_t mode, int32_t timeLeft);
+  // Sets the concealed flag, drops the army's attacks and every order against it; its allies
+  // see it half transparent, everyone else not at all.
+  void BeginConceal();
+  // Mode 0 ends the concealment, mode 1 the invisibility and then the concealment; other
+  // modes do nothing. An innately concealed type keeps its flag.
   void EndConceal(int mode);
   void EndConceal() { EndConceal(0); }
-  void SetConcealment(int8_t mode, int32_t timeLeft);
+  // No enemy's sight ends a concealment by itself.
+  bool IsSeenByEnemy(int32_t radius) const;
+  void SetLifeSpan(uint8_t flag, int32_t ms);
+  // A client's step for the host's concealment message: not concealed with no cell ends it,
+  // otherwise the invisibility and its cell are taken.
+  void TakeConceal(uint8_t concealed, GridPos cell);
+  // The unit flag that marks a concealed army: no enemy takes it for a threat.
+  static constexpr uint32_t kConcealedFlag = UF_NO_THREAT_ASSESS;
 
   // --- the update -------------------------------------------------------------------------
   void Update(int32_t gameTime, int32_t realTime) override;

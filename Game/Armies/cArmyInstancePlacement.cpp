@@ -104,36 +104,6 @@ void cArmyInstance::Claim(int16_t x, int16_t y, bool keepOthers) {
   });
 }
 
-int16_t cArmyInstance::Save(cFile& stream, const StoredContext& at) {
-  const int16_t status = cMapObjectActiveInstance::Save(stream, at);
-  if (status != kStoredOk || !at.SavedGame()) return status;
-  const int16_t orders = m_orders.Save(stream, at);
-  if (orders != kStoredOk) return orders;
-  // The unit AI's attitude.
-  return m_unitAI.Save(stream, at);
-}
-
-int16_t cArmyInstance::Load(cFile& stream, const StoredContext& at) {
-  int16_t status = cMapObjectActiveInstance::Load(stream, at);
-  if (status != kStoredOk) return status;
-  // Scenario files carry no orders.
-  if (at.SavedGame() && (status = m_orders.Load(stream, at)) != kStoredOk) return status;
-  // The unit AI's attitude; a record cut short there is refused whole.
-  if (at.SavedGame() && (status = m_unitAI.Load(stream, at)) != kStoredOk) {
-    m_orders.Clear();
-    return status;
-  }
-  // Its figures first: the cell's sector shows the actors the army has when it is placed.
-  AttachActors();
-  // The record's cell is where the army stood, not a cell it is linked into yet: it is placed
-  // as new, and one that cannot stand there keeps the cell so that the reader can say why.
-  const GridPos stood = m_gridPos;
-  if (stood.x == -1 || stood.y == -1) return kStoredOk;
-  m_gridPos = GridPos();
-  if (!PlaceAtCell(stood, 1)) m_gridPos = stood;
-  return kStoredOk;
-}
-
 bool cArmyInstance::PlaceAtCell(GridPos at, int attach) {
   const GridPos before = m_gridPos;
   cMapGrid* target = CellAt(at.x, at.y);

@@ -220,10 +220,15 @@ public:
       // The game clock starts again from 0 on loading, so the time of death travels relative
       // to it. A living army's -1 (none) stays -1, so that a map loaded and saved again while
       // the clock runs keeps its bytes.
+      // A hostile file's time held within int32 rather than wrapped.
+      const auto held = [](int64_t t) {
+        return static_cast<int32_t>(t < INT32_MIN ? INT32_MIN : (t > INT32_MAX ? INT32_MAX : t));
+      };
       const bool none = m_alive && m_deathTime == -1;
-      int32_t fromNow = none ? -1 : m_deathTime - StoredClock();
+      int32_t fromNow = none ? -1 : held(static_cast<int64_t>(m_deathTime) - StoredClock());
       f("deathTime", fromNow);
-      if (F::kReading) m_deathTime = m_alive && fromNow == -1 ? -1 : fromNow + StoredClock();
+      if (F::kReading)
+        m_deathTime = m_alive && fromNow == -1 ? -1 : held(static_cast<int64_t>(fromNow) + StoredClock());
     }
   }
   int16_t Save(cFile& stream, const StoredContext& at) override;

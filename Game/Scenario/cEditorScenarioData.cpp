@@ -406,7 +406,8 @@ int16_t ArmySlot::Load(cFile& stream, const StoredContext& at) {
     const cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(pos);
     if (!cell || cell->m_army != army) LogCellDiagnostics(cell, pos);
     if (!cell || !cell->m_army) army->m_remove = 1;
-  } else if (army->m_garrisonBuildingId == -1) {
+  } else if (army->m_garrisonBuildingId == -1 && !at.SavedGame()) {
+    // A saved game's garrisons come back with the buildings' groups (cArmyInstance::RestoreGarrisons).
     army->m_remove = 1;
   }
   return kStoredOk;

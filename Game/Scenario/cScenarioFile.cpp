@@ -6,6 +6,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Scenario/cScenarioFiles.h"
 #include "Game/GameData/cTechManager.h"
+#include "Game/Armies/cArmyInstance.h"
 #include "Game/Map/cMapListener.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cMapSystem.h"
@@ -135,6 +136,13 @@ void MapPart(F& f, const StoredContext& at, BodyRead read) {
         });
     OwnedSection(f, "live objects", *cActiveObjectInstanceManager::GetInstance(), cScenarioFile::kObjectsRefused,
                  &Loaded::objects, at);
+    if constexpr (F::kReading)
+      f.PartBy(
+          "garrisons", [](cFile&) { return int16_t(kStoredOk); },
+          [](cFile&) {
+            cArmyInstance::RestoreGarrisons();
+            return int16_t(kStoredOk);
+          });
   }
   TableSection(f, "features", *cFeatureInstanceManager::GetInstance(), cScenarioFile::kFeaturesRefused,
                &Loaded::features, at, read);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../Objects/ObjectsFixture.h"
+#include "../StoredRoundTrip.h"
 #include "Game/Armies/cUnitCapManager.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Objects/cArmyDisplay.h"
@@ -61,4 +62,11 @@ protected:
     return army;
   }
   static bool Exists(InstanceId id) { return Table()->GetObject(id) != nullptr; }
+  // A stored record with a little-endian 16-bit value written over the bytes at `at`.
+  static StoredBytes With16At(const StoredBytes& good, size_t at, int16_t value) {
+    StoredBytes b = good;
+    b[at] = static_cast<uint8_t>(value & 0xff);
+    b[at + 1] = static_cast<uint8_t>((value >> 8) & 0xff);
+    return b;
+  }
 };

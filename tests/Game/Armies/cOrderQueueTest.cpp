@@ -226,20 +226,14 @@ TEST_F(OrderQueueRecordTest, ADamagedRecordIsRefusedAndTheQueueKeepsWhatItHeld) 
   army->m_orders.Append(std::make_unique<cAttackOrder>(300, int16_t(1)));
   const StoredBytes good = Saved(army->m_orders, SavedGameAt(91));
   ASSERT_EQ(good.size(), 38u);
-  const auto with16 = [&](size_t at, int16_t value) {
-    StoredBytes b = good;
-    b[at] = static_cast<uint8_t>(value & 0xff);
-    b[at + 1] = static_cast<uint8_t>((value >> 8) & 0xff);
-    return b;
-  };
   std::vector<DamagedRecord> cases = {
       {"type code 2", WithValueAt(good, 4, 2), kStoredBadValue},
       {"type code 3", WithValueAt(good, 4, 3), kStoredBadValue},
       {"type code 10", WithValueAt(good, 17, 10), kStoredBadValue},
       {"type code -1", WithValueAt(good, 4, -1), kStoredBadValue},
       {"a record of another type than its tag", WithValueAt(good, 8, ORDER_ATTACK), kStoredBadValue},
-      {"a negative count", with16(0, -1), kStoredBadValue},
-      {"a target below -1", with16(26, -2), kStoredBadValue},
+      {"a negative count", With16At(good, 0, -1), kStoredBadValue},
+      {"a target below -1", With16At(good, 26, -2), kStoredBadValue},
   };
   AddEveryCut(&cases, good);
   cArmyInstance* loaded = MakeArmy(2);
