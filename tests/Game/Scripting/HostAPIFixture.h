@@ -14,6 +14,9 @@
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Map/cMapSector.h"
+#include "Game/Rules/EffectManager.h"
+#include "Game/Rules/EventManager.h"
+#include "Game/Rules/SpellManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
@@ -32,6 +35,10 @@ protected:
     Engine()->Initialize();
   }
   void TearDown() override {
+    // What scripts registered or scheduled lives with the level.
+    SpellManager::DestroyInstance();
+    EffectManager::DestroyInstance();
+    EventManager::DestroyInstance();
     ScriptingEngine::DestroyInstance();
     cVisibleUnitsPool::DestroyInstance();
     cActiveObjectInstanceManager::DestroyInstance();

@@ -80,8 +80,9 @@ TEST_F(HostAPITest, AFunctionNotBuiltYetWarnsOncePerLevelAndAnswersNothing) {
 // What a built function gives back for arguments that designate nothing, and whether a pointer
 // first argument that designates no live list is warned of ("invalid parameters").
 enum class Answer {
-  kNothing,  // no value
-  kNone,     // one value that designates nothing: nil, 0, or a new empty list
+  kNothing,   // no value
+  kNone,      // one value that designates nothing: nil, 0, or a new empty list
+  kMinusOne,  // the number -1: no such id
 };
 struct Expected {
   Answer answer;
@@ -109,6 +110,21 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_COUNT_ENEMY_ARMIES_WITHIN_RANGE", {Answer::kNone, false}},
     {"HOST_COUNT_ALLY_ARMIES_WITHIN_RANGE", {Answer::kNone, false}},
     {"HOST_COUNT_COMBAT_THREATS", {Answer::kNone, false}},
+    // Spells, effects and effect instances: no spell, effect or instance exists.
+    {"HOST_REGISTER_SPELL", {Answer::kNone, false}},
+    {"HOST_ADD_SPELL_TO_SIDE", {Answer::kNothing, false}},
+    {"HOST_SIDE_CAN_CAST_SPELL", {Answer::kNone, false}},
+    {"HOST_ADD_SPELL_TO_OBJECT_TYPE", {Answer::kNothing, false}},
+    {"HOST_REMOVE_SPELL_FROM_OBJECT_TYPE", {Answer::kNothing, false}},
+    {"HOST_LOOKUP_SPELL_ID_FROM_NAME", {Answer::kMinusOne, false}},
+    {"HOST_REGISTER_EFFECT", {Answer::kNothing, false}},
+    {"HOST_LOOKUP_EFFECT_ID_FROM_NAME", {Answer::kMinusOne, false}},
+    {"HOST_CREATE_EFFECT_INSTANCE", {Answer::kNone, false}},
+    {"HOST_OBJECT_HAS_EFFECT", {Answer::kNone, false}},
+    {"HOST_GET_EFFECT_INSTANCE_BY_SOURCE_ID", {Answer::kMinusOne, false}},
+    {"HOST_GET_EFFECT_INSTANCE_ON_ACTIVE_OBJECT", {Answer::kMinusOne, false}},
+    {"HOST_SET_EFFECT_INSTANCE_END_TIME", {Answer::kNothing, false}},
+    {"HOST_DESTROY_EFFECT_INSTANCE", {Answer::kNothing, false}},
 };
 
 // Bad values, each given in every argument position.
@@ -189,6 +205,11 @@ TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
         }
         ASSERT_EQ(results, 1);
         const int tag = lua_rawtag(L(), 1);
+        if (found->second.answer == Answer::kMinusOne) {
+          EXPECT_EQ(tag, LUA_TNUMBER);
+          EXPECT_EQ(lua_tonumber(L(), 1), -1.0);
+          continue;
+        }
         if (tag == LUA_TNUMBER) {
           // A count of nothing, or what the good list holds: its size, its army at position 0.
           const double value = lua_tonumber(L(), 1);
