@@ -83,6 +83,8 @@ enum class Answer {
   kNothing,   // no value
   kNone,      // one value that designates nothing: nil, 0, or a new empty list
   kMinusOne,  // the number -1: no such id
+  kMade,      // nil, -1, or what valid numbers make: an id, a new function object
+  kThreeNils,
 };
 struct Expected {
   Answer answer;
@@ -125,6 +127,28 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_GET_EFFECT_INSTANCE_ON_ACTIVE_OBJECT", {Answer::kMinusOne, false}},
     {"HOST_SET_EFFECT_INSTANCE_END_TIME", {Answer::kNothing, false}},
     {"HOST_DESTROY_EFFECT_INSTANCE", {Answer::kNothing, false}},
+    // Function objects, events, flags, victory: a pointer that designates no function object
+    // warns; the map has no flags.
+    {"HOST_CREATE_FUNCTION_OBJECT", {Answer::kMade, false}},
+    {"HOST_DELETE_FUNCTION_OBJECT", {Answer::kNothing, true}},
+    {"HOST_BIND_FUNCTION_OBJECT_ARGUMENT", {Answer::kNothing, true}},
+    {"HOST_CALL_FUNCTION_OBJECT", {Answer::kNothing, true}},
+    {"HOST_SCHEDULE_FUNCTION_OBJECT_CALL", {Answer::kNone, true}},
+    {"HOST_CREATE_TRIGGER_EVENT", {Answer::kMade, false}},
+    {"HOST_DELETE_EVENT", {Answer::kNothing, false}},
+    {"HOST_GET_FLAG_ID_FROM_NAME", {Answer::kMinusOne, false}},
+    {"HOST_GET_FLAG_FROM_EVENT", {Answer::kMade, false}},
+    {"HOST_GET_FLAG_OWNER_TYPE", {Answer::kNone, false}},
+    {"HOST_GET_FLAG_OWNER", {Answer::kNone, false}},
+    {"HOST_GET_FLAG_POS_N_DIR", {Answer::kThreeNils, false}},
+    {"HOST_GET_FLAG_RADIUS", {Answer::kNone, false}},
+    {"HOST_DOVICTORY", {Answer::kNothing, false}},
+    {"HOST_DODEFEAT", {Answer::kNothing, false}},
+    {"HOST_DOVICTORY_REASON", {Answer::kNothing, false}},
+    {"HOST_DODEFEAT_REASON", {Answer::kNothing, false}},
+    {"HOST_DODEFEAT_REASON_MP", {Answer::kNothing, false}},
+    {"HOST_SET_CUSTOM_VICTORY_CONDITION", {Answer::kNothing, false}},
+    {"HOST_SET_VICTORY_CONDITION_TEXT", {Answer::kNothing, false}},
 };
 
 // Bad values, each given in every argument position.
@@ -203,8 +227,20 @@ TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
           EXPECT_EQ(results, 0);
           continue;
         }
+        if (found->second.answer == Answer::kThreeNils) {
+          ASSERT_EQ(results, 3);
+          for (int i = 1; i <= 3; ++i) EXPECT_EQ(lua_rawtag(L(), i), LUA_TNIL);
+          continue;
+        }
         ASSERT_EQ(results, 1);
         const int tag = lua_rawtag(L(), 1);
+        if (found->second.answer == Answer::kMade) {
+          if (tag == LUA_TNUMBER) EXPECT_GE(lua_tonumber(L(), 1), -1.0);
+          if (tag == LUA_TPOINTER)
+            EXPECT_TRUE(Engine()->GetHostObjects()->DeleteFunctionObject(lua_getpointer(L(), 1)));
+          if (tag != LUA_TNUMBER && tag != LUA_TPOINTER) EXPECT_EQ(tag, LUA_TNIL);
+          continue;
+        }
         if (found->second.answer == Answer::kMinusOne) {
           EXPECT_EQ(tag, LUA_TNUMBER);
           EXPECT_EQ(lua_tonumber(L(), 1), -1.0);
