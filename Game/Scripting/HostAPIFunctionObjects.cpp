@@ -177,9 +177,10 @@ int HOST_GET_FLAG_POS_N_DIR(lua_State* L) {
     lua_pushnil(L);
     return 3;
   }
-  args.Number(flag->m_gridPos.x);
-  args.Number(flag->m_gridPos.y);
-  return 1 + args.Number(0);
+  // Pushed one after another: the order of the operands of a sum is not fixed.
+  int pushed = args.Number(flag->m_gridPos.x);
+  pushed += args.Number(flag->m_gridPos.y);
+  return pushed + args.Number(0);
 }
 
 int HOST_GET_FLAG_RADIUS(lua_State* L) {

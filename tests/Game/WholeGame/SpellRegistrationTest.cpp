@@ -94,6 +94,36 @@ TEST(SpellRegistration, TwinFordsRegistersTheDemosSpellsAndEffectsAndTheirInstan
   EXPECT_TRUE(game.RunFrames(3));
 }
 
+// The fords' flags: their triggers answer the flag's id, a script's trigger none.
+TEST(SpellRegistration, TwinFordsFlagTriggersAnswerTheirFlags) {
+  GameDriver game;
+  ASSERT_TRUE(game.Start()) << game.Error();
+  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(
+      RunLua("north = HOST_GET_FLAG_ID_FROM_NAME('NorthFord') south = HOST_GET_FLAG_ID_FROM_NAME('SouthFord')\n"
+             "missing = HOST_GET_FLAG_ID_FROM_NAME('northford')\n"
+             "x, y, dir = HOST_GET_FLAG_POS_N_DIR(north) radius = HOST_GET_FLAG_RADIUS(north)\n"
+             "found_north = -1 found_south = -1\n"
+             "for id = 0, 63 do\n"
+             "  local flag = HOST_GET_FLAG_FROM_EVENT(id)\n"
+             "  if flag == north then found_north = id elseif flag == south then found_south = id end\n"
+             "end\n"
+             "mine = HOST_CREATE_TRIGGER_EVENT(10, 10, 2, 'NorthFord') mine_flag = HOST_GET_FLAG_FROM_EVENT(mine)"));
+  EXPECT_GE(Number("north"), 0.0);
+  EXPECT_GE(Number("south"), 0.0);
+  EXPECT_NE(Number("north"), Number("south"));
+  EXPECT_EQ(Number("missing"), -1.0) << "names compare exactly";
+  EXPECT_EQ(Number("x"), 61.0);
+  EXPECT_EQ(Number("y"), 32.0);
+  EXPECT_EQ(Number("dir"), 0.0);
+  EXPECT_EQ(Number("radius"), 6.0);
+  EXPECT_GE(Number("found_north"), 0.0) << "the north flag's trigger";
+  EXPECT_GE(Number("found_south"), 0.0) << "the south flag's trigger";
+  EXPECT_GE(Number("mine"), 0.0);
+  EXPECT_EQ(Number("mine_flag"), -1.0);
+  EXPECT_TRUE(game.RunFrames(3));
+}
+
 }  // namespace
 
 #endif
