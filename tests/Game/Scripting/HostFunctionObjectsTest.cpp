@@ -24,6 +24,7 @@ protected:
             " .. ',' .. tostring(arg[3]) .. ';' end"));
   }
   void TearDown() override {
+    cGameMode::Reset();
     cVictoryConditions::DestroyInstance();
     cObjectivesManager::DestroyInstance();
     HostAPIFixture::TearDown();
@@ -127,11 +128,13 @@ TEST_F(HostFunctionObjectsTest, ATriggerReportsArmiesInItsCircleAndAnswersNoFlag
 }
 
 struct EndSeen : cRulesListener {
-  void GameEnded(int m, int s, const char*) override {
+  void GameEnded(int m, int s, const char* k) override {
     mode = m;
     side = s;
+    key = k ? k : "";
   }
   int mode = -1, side = -2;
+  std::string key;
 };
 
 TEST_F(HostFunctionObjectsTest, VictoryAndDefeatTextsNameTheSideShown) {
@@ -156,6 +159,26 @@ TEST_F(HostFunctionObjectsTest, VictoryAndDefeatTextsNameTheSideShown) {
     EXPECT_EQ(seen.mode, c.mode) << c.call;
     EXPECT_EQ(seen.side, c.side) << c.call;
   }
+  cRulesListeners::Remove(&seen);
+}
+
+// Only the host announces a side out: its own machine ends its game with the text, cut to the
+// message's field, the others mark the side.
+TEST_F(HostFunctionObjectsTest, ADefeatIsAnnouncedByTheHostOnly) {
+  EndSeen seen;
+  cRulesListeners::Add(&seen);
+  cGameMode::SetLocalSide(2);
+  ASSERT_TRUE(Run("HOST_DODEFEAT_REASON_MP(3, 'gone') HOST_DODEFEAT_REASON_MP(8, 'gone')"));
+  EXPECT_EQ(seen.mode, -1);
+  EXPECT_TRUE(cVictoryConditions::IsSideOut(3));
+  ASSERT_TRUE(Run("HOST_DODEFEAT_REASON_MP(2, strrep('r', 40))"));
+  EXPECT_EQ(seen.mode, 0);
+  EXPECT_EQ(seen.key, std::string(31, 'r'));
+  seen = EndSeen();
+  cGameMode::SetRole(cGameMode::ROLE_CLIENT);
+  ASSERT_TRUE(Run("HOST_DODEFEAT_REASON_MP(1, 'gone') HOST_DODEFEAT_REASON_MP(2, 'gone')"));
+  EXPECT_EQ(seen.mode, -1) << "a client decides nothing";
+  EXPECT_FALSE(cVictoryConditions::IsSideOut(1));
   cRulesListeners::Remove(&seen);
 }
 
