@@ -85,6 +85,7 @@ enum class Answer {
   kMinusOne,  // the number -1: no such id
   kMade,      // nil, -1, or what valid numbers make: an id, a new function object
   kThreeNils,
+  kOne,  // the number 1 whatever the arguments
 };
 struct Expected {
   Answer answer;
@@ -149,6 +150,11 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_DODEFEAT_REASON_MP", {Answer::kNothing, false}},
     {"HOST_SET_CUSTOM_VICTORY_CONDITION", {Answer::kNothing, false}},
     {"HOST_SET_VICTORY_CONDITION_TEXT", {Answer::kNothing, false}},
+    // Sounds and notices.
+    {"HOST_PLAY_SOUND", {Answer::kNothing, false}},
+    {"HOST_GET_ENUM_OBJ_MSG_TYPE", {Answer::kOne, false}},
+    {"HOST_DISPLAY_MESSAGE", {Answer::kNothing, false}},
+    {"HOST_DISPLAY_MESSAGE_TXT", {Answer::kNothing, false}},
 };
 
 // Bad values, each given in every argument position.
@@ -239,6 +245,10 @@ TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
           if (tag == LUA_TPOINTER)
             EXPECT_TRUE(Engine()->GetHostObjects()->DeleteFunctionObject(lua_getpointer(L(), 1)));
           if (tag != LUA_TNUMBER && tag != LUA_TPOINTER) EXPECT_EQ(tag, LUA_TNIL);
+          continue;
+        }
+        if (found->second.answer == Answer::kOne) {
+          EXPECT_EQ(lua_tonumber(L(), 1), 1.0);
           continue;
         }
         if (found->second.answer == Answer::kMinusOne) {

@@ -1,8 +1,11 @@
 // Function objects, scheduled calls, trigger events and the end of the game as scripts drive
 // them: bound arguments reach the call, handles that designate nothing are refused, scheduled
-// copies outlive their objects, and the victory and defeat texts name the side shown.
+// copies outlive their objects, and the victory and defeat texts name the side shown. Notices
+// and sounds as scripts give them.
 #include <string>
 
+#include "Framework/Text/cTextLibrary.h"
+#include "Game/Objects/cObjectListener.h"
 #include "Game/Rules/EventManager.h"
 #include "Game/Rules/cObjectivesManager.h"
 #include "Game/Rules/cRulesListener.h"
@@ -197,6 +200,40 @@ TEST_F(HostFunctionObjectsTest, TheCustomConditionLeavesTheOutcomeToScripts) {
   ASSERT_TRUE(Run("HOST_SET_VICTORY_CONDITION_TEXT('Hold both fords') HOST_SET_VICTORY_CONDITION_TEXT(12)"));
   EXPECT_STREQ(cVictoryConditions::GetInstance()->m_victoryText.GetText(), "12");
   EXPECT_EQ(cObjectivesManager::GetInstance()->Primary(1)->size(), before + 2);
+}
+
+}  // namespace
+
+namespace {
+
+struct NoticeSeen : cObjectListener {
+  void NoticePosted(const char* text, const GridPos* cell) override {
+    notices += std::string(text) + (cell ? "@" : "") + ";";
+  }
+  std::string notices;
+};
+
+class HostNoticesTest : public HostAPIFixture {};
+
+// Notices go to the local player as texts of the text library; sounds that do not play, and
+// names that would leave the sound folders, are logged.
+TEST_F(HostNoticesTest, NoticesAndSoundsReachTheirOwners) {
+  NoticeSeen seen;
+  cObjectListeners::Add(&seen);
+  cTextLibrary::GetInstance()->SetText("[FORD_HELD]", "The ford is held");
+  ASSERT_TRUE(
+      Run("HOST_DISPLAY_MESSAGE('[FORD_HELD]') HOST_DISPLAY_MESSAGE_TXT('plain', HOST_GET_ENUM_OBJ_MSG_TYPE())\n"
+          "HOST_DISPLAY_MESSAGE({})"));
+  EXPECT_EQ(seen.notices, "The ford is held;plain;");
+  cObjectListeners::Remove(&seen);
+
+  ASSERT_TRUE(
+      Run("HOST_PLAY_SOUND('Assets\\\\Sounds\\\\none.wav', 1, 2, 3) HOST_PLAY_SOUND('../../etc/passwd')\n"
+          "HOST_PLAY_SOUND('/etc/passwd') HOST_PLAY_SOUND('C:\\\\x.wav') HOST_PLAY_SOUND('a/..')"));
+  const std::string log = LogText();
+  EXPECT_EQ(Count(log, "Sound Not Found: Assets\\Sounds\\none.wav\n"), 1u) << log;
+  EXPECT_EQ(Count(log, "Sound Not Found"), 1u) << log;
+  EXPECT_EQ(Count(log, "WARNING: invalid parameters to ScriptingEngine::HostAPI::HOST_PLAY_SOUND\n"), 4u) << log;
 }
 
 }  // namespace
