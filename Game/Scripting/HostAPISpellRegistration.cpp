@@ -77,16 +77,39 @@ void FieldCosts(const HostArgs& args, const char* prefix, cResourceAmounts* cost
   }
 }
 
+// The fields that are read alike, by key and member.
+template <class Record, class T>
+struct MemberField {
+  const char* key;
+  T Record::*member;
+};
+const MemberField<cSpellDefinition, cString> kSpellTexts[] = {{"Text", &cSpellDefinition::Text},
+                                                              {"Requirement", &cSpellDefinition::Requirement},
+                                                              {"Description", &cSpellDefinition::Description},
+                                                              {"Help", &cSpellDefinition::Help}};
+const MemberField<cSpellDefinition, int32_t> kSpellNumbers[] = {{"Level", &cSpellDefinition::Level},
+                                                                {"Range", &cSpellDefinition::Range},
+                                                                {"EffectiveRadius", &cSpellDefinition::EffectiveRadius},
+                                                                {"CoolDown", &cSpellDefinition::CoolDown},
+                                                                {"PowerCost", &cSpellDefinition::PowerCost},
+                                                                {"CastDelay", &cSpellDefinition::CastDelay}};
+const MemberField<cSpellDefinition, ScriptCall> kSpellCalls[] = {
+    {"OnActivateFunc", &cSpellDefinition::OnActivateFunc},
+    {"CanCastFunc", &cSpellDefinition::CanCastFunc},
+    {"UnitCanCastFunc", &cSpellDefinition::UnitCanCastFunc},
+    {"CastPriority", &cSpellDefinition::CastPriority}};
+const MemberField<cEffectDefinition, ScriptCall> kEffectCalls[] = {
+    {"infliction_function", &cEffectDefinition::infliction_function},
+    {"check_effect_function", &cEffectDefinition::check_effect_function},
+    {"check_infliction_function", &cEffectDefinition::check_infliction_function}};
+
 int HOST_REGISTER_SPELL(lua_State* L) {
   const HostArgs args(L, "HOST_REGISTER_SPELL");
   if (!args.IsTable(1)) return args.Nil();
   cSpellDefinition spell;
   std::string text;
   if (args.FieldText(1, "Name", &text)) spell.SetName(text.c_str());
-  FieldString(args, "Text", &spell.Text);
-  FieldString(args, "Requirement", &spell.Requirement);
-  FieldString(args, "Description", &spell.Description);
-  FieldString(args, "Help", &spell.Help);
+  for (const auto& f : kSpellTexts) FieldString(args, f.key, &(spell.*f.member));
   FieldCosts(args, "ResearchCost", &spell.ResearchCost);
   FieldCosts(args, "CastCost", &spell.CastCost);
   int32_t researchTime = 0;
@@ -94,17 +117,9 @@ int HOST_REGISTER_SPELL(lua_State* L) {
   FieldTo(args, "IconX", &spell.IconX);
   FieldTo(args, "IconY", &spell.IconY);
   if (args.FieldText(1, "Icon", &text)) spell.Icon = cPortraitTextures::Load(text.c_str());
-  FieldTo(args, "Level", &spell.Level);
-  FieldTo(args, "Range", &spell.Range);
-  FieldTo(args, "EffectiveRadius", &spell.EffectiveRadius);
-  FieldTo(args, "CoolDown", &spell.CoolDown);
-  FieldTo(args, "PowerCost", &spell.PowerCost);
-  FieldCall(args, "OnActivateFunc", &spell.OnActivateFunc);
-  FieldCall(args, "CanCastFunc", &spell.CanCastFunc);
-  FieldCall(args, "UnitCanCastFunc", &spell.UnitCanCastFunc);
-  FieldCall(args, "CastPriority", &spell.CastPriority);
+  for (const auto& f : kSpellNumbers) FieldTo(args, f.key, &(spell.*f.member));
+  for (const auto& f : kSpellCalls) FieldCall(args, f.key, &(spell.*f.member));
   if (args.FieldText(1, "AnimName", &text)) spell.SetAnimName(text.c_str());
-  FieldTo(args, "CastDelay", &spell.CastDelay);
   for (const FlagField& f : kSpellFlags) FieldFlag(args, f.key, f.bit, &spell.SpellFlags);
 
   const int32_t id = SpellManager::GetInstance()->AddSpell(spell);
@@ -193,9 +208,7 @@ int HOST_REGISTER_EFFECT(lua_State* L) {
   if (id < 0) id = effects->AddEffectType();
   cEffectDefinition* effect = effects->GetEffectType(id);
   effect->Name = name;
-  FieldCall(args, "infliction_function", &effect->infliction_function);
-  FieldCall(args, "check_effect_function", &effect->check_effect_function);
-  FieldCall(args, "check_infliction_function", &effect->check_infliction_function);
+  for (const auto& f : kEffectCalls) FieldCall(args, f.key, &(effect->*f.member));
   double value = 0.0;
   if (args.FieldNumber(1, "inflict_on_attack", &value)) effect->inflict_on_attack = value > 0.0;
   if (args.FieldNumber(1, "inflict_on_defense", &value)) effect->inflict_on_defense = value > 0.0;
