@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../Objects/InstanceMapFixture.h"
@@ -81,6 +83,10 @@ protected:
     const double value = lua_tonumber(L(), -1);
     lua_settop(L(), -2);
     return value;
+  }
+  // Each global's number, as a table of cases.
+  static void ExpectNumbers(std::initializer_list<std::pair<const char*, double>> expected) {
+    for (const auto& e : expected) EXPECT_EQ(Number(e.first), e.second) << e.first;
   }
   static int Tag(const char* name) {
     lua_getglobal(L(), name);

@@ -122,10 +122,7 @@ TEST_F(HostFunctionObjectsTest, ATriggerReportsArmiesInItsCircleAndAnswersNoFlag
           "t = HOST_CREATE_TRIGGER_EVENT(20, 20, 3, 'Enter', 'Leave', 'Stay')\n"
           "off = HOST_CREATE_TRIGGER_EVENT(64, 0, 3, 'Enter') negative = HOST_CREATE_TRIGGER_EVENT(1, 1, -1)\n"
           "wide = HOST_CREATE_TRIGGER_EVENT(70000, 1, 1) flag = HOST_GET_FLAG_FROM_EVENT(t)"));
-  EXPECT_EQ(Number("off"), -1.0);
-  EXPECT_EQ(Number("negative"), -1.0);
-  EXPECT_EQ(Number("wide"), -1.0);
-  EXPECT_EQ(Number("flag"), -1.0);
+  ExpectNumbers({{"off", -1.0}, {"negative", -1.0}, {"wide", -1.0}, {"flag", -1.0}});
   Tick(1100);
   EXPECT_EQ(Text("entered"), "10;") << "the army inside, not the building nor the army outside";
 }

@@ -75,9 +75,7 @@ TEST_F(HostSpellsTest, ASideHoldsEachRegisteredSpellOnce) {
           "HOST_ADD_SPELL_TO_SIDE(5, 2) HOST_ADD_SPELL_TO_SIDE(bloom, 8) HOST_ADD_SPELL_TO_SIDE(bloom, 9)\n"
           "after = HOST_SIDE_CAN_CAST_SPELL(2, bloom) other = HOST_SIDE_CAN_CAST_SPELL(1, bloom)\n"
           "swapped = HOST_SIDE_CAN_CAST_SPELL(bloom, 2)"));
-  EXPECT_EQ(Number("before"), 0.0);
-  EXPECT_EQ(Number("after"), 1.0);
-  EXPECT_EQ(Number("other"), 0.0);
+  ExpectNumbers({{"before", 0.0}, {"after", 1.0}, {"other", 0.0}});
   EXPECT_EQ(Number("swapped"), 0.0) << "the side comes first";
   EXPECT_EQ(cGameScenarioData::GetInstance()->GetGameSide(2)->m_spells, std::vector<int32_t>{0});
 }
@@ -94,9 +92,7 @@ TEST_F(HostSpellsTest, RegisteringAnEffectAgainChangesOnlyTheFieldsGiven) {
           "quiet = HOST_LOOKUP_EFFECT_ID_FROM_NAME({})"));
   EffectManager* effects = EffectManager::GetInstance();
   EXPECT_EQ(effects->GetEffectTypeCount(), 2) << "a table without a name registers nothing";
-  EXPECT_EQ(Number("mire"), 0.0);
-  EXPECT_EQ(Number("none"), -1.0);
-  EXPECT_EQ(Number("quiet"), -1.0);
+  ExpectNumbers({{"mire", 0.0}, {"none", -1.0}, {"quiet", -1.0}});
   const cEffectDefinition& mire = *effects->GetEffectType(0);
   EXPECT_FLOAT_EQ(mire.Modifiers.values[cEffectModifiers::kArmorMul], 0.6f);
   EXPECT_FLOAT_EQ(mire.Modifiers.values[cEffectModifiers::kMoveSpeedMul], 0.5f);
@@ -124,13 +120,8 @@ TEST_F(HostSpellsTest, AnInstanceActsInItsWindowAndOnlyWhatItMayReach) {
           "off = HOST_GET_EFFECT_INSTANCE_ON_ACTIVE_OBJECT(11, copper)\n"
           "by = HOST_GET_EFFECT_INSTANCE_BY_SOURCE_ID(10, copper)\n"
           "brief = HOST_CREATE_EFFECT_INSTANCE({effect_id = copper, target_id = 11})"));
-  EXPECT_EQ(Number("aura"), 0.0);
-  EXPECT_EQ(Number("mine"), 1.0);
-  EXPECT_EQ(Number("theirs"), 0.0);
-  EXPECT_EQ(Number("on"), 0.0);
-  EXPECT_EQ(Number("off"), -1.0);
-  EXPECT_EQ(Number("by"), 0.0);
-  EXPECT_EQ(Number("brief"), 1.0);
+  ExpectNumbers(
+      {{"aura", 0.0}, {"mine", 1.0}, {"theirs", 0.0}, {"on", 0.0}, {"off", -1.0}, {"by", 0.0}, {"brief", 1.0}});
   EXPECT_NE(LogText().find("Created Instance (ID:1) of Effect: \"Copper\"\n"), std::string::npos);
 
   EffectManager* effects = EffectManager::GetInstance();

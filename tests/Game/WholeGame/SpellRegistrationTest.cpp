@@ -5,7 +5,9 @@
 
 #include <fstream>
 #include <sstream>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cMapObjectActive.h"
@@ -37,6 +39,10 @@ double Number(const char* name) {
   const double value = lua_tonumber(L, -1);
   lua_settop(L, -2);
   return value;
+}
+
+void ExpectNumbers(std::initializer_list<std::pair<const char*, double>> expected) {
+  for (const auto& e : expected) EXPECT_EQ(Number(e.first), e.second) << e.first;
 }
 
 TEST(SpellRegistration, TwinFordsRegistersTheDemosSpellsAndEffectsAndTheirInstancesAct) {
@@ -113,10 +119,7 @@ TEST(SpellRegistration, TwinFordsFlagTriggersAnswerTheirFlags) {
   EXPECT_GE(Number("south"), 0.0);
   EXPECT_NE(Number("north"), Number("south"));
   EXPECT_EQ(Number("missing"), -1.0) << "names compare exactly";
-  EXPECT_EQ(Number("x"), 61.0);
-  EXPECT_EQ(Number("y"), 32.0);
-  EXPECT_EQ(Number("dir"), 0.0);
-  EXPECT_EQ(Number("radius"), 6.0);
+  ExpectNumbers({{"x", 61.0}, {"y", 32.0}, {"dir", 0.0}, {"radius", 6.0}});
   EXPECT_GE(Number("found_north"), 0.0) << "the north flag's trigger";
   EXPECT_GE(Number("found_south"), 0.0) << "the south flag's trigger";
   EXPECT_GE(Number("mine"), 0.0);
