@@ -55,40 +55,42 @@ bool Define(benchmark::State& state, const std::string& chunk) {
   return false;
 }
 
+// Defines the chunk, then calls its function with one army id after another.
+void CallsPerSecond(benchmark::State& state, const std::string& chunk, const char* function) {
+  if (!Define(state, chunk)) return;
+  ScriptingEngine* engine = ScriptingEngine::GetInstance();
+  int32_t army = 0;
+  for (auto _ : state) {
+    engine->CallFunction(function, army, 0, 0, 1);
+    army = (army + 1) % kArmies;
+  }
+  state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void BM_HostCallFunctionObject(benchmark::State& state) {
   ScriptField field;
-  if (!Define(state,
-              "function Sum(a, b, c) total = a + b + c end\n"
-              "f = HOST_CREATE_FUNCTION_OBJECT('Sum')\n"
-              "HOST_BIND_FUNCTION_OBJECT_ARGUMENT(f, 0, 1) HOST_BIND_FUNCTION_OBJECT_ARGUMENT(f, 1, 2)\n"
-              "HOST_BIND_FUNCTION_OBJECT_ARGUMENT(f, 2, 3)\n"
-              "function Run() HOST_CALL_FUNCTION_OBJECT(f) end"))
-    return;
-  ScriptingEngine* engine = ScriptingEngine::GetInstance();
-  for (auto _ : state) engine->CallFunction("Run");
-  state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  CallsPerSecond(state,
+                 "function Sum(a, b, c) total = a + b + c end\n"
+                 "f = HOST_CREATE_FUNCTION_OBJECT('Sum')\n"
+                 "HOST_BIND_FUNCTION_OBJECT_ARGUMENT(f, 0, 1) HOST_BIND_FUNCTION_OBJECT_ARGUMENT(f, 1, 2)\n"
+                 "HOST_BIND_FUNCTION_OBJECT_ARGUMENT(f, 2, 3)\n"
+                 "function Run() HOST_CALL_FUNCTION_OBJECT(f) end",
+                 "Run");
 }
 BENCHMARK(BM_HostCallFunctionObject);
 
 void BM_HostObjectHasEffect(benchmark::State& state) {
   ScriptField field;
-  if (!Define(state,
-              "HOST_REGISTER_EFFECT({Name = 'Copper', EffectFlag_EffectsSide = 1, EffectFlag_EffectsUnits = 1})\n"
-              "copper = HOST_LOOKUP_EFFECT_ID_FROM_NAME('Copper')\n"
-              "HOST_CREATE_EFFECT_INSTANCE({effect_id = copper, side = 1, end_time = 100000})\n"
-              "for i = 1, 99 do\n"
-              "  HOST_CREATE_EFFECT_INSTANCE({effect_id = copper, target_id = i, end_time = 100000})\n"
-              "end\n"
-              "function Ask(army) has = HOST_OBJECT_HAS_EFFECT(army, copper) end"))
-    return;
-  ScriptingEngine* engine = ScriptingEngine::GetInstance();
-  int32_t army = 0;
-  for (auto _ : state) {
-    engine->CallFunction("Ask", army, 0, 0, 1);
-    army = (army + 1) % kArmies;
-  }
+  CallsPerSecond(state,
+                 "HOST_REGISTER_EFFECT({Name = 'Copper', EffectFlag_EffectsSide = 1, EffectFlag_EffectsUnits = 1})\n"
+                 "copper = HOST_LOOKUP_EFFECT_ID_FROM_NAME('Copper')\n"
+                 "HOST_CREATE_EFFECT_INSTANCE({effect_id = copper, side = 1, end_time = 100000})\n"
+                 "for i = 1, 99 do\n"
+                 "  HOST_CREATE_EFFECT_INSTANCE({effect_id = copper, target_id = i, end_time = 100000})\n"
+                 "end\n"
+                 "function Ask(army) has = HOST_OBJECT_HAS_EFFECT(army, copper) end",
+                 "Ask");
   state.counters["instances"] = EffectManager::GetInstance()->GetSlotCount();
-  state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HostObjectHasEffect);
 
