@@ -1,10 +1,14 @@
 // The host functions for screens, conversations, sound, tutorial and messages.
 #include <string>
 
+#include "Framework/Core/cWindow.h"
+#include "Framework/Text/cTextLibrary.h"
+#include "Framework/Widgets/cButton.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/ObjectSounds.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
+#include "Game/Scripting/cScriptScreenMenu.h"
 
 namespace {
 
@@ -20,6 +24,107 @@ bool StaysBelow(const std::string& file) {
     start = end + 1;
   }
   return true;
+}
+
+// The longest text a screen's widget takes.
+constexpr size_t kMaxWidgetText = 0xFFFE;
+
+// Shows the screen description with the script's event function (and open function): the old
+// screen goes first, and the open function runs as the screen opens and once more after.
+int HOST_DISPLAY_SCREEN(lua_State* L) {
+  const HostArgs args(L, "HOST_DISPLAY_SCREEN");
+  std::string file, event, open;
+  if (!args.Text(1, &file) || !args.Text(2, &event)) return args.None();
+  if (!StaysBelow(file)) {
+    args.WarnInvalid();
+    return args.None();
+  }
+  const bool withOpen = lua_gettop(L) >= 3 && lua_rawtag(L, 3) == LUA_TSTRING && args.Text(3, &open);
+  cScriptScreenMenu::DestroyInstance();
+  cScriptScreenMenu* screen = cScriptScreenMenu::GetInstance();
+  if (!screen->Build(file.c_str(), event.c_str(), withOpen ? open.c_str() : nullptr)) {
+    cScriptScreenMenu::DestroyInstance();
+    return args.None();
+  }
+  void* handle = screen->Handle();
+  screen->Open(-1, -1);
+  // The open function may have replaced or closed the screen.
+  if (cScriptScreenMenu* same = cScriptScreenMenu::FromHandle(handle)) same->OnOpen();
+  return args.Pointer(handle);
+}
+
+int HOST_CLOSE_SCREEN(lua_State* L) {
+  const HostArgs args(L, "HOST_CLOSE_SCREEN");
+  if (!args.IsPointer(1)) {
+    if (cScriptScreenMenu* screen = cScriptScreenMenu::Current()) screen->Close();
+    return args.None();
+  }
+  cScriptScreenMenu* screen = cScriptScreenMenu::FromHandle(lua_getpointer(L, 1));
+  if (screen)
+    screen->Close();
+  else
+    args.WarnInvalid();
+  return args.None();
+}
+
+cWindow* WidgetArg(const HostArgs& args, std::string* name) {
+  if (!args.IsPointer(1)) return nullptr;
+  cScriptScreenMenu* screen = cScriptScreenMenu::FromHandle(lua_getpointer(args.State(), 1));
+  if (!screen) args.WarnInvalid();
+  return screen && args.Text(2, name) ? screen->FindWidget(name->c_str()) : nullptr;
+}
+
+// The template's "%d", "%f" and "%s" take the values in turn as the interpreter writes them,
+// "%%" is one "%", any other "%" pair gives nothing; the text is cut to what the widget takes,
+// on a character boundary.
+std::string FillScreenTemplate(lua_State* L, const char* format, int firstValue) {
+  std::string out;
+  int next = firstValue;
+  const int top = lua_gettop(L);
+  for (const char* c = format; *c && out.size() <= kMaxWidgetText; ++c) {
+    if (*c != '%') {
+      out += *c;
+      continue;
+    }
+    const char kind = *++c;
+    if (!kind) break;
+    if (kind == '%') {
+      out += '%';
+    } else if ((kind == 'd' || kind == 'f' || kind == 's') && next <= top) {
+      lua_pushvalue(L, next++);
+      const char* text = lua_isstring(L, -1) ? lua_tostring(L, -1) : nullptr;
+      if (text) out += text;
+      lua_settop(L, top);
+    }
+  }
+  if (out.size() > kMaxWidgetText) {
+    size_t cut = kMaxWidgetText;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+  }
+  return out;
+}
+
+int HOST_SET_SCREEN_STRING(lua_State* L) {
+  const HostArgs args(L, "HOST_SET_SCREEN_STRING");
+  std::string name, format;
+  cWindow* widget = WidgetArg(args, &name);
+  if (!widget || !args.Text(3, &format)) return args.None();
+  widget->SetText(FillScreenTemplate(L, cTextLibrary::GetInstance()->GetText(format.c_str()), 4).c_str());
+  return args.None();
+}
+
+// The flag's low byte, signed: 1 or more enables the button, anything else greys it.
+int HOST_SET_SCREEN_BUTTON_ENABLED(lua_State* L) {
+  const HostArgs args(L, "HOST_SET_SCREEN_BUTTON_ENABLED");
+  std::string name;
+  int32_t flag = 0;
+  cButton* button = dynamic_cast<cButton*>(WidgetArg(args, &name));
+  if (!button || !args.Int(3, &flag)) return args.None();
+  const bool enabled = static_cast<int8_t>(flag & 0xFF) >= 1;
+  button->m_Input = enabled;
+  button->m_State = enabled ? 0 : 3;
+  return args.None();
 }
 
 // At a world point when three numbers follow the name, else where the listener is.
@@ -74,10 +179,15 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
-// Not built yet: the script screen, conversations, the tutorial, objective banners and map markers
+// Not built yet: conversations, the conversation panel, the tutorial, the failed-diplomacy notice, objective banners
+// and map markers
 void RegisterScreensFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
-                   {{"HOST_PLAY_SOUND", HOST_PLAY_SOUND},
+                   {{"HOST_DISPLAY_SCREEN", HOST_DISPLAY_SCREEN},
+                    {"HOST_CLOSE_SCREEN", HOST_CLOSE_SCREEN},
+                    {"HOST_SET_SCREEN_STRING", HOST_SET_SCREEN_STRING},
+                    {"HOST_SET_SCREEN_BUTTON_ENABLED", HOST_SET_SCREEN_BUTTON_ENABLED},
+                    {"HOST_PLAY_SOUND", HOST_PLAY_SOUND},
                     {"HOST_GET_ENUM_OBJ_MSG_TYPE", HOST_GET_ENUM_OBJ_MSG_TYPE},
                     {"HOST_DISPLAY_MESSAGE", HOST_DISPLAY_MESSAGE},
                     {"HOST_DISPLAY_MESSAGE_TXT", HOST_DISPLAY_MESSAGE}});

@@ -150,7 +150,11 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_DODEFEAT_REASON_MP", {Answer::kNothing, false}},
     {"HOST_SET_CUSTOM_VICTORY_CONDITION", {Answer::kNothing, false}},
     {"HOST_SET_VICTORY_CONDITION_TEXT", {Answer::kNothing, false}},
-    // Sounds and notices.
+    // The script screen, sounds and notices: no screen has been shown.
+    {"HOST_DISPLAY_SCREEN", {Answer::kNothing, false}},
+    {"HOST_CLOSE_SCREEN", {Answer::kNothing, true}},
+    {"HOST_SET_SCREEN_STRING", {Answer::kNothing, true}},
+    {"HOST_SET_SCREEN_BUTTON_ENABLED", {Answer::kNothing, true}},
     {"HOST_PLAY_SOUND", {Answer::kNothing, false}},
     {"HOST_GET_ENUM_OBJ_MSG_TYPE", {Answer::kOne, false}},
     {"HOST_DISPLAY_MESSAGE", {Answer::kNothing, false}},
