@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../Objects/InstanceMapFixture.h"
+#include "LuaGlobals.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/AI/SideManager.h"
@@ -73,20 +74,10 @@ protected:
     return building;
   }
 
-  // Runs the chunk; false with the error in the failure message when it did not run.
-  static ::testing::AssertionResult Run(const std::string& chunk) {
-    if (lua_dobuffer(L(), chunk.data(), chunk.size(), "test") == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << lua4_lasterror(L()) << "\n" << chunk;
-  }
-  static double Number(const char* name) {
-    lua_getglobal(L(), name);
-    const double value = lua_tonumber(L(), -1);
-    lua_settop(L(), -2);
-    return value;
-  }
-  // Each global's number, as a table of cases.
+  static ::testing::AssertionResult Run(const std::string& chunk) { return lua_globals::Run(chunk); }
+  static double Number(const char* name) { return lua_globals::Number(name); }
   static void ExpectNumbers(std::initializer_list<std::pair<const char*, double>> expected) {
-    for (const auto& e : expected) EXPECT_EQ(Number(e.first), e.second) << e.first;
+    lua_globals::ExpectNumbers(expected);
   }
   static int Tag(const char* name) {
     lua_getglobal(L(), name);

@@ -7,6 +7,7 @@
 #include "Framework/Widgets/cButton.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Scripting/cScriptScreenMenu.h"
+#include "LuaGlobals.h"
 
 namespace {
 
@@ -26,17 +27,9 @@ protected:
     ScriptingEngine::DestroyInstance();
     EditorScreensFixture::TearDown();
   }
-  static lua_State* L() { return ScriptingEngine::GetInstance()->GetState(); }
-  static ::testing::AssertionResult Run(const std::string& chunk) {
-    if (lua_dobuffer(L(), chunk.data(), chunk.size(), "test") == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << lua4_lasterror(L()) << "\n" << chunk;
-  }
-  static double Number(const char* name) {
-    lua_getglobal(L(), name);
-    const double value = lua_tonumber(L(), -1);
-    lua_settop(L(), -2);
-    return value;
-  }
+  static lua_State* L() { return lua_globals::State(); }
+  static ::testing::AssertionResult Run(const std::string& chunk) { return lua_globals::Run(chunk); }
+  static double Number(const char* name) { return lua_globals::Number(name); }
   static void* Pointer(const char* name) {
     lua_getglobal(L(), name);
     void* value = lua_ispointer(L(), -1) ? lua_getpointer(L(), -1) : nullptr;

@@ -5,9 +5,7 @@
 
 #include <fstream>
 #include <sstream>
-#include <initializer_list>
 #include <string>
-#include <utility>
 
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cMapObjectActive.h"
@@ -16,6 +14,7 @@
 #include "Game/Rules/SpellManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "../Scripting/LuaGlobals.h"
 
 #ifdef QM_GAME_DIR
 
@@ -28,22 +27,8 @@ std::string ScriptLog() {
   return text.str();
 }
 
-::testing::AssertionResult RunLua(const std::string& chunk) {
-  lua_State* L = ScriptingEngine::GetInstance()->GetState();
-  if (lua_dobuffer(L, chunk.data(), chunk.size(), "test") == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << lua4_lasterror(L) << "\n" << chunk;
-}
-double Number(const char* name) {
-  lua_State* L = ScriptingEngine::GetInstance()->GetState();
-  lua_getglobal(L, name);
-  const double value = lua_tonumber(L, -1);
-  lua_settop(L, -2);
-  return value;
-}
-
-void ExpectNumbers(std::initializer_list<std::pair<const char*, double>> expected) {
-  for (const auto& e : expected) EXPECT_EQ(Number(e.first), e.second) << e.first;
-}
+using lua_globals::ExpectNumbers;
+using lua_globals::Number;
 
 TEST(SpellRegistration, TwinFordsRegistersTheDemosSpellsAndEffectsAndTheirInstancesAct) {
   GameDriver game;
@@ -74,14 +59,14 @@ TEST(SpellRegistration, TwinFordsRegistersTheDemosSpellsAndEffectsAndTheirInstan
   // A side-0 army of the level: its type offers at most two spells, and the blessing of its side
   // reaches it while the instance's window is open.
   ASSERT_TRUE(
-      RunLua("armies = HOST_GET_ACTIVE_ARMY_FOR_SIDE(0) army = HOST_GET_ACTIVE_OBJECT_FROM_LIST(armies, 0)\n"
-             "HOST_DELETE_ACTIVE_OBJECT_LIST(armies)"));
+      lua_globals::Run("armies = HOST_GET_ACTIVE_ARMY_FOR_SIDE(0) army = HOST_GET_ACTIVE_OBJECT_FROM_LIST(armies, 0)\n"
+                       "HOST_DELETE_ACTIVE_OBJECT_LIST(armies)"));
   const cMapObjectActiveInstance* army =
       cActiveObjectInstanceManager::GetInstance()->GetObject(static_cast<InstanceId>(Number("army")));
   ASSERT_NE(army, nullptr);
   ASSERT_NE(army->m_type, nullptr);
   army->m_type->m_spells.resize(0);
-  ASSERT_TRUE(RunLua(
+  ASSERT_TRUE(lua_globals::Run(
       "type = " + std::to_string(army->m_type->m_id) +
       "\n"
       "function Offer(name) HOST_ADD_SPELL_TO_OBJECT_TYPE(HOST_LOOKUP_SPELL_ID_FROM_NAME(name), type, 1, 258) end\n"
@@ -95,7 +80,7 @@ TEST(SpellRegistration, TwinFordsRegistersTheDemosSpellsAndEffectsAndTheirInstan
   EXPECT_EQ(offered[1].availableAtStart, -1);
   EXPECT_EQ(offered[1].requireLevel, 2);
   ASSERT_TRUE(game.RunFrames(3));
-  ASSERT_TRUE(RunLua("has = HOST_OBJECT_HAS_EFFECT(army, HOST_LOOKUP_EFFECT_ID_FROM_NAME('Ford Blessing'))"));
+  ASSERT_TRUE(lua_globals::Run("has = HOST_OBJECT_HAS_EFFECT(army, HOST_LOOKUP_EFFECT_ID_FROM_NAME('Ford Blessing'))"));
   EXPECT_EQ(Number("has"), 1.0);
   EXPECT_TRUE(game.RunFrames(3));
 }
@@ -105,16 +90,16 @@ TEST(SpellRegistration, TwinFordsFlagTriggersAnswerTheirFlags) {
   GameDriver game;
   ASSERT_TRUE(game.Start()) << game.Error();
   ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  ASSERT_TRUE(
-      RunLua("north = HOST_GET_FLAG_ID_FROM_NAME('NorthFord') south = HOST_GET_FLAG_ID_FROM_NAME('SouthFord')\n"
-             "missing = HOST_GET_FLAG_ID_FROM_NAME('northford')\n"
-             "x, y, dir = HOST_GET_FLAG_POS_N_DIR(north) radius = HOST_GET_FLAG_RADIUS(north)\n"
-             "found_north = -1 found_south = -1\n"
-             "for id = 0, 63 do\n"
-             "  local flag = HOST_GET_FLAG_FROM_EVENT(id)\n"
-             "  if flag == north then found_north = id elseif flag == south then found_south = id end\n"
-             "end\n"
-             "mine = HOST_CREATE_TRIGGER_EVENT(10, 10, 2, 'NorthFord') mine_flag = HOST_GET_FLAG_FROM_EVENT(mine)"));
+  ASSERT_TRUE(lua_globals::Run(
+      "north = HOST_GET_FLAG_ID_FROM_NAME('NorthFord') south = HOST_GET_FLAG_ID_FROM_NAME('SouthFord')\n"
+      "missing = HOST_GET_FLAG_ID_FROM_NAME('northford')\n"
+      "x, y, dir = HOST_GET_FLAG_POS_N_DIR(north) radius = HOST_GET_FLAG_RADIUS(north)\n"
+      "found_north = -1 found_south = -1\n"
+      "for id = 0, 63 do\n"
+      "  local flag = HOST_GET_FLAG_FROM_EVENT(id)\n"
+      "  if flag == north then found_north = id elseif flag == south then found_south = id end\n"
+      "end\n"
+      "mine = HOST_CREATE_TRIGGER_EVENT(10, 10, 2, 'NorthFord') mine_flag = HOST_GET_FLAG_FROM_EVENT(mine)"));
   EXPECT_GE(Number("north"), 0.0);
   EXPECT_GE(Number("south"), 0.0);
   EXPECT_NE(Number("north"), Number("south"));

@@ -1,0 +1,33 @@
+// Chunks run in the scripting engine's state and its globals read back, for the tests that drive
+// the game through scripts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "Game/Scripting/ScriptingEngine.h"
+
+namespace lua_globals {
+
+inline lua_State* State() { return ScriptingEngine::GetInstance()->GetState(); }
+
+// Runs the chunk; false with the error in the failure message when it did not run.
+inline ::testing::AssertionResult Run(const std::string& chunk) {
+  if (lua_dobuffer(State(), chunk.data(), chunk.size(), "test") == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << lua4_lasterror(State()) << "\n" << chunk;
+}
+inline double Number(const char* name) {
+  lua_getglobal(State(), name);
+  const double value = lua_tonumber(State(), -1);
+  lua_settop(State(), -2);
+  return value;
+}
+// Each global's number, as a table of cases.
+inline void ExpectNumbers(std::initializer_list<std::pair<const char*, double>> expected) {
+  for (const auto& e : expected) EXPECT_EQ(Number(e.first), e.second) << e.first;
+}
+
+}  // namespace lua_globals
