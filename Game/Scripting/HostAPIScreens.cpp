@@ -5,6 +5,10 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Widgets/cButton.h"
 #include "Game/Objects/NoticeText.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Objects/ObjectSounds.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
@@ -145,6 +149,33 @@ int HOST_PLAY_SOUND(lua_State* L) {
   return args.None();
 }
 
+// The notice of a failed diplomatic action at a neutral city or village, for the local side:
+// its place word, the amount and the resource (gold for a mortal side, blood for a demon one),
+// cut to 259 characters.
+int HOST_DISPLAY_DIP_IN_FAILED_MESSAGE(lua_State* L) {
+  const HostArgs args(L, "HOST_DISPLAY_DIP_IN_FAILED_MESSAGE");
+  std::string format;
+  int32_t buildingId = -1, amount = 0;
+  if (!args.Text(1, &format) || !args.Int(2, &buildingId) || !args.Int(3, &amount)) return args.None();
+  const cGameSide* side = cGameScenarioData::HasInstance()
+                              ? cGameScenarioData::GetInstance()->GetGameSide(cGameMode::Get().GetLocalSide())
+                              : nullptr;
+  const cMapObjectActiveInstance* object = cActiveObjectInstanceManager::HasInstance()
+                                               ? cActiveObjectInstanceManager::GetInstance()->GetObject(buildingId)
+                                               : nullptr;
+  const cBuildingInstance* building =
+      object && object->m_activeKind == KIND_BUILDING ? static_cast<const cBuildingInstance*>(object) : nullptr;
+  if (!side || !building) return args.None();
+  const bool demon = side->m_race == cSide::kDemon;
+  const std::string text =
+      FillNoticeText(NoticeTagText(format.c_str()),
+                     {NoticeTagText(building->m_kind == BK_VILLAGE ? "[VILLAGE_S]" : "[CITY_S]"), amount,
+                      NoticeTagText(demon ? "[BLOOD]" : "[GOLD]"), NoticeTagText(demon ? "[BLOOD_S]" : "[GOLD_S]")},
+                     259);
+  PostNotice(text.c_str(), nullptr);
+  return args.None();
+}
+
 // The kind that marks an objective's notice.
 int HOST_GET_ENUM_OBJ_MSG_TYPE(lua_State* L) { return HostArgs(L, "HOST_GET_ENUM_OBJ_MSG_TYPE").Number(1); }
 
@@ -179,7 +210,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
-// Not built yet: conversations, the conversation panel, the tutorial, the failed-diplomacy notice, objective banners
+// Not built yet: conversations, the conversation panel, the tutorial, objective banners
 // and map markers
 void RegisterScreensFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
@@ -190,5 +221,6 @@ void RegisterScreensFunctions(HostRegistrar& r) {
                     {"HOST_PLAY_SOUND", HOST_PLAY_SOUND},
                     {"HOST_GET_ENUM_OBJ_MSG_TYPE", HOST_GET_ENUM_OBJ_MSG_TYPE},
                     {"HOST_DISPLAY_MESSAGE", HOST_DISPLAY_MESSAGE},
+                    {"HOST_DISPLAY_DIP_IN_FAILED_MESSAGE", HOST_DISPLAY_DIP_IN_FAILED_MESSAGE},
                     {"HOST_DISPLAY_MESSAGE_TXT", HOST_DISPLAY_MESSAGE}});
 }

@@ -159,6 +159,7 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_GET_ENUM_OBJ_MSG_TYPE", {Answer::kOne, false}},
     {"HOST_DISPLAY_MESSAGE", {Answer::kNothing, false}},
     {"HOST_DISPLAY_MESSAGE_TXT", {Answer::kNothing, false}},
+    {"HOST_DISPLAY_DIP_IN_FAILED_MESSAGE", {Answer::kNothing, false}},
 };
 
 // Bad values, each given in every argument position.

@@ -6,6 +6,7 @@
 
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Objects/cObjectListener.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Rules/EventManager.h"
 #include "Game/Rules/cObjectivesManager.h"
 #include "Game/Rules/cRulesListener.h"
@@ -231,6 +232,41 @@ TEST_F(HostNoticesTest, NoticesAndSoundsReachTheirOwners) {
   EXPECT_EQ(Count(log, "Sound Not Found: Assets\\Sounds\\none.wav\n"), 1u) << log;
   EXPECT_EQ(Count(log, "Sound Not Found"), 1u) << log;
   EXPECT_EQ(Count(log, "WARNING: invalid parameters to ScriptingEngine::HostAPI::HOST_PLAY_SOUND\n"), 4u) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// The failed-diplomacy notice names the place and the local side's own resource; a text given
+// as its format never acts as one, and the notice is cut to 259 characters.
+TEST_F(HostNoticesTest, AFailedDiplomaticActionIsToldInTheLocalSidesResource) {
+  NoticeSeen seen;
+  cObjectListeners::Add(&seen);
+  cTextLibrary* text = cTextLibrary::GetInstance();
+  text->SetText("[DIP_FAILED]", "The %s wants %d %s (%s) %n %x %s");
+  text->SetText("[CITY_S]", "city");
+  text->SetText("[VILLAGE_S]", "village");
+  text->SetText("[GOLD]", "gold");
+  text->SetText("[GOLD_S]", "coins");
+  text->SetText("[BLOOD]", "blood");
+  text->SetText("[BLOOD_S]", "drops");
+  Building(Table()->CreateBlankLair(20), 8, 30, 30)->m_kind = BK_VILLAGE;
+  Army(21, 0, 10, 10);
+  cGameMode::SetLocalSide(1);
+  cGameScenarioData::GetInstance()->GetGameSide(1)->m_race = cSide::kDemon;
+  ASSERT_TRUE(
+      Run("HOST_DISPLAY_DIP_IN_FAILED_MESSAGE('[DIP_FAILED]', 20, 75)\n"
+          "HOST_DISPLAY_DIP_IN_FAILED_MESSAGE('[DIP_FAILED]', 21, 75)\n"
+          "HOST_DISPLAY_DIP_IN_FAILED_MESSAGE(strrep('\\195\\169', 200), 20, 1)"));
+  cGameMode::Reset();
+  ASSERT_TRUE(Run("HOST_DISPLAY_DIP_IN_FAILED_MESSAGE('[DIP_FAILED]', 20, 75)"));
+  cObjectListeners::Remove(&seen);
+  // Two-byte characters are cut whole: 129 of them are 258 bytes.
+  std::string cut;
+  for (int i = 0; i < 129; ++i) cut += "\xC3\xA9";
+  EXPECT_EQ(seen.notices, "The village wants 75 blood (drops) %n %x %s;" + cut + ";")
+      << "an army is no building, and without a local side there is no notice";
 }
 
 }  // namespace
