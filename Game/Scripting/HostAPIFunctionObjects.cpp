@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Framework/Text/cTextLibrary.h"
+#include "Game/InGame/cObjectivesMenu.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Objects/cFlagInstanceManager.h"
@@ -261,6 +262,12 @@ int HOST_SET_VICTORY_CONDITION_TEXT(lua_State* L) {
   return args.None();
 }
 
+// Opens the objectives screen, which shows the local side's objectives and stops the game.
+int HOST_DISPLAY_VICTORY_CONDITIONS(lua_State* L) {
+  if (cObjectivesMenu* screen = cObjectivesMenu::GetInstance()) screen->Show();
+  return HostArgs(L, "HOST_DISPLAY_VICTORY_CONDITIONS").None();
+}
+
 constexpr const char* kNames[] = {
     "HOST_CREATE_FUNCTION_OBJECT",
     "HOST_DELETE_FUNCTION_OBJECT",
@@ -287,7 +294,6 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
-// Not built yet: HOST_DISPLAY_VICTORY_CONDITIONS, until the objectives screen can be opened from here
 void RegisterFunctionObjectsFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
                    {{"HOST_CREATE_FUNCTION_OBJECT", HOST_CREATE_FUNCTION_OBJECT},
@@ -309,5 +315,6 @@ void RegisterFunctionObjectsFunctions(HostRegistrar& r) {
                     {"HOST_DODEFEAT_REASON", HOST_DODEFEAT_REASON},
                     {"HOST_DODEFEAT_REASON_MP", HOST_DODEFEAT_REASON_MP},
                     {"HOST_SET_CUSTOM_VICTORY_CONDITION", HOST_SET_CUSTOM_VICTORY_CONDITION},
-                    {"HOST_SET_VICTORY_CONDITION_TEXT", HOST_SET_VICTORY_CONDITION_TEXT}});
+                    {"HOST_SET_VICTORY_CONDITION_TEXT", HOST_SET_VICTORY_CONDITION_TEXT},
+                    {"HOST_DISPLAY_VICTORY_CONDITIONS", HOST_DISPLAY_VICTORY_CONDITIONS}});
 }

@@ -16,6 +16,7 @@
 #include "Game/AI/SideManager.h"
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/InGame/cObjectivesMenu.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Rules/EffectManager.h"
 #include "Game/Rules/EventManager.h"
@@ -24,6 +25,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/Scripting/cScriptScreenMenu.h"
 
 class HostAPIFixture : public InstanceMapFixture {
 protected:
@@ -38,6 +40,10 @@ protected:
     Engine()->Initialize();
   }
   void TearDown() override {
+    // Screens scripts opened give the clock back as they close.
+    if (cObjectivesMenu::HasInstance()) cObjectivesMenu::GetInstance()->Close();
+    cObjectivesMenu::DestroyInstance();
+    cScriptScreenMenu::DestroyInstance();
     // What scripts registered or scheduled lives with the level.
     SpellManager::DestroyInstance();
     EffectManager::DestroyInstance();

@@ -150,6 +150,7 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_DODEFEAT_REASON_MP", {Answer::kNothing, false}},
     {"HOST_SET_CUSTOM_VICTORY_CONDITION", {Answer::kNothing, false}},
     {"HOST_SET_VICTORY_CONDITION_TEXT", {Answer::kNothing, false}},
+    {"HOST_DISPLAY_VICTORY_CONDITIONS", {Answer::kNothing, false}},
     // The script screen, sounds and notices: no screen has been shown.
     {"HOST_DISPLAY_SCREEN", {Answer::kNothing, false}},
     {"HOST_CLOSE_SCREEN", {Answer::kNothing, true}},

@@ -5,6 +5,7 @@
 
 #include "../Editor/EditorScreensFixture.h"
 #include "Framework/Widgets/cButton.h"
+#include "Game/InGame/cObjectivesMenu.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Scripting/cScriptScreenMenu.h"
 #include "LuaGlobals.h"
@@ -99,6 +100,12 @@ TEST_F(HostScreensTest, AScreenReplacedFromItsOwnEventFunctionIsSafe) {
   EXPECT_EQ(lua_rawtag(L(), -1), LUA_TNIL);
   lua_settop(L(), -2);
   EXPECT_EQ(cScriptScreenMenu::Current(), nullptr) << "the failed screen shows nothing";
+}
+
+TEST_F(HostScreensTest, TheVictoryConditionsOpenTheObjectivesScreen) {
+  ASSERT_TRUE(Run("HOST_DISPLAY_VICTORY_CONDITIONS()"));
+  ASSERT_TRUE(cObjectivesMenu::HasInstance());
+  EXPECT_TRUE(cObjectivesMenu::GetInstance()->m_Open);
 }
 
 }  // namespace
