@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Game/GameData/BoundedText.h"
+#include "Game/GameData/PortraitTextures.h"
 
 namespace {
 SpellManager* s_instance = nullptr;
@@ -51,6 +52,9 @@ void SpellManager::Clear() { m_spells.clear(); }
 int32_t SpellManager::AddSpell(const cSpellDefinition& spell) {
   if (GetSpellCount() >= kMaxSpells) return -1;
   m_spells.push_back(spell);
+  // An icon that could not be loaded shows the stand-in picture, so that the spell's button is
+  // never blank.
+  if (m_spells.back().Icon == -1) m_spells.back().Icon = cPortraitTextures::Load("nospellicon.png");
   return static_cast<int32_t>(m_spells.size()) - 1;
 }
 

@@ -1,7 +1,192 @@
 // The host functions for screens, conversations, sound, tutorial and messages.
+#include <string>
+
+#include "Framework/Core/cWindow.h"
+#include "Framework/Text/cTextLibrary.h"
+#include "Framework/Widgets/cButton.h"
+#include "Game/Objects/NoticeText.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Objects/ObjectSounds.h"
 #include "Game/Scripting/HostAPI.h"
+#include "Game/Scripting/HostArgs.h"
+#include "Game/Scripting/cScriptScreenMenu.h"
 
 namespace {
+
+// A file a script names stays below the game's folders: no absolute path, drive or step up.
+bool StaysBelow(const std::string& file) {
+  if (file.empty() || file[0] == '/' || file[0] == '\\' || file.find(':') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= file.size()) {
+    const size_t end = file.find_first_of("/\\", start);
+    const std::string part = file.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part == "..") return false;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return true;
+}
+
+// The longest text a screen's widget takes.
+constexpr size_t kMaxWidgetText = 0xFFFE;
+
+// Shows the screen description with the script's event function (and open function): the old
+// screen goes first, and the open function runs as the screen opens and once more after.
+int HOST_DISPLAY_SCREEN(lua_State* L) {
+  const HostArgs args(L, "HOST_DISPLAY_SCREEN");
+  std::string file, event, open;
+  if (!args.Text(1, &file) || !args.Text(2, &event)) return args.None();
+  if (!StaysBelow(file)) {
+    args.WarnInvalid();
+    return args.None();
+  }
+  const bool withOpen = lua_gettop(L) >= 3 && lua_rawtag(L, 3) == LUA_TSTRING && args.Text(3, &open);
+  cScriptScreenMenu::DestroyInstance();
+  cScriptScreenMenu* screen = cScriptScreenMenu::GetInstance();
+  if (!screen->Build(file.c_str(), event.c_str(), withOpen ? open.c_str() : nullptr)) {
+    cScriptScreenMenu::DestroyInstance();
+    return args.None();
+  }
+  void* handle = screen->Handle();
+  screen->Open(-1, -1);
+  // The open function may have replaced or closed the screen.
+  if (cScriptScreenMenu* same = cScriptScreenMenu::FromHandle(handle)) same->OnOpen();
+  return args.Pointer(handle);
+}
+
+int HOST_CLOSE_SCREEN(lua_State* L) {
+  const HostArgs args(L, "HOST_CLOSE_SCREEN");
+  if (!args.IsPointer(1)) {
+    if (cScriptScreenMenu* screen = cScriptScreenMenu::Current()) screen->Close();
+    return args.None();
+  }
+  cScriptScreenMenu* screen = cScriptScreenMenu::FromHandle(lua_getpointer(L, 1));
+  if (screen)
+    screen->Close();
+  else
+    args.WarnInvalid();
+  return args.None();
+}
+
+cWindow* WidgetArg(const HostArgs& args, std::string* name) {
+  if (!args.IsPointer(1)) return nullptr;
+  cScriptScreenMenu* screen = cScriptScreenMenu::FromHandle(lua_getpointer(args.State(), 1));
+  if (!screen) args.WarnInvalid();
+  return screen && args.Text(2, name) ? screen->FindWidget(name->c_str()) : nullptr;
+}
+
+// The template's "%d", "%f" and "%s" take the values in turn as the interpreter writes them,
+// "%%" is one "%", any other "%" pair gives nothing; the text is cut to what the widget takes,
+// on a character boundary.
+std::string FillScreenTemplate(lua_State* L, const char* format, int firstValue) {
+  std::string out;
+  int next = firstValue;
+  const int top = lua_gettop(L);
+  for (const char* c = format; *c && out.size() <= kMaxWidgetText; ++c) {
+    if (*c != '%') {
+      out += *c;
+      continue;
+    }
+    const char kind = *++c;
+    if (!kind) break;
+    if (kind == '%') {
+      out += '%';
+    } else if ((kind == 'd' || kind == 'f' || kind == 's') && next <= top) {
+      lua_pushvalue(L, next++);
+      const char* text = lua_isstring(L, -1) ? lua_tostring(L, -1) : nullptr;
+      if (text) out += text;
+      lua_settop(L, top);
+    }
+  }
+  if (out.size() > kMaxWidgetText) {
+    size_t cut = kMaxWidgetText;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+  }
+  return out;
+}
+
+int HOST_SET_SCREEN_STRING(lua_State* L) {
+  const HostArgs args(L, "HOST_SET_SCREEN_STRING");
+  std::string name, format;
+  cWindow* widget = WidgetArg(args, &name);
+  if (!widget || !args.Text(3, &format)) return args.None();
+  widget->SetText(FillScreenTemplate(L, cTextLibrary::GetInstance()->GetText(format.c_str()), 4).c_str());
+  return args.None();
+}
+
+// The flag's low byte, signed: 1 or more enables the button, anything else greys it.
+int HOST_SET_SCREEN_BUTTON_ENABLED(lua_State* L) {
+  const HostArgs args(L, "HOST_SET_SCREEN_BUTTON_ENABLED");
+  std::string name;
+  int32_t flag = 0;
+  cButton* button = dynamic_cast<cButton*>(WidgetArg(args, &name));
+  if (!button || !args.Int(3, &flag)) return args.None();
+  const bool enabled = static_cast<int8_t>(flag & 0xFF) >= 1;
+  button->m_Input = enabled;
+  button->m_State = enabled ? 0 : 3;
+  return args.None();
+}
+
+// At a world point when three numbers follow the name, else where the listener is.
+int HOST_PLAY_SOUND(lua_State* L) {
+  const HostArgs args(L, "HOST_PLAY_SOUND");
+  std::string file;
+  if (!args.Text(1, &file)) return args.None();
+  if (!StaysBelow(file)) {
+    args.WarnInvalid();
+    return args.None();
+  }
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+  const bool placed = args.Float(2, &x) && args.Float(3, &y) && args.Float(4, &z);
+  if (!placed) x = y = z = 0.0f;
+  cObjectSoundPlayer* player = cObjectSoundPlayer::Get();
+  if (!player || player->PlayWorldSound(file.c_str(), -1, x, y, z, placed, false, false, false) == -1)
+    ScriptingEngine::GetInstance()->Log(("Sound Not Found: " + file).c_str());
+  return args.None();
+}
+
+// The notice of a failed diplomatic action at a neutral city or village, for the local side:
+// its place word, the amount and the resource (gold for a mortal side, blood for a demon one),
+// cut to 259 characters.
+int HOST_DISPLAY_DIP_IN_FAILED_MESSAGE(lua_State* L) {
+  const HostArgs args(L, "HOST_DISPLAY_DIP_IN_FAILED_MESSAGE");
+  std::string format;
+  int32_t buildingId = -1, amount = 0;
+  if (!args.Text(1, &format) || !args.Int(2, &buildingId) || !args.Int(3, &amount)) return args.None();
+  const cGameSide* side = cGameScenarioData::HasInstance()
+                              ? cGameScenarioData::GetInstance()->GetGameSide(cGameMode::Get().GetLocalSide())
+                              : nullptr;
+  const cMapObjectActiveInstance* object = cActiveObjectInstanceManager::HasInstance()
+                                               ? cActiveObjectInstanceManager::GetInstance()->GetObject(buildingId)
+                                               : nullptr;
+  const cBuildingInstance* building =
+      object && object->m_activeKind == KIND_BUILDING ? static_cast<const cBuildingInstance*>(object) : nullptr;
+  if (!side || !building) return args.None();
+  const bool demon = side->m_race == cSide::kDemon;
+  const std::string text =
+      FillNoticeText(NoticeTagText(format.c_str()),
+                     {NoticeTagText(building->m_kind == BK_VILLAGE ? "[VILLAGE_S]" : "[CITY_S]"), amount,
+                      NoticeTagText(demon ? "[BLOOD]" : "[GOLD]"), NoticeTagText(demon ? "[BLOOD_S]" : "[GOLD_S]")},
+                     259);
+  PostNotice(text.c_str(), nullptr);
+  return args.None();
+}
+
+// The kind that marks an objective's notice.
+int HOST_GET_ENUM_OBJ_MSG_TYPE(lua_State* L) { return HostArgs(L, "HOST_GET_ENUM_OBJ_MSG_TYPE").Number(1); }
+
+// A one-line notice of the text (or the tag's text). The notices have one kind as yet: a kind
+// given is read and kept to no effect.
+int HOST_DISPLAY_MESSAGE(lua_State* L) {
+  const HostArgs args(L, "HOST_DISPLAY_MESSAGE");
+  std::string text;
+  if (args.Text(1, &text)) PostNotice(NoticeTagText(text.c_str()), nullptr);
+  return args.None();
+}
 
 constexpr const char* kNames[] = {
     "HOST_DISPLAY_SCREEN",
@@ -25,7 +210,17 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
-// Not built yet: the host functions for screens, conversations, sound, tutorial and messages
+// Not built yet: conversations, the conversation panel, the tutorial, objective banners
+// and map markers
 void RegisterScreensFunctions(HostRegistrar& r) {
-  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
+  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
+                   {{"HOST_DISPLAY_SCREEN", HOST_DISPLAY_SCREEN},
+                    {"HOST_CLOSE_SCREEN", HOST_CLOSE_SCREEN},
+                    {"HOST_SET_SCREEN_STRING", HOST_SET_SCREEN_STRING},
+                    {"HOST_SET_SCREEN_BUTTON_ENABLED", HOST_SET_SCREEN_BUTTON_ENABLED},
+                    {"HOST_PLAY_SOUND", HOST_PLAY_SOUND},
+                    {"HOST_GET_ENUM_OBJ_MSG_TYPE", HOST_GET_ENUM_OBJ_MSG_TYPE},
+                    {"HOST_DISPLAY_MESSAGE", HOST_DISPLAY_MESSAGE},
+                    {"HOST_DISPLAY_DIP_IN_FAILED_MESSAGE", HOST_DISPLAY_DIP_IN_FAILED_MESSAGE},
+                    {"HOST_DISPLAY_MESSAGE_TXT", HOST_DISPLAY_MESSAGE}});
 }

@@ -59,6 +59,22 @@ bool HostArgs::FieldNumber(int table, const char* key, double* out) const {
   return ok;
 }
 
+bool HostArgs::FieldInt(int table, const char* key, int32_t* out) const {
+  double value = 0.0;
+  if (!FieldNumber(table, key, &value)) return false;
+  const double whole = std::trunc(value);
+  if (whole < -2147483648.0 || whole > 2147483647.0) return false;
+  *out = static_cast<int32_t>(whole);
+  return true;
+}
+
+bool HostArgs::FieldFloat(int table, const char* key, float* out) const {
+  double value = 0.0;
+  if (!FieldNumber(table, key, &value) || std::fabs(value) > 3.4e38) return false;
+  *out = static_cast<float>(value);
+  return true;
+}
+
 bool HostArgs::FieldText(int table, const char* key, std::string* out) const {
   if (!IsTable(table) || !key) return false;
   lua_pushstring(m_state, key);

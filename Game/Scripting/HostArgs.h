@@ -35,6 +35,10 @@ public:
   // when it is a string or a number. False leaves the caller's default.
   bool FieldNumber(int table, const char* key, double* out) const;
   bool FieldText(int table, const char* key, std::string* out) const;
+  // A number field as a 32-bit whole number (its integer part) or in single precision; a value
+  // it cannot hold leaves the default as a field of the wrong type does.
+  bool FieldInt(int table, const char* key, int32_t* out) const;
+  bool FieldFloat(int table, const char* key, float* out) const;
   // The live list the pointer value designates; null for anything else.
   ActiveObjectList* List(int index) const;
 

@@ -10,6 +10,14 @@ constexpr unsigned kKindBits = 4;
 constexpr unsigned kSlotBits = 24;
 constexpr uint32_t kMaxSlots = 1u << kSlotBits;
 
+// Generations are counted over every registry of the process, so a handle kept from an earlier
+// level's state never matches an object of a later one.
+uint32_t s_generation = 0;
+uint32_t NextGeneration() {
+  if (++s_generation == 0) s_generation = 1;
+  return s_generation;
+}
+
 }  // namespace
 
 void* HostObjectRegistry::Encode(HostObjectKind kind, uint32_t slot, uint32_t generation) {
@@ -42,21 +50,37 @@ bool HostObjectRegistry::Charge(int64_t extra) {
 
 void HostObjectRegistry::Refund(int64_t count) { m_elements = count > m_elements ? 0 : m_elements - count; }
 
-ActiveObjectList* HostObjectRegistry::NewList(void** handle) {
-  *handle = nullptr;
-  uint32_t index;
+bool HostObjectRegistry::TakeSlot(HostObjectKind kind, uint32_t* index) {
   if (!m_free.empty()) {
-    index = m_free.back();
+    *index = m_free.back();
     m_free.pop_back();
   } else {
-    if (m_slots.size() >= kMaxSlots) return nullptr;
-    index = static_cast<uint32_t>(m_slots.size());
+    if (m_slots.size() >= kMaxSlots) return false;
+    *index = static_cast<uint32_t>(m_slots.size());
     m_slots.emplace_back();
   }
-  Slot& s = m_slots[index];
-  s.kind = HostObjectKind::kList;
-  s.list.reset(new ActiveObjectList(30));
+  Slot& s = m_slots[*index];
+  s.kind = kind;
+  s.generation = NextGeneration();
   ++m_live;
+  return true;
+}
+
+void HostObjectRegistry::FreeSlot(uint32_t index) {
+  Slot& s = m_slots[index];
+  s.list.reset();
+  s.call.reset();
+  s.kind = HostObjectKind::kNone;
+  m_free.push_back(index);
+  --m_live;
+}
+
+ActiveObjectList* HostObjectRegistry::NewList(void** handle) {
+  *handle = nullptr;
+  uint32_t index = 0;
+  if (!TakeSlot(HostObjectKind::kList, &index)) return nullptr;
+  Slot& s = m_slots[index];
+  s.list.reset(new ActiveObjectList(30));
   *handle = Encode(HostObjectKind::kList, index, s.generation);
   return s.list.get();
 }
@@ -69,13 +93,27 @@ ActiveObjectList* HostObjectRegistry::FindList(const void* handle) const {
 bool HostObjectRegistry::DeleteList(const void* handle) {
   uint32_t index = 0;
   if (!Find(handle, HostObjectKind::kList, &index)) return false;
+  Refund(m_slots[index].list->size());
+  FreeSlot(index);
+  return true;
+}
+
+void* HostObjectRegistry::NewFunctionObject(const char* function, int results) {
+  uint32_t index = 0;
+  if (!TakeSlot(HostObjectKind::kFunctionObject, &index)) return nullptr;
   Slot& s = m_slots[index];
-  Refund(s.list->size());
-  s.list.reset();
-  s.kind = HostObjectKind::kNone;
-  // A generation that wrapped to 0 would be the first one again: skip it.
-  if (++s.generation == 0) s.generation = 1;
-  m_free.push_back(index);
-  --m_live;
+  s.call = std::make_shared<ScriptCall>(function, results);
+  return Encode(HostObjectKind::kFunctionObject, index, s.generation);
+}
+
+std::shared_ptr<ScriptCall> HostObjectRegistry::FindFunctionObject(const void* handle) const {
+  const Slot* s = Find(handle, HostObjectKind::kFunctionObject, nullptr);
+  return s ? s->call : nullptr;
+}
+
+bool HostObjectRegistry::DeleteFunctionObject(const void* handle) {
+  uint32_t index = 0;
+  if (!Find(handle, HostObjectKind::kFunctionObject, &index)) return false;
+  FreeSlot(index);
   return true;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Engine/ilib/VectorDynArray.h"
+#include "Game/Scripting/ScriptCall.h"
 
 using ActiveObjectList = VectorDynArray<int32_t>;
 
@@ -35,6 +36,11 @@ public:
   // fit. Every element a list gains is charged, every one it loses refunded (deleting a list
   // refunds its elements).
   bool Charge(int64_t extra);
+  // A function object: a call a script holds, runs and schedules. Shared so that a call that
+  // deletes its own object while it runs finishes on the object it started with.
+  void* NewFunctionObject(const char* function, int results);
+  std::shared_ptr<ScriptCall> FindFunctionObject(const void* handle) const;
+  bool DeleteFunctionObject(const void* handle);
   void Refund(int64_t count);
   int64_t ElementsInUse() const { return m_elements; }
   int32_t LiveCount() const { return m_live; }
@@ -44,7 +50,11 @@ private:
     uint32_t generation = 1;
     HostObjectKind kind = HostObjectKind::kNone;
     std::unique_ptr<ActiveObjectList> list;
+    std::shared_ptr<ScriptCall> call;
   };
+  // A free slot (or a new one) of the kind; its index, or false when the table is full.
+  bool TakeSlot(HostObjectKind kind, uint32_t* index);
+  void FreeSlot(uint32_t index);
   static void* Encode(HostObjectKind kind, uint32_t slot, uint32_t generation);
   const Slot* Find(const void* handle, HostObjectKind kind, uint32_t* index) const;
 

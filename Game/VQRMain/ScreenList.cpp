@@ -2,6 +2,7 @@
 
 #include "Game/Editor/EditorScreens.h"
 #include "Game/InGame/InGameScreens.h"
+#include "Game/Scripting/cScriptScreenMenu.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cGameOptionsMenu.h"
 #include "Game/FrontEnd/cGraphicsOptionsMenu.h"
@@ -49,5 +50,6 @@ void DestroyAllScreens() {
   DestroyInGameScreens();
   cStratMapMenu::DestroyInstance();
   cMoviePlayer::DestroyInstance();
+  cScriptScreenMenu::DestroyInstance();
   DestroyEditorScreens();
 }

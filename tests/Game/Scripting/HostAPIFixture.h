@@ -4,20 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../Objects/InstanceMapFixture.h"
+#include "ScriptGlobals.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/AI/SideManager.h"
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/InGame/cObjectivesMenu.h"
 #include "Game/Map/cMapSector.h"
+#include "Game/Rules/EffectManager.h"
+#include "Game/Rules/EventManager.h"
+#include "Game/Rules/SpellManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/Scripting/cScriptScreenMenu.h"
 #include "ScriptGlobals.h"
 
 class HostAPIFixture : public InstanceMapFixture {
@@ -33,6 +41,14 @@ protected:
     Engine()->Initialize();
   }
   void TearDown() override {
+    // Screens scripts opened give the clock back as they close.
+    if (cObjectivesMenu::HasInstance()) cObjectivesMenu::GetInstance()->Close();
+    cObjectivesMenu::DestroyInstance();
+    cScriptScreenMenu::DestroyInstance();
+    // What scripts registered or scheduled lives with the level.
+    SpellManager::DestroyInstance();
+    EffectManager::DestroyInstance();
+    EventManager::DestroyInstance();
     ScriptingEngine::DestroyInstance();
     cVisibleUnitsPool::DestroyInstance();
     cActiveObjectInstanceManager::DestroyInstance();
@@ -67,6 +83,9 @@ protected:
 
   static ::testing::AssertionResult Run(const std::string& chunk) { return script_globals::Run(chunk); }
   static double Number(const char* name) { return script_globals::Number(name); }
+  static void ExpectNumbers(std::initializer_list<std::pair<const char*, double>> expected) {
+    script_globals::ExpectNumbers(expected);
+  }
   static int Tag(const char* name) { return script_globals::Tag(name); }
   // The ids of a list global, through the host functions.
   static std::vector<int32_t> Ids(const char* list) {

@@ -89,10 +89,14 @@ enum class Answer {
   kNone,     // one value that designates nothing: nil, 0, -1, "", or a new empty list
   // No value unless the arguments read as numbers, then one that designates nothing.
   kNoneForNumbers,
-  kAlways,  // one number whatever the arguments: a constant or a clock
-  kFixed,   // one value whatever the arguments: a constant of the game, or a non-nil answer
-            // for nothing (1 for "not alive", an empty name)
-  kValues,  // a cell or a point: two or three values, each nil or a number
+  kAlways,    // one number whatever the arguments: a constant or a clock
+  kFixed,     // one value whatever the arguments: a constant of the game, or a non-nil answer
+              // for nothing (1 for "not alive", an empty name)
+  kValues,    // a cell or a point: two or three values, each nil or a number
+  kMinusOne,  // the number -1: no such id
+  kMade,      // nil, -1, or what valid numbers make: an id, a new function object
+  kThreeNils,
+  kOne,  // the number 1 whatever the arguments
 };
 struct Expected {
   Answer answer;
@@ -333,6 +337,54 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_GARRISON_ALL_LEFTOVER_DIPLOMATIC_UNIT", {Answer::kNothing, false}},
     {"HOST_SET_ALLIANCE", {Answer::kNothing, false}},
     {"HOST_BREAK_ALLIANCE", {Answer::kNothing, false}},
+    // Spells, effects and effect instances: no spell, effect or instance exists.
+    {"HOST_REGISTER_SPELL", {Answer::kNone, false}},
+    {"HOST_ADD_SPELL_TO_SIDE", {Answer::kNothing, false}},
+    {"HOST_SIDE_CAN_CAST_SPELL", {Answer::kNone, false}},
+    {"HOST_ADD_SPELL_TO_OBJECT_TYPE", {Answer::kNothing, false}},
+    {"HOST_REMOVE_SPELL_FROM_OBJECT_TYPE", {Answer::kNothing, false}},
+    {"HOST_LOOKUP_SPELL_ID_FROM_NAME", {Answer::kMinusOne, false}},
+    {"HOST_REGISTER_EFFECT", {Answer::kNothing, false}},
+    {"HOST_LOOKUP_EFFECT_ID_FROM_NAME", {Answer::kMinusOne, false}},
+    {"HOST_CREATE_EFFECT_INSTANCE", {Answer::kNone, false}},
+    {"HOST_OBJECT_HAS_EFFECT", {Answer::kNone, false}},
+    {"HOST_GET_EFFECT_INSTANCE_BY_SOURCE_ID", {Answer::kMinusOne, false}},
+    {"HOST_GET_EFFECT_INSTANCE_ON_ACTIVE_OBJECT", {Answer::kMinusOne, false}},
+    {"HOST_SET_EFFECT_INSTANCE_END_TIME", {Answer::kNothing, false}},
+    {"HOST_DESTROY_EFFECT_INSTANCE", {Answer::kNothing, false}},
+    // Function objects, events, flags, victory: a pointer that designates no function object
+    // warns; the map has no flags.
+    {"HOST_CREATE_FUNCTION_OBJECT", {Answer::kMade, false}},
+    {"HOST_DELETE_FUNCTION_OBJECT", {Answer::kNothing, true}},
+    {"HOST_BIND_FUNCTION_OBJECT_ARGUMENT", {Answer::kNothing, true}},
+    {"HOST_CALL_FUNCTION_OBJECT", {Answer::kNothing, true}},
+    {"HOST_SCHEDULE_FUNCTION_OBJECT_CALL", {Answer::kNone, true}},
+    {"HOST_CREATE_TRIGGER_EVENT", {Answer::kMade, false}},
+    {"HOST_DELETE_EVENT", {Answer::kNothing, false}},
+    {"HOST_GET_FLAG_ID_FROM_NAME", {Answer::kMinusOne, false}},
+    {"HOST_GET_FLAG_FROM_EVENT", {Answer::kMade, false}},
+    {"HOST_GET_FLAG_OWNER_TYPE", {Answer::kNone, false}},
+    {"HOST_GET_FLAG_OWNER", {Answer::kNone, false}},
+    {"HOST_GET_FLAG_POS_N_DIR", {Answer::kThreeNils, false}},
+    {"HOST_GET_FLAG_RADIUS", {Answer::kNone, false}},
+    {"HOST_DOVICTORY", {Answer::kNothing, false}},
+    {"HOST_DODEFEAT", {Answer::kNothing, false}},
+    {"HOST_DOVICTORY_REASON", {Answer::kNothing, false}},
+    {"HOST_DODEFEAT_REASON", {Answer::kNothing, false}},
+    {"HOST_DODEFEAT_REASON_MP", {Answer::kNothing, false}},
+    {"HOST_SET_CUSTOM_VICTORY_CONDITION", {Answer::kNothing, false}},
+    {"HOST_SET_VICTORY_CONDITION_TEXT", {Answer::kNothing, false}},
+    {"HOST_DISPLAY_VICTORY_CONDITIONS", {Answer::kNothing, false}},
+    // The script screen, sounds and notices: no screen has been shown.
+    {"HOST_DISPLAY_SCREEN", {Answer::kNothing, false}},
+    {"HOST_CLOSE_SCREEN", {Answer::kNothing, true}},
+    {"HOST_SET_SCREEN_STRING", {Answer::kNothing, true}},
+    {"HOST_SET_SCREEN_BUTTON_ENABLED", {Answer::kNothing, true}},
+    {"HOST_PLAY_SOUND", {Answer::kNothing, false}},
+    {"HOST_GET_ENUM_OBJ_MSG_TYPE", {Answer::kOne, false}},
+    {"HOST_DISPLAY_MESSAGE", {Answer::kNothing, false}},
+    {"HOST_DISPLAY_MESSAGE_TXT", {Answer::kNothing, false}},
+    {"HOST_DISPLAY_DIP_IN_FAILED_MESSAGE", {Answer::kNothing, false}},
 };
 // Functions that act on the objects of a list: given the good list and a sound amount they do
 // their work on its army, so the world is taken again after them.
@@ -440,9 +492,30 @@ TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
             EXPECT_TRUE(lua_rawtag(L(), i) == LUA_TNIL || lua_rawtag(L(), i) == LUA_TNUMBER) << i;
           continue;
         }
+        if (found->second.answer == Answer::kThreeNils) {
+          ASSERT_EQ(results, 3);
+          for (int i = 1; i <= 3; ++i) EXPECT_EQ(lua_rawtag(L(), i), LUA_TNIL);
+          continue;
+        }
         ASSERT_EQ(results, 1);
         if (found->second.answer == Answer::kFixed) continue;
         const int tag = lua_rawtag(L(), 1);
+        if (found->second.answer == Answer::kMade) {
+          if (tag == LUA_TNUMBER) EXPECT_GE(lua_tonumber(L(), 1), -1.0);
+          if (tag == LUA_TPOINTER)
+            EXPECT_TRUE(Engine()->GetHostObjects()->DeleteFunctionObject(lua_getpointer(L(), 1)));
+          if (tag != LUA_TNUMBER && tag != LUA_TPOINTER) EXPECT_EQ(tag, LUA_TNIL);
+          continue;
+        }
+        if (found->second.answer == Answer::kOne) {
+          EXPECT_EQ(lua_tonumber(L(), 1), 1.0);
+          continue;
+        }
+        if (found->second.answer == Answer::kMinusOne) {
+          EXPECT_EQ(tag, LUA_TNUMBER);
+          EXPECT_EQ(lua_tonumber(L(), 1), -1.0);
+          continue;
+        }
         if (found->second.answer == Answer::kAlways) {
           EXPECT_EQ(tag, LUA_TNUMBER);
         } else if (tag == LUA_TNUMBER) {

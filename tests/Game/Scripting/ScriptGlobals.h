@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "Game/Scripting/ScriptingEngine.h"
 
@@ -21,6 +23,10 @@ inline double Number(const char* name) {
   const double value = lua_tonumber(State(), -1);
   lua_settop(State(), -2);
   return value;
+}
+// Each global's number, as a table of cases.
+inline void ExpectNumbers(std::initializer_list<std::pair<const char*, double>> expected) {
+  for (const auto& e : expected) EXPECT_EQ(Number(e.first), e.second) << e.first;
 }
 inline int Tag(const char* name) {
   lua_getglobal(State(), name);
