@@ -12,24 +12,17 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
+#include "Game/Scripting/HostObjectLists.h"
 #include "Game/Scripting/ScriptOrderLess.h"
 
 using HostAPI = ScriptingEngine::HostAPI;
 
-namespace {
-
-constexpr int16_t kArmies = 1, kArmiesAndBuildings = 3;
-
-HostObjectRegistry* Registry() { return ScriptingEngine::GetInstance()->GetHostObjects(); }
-
-const cMapObjectActiveInstance* ObjectById(int32_t id) {
+cMapObjectActiveInstance* HostObjectById(int32_t id) {
   return cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance()->GetObject(id)
                                                      : nullptr;
 }
 
-// The ids of a list of the game's objects, walked before any script runs so that a script that
-// removes objects cannot pull the walk from under it.
-std::vector<int32_t> Walk(int16_t list, int16_t filter, int16_t key) {
+std::vector<int32_t> HostWalk(int16_t list, int16_t filter, int16_t key) {
   std::vector<int32_t> ids;
   if (!cListManager::HasInstance()) return ids;
   cListIterator it;
@@ -38,9 +31,8 @@ std::vector<int32_t> Walk(int16_t list, int16_t filter, int16_t key) {
   return ids;
 }
 
-// A new list holding the ids, as a pointer value; nil when the scripts' lists are at their limit.
-int HandOut(const HostArgs& args, const int32_t* ids, int count) {
-  HostObjectRegistry* registry = Registry();
+int HostHandOut(const HostArgs& args, const int32_t* ids, int count) {
+  HostObjectRegistry* registry = ScriptingEngine::GetInstance()->GetHostObjects();
   void* handle = nullptr;
   if (!registry || !registry->Charge(count)) return args.Nil();
   ActiveObjectList* list = registry->NewList(&handle);
@@ -52,11 +44,32 @@ int HandOut(const HostArgs& args, const int32_t* ids, int count) {
   for (int i = 0; i < count; ++i) list->push_back(ids[i]);
   return args.Pointer(handle);
 }
-int HandOut(const HostArgs& args, const std::vector<int32_t>& ids) {
-  return HandOut(args, ids.data(), static_cast<int>(ids.size()));
+
+bool HostCellOnMap(int32_t x, int32_t y) {
+  if (!cMapSystem::HasInstance()) return false;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  return map->m_initialised && x >= 0 && y >= 0 && x < map->m_width && y < map->m_height;
 }
-int HandOut(const HostArgs& args, const VectorDynArray<int32_t>& ids) {
-  return HandOut(args, ids.size() ? ids.get(0) : nullptr, ids.size());
+
+bool HostSidesAllied(int32_t a, int32_t b) {
+  if (a == b) return true;
+  // Only the sides 0..7 have alliances; the neutral side is allied with itself alone.
+  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  return scenario && a >= 0 && a < 8 && b >= 0 && b < 8 &&
+         scenario->AreAllied(static_cast<int16_t>(a), static_cast<int16_t>(b));
+}
+
+namespace {
+
+constexpr int16_t kArmies = 1, kArmiesAndBuildings = 3;
+
+HostObjectRegistry* Registry() { return ScriptingEngine::GetInstance()->GetHostObjects(); }
+
+const cMapObjectActiveInstance* ObjectById(int32_t id) { return HostObjectById(id); }
+std::vector<int32_t> Walk(int16_t list, int16_t filter, int16_t key) { return HostWalk(list, filter, key); }
+template <class Ids>
+int HandOut(const HostArgs& args, const Ids& ids) {
+  return HostHandOut(args, ids);
 }
 
 // The list at the position; a pointer value that designates none warns.
@@ -81,11 +94,7 @@ VectorDynArray<int32_t>& AreaScratch() {
 
 bool StopsCallbacks(lua_State* L) { return lua4_budgetspent(L) != 0; }
 
-bool OnMap(GridPos cell) {
-  if (!cMapSystem::HasInstance()) return false;
-  const cMapSystem* map = cMapSystem::GetInstance();
-  return map->m_initialised && cell.x >= 0 && cell.y >= 0 && cell.x < map->m_width && cell.y < map->m_height;
-}
+bool OnMap(GridPos cell) { return HostCellOnMap(cell.x, cell.y); }
 
 int VisionList(lua_State* L, const char* name, bool enemies) {
   const HostArgs args(L, name);
@@ -105,16 +114,12 @@ int CountArmies(lua_State* L, const char* name, bool enemies) {
     return args.Number(0);
   VectorDynArray<int32_t>& around = AreaScratch();
   cMapSystem::GetInstance()->GetObjectsWithinRange(object->m_gridPos, radius, around);
-  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
   const int16_t side = object->m_side;
   int32_t count = 0;
   for (int i = 0; i < around.size(); ++i) {
     const cMapObjectActiveInstance* c = ObjectById(around[i]);
     if (!c || c->m_activeKind != KIND_ARMY || !c->m_alive) continue;
-    // Only the sides 0..7 have alliances; the neutral side is allied with itself alone.
-    const bool allied = c->m_side == side || (scenario && side >= 0 && side < 8 && c->m_side >= 0 && c->m_side < 8 &&
-                                              scenario->AreAllied(side, c->m_side));
-    if (allied != enemies) ++count;
+    if (HostSidesAllied(side, c->m_side) != enemies) ++count;
   }
   return args.Number(count);
 }

@@ -82,6 +82,8 @@ TEST_F(HostAPITest, AFunctionNotBuiltYetWarnsOncePerLevelAndAnswersNothing) {
 enum class Answer {
   kNothing,  // no value
   kNone,     // one value that designates nothing: nil, 0, or a new empty list
+  kFixed,    // one value: a constant, or the function's own answer for what names nothing
+  kThree,    // three values that designate nothing: nil or 0
 };
 struct Expected {
   Answer answer;
@@ -109,6 +111,106 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_COUNT_ENEMY_ARMIES_WITHIN_RANGE", {Answer::kNone, false}},
     {"HOST_COUNT_ALLY_ARMIES_WITHIN_RANGE", {Answer::kNone, false}},
     {"HOST_COUNT_COMBAT_THREATS", {Answer::kNone, false}},
+    // Lists by kind.
+    {"HOST_GET_MAX_PLAYABLE_SIDES", {Answer::kFixed, false}},
+    {"HOST_GET_BUILDINGS_OF_SIDE", {Answer::kNone, false}},
+    {"HOST_GET_BUILDINGS_OF_SIDE_IF_CITY_OR_LAIR", {Answer::kNone, false}},
+    {"HOST_GET_BUILDINGS_OF_SIDE_IF_CITY_OR_VILLAGE_OR_LAIR", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_IF_DEMONSTONE", {Answer::kNone, false}},
+    {"HOST_GET_DEMONSTONE_WITHIN_RANGE", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE_OR_LAIR", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_IF_LAIR", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_IF_CITY", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_IF_GOD", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_IF_LORD", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_IF_HUMAN", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_IF_DEMON", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_IF_DEMON_HUNTER", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_IF_TANEBRAE", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_OF_MY_DEMONIZED_CITIES", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_IF_DEMON_ATTACHMENT", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_IF_SITE", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_IF_VILLAGE", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_IF_VILLAGE_NOT_CAMP", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_IF_CAMP", {Answer::kNone, false}},
+    {"HOST_GET_ATTACHED_BUILDING_OF_TYPE", {Answer::kNone, false}},
+    // Vision, techs, side lists and range queries.
+    {"HOST_GET_TECH_GROUPID", {Answer::kNone, false}},
+    {"HOST_GET_TECH_NAME", {Answer::kNone, false}},
+    {"HOST_IS_TECH_READY", {Answer::kNone, false}},
+    {"HOST_GET_ALLIED_SIDES", {Answer::kNone, false}},
+    {"HOST_ADD_VIS", {Answer::kNothing, false}},
+    {"HOST_REMOVE_VIS", {Answer::kNothing, false}},
+    {"HOST_SET_ALLIED_VISION_SHARED", {Answer::kNothing, false}},
+    {"HOST_IS_ALLIED_VISION_SHARED", {Answer::kFixed, false}},
+    {"HOST_GET_DEMON_SIDES", {Answer::kNone, false}},
+    {"HOST_DESTROY_UNIT", {Answer::kNothing, false}},
+    {"HOST_HAS_ENEMY_ARMY_WITHIN_RANGE", {Answer::kNone, false}},
+    {"HOST_GET_ENEMY_ARMY_WITHIN_RANGE", {Answer::kNone, false}},
+    {"HOST_GET_ALLY_ARMY_WITHIN_RANGE", {Answer::kNone, false}},
+    {"HOST_GET_ARMY_WITHIN_RANGE", {Answer::kNone, false}},
+    {"HOST_GET_NON_HERO_UNITS_WITHIN_RANGE", {Answer::kNone, false}},
+    {"HOST_CONVERT_BUILDING_TO_SIDE", {Answer::kNothing, false}},
+    {"HOST_GET_ACTIVE_OBJECT_ID_FROM_TABLE_CLOSEST_TO_POINT", {Answer::kNone, false}},
+    {"HOST_GET_CLOSEST_BUILDING_CAN_GARRISON", {Answer::kNone, false}},
+    {"HOST_CREATE_UNIT_IN_BUILDING", {Answer::kNone, false}},
+    {"HOST_GET_BUILDING_LIST_OF_SIDE_WITHIN_RANGE", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_OF_TYPE_WITHIN_RANGE", {Answer::kNone, false}},
+    {"HOST_GET_BUILDING_LIST_NOT_OF_SIDE_WITHIN_RANGE", {Answer::kNone, false}},
+    // Production availability, resources and costs.
+    {"HOST_GET_OBJECT_COST", {Answer::kNone, false}},
+    {"HOST_SET_RESOURCE", {Answer::kNothing, false}},
+    {"HOST_GET_RESOURCE", {Answer::kNone, false}},
+    {"HOST_GET_NEUTRAL_GOLD", {Answer::kNone, false}},
+    {"HOST_ADD_NEUTRAL_RESOURCE", {Answer::kNothing, false}},
+    {"HOST_SET_NEUTRAL_RESOURCE", {Answer::kNothing, false}},
+    {"HOST_GET_NEUTRAL_RESOURCE", {Answer::kNone, false}},
+    {"HOST_GET_UPGRADE_LAIR_COST", {Answer::kThree, false}},
+    {"HOST_GET_REPAIR_TIME", {Answer::kNone, false}},
+    {"HOST_GET_NEUTRAL_HATEINDEX", {Answer::kNone, false}},
+    {"HOST_SET_NEUTRAL_HATEINDEX", {Answer::kNothing, false}},
+    {"HOST_ADD_NEUTRAL_HATEINDEX", {Answer::kNothing, false}},
+    {"HOST_SET_AMBASSADOR_COST", {Answer::kNothing, false}},
+    {"HOST_GET_DIPLOMATIC_ACTION_BONUS", {Answer::kNone, false}},
+    {"HOST_SET_PRODUCTION_AVAILABILITY", {Answer::kNothing, false}},
+    {"HOST_SET_PRODUCTION_AVAILABILITY_ARMY", {Answer::kNothing, false}},
+    {"HOST_SET_PRODUCTION_AVAILABILITY_BUILDING", {Answer::kNothing, false}},
+    {"HOST_SET_PRODUCTION_AVAILABILITY_TECH", {Answer::kNothing, false}},
+    {"HOST_SET_PRODUCTION_AVAILABILITY_SPELL", {Answer::kNothing, false}},
+    {"HOST_SET_PRODUCTION_AVAILABILITY_ALL_ARMIES", {Answer::kNothing, false}},
+    {"HOST_SET_PRODUCTION_AVAILABILITY_ALL_BUILDINGS", {Answer::kNothing, false}},
+    {"HOST_SET_PRODUCTION_AVAILABILITY_ALL_TECHS", {Answer::kNothing, false}},
+    {"HOST_SET_PRODUCTION_AVAILABILITY_ALL_SPELLS", {Answer::kNothing, false}},
+    {"HOST_SET_UPGRADE_RULE", {Answer::kNothing, false}},
+    {"HOST_GET_AMBASSADOR_COST", {Answer::kNone, false}},
+    {"HOST_GET_SIDE_AMBASSADOR_COST", {Answer::kNone, false}},
+    {"HOST_GET_BUILDING_RESOURCE_PER_MINUTE", {Answer::kNone, false}},
+    {"HOST_GET_TRADING_PERCENTAGE", {Answer::kNone, false}},
+    // Player tests and objectives.
+    {"HOST_IS_AI", {Answer::kNone, false}},
+    {"HOST_IS_HUMANPLAYER", {Answer::kNone, false}},
+    {"HOST_ADD_PRIMARY_OBJECTIVE", {Answer::kNothing, false}},
+    {"HOST_ADD_SECONDARY_OBJECTIVE", {Answer::kNothing, false}},
+    {"HOST_ADD_LOSS_CONDITION", {Answer::kNothing, false}},
+    {"HOST_REMOVE_PRIMARY_OBJECTIVE", {Answer::kNothing, false}},
+    {"HOST_REMOVE_SECONDARY_OBJECTIVE", {Answer::kNothing, false}},
+    {"HOST_REMOVE_LOSS_CONDITION", {Answer::kNothing, false}},
+    {"HOST_SET_PRIMARY_OBJECTIVE_STATE", {Answer::kNothing, false}},
+    {"HOST_SET_SECONDARY_OBJECTIVE_STATE", {Answer::kNothing, false}},
+    {"HOST_SET_LOSS_CONDITION_STATE", {Answer::kNothing, false}},
+    // Units and features.
+    {"HOST_SET_TRANSPARENCY", {Answer::kNothing, false}},
+    {"HOST_IS_INVINCIBLE", {Answer::kNone, false}},
+    {"HOST_IS_INVISIBLE", {Answer::kNone, false}},
+    {"HOST_CALC_DIST", {Answer::kFixed, false}},
+    {"HOST_DESTROY_FEATURES_XYR", {Answer::kNothing, false}},
+    {"HOST_DESTROY_FEATURE_BY_ID", {Answer::kNothing, false}},
+    {"HOST_CREATE_FEATURE_BY_NAME", {Answer::kFixed, false}},
+    {"HOST_GET_FEATURE_BY_XYR", {Answer::kNone, false}},
+    {"HOST_UNIT_ENABLE_ATTACK", {Answer::kNothing, false}},
+    {"HOST_FREEZE_ACTIVE_OBJECT", {Answer::kNone, false}},
+    {"HOST_UNIT_SET_INVINCIBLE", {Answer::kNothing, false}},
 };
 
 // Bad values, each given in every argument position.
@@ -187,7 +289,13 @@ TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
           EXPECT_EQ(results, 0);
           continue;
         }
+        if (found->second.answer == Answer::kThree) {
+          ASSERT_EQ(results, 3);
+          for (int i = 1; i <= 3; ++i) EXPECT_TRUE(lua_rawtag(L(), i) == LUA_TNIL || lua_tonumber(L(), i) == 0) << i;
+          continue;
+        }
         ASSERT_EQ(results, 1);
+        if (found->second.answer == Answer::kFixed) continue;
         const int tag = lua_rawtag(L(), 1);
         if (tag == LUA_TNUMBER) {
           // A count of nothing, or what the good list holds: its size, its army at position 0.

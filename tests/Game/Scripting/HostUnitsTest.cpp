@@ -1,0 +1,48 @@
+// Single units' flags and distances, and the features around a cell, as scripts reach them.
+#include <string>
+
+#include "HostAPIFixture.h"
+
+namespace {
+
+using HostUnitsTest = HostAPIFixture;
+
+TEST_F(HostUnitsTest, FlagsAndDistances) {
+  Army(40, 0, 0, 0);
+  Army(41, 1, 3, 4)->m_alive = 0;
+  Building(Table()->CreateBlankLair(42), 1, 10, 10);
+  ASSERT_TRUE(
+      Run("d = HOST_CALC_DIST(40, 41) far = HOST_CALC_DIST(40, 9999) bad = HOST_CALC_DIST(40)\n"
+          "HOST_UNIT_SET_INVINCIBLE(42, 257) HOST_UNIT_SET_INVINCIBLE(40, 256)\n"
+          "i42 = HOST_IS_INVINCIBLE(42) i40 = HOST_IS_INVINCIBLE(40)\n"
+          "v40 = HOST_IS_INVISIBLE(40) v42 = HOST_IS_INVISIBLE(42)\n"
+          "HOST_UNIT_ENABLE_ATTACK(40, 0) HOST_UNIT_ENABLE_ATTACK(41, 7)\n"
+          "dead = HOST_FREEZE_ACTIVE_OBJECT(41, 500) lair = HOST_FREEZE_ACTIVE_OBJECT(42, 500)\n"
+          "HOST_SET_TRANSPARENCY(40, 50)"));
+  EXPECT_EQ(Number("d"), 5.0);
+  EXPECT_EQ(Number("far"), 9999.0);
+  EXPECT_EQ(Tag("bad"), LUA_TNIL);
+  EXPECT_EQ(Number("i42"), 1.0);
+  EXPECT_EQ(Tag("i40"), LUA_TNIL) << "256 keeps 0";
+  EXPECT_EQ(Number("v40"), 0.0);
+  EXPECT_EQ(Tag("v42"), LUA_TNIL) << "a building is no army";
+  EXPECT_EQ(static_cast<cArmyInstance*>(Table()->GetObject(40))->m_status.m_attackDisabled, 1);
+  EXPECT_EQ(static_cast<cArmyInstance*>(Table()->GetObject(41))->m_status.m_attackDisabled, 0);
+  EXPECT_EQ(Number("dead"), 0.0);
+  EXPECT_EQ(Number("lair"), 0.0);
+}
+
+TEST_F(HostUnitsTest, FeatureSearchesStayWithinTheMap) {
+  // A radius far beyond the map visits the map's cells only.
+  ASSERT_TRUE(
+      Run("l = HOST_GET_FEATURE_BY_XYR(10, 10, 1000000000) m = HOST_GET_FEATURE_BY_XYR(-30000, 30000, 32767)\n"
+          "HOST_DESTROY_FEATURES_XYR(10, 10, 1000000000) n = HOST_GET_FEATURE_BY_XYR(10, 10, 'x')\n"
+          "f = HOST_CREATE_FEATURE_BY_NAME('no such feature', 5, 5) g = HOST_CREATE_FEATURE_BY_NAME('tree', 5)"));
+  EXPECT_TRUE(Ids("l").empty());
+  EXPECT_TRUE(Ids("m").empty());
+  EXPECT_EQ(Tag("n"), LUA_TNIL);
+  EXPECT_EQ(Number("f"), -1.0);
+  EXPECT_EQ(Tag("g"), LUA_TNIL);
+}
+
+}  // namespace
