@@ -1,5 +1,17 @@
 // The host functions for garrisons, free cells, radii, building creation and placement.
+#include <algorithm>
+#include <vector>
+
+#include "Engine/ar3d/Actor.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/HostAPI.h"
+#include "Game/Scripting/HostArgs.h"
+#include "Game/Scripting/HostObjectLists.h"
 
 namespace {
 
@@ -30,9 +42,175 @@ constexpr const char* kNames[] = {
     "HOST_SET_EXTRA_GARRISON_SIZE",
 };
 
+constexpr int16_t kNeutral = 8;
+constexpr int32_t kAddSearch = 40;
+
+cBuildingInstance* BuildingAt(int32_t id) {
+  cMapObjectActiveInstance* o = HostObjectById(id);
+  return o && o->m_activeKind == KIND_BUILDING ? static_cast<cBuildingInstance*>(o) : nullptr;
+}
+cArmyInstance* ArmyAt(int32_t id) {
+  cMapObjectActiveInstance* o = HostObjectById(id);
+  return o && o->m_activeKind == KIND_ARMY ? static_cast<cArmyInstance*>(o) : nullptr;
+}
+const cMapSystem* LiveMap() {
+  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  return map && map->m_initialised && map->m_width > 0 && map->m_height > 0 ? map : nullptr;
+}
+// The nearest cell inside the map: a cell on or beyond the edge is searched from there.
+GridPos Inside(const cMapSystem& map, int32_t x, int32_t y) {
+  return GridPos(static_cast<int16_t>(std::clamp<int32_t>(x, 0, map.m_width - 1)),
+                 static_cast<int16_t>(std::clamp<int32_t>(y, 0, map.m_height - 1)));
+}
+// A radius never wider than the map: no search runs past its size.
+int16_t WithinMap(const cMapSystem& map, int32_t radius) {
+  return static_cast<int16_t>(std::clamp<int32_t>(radius, 0, std::max(map.m_width, map.m_height)));
+}
+int Pair(lua_State* L, bool given, int32_t x, int32_t y) {
+  if (given) {
+    lua_pushnumber(L, x);
+    lua_pushnumber(L, y);
+  } else {
+    lua_pushnil(L);
+    lua_pushnil(L);
+  }
+  return 2;
+}
+
+// --- Garrisons and the map ---
+
+template <bool stepOut>
+int RemoveFromGarrison(lua_State* L, const char* name) {
+  const HostArgs args(L, name);
+  int32_t buildingId = 0, armyId = 0;
+  cBuildingInstance* building = args.Int(1, &buildingId) && args.Int(2, &armyId) ? BuildingAt(buildingId) : nullptr;
+  if (!building) return args.None();
+  if (stepOut)
+    building->UngarrisonUnit(armyId);
+  else
+    building->ReleaseFromGarrison(armyId);
+  return args.None();
+}
+
+int AddToMap(lua_State* L) {
+  const HostArgs args(L, "HOST_ADD_TO_MAP");
+  int32_t id = 0, x = 0, y = 0;
+  cArmyInstance* army = args.Int(1, &id) && args.Int(2, &x) && args.Int(3, &y) ? ArmyAt(id) : nullptr;
+  const cMapSystem* map = LiveMap();
+  // An army inside a garrison leaves it through the garrison, never straight onto the map.
+  if (!army || !map || army->m_garrisonBuildingId != kNoInstance) return args.None();
+  GridPos cell;
+  map->GetFreeLocation(&cell, Inside(*map, x, y), static_cast<int16_t>(army->GetRadius() + 1), kAddSearch);
+  if (cell.IsNone()) {
+    ScriptingEngine::GetInstance()->Log("WARNING: HOST_ADD_TO_MAP failed. couldn't find free location");
+    return args.None();
+  }
+  army->PlaceAtCell(cell, 1);
+  return args.None();
+}
+
+int SetExtraGarrisonSize(lua_State* L) {
+  const HostArgs args(L, "HOST_SET_EXTRA_GARRISON_SIZE");
+  int32_t id = 0, size = 0;
+  cBuildingInstance* building = args.Int(1, &id) && args.Int(2, &size) ? BuildingAt(id) : nullptr;
+  if (building) building->m_garrisonBonus = static_cast<int16_t>(std::clamp<int32_t>(size, INT16_MIN, INT16_MAX));
+  return args.None();
+}
+
+// --- Free cells and sizes ---
+
+int FindFreeGrid(lua_State* L) {
+  const HostArgs args(L, "HOST_FIND_FREE_GRID");
+  int32_t x = 0, y = 0, circle = 0, search = 0;
+  double unused = 0.0;
+  if (!args.Int(1, &x) || !args.Int(2, &y) || !args.Int(3, &circle) || !args.Int(4, &search) ||
+      !args.Number(5, &unused))
+    return args.Nil();
+  int32_t found[2] = {-1, -1};
+  if (const cMapSystem* map = LiveMap()) {
+    GridPos cell;
+    map->FindFreeGrid(&cell, Inside(*map, x, y), WithinMap(*map, circle), WithinMap(*map, search), nullptr,
+                      GridPos(-1, -1));
+    found[0] = cell.x;
+    found[1] = cell.y;
+  }
+  return HostHandOut(args, found, 2);
+}
+
+int ArmyRadius(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_ARMY_RADIUS");
+  int32_t id = 0;
+  const cArmyInstance* army = args.Int(1, &id) ? ArmyAt(id) : nullptr;
+  return army ? args.Number(army->GetRadius()) : args.Nil();
+}
+
+int Direction(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_BUILDING_DIRECTION");
+  int32_t id = 0;
+  const cMapObjectActiveInstance* o = args.Int(1, &id) ? HostObjectById(id) : nullptr;
+  if (!o) return args.Nil();
+  return args.Number(o->m_actor ? o->m_actor->get_heading() : o->m_heading);
+}
+
+int ExitGrid(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_BUILDING_EXIT_GRID");
+  int32_t id = 0, radius = 0;
+  cBuildingInstance* building = args.Int(1, &id) && args.Int(2, &radius) ? BuildingAt(id) : nullptr;
+  const cMapSystem* map = LiveMap();
+  if (!building) return Pair(L, false, 0, 0);
+  GridPos cell(-1, -1);
+  if (!building->GetExitCell(map ? WithinMap(*map, radius) : 0, &cell)) cell = GridPos(-1, -1);
+  return Pair(L, true, cell.x, cell.y);
+}
+
+// --- Sides ---
+
+int IsNeutralSide(lua_State* L) {
+  const HostArgs args(L, "HOST_IS_NEUTRAL_SIDE");
+  int32_t side = 0;
+  return args.Int(1, &side) && side == kNeutral ? args.Number(1) : args.Nil();
+}
+
+int StartCity(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_START_CITY");
+  int16_t side = 0;
+  const cGameSide* record = args.Side(1, false, &side) && cGameScenarioData::HasInstance()
+                                ? cGameScenarioData::GetInstance()->GetGameSide(side)
+                                : nullptr;
+  return record ? args.Number(record->m_startCity) : args.Nil();
+}
+
+int IsOnlyCityLeft(lua_State* L) {
+  const HostArgs args(L, "HOST_IS_ONLY_CITY_LEFT");
+  int16_t side = 0;
+  int32_t id = 0;
+  if (!args.Side(1, true, &side) || !args.Int(2, &id)) return args.Nil();
+  const std::vector<int32_t> owned = HostWalk(cListManager::LIST_SIDE, 2, side);
+  return owned.size() == 1 && owned[0] == id ? args.Number(1) : args.Nil();
+}
+
+#define GARRISON(NAME, STEP_OUT)                                                \
+  {                                                                             \
+#NAME, [](lua_State * L) { return RemoveFromGarrison<STEP_OUT>(L, #NAME); } \
+  }
+
 }  // namespace
 
-// Not built yet: the host functions for garrisons, free cells, radii, building creation and placement
+// Not built yet: type radii, creating, destroying and killing buildings, removing objects from
+// the map, the area test, start building types and enlisting camps
 void RegisterGarrisonsFunctions(HostRegistrar& r) {
-  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
+  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
+                   {
+                       GARRISON(HOST_REMOVE_FROM_GARRISON_WITHOUT_ADD_TO_MAP, false),
+                       GARRISON(HOST_REMOVE_FROM_GARRISON, true),
+                       {"HOST_FIND_FREE_GRID", &FindFreeGrid},
+                       {"HOST_GET_ARMY_RADIUS", &ArmyRadius},
+                       {"HOST_ADD_TO_MAP", &AddToMap},
+                       {"HOST_GET_START_CITY", &StartCity},
+                       {"HOST_IS_ONLY_CITY_LEFT", &IsOnlyCityLeft},
+                       {"HOST_GET_BUILDING_DIRECTION", &Direction},
+                       {"HOST_GET_BUILDING_EXIT_GRID", &ExitGrid},
+                       {"HOST_IS_NEUTRAL_SIDE", &IsNeutralSide},
+                       {"HOST_SET_EXTRA_GARRISON_SIZE", &SetExtraGarrisonSize},
+                   });
 }

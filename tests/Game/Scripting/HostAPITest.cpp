@@ -83,7 +83,7 @@ enum class Answer {
   kNothing,  // no value
   kNone,     // one value that designates nothing: nil, 0, or a new empty list
   kFixed,    // one value: a constant, or the function's own answer for what names nothing
-  kThree,    // three values that designate nothing: nil or 0
+  kSeveral,  // two or three values that designate nothing: nil or 0
 };
 struct Expected {
   Answer answer;
@@ -166,7 +166,7 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_ADD_NEUTRAL_RESOURCE", {Answer::kNothing, false}},
     {"HOST_SET_NEUTRAL_RESOURCE", {Answer::kNothing, false}},
     {"HOST_GET_NEUTRAL_RESOURCE", {Answer::kNone, false}},
-    {"HOST_GET_UPGRADE_LAIR_COST", {Answer::kThree, false}},
+    {"HOST_GET_UPGRADE_LAIR_COST", {Answer::kSeveral, false}},
     {"HOST_GET_REPAIR_TIME", {Answer::kNone, false}},
     {"HOST_GET_NEUTRAL_HATEINDEX", {Answer::kNone, false}},
     {"HOST_SET_NEUTRAL_HATEINDEX", {Answer::kNothing, false}},
@@ -211,6 +211,18 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_UNIT_ENABLE_ATTACK", {Answer::kNothing, false}},
     {"HOST_FREEZE_ACTIVE_OBJECT", {Answer::kNone, false}},
     {"HOST_UNIT_SET_INVINCIBLE", {Answer::kNothing, false}},
+    // Garrisons, free cells and sides.
+    {"HOST_REMOVE_FROM_GARRISON_WITHOUT_ADD_TO_MAP", {Answer::kNothing, false}},
+    {"HOST_REMOVE_FROM_GARRISON", {Answer::kNothing, false}},
+    {"HOST_FIND_FREE_GRID", {Answer::kNone, false}},
+    {"HOST_GET_ARMY_RADIUS", {Answer::kNone, false}},
+    {"HOST_ADD_TO_MAP", {Answer::kNothing, false}},
+    {"HOST_GET_START_CITY", {Answer::kNone, false}},
+    {"HOST_IS_ONLY_CITY_LEFT", {Answer::kNone, false}},
+    {"HOST_GET_BUILDING_DIRECTION", {Answer::kNone, false}},
+    {"HOST_GET_BUILDING_EXIT_GRID", {Answer::kSeveral, false}},
+    {"HOST_IS_NEUTRAL_SIDE", {Answer::kNone, false}},
+    {"HOST_SET_EXTRA_GARRISON_SIZE", {Answer::kNothing, false}},
 };
 
 // Bad values, each given in every argument position.
@@ -289,9 +301,10 @@ TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
           EXPECT_EQ(results, 0);
           continue;
         }
-        if (found->second.answer == Answer::kThree) {
-          ASSERT_EQ(results, 3);
-          for (int i = 1; i <= 3; ++i) EXPECT_TRUE(lua_rawtag(L(), i) == LUA_TNIL || lua_tonumber(L(), i) == 0) << i;
+        if (found->second.answer == Answer::kSeveral) {
+          ASSERT_TRUE(results == 2 || results == 3) << results;
+          for (int i = 1; i <= results; ++i)
+            EXPECT_TRUE(lua_rawtag(L(), i) == LUA_TNIL || lua_tonumber(L(), i) == 0) << i;
           continue;
         }
         ASSERT_EQ(results, 1);

@@ -1,0 +1,78 @@
+// Garrisons left with and without a step onto the map, free cells searched from inside the map,
+// exit cells, and the side tests of the set-up scripts.
+#include <string>
+
+#include "Game/Scenario/cGameSide.h"
+#include "HostAPIFixture.h"
+
+namespace {
+
+using HostGarrisonsTest = HostAPIFixture;
+
+TEST_F(HostGarrisonsTest, AGarrisonLeftWithoutTheMapThenPlacedByTheScript) {
+  cBuildingInstance* lair = Building(Table()->CreateBlankLair(20), 1, 24, 20);
+  lair->m_complete = 1;
+  ASSERT_TRUE(Run("HOST_SET_EXTRA_GARRISON_SIZE(20, 70000)"));
+  EXPECT_EQ(lair->m_garrisonBonus, 32767) << "held to 16 bits";
+  cArmyInstance* army = static_cast<cArmyInstance*>(Army(40, 1, 10, 10));
+  lair->GarrisonUnit(40);
+  ASSERT_EQ(army->m_garrisonBuildingId, 20);
+  ASSERT_TRUE(Run("HOST_ADD_TO_MAP(40, 30, 30)"));
+  EXPECT_EQ(army->m_garrisonBuildingId, 20) << "a garrisoned army is not put on the map";
+  ASSERT_TRUE(Run("HOST_REMOVE_FROM_GARRISON_WITHOUT_ADD_TO_MAP(20, 40)"));
+  EXPECT_EQ(army->m_garrisonBuildingId, kNoInstance);
+  EXPECT_EQ(lair->m_garrisonLoad, 0);
+  ASSERT_TRUE(Run("HOST_ADD_TO_MAP(40, 30, 30) r = HOST_GET_ARMY_RADIUS(40) b = HOST_GET_ARMY_RADIUS(20)"));
+  EXPECT_FALSE(army->m_gridPos.IsNone());
+  EXPECT_LE(std::abs(army->m_gridPos.x - 30) + std::abs(army->m_gridPos.y - 30), 10);
+  EXPECT_EQ(Tag("r"), LUA_TNUMBER);
+  EXPECT_EQ(Tag("b"), LUA_TNIL) << "a building is no army";
+}
+
+TEST_F(HostGarrisonsTest, FreeAndExitCellsStayOnTheMap) {
+  Building(Table()->CreateBlankLair(20), 1, 24, 20);
+  ASSERT_TRUE(
+      Run("edge = HOST_FIND_FREE_GRID(64, 10, 1, 1000000000, 0) far = HOST_FIND_FREE_GRID(-70000, 99999, 2, 3, 0)\n"
+          "short = HOST_FIND_FREE_GRID(10, 10, 1, 1)\n"
+          "ex, ey = HOST_GET_BUILDING_EXIT_GRID(20, 0) nx, ny = HOST_GET_BUILDING_EXIT_GRID(999, 0)\n"
+          "h = HOST_GET_BUILDING_DIRECTION(20)"));
+  for (const char* list : {"edge", "far"}) {
+    const std::vector<int32_t> cell = Ids(list);
+    ASSERT_EQ(cell.size(), 2u) << list;
+    EXPECT_TRUE(cell[0] >= 0 && cell[0] < kSize && cell[1] >= 0 && cell[1] < kSize) << list;
+  }
+  EXPECT_EQ(Ids("edge")[0], kSize - 1) << "searched from the nearest cell inside";
+  EXPECT_EQ(Tag("short"), LUA_TNIL) << "the fifth number is required";
+  EXPECT_EQ(Number("ex"), 24.0);
+  EXPECT_EQ(Number("ey"), 20.0);
+  EXPECT_EQ(Tag("nx"), LUA_TNIL);
+  EXPECT_EQ(Tag("ny"), LUA_TNIL);
+  EXPECT_EQ(Number("h"), 0.0);
+}
+
+TEST_F(HostGarrisonsTest, SideTests) {
+  Building(Table()->CreateBlankLair(20), 1, 24, 20);
+  cGameScenarioData::GetInstance()->GetGameSide(2)->m_startCity = 77;
+  const struct {
+    const char* call;
+    double answer;  // -2 for nil
+  } cases[] = {
+      {"HOST_IS_NEUTRAL_SIDE(8)", 1},        {"HOST_IS_NEUTRAL_SIDE(65544)", -2},
+      {"HOST_IS_NEUTRAL_SIDE(0)", -2},       {"HOST_GET_START_CITY(2)", 77},
+      {"HOST_GET_START_CITY(0)", -1},        {"HOST_GET_START_CITY(8)", -2},
+      {"HOST_IS_ONLY_CITY_LEFT(1, 20)", 1},  {"HOST_IS_ONLY_CITY_LEFT(1, 21)", -2},
+      {"HOST_IS_ONLY_CITY_LEFT(0, 20)", -2},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Run(std::string("v = ") + c.call));
+    if (c.answer == -2)
+      EXPECT_EQ(Tag("v"), LUA_TNIL) << c.call;
+    else
+      EXPECT_EQ(Number("v"), c.answer) << c.call;
+  }
+  Building(Table()->CreateBlankCity(21), 1, 30, 20);
+  ASSERT_TRUE(Run("v = HOST_IS_ONLY_CITY_LEFT(1, 20)"));
+  EXPECT_EQ(Tag("v"), LUA_TNIL) << "a second building of the side";
+}
+
+}  // namespace
