@@ -3,8 +3,13 @@
 #include <vector>
 
 #include "Engine/ar3d/Actor.h"
+#include "Framework/Services/cDice.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cArmy.h"
+#include "Game/GameData/cBuilding.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
@@ -163,7 +168,51 @@ int ExitGrid(lua_State* L) {
   return Pair(L, true, cell.x, cell.y);
 }
 
+// The type with the 16-bit id, of the kind asked for; null for anything else.
+template <class T>
+T* TypeOf(const HostArgs& args) {
+  int32_t id = 0;
+  if (!args.Int(1, &id) || id < 0 || id > INT16_MAX || !cActiveObjectManager::HasInstance()) return nullptr;
+  return dynamic_cast<T*>(cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(id)));
+}
+
+int ArmyTypeRadius(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_ARMY_TYPE_RADIUS");
+  const cArmy* type = TypeOf<cArmy>(args);
+  if (!type || !type->m_display) return args.Nil();
+  return args.Number(static_cast<int32_t>(type->m_display->GetRadius()));
+}
+
+int BuildingRadius(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_BUILDING_RADIUS");
+  const cBuilding* type = TypeOf<cBuilding>(args);
+  const cBuildingDisplay* display = type ? dynamic_cast<const cBuildingDisplay*>(type->m_display) : nullptr;
+  if (!display) return args.Nil();
+  return args.Number(std::max(display->m_footprint.m_width, display->m_footprint.m_height) / 2);
+}
+
 // --- Sides ---
+
+// One of the side's own city types (a demon side's lair types), each as likely; nil when its
+// civilisation or realm has none, never a roll of nothing.
+int StartBuildingType(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_START_BUILDING_TYPE");
+  int16_t side = 0;
+  const cGameSide* record = args.Side(1, false, &side) && cGameScenarioData::HasInstance()
+                                ? cGameScenarioData::GetInstance()->GetGameSide(side)
+                                : nullptr;
+  if (!record || !cActiveObjectManager::HasInstance()) return args.Nil();
+  constexpr int16_t kMaxTypes = 10;
+  cMapObject* types[kMaxTypes] = {};
+  const cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
+  const int16_t count = record->m_race != cSide::kMortal
+                            ? registry->GetLairTypes(record->m_civilisation, types, kMaxTypes)
+                            : registry->GetCityTypes(record->m_civilisation, types, kMaxTypes);
+  if (count <= 0) return args.Nil();
+  const int32_t roll = cDice::GetInstance()->RollDie(count);
+  const cMapObject* chosen = types[std::clamp<int32_t>(roll - 1, 0, std::min<int16_t>(count, kMaxTypes) - 1)];
+  return chosen ? args.Number(chosen->m_id) : args.Nil();
+}
 
 int IsNeutralSide(lua_State* L) {
   const HostArgs args(L, "HOST_IS_NEUTRAL_SIDE");
@@ -196,8 +245,8 @@ int IsOnlyCityLeft(lua_State* L) {
 
 }  // namespace
 
-// Not built yet: type radii, creating, destroying and killing buildings, removing objects from
-// the map, the area test, start building types and enlisting camps
+// Not built yet: creating, destroying and killing buildings, removing objects from the map,
+// the area test and enlisting camps
 void RegisterGarrisonsFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
                    {
@@ -212,5 +261,8 @@ void RegisterGarrisonsFunctions(HostRegistrar& r) {
                        {"HOST_GET_BUILDING_EXIT_GRID", &ExitGrid},
                        {"HOST_IS_NEUTRAL_SIDE", &IsNeutralSide},
                        {"HOST_SET_EXTRA_GARRISON_SIZE", &SetExtraGarrisonSize},
+                       {"HOST_GET_ARMY_TYPE_RADIUS", &ArmyTypeRadius},
+                       {"HOST_GET_BUILDING_RADIUS", &BuildingRadius},
+                       {"HOST_GET_START_BUILDING_TYPE", &StartBuildingType},
                    });
 }

@@ -223,6 +223,9 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_GET_BUILDING_EXIT_GRID", {Answer::kSeveral, false}},
     {"HOST_IS_NEUTRAL_SIDE", {Answer::kNone, false}},
     {"HOST_SET_EXTRA_GARRISON_SIZE", {Answer::kNothing, false}},
+    {"HOST_GET_ARMY_TYPE_RADIUS", {Answer::kNone, false}},
+    {"HOST_GET_BUILDING_RADIUS", {Answer::kNone, false}},
+    {"HOST_GET_START_BUILDING_TYPE", {Answer::kNone, false}},
 };
 
 // Bad values, each given in every argument position.

@@ -1,6 +1,14 @@
 // Garrisons left with and without a step onto the map, free cells searched from inside the map,
 // exit cells, and the side tests of the set-up scripts.
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+
+#include "Game/GameData/cBuilding.h"
+#include "Game/GameData/cCity.h"
+#include "Game/Objects/cBuildingDisplay.h"
+#include "Platform/win32/Win32Path.h"
 
 #include "Game/Scenario/cGameSide.h"
 #include "HostAPIFixture.h"
@@ -73,6 +81,37 @@ TEST_F(HostGarrisonsTest, SideTests) {
   Building(Table()->CreateBlankCity(21), 1, 30, 20);
   ASSERT_TRUE(Run("v = HOST_IS_ONLY_CITY_LEFT(1, 20)"));
   EXPECT_EQ(Tag("v"), LUA_TNIL) << "a second building of the side";
+}
+
+TEST_F(HostGarrisonsTest, TypeRadiiAndStartTypesFromTheGameData) {
+  ASSERT_TRUE(Run("none = HOST_GET_START_BUILDING_TYPE(0) nr = HOST_GET_BUILDING_RADIUS(1)"));
+  EXPECT_EQ(Tag("none"), LUA_TNIL) << "no city types: no roll of nothing";
+  EXPECT_EQ(Tag("nr"), LUA_TNIL);
+  // The demo's own types.
+  const char* source = std::getenv("QM_SOURCE_DIR");
+  std::ifstream in(std::string(source ? source : ".") + "/data/Assets/GameData.xml", std::ios::binary);
+  std::ofstream("Assets/GameData.xml", std::ios::binary) << in.rdbuf();
+  win32::ClearPathCache();
+  cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+  types->LoadData();
+  const cBuilding* town = dynamic_cast<const cBuilding*>(types->GetTypeById(2020));
+  ASSERT_NE(town, nullptr);
+  const cBuildingDisplay* display = dynamic_cast<const cBuildingDisplay*>(town->m_display);
+  ASSERT_NE(display, nullptr);
+  const cCity* city = dynamic_cast<const cCity*>(town);
+  ASSERT_NE(city, nullptr);
+  cGameScenarioData::GetInstance()->GetGameSide(0)->m_race = cSide::kMortal;
+  cGameScenarioData::GetInstance()->GetGameSide(0)->m_civilisation = static_cast<int16_t>(city->m_own.civ);
+  ASSERT_TRUE(
+      Run("r = HOST_GET_BUILDING_RADIUS(2020) a = HOST_GET_ARMY_TYPE_RADIUS(1) w = HOST_GET_ARMY_TYPE_RADIUS(2020)\n"
+          "t = HOST_GET_START_BUILDING_TYPE(0)"));
+  EXPECT_EQ(Number("r"), std::max(display->m_footprint.m_width, display->m_footprint.m_height) / 2);
+  EXPECT_EQ(Tag("a"), LUA_TNUMBER);
+  EXPECT_EQ(Tag("w"), LUA_TNIL) << "a city type is no army type";
+  ASSERT_EQ(Tag("t"), LUA_TNUMBER);
+  const cMapObject* chosen = types->GetTypeById(static_cast<int16_t>(Number("t")));
+  ASSERT_NE(dynamic_cast<const cBuilding*>(chosen), nullptr);
+  EXPECT_EQ(static_cast<const cBuilding*>(chosen)->m_buildingKind, BK_CITY) << "a mortal side starts with a city";
 }
 
 }  // namespace
