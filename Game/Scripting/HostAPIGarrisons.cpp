@@ -12,6 +12,7 @@
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
+#include "Game/Objects/cVillageInstance.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/HostAPI.h"
@@ -238,6 +239,17 @@ int IsOnlyCityLeft(lua_State* L) {
   return owned.size() == 1 && owned[0] == id ? args.Number(1) : args.Nil();
 }
 
+// The request goes to the host, which decides; this machine only asks.
+int EnlistCamp(lua_State* L) {
+  const HostArgs args(L, "HOST_ENLIST_CAMP");
+  int16_t side = 0;
+  int32_t id = 0;
+  if (!args.Side(1, false, &side) || !args.Int(2, &id)) return args.None();
+  cVillageInstance* camp = dynamic_cast<cVillageInstance*>(BuildingAt(id));
+  if (camp && camp->IsCampType()) camp->RequestEnlist(side);
+  return args.None();
+}
+
 #define GARRISON(NAME, STEP_OUT)                                                \
   {                                                                             \
 #NAME, [](lua_State * L) { return RemoveFromGarrison<STEP_OUT>(L, #NAME); } \
@@ -246,7 +258,7 @@ int IsOnlyCityLeft(lua_State* L) {
 }  // namespace
 
 // Not built yet: creating, destroying and killing buildings, removing objects from the map,
-// the area test and enlisting camps
+// and the area test
 void RegisterGarrisonsFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
                    {
@@ -264,5 +276,6 @@ void RegisterGarrisonsFunctions(HostRegistrar& r) {
                        {"HOST_GET_ARMY_TYPE_RADIUS", &ArmyTypeRadius},
                        {"HOST_GET_BUILDING_RADIUS", &BuildingRadius},
                        {"HOST_GET_START_BUILDING_TYPE", &StartBuildingType},
+                       {"HOST_ENLIST_CAMP", &EnlistCamp},
                    });
 }

@@ -7,6 +7,7 @@
 
 #include "Game/GameData/cBuilding.h"
 #include "Game/GameData/cCity.h"
+#include "Game/GameData/cVillage.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Platform/win32/Win32Path.h"
 
@@ -112,6 +113,20 @@ TEST_F(HostGarrisonsTest, TypeRadiiAndStartTypesFromTheGameData) {
   const cMapObject* chosen = types->GetTypeById(static_cast<int16_t>(Number("t")));
   ASSERT_NE(dynamic_cast<const cBuilding*>(chosen), nullptr);
   EXPECT_EQ(static_cast<const cBuilding*>(chosen)->m_buildingKind, BK_CITY) << "a mortal side starts with a city";
+}
+
+TEST_F(HostGarrisonsTest, NothingButACampIsEnlistedAndNeverForTheNeutralSide) {
+  cVillageValues values;
+  values.isCamp = 1;
+  cVillage campType(2035, cBuildingValues(), values, cObjectTypeStats(), cMapObjectBase(), cPortraitRecord(),
+                    cTypeRequirements(), cBuildingAiIds());
+  cBuildingInstance* camp = Building(Table()->CreateBlankVillage(20), 8, 24, 20);
+  camp->m_type = &campType;
+  cBuildingInstance* village = Building(Table()->CreateBlankVillage(21), 8, 30, 20);
+  ASSERT_TRUE(Run("HOST_ENLIST_CAMP(8, 20) HOST_ENLIST_CAMP(1, 21) HOST_ENLIST_CAMP(65537, 20)"));
+  EXPECT_EQ(camp->m_side, 8);
+  EXPECT_EQ(village->m_side, 8);
+  camp->m_type = nullptr;
 }
 
 }  // namespace
