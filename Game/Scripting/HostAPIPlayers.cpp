@@ -128,13 +128,17 @@ int SetObjectiveState(lua_State* L, const char* name) {
 
 }  // namespace
 
-// Not built yet: feedback lines and formatted texts (the checked formatter for texts), saved
-// values (reached through the session), extended combat, missiles, damage numbers and the notice box
+// Not built yet: feedback lines and formatted texts (the checked formatter for texts),
+// extended combat, missiles, damage numbers and the notice box
 void RegisterPlayersFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
                    {
                        {"HOST_IS_AI", &IsAI},
                        {"HOST_IS_HUMANPLAYER", &IsHumanPlayer},
+                       {"HOST_SAVE_INT", &ScriptingEngine::HostAPI::HOST_SAVE_INT},
+                       {"HOST_LOAD_INT", &ScriptingEngine::HostAPI::HOST_LOAD_INT},
+                       {"HOST_SAVE_FLOAT", &ScriptingEngine::HostAPI::HOST_SAVE_FLOAT},
+                       {"HOST_LOAD_FLOAT", &ScriptingEngine::HostAPI::HOST_LOAD_FLOAT},
                        OBJECTIVE(HOST_ADD_PRIMARY_OBJECTIVE, AddObjective, kPrimary),
                        OBJECTIVE(HOST_ADD_SECONDARY_OBJECTIVE, AddObjective, kSecondary),
                        OBJECTIVE(HOST_ADD_LOSS_CONDITION, AddObjective, kLoss),

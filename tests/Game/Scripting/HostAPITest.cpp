@@ -190,6 +190,10 @@ const std::map<std::string, Expected> kAnswers = {
     // Player tests and objectives.
     {"HOST_IS_AI", {Answer::kNone, false}},
     {"HOST_IS_HUMANPLAYER", {Answer::kNone, false}},
+    {"HOST_SAVE_INT", {Answer::kNothing, false}},
+    {"HOST_LOAD_INT", {Answer::kNone, false}},
+    {"HOST_SAVE_FLOAT", {Answer::kNothing, false}},
+    {"HOST_LOAD_FLOAT", {Answer::kNone, false}},
     {"HOST_ADD_PRIMARY_OBJECTIVE", {Answer::kNothing, false}},
     {"HOST_ADD_SECONDARY_OBJECTIVE", {Answer::kNothing, false}},
     {"HOST_ADD_LOSS_CONDITION", {Answer::kNothing, false}},

@@ -58,4 +58,11 @@ TEST_F(HostPlayersTest, ObjectivesKeepTheirValuesAndStates) {
   cObjectivesManager::DestroyInstance();
 }
 
+// The values go only into a saved game's own block, written and read by the loader's hooks.
+TEST_F(HostPlayersTest, SavedValuesOutsideTheHooksWriteNothingAndReadZero) {
+  ASSERT_TRUE(Run("HOST_SAVE_INT(7) HOST_SAVE_FLOAT(2.5) i = HOST_LOAD_INT() f = HOST_LOAD_FLOAT()"));
+  EXPECT_EQ(Number("i"), 0.0);
+  EXPECT_EQ(Number("f"), 0.0);
+}
+
 }  // namespace
