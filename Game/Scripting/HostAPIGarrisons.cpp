@@ -123,6 +123,13 @@ int SetExtraGarrisonSize(lua_State* L) {
   return args.None();
 }
 
+// The record of the side (0..7) in the first position; null for anything else.
+const cGameSide* SideAt(const HostArgs& args, int16_t* side) {
+  return args.Side(1, false, side) && cGameScenarioData::HasInstance()
+             ? cGameScenarioData::GetInstance()->GetGameSide(*side)
+             : nullptr;
+}
+
 // --- Free cells and sizes ---
 
 int FindFreeGrid(lua_State* L) {
@@ -199,9 +206,7 @@ int BuildingRadius(lua_State* L) {
 int StartBuildingType(lua_State* L) {
   const HostArgs args(L, "HOST_GET_START_BUILDING_TYPE");
   int16_t side = 0;
-  const cGameSide* record = args.Side(1, false, &side) && cGameScenarioData::HasInstance()
-                                ? cGameScenarioData::GetInstance()->GetGameSide(side)
-                                : nullptr;
+  const cGameSide* record = SideAt(args, &side);
   if (!record || !cActiveObjectManager::HasInstance()) return args.Nil();
   constexpr int16_t kMaxTypes = 10;
   cMapObject* types[kMaxTypes] = {};
@@ -224,9 +229,7 @@ int IsNeutralSide(lua_State* L) {
 int StartCity(lua_State* L) {
   const HostArgs args(L, "HOST_GET_START_CITY");
   int16_t side = 0;
-  const cGameSide* record = args.Side(1, false, &side) && cGameScenarioData::HasInstance()
-                                ? cGameScenarioData::GetInstance()->GetGameSide(side)
-                                : nullptr;
+  const cGameSide* record = SideAt(args, &side);
   return record ? args.Number(record->m_startCity) : args.Nil();
 }
 

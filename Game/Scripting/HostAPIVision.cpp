@@ -154,26 +154,19 @@ bool Viewer(const HostArgs& args, cVisionMap** map, GridPos* cell, int32_t* radi
   return *map != nullptr;
 }
 
-int AddVision(lua_State* L) {
-  const HostArgs args(L, "HOST_ADD_VIS");
+// Adding and removing go through the counters' own changed-cell list, which no radius overruns.
+template <bool add>
+int ChangeVision(lua_State* L, const char* name) {
+  const HostArgs args(L, name);
   cVisionMap* map = nullptr;
   GridPos cell;
   int32_t radius = 0;
   if (!Viewer(args, &map, &cell, &radius)) return args.None();
   ChangedCellList* list = TakeChangedCellList();
-  map->AddViewer(list, cell, radius);
-  map->ApplyChanges(list, cell, radius);
-  return args.None();
-}
-
-int RemoveVision(lua_State* L) {
-  const HostArgs args(L, "HOST_REMOVE_VIS");
-  cVisionMap* map = nullptr;
-  GridPos cell;
-  int32_t radius = 0;
-  if (!Viewer(args, &map, &cell, &radius)) return args.None();
-  ChangedCellList* list = TakeChangedCellList();
-  map->RemoveViewer(list, cell, radius);
+  if (add)
+    map->AddViewer(list, cell, radius);
+  else
+    map->RemoveViewer(list, cell, radius);
   map->ApplyChanges(list, cell, radius);
   return args.None();
 }
@@ -415,8 +408,8 @@ void RegisterVisionFunctions(HostRegistrar& r) {
                        {"HOST_GET_TECH_NAME", &TechName},
                        {"HOST_IS_TECH_READY", &TechReady},
                        {"HOST_GET_ALLIED_SIDES", &AlliedSides},
-                       {"HOST_ADD_VIS", &AddVision},
-                       {"HOST_REMOVE_VIS", &RemoveVision},
+                       {"HOST_ADD_VIS", [](lua_State* L) { return ChangeVision<true>(L, "HOST_ADD_VIS"); }},
+                       {"HOST_REMOVE_VIS", [](lua_State* L) { return ChangeVision<false>(L, "HOST_REMOVE_VIS"); }},
                        {"HOST_SET_ALLIED_VISION_SHARED", &SetAlliedVisionShared},
                        {"HOST_IS_ALLIED_VISION_SHARED", &IsAlliedVisionShared},
                        {"HOST_GET_DEMON_SIDES", &DemonSides},
