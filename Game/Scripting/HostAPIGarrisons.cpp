@@ -130,6 +130,29 @@ const cGameSide* SideAt(const HostArgs& args, int16_t* side) {
              : nullptr;
 }
 
+// --- Destruction ---
+
+// Deleting at once could free the building under its own event or attack function that made
+// the call; its own next update deletes it instead.
+int DestroyBuilding(lua_State* L) {
+  const HostArgs args(L, "HOST_DESTROY_BUILDING");
+  int32_t id = 0;
+  if (cMapObjectActiveInstance* o = args.Int(1, &id) ? HostObjectById(id) : nullptr) HostRequestRemoval(o);
+  return args.None();
+}
+
+// The building dies and is destroyed, never handed to the killer; its removal follows its
+// collapse in its own updates.
+int BuildingDie(lua_State* L) {
+  const HostArgs args(L, "HOST_BUILDING_DIE");
+  int32_t id = 0, killerId = 0;
+  cBuildingInstance* building = args.Int(1, &id) && args.Int(2, &killerId) ? BuildingAt(id) : nullptr;
+  if (!building || !building->m_alive) return args.None();
+  building->m_destroyOnDeath = 1;
+  building->Die(HostObjectById(killerId));
+  return args.None();
+}
+
 // --- Free cells and sizes ---
 
 int FindFreeGrid(lua_State* L) {
@@ -260,8 +283,8 @@ int EnlistCamp(lua_State* L) {
 
 }  // namespace
 
-// Not built yet: creating, destroying and killing buildings, removing objects from the map,
-// and the area test
+// Not built yet: creating buildings (clearing their site), removing objects from the map while
+// their own functions run, and the area test
 void RegisterGarrisonsFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
                    {
@@ -280,5 +303,7 @@ void RegisterGarrisonsFunctions(HostRegistrar& r) {
                        {"HOST_GET_BUILDING_RADIUS", &BuildingRadius},
                        {"HOST_GET_START_BUILDING_TYPE", &StartBuildingType},
                        {"HOST_ENLIST_CAMP", &EnlistCamp},
+                       {"HOST_DESTROY_BUILDING", &DestroyBuilding},
+                       {"HOST_BUILDING_DIE", &BuildingDie},
                    });
 }

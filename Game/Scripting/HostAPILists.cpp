@@ -8,6 +8,7 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
@@ -43,6 +44,12 @@ int HostHandOut(const HostArgs& args, const int32_t* ids, int count) {
   list->reserve(count);
   for (int i = 0; i < count; ++i) list->push_back(ids[i]);
   return args.Pointer(handle);
+}
+
+void HostRequestRemoval(cMapObjectActiveInstance* object) {
+  object->m_remove = 1;
+  // A building acts on the request only when it is to be destroyed rather than captured.
+  if (object->m_activeKind == KIND_BUILDING) static_cast<cBuildingInstance*>(object)->m_destroyOnDeath = 1;
 }
 
 bool HostCellOnMap(int32_t x, int32_t y) {

@@ -384,8 +384,7 @@ int DestroyUnit(lua_State* L) {
   const HostArgs args(L, "HOST_DESTROY_UNIT");
   int32_t id = 0;
   cMapObjectActiveInstance* o = args.Int(1, &id) ? HostObjectById(id) : nullptr;
-  // The object's own next update takes it out of the game, so nothing is freed under a caller.
-  if (o) o->m_remove = 1;
+  if (o) HostRequestRemoval(o);
   return args.None();
 }
 

@@ -1,5 +1,5 @@
-// What the host functions that hand out lists of live objects share: looking an object up by id,
-// walking one of the game's object lists, and handing a new list to the script.
+// What the host functions that reach live objects share: looking an object up by id, walking one
+// of the game's object lists, handing a new list to the script, and removing an object.
 #pragma once
 
 #include <cstdint>
@@ -28,3 +28,6 @@ inline int HostHandOut(const HostArgs& args, const VectorDynArray<int32_t>& ids)
 bool HostCellOnMap(int32_t x, int32_t y);
 // Whether the sides are one or allied; only the sides 0..7 have alliances.
 bool HostSidesAllied(int32_t a, int32_t b);
+// Asks the object's own next update to take it out of the game (a building without its death),
+// so that nothing is freed while a script the object runs is still on the stack.
+void HostRequestRemoval(cMapObjectActiveInstance* object);

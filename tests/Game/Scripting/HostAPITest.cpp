@@ -231,6 +231,8 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_GET_BUILDING_RADIUS", {Answer::kNone, false}},
     {"HOST_GET_START_BUILDING_TYPE", {Answer::kNone, false}},
     {"HOST_ENLIST_CAMP", {Answer::kNothing, false}},
+    {"HOST_DESTROY_BUILDING", {Answer::kNothing, false}},
+    {"HOST_BUILDING_DIE", {Answer::kNothing, false}},
 };
 
 // Bad values, each given in every argument position.

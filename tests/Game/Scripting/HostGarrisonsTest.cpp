@@ -129,4 +129,20 @@ TEST_F(HostGarrisonsTest, NothingButACampIsEnlistedAndNeverForTheNeutralSide) {
   camp->m_type = nullptr;
 }
 
+TEST_F(HostGarrisonsTest, BuildingsDieDestroyedAndAreRemovedByTheirOwnUpdate) {
+  cBuildingInstance* city = Building(Table()->CreateBlankCity(20), 1, 24, 20);
+  Building(Table()->CreateBlankLair(21), 1, 30, 20);
+  Army(40, 0, 22, 20);
+  ASSERT_TRUE(Run("HOST_BUILDING_DIE(20, 40) HOST_BUILDING_DIE(40, 40) HOST_DESTROY_BUILDING(21)"));
+  EXPECT_EQ(city->m_alive, 0);
+  EXPECT_EQ(city->m_side, 1) << "destroyed, not handed to the killer";
+  EXPECT_EQ(city->m_destroyOnDeath, 1);
+  EXPECT_EQ(Table()->GetObject(40)->m_alive, 1) << "an army is no building";
+  // Still in the table while the calling script runs: its own next update deletes it.
+  cMapObjectActiveInstance* lair = Table()->GetObject(21);
+  ASSERT_NE(lair, nullptr);
+  EXPECT_EQ(lair->m_remove, 1);
+  EXPECT_EQ(static_cast<cBuildingInstance*>(lair)->m_destroyOnDeath, 1);
+}
+
 }  // namespace
