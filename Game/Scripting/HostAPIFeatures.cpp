@@ -1,6 +1,7 @@
 // The host functions for unit effects, features, diplomatic costs and agents, animations and
 // interface panels.
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -8,8 +9,11 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
 #include "Game/Scripting/HostObjectLists.h"
@@ -125,6 +129,25 @@ int Distance(lua_State* L) {
   return args.Number(std::sqrt(dx * dx + dy * dy));
 }
 
+// --- Heroes ---
+
+// One of the greater heroes of the side's race for the scenario's age. The pick takes the
+// program's own generator, not the game's dice: only the machine that runs the script asks, and
+// the dice must stay in step between the players.
+int AgeGreaterHero(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_AGE_GREATER_HERO");
+  int16_t side = 0;
+  if (!args.Side(1, false, &side) || !cGameScenarioData::HasInstance() || !cActiveObjectManager::HasInstance())
+    return args.Nil();
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  const cGameSide* record = scenario->GetGameSide(side);
+  if (!record || scenario->m_age < 0 || scenario->m_age > 7) return args.Nil();
+  const std::vector<int32_t>& heroes =
+      cActiveObjectManager::GetInstance()->GetGreaterTypes(record->m_race, scenario->m_age);
+  if (heroes.empty()) return args.Nil();
+  return args.Number(heroes[static_cast<size_t>(std::rand()) % heroes.size()]);
+}
+
 // --- Features ---
 
 cFeatureInstanceManager* Features() {
@@ -194,7 +217,7 @@ int ScriptingEngine::HostAPI::HOST_COUNT_COMBAT_THREATS(lua_State* L) {
   return args.Number(cVisibleUnitsPool::GetInstance()->CountCombatThreats(id));
 }
 
-// Not built yet: army effects, animations, heroes, diplomatic costs and agents, overlay
+// Not built yet: army effects, animations, diplomatic costs and agents, overlay
 // animations, panels and the selection lock
 void RegisterFeaturesFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
@@ -211,5 +234,6 @@ void RegisterFeaturesFunctions(HostRegistrar& r) {
                        {"HOST_UNIT_ENABLE_ATTACK", &EnableAttack},
                        {"HOST_FREEZE_ACTIVE_OBJECT", &Freeze},
                        {"HOST_UNIT_SET_INVINCIBLE", &SetInvincible},
+                       {"HOST_GET_AGE_GREATER_HERO", &AgeGreaterHero},
                    });
 }

@@ -45,4 +45,21 @@ TEST_F(HostUnitsTest, FeatureSearchesStayWithinTheMap) {
   EXPECT_EQ(Tag("g"), LUA_TNIL);
 }
 
+TEST_F(HostUnitsTest, AGreaterHeroOfTheSidesRaceAndTheAge) {
+  cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+  types->m_greaterTypes[1][2] = {601, 602};
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  scenario->GetGameSide(1)->m_race = 1;
+  scenario->m_age = 2;
+  ASSERT_TRUE(
+      Run("a = HOST_GET_AGE_GREATER_HERO(1) b = HOST_GET_AGE_GREATER_HERO(0) c = HOST_GET_AGE_GREATER_HERO(6)"));
+  EXPECT_TRUE(Number("a") == 601 || Number("a") == 602) << Number("a");
+  EXPECT_EQ(Tag("b"), LUA_TNIL) << "no mortal greater heroes in the age";
+  EXPECT_EQ(Tag("c"), LUA_TNIL) << "no such side";
+  scenario->m_age = 7;
+  ASSERT_TRUE(Run("d = HOST_GET_AGE_GREATER_HERO(1)"));
+  EXPECT_EQ(Tag("d"), LUA_TNIL) << "the last age has none";
+  types->m_greaterTypes[1][2].clear();
+}
+
 }  // namespace
