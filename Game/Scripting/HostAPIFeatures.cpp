@@ -116,6 +116,31 @@ int Freeze(lua_State* L) {
   return args.Number(army && army->m_alive && army->KnockDown(ms) ? 1 : 0);
 }
 
+// The army plays the named animation again each time it ends until the game time reaches the end
+// time; the default -1 plays it once.
+int SetCustomAnimation(lua_State* L) {
+  const HostArgs args(L, "HOST_SET_CUSTOM_ANIMATION");
+  int32_t id = 0, until = -1;
+  std::string name;
+  if (!args.Int(1, &id) || !args.Text(2, &name)) return args.Nil();
+  if (!args.Int(3, &until)) until = -1;
+  cArmyInstance* army = ArmyAt(id);
+  if (!army) return args.Number(0);
+  army->m_customAnimationUntil = until;
+  army->PlayAnimation(ACTION_CUSTOM, name.c_str());
+  return args.Number(1);
+}
+
+int SetIdleAnimation(lua_State* L) {
+  const HostArgs args(L, "HOST_SET_IDLE_ANIMATION");
+  int32_t id = 0;
+  if (!args.Int(1, &id)) return args.Nil();
+  cArmyInstance* army = ArmyAt(id);
+  if (!army) return args.Number(0);
+  army->PlayAnimation(ACTION_IDLE, nullptr);
+  return args.Number(1);
+}
+
 constexpr double kNoDistance = 9999;
 
 int Distance(lua_State* L) {
@@ -217,7 +242,7 @@ int ScriptingEngine::HostAPI::HOST_COUNT_COMBAT_THREATS(lua_State* L) {
   return args.Number(cVisibleUnitsPool::GetInstance()->CountCombatThreats(id));
 }
 
-// Not built yet: army effects, animations, diplomatic costs and agents, overlay
+// Not built yet: army effects, diplomatic costs and agents, overlay
 // animations, panels and the selection lock
 void RegisterFeaturesFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
@@ -235,5 +260,7 @@ void RegisterFeaturesFunctions(HostRegistrar& r) {
                        {"HOST_FREEZE_ACTIVE_OBJECT", &Freeze},
                        {"HOST_UNIT_SET_INVINCIBLE", &SetInvincible},
                        {"HOST_GET_AGE_GREATER_HERO", &AgeGreaterHero},
+                       {"HOST_SET_CUSTOM_ANIMATION", &SetCustomAnimation},
+                       {"HOST_SET_IDLE_ANIMATION", &SetIdleAnimation},
                    });
 }

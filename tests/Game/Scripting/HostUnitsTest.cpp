@@ -45,6 +45,23 @@ TEST_F(HostUnitsTest, FeatureSearchesStayWithinTheMap) {
   EXPECT_EQ(Tag("g"), LUA_TNIL);
 }
 
+TEST_F(HostUnitsTest, CustomAndIdleAnimations) {
+  cArmyInstance* army = static_cast<cArmyInstance*>(Army(40, 0, 10, 10));
+  Building(Table()->CreateBlankLair(42), 1, 20, 10);
+  ASSERT_TRUE(
+      Run("a = HOST_SET_CUSTOM_ANIMATION(40, 'dance', 5000) b = HOST_SET_CUSTOM_ANIMATION(42, 'dance')\n"
+          "c = HOST_SET_CUSTOM_ANIMATION(40) d = HOST_SET_IDLE_ANIMATION(42)"));
+  EXPECT_EQ(Number("a"), 1.0);
+  EXPECT_EQ(army->m_customAnimationUntil, 5000);
+  EXPECT_EQ(army->m_animAction, ACTION_CUSTOM);
+  EXPECT_EQ(Number("b"), 0.0) << "a building is no army";
+  EXPECT_EQ(Tag("c"), LUA_TNIL);
+  EXPECT_EQ(Number("d"), 0.0);
+  ASSERT_TRUE(Run("e = HOST_SET_IDLE_ANIMATION(40)"));
+  EXPECT_EQ(Number("e"), 1.0);
+  EXPECT_EQ(army->m_animAction, ACTION_IDLE);
+}
+
 TEST_F(HostUnitsTest, AGreaterHeroOfTheSidesRaceAndTheAge) {
   cActiveObjectManager* types = cActiveObjectManager::GetInstance();
   types->m_greaterTypes[1][2] = {601, 602};
