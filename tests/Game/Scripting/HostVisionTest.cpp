@@ -9,6 +9,7 @@
 #include "Framework/Base/XmlParser.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/AI/cVisionMap.h"
+#include "Game/GameData/cBuildingEventScripts.h"
 #include "Platform/win32/Win32Path.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/GameData/cTech.h"
@@ -203,6 +204,21 @@ TEST_F(HostVisionTest, TechsByIdAndReadiness) {
   EXPECT_EQ(Number("a"), 1.0);
   EXPECT_EQ(Number("b"), 1.0);
   cTechManager::DestroyInstance();
+}
+
+TEST_F(HostVisionTest, AConvertedBuildingRunsItsEventThenChangesSide) {
+  cBuildingInstance* city = Building(Table()->CreateBlankCity(60), 1, 10, 10);
+  city->m_complete = 1;
+  Army(40, 0, 12, 10);
+  city->m_scripts.m_slots[cBuildingEventScripts::ON_CONVERT].SetFunction("OnConvert");
+  ASSERT_TRUE(
+      Run("function OnConvert(b, side) seen_b = b seen_side = side seen_owner = HOST_GET_BUILDINGS_OF_SIDE(1) end\n"
+          "HOST_CONVERT_BUILDING_TO_SIDE(40, 60) HOST_CONVERT_BUILDING_TO_SIDE(999, 60) "
+          "HOST_CONVERT_BUILDING_TO_SIDE(40, 41)"));
+  EXPECT_EQ(Number("seen_b"), 60.0);
+  EXPECT_EQ(Number("seen_side"), 0.0);
+  EXPECT_EQ(Ids("seen_owner"), (std::vector<int32_t>{60})) << "the event runs before the change";
+  EXPECT_EQ(city->m_side, 0);
 }
 
 TEST_F(HostVisionTest, DestroyingAnObjectLeavesItToItsOwnUpdate) {
