@@ -12,6 +12,7 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Objects/cListManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/HostAPI.h"
@@ -173,6 +174,21 @@ int AgeGreaterHero(lua_State* L) {
   return args.Number(heroes[static_cast<size_t>(std::rand()) % heroes.size()]);
 }
 
+// --- The selection lock ---
+
+int AllowsSelectionChanges(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_ALLOW_SELECTION_CHANGES");
+  return cListManager::AllowsSelectionChanges() ? args.Number(1) : args.Nil();
+}
+
+// The low 8 bits decide, so 256 locks.
+int SetAllowSelectionChanges(lua_State* L) {
+  const HostArgs args(L, "HOST_SET_ALLOW_SELECTION_CHANGES");
+  int32_t flag = 0;
+  if (args.Int(1, &flag)) cListManager::SetAllowsSelectionChanges(static_cast<uint8_t>(flag & 0xFF));
+  return args.None();
+}
+
 // --- Features ---
 
 cFeatureInstanceManager* Features() {
@@ -243,7 +259,7 @@ int ScriptingEngine::HostAPI::HOST_COUNT_COMBAT_THREATS(lua_State* L) {
 }
 
 // Not built yet: army effects, diplomatic costs and agents, overlay
-// animations, panels and the selection lock
+// animations and panels
 void RegisterFeaturesFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
                    {
@@ -262,5 +278,7 @@ void RegisterFeaturesFunctions(HostRegistrar& r) {
                        {"HOST_GET_AGE_GREATER_HERO", &AgeGreaterHero},
                        {"HOST_SET_CUSTOM_ANIMATION", &SetCustomAnimation},
                        {"HOST_SET_IDLE_ANIMATION", &SetIdleAnimation},
+                       {"HOST_GET_ALLOW_SELECTION_CHANGES", &AllowsSelectionChanges},
+                       {"HOST_SET_ALLOW_SELECTION_CHANGES", &SetAllowSelectionChanges},
                    });
 }

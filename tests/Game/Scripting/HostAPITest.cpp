@@ -218,6 +218,8 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_GET_AGE_GREATER_HERO", {Answer::kNone, false}},
     {"HOST_SET_CUSTOM_ANIMATION", {Answer::kNone, false}},
     {"HOST_SET_IDLE_ANIMATION", {Answer::kNone, false}},
+    {"HOST_GET_ALLOW_SELECTION_CHANGES", {Answer::kFixed, false}},
+    {"HOST_SET_ALLOW_SELECTION_CHANGES", {Answer::kNothing, false}},
     // Garrisons, free cells and sides.
     {"HOST_REMOVE_FROM_GARRISON_WITHOUT_ADD_TO_MAP", {Answer::kNothing, false}},
     {"HOST_REMOVE_FROM_GARRISON", {Answer::kNothing, false}},

@@ -62,6 +62,22 @@ TEST_F(HostUnitsTest, CustomAndIdleAnimations) {
   EXPECT_EQ(army->m_animAction, ACTION_IDLE);
 }
 
+TEST_F(HostUnitsTest, ScriptsLockTheSelection) {
+  ASSERT_TRUE(
+      Run("a = HOST_GET_ALLOW_SELECTION_CHANGES() HOST_SET_ALLOW_SELECTION_CHANGES(256)\n"
+          "b = HOST_GET_ALLOW_SELECTION_CHANGES()"));
+  EXPECT_EQ(Number("a"), 1.0);
+  EXPECT_EQ(Tag("b"), LUA_TNIL) << "256 keeps 0";
+  EXPECT_FALSE(cListManager::AllowsSelectionChanges());
+  ASSERT_TRUE(Run("HOST_SET_ALLOW_SELECTION_CHANGES(1) c = HOST_GET_ALLOW_SELECTION_CHANGES()"));
+  EXPECT_EQ(Number("c"), 1.0);
+  ASSERT_TRUE(Run("HOST_SET_ALLOW_SELECTION_CHANGES(0)"));
+  // The lock lives with the level's lists: the next level starts unlocked.
+  cListManager::DestroyInstance();
+  cListManager::GetInstance();
+  EXPECT_TRUE(cListManager::AllowsSelectionChanges());
+}
+
 TEST_F(HostUnitsTest, AGreaterHeroOfTheSidesRaceAndTheAge) {
   cActiveObjectManager* types = cActiveObjectManager::GetInstance();
   types->m_greaterTypes[1][2] = {601, 602};
