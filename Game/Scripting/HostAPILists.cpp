@@ -175,8 +175,8 @@ int HostAPI::HOST_GET_ACTIVE_OBJECTS_WITHIN_RANGE(lua_State* L) {
   if (!args.Int(1, &x) || !args.Int(2, &y) || !args.Int(3, &radius)) return args.Nil();
   const GridPos cell(static_cast<int16_t>(x), static_cast<int16_t>(y));
   VectorDynArray<int32_t>& found = AreaScratch();
-  // A cell off the map or a negative radius holds nothing.
-  if (radius >= 0 && OnMap(cell)) cMapSystem::GetInstance()->GetObjectsWithinRange(cell, radius, found);
+  // A cell off the map (tested before it is held to 16 bits) or a negative radius holds nothing.
+  if (radius >= 0 && HostCellOnMap(x, y)) cMapSystem::GetInstance()->GetObjectsWithinRange(cell, radius, found);
   return HandOut(args, found);
 }
 

@@ -259,6 +259,9 @@ const BadValue kBadValues[] = {
     {"-2", [](lua_State* L) { lua_pushnumber(L, -2); }},
     {"100000", [](lua_State* L) { lua_pushnumber(L, 100000); }},
     {"2^31", [](lua_State* L) { lua_pushnumber(L, 2147483648.0); }},
+    // A side that reads as 8 in 16 bits, and a radius far beyond any map.
+    {"65544", [](lua_State* L) { lua_pushnumber(L, 65544); }},
+    {"1e9", [](lua_State* L) { lua_pushnumber(L, 1e9); }},
     {"side -1", [](lua_State* L) { lua_pushnumber(L, -1); }},
     {"side 9", [](lua_State* L) { lua_pushnumber(L, 9); }},
     {"side 255", [](lua_State* L) { lua_pushnumber(L, 255); }},
