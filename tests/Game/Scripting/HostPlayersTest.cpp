@@ -30,6 +30,8 @@ TEST_F(HostPlayersTest, ComputerAndHumanPlayers) {
 }
 
 TEST_F(HostPlayersTest, ObjectivesKeepTheirValuesAndStates) {
+  // A fresh manager: nothing another test left behind.
+  cObjectivesManager::DestroyInstance();
   cObjectivesManager::Create();
   cObjectivesManager* objectives = cObjectivesManager::GetInstance();
   ASSERT_TRUE(
