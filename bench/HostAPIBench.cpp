@@ -1,7 +1,7 @@
 // The scripts' area queries and sort: the visible-units search that every unit's think runs,
-// the host function that lists the objects around a cell, and sorting 1,000 ids by a Lua order
-// function beside the same sort by a C++ comparison; a spell's statistics over 100 armies and
-// a ring of 100 missiles. The map is Twin Fords' size (120 x 120)
+// the host functions that list the objects and the enemy armies around a cell, and sorting
+// 1,000 ids by a Lua order function beside the same sort by a C++ comparison; a spell's
+// statistics over 100 armies and a ring of 100 missiles. The map is Twin Fords' size (120 x 120)
 // with 1,000 armies of four sides standing in its sectors; the pool's records and lists are
 // warm after the first rounds, so the search allocates nothing (the heap-records counter stays 0).
 #include <benchmark/benchmark.h>
@@ -98,16 +98,16 @@ bool Define(benchmark::State& state, const std::string& chunk) {
   return false;
 }
 
-void BM_HostGetActiveObjectsWithinRange(benchmark::State& state) {
+// Calls the script function Around (x, 60) across the map, the list it makes deleted each time.
+void AroundAcrossTheMap(benchmark::State& state, const char* query) {
   ArmyField field;
   ScriptingEngine* engine = ScriptingEngine::GetInstance();
   engine->Initialize();
-  if (!Define(state,
-              "function Around(x, y)\n"
-              "  local l = HOST_GET_ACTIVE_OBJECTS_WITHIN_RANGE(x, y, 10)\n"
-              "  found = HOST_GET_ACTIVE_OBJECT_LIST_SIZE(l)\n"
-              "  HOST_DELETE_ACTIVE_OBJECT_LIST(l)\n"
-              "end"))
+  if (!Define(state, std::string("function Around(x, y)\n  local l = ") + query +
+                         "\n"
+                         "  found = HOST_GET_ACTIVE_OBJECT_LIST_SIZE(l)\n"
+                         "  HOST_DELETE_ACTIVE_OBJECT_LIST(l)\n"
+                         "end"))
     return;
   int32_t x = 10;
   for (auto _ : state) {
@@ -117,7 +117,17 @@ void BM_HostGetActiveObjectsWithinRange(benchmark::State& state) {
   state.counters["queries/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+void BM_HostGetActiveObjectsWithinRange(benchmark::State& state) {
+  AroundAcrossTheMap(state, "HOST_GET_ACTIVE_OBJECTS_WITHIN_RANGE(x, y, 10)");
+}
 BENCHMARK(BM_HostGetActiveObjectsWithinRange);
+
+// The enemy armies of side 0 around the cell: the area search and the alliance filter.
+void BM_HostGetEnemyArmyWithinRange(benchmark::State& state) {
+  AroundAcrossTheMap(state, "HOST_GET_ENEMY_ARMY_WITHIN_RANGE(x, y, 10, 0)");
+}
+BENCHMARK(BM_HostGetEnemyArmyWithinRange);
 
 std::vector<int32_t> ShuffledIds() {
   std::vector<int32_t> ids(1000);

@@ -18,6 +18,18 @@ const StoredText kNameForm = {INT16_MAX, kNameBuffer - 1, StoredText::kEndAlways
 // Entries in one block at most: far more than scripts set in a game, and a damaged count cannot
 // make the loader reserve without bound.
 const int32_t kMaxEntries = 1 << 20;
+
+// An entry with the key of an earlier one replaces it at the end: the last matching entry
+// decides, so every answer stays the same, and a script that sets the same switch each turn does
+// not make the saved game grow.
+void Append(std::vector<cProductionAvailability>& entries, cProductionAvailability entry) {
+  for (auto it = entries.begin(); it != entries.end();) {
+    const bool same = it->side == entry.side && it->kind == entry.kind && it->allOfKind == entry.allOfKind &&
+                      std::strcmp(TextOf(it->name), TextOf(entry.name)) == 0;
+    it = same ? entries.erase(it) : it + 1;
+  }
+  entries.push_back(entry);
+}
 }  // namespace
 
 void cActiveObjectManager::SetAllProductionAvailability(int16_t side, uint8_t allowed) {
@@ -27,7 +39,7 @@ void cActiveObjectManager::SetAllProductionAvailability(int16_t side, uint8_t al
   entry.allOfKind = 1;
   entry.name.Assign("");
   entry.allowed = allowed;
-  m_productionAvailability.push_back(entry);
+  Append(m_productionAvailability, entry);
 }
 
 void cActiveObjectManager::SetKindProductionAvailability(int16_t side, int32_t kind, uint8_t allowed) {
@@ -37,7 +49,7 @@ void cActiveObjectManager::SetKindProductionAvailability(int16_t side, int32_t k
   entry.allOfKind = 1;
   entry.name.Assign("");
   entry.allowed = allowed;
-  m_productionAvailability.push_back(entry);
+  Append(m_productionAvailability, entry);
 }
 
 void cActiveObjectManager::SetTypeProductionAvailability(int16_t side, int32_t kind, const char* name,
@@ -48,13 +60,16 @@ void cActiveObjectManager::SetTypeProductionAvailability(int16_t side, int32_t k
   entry.allOfKind = 0;
   entry.name.Assign(name ? name : "");
   entry.allowed = allowed;
-  m_productionAvailability.push_back(entry);
+  Append(m_productionAvailability, entry);
 }
 
 void cActiveObjectManager::SetUpgradeRuleAvailability(int16_t side, const char* typeName, uint8_t allowed) {
   const cMapObject* type = GetType(typeName);
   if (!type) return;
-  m_upgradeRuleAvailability.push_back(cUpgradeRuleAvailability{side, type->m_id, allowed});
+  std::vector<cUpgradeRuleAvailability>& entries = m_upgradeRuleAvailability;
+  for (auto it = entries.begin(); it != entries.end();)
+    it = it->side == side && it->typeId == type->m_id ? entries.erase(it) : it + 1;
+  entries.push_back(cUpgradeRuleAvailability{side, type->m_id, allowed});
 }
 
 bool cActiveObjectManager::IsProductionAvailable(int16_t side, int32_t kind, const char* name) const {

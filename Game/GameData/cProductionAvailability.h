@@ -1,6 +1,7 @@
 // Switches that scenario scripts set on what a side may produce: every kind, one kind, or one
-// named type, and types as the upgrade rules see them. Scripts only append entries, and the last
-// one that matches decides; a saved game's block replaces them all.
+// named type, and types as the upgrade rules see them. Scripts append entries (one with the key of
+// an earlier one replaces it at the end), and the last one that matches decides; a saved game's block replaces them
+// all.
 #pragma once
 
 #include <cstdint>

@@ -204,8 +204,11 @@ template <class Fn>
 void cFeatureInstanceManager::ForCellsInCircle(int16_t x, int16_t y, int16_t r, Fn fn) {
   const cMapSystem* map = cMapSystem::GetInstance();
   if (!map) return;
-  for (int32_t i = x - r; i < x + r; ++i) {
-    for (int32_t j = y - r; j < y + r; ++j) {
+  // Only the map's own cells are visited, so a script's huge radius costs no more than the map.
+  const int32_t left = std::max<int32_t>(x - r, 0), right = std::min<int32_t>(x + r, map->m_width);
+  const int32_t top = std::max<int32_t>(y - r, 0), bottom = std::min<int32_t>(y + r, map->m_height);
+  for (int32_t i = left; i < right; ++i) {
+    for (int32_t j = top; j < bottom; ++j) {
       const int32_t dx = i - x, dy = j - y;
       if (dx * dx + dy * dy >= static_cast<int32_t>(r) * r) continue;
       if (i < INT16_MIN || i > INT16_MAX || j < INT16_MIN || j > INT16_MAX) continue;

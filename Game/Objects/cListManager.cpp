@@ -156,9 +156,12 @@ void cListManager::DeselectAll() {
   LeaveEach(m_selectionHead, LIST_SELECTION, [](Obj* o) { o->Deselect(); });
 }
 
-// Until a script can set the lock, the player may always change the selection.
-// Not built yet: the scripts' lock on the selection
-bool cListManager::AllowsSelectionChanges() { return true; }
+// The lock lives with the level's lists, so a new level starts unlocked.
+bool cListManager::AllowsSelectionChanges() { return !HasInstance() || GetInstance()->m_allowSelectionChanges != 0; }
+
+void cListManager::SetAllowsSelectionChanges(uint8_t allow) {
+  if (HasInstance()) GetInstance()->m_allowSelectionChanges = allow;
+}
 
 void cListManager::ClearSelection() {
   if (!AllowsSelectionChanges()) return;

@@ -33,6 +33,8 @@ public:
   void ClearSelection();
   // True while the player may change the selection (scripts lock it).
   static bool AllowsSelectionChanges();
+  // Scripts lock (0) and unlock the selection.
+  static void SetAllowsSelectionChanges(uint8_t allow);
 
   // The head of a list, null for an empty or unknown one.
   cMapObjectActiveInstance* Head(int16_t kind, int16_t key) const;
@@ -46,6 +48,7 @@ public:
   int16_t m_selectionCount = 0;
   int16_t m_hoverCount = 0;
   uint8_t m_rowsMade = 0;
+  uint8_t m_allowSelectionChanges = 1;
 
 private:
   cListManager();

@@ -92,4 +92,10 @@ public:
   static int HOST_COUNT_ALLY_ARMIES_WITHIN_RANGE(lua_State* L);
 
   static int HOST_COUNT_COMBAT_THREATS(lua_State* L);
+
+  // The campaign scripts' saved values, which reach the loader that holds the saved game.
+  static int HOST_SAVE_INT(lua_State* L);
+  static int HOST_LOAD_INT(lua_State* L);
+  static int HOST_SAVE_FLOAT(lua_State* L);
+  static int HOST_LOAD_FLOAT(lua_State* L);
 };

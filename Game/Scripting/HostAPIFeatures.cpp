@@ -1,9 +1,23 @@
 // The host functions for unit effects, features, diplomatic costs and agents, animations and
 // interface panels.
+#include <algorithm>
+#include <cstdlib>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Framework/Text/cTextLibrary.h"
 #include "Game/AI/cVisibleUnitsPool.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
+#include "Game/Scripting/HostObjectLists.h"
 
 namespace {
 
@@ -47,6 +61,190 @@ constexpr const char* kNames[] = {
     "HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK",
 };
 
+cArmyInstance* ArmyAt(int32_t id) {
+  cMapObjectActiveInstance* o = HostObjectById(id);
+  return o && o->m_activeKind == KIND_ARMY ? static_cast<cArmyInstance*>(o) : nullptr;
+}
+
+// --- Units ---
+
+int SetTransparency(lua_State* L) {
+  const HostArgs args(L, "HOST_SET_TRANSPARENCY");
+  int32_t id = 0, percent = 0;
+  cMapObjectActiveInstance* o = args.Int(1, &id) && args.Int(2, &percent) ? HostObjectById(id) : nullptr;
+  // Below 0 is fully transparent, 100 and above opaque: the alpha never wraps.
+  if (o) o->SetTransparency(static_cast<int16_t>(std::clamp(percent, 0, 100)), true, true);
+  return args.None();
+}
+
+int IsInvisible(lua_State* L) {
+  const HostArgs args(L, "HOST_IS_INVISIBLE");
+  int32_t id = 0;
+  const cArmyInstance* army = args.Int(1, &id) ? ArmyAt(id) : nullptr;
+  return army ? args.Number(army->m_status.m_invisible ? 1 : 0) : args.Nil();
+}
+
+int IsInvincible(lua_State* L) {
+  const HostArgs args(L, "HOST_IS_INVINCIBLE");
+  int32_t id = 0;
+  const cMapObjectActiveInstance* o = args.Int(1, &id) ? HostObjectById(id) : nullptr;
+  return o && o->m_invincible ? args.Number(1) : args.Nil();
+}
+
+int SetInvincible(lua_State* L) {
+  const HostArgs args(L, "HOST_UNIT_SET_INVINCIBLE");
+  int32_t id = 0, flag = 0;
+  cMapObjectActiveInstance* o = args.Int(1, &id) && args.Int(2, &flag) ? HostObjectById(id) : nullptr;
+  if (!o) return args.None();
+  o->m_invincible = static_cast<uint8_t>(flag & 0xFF);
+  o->RecomputeStats();
+  return args.None();
+}
+
+int EnableAttack(lua_State* L) {
+  const HostArgs args(L, "HOST_UNIT_ENABLE_ATTACK");
+  int32_t id = 0, flag = 0;
+  cArmyInstance* army = args.Int(1, &id) && args.Int(2, &flag) ? ArmyAt(id) : nullptr;
+  if (army) army->m_status.m_attackDisabled = flag == 0 ? 1 : 0;
+  return args.None();
+}
+
+int Freeze(lua_State* L) {
+  const HostArgs args(L, "HOST_FREEZE_ACTIVE_OBJECT");
+  int32_t id = 0, ms = 0;
+  if (!args.Int(1, &id) || !args.Int(2, &ms)) return args.Nil();
+  cArmyInstance* army = ArmyAt(id);
+  return args.Number(army && army->m_alive && army->KnockDown(ms) ? 1 : 0);
+}
+
+// The army plays the named animation again each time it ends until the game time reaches the end
+// time; the default -1 plays it once.
+int SetCustomAnimation(lua_State* L) {
+  const HostArgs args(L, "HOST_SET_CUSTOM_ANIMATION");
+  int32_t id = 0, until = -1;
+  std::string name;
+  if (!args.Int(1, &id) || !args.Text(2, &name)) return args.Nil();
+  if (!args.Int(3, &until)) until = -1;
+  cArmyInstance* army = ArmyAt(id);
+  if (!army) return args.Number(0);
+  army->m_customAnimationUntil = until;
+  army->PlayAnimation(ACTION_CUSTOM, name.c_str());
+  return args.Number(1);
+}
+
+int SetIdleAnimation(lua_State* L) {
+  const HostArgs args(L, "HOST_SET_IDLE_ANIMATION");
+  int32_t id = 0;
+  if (!args.Int(1, &id)) return args.Nil();
+  cArmyInstance* army = ArmyAt(id);
+  if (!army) return args.Number(0);
+  army->PlayAnimation(ACTION_IDLE, nullptr);
+  return args.Number(1);
+}
+
+constexpr double kNoDistance = 9999;
+
+int Distance(lua_State* L) {
+  const HostArgs args(L, "HOST_CALC_DIST");
+  int32_t a = 0, b = 0;
+  if (!args.Int(1, &a) || !args.Int(2, &b)) return args.Nil();
+  const cMapObjectActiveInstance* from = HostObjectById(a);
+  const cMapObjectActiveInstance* to = HostObjectById(b);
+  if (!from || !to) return args.Number(kNoDistance);
+  const double dx = to->m_gridPos.x - from->m_gridPos.x, dy = to->m_gridPos.y - from->m_gridPos.y;
+  return args.Number(std::sqrt(dx * dx + dy * dy));
+}
+
+// --- Heroes ---
+
+// One of the greater heroes of the side's race for the scenario's age. The pick takes the
+// program's own generator, not the game's dice: only the machine that runs the script asks, and
+// the dice must stay in step between the players.
+int AgeGreaterHero(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_AGE_GREATER_HERO");
+  int16_t side = 0;
+  if (!args.Side(1, false, &side) || !cGameScenarioData::HasInstance() || !cActiveObjectManager::HasInstance())
+    return args.Nil();
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  const cGameSide* record = scenario->GetGameSide(side);
+  if (!record || scenario->m_age < 0 || scenario->m_age > 7) return args.Nil();
+  const std::vector<int32_t>& heroes =
+      cActiveObjectManager::GetInstance()->GetGreaterTypes(record->m_race, scenario->m_age);
+  if (heroes.empty()) return args.Nil();
+  return args.Number(heroes[static_cast<size_t>(std::rand()) % heroes.size()]);
+}
+
+// --- The selection lock ---
+
+int AllowsSelectionChanges(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_ALLOW_SELECTION_CHANGES");
+  return cListManager::AllowsSelectionChanges() ? args.Number(1) : args.Nil();
+}
+
+// The low 8 bits decide, so 256 locks.
+int SetAllowSelectionChanges(lua_State* L) {
+  const HostArgs args(L, "HOST_SET_ALLOW_SELECTION_CHANGES");
+  int32_t flag = 0;
+  if (args.Int(1, &flag)) cListManager::SetAllowsSelectionChanges(static_cast<uint8_t>(flag & 0xFF));
+  return args.None();
+}
+
+// --- Features ---
+
+cFeatureInstanceManager* Features() {
+  return cFeatureInstanceManager::HasInstance() ? cFeatureInstanceManager::GetInstance() : nullptr;
+}
+
+// A cell and radius in 16 bits: a cell outside them lies off every map, and a radius is cut to
+// the widest a map can have, so no search runs past the map's size.
+bool Circle(const HostArgs& args, int16_t* x, int16_t* y, int16_t* r) {
+  int32_t cx = 0, cy = 0, radius = 0;
+  if (!args.Int(1, &cx) || !args.Int(2, &cy) || !args.Int(3, &radius)) return false;
+  if (cx < -0x8000 || cx > 0x7FFF || cy < -0x8000 || cy > 0x7FFF || radius < 0) return false;
+  *x = static_cast<int16_t>(cx);
+  *y = static_cast<int16_t>(cy);
+  *r = static_cast<int16_t>(std::min(radius, 0x7FFF));
+  return true;
+}
+
+int CreateFeature(lua_State* L) {
+  const HostArgs args(L, "HOST_CREATE_FEATURE_BY_NAME");
+  std::string name;
+  int32_t x = 0, y = 0;
+  float scale = 1.0f, heading = 0.0f;
+  if (!args.Text(1, &name) || !args.Int(2, &x) || !args.Int(3, &y)) return args.Nil();
+  if (!args.Float(4, &scale)) scale = 1.0f;
+  if (!args.Float(5, &heading)) heading = 0.0f;
+  if (!Features() || x < 0 || x > 0x7FFF || y < 0 || y > 0x7FFF) return args.Number(-1);
+  const char* display = cTextLibrary::GetInstance()->GetText(name.c_str());
+  return args.Number(
+      Features()->CreateFeatureByName(display, static_cast<int16_t>(x), static_cast<int16_t>(y), scale, heading));
+}
+
+int DestroyFeature(lua_State* L) {
+  const HostArgs args(L, "HOST_DESTROY_FEATURE_BY_ID");
+  int32_t id = 0;
+  if (args.Int(1, &id) && Features()) Features()->DestroyFeature(id);
+  return args.None();
+}
+
+int DestroyFeaturesAround(lua_State* L) {
+  const HostArgs args(L, "HOST_DESTROY_FEATURES_XYR");
+  int16_t x = 0, y = 0, r = 0;
+  if (Circle(args, &x, &y, &r) && Features()) Features()->DestroyFeaturesInCircle(x, y, r);
+  return args.None();
+}
+
+int FeaturesAround(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_FEATURE_BY_XYR");
+  int32_t ignored = 0;
+  if (!args.Int(1, &ignored) || !args.Int(2, &ignored) || !args.Int(3, &ignored)) return args.Nil();
+  std::vector<int32_t> ids;
+  int16_t x = 0, y = 0, r = 0;
+  if (Circle(args, &x, &y, &r) && Features()) Features()->GetFeaturesInCircle(x, y, r, ids);
+  return HostHandOut(args, ids);
+}
+
 }  // namespace
 
 // The armies and attacking buildings hostile to the object within its sight, invulnerable ones
@@ -60,8 +258,27 @@ int ScriptingEngine::HostAPI::HOST_COUNT_COMBAT_THREATS(lua_State* L) {
   return args.Number(cVisibleUnitsPool::GetInstance()->CountCombatThreats(id));
 }
 
-// Not built yet: the effect, feature, agent, animation and panel host functions but one
+// Not built yet: army effects, diplomatic costs and agents, overlay
+// animations and panels
 void RegisterFeaturesFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
-                   {{"HOST_COUNT_COMBAT_THREATS", &ScriptingEngine::HostAPI::HOST_COUNT_COMBAT_THREATS}});
+                   {
+                       {"HOST_SET_TRANSPARENCY", &SetTransparency},
+                       {"HOST_IS_INVINCIBLE", &IsInvincible},
+                       {"HOST_IS_INVISIBLE", &IsInvisible},
+                       {"HOST_CALC_DIST", &Distance},
+                       {"HOST_COUNT_COMBAT_THREATS", &ScriptingEngine::HostAPI::HOST_COUNT_COMBAT_THREATS},
+                       {"HOST_DESTROY_FEATURES_XYR", &DestroyFeaturesAround},
+                       {"HOST_DESTROY_FEATURE_BY_ID", &DestroyFeature},
+                       {"HOST_CREATE_FEATURE_BY_NAME", &CreateFeature},
+                       {"HOST_GET_FEATURE_BY_XYR", &FeaturesAround},
+                       {"HOST_UNIT_ENABLE_ATTACK", &EnableAttack},
+                       {"HOST_FREEZE_ACTIVE_OBJECT", &Freeze},
+                       {"HOST_UNIT_SET_INVINCIBLE", &SetInvincible},
+                       {"HOST_GET_AGE_GREATER_HERO", &AgeGreaterHero},
+                       {"HOST_SET_CUSTOM_ANIMATION", &SetCustomAnimation},
+                       {"HOST_SET_IDLE_ANIMATION", &SetIdleAnimation},
+                       {"HOST_GET_ALLOW_SELECTION_CHANGES", &AllowsSelectionChanges},
+                       {"HOST_SET_ALLOW_SELECTION_CHANGES", &SetAllowSelectionChanges},
+                   });
 }

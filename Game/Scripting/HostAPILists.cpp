@@ -8,29 +8,23 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
+#include "Game/Scripting/HostObjectLists.h"
 #include "Game/Scripting/HostObjects.h"
 #include "Game/Scripting/ScriptOrderLess.h"
 
 using HostAPI = ScriptingEngine::HostAPI;
 
-namespace {
-
-constexpr int16_t kArmies = 1, kArmiesAndBuildings = 3;
-
-HostObjectRegistry* Registry() { return ScriptingEngine::GetInstance()->GetHostObjects(); }
-
-const cMapObjectActiveInstance* ObjectById(int32_t id) {
+cMapObjectActiveInstance* HostObjectById(int32_t id) {
   return cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance()->GetObject(id)
                                                      : nullptr;
 }
 
-// The ids of a list of the game's objects, walked before any script runs so that a script that
-// removes objects cannot pull the walk from under it.
-std::vector<int32_t> Walk(int16_t list, int16_t filter, int16_t key) {
+std::vector<int32_t> HostWalk(int16_t list, int16_t filter, int16_t key) {
   std::vector<int32_t> ids;
   if (!cListManager::HasInstance()) return ids;
   cListIterator it;
@@ -44,6 +38,41 @@ int HandOut(const HostArgs& args, const std::vector<int32_t>& ids) {
 }
 int HandOut(const HostArgs& args, const VectorDynArray<int32_t>& ids) {
   return args.NewList(ids.size() ? ids.get(0) : nullptr, ids.size());
+}
+
+int HostHandOut(const HostArgs& args, const int32_t* ids, int count) { return args.NewList(ids, count); }
+
+void HostRequestRemoval(cMapObjectActiveInstance* object) {
+  object->m_remove = 1;
+  // A building acts on the request only when it is to be destroyed rather than captured.
+  if (object->m_activeKind == KIND_BUILDING) static_cast<cBuildingInstance*>(object)->m_destroyOnDeath = 1;
+}
+
+bool HostCellOnMap(int32_t x, int32_t y) {
+  if (!cMapSystem::HasInstance()) return false;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  return map->m_initialised && x >= 0 && y >= 0 && x < map->m_width && y < map->m_height;
+}
+
+bool HostSidesAllied(int32_t a, int32_t b) {
+  if (a == b) return true;
+  // Only the sides 0..7 have alliances; the neutral side is allied with itself alone.
+  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  return scenario && a >= 0 && a < 8 && b >= 0 && b < 8 &&
+         scenario->AreAllied(static_cast<int16_t>(a), static_cast<int16_t>(b));
+}
+
+namespace {
+
+constexpr int16_t kArmies = 1, kArmiesAndBuildings = 3;
+
+HostObjectRegistry* Registry() { return ScriptingEngine::GetInstance()->GetHostObjects(); }
+
+const cMapObjectActiveInstance* ObjectById(int32_t id) { return HostObjectById(id); }
+std::vector<int32_t> Walk(int16_t list, int16_t filter, int16_t key) { return HostWalk(list, filter, key); }
+template <class Ids>
+int HandOut(const HostArgs& args, const Ids& ids) {
+  return HostHandOut(args, ids);
 }
 
 // The list at the position; a pointer value that designates none warns.
@@ -68,11 +97,7 @@ VectorDynArray<int32_t>& AreaScratch() {
 
 bool StopsCallbacks(lua_State* L) { return lua4_budgetspent(L) != 0; }
 
-bool OnMap(GridPos cell) {
-  if (!cMapSystem::HasInstance()) return false;
-  const cMapSystem* map = cMapSystem::GetInstance();
-  return map->m_initialised && cell.x >= 0 && cell.y >= 0 && cell.x < map->m_width && cell.y < map->m_height;
-}
+bool OnMap(GridPos cell) { return HostCellOnMap(cell.x, cell.y); }
 
 int VisionList(lua_State* L, const char* name, bool enemies) {
   const HostArgs args(L, name);
@@ -92,16 +117,12 @@ int CountArmies(lua_State* L, const char* name, bool enemies) {
     return args.Number(0);
   VectorDynArray<int32_t>& around = AreaScratch();
   cMapSystem::GetInstance()->GetObjectsWithinRange(object->m_gridPos, radius, around);
-  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
   const int16_t side = object->m_side;
   int32_t count = 0;
   for (int i = 0; i < around.size(); ++i) {
     const cMapObjectActiveInstance* c = ObjectById(around[i]);
     if (!c || c->m_activeKind != KIND_ARMY || !c->m_alive) continue;
-    // Only the sides 0..7 have alliances; the neutral side is allied with itself alone.
-    const bool allied = c->m_side == side || (scenario && side >= 0 && side < 8 && c->m_side >= 0 && c->m_side < 8 &&
-                                              scenario->AreAllied(side, c->m_side));
-    if (allied != enemies) ++count;
+    if (HostSidesAllied(side, c->m_side) != enemies) ++count;
   }
   return args.Number(count);
 }
@@ -150,8 +171,8 @@ int HostAPI::HOST_GET_ACTIVE_OBJECTS_WITHIN_RANGE(lua_State* L) {
   if (!args.Int(1, &x) || !args.Int(2, &y) || !args.Int(3, &radius)) return args.Nil();
   const GridPos cell(static_cast<int16_t>(x), static_cast<int16_t>(y));
   VectorDynArray<int32_t>& found = AreaScratch();
-  // A cell off the map or a negative radius holds nothing.
-  if (radius >= 0 && OnMap(cell)) cMapSystem::GetInstance()->GetObjectsWithinRange(cell, radius, found);
+  // A cell off the map (tested before it is held to 16 bits) or a negative radius holds nothing.
+  if (radius >= 0 && HostCellOnMap(x, y)) cMapSystem::GetInstance()->GetObjectsWithinRange(cell, radius, found);
   return HandOut(args, found);
 }
 

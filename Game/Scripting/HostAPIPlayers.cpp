@@ -1,6 +1,12 @@
 // The host functions for player tests, saved values, extended combat, missiles, damage numbers,
 // objectives and notices.
+#include <string>
+
+#include "Game/Rules/cObjectivesManager.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/HostAPI.h"
+#include "Game/Scripting/HostArgs.h"
 
 namespace {
 
@@ -35,9 +41,112 @@ constexpr const char* kNames[] = {
     "HOST_TXT_SPRINTF",
 };
 
+constexpr int16_t kNeutral = 8;
+constexpr int32_t kDefaultObjectiveValue = 50;
+
+const cGameSide* SideRecord(int16_t side) {
+  return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(side) : nullptr;
+}
+
+// --- Player tests ---
+
+// The neutral side counts as a computer player; a side not in the game is neither.
+int IsAI(lua_State* L) {
+  const HostArgs args(L, "HOST_IS_AI");
+  int16_t side = 0;
+  if (!args.Side(1, true, &side)) return args.Nil();
+  const cGameSide* record = side == kNeutral ? nullptr : SideRecord(side);
+  return side == kNeutral || (record && record->m_controller == cSide::kComputer) ? args.Number(1) : args.Nil();
+}
+
+int IsHumanPlayer(lua_State* L) {
+  const HostArgs args(L, "HOST_IS_HUMANPLAYER");
+  int16_t side = 0;
+  const cGameSide* record = args.Side(1, true, &side) ? SideRecord(side) : nullptr;
+  return record && record->m_controller == cSide::kHuman ? args.Number(1) : args.Nil();
+}
+
+// --- Objectives ---
+
+cObjectivesManager* Objectives() {
+  return cObjectivesManager::HasInstance() ? cObjectivesManager::GetInstance() : nullptr;
+}
+
+// The side (0..7) and the 16-bit id every objective call starts with.
+bool SideAndId(const HostArgs& args, int16_t* side, int16_t* id) {
+  int32_t value = 0;
+  if (!args.Side(1, false, side) || !args.Int(2, &value) || value < -0x8000 || value > 0x7FFF) return false;
+  *id = static_cast<int16_t>(value);
+  return Objectives() != nullptr;
+}
+
+enum class List { kPrimary, kSecondary, kLoss };
+
+template <List list>
+int AddObjective(lua_State* L, const char* name) {
+  const HostArgs args(L, name);
+  int16_t side = 0, id = 0;
+  std::string text;
+  int32_t value = kDefaultObjectiveValue;
+  if (!SideAndId(args, &side, &id) || !args.Text(3, &text)) return args.None();
+  // The value is optional: anything but a number in its place leaves the default.
+  if (list != List::kLoss && !args.Int(4, &value)) value = kDefaultObjectiveValue;
+  const cString stored(text.c_str());
+  if (list == List::kPrimary) Objectives()->AddPrimaryObjective(side, id, stored, OBJECTIVE_SCRIPT, value);
+  if (list == List::kSecondary) Objectives()->AddSecondaryObjective(side, id, stored, OBJECTIVE_SCRIPT, value);
+  if (list == List::kLoss) Objectives()->AddLossCondition(side, id, stored, OBJECTIVE_SCRIPT);
+  return args.None();
+}
+
+template <List list>
+int RemoveObjective(lua_State* L, const char* name) {
+  const HostArgs args(L, name);
+  int16_t side = 0, id = 0;
+  if (!SideAndId(args, &side, &id)) return args.None();
+  if (list == List::kPrimary) Objectives()->RemovePrimaryObjective(side, id);
+  if (list == List::kSecondary) Objectives()->RemoveSecondaryObjective(side, id);
+  if (list == List::kLoss) Objectives()->RemoveLossCondition(side, id);
+  return args.None();
+}
+
+template <List list>
+int SetObjectiveState(lua_State* L, const char* name) {
+  const HostArgs args(L, name);
+  int16_t side = 0, id = 0;
+  int32_t state = 0;
+  if (!SideAndId(args, &side, &id) || !args.Int(3, &state)) return args.None();
+  if (list == List::kPrimary) Objectives()->SetPrimaryObjectiveState(side, id, state);
+  if (list == List::kSecondary) Objectives()->SetSecondaryObjectiveState(side, id, state);
+  if (list == List::kLoss) Objectives()->SetLossConditionState(side, id, state);
+  return args.None();
+}
+
+#define OBJECTIVE(NAME, DO, LIST)                                 \
+  {                                                               \
+#NAME, [](lua_State * L) { return DO<List::LIST>(L, #NAME); } \
+  }
+
 }  // namespace
 
-// Not built yet: the player, saved value, missile, objective and notice host functions
+// Not built yet: feedback lines and formatted texts (the checked formatter for texts),
+// extended combat, missiles, damage numbers and the notice box
 void RegisterPlayersFunctions(HostRegistrar& r) {
-  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
+  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
+                   {
+                       {"HOST_IS_AI", &IsAI},
+                       {"HOST_IS_HUMANPLAYER", &IsHumanPlayer},
+                       {"HOST_SAVE_INT", &ScriptingEngine::HostAPI::HOST_SAVE_INT},
+                       {"HOST_LOAD_INT", &ScriptingEngine::HostAPI::HOST_LOAD_INT},
+                       {"HOST_SAVE_FLOAT", &ScriptingEngine::HostAPI::HOST_SAVE_FLOAT},
+                       {"HOST_LOAD_FLOAT", &ScriptingEngine::HostAPI::HOST_LOAD_FLOAT},
+                       OBJECTIVE(HOST_ADD_PRIMARY_OBJECTIVE, AddObjective, kPrimary),
+                       OBJECTIVE(HOST_ADD_SECONDARY_OBJECTIVE, AddObjective, kSecondary),
+                       OBJECTIVE(HOST_ADD_LOSS_CONDITION, AddObjective, kLoss),
+                       OBJECTIVE(HOST_REMOVE_PRIMARY_OBJECTIVE, RemoveObjective, kPrimary),
+                       OBJECTIVE(HOST_REMOVE_SECONDARY_OBJECTIVE, RemoveObjective, kSecondary),
+                       OBJECTIVE(HOST_REMOVE_LOSS_CONDITION, RemoveObjective, kLoss),
+                       OBJECTIVE(HOST_SET_PRIMARY_OBJECTIVE_STATE, SetObjectiveState, kPrimary),
+                       OBJECTIVE(HOST_SET_SECONDARY_OBJECTIVE_STATE, SetObjectiveState, kSecondary),
+                       OBJECTIVE(HOST_SET_LOSS_CONDITION_STATE, SetObjectiveState, kLoss),
+                   });
 }
