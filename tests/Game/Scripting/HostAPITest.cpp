@@ -96,7 +96,7 @@ enum class Answer {
   kMinusOne,  // the number -1: no such id
   kMade,      // nil, -1, or what valid numbers make: an id, a new function object
   kThreeNils,
-  kOne,  // the number 1 whatever the arguments
+  kOne,      // the number 1 whatever the arguments
   kSeveral,  // two or three values that designate nothing: nil or 0
 };
 struct Expected {
