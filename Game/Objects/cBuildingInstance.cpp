@@ -216,8 +216,9 @@ void cBuildingInstance::AttachActors() {
     m_constructionLeft = 0;
   } else {
     m_constructionLeft = (100 - m_constructionPercent) * buildSeconds * 10;
-    if (m_constructionPercent == 0) m_stats.m_life *= 0.25f;
+    if (m_constructionPercent == 0 && !m_lifeFromSave) m_stats.m_life *= 0.25f;
   }
+  m_lifeFromSave = 0;
   m_actionCooldown = m_actionCooldownTick = 0;
   for (int s = 0; s < 8; ++s)
     for (int k = 0; k < 2; ++k) m_sideCooldowns[s][k] = m_sideCooldownTicks[s][k] = 0;
@@ -591,6 +592,7 @@ int16_t cBuildingInstance::BeginLoad(cFile& stream, const StoredContext& at) {
 
 int16_t cBuildingInstance::FinishLoad(const StoredContext& at) {
   if (at.SavedGame()) {
+    m_lifeFromSave = 1;
     const InstanceId parentId = m_parent;
     m_parent = kNoInstance;
     if (parentId >= 0) {

@@ -399,6 +399,9 @@ private:
   void LeaveGarrison(int32_t armyId, bool stepOut);
   // A loaded building is put on its stored cell once its actors are attached.
   uint8_t m_placeAfterAttach = 0;
+  // The life a saved game holds is the building's own: its construction does not quarter it
+  // again when its actors are attached after the load.
+  uint8_t m_lifeFromSave = 0;
 };
 
 // Each kind has a header of its own; they are all reached through this one.

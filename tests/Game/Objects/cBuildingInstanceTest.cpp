@@ -285,6 +285,21 @@ TEST_F(BuildingTest, ItsCompletionTellsTheSidesBuildings) {
   EXPECT_EQ(other->m_statsDirty, 1) << "every building of the side is told";
 }
 
+// A building just begun starts with a quarter of its life; the life a saved game holds is its
+// own, so loading it (and attaching its actors) quarters it no more.
+TEST_F(BuildingTest, ALoadedBuildingJustBegunKeepsItsLife) {
+  cBuildingInstance* lair = Lair(10, 0);
+  ASSERT_TRUE(lair);
+  ASSERT_EQ(lair->m_constructionPercent, 0);
+  lair->m_stats.m_life = 40.0f;
+  bool ok = false;
+  std::unique_ptr<cBuildingInstance> loaded = LoadOf(SaveOf(lair, 91, true), 91, true, &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(loaded->m_complete, 0);
+  loaded->AttachActors();
+  EXPECT_FLOAT_EQ(loaded->m_stats.m_life, 40.0f);
+}
+
 // The display's particles start on the actor once the building stands.
 TEST_F(BuildingTest, CompletionStartsTheDisplaysParticlesOnTheActor) {
   ParticleScriptFolder scripts;
