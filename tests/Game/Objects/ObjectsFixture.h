@@ -10,6 +10,7 @@
 #include "Engine/ar3d/View.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/GameDataLoadFixture.h"
+#include "Game/Rules/cVictoryConditions.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
@@ -56,6 +57,9 @@ protected:
   static void DestroyObjects() {
     // The level's objects first, as the loader ends them: they live on the map's cells.
     DestroyLevelObjects();
+    // A game another test ended stays over until its conditions go: its points would score no
+    // more.
+    cVictoryConditions::DestroyInstance();
     cModificationManager::DestroyInstance();
     cMapSystem::DestroyInstance();
     cListManager::DestroyInstance();
