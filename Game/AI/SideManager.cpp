@@ -55,6 +55,8 @@ bool SideManager::IsAIPlayer(int) { return false; }
 void SideManager::CountNewArmy(int, uint32_t) {}
 // Not built yet: the computer players' adoption of placed armies
 void SideManager::AdoptArmy(int, int32_t) {}
+// Not built yet: the computer players' account of their buildings' queues
+void SideManager::ProductionChanged(int, int32_t, int32_t) {}
 // Not built yet: the computer players; there is none to run.
 void SideManager::Tick() {}
 // Not built yet: the computer players; none is made for the level.

@@ -39,4 +39,7 @@ struct SideManager {
   static bool IsAIPlayer(int side);
   static void CountNewArmy(int side, uint32_t classWord);
   static void AdoptArmy(int side, int32_t armyId);
+  // A building of the side queued (1) or dropped (0) an item of the option: its computer player
+  // keeps account.
+  static void ProductionChanged(int side, int32_t optionId, int32_t state);
 };

@@ -6,7 +6,6 @@
 #include "Framework/Base/Singleton.h"
 #include "Framework/Text/cAssetFont.h"
 #include "Framework/Text/cFont.h"
-#include "Framework/Text/cVorlAssetSystem.h"
 #include "Framework/Widgets/WidgetAssetLookup.h"
 #include "Framework/Widgets/cEditor.h"
 #include "Framework/Widgets/cStaticIcon.h"
@@ -36,12 +35,6 @@ public:
   }
 };
 
-cAssetFont* FontNamed(const char* tag) {
-  if (!cVorlAssetSystem::HasInstance()) return nullptr;
-  cAsset* asset = cVorlAssetSystem::GetInstance()->FindAsset(tag);
-  return asset && asset->IsFont() ? static_cast<cAssetFont*>(asset) : nullptr;
-}
-
 std::string Indexed(const char* format, int index) {
   char name[32];
   std::snprintf(name, sizeof(name), format, index);
@@ -59,7 +52,7 @@ int16_t cMultiplayerChat::OnOpen() {
     edit->EndEdit();
     edit->m_Input = 0;
   }
-  m_Font = FontNamed("font_system");
+  m_Font = FindFontAsset("font_system");
   Layout();
   m_AgeCount = 0;
   return 0;

@@ -6,7 +6,6 @@
 
 #include "Framework/Text/cAssetFont.h"
 #include "Framework/Text/cFont.h"
-#include "Framework/Text/cVorlAssetSystem.h"
 #include "Framework/Widgets/WidgetAssetLookup.h"
 #include "Framework/Widgets/cStaticIcon.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
@@ -40,18 +39,12 @@ constexpr ResourceCounters kResources[] = {
     {2, cVictoryDefeatMPMenu::REP_GAINED, cVictoryDefeatMPMenu::REP_SPENT},
 };
 
-cAssetFont* FontNamed(const char* tag) {
-  if (!cVorlAssetSystem::HasInstance()) return nullptr;
-  cAsset* asset = cVorlAssetSystem::GetInstance()->FindAsset(tag);
-  return asset && asset->IsFont() ? static_cast<cAssetFont*>(asset) : nullptr;
-}
-
 std::string Number(int32_t value) { return std::to_string(value); }
 
 }  // namespace
 
 cVictoryDefeatMPMenu::cVictoryDefeatMPMenu() : cVorlMenu("Assets\\Screens\\VictoryDefeatMPMenu.xml") {
-  m_font = FontNamed("font_system");
+  m_font = FindFontAsset("font_system");
 }
 cVictoryDefeatMPMenu::~cVictoryDefeatMPMenu() = default;
 

@@ -96,10 +96,6 @@ void cProductionInfo::RefreshShown() const {
   if (building && building->m_selected) cObjectListeners::SelectionChanged();
 }
 
-void cProductionInfo::TellComputer(int32_t, int32_t) const {
-  // The computer players keep no account of their queues yet: nobody is told.
-}
-
 bool cProductionInfo::AddItem(const ProductionOption& option) {
   if (!IsSet() || m_count >= kMaxItems) return false;
   if (option.kind == ITEM_TECH || option.kind == ITEM_SPELL)
@@ -112,7 +108,7 @@ bool cProductionInfo::AddItem(const ProductionOption& option) {
   item.cost = option.cost;
   m_queue.push_back(item);
   ++m_count;
-  TellComputer(option.id, 1);
+  SideManager::ProductionChanged(m_side, option.id, 1);
   return true;
 }
 
@@ -121,7 +117,7 @@ bool cProductionInfo::RemoveAt(int16_t index) {
   const int32_t id = m_queue[static_cast<size_t>(index)].id;
   m_queue.erase(m_queue.begin() + index);
   --m_count;
-  TellComputer(id, 0);
+  SideManager::ProductionChanged(m_side, id, 0);
   return true;
 }
 

@@ -122,7 +122,6 @@ private:
   const ProductionOption* OptionOf(const Item& item) const;
   // The building shown on the command panel shows the change.
   void RefreshShown() const;
-  void TellComputer(int32_t id, int32_t state) const;
   // False when the unit found no cell and must wait.
   bool CompleteUnit(cBuildingInstance& building, const Item& item);
   void CompleteResearch(cBuildingInstance& building, const Item& item);
