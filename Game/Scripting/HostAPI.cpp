@@ -92,5 +92,6 @@ void ScriptingEngine::RegisterHostAPI() {
   RegisterGarrisonsFunctions(r);
   RegisterPlayersFunctions(r);
   RegisterFeaturesFunctions(r);
+  RegisterNoticesFunctions(r);
   Constants(r, kPanelConstants);
 }

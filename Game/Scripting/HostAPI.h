@@ -66,6 +66,7 @@ void RegisterBuildingListsFunctions(HostRegistrar& r);
 void RegisterGarrisonsFunctions(HostRegistrar& r);
 void RegisterPlayersFunctions(HostRegistrar& r);
 void RegisterFeaturesFunctions(HostRegistrar& r);
+void RegisterNoticesFunctions(HostRegistrar& r);
 
 // The functions built so far, named as the globals they are registered under.
 class ScriptingEngine::HostAPI {

@@ -26,17 +26,17 @@
 #include "Game/Scripting/HostObjectArgs.h"
 #include "Platform/win32/CRuntime.h"
 
+cMissileInstance* HostMissileAt(const HostArgs& args, int index) {
+  if (!args.IsPointer(index) || !cMissileInstanceManager::HasInstance()) return nullptr;
+  return cMissileInstanceManager::GetInstance()->FromHandle(lua_getpointer(args.State(), index));
+}
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int64_t kCell = 60;
 // A script's ring is a volley, not a flood of the missile table.
 constexpr int32_t kMaxRing = 1000;
-
-cMissileInstance* MissileAt(const HostArgs& args, int index) {
-  if (!args.IsPointer(index) || !cMissileInstanceManager::HasInstance()) return nullptr;
-  return cMissileInstanceManager::GetInstance()->FromHandle(lua_getpointer(args.State(), index));
-}
 
 int32_t MissileTypeAt(const HostArgs& args, int index) {
   std::string name;
@@ -102,25 +102,25 @@ int DoCombat(lua_State* L) {
 
 int HasMissileHitGround(lua_State* L) {
   const HostArgs args(L, "HOST_HAS_MISSILE_HIT_GROUND");
-  const cMissileInstance* missile = MissileAt(args, 1);
+  const cMissileInstance* missile = HostMissileAt(args, 1);
   return OneOrNil(args, missile && missile->HasHitGround());
 }
 
 int HasMissileHitObject(lua_State* L) {
   const HostArgs args(L, "HOST_HAS_MISSILE_HIT_OBJECT");
-  const cMissileInstance* missile = MissileAt(args, 1);
+  const cMissileInstance* missile = HostMissileAt(args, 1);
   return OneOrNil(args, missile && missile->HasHitObject());
 }
 
 int HasMissileHitAnything(lua_State* L) {
   const HostArgs args(L, "HOST_HAS_MISSILE_HIT_ANYTHING");
-  const cMissileInstance* missile = MissileAt(args, 1);
+  const cMissileInstance* missile = HostMissileAt(args, 1);
   return OneOrNil(args, missile && (missile->HasHitGround() || missile->HasHitObject()));
 }
 
 int DoMissileCombat(lua_State* L) {
   const HostArgs args(L, "HOST_DO_MISSILE_COMBAT");
-  const cMissileInstance* missile = MissileAt(args, 1);
+  const cMissileInstance* missile = HostMissileAt(args, 1);
   int32_t defender = -1;
   if (missile && args.Int(2, &defender))
     cCombat::GetInstance()->DoMissileCombat(missile->m_owner, missile->m_stats, missile->GetType()->m_siege != 0,
@@ -130,7 +130,7 @@ int DoMissileCombat(lua_State* L) {
 
 int DoMissileEffect(lua_State* L) {
   const HostArgs args(L, "HOST_DO_MISSILE_EFFECT");
-  const cMissileInstance* missile = MissileAt(args, 1);
+  const cMissileInstance* missile = HostMissileAt(args, 1);
   std::string particles, sound;
   if (!missile || !args.Text(2, &particles) || !args.Text(3, &sound)) return HostArgs::None();
   D3DVECTOR at = missile->GetPosition();
@@ -313,7 +313,7 @@ int GetCurrentMissileName(lua_State* L) {
 
 int GetMissileInstanceId(lua_State* L) {
   const HostArgs args(L, "HOST_GET_MISSILE_INSTANCE_ID");
-  const cMissileInstance* missile = MissileAt(args, 1);
+  const cMissileInstance* missile = HostMissileAt(args, 1);
   return missile ? args.Number(missile->GetSerial()) : args.Nil();
 }
 
@@ -331,7 +331,7 @@ int ExplodeActiveObject(lua_State* L) { return Blast(L, "HOST_EXPLODE_ACTIVE_OBJ
 
 int InduceMissilesByMissile(lua_State* L) {
   const HostArgs args(L, "HOST_INDUCE_MISSILES_BY_MISSILE");
-  const cMissileInstance* missile = MissileAt(args, 1);
+  const cMissileInstance* missile = HostMissileAt(args, 1);
   int32_t radius = 0;
   if (missile && args.Int(2, &radius))
     cMissileInstanceManager::GetInstance()->InduceMissilesNear(missile->GetPosition(), static_cast<float>(radius));

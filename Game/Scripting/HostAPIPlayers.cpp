@@ -1,20 +1,25 @@
 // The host functions for player tests, saved values, extended combat, missiles, damage numbers,
 // objectives and notices.
+#include <cmath>
 #include <string>
 
+#include "Game/Map/cMapSystem.h"
+#include "Game/Rules/cCombat.h"
+#include "Game/Rules/cMissile.h"
+#include "Game/Rules/cMissileInstance.h"
+#include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Rules/cObjectivesManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
+#include "Game/Scripting/HostObjectArgs.h"
 
 namespace {
 
 constexpr const char* kNames[] = {
     "HOST_IS_AI",
     "HOST_IS_HUMANPLAYER",
-    "HOST_DIPLOMATIC_FEEDBACK",
-    "HOST_ESPIONAGE_FEEDBACK",
     "HOST_SAVE_INT",
     "HOST_LOAD_INT",
     "HOST_SAVE_FLOAT",
@@ -27,7 +32,6 @@ constexpr const char* kNames[] = {
     "HOST_GET_MISSILE_LOCATION",
     "HOST_GET_MISSILE_WORLD_POS",
     "HOST_GET_MISSILE_SPLASH_RADIUS",
-    "HOST_ADD_DAMAGE_DISPLAY",
     "HOST_ADD_PRIMARY_OBJECTIVE",
     "HOST_ADD_SECONDARY_OBJECTIVE",
     "HOST_ADD_LOSS_CONDITION",
@@ -37,8 +41,6 @@ constexpr const char* kNames[] = {
     "HOST_SET_PRIMARY_OBJECTIVE_STATE",
     "HOST_SET_SECONDARY_OBJECTIVE_STATE",
     "HOST_SET_LOSS_CONDITION_STATE",
-    "HOST_NOTIFY_MESSAGE",
-    "HOST_TXT_SPRINTF",
 };
 
 constexpr int16_t kNeutral = 8;
@@ -121,6 +123,88 @@ int SetObjectiveState(lua_State* L, const char* name) {
   return args.None();
 }
 
+// --- Extended combat ---
+
+// The five adjustments from the position on: attack, defence and armour bonus, extra damage, and
+// the damage factor.
+struct CombatAdjustments {
+  int32_t attack = 0, defence = 0, armour = 0, extra = 0;
+  float factor = 1.0f;
+};
+
+bool AdjustmentsAt(const HostArgs& args, int index, CombatAdjustments* out) {
+  return args.Int(index, &out->attack) && args.Int(index + 1, &out->defence) && args.Int(index + 2, &out->armour) &&
+         args.Int(index + 3, &out->extra) && args.Float(index + 4, &out->factor);
+}
+
+int DoCombatExtended(lua_State* L) {
+  const HostArgs args(L, "HOST_DO_COMBAT_EXTENDED");
+  int32_t attacker = -1, target = -1;
+  CombatAdjustments a;
+  if (args.Int(1, &attacker) && args.Int(2, &target) && AdjustmentsAt(args, 3, &a))
+    cCombat::GetInstance()->DoCombat(attacker, target, a.attack, a.defence, a.armour, a.extra, a.factor);
+  return args.None();
+}
+
+int DoMissileCombatExtended(lua_State* L) {
+  const HostArgs args(L, "HOST_DO_MISSILE_COMBAT_EXTENDED");
+  const cMissileInstance* missile = HostMissileAt(args, 1);
+  int32_t target = -1;
+  CombatAdjustments a;
+  if (missile && args.Int(2, &target) && AdjustmentsAt(args, 3, &a))
+    cCombat::GetInstance()->DoMissileCombat(missile->m_owner, missile->m_stats, missile->GetType()->m_siege != 0,
+                                            target, a.attack, a.defence, a.armour, a.extra, a.factor);
+  return args.None();
+}
+
+// --- Missiles ---
+
+int MissileName(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_MISSILE_NAME");
+  const cMissileInstance* missile = HostMissileAt(args, 1);
+  return missile ? args.String(missile->GetType()->GetName().GetText()) : args.Nil();
+}
+
+int MissileSide(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_MISSILE_SIDE");
+  const cMissileInstance* missile = HostMissileAt(args, 1);
+  return missile ? args.Number(missile->m_side) : args.Nil();
+}
+
+int MissileOwner(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_MISSILE_OWNER");
+  const cMissileInstance* missile = HostMissileAt(args, 1);
+  return missile ? args.Number(missile->m_owner) : args.Nil();
+}
+
+int MissileSplashRadius(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_MISSILE_SPLASH_RADIUS");
+  const cMissileInstance* missile = HostMissileAt(args, 1);
+  return missile ? args.Number(missile->GetType()->m_splashRadius) : args.Nil();
+}
+
+int MissileWorldPos(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_MISSILE_WORLD_POS");
+  const cMissileInstance* missile = HostMissileAt(args, 1);
+  if (!missile) return args.Nil() + args.Nil() + args.Nil();
+  const D3DVECTOR at = missile->GetPosition();
+  return args.Number(at.x) + args.Number(at.y) + args.Number(at.z);
+}
+
+// The cell under the missile; a point off the map (or past what a cell index holds) is no cell.
+int MissileLocation(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_MISSILE_LOCATION");
+  const cMissileInstance* missile = HostMissileAt(args, 1);
+  const D3DVECTOR at = missile ? missile->GetPosition() : D3DVECTOR{-1.0f, -1.0f, 0.0f};
+  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  const bool inside =
+      std::isfinite(at.x) && std::isfinite(at.y) && at.x >= 0.0f && at.y >= 0.0f && at.x < 32768.0f && at.y < 32768.0f;
+  if (!map || !inside) return args.Nil() + args.Nil();
+  const int16_t wx = static_cast<int16_t>(at.x), wy = static_cast<int16_t>(at.y);
+  if (!map->GetGridAtWorldPos(wx, wy)) return args.Nil() + args.Nil();
+  return args.Number(wx / kCellSize) + args.Number(wy / kCellSize);
+}
+
 #define OBJECTIVE(NAME, DO, LIST)                                 \
   {                                                               \
 #NAME, [](lua_State * L) { return DO<List::LIST>(L, #NAME); } \
@@ -128,13 +212,19 @@ int SetObjectiveState(lua_State* L, const char* name) {
 
 }  // namespace
 
-// Not built yet: feedback lines and formatted texts (the checked formatter for texts),
-// extended combat, missiles, damage numbers and the notice box
 void RegisterPlayersFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
                    {
                        {"HOST_IS_AI", &IsAI},
                        {"HOST_IS_HUMANPLAYER", &IsHumanPlayer},
+                       {"HOST_DO_COMBAT_EXTENDED", &DoCombatExtended},
+                       {"HOST_DO_MISSILE_COMBAT_EXTENDED", &DoMissileCombatExtended},
+                       {"HOST_GET_MISSILE_NAME", &MissileName},
+                       {"HOST_GET_MISSILE_SIDE", &MissileSide},
+                       {"HOST_GET_MISSILE_OWNER", &MissileOwner},
+                       {"HOST_GET_MISSILE_LOCATION", &MissileLocation},
+                       {"HOST_GET_MISSILE_WORLD_POS", &MissileWorldPos},
+                       {"HOST_GET_MISSILE_SPLASH_RADIUS", &MissileSplashRadius},
                        {"HOST_SAVE_INT", &ScriptingEngine::HostAPI::HOST_SAVE_INT},
                        {"HOST_LOAD_INT", &ScriptingEngine::HostAPI::HOST_LOAD_INT},
                        {"HOST_SAVE_FLOAT", &ScriptingEngine::HostAPI::HOST_SAVE_FLOAT},

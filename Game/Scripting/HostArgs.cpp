@@ -114,6 +114,10 @@ int HostArgs::Number(double value) const {
   lua_pushnumber(m_state, value);
   return 1;
 }
+int HostArgs::String(const char* value) const {
+  lua_pushstring(m_state, value ? value : "");
+  return 1;
+}
 int HostArgs::Pointer(void* value) const {
   if (!value) return Nil();
   lua_pushpointer(m_state, value);

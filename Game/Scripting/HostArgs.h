@@ -50,6 +50,7 @@ public:
   // Results: each gives the number of values pushed.
   int Nil() const;
   int Number(double value) const;
+  int String(const char* value) const;
   int Pointer(void* value) const;
   // A new list of the scripts holding the ids, as a pointer value; nil when the scripts' lists
   // are at their limit.

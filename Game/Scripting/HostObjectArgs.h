@@ -11,3 +11,7 @@ inline cMapObjectActiveInstance* HostObjectAt(const HostArgs& args, int index) {
   if (!args.Int(index, &id) || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
   return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
+
+class cMissileInstance;
+// The live missile whose handle stands at the position; a stale handle or anything else is null.
+cMissileInstance* HostMissileAt(const HostArgs& args, int index);

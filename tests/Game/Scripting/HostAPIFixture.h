@@ -87,6 +87,7 @@ protected:
     script_globals::ExpectNumbers(expected);
   }
   static int Tag(const char* name) { return script_globals::Tag(name); }
+  static std::string Text(const char* name) { return script_globals::Text(name); }
   // The ids of a list global, through the host functions.
   static std::vector<int32_t> Ids(const char* list) {
     std::vector<int32_t> ids;

@@ -1,6 +1,8 @@
 // Telling computer from human players, and each side's objectives as scripts keep them.
+#include <cstdint>
 #include <string>
 
+#include "Game/Hud/cDamageDisplayManager.h"
 #include "Game/Rules/cObjectivesManager.h"
 #include "Game/Scenario/cGameSide.h"
 #include "HostAPIFixture.h"
@@ -65,6 +67,35 @@ TEST_F(HostPlayersTest, SavedValuesOutsideTheHooksWriteNothingAndReadZero) {
   ASSERT_TRUE(Run("HOST_SAVE_INT(7) HOST_SAVE_FLOAT(2.5) i = HOST_LOAD_INT() f = HOST_LOAD_FLOAT()"));
   EXPECT_EQ(Number("i"), 0.0);
   EXPECT_EQ(Number("f"), 0.0);
+}
+
+// Script texts come with the data: only their "%s" and "%d" places are filled, and what comes
+// back fits a line of the HUD.
+TEST_F(HostPlayersTest, FormattedTextsFillOnlyTheirPlacesAndStayWithinALine) {
+  const struct {
+    const char* call;
+    const char* text;
+  } cases[] = {
+      {"HOST_TXT_SPRINTF('Level %d', 3)", "Level 3"},   {"HOST_TXT_SPRINTF('No places', 3)", "No places"},
+      {"HOST_TXT_SPRINTF('Level %d')", "Level %d"},     {"HOST_TXT_SPRINTF('%s%n%x%99999d', 5)", "5%n%x%99999d"},
+      {"HOST_TXT_SPRINTF('%d and %d', 5)", "5 and %d"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Run(std::string("v = ") + c.call));
+    EXPECT_EQ(Text("v"), c.text) << c.call;
+  }
+  ASSERT_TRUE(Run("v = HOST_TXT_SPRINTF(12)"));
+  EXPECT_EQ(Tag("v"), LUA_TNIL) << "a number is no tag";
+  ASSERT_TRUE(Run("v = HOST_TXT_SPRINTF(strrep('ab', 200), 1)"));
+  EXPECT_EQ(Text("v").size(), 255u);
+}
+
+TEST(DamageDisplayText, ShowsTheSignTheSizeAndTheKindsWord) {
+  EXPECT_EQ(cDamageDisplayManager::DisplayText(1, -25), "-25 [D_GOLD]");
+  EXPECT_EQ(cDamageDisplayManager::DisplayText(1, 25), "+25 [D_GOLD]");
+  EXPECT_EQ(cDamageDisplayManager::DisplayText(10, 0), "+0 [D_LEADERSHIP]");
+  EXPECT_EQ(cDamageDisplayManager::DisplayText(7, -3), "-3") << "a kind without a word";
+  EXPECT_EQ(cDamageDisplayManager::DisplayText(4, INT32_MIN), "-2147483648 [D_SOUL]");
 }
 
 }  // namespace

@@ -138,6 +138,48 @@ TEST_F(HostUnitTest, AMissileIsNamedByItsHandleWhileItLivesAndItsStrikeDealsTheO
   EXPECT_TRUE(std::isnan(Eval("HOST_GET_MISSILE_INSTANCE_ID(missile)")));
 }
 
+// A script asks where its missile is and whose it is, and strikes with adjusted values.
+TEST_F(HostUnitTest, AMissileAnswersWhereAndWhoseItIsAndExtendedStrikesTakeTheirAdjustments) {
+  cArmyInstance* shooter = PlacedArmy(0, 20, 20);
+  cArmyInstance* target = PlacedArmy(1, 26, 20);
+  ASSERT_TRUE(shooter && target);
+  ASSERT_TRUE(
+      Run("HOST_CREATE_MISSILE_TOWARDS_TARGET(" + Id(shooter) + ", " + Id(target) + ", \"bolt\", 1230, 1290, 150)"));
+  ASSERT_EQ(Flying().size(), 1u);
+  cMissileInstance* missile = Flying()[0];
+  lua_pushpointer(L(), missile->m_handle);
+  lua_setglobal(L(), "missile");
+  const D3DVECTOR at = missile->GetPosition();
+  EXPECT_EQ(Text("HOST_GET_MISSILE_NAME(missile)"), "bolt");
+  EXPECT_EQ(Eval("HOST_GET_MISSILE_SIDE(missile)"), 0);
+  EXPECT_EQ(Eval("HOST_GET_MISSILE_OWNER(missile)"), shooter->m_id);
+  EXPECT_EQ(Eval("HOST_GET_MISSILE_SPLASH_RADIUS(missile)"), 0);
+  ASSERT_TRUE(Run("x, y, z = HOST_GET_MISSILE_WORLD_POS(missile) cx, cy = HOST_GET_MISSILE_LOCATION(missile)"));
+  EXPECT_EQ(Eval("x"), at.x);
+  EXPECT_EQ(Eval("z"), at.z);
+  EXPECT_EQ(Eval("cx"), static_cast<int>(at.x) / 60);
+  EXPECT_EQ(Eval("cy"), static_cast<int>(at.y) / 60);
+
+  // With no factor the blow is the extra damage alone.
+  const float life = target->m_stats.m_life;
+  ASSERT_TRUE(Run("HOST_DO_MISSILE_COMBAT_EXTENDED(missile, " + Id(target) + ", 0, 0, 0, 7)"));
+  EXPECT_EQ(target->m_stats.m_life, life) << "all five adjustments are needed";
+  ASSERT_TRUE(Run("HOST_DO_MISSILE_COMBAT_EXTENDED(missile, " + Id(target) + ", 0, 0, 0, 7, 0)"));
+  EXPECT_EQ(target->m_stats.m_life, life - 7);
+  cArmyInstance* neighbour = PlacedArmy(1, 21, 20);
+  ASSERT_TRUE(neighbour);
+  const float before = neighbour->m_stats.m_life;
+  ASSERT_TRUE(Run("HOST_DO_COMBAT_EXTENDED(" + Id(shooter) + ", " + Id(neighbour) + ", 0, 0, 0, 11, 0)"));
+  EXPECT_EQ(neighbour->m_stats.m_life, before - 11);
+
+  ASSERT_TRUE(cMissileInstanceManager::GetInstance()->RemoveMissile(missile));
+  for (const char* call :
+       {"HOST_GET_MISSILE_NAME(missile)", "HOST_GET_MISSILE_SIDE(missile)", "HOST_GET_MISSILE_OWNER(missile)",
+        "HOST_GET_MISSILE_LOCATION(missile)", "HOST_GET_MISSILE_WORLD_POS(missile)",
+        "HOST_GET_MISSILE_SPLASH_RADIUS(missile)", "HOST_GET_MISSILE_SIDE(5)"})
+    EXPECT_TRUE(std::isnan(Eval(call))) << call << ": a stale handle or a number designates nothing";
+}
+
 TEST_F(HostUnitTest, AShotLeavesTheRaisedActorOrTheOffsetAndAnInducingMissileEndsItsNeighbours) {
   cArmyInstance* shooter = PlacedArmy(0, 20, 20);
   cArmyInstance* target = PlacedArmy(1, 26, 20);

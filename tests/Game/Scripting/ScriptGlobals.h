@@ -28,6 +28,13 @@ inline double Number(const char* name) {
 inline void ExpectNumbers(std::initializer_list<std::pair<const char*, double>> expected) {
   for (const auto& e : expected) EXPECT_EQ(Number(e.first), e.second) << e.first;
 }
+// The global's string; "<not a string>" for anything else.
+inline std::string Text(const char* name) {
+  lua_getglobal(State(), name);
+  const std::string value = lua_rawtag(State(), -1) == LUA_TSTRING ? lua_tostring(State(), -1) : "<not a string>";
+  lua_settop(State(), -2);
+  return value;
+}
 inline int Tag(const char* name) {
   lua_getglobal(State(), name);
   const int tag = lua_rawtag(State(), -1);
