@@ -1,5 +1,7 @@
 // The host functions for garrisons, free cells, radii, building creation and placement.
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "Engine/ar3d/Actor.h"
@@ -10,7 +12,9 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cDemonStoneInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cVillageInstance.h"
 #include "Game/Scenario/cGameScenarioData.h"
@@ -276,6 +280,126 @@ int EnlistCamp(lua_State* L) {
   return args.None();
 }
 
+// --- Creation ---
+
+constexpr float kDegreesToRadians = 0.017453292f;
+
+// The optional number at the position: what stands there when it is a finite number, else the
+// default.
+float OptionalFloat(const HostArgs& args, int index, float otherwise) {
+  float value = otherwise;
+  return lua_isnumber(args.State(), index) && args.Float(index, &value) ? value : otherwise;
+}
+
+// Creates a building with `create` at the cell, the armies on its site stepping aside and back;
+// the new id, or nil when the type is unknown, the cell lies off the map or the building cannot
+// stand near it. The heading is set before the building stands, so that the cells it blocks are
+// the ones it shows turned. `before` runs on the placed building before the armies come back.
+template <class Create, class Before>
+int CreateAt(const HostArgs& args, int16_t typeId, int32_t x, int32_t y, float heading, Create create, Before before) {
+  const cMapSystem* map = LiveMap();
+  if (!map || x < 0 || y < 0 || x > map->m_width || y > map->m_height) return args.Nil();
+  const GridPos cell = Inside(*map, x, y);
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  std::vector<InstanceId> armies;
+  std::vector<GridPos> cells;
+  if (!table->ClearBuildingArea(typeId, cell, armies, cells)) return args.Nil();
+  cBuildingInstance* made = create(table);
+  if (!made) {
+    table->ReplaceClearedArmies(armies, cells);
+    return args.Nil();
+  }
+  made->m_heading = heading;
+  if (made->m_actor) made->m_actor->set_heading(heading);
+  const InstanceId id = made->m_id;
+  if (!made->PlaceAt(cell.x, cell.y)) {
+    table->ReplaceClearedArmies(armies, cells);
+    table->DeleteObject(id);
+    return args.Nil();
+  }
+  before(made);
+  table->ReplaceClearedArmies(armies, cells);
+  return args.Number(id);
+}
+
+enum class Made { kLair, kCity, kSite, kBuildingSite };
+
+template <Made kind>
+int CreateBuilding(lua_State* L, const char* name) {
+  const HostArgs args(L, name);
+  int32_t type = 0, x = 0, y = 0;
+  int16_t side = 0;
+  if (!args.Int(1, &type) || type < 0 || type > INT16_MAX || !args.Side(2, true, &side) || !args.Int(3, &x) ||
+      !args.Int(4, &y))
+    return args.Nil();
+  const int16_t typeId = static_cast<int16_t>(type);
+  const auto create = [&](cActiveObjectInstanceManager* table) -> cBuildingInstance* {
+    switch (kind) {
+      case Made::kLair: return table->CreateLair(typeId, side, 0);
+      case Made::kCity: return table->CreateCity(typeId, side, 0);
+      case Made::kSite: return table->CreateSite(typeId, side, 1);
+      case Made::kBuildingSite: return table->CreateSite(typeId, side, 0);
+    }
+    return nullptr;
+  };
+  return CreateAt(args, typeId, x, y, OptionalFloat(args, 5, 0.0f), create, [](cBuildingInstance*) {});
+}
+
+// A neutral stone of the named type; its heading comes in degrees, and the fifth number says
+// whether it recharges (its low 8 bits, 1 when absent).
+int CreateDemonstone(lua_State* L) {
+  const HostArgs args(L, "HOST_CREATE_DEMONSTONE");
+  std::string name;
+  int32_t x = 0, y = 0;
+  if (!lua_isstring(L, 1) || lua_isnumber(L, 1) || !args.Text(1, &name) || !args.Int(2, &x) || !args.Int(3, &y) ||
+      !cActiveObjectManager::HasInstance())
+    return args.Nil();
+  const int16_t typeId = cActiveObjectManager::GetInstance()->GetTypeId(name.c_str());
+  if (typeId < 0) return args.Nil();
+  int32_t recharge = 1;
+  if (!lua_isnumber(L, 5) || !args.Int(5, &recharge)) recharge = 1;
+  const auto create = [&](cActiveObjectInstanceManager* table) -> cBuildingInstance* {
+    return table->CreateDemonStone(typeId, kNeutral, 1);
+  };
+  const auto before = [&](cBuildingInstance* made) {
+    if (auto* stone = dynamic_cast<cDemonStoneInstance*>(made))
+      stone->m_vanishActive = static_cast<uint8_t>(recharge & 0xFF);
+  };
+  return CreateAt(args, typeId, x, y, OptionalFloat(args, 4, 0.0f) * kDegreesToRadians, create, before);
+}
+
+// The object leaves the map and stays in the table: nothing is freed, so this may run inside the
+// object's own functions.
+int RemoveFromMap(lua_State* L) {
+  const HostArgs args(L, "HOST_REMOVE_FROM_MAP");
+  int32_t id = 0;
+  if (cMapObjectActiveInstance* o = args.Int(1, &id) ? HostObjectById(id) : nullptr) o->RemoveFromMap();
+  return args.None();
+}
+
+// Whether a building of the type fits at the cell turned by the heading (radians), the excepted
+// building apart; the features under a fitting footprint are cleared.
+int CanOccupyArea(lua_State* L) {
+  const HostArgs args(L, "HOST_CAN_BUILDING_OCCUPY_AREA");
+  int32_t type = 0, x = 0, y = 0, excepted = 0;
+  float heading = 0.0f;
+  if (!args.Int(1, &type) || type < 0 || type > INT16_MAX || !args.Int(2, &x) || !args.Int(3, &y) ||
+      !args.Float(4, &heading) || !args.Int(5, &excepted) || !cActiveObjectInstanceManager::HasInstance())
+    return args.Nil();
+  const cMapSystem* map = LiveMap();
+  if (!map || x < 0 || y < 0 || x >= map->m_width || y >= map->m_height) return args.Nil();
+  const int32_t degrees = static_cast<int32_t>(std::lround(std::fmod(heading, 6.2831855f) / kDegreesToRadians));
+  return cActiveObjectInstanceManager::GetInstance()->CanPlaceBuildingAt(
+             static_cast<int16_t>(type), static_cast<int16_t>(x), static_cast<int16_t>(y), degrees, excepted)
+             ? args.Number(1)
+             : args.Nil();
+}
+
+#define CREATE(NAME, KIND)                                                    \
+  {                                                                           \
+#NAME, [](lua_State * L) { return CreateBuilding<Made::KIND>(L, #NAME); } \
+  }
+
 #define GARRISON(NAME, STEP_OUT)                                                \
   {                                                                             \
 #NAME, [](lua_State * L) { return RemoveFromGarrison<STEP_OUT>(L, #NAME); } \
@@ -283,8 +407,6 @@ int EnlistCamp(lua_State* L) {
 
 }  // namespace
 
-// Not built yet: creating buildings (clearing their site), removing objects from the map while
-// their own functions run, and the area test
 void RegisterGarrisonsFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
                    {
@@ -305,5 +427,12 @@ void RegisterGarrisonsFunctions(HostRegistrar& r) {
                        {"HOST_ENLIST_CAMP", &EnlistCamp},
                        {"HOST_DESTROY_BUILDING", &DestroyBuilding},
                        {"HOST_BUILDING_DIE", &BuildingDie},
+                       CREATE(HOST_CREATE_LAIR, kLair),
+                       CREATE(HOST_CREATE_CITY, kCity),
+                       CREATE(HOST_CREATE_SITE, kSite),
+                       CREATE(HOST_CREATE_BUILDING_SITE, kBuildingSite),
+                       {"HOST_CREATE_DEMONSTONE", &CreateDemonstone},
+                       {"HOST_REMOVE_FROM_MAP", &RemoveFromMap},
+                       {"HOST_CAN_BUILDING_OCCUPY_AREA", &CanOccupyArea},
                    });
 }

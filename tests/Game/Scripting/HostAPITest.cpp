@@ -465,6 +465,14 @@ const std::map<std::string, Expected> kAnswers = {
     // Player tests and objectives.
     {"HOST_IS_AI", {Answer::kNone, false}},
     {"HOST_IS_HUMANPLAYER", {Answer::kNone, false}},
+    // Creating buildings, the area test, leaving the map.
+    {"HOST_CREATE_LAIR", {Answer::kNone, false}},
+    {"HOST_CREATE_CITY", {Answer::kNone, false}},
+    {"HOST_CREATE_SITE", {Answer::kNone, false}},
+    {"HOST_CREATE_BUILDING_SITE", {Answer::kNone, false}},
+    {"HOST_CREATE_DEMONSTONE", {Answer::kNone, false}},
+    {"HOST_CAN_BUILDING_OCCUPY_AREA", {Answer::kNone, false}},
+    {"HOST_REMOVE_FROM_MAP", {Answer::kNothing, false}},
     // Extended combat, missiles, feedback lines, texts and rising numbers.
     {"HOST_DO_COMBAT_EXTENDED", {Answer::kNothing, false}},
     {"HOST_DO_MISSILE_COMBAT_EXTENDED", {Answer::kNothing, false}},
