@@ -343,6 +343,18 @@ int ClosestBuildingCanGarrison(lua_State* L) {
 
 // --- Conversion, creation into a building, removal ---
 
+// The army goes over to the converter's side.
+int ConvertUnit(lua_State* L) {
+  const HostArgs args(L, "HOST_CONVERT_UNIT_TO_SIDE");
+  int32_t converterId = 0, armyId = 0;
+  if (!args.Int(1, &converterId) || !args.Int(2, &armyId)) return args.None();
+  const cMapObjectActiveInstance* converter = HostObjectById(converterId);
+  cMapObjectActiveInstance* army = HostObjectById(armyId);
+  if (converter && army && army->m_activeKind == KIND_ARMY)
+    static_cast<cArmyInstance*>(army)->ConvertToSide(converter->m_side);
+  return args.None();
+}
+
 int ConvertBuilding(lua_State* L) {
   const HostArgs args(L, "HOST_CONVERT_BUILDING_TO_SIDE");
   int32_t converterId = 0, buildingId = 0;
@@ -399,7 +411,6 @@ int DestroyUnit(lua_State* L) {
 
 }  // namespace
 
-// Not built yet: converting an army to another side, whose army owner has no conversion yet
 void RegisterVisionFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
                    {
@@ -418,6 +429,7 @@ void RegisterVisionFunctions(HostRegistrar& r) {
                        ARMIES(HOST_GET_ALLY_ARMY_WITHIN_RANGE, Armies::kAlly, false),
                        ARMIES(HOST_GET_ARMY_WITHIN_RANGE, Armies::kAny, false),
                        ARMIES(HOST_GET_NON_HERO_UNITS_WITHIN_RANGE, Armies::kNonHeroEnemy, false),
+                       {"HOST_CONVERT_UNIT_TO_SIDE", &ConvertUnit},
                        {"HOST_CONVERT_BUILDING_TO_SIDE", &ConvertBuilding},
                        {"HOST_GET_ACTIVE_OBJECT_ID_FROM_TABLE_CLOSEST_TO_POINT", &ClosestFromTable},
                        {"HOST_GET_CLOSEST_BUILDING_CAN_GARRISON", &ClosestBuildingCanGarrison},

@@ -221,6 +221,17 @@ TEST_F(HostVisionTest, AConvertedBuildingRunsItsEventThenChangesSide) {
   EXPECT_EQ(city->m_side, 0);
 }
 
+TEST_F(HostVisionTest, AConvertedArmyTakesTheConvertersSideAndOnlyAnArmyIsConverted) {
+  cBuildingInstance* lair = Building(Table()->CreateBlankLair(60), 2, 10, 10);
+  cMapObjectActiveInstance* army = Army(40, 0, 14, 10);
+  Army(41, 1, 16, 10);
+  ASSERT_TRUE(
+      Run("HOST_CONVERT_UNIT_TO_SIDE(60, 40) HOST_CONVERT_UNIT_TO_SIDE(41, 60) HOST_CONVERT_UNIT_TO_SIDE(999, 40)"));
+  EXPECT_EQ(army->m_side, 2);
+  EXPECT_EQ(lair->m_side, 2) << "a building is no army";
+  EXPECT_EQ(Ids("HOST_GET_ACTIVE_ARMY_FOR_SIDE(2)"), (std::vector<int32_t>{40})) << "the side's lists follow";
+}
+
 TEST_F(HostVisionTest, DestroyingAnObjectLeavesItToItsOwnUpdate) {
   Army(40, 0, 10, 10);
   ASSERT_TRUE(Run("HOST_DESTROY_UNIT(40) HOST_DESTROY_UNIT(999)"));
