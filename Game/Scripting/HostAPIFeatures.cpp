@@ -77,6 +77,34 @@ int SetTransparency(lua_State* L) {
   return args.None();
 }
 
+// Mode 0 ends any concealment, a pending one with it, and sets the state asked for; mode 1 makes
+// the army invisible where it stands and conceals it for the parameter's time (ms). The third
+// number is read only to keep the scripts' argument order.
+int ActivateArmyEffect(lua_State* L) {
+  const HostArgs args(L, "HOST_ACTIVATE_ARMY_EFFECT");
+  int32_t id = 0, mode = 0, state = -1, parameter = -1;
+  double unused = 0.0;
+  if (!args.Int(1, &id) || !args.Int(2, &mode) || !args.Number(3, &unused)) return args.None();
+  cArmyInstance* army = ArmyAt(id);
+  if (!army) return args.None();
+  if (!lua_isnumber(L, 4) || !args.Int(4, &state)) state = -1;
+  if (!lua_isnumber(L, 5) || !args.Int(5, &parameter)) parameter = -1;
+  // An army knows the states 0 (none), 1 (timed) and 2 (while unseen); any other would be a state
+  // its saved record refuses, so it ends the concealment as the default does.
+  if (state < 0 || state > 2) state = 0;
+  if (mode == 0) {
+    army->EndConceal(1);
+    army->SetConcealment(static_cast<int8_t>(state), parameter);
+  } else if (mode == 1) {
+    army->EndConceal(0);
+    army->m_status.m_invisible = 1;
+    army->m_status.m_invisibleTimeLeft = 0;
+    army->m_status.m_invisibleCell = army->m_gridPos;
+    army->SetConcealment(1, parameter);
+  }
+  return args.None();
+}
+
 int IsInvisible(lua_State* L) {
   const HostArgs args(L, "HOST_IS_INVISIBLE");
   int32_t id = 0;
@@ -264,6 +292,7 @@ void RegisterFeaturesFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
                    {
                        {"HOST_SET_TRANSPARENCY", &SetTransparency},
+                       {"HOST_ACTIVATE_ARMY_EFFECT", &ActivateArmyEffect},
                        {"HOST_IS_INVINCIBLE", &IsInvincible},
                        {"HOST_IS_INVISIBLE", &IsInvisible},
                        {"HOST_CALC_DIST", &Distance},

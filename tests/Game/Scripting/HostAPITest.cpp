@@ -474,6 +474,7 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_CAN_BUILDING_OCCUPY_AREA", {Answer::kNone, false}},
     {"HOST_REMOVE_FROM_MAP", {Answer::kNothing, false}},
     {"HOST_CONVERT_UNIT_TO_SIDE", {Answer::kNothing, false}},
+    {"HOST_ACTIVATE_ARMY_EFFECT", {Answer::kNothing, false}},
     // Extended combat, missiles, feedback lines, texts and rising numbers.
     {"HOST_DO_COMBAT_EXTENDED", {Answer::kNothing, false}},
     {"HOST_DO_MISSILE_COMBAT_EXTENDED", {Answer::kNothing, false}},

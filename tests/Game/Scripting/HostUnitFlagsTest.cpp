@@ -32,6 +32,29 @@ TEST_F(HostUnitFlagsTest, FlagsAndDistances) {
   EXPECT_EQ(Number("lair"), 0.0);
 }
 
+// A spell hides an army where it stands for a time, and a script ends it; a state the army does
+// not know ends the concealment, so that the army's saved record stays one it can read.
+TEST_F(HostUnitFlagsTest, ArmyEffectsHideAndRevealTheArmy) {
+  cArmyInstance* army = static_cast<cArmyInstance*>(Army(40, 0, 12, 9));
+  Army(41, 1, 20, 20);
+  ASSERT_TRUE(Run("HOST_ACTIVATE_ARMY_EFFECT(40, 1, 0, 1, 4000) v = HOST_IS_INVISIBLE(40)"));
+  EXPECT_EQ(Number("v"), 1.0);
+  EXPECT_EQ(army->m_status.m_concealMode, 1);
+  EXPECT_EQ(army->m_status.m_concealTimeLeft, 4000);
+  EXPECT_EQ(army->m_status.m_invisibleCell, GridPos(12, 9)) << "it stays hidden near where it was";
+  EXPECT_NE(army->m_stats.m_flags & cArmyInstance::kConcealedFlag, 0u);
+
+  ASSERT_TRUE(Run("HOST_ACTIVATE_ARMY_EFFECT(40, 0, 0) v = HOST_IS_INVISIBLE(40)"));
+  EXPECT_EQ(Number("v"), 0.0);
+  EXPECT_EQ(army->m_status.m_concealMode, 0);
+  ASSERT_TRUE(Run("HOST_ACTIVATE_ARMY_EFFECT(40, 0, 0, 2, 0)"));
+  EXPECT_EQ(army->m_status.m_concealMode, 2);
+  ASSERT_TRUE(Run("HOST_ACTIVATE_ARMY_EFFECT(40, 0, 0, 7, 0) HOST_ACTIVATE_ARMY_EFFECT(40, 9, 0, 1, 10)"));
+  EXPECT_EQ(army->m_status.m_concealMode, 0) << "an unknown state conceals nothing; mode 9 does nothing";
+  ASSERT_TRUE(Run("HOST_ACTIVATE_ARMY_EFFECT(40, 1) HOST_ACTIVATE_ARMY_EFFECT(41, 1, 'x')"));
+  EXPECT_EQ(army->m_status.m_invisible, 0) << "the third number is required";
+}
+
 TEST_F(HostUnitFlagsTest, FeatureSearchesStayWithinTheMap) {
   // A radius far beyond the map visits the map's cells only.
   ASSERT_TRUE(
