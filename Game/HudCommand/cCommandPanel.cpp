@@ -4,3 +4,7 @@
 void cCommandPanel::Show() {}
 // Not built yet: the command panel.
 void cCommandPanel::Hide() {}
+// Not built yet: the command panel; there is none.
+int16_t cCommandPanel::GetFloatingId() { return -1; }
+// Not built yet: the command panel's buttons.
+int16_t cCommandPanel::GetButton(int32_t) { return -1; }

@@ -1,7 +1,13 @@
 // The command panel; it gives up its screen resources around a resolution change.
 #pragma once
 
+#include <cstdint>
+
 struct cCommandPanel {
   static void Show();
   static void Hide();
+  // The panel's floating id, -1 while there is no panel.
+  static int16_t GetFloatingId();
+  // The index among the panel's children of its button for the command kind; -1 for none.
+  static int16_t GetButton(int32_t kind);
 };

@@ -8,3 +8,9 @@ void cSelectionsPanel::Hide() {}
 void cSelectionsPanel::RequestRebuild() {}
 // Not built yet: the selections panel's unit buttons
 void cSelectionsPanel::RefreshUnitButtons() {}
+// Not built yet: the selections panel; there is none.
+int16_t cSelectionsPanel::GetFloatingId() { return -1; }
+// Not built yet: the selections panel's buttons.
+int16_t cSelectionsPanel::GetButtonIndex(int32_t) { return -1; }
+// Not built yet: the selections panel's spell buttons.
+void cSelectionsPanel::SetSpellButtonFunction(int32_t, const char*) {}

@@ -1,6 +1,8 @@
 // The selections panel; it gives up its screen resources around a resolution change.
 #pragma once
 
+#include <cstdint>
+
 struct cSelectionsPanel {
   static void Show();
   static void Hide();
@@ -9,4 +11,10 @@ struct cSelectionsPanel {
   static void RequestRebuild();
   // Re-evaluates the selected unit's buttons (spells, promote, commander).
   static void RefreshUnitButtons();
+  // The panel's floating id, -1 while there is no panel.
+  static int16_t GetFloatingId();
+  // The child index the panel keeps for its button of that index; -1 for none.
+  static int16_t GetButtonIndex(int32_t button);
+  // The script function of the first (0) or second (1) spell button; others are ignored.
+  static void SetSpellButtonFunction(int32_t which, const char* function);
 };

@@ -93,5 +93,6 @@ void ScriptingEngine::RegisterHostAPI() {
   RegisterPlayersFunctions(r);
   RegisterFeaturesFunctions(r);
   RegisterNoticesFunctions(r);
+  RegisterPanelsFunctions(r);
   Constants(r, kPanelConstants);
 }

@@ -67,6 +67,7 @@ void RegisterGarrisonsFunctions(HostRegistrar& r);
 void RegisterPlayersFunctions(HostRegistrar& r);
 void RegisterFeaturesFunctions(HostRegistrar& r);
 void RegisterNoticesFunctions(HostRegistrar& r);
+void RegisterPanelsFunctions(HostRegistrar& r);
 
 // The functions built so far, named as the globals they are registered under.
 class ScriptingEngine::HostAPI {

@@ -1,5 +1,4 @@
-// The host functions for unit effects, features, diplomatic costs and agents, animations and
-// interface panels.
+// The host functions for unit effects, features, diplomatic costs and agents.
 #include <algorithm>
 #include <cstdlib>
 #include <cmath>
@@ -43,22 +42,8 @@ constexpr const char* kNames[] = {
     "HOST_UNIT_ENABLE_ATTACK",
     "HOST_FREEZE_ACTIVE_OBJECT",
     "HOST_UNIT_SET_INVINCIBLE",
-    "HOST_SHOW_UI_ANIMATION",
-    "HOST_HIDE_UI_ANIMATION",
-    "HOST_SET_FLOATING_BUTTON_MOUSEDOWN_CALLBACK",
-    "HOST_GET_COMMAND_PANEL",
-    "HOST_GET_BTN_ON_COMMAND_PANEL",
-    "HOST_SET_FUNCTION_PANEL_BUTTON_CALLBACK",
-    "HOST_GET_PLACEMENT_ID",
-    "HOST_IS_DIPLOMACY_MENU_OPEN",
-    "HOST_GET_DIPLOMACY_MENU_OPTION",
-    "HOST_GET_DIPLOMACY_BUILDING",
-    "HOST_GET_QUICK_SPELL_ID",
     "HOST_GET_ALLOW_SELECTION_CHANGES",
     "HOST_SET_ALLOW_SELECTION_CHANGES",
-    "HOST_GET_SELECTION_PANEL",
-    "HOST_GET_BTN_ON_SELECTION_PANEL",
-    "HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK",
 };
 
 cArmyInstance* ArmyAt(int32_t id) {

@@ -475,6 +475,16 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_REMOVE_FROM_MAP", {Answer::kNothing, false}},
     {"HOST_CONVERT_UNIT_TO_SIDE", {Answer::kNothing, false}},
     {"HOST_ACTIVATE_ARMY_EFFECT", {Answer::kNothing, false}},
+    // The interface's panels and overlay, none of which exists here.
+    {"HOST_SHOW_UI_ANIMATION", {Answer::kNone, false}},
+    {"HOST_HIDE_UI_ANIMATION", {Answer::kNothing, false}},
+    {"HOST_GET_COMMAND_PANEL", {Answer::kNone, false}},
+    {"HOST_GET_BTN_ON_COMMAND_PANEL", {Answer::kNone, false}},
+    {"HOST_SET_FUNCTION_PANEL_BUTTON_CALLBACK", {Answer::kNothing, false}},
+    {"HOST_GET_QUICK_SPELL_ID", {Answer::kNone, false}},
+    {"HOST_GET_SELECTION_PANEL", {Answer::kNone, false}},
+    {"HOST_GET_BTN_ON_SELECTION_PANEL", {Answer::kNone, false}},
+    {"HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK", {Answer::kNothing, false}},
     // Extended combat, missiles, feedback lines, texts and rising numbers.
     {"HOST_DO_COMBAT_EXTENDED", {Answer::kNothing, false}},
     {"HOST_DO_MISSILE_COMBAT_EXTENDED", {Answer::kNothing, false}},

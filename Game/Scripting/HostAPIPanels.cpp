@@ -1,0 +1,123 @@
+// The host functions that reach the interface: the scripted overlay's animations, the HUD's
+// panels and their buttons, the building being placed and the diplomacy screen. Outside a
+// running game there is no panel to find: nil or nothing.
+#include <string>
+
+#include "Game/Hud/cResourcesPanel.h"
+#include "Game/HudCommand/cCommandPanel.h"
+#include "Game/HudCommand/cFunctionPanel.h"
+#include "Game/HudCommand/cSelectionsPanel.h"
+#include "Game/InGame/cAnimMenu.h"
+#include "Game/Scenario/GameMode.h"
+#include "Game/Scripting/HostAPI.h"
+#include "Game/Scripting/HostArgs.h"
+
+namespace {
+
+constexpr const char* kNames[] = {
+    "HOST_SHOW_UI_ANIMATION",
+    "HOST_HIDE_UI_ANIMATION",
+    "HOST_SET_FLOATING_BUTTON_MOUSEDOWN_CALLBACK",
+    "HOST_GET_COMMAND_PANEL",
+    "HOST_GET_BTN_ON_COMMAND_PANEL",
+    "HOST_SET_FUNCTION_PANEL_BUTTON_CALLBACK",
+    "HOST_GET_PLACEMENT_ID",
+    "HOST_IS_DIPLOMACY_MENU_OPEN",
+    "HOST_GET_DIPLOMACY_MENU_OPTION",
+    "HOST_GET_DIPLOMACY_BUILDING",
+    "HOST_GET_QUICK_SPELL_ID",
+    "HOST_GET_SELECTION_PANEL",
+    "HOST_GET_BTN_ON_SELECTION_PANEL",
+    "HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK",
+};
+
+// A panel's id or a child index, or nil where there is none.
+int IdOrNil(const HostArgs& args, int16_t id) { return id >= 0 ? args.Number(id) : args.Nil(); }
+
+// A function name: a string, at most the length of a name scripts register.
+bool FunctionName(const HostArgs& args, int index, std::string* out) {
+  return lua_isstring(args.State(), index) && !lua_isnumber(args.State(), index) && args.Text(index, out);
+}
+
+int ShowAnimation(lua_State* L) {
+  const HostArgs args(L, "HOST_SHOW_UI_ANIMATION");
+  std::string asset;
+  int32_t x = 0, y = 0, duration = 0;
+  if (!args.Text(1, &asset) || !args.Int(2, &x) || !args.Int(3, &y) || !args.Int(4, &duration) || !cAnimMenu::Exists())
+    return args.Nil();
+  return args.Number(cAnimMenu::AddAnimation(asset.c_str(), x, y, duration));
+}
+
+int HideAnimation(lua_State* L) {
+  const HostArgs args(L, "HOST_HIDE_UI_ANIMATION");
+  int32_t id = 0;
+  if (args.Int(1, &id) && cAnimMenu::Exists()) cAnimMenu::RemoveAnimation(id);
+  return args.None();
+}
+
+int CommandPanel(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_COMMAND_PANEL");
+  return IdOrNil(args, cCommandPanel::GetFloatingId());
+}
+
+int CommandPanelButton(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_BTN_ON_COMMAND_PANEL");
+  int32_t kind = 0;
+  if (!args.Int(1, &kind) || cCommandPanel::GetFloatingId() < 0) return args.Nil();
+  return IdOrNil(args, cCommandPanel::GetButton(kind));
+}
+
+int SetFunctionPanelCallback(lua_State* L) {
+  const HostArgs args(L, "HOST_SET_FUNCTION_PANEL_BUTTON_CALLBACK");
+  int32_t button = 0;
+  std::string function;
+  if (args.Int(1, &button) && FunctionName(args, 2, &function) && button >= 1 && button <= 4)
+    cFunctionPanel::SetButtonFunction(button, function.c_str());
+  return args.None();
+}
+
+int SelectionPanel(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_SELECTION_PANEL");
+  return IdOrNil(args, cSelectionsPanel::GetFloatingId());
+}
+
+int SelectionPanelButton(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_BTN_ON_SELECTION_PANEL");
+  int32_t button = 0;
+  if (!args.Int(1, &button) || cSelectionsPanel::GetFloatingId() < 0) return args.Nil();
+  return IdOrNil(args, cSelectionsPanel::GetButtonIndex(button));
+}
+
+int SetSelectionPanelSpellCallback(lua_State* L) {
+  const HostArgs args(L, "HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK");
+  int32_t which = 0;
+  std::string function;
+  if (args.Int(1, &which) && FunctionName(args, 2, &function) && (which == 0 || which == 1))
+    cSelectionsPanel::SetSpellButtonFunction(which, function.c_str());
+  return args.None();
+}
+
+// The resource bar shows only while a game runs.
+int QuickSpellId(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_QUICK_SPELL_ID");
+  int32_t slot = 0;
+  if (!args.Int(1, &slot) || !cGameMode::Get().IsGame()) return args.Nil();
+  return args.Number(cResourcesPanel::GetQuickSpell(slot));
+}
+
+}  // namespace
+
+void RegisterPanelsFunctions(HostRegistrar& r) {
+  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
+                   {
+                       {"HOST_SHOW_UI_ANIMATION", &ShowAnimation},
+                       {"HOST_HIDE_UI_ANIMATION", &HideAnimation},
+                       {"HOST_GET_COMMAND_PANEL", &CommandPanel},
+                       {"HOST_GET_BTN_ON_COMMAND_PANEL", &CommandPanelButton},
+                       {"HOST_SET_FUNCTION_PANEL_BUTTON_CALLBACK", &SetFunctionPanelCallback},
+                       {"HOST_GET_QUICK_SPELL_ID", &QuickSpellId},
+                       {"HOST_GET_SELECTION_PANEL", &SelectionPanel},
+                       {"HOST_GET_BTN_ON_SELECTION_PANEL", &SelectionPanelButton},
+                       {"HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK", &SetSelectionPanelSpellCallback},
+                   });
+}
