@@ -189,6 +189,11 @@ public:
   // The speed step the move tables are read at: the final speed stat, above 22 (or negative) 22.
   int32_t SpeedStep() const;
   void StartSegment(int16_t x, int16_t y);
+  // The cell the current segment ends on.
+  GridPos SegmentEndCell() const {
+    return GridPos(static_cast<int16_t>(m_segmentEnd[0] / kCellSize),
+                   static_cast<int16_t>(m_segmentEnd[1] / kCellSize));
+  }
   void StartCautiousSegment(int16_t x, int16_t y);
   void RestartSegment();
   // One turn step from m_headingDegrees towards m_targetHeading.

@@ -23,6 +23,10 @@ void cArmyInstance::StartAction() {
     case ACTION_LEAVE_BUILDING: RunOnUnGarrisonScripts(); break;
     case ACTION_MOVE:
       RequestPath(m_action.targetCell, true, false);
+      // A new way sets off from where the army stands: gliding on along the old segment, it
+      // would be drawn one way while its cell follows the new path.
+      if (cGameMode::Get().IsHost() && m_path.GetCount() > 0 && SegmentEndCell() != m_path.PeekNext())
+        for (int i = 0; i < 3; ++i) m_segmentEnd[i] = m_position[i];
       FollowPath();
       break;
     case ACTION_CASTING: StartCasting(); break;

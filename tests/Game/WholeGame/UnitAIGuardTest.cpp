@@ -1,5 +1,6 @@
 // An idle army of the player's on Twin Fords, with no order at all, sees an enemy walk past,
-// attacks it on its own and, once the fight is over, goes back to the cell it stood on.
+// chases and strikes it down on its own and, once the fight is over, goes back to the cell it
+// stood on.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -51,9 +52,24 @@ TEST(WholeGameUnitAI, AnIdleArmyAttacksAnEnemyWalkingPastAndThenReturnsToItsCell
   ASSERT_TRUE(back && back->m_type == ORDER_GUARD_AREA);
   EXPECT_EQ(static_cast<const cCellOrder*>(back)->m_cell, post);
 
-  // The fight ends with the walker's death; the attack order is then over and the guard goes
-  // back to its post.
-  walker->Die(nullptr);
+  // The guard catches the walker and strikes until it falls; the attack order is then over and
+  // the guard goes back to its post.
+  // The walker is looked up each time: once dead, its own update takes it out of the table.
+  const float life = walker->m_stats.m_life;
+  ASSERT_TRUE(game.RunUntil(
+      [&] {
+        const cMapObjectActiveInstance* w = table->GetObject(walkerId);
+        return !w || w->m_stats.m_life < life;
+      },
+      2000))
+      << "the guard never struck";
+  ASSERT_TRUE(game.RunUntil(
+      [&] {
+        const cMapObjectActiveInstance* w = table->GetObject(walkerId);
+        return !w || !w->m_alive;
+      },
+      3000))
+      << "the walker never fell";
   ASSERT_TRUE(game.RunUntil(
       [&] {
         const cOrder* first = guard->m_orders.Front();
