@@ -44,7 +44,8 @@ cMapObjectActiveInstance* ObjectById(InstanceId id) {
 
 bool OnMap(const cMapObjectActiveInstance* o) { return o->m_gridPos.x >= 0 && o->m_gridPos.y >= 0; }
 
-bool ActorHidden(const cMapObjectActiveInstance* o) { return o->m_actor && !o->m_actor->visible; }
+// Hidden by the fog of war or by concealment (the frame's culling flag says nothing of that).
+bool ActorHidden(const cMapObjectActiveInstance* o) { return o->m_actor && !o->m_actor->shown; }
 
 bool ShiftHeld() { return g_KeyState[KEY_LSHIFT] || g_KeyState[KEY_RSHIFT]; }
 
