@@ -102,7 +102,12 @@ cSelectionManager::cSelectionManager() = default;
 cSelectionManager::~cSelectionManager() {
   for (int i = 0; i < m_movePoints.size(); ++i) DeletePointFlags(m_movePoints[i]);
   m_movePoints.clear();
-  for (int i = 0; i < m_markers.size(); ++i) delete m_markers[i];
+  // Objects that outlive the manager get markers from the next one.
+  for (int i = 0; i < m_markers.size(); ++i) {
+    if (cMapObjectActiveInstance* o = ObjectById(m_markers[i]->object))
+      o->m_markerFlags[m_markers[i]->hover ? 1 : 0] = 0;
+    delete m_markers[i];
+  }
   m_markers.clear();
   delete m_flagModel;
   delete m_flagAnimations;
@@ -434,7 +439,7 @@ void cSelectionManager::CreateMovePointFlags() {
     if (!scene) continue;  // tried again at the next call
     Actor* actor = new Actor();
     actor->def = s->m_flagModel;
-    actor->owner_type = ACTOR_OWNER_DEF;
+    actor->owner_type = ACTOR_OWNER_NONE;  // the manager keeps the model for every flag
     actor->init();
     actor->set_position(at[0], at[1], at[2]);
     scene->attach_actor(actor);

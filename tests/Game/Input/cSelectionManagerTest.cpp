@@ -11,6 +11,7 @@
 
 #include "../Armies/DemoModelsFixture.h"
 #include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Framework/Core/RootWindow.h"
 #include "Game/Armies/cMoveOrder.h"
 #include "Game/GameData/cArmy.h"
@@ -306,6 +307,70 @@ TEST_F(SelectionManagerTest, ABuildingsRallyPointsAreShownAndRebuiltWhenOneIsAdd
   EXPECT_EQ(cSelectionManager::GetMovePointCount(), 3);
   EXPECT_EQ(cSelectionManager::GetMovePoint(2).x, 24);
   EXPECT_EQ(HudFlags(), 3);
+}
+
+// The flag model follows the local side's race and needs its own file; the model of another race
+// beside it does not stand in.
+TEST_F(SelectionManagerTest, FlagsAreModelsOfTheLocalRaceAndFaceOneWayAsTheCameraTurns) {
+  // A folder of our own in place of the game's: a demo unit's model and animations under the
+  // flag's names.
+  ASSERT_EQ(unlink("Assets/Ardune"), 0);
+  ASSERT_EQ(mkdir("Assets/Ardune", 0755), 0);
+  ASSERT_EQ(mkdir("Assets/Ardune/Flag", 0755), 0);
+  const std::string models = std::string(QM_GAME_DIR) + "/Assets/Models/Fenwardens/";
+  const struct {
+    int32_t race;
+    const char* file;
+    bool model;
+  } cases[] = {{1, "Flagh", false}, {0, "Flagh", true}, {1, "Flagd", true}, {0, "Flagd", false}};
+  cArmyInstance* army = At(0, 10, 10);
+  GiveOrders(army, 3, true);
+  // Scenes for the map's sectors, which the flags stand in.
+  std::vector<std::unique_ptr<SceneObject>> scenes;
+  cMapSystem* map = cMapSystem::GetInstance();
+  for (int16_t i = 0; i < cMapSystem::kMaxSectors; ++i)
+    if (cMapSector* sector = map->GetSector(i)) {
+      scenes.emplace_back(new SceneObject());
+      sector->m_sceneObject = scenes.back().get();
+    }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " race " + std::to_string(c.race));
+    const std::string base = std::string("Assets/Ardune/Flag/") + c.file;
+    for (const char* ext : {".AM1", ".AM2", ".AM3"}) unlink(("Assets/Ardune/Flag/Flagh" + std::string(ext)).c_str());
+    for (const char* ext : {".AM1", ".AM2", ".AM3"}) unlink(("Assets/Ardune/Flag/Flagd" + std::string(ext)).c_str());
+    ASSERT_EQ(symlink((models + "fen_spearman.AM1").c_str(), (base + ".AM1").c_str()), 0);
+    ASSERT_EQ(symlink((models + "fen_spearman_anims.AM2").c_str(), (base + ".AM2").c_str()), 0);
+    ASSERT_EQ(symlink((models + "fen_spearman_anims.AM3").c_str(), (base + ".AM3").c_str()), 0);
+    win32::ClearPathCache();
+    cSelectionManager::DestroyInstance();
+    MakeSide(0, c.race);
+    cSelectionManager::StartLevel();
+    EXPECT_EQ(cSelectionManager::FlagModel() != nullptr, c.model);
+
+    army->Select();
+    cSelectionManager::Update();
+    ASSERT_EQ(cSelectionManager::GetMovePointCount(), 3);
+    EXPECT_EQ(HudFlags(), c.model ? 0 : 3);
+    if (c.model) {
+      for (const float heading : {0.0f, 1.0f}) {
+        CameraParams camera;
+        main_view.get_camera(&camera);
+        camera.heading = heading;
+        main_view.set_camera(&camera);
+        cSelectionManager::Update();
+        for (int16_t i = 0; i < 3; ++i) {
+          const Actor* flag = cSelectionManager::MovePointAt(i)->flagActor;
+          ASSERT_NE(flag, nullptr);
+          EXPECT_NEAR(flag->get_heading(), heading + 3.0f * 3.14159265f / 2.0f, 1e-4) << i;
+        }
+      }
+    }
+    // Deselected, the points and their flags go, each once.
+    cSelectionManager::ClearSelection();
+    EXPECT_EQ(cSelectionManager::GetMovePointCount(), 0);
+  }
+  for (int16_t i = 0; i < cMapSystem::kMaxSectors; ++i)
+    if (cMapSector* sector = map->GetSector(i)) sector->m_sceneObject = nullptr;
 }
 
 }  // namespace
