@@ -163,8 +163,9 @@ void cFloatingPanel::Update(uint32_t now) {
   else if (!m_slide.active)
     m_visible = 0;
   if (!m_visible) return;
-  for (cFloatingObject* child : m_children)
-    if (child) child->Update(now);
+  // Children fill the slots from the first on: the rest are empty.
+  for (int i = 0; i < m_childCount; ++i)
+    if (m_children[i]) m_children[i]->Update(now);
   if (!m_slide.active) return;
   const int64_t span = static_cast<int64_t>(m_slide.endTime) + 1 - m_slide.startTime;
   int64_t percent = span > 0 ? (static_cast<int64_t>(static_cast<int32_t>(now)) - m_slide.startTime) * 100 / span : 100;
