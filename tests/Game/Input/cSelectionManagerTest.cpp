@@ -15,6 +15,7 @@
 #include "Framework/Core/RootWindow.h"
 #include "Game/Armies/cMoveOrder.h"
 #include "Game/GameData/cArmy.h"
+#include "Game/Hud/cAttachedPanel.h"
 #include "Game/Hud/cFloatingGraphic.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Input/MovePointFlag.h"
@@ -371,6 +372,38 @@ TEST_F(SelectionManagerTest, FlagsAreModelsOfTheLocalRaceAndFaceOneWayAsTheCamer
   }
   for (int16_t i = 0; i < cMapSystem::kMaxSectors; ++i)
     if (cMapSector* sector = map->GetSector(i)) sector->m_sceneObject = nullptr;
+}
+
+class FollowingPanel : public cAttachedPanel {
+public:
+  using cAttachedPanel::cAttachedPanel;
+  void OnClose() override { delete this; }
+};
+
+// Ids run to 99999: a marker and an attached panel keep all 32 bits and look the object up at
+// every use, so an object above 32767 is found and a gone one is let go.
+TEST_F(SelectionManagerTest, MarkersAndAttachedPanelsFindObjectsAboveSixteenBits) {
+  cArmyInstance* high = Table()->CreateArmy(kSmall, 0, 70001);
+  ASSERT_NE(high, nullptr);
+  ASSERT_TRUE(high->PlaceAtCell(GridPos(20, 20), 1));
+  high->Select();
+  cSelectionManager::Update();
+  ASSERT_NE(cSelectionManager::FindMarker(70001), nullptr);
+  EXPECT_EQ(cSelectionManager::FindMarker(70001 & 0xFFFF), nullptr);
+
+  std::unique_ptr<FollowingPanel> panel(new FollowingPanel(40, 10, high, 0));
+  EXPECT_EQ(panel->m_instanceId, 70001);
+  float point[3];
+  ASSERT_TRUE(panel->GetWorldPoint(point));
+  D3DVECTOR at;
+  high->m_actor->get_position(&at);
+  EXPECT_EQ(point[0], at.x);
+  EXPECT_EQ(point[1], at.y);
+  Table()->DeleteObject(70001);
+  EXPECT_FALSE(panel->GetWorldPoint(point));
+  EXPECT_EQ(panel->m_instanceId, kNoInstance) << "a gone object is let go";
+  cSelectionManager::Update();
+  EXPECT_EQ(cSelectionManager::GetMarkerCount(), 0);
 }
 
 }  // namespace
