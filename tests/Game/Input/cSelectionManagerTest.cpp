@@ -406,5 +406,30 @@ TEST_F(SelectionManagerTest, MarkersAndAttachedPanelsFindObjectsAboveSixteenBits
   EXPECT_EQ(cSelectionManager::GetMarkerCount(), 0);
 }
 
+// With the camera turned 45 degrees the box is a rectangle turned with it: an army inside the
+// drag points' axis-aligned bounds but outside the turned box is left, one inside it is taken.
+TEST_F(SelectionManagerTest, ATurnedBoxSelectsWhatLiesInsideItsTurnedSides) {
+  CameraParams camera;
+  main_view.get_camera(&camera);
+  camera.heading = 0.7853982f;
+  main_view.set_camera(&camera);
+  main_view.update_matrices();
+  cArmyInstance* centre = At(0, 30, 30);
+  cArmyInstance* inside = At(0, 32, 32);
+  At(0, 23, 31);  // within the drag points' bounds, outside the turned sides
+  const D3DMATRIX& eyeFrame = *main_view.get_camera_frame()->get_world_matrix();
+  const float eye[3] = {eyeFrame._41, eyeFrame._42, eyeFrame._43};
+  D3DVECTOR at;
+  centre->m_actor->get_position(&at);
+  const float point[3] = {at.x, at.y, at.z};
+  int16_t px = 0, py = 0;
+  ASSERT_TRUE(cSelectionManager::ProjectToGround(eye, point, &px, &py));
+  // The sides run at slopes -1 and 1 through (-500, -100) and (500, 100) from the centre.
+  Drag(static_cast<int16_t>(px - 500), static_cast<int16_t>(py - 100), static_cast<int16_t>(px + 500),
+       static_cast<int16_t>(py + 100));
+  EXPECT_EQ(cSelectionManager::GetInstance()->m_boxTurned, 1);
+  EXPECT_EQ(Selected(), (std::set<cMapObjectActiveInstance*>{centre, inside}));
+}
+
 }  // namespace
 #endif
