@@ -1,24 +1,134 @@
-// The player's selection: its rings, drag box and outlines.
+// The local player's selection on the map, kept in order and in view: the drag box that selects
+// the local side's armies, the markers of every selected and hovered object, and the move points
+// of the single selected army or building with their flags. The selection itself lives in the
+// instance lists and the map's selected building; the lock scripts set on it is the lists'.
 #pragma once
 
 #include <cstdint>
 
-struct cSelectionManager {
-  // The drag box (bodies with the input handler's).
+#include "Engine/ilib/VectorDynArray.h"
+#include "Game/Map/GridPos.h"
+#include "Game/Map/InstanceId.h"
+
+class Actor;
+class ActorDef;
+class AnimDef;
+class MovePointFlag;
+class cMapObjectActiveInstance;
+
+// A waypoint of the single selection, in route order. A point has at most one of its two
+// flags; one without either has not been given its flag yet.
+struct MovePoint {
+  GridPos cell;
+  MovePointFlag* flagPanel;  // owned
+  Actor* flagActor;          // owned
+};
+
+// The marker that follows one selected or hovered object.
+struct SelectionMarker {
+  int16_t size;      // ring size in world units, before the ring kind's scale
+  int16_t ringKind;  // 0..17
+  uint8_t hover;     // 1 hover marker, 0 selection marker
+  // 32 bits as every id: a 16-bit field would name another object above 32767.
+  InstanceId object;
+  float offset[3];
+  // The side the kind was chosen for: a change of side rebuilds the marker.
+  int16_t side;
+};
+
+class cSelectionManager {
+public:
+  enum { kMaxSelectionWeight = 128, kLargeWeight = 4 };
+
+  static cSelectionManager* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+  ~cSelectionManager();
+  cSelectionManager(const cSelectionManager&) = delete;
+  cSelectionManager& operator=(const cSelectionManager&) = delete;
+
+  // --- The drag box: two points of the ground plane in world units, -1 when unset ---------------
+  // True while a box of at least 5 world units in x and in y is set.
   static bool IsDragSelecting();
+  // Both points; SetDragStart(-1, -1) ends a drag.
   static void SetDragStart(int16_t x, int16_t y);
-  // Empties the selection unless scripts locked it (body in ClearSelection.cpp).
+  static void SetDragEnd(int16_t x, int16_t y);
+  // The box's corners for a camera heading in radians: axis-aligned within 2 degrees of a
+  // right angle, else turned with the heading.
+  void ComputeDragCorners(float heading);
+  // Selects the local side's armies inside the box: large armies first, by weight (4 large,
+  // 1 other) up to 128.
+  void SelectInDragBox();
+  // Where the line from the eye through a point meets the ground z = 0, in 16-bit world units
+  // (clamped); false for a point at or above the eye, which no line from it reaches the ground
+  // through.
+  static bool ProjectToGround(const float eye[3], const float point[3], int16_t* x, int16_t* y);
+
+  // --- The selection ---------------------------------------------------------------------------
+  // Empties the selection, the map's selected building and the move points, unless scripts
+  // locked the selection.
   static void ClearSelection();
   // True while the player may change the selection (scripts lock it).
   static bool AllowsChanges();
-  // Once a level has loaded: the rings' device resources and the move-flag model for the
-  // player's side.
+  // The map's selected building when one is set, else the army selected last; null when none.
+  static cMapObjectActiveInstance* GetSelectedObject();
+  // Objects carrying a marker after the last Update (selected or hovered).
+  static int16_t GetMarkerCount();
+  static const SelectionMarker* FindMarker(InstanceId object);
+
+  // Once a level has loaded: the move-flag model for the local side.
   static void StartLevel();
   static void ReleaseDeviceResources();
   static void RestoreDeviceResources();
-  // The map's per-frame step and overlay pass.
+  // The per-frame step: the drag, the markers, the move points.
   static void Update();
   static void DrawOverlays();
   static void DrawOccludedOutlines();
   static void DrawDragBox();
+
+  // --- Move points -----------------------------------------------------------------------------
+  // Deletes every flag and empties the list (freeing its storage when destroying); the route is
+  // open again.
+  static void ClearMovePoints(bool destroying = false);
+  static int16_t GetMovePointCount();
+  static void SetFirstMovePoint(GridPos cell);
+  static void AddMovePoint(GridPos cell);
+  // (-1, -1) for an index outside the list.
+  static GridPos GetMovePoint(int16_t index);
+  static void RemoveMovePoint(int16_t index);
+  static void CreateMovePointFlags();
+  static void ReplayMovePointEffects();
+  static void DeleteMovePointFlags();
+  static void SetRouteClosed(uint8_t closed);
+  static void UpdateMovePoints();
+  // A point's flag panel closing on its own (the HUD's teardown): the point forgets it.
+  static void ForgetFlag(const MovePointFlag* flag);
+  static const MovePoint* MovePointAt(int16_t index);
+  // The loaded flag model, null when the level's folder has none (HUD flags are used then).
+  static const ActorDef* FlagModel();
+
+  int16_t m_dragStartX = -1, m_dragStartY = -1, m_dragEndX = -1, m_dragEndY = -1;
+  // The sides of a turned box: y = m1 x + a1, a2 and y = m2 x + b1, b2.
+  float m_m1 = 0.0f, m_m2 = 0.0f;
+  float m_a1 = 0.0f, m_a2 = 0.0f, m_b1 = 0.0f, m_b2 = 0.0f;
+  uint8_t m_boxTurned = 0;
+  uint8_t m_boxChanged = 0;
+  int16_t m_corners[4][2] = {};
+  int16_t m_markerCount = 0;
+  uint8_t m_routeClosed = 0;
+
+private:
+  cSelectionManager();
+  void UpdateDrag();
+  void UpdateMarkers();
+  void AddMarker(cMapObjectActiveInstance* object);
+  void DeleteMarker(int index);
+  void DeriveMovePoints();
+  void DeletePointFlags(MovePoint& point);
+  void LoadFlagModel();
+
+  VectorDynArray<SelectionMarker*> m_markers{30};
+  VectorDynArray<MovePoint> m_movePoints{30};
+  AnimDef* m_flagAnimations = nullptr;
+  ActorDef* m_flagModel = nullptr;
 };

@@ -409,7 +409,11 @@ int16_t cScenarioLoader::LoadMap(bool withFile, const StoredContext& at) {
 
 void cScenarioLoader::UnloadAll() {
   screen_glow.release();
+  // Whatever scripts locked, the level's selection goes; the move flags leave the sectors'
+  // scenes before the map does.
+  cListManager::SetAllowsSelectionChanges(1);
   cSelectionManager::ClearSelection();
+  cSelectionManager::ClearMovePoints(true);
   cvqrSoundManager::GetInstance()->StopAll();
 
   cDemonstoneManager::DestroyInstance();
@@ -460,6 +464,10 @@ void cScenarioLoader::UnloadAll() {
   cAnimMenu::DestroyInstance();
   cKeyManager::DestroyInstance();
   ParticleSystemManager::DestroyInstance();
+
+  // The move flags are HUD panels: the selection lets go of them before the HUD closes the rest.
+  cSelectionManager::DestroyInstance();
+  cFloatingManager::DestroyInstance();
 
   LightSys::clear();
   main_scene.release();

@@ -6,29 +6,13 @@
 
 #include "Framework/Text/TextTestDisplay.h"
 #include "Framework/Text/cFontSystem.h"
-#include "Framework/Widgets/WidgetNeeds.h"
+#include "HudTextureFiles.h"
 #include "Game/Hud/cFloatingButton.h"
 #include "Game/Hud/cFloatingCheckbox.h"
+#include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingText.h"
-#include "Platform/win32/LittleEndian.h"
 
 namespace {
-
-// The HUD's texture table: one sheet, at index 3.
-cVorlTexture* g_Sheet = nullptr;
-cVorlTexture* Sheet(int16_t index) { return index == 3 ? g_Sheet : nullptr; }
-
-// A 32-bit TGA, rows top first.
-std::vector<uint8_t> Tga(int width, int height, uint8_t value) {
-  std::vector<uint8_t> out(18, 0);
-  out[2] = 2;
-  put_le16(&out[12], static_cast<uint32_t>(width));
-  put_le16(&out[14], static_cast<uint32_t>(height));
-  out[16] = 32;
-  out[17] = 0x28;
-  out.resize(18 + static_cast<size_t>(width) * height * 4, value);
-  return out;
-}
 
 class FloatingDrawTest : public TextDisplayTest {
 protected:
@@ -49,14 +33,19 @@ protected:
               "[FONTSYSTEM]\nNumFonts=1\n[FONT.1]\nFile=" + temp.Path() +
                   "/Mono\nPointSize=14\nColorAlpha=255\nColorRed=200\nColorGreen=200\nColorBlue=200\n");
     ASSERT_TRUE(cFontSystem::GetInstance()->Load((temp / "Font.ini").c_str()));
-    sheet.Create(64, 64, 1, false, 0, true);
-    g_Sheet = &sheet;
-    g_VorlHudHooks.texture = &Sheet;
+    // The HUD's texture table with the sheet at index 3.
+    ASSERT_TRUE(temp.Enter());
+    cFloatingManager* hud = cFloatingManager::GetInstance();
+    for (const char* name : {"A.tga", "B.tga", "C.tga", "Sheet.tga"}) {
+      ASSERT_TRUE(WriteHudTexture(temp.Path(), name, Tga(64, 64, 0xFF)));
+      hud->LoadTexture(name);
+    }
+    sheet = hud->GetTexture(3);
+    ASSERT_NE(sheet, nullptr);
   }
   void TearDown() override {
-    g_VorlHudHooks = VorlHudHooks();
-    g_Sheet = nullptr;
-    sheet.Release();
+    cFloatingManager::DestroyInstance();
+    EXPECT_TRUE(temp.Leave());
     cFontSystem::DestroyInstance();
     TextDisplayTest::TearDown();
   }
@@ -75,7 +64,7 @@ protected:
   }
   // One drawn piece: source x, where its corners land, and its colour.
   void ExpectPiece(const SpriteDraw& d, int sourceX, float x, float y, float w, float h, D3DCOLOR colour) {
-    EXPECT_EQ(d.texture, sheet.GetTexture());
+    EXPECT_EQ(d.texture, sheet->GetTexture());
     EXPECT_EQ(d.source.left, sourceX);
     EXPECT_EQ(d.Width(), 16);
     EXPECT_NEAR(d.At(0, 0).x, x, 1e-3);
@@ -84,7 +73,7 @@ protected:
     EXPECT_NEAR(d.At(16, 16).y, y + h, 1e-3);
     EXPECT_EQ(d.colour, colour);
   }
-  cVorlTexture sheet;
+  cVorlTexture* sheet = nullptr;
 };
 
 TEST_F(FloatingDrawTest, AButtonDrawsTheImageOfItsStateAndItsCaption) {

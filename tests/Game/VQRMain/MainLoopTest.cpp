@@ -158,11 +158,12 @@ TEST_F(MainLoopTest, EndGameVariants) {
   // With the result: the statistics screen instead of the main menu. Silent: no popup.
   EnterGame();
   orv->RequestEndGame(1, 0);
+  // The HUD hides at the request; the level's end then closes it with its panels.
+  EXPECT_TRUE(cFloatingManager::GetInstance()->m_hidden);
   RunPasses(1);
   EXPECT_EQ(orv->m_endGameRequest, 0);
   EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_FRONT_END);
   EXPECT_FALSE(MenuOpen()) << "the result screen comes instead of the main menu";
-  EXPECT_TRUE(cFloatingManager::GetInstance()->m_hidden);
 
   EnterGame();
   orv->RequestEndGame(0, 1);
