@@ -3,6 +3,8 @@
 // running game there is no panel to find: nil or nothing.
 #include <string>
 
+#include "Game/Hud/cFloatingManager.h"
+#include "Game/Hud/cFloatingPanel.h"
 #include "Game/Hud/cResourcesPanel.h"
 #include "Game/HudCommand/cCommandPanel.h"
 #include "Game/HudCommand/cFunctionPanel.h"
@@ -52,6 +54,22 @@ int HideAnimation(lua_State* L) {
   const HostArgs args(L, "HOST_HIDE_UI_ANIMATION");
   int32_t id = 0;
   if (args.Int(1, &id) && cAnimMenu::Exists()) cAnimMenu::RemoveAnimation(id);
+  return args.None();
+}
+
+// The button at the child index of the panel with the 16-bit floating id runs the function when
+// pressed; a child that is no button, or none, takes nothing.
+int SetFloatingButtonCallback(lua_State* L) {
+  const HostArgs args(L, "HOST_SET_FLOATING_BUTTON_MOUSEDOWN_CALLBACK");
+  int32_t id = 0, index = 0;
+  std::string function;
+  if (!args.Int(1, &id) || !args.Int(2, &index) || !FunctionName(args, 3, &function) || id < INT16_MIN ||
+      id > INT16_MAX || !cFloatingManager::HasInstance())
+    return args.None();
+  const cFloatingPanel* panel = cFloatingManager::GetInstance()->FindObjectById(static_cast<int16_t>(id));
+  if (!panel || index < 0 || index >= panel->m_childCount) return args.None();
+  if (auto* button = dynamic_cast<cFloatingButton*>(panel->m_children[index]))
+    button->m_scriptCall.SetFunction(function.c_str());
   return args.None();
 }
 
@@ -112,6 +130,7 @@ void RegisterPanelsFunctions(HostRegistrar& r) {
                    {
                        {"HOST_SHOW_UI_ANIMATION", &ShowAnimation},
                        {"HOST_HIDE_UI_ANIMATION", &HideAnimation},
+                       {"HOST_SET_FLOATING_BUTTON_MOUSEDOWN_CALLBACK", &SetFloatingButtonCallback},
                        {"HOST_GET_COMMAND_PANEL", &CommandPanel},
                        {"HOST_GET_BTN_ON_COMMAND_PANEL", &CommandPanelButton},
                        {"HOST_SET_FUNCTION_PANEL_BUTTON_CALLBACK", &SetFunctionPanelCallback},

@@ -11,6 +11,7 @@
 #include "Game/Hud/cAttachedPanel.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingPanel.h"
+#include "Game/Scripting/ScriptingEngine.h"
 #include "HudTextureFiles.h"
 
 namespace {
@@ -113,6 +114,27 @@ TEST_F(FloatingPanelTest, PositionsAreReadThroughTheAnchor) {
     delete panel;
   }
   EXPECT_EQ(Hud()->PanelCount(), 0) << "a panel leaves the manager when it goes";
+}
+
+// A tutorial script makes a panel's button run its own function; the panel is found by its id,
+// the button by its index among the panel's children.
+TEST_F(FloatingPanelTest, AScriptSetsTheFunctionOfAButtonItFindsByPanelAndIndex) {
+  ScriptingEngine::DestroyInstance();
+  ScriptingEngine::GetInstance()->Initialize();
+  TestPanel* panel = Panel("a", "Solid.tga", 0, 0, 50);
+  cFloatingButton* first = ChildButton(panel);
+  cFloatingButton* second = ChildButton(panel);
+  const std::string id = std::to_string(panel->m_id);
+  const std::string chunk = "HOST_SET_FLOATING_BUTTON_MOUSEDOWN_CALLBACK(" + id + ", 1, 'OnPressed')\n" +
+                            "HOST_SET_FLOATING_BUTTON_MOUSEDOWN_CALLBACK(" + id + ", 2, 'Past')\n" +
+                            "HOST_SET_FLOATING_BUTTON_MOUSEDOWN_CALLBACK(" + id + ", -1, 'Before')\n" +
+                            "HOST_SET_FLOATING_BUTTON_MOUSEDOWN_CALLBACK(" + std::to_string(panel->m_id + 1) +
+                            ", 0, 'NoPanel')";
+  lua_State* L = ScriptingEngine::GetInstance()->GetState();
+  ASSERT_EQ(lua_dobuffer(L, chunk.data(), chunk.size(), "test"), 0) << lua4_lasterror(L);
+  EXPECT_TRUE(first->m_scriptCall.IsEmpty());
+  EXPECT_STREQ(second->m_scriptCall.GetFunction().GetText(), "OnPressed");
+  ScriptingEngine::DestroyInstance();
 }
 
 TEST_F(FloatingPanelTest, APanelHoldsFiveHundredChildrenAndRefusesTheNext) {

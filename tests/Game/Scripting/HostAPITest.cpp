@@ -478,6 +478,7 @@ const std::map<std::string, Expected> kAnswers = {
     // The interface's panels and overlay, none of which exists here.
     {"HOST_SHOW_UI_ANIMATION", {Answer::kNone, false}},
     {"HOST_HIDE_UI_ANIMATION", {Answer::kNothing, false}},
+    {"HOST_SET_FLOATING_BUTTON_MOUSEDOWN_CALLBACK", {Answer::kNothing, false}},
     {"HOST_GET_COMMAND_PANEL", {Answer::kNone, false}},
     {"HOST_GET_BTN_ON_COMMAND_PANEL", {Answer::kNone, false}},
     {"HOST_SET_FUNCTION_PANEL_BUTTON_CALLBACK", {Answer::kNothing, false}},
