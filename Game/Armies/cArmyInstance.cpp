@@ -165,6 +165,7 @@ void cArmyInstance::UpdateAnimationState(int32_t now) {
 }
 
 void cArmyInstance::Update(int32_t now, int32_t realTime) {
+  if (m_displayLevel != m_stats.m_level) RefreshLevelDisplay();
   cMapObjectActiveInstance::Update(now, realTime);
   UpdateAnimationState(now);
   if (cGameMode::Get().IsRunningEditor()) return;

@@ -19,6 +19,7 @@
 class cArmyDisplay;
 struct DisplayAttachment;
 class cArmy;
+class cResourceAmounts;
 class cMapGrid;
 class cMapSystem;
 class ScriptValue;
@@ -107,6 +108,21 @@ public:
   bool SetTaskforce(int32_t id);
   // -1 when the army had no taskforce.
   int32_t LeaveTaskforce();
+  // --- promotion and the look by level (cArmyInstancePromotion.cpp) --------------------------
+  bool Promote(int32_t free) override;
+  bool CanPromote(int32_t free) const;
+  // The promotion step every machine runs: the type's promotion function may refuse it.
+  bool PromoteLocal(int32_t free);
+  // The price of the next promotion; false when there is none.
+  bool GetPromotionCost(cResourceAmounts* cost) const;
+  // The display the type names for the level: of the pairs starting at or below it, the one
+  // starting nearest (the first on ties); the type's own display when none does.
+  static int16_t ChooseLevelDisplay(const cArmy& type, int16_t level);
+  // Takes the display of the army's level when it changed, rebuilding its actors.
+  void RefreshLevelDisplay();
+  // The leader emblem over a living commander with leadership.
+  void RefreshLeaderEffect();
+
   // --- conversion, concealment, life span (cArmyInstanceConcealment.cpp) ---------------------
   // The side change a script or spell makes: the army leaves its orders, its group and (on a
   // real change) its guard post and home, plays the capture effect and is booked for both

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -55,8 +56,11 @@ int32_t cCommanderList::CountLive() const {
   return n;
 }
 
-void cCommanderList::Refreshed(const cMapObjectActiveInstance* object) const {
-  if (object && object->m_side == cGameMode::Get().GetLocalSide()) cObjectListeners::UnitAbilitiesChanged();
+void cCommanderList::Refreshed(cMapObjectActiveInstance* object) const {
+  if (!object) return;
+  // The emblem over a commander follows the list.
+  if (object->m_activeKind == KIND_ARMY) static_cast<cArmyInstance*>(object)->RefreshLeaderEffect();
+  if (object->m_side == cGameMode::Get().GetLocalSide()) cObjectListeners::UnitAbilitiesChanged();
 }
 
 bool cCommanderList::Contains(const cMapObjectActiveInstance* object) const {
@@ -101,6 +105,7 @@ bool cCommanderList::CanAdd(const cMapObjectActiveInstance* object) const {
 bool cCommanderList::Add(cMapObjectActiveInstance* object) {
   if (!CanAdd(object)) return false;
   m_commanders.push_back(object->m_id);
+  Refreshed(object);
   return true;
 }
 

@@ -83,5 +83,5 @@ private:
   bool HasSideRecord() const;
   int32_t CountLive() const;
   // The unit buttons of the local side's selection show the change.
-  void Refreshed(const cMapObjectActiveInstance* object) const;
+  void Refreshed(cMapObjectActiveInstance* object) const;
 };

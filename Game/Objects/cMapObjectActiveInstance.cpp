@@ -1314,5 +1314,4 @@ void cMapObjectActiveInstance::Update(int32_t gameTime, int32_t) {
 }
 // Not built yet: the active objects' own drawing (the selection ring, the bars)
 void cMapObjectActiveInstance::Draw(int32_t) {}
-// Not built yet: the promotion of an army to its next level
 bool cMapObjectActiveInstance::Promote(int32_t) { return false; }

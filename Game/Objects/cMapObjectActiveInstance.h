@@ -112,8 +112,9 @@ public:
   // Per tick and per overlay pass; the kinds do their work here.
   virtual void Update(int32_t gameTime, int32_t realTime);
   virtual void Draw(int32_t realTime);
-  // A promotion to the next level; free: without its price. False when none was made.
-  bool Promote(int32_t free);
+  // A promotion to the next level; free: without its price. False when none was made (on a
+  // client: the host was asked, and this is whether it may agree). Only armies gain levels.
+  virtual bool Promote(int32_t free);
   // Refused while 128 objects are selected.
   virtual bool Select();
   virtual void HoverOn();
@@ -305,10 +306,10 @@ private:
   void StartSecondaryEffect(const cAttackDefinition& attack);
   // Blood or the hit effect of the type, at the main actor.
   void StartHitEffect();
-  // The side's colour set into the display's side-colour material of the object's actors.
-  void ApplySideColours(int16_t side);
 
 protected:
+  // The side's colour set into the display's side-colour material of the object's actors.
+  void ApplySideColours(int16_t side);
   // After the whole record was read: the base's steps, the type of the stored id, and the state
   // a loaded object starts from.
   void SettleLoaded(const StoredContext& at);

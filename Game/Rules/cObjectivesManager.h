@@ -107,4 +107,14 @@ private:
   static bool OtherSideHasForces(int16_t side, const ObjectiveCheckContext& at);
 
   bool m_announce = true;
+
+public:
+  // The first side to raise an army to level 9, once; -1 until one has.
+  void RecordLevelNine(int16_t side) {
+    if (m_firstLevelNineSide < 0) m_firstLevelNineSide = side;
+  }
+  int16_t GetFirstLevelNineSide() const { return m_firstLevelNineSide; }
+
+private:
+  int16_t m_firstLevelNineSide = -1;
 };
