@@ -15,6 +15,7 @@
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/AI/cVisionMap.h"
 #include "Game/Map/GlobalVisibilityMap.h"
+#include "VisionRules.h"
 
 namespace {
 
@@ -31,13 +32,7 @@ protected:
     SideManager::DestroyInstance();
     ArmyFixture::TearDown();
   }
-  static void Rules(bool hiddenMap, bool fogOfWar) {
-    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-    scenario->m_hiddenMap = hiddenMap ? 1 : 0;
-    scenario->m_fogOfWar = fogOfWar ? 1 : 0;
-    GlobalVisibilityMap::Reset(kSize, kSize);
-    SideManager::Reset(8);
-  }
+  static void Rules(bool hiddenMap, bool fogOfWar) { SetVisionRules(hiddenMap, fogOfWar, kSize); }
   static cArmyInstance* Seer(int16_t side, int x, int y, int16_t vision) {
     cArmyInstance* army = MakeArmy(side);
     EXPECT_NE(army, nullptr);
@@ -49,10 +44,7 @@ protected:
     const cVisionMap* vision = SideManager::GetVisionMap(static_cast<unsigned>(side));
     return vision ? vision->GetCount(GridPos(int16_t(x), int16_t(y))) : 0;
   }
-  // The two bits of the side in the cell's fog word: 0 in sight, 1 fogged, 2 unexplored.
-  static uint32_t Pair(int side, int x, int y) {
-    return (GlobalVisibilityMap::GetInstance()->GetWord(int16_t(x), int16_t(y)) >> (2 * side)) & 3u;
-  }
+  static uint32_t Pair(int side, int x, int y) { return FogPair(side, x, y); }
   static bool Listed(GridPos cell, InstanceId id) {
     const cMapSystem* map = cMapSystem::GetInstance();
     const cMapSector* sector = map->GetSector(map->GetSectorIndex(cell));
