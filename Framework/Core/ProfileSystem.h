@@ -64,3 +64,15 @@ private:
 
 // The one profiler the engine, the framework and the game time their sections with.
 extern ProfileSystem g_ProfileSystem;
+
+// A section of the one profiler open for the span of a scope, closed on every way out of it.
+class ProfileScope {
+public:
+  explicit ProfileScope(int index) : m_index(index) { g_ProfileSystem.Begin(index); }
+  ~ProfileScope() { g_ProfileSystem.End(m_index); }
+  ProfileScope(const ProfileScope&) = delete;
+  ProfileScope& operator=(const ProfileScope&) = delete;
+
+private:
+  int m_index;
+};

@@ -1,5 +1,5 @@
-// The unit AI's timer, its map hooks and the four attitudes. The rules of engagement they share
-// are in cUnitAIEngagement.cpp.
+// The unit AI's timer and the four attitudes. The rules of engagement they share are in
+// cUnitAIEngagement.cpp, the map hooks in cUnitAIVision.cpp.
 #include "Game/AI/cUnitAI.h"
 
 #include <algorithm>
@@ -57,29 +57,6 @@ void cUnitAI::WakeUp() {
 void cUnitAI::SetThinkDelay(int32_t delay) {
   m_nextThink = static_cast<uint32_t>(cArmyInstance::Now()) + static_cast<uint32_t>(delay + Stagger());
   m_pending = 1;
-}
-
-void cUnitAI::OnUnitCreated() {
-  if (cMapSystem* map = cArmyInstance::Map()) map->AddSectorObject(m_owner->m_gridPos, m_owner->m_id);
-  cVisionMap::AddObjectViewer(m_owner, m_owner->m_side);
-}
-
-void cUnitAI::OnUnitMove(GridPos from, GridPos to) {
-  cMapSystem* map = cArmyInstance::Map();
-  if (map && map->GetSectorIndex(from) != map->GetSectorIndex(to)) {
-    map->RemoveSectorObject(from, m_owner->m_id);
-    map->AddSectorObject(to, m_owner->m_id);
-  }
-  // The disc counted at the old cell is the one taken away.
-  m_owner->m_gridPos = from;
-  cVisionMap::RemoveObjectViewer(m_owner, m_owner->m_side);
-  m_owner->m_gridPos = to;
-  cVisionMap::AddObjectViewer(m_owner, m_owner->m_side);
-}
-
-void cUnitAI::OnUnitDestroyed() {
-  cVisionMap::RemoveObjectViewer(m_owner, m_owner->m_side);
-  if (cMapSystem* map = cArmyInstance::Map()) map->RemoveSectorObject(m_owner->m_gridPos, m_owner->m_id);
 }
 
 void cUnitAI::Update() {

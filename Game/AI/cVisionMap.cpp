@@ -21,6 +21,7 @@ namespace {
 
 ChangedCellList s_first;
 ChangedCellList s_second;
+ChangedCellList s_scriptRemoved;
 bool s_frozen = false;
 
 const cMapSystem* LiveMap() {
@@ -220,19 +221,66 @@ void cVisionMap::AddObjectViewer(cMapObjectActiveInstance* object, int32_t side)
   if (!vision) return;
   const int16_t radius = object->m_stats.m_vision[cObjectStats::FINAL];
   if (radius < 0) return;
+  const GridPos at = object->m_gridPos;
   ChangedCellList* list = TakeChangedCellList();
-  vision->AddViewer(list, object->m_gridPos, radius);
+  vision->AddViewer(list, at, radius);
   object->m_countedVision = radius;
-  vision->ApplyChanges(list, object->m_gridPos, radius);
+  object->m_countedCell = at;
+  object->m_countedSide = static_cast<int16_t>(side);
+  vision->ApplyChanges(list, at, radius);
 }
 
-void cVisionMap::RemoveObjectViewer(cMapObjectActiveInstance* object, int32_t side) {
-  if (!object || side < 0 || side > 7 || object->m_countedVision < 0) return;
-  cVisionMap* vision = SideManager::GetVisionMap(static_cast<unsigned>(side));
-  if (!vision) return;
+void cVisionMap::RemoveObjectViewer(cMapObjectActiveInstance* object) {
+  if (!object || object->m_countedVision < 0) return;
   const int16_t radius = object->m_countedVision;
+  const GridPos at = object->m_countedCell;
   object->m_countedVision = -1;
+  cVisionMap* vision = SideManager::GetVisionMap(static_cast<unsigned>(object->m_countedSide));
+  if (!vision) return;
   ChangedCellList* list = TakeChangedCellList();
-  vision->RemoveViewer(list, object->m_gridPos, radius);
-  vision->ApplyChanges(list, object->m_gridPos, radius);
+  vision->RemoveViewer(list, at, radius);
+  vision->ApplyChanges(list, at, radius);
+}
+
+void cVisionMap::MoveObjectViewer(cMapObjectActiveInstance* object, GridPos to) {
+  if (!object) return;
+  const int16_t radius = object->m_stats.m_vision[cObjectStats::FINAL];
+  cVisionMap* vision =
+      object->m_countedVision >= 0 ? SideManager::GetVisionMap(static_cast<unsigned>(object->m_countedSide)) : nullptr;
+  if (!vision || radius != object->m_countedVision) {
+    // Not counted, or counted with another vision: the counted disc goes whole, the new one
+    // comes whole, so no cell keeps a viewer that is no longer there.
+    RemoveObjectViewer(object);
+    const GridPos stood = object->m_gridPos;
+    object->m_gridPos = to;
+    AddObjectViewer(object, object->m_side);
+    object->m_gridPos = stood;
+    return;
+  }
+  const GridPos from = object->m_countedCell;
+  if (from == to) return;
+  ChangedCellList* lost = TakeChangedCellList();
+  ChangedCellList* gained = TakeSecondChangedCellList();
+  vision->MoveViewer(lost, gained, from, to, radius);
+  object->m_countedCell = to;
+  vision->ApplyChanges(lost, from, radius);
+  vision->ApplyChanges(gained, to, radius);
+}
+
+void cVisionMap::ScriptAddViewer(int32_t side, GridPos centre, int32_t radius) {
+  cVisionMap* vision = side >= 0 && side <= 7 ? SideManager::GetVisionMap(static_cast<unsigned>(side)) : nullptr;
+  if (!vision) return;
+  ChangedCellList* list = TakeChangedCellList();
+  vision->AddViewer(list, centre, radius);
+  vision->ApplyChanges(list, centre, radius);
+}
+
+void cVisionMap::ScriptRemoveViewer(int32_t side, GridPos centre, int32_t radius) {
+  cVisionMap* vision = side >= 0 && side <= 7 ? SideManager::GetVisionMap(static_cast<unsigned>(side)) : nullptr;
+  if (!vision) return;
+  // A list of its own: a script run from inside a hook's ApplyChanges must not empty the list
+  // the hook is still walking.
+  s_scriptRemoved.count = 0;
+  vision->RemoveViewer(&s_scriptRemoved, centre, radius);
+  vision->ApplyChanges(&s_scriptRemoved, centre, radius);
 }

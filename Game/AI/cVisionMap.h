@@ -69,10 +69,20 @@ public:
 
   // An object's disc (at its cell, its final vision) taken to or from a side's map, with the
   // changes applied, for objects placed, removed or handed to another side in a game. Nothing
-  // for sides outside 0..7 and while neither rule is on. The object remembers the radius it was
-  // counted with, and only a counted disc is taken away, with that radius.
+  // for sides outside 0..7 and while neither rule is on. The object remembers the radius, cell
+  // and side it was counted with, and only a counted disc is taken away, from there.
   static void AddObjectViewer(cMapObjectActiveInstance* object, int32_t side);
-  static void RemoveObjectViewer(cMapObjectActiveInstance* object, int32_t side);
+  static void RemoveObjectViewer(cMapObjectActiveInstance* object);
+  // One step of a counted disc to the cell: with the same radius only the two crescents change;
+  // when the vision changed since it was counted, the old disc goes whole and the new one comes
+  // whole. An object not counted yet is added at the cell.
+  static void MoveObjectViewer(cMapObjectActiveInstance* object, GridPos to);
+
+  // The scripts' discs: counted whatever the rules and the run mode (the fog bits only under a
+  // rule); nothing for a side outside 0..7. A script pairs each add with a remove of the same
+  // values; the counters do not know who added what.
+  static void ScriptAddViewer(int32_t side, GridPos centre, int32_t radius);
+  static void ScriptRemoveViewer(int32_t side, GridPos centre, int32_t radius);
 
 private:
   // A new map size (a map loaded without a reset of the sides) starts the counts again.

@@ -321,6 +321,22 @@ void cBuildingInstance::StepLoopSound() {
   }
 }
 
+void cBuildingInstance::ProcessAction() {
+  if (m_complete) cMapObjectActiveInstance::ProcessAction();
+}
+
+void cBuildingInstance::StartAction() {
+  m_action.changed = 0;
+  if (m_action.action == ACTION_IDLE)
+    PlayIdleAnimation();
+  else if (m_action.action == ACTION_ATTACK)
+    StartAttackOnTarget();
+}
+
+void cBuildingInstance::ContinueAction() {
+  if (m_action.action == ACTION_ATTACK) StartAttackOnTarget();
+}
+
 void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
   cMapObjectActiveInstance::Update(gameTime, realTime);
   UpdateOcclusion(false);
@@ -374,7 +390,7 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
     if (m_complete) {
       m_production.Update(gameTime);
       if (m_side == 8) UpdateNeutralProduction();
-      m_ai.Step(gameTime);
+      m_ai.Update(this, gameTime);
     }
   }
   // A building selected no more by the map leaves the selection whole: flag and list together,

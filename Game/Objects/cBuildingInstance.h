@@ -101,6 +101,11 @@ public:
 
   void AttachActors() override;
   void Update(int32_t gameTime, int32_t realTime) override;
+  // Only a finished building acts. Starting action 3 shoots at the target; action 0, started
+  // when a shooting ends, plays an idle; going on with action 3 shoots again.
+  void ProcessAction() override;
+  void StartAction() override;
+  void ContinueAction() override;
   // The active block, then the building's fields (each kind adds its own after them); the
   // stored status.
   int16_t Save(cFile& stream, const StoredContext& at) override;

@@ -113,6 +113,6 @@ void cBuildingInstance::TakeDamage(int32_t attackerId, int32_t amount) {
     int32_t& standing = root->m_disposition[attacker->m_side];
     standing -= standing < 6 ? 1 : 8;
   }
-  if (attacker && attacker->m_side != m_side) m_ai.OnAttacked(attackerId);
+  if (attacker && attacker->m_side != m_side) m_ai.RespondToEnemy(this, attackerId, nullptr, true);
   cMapObjectActiveInstance::TakeDamage(attackerId, amount);
 }

@@ -775,7 +775,7 @@ void cMapObjectActiveInstance::ChangeSide(int16_t newSide, int16_t oldSide, int)
   OnAttached();
   if (cGameMode::Get().IsGame() && m_gridPos.x >= 0 && m_gridPos.y >= 0) {
     UpdateVisibility(false);
-    cVisionMap::RemoveObjectViewer(this, oldSide);
+    cVisionMap::RemoveObjectViewer(this);
     cVisionMap::AddObjectViewer(this, newSide);
   }
   if (newSide != before) {

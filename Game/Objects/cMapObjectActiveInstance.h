@@ -334,6 +334,10 @@ public:
   // The radius of the vision disc counted for it on its side's vision map, -1 while none is:
   // the disc taken away is the one that was added, even when the vision changed meanwhile.
   int16_t m_countedVision = -1;
+  // The cell and side that disc was counted at: a step, a removal or a change of side takes it
+  // from there, wherever the object's own cell field points meanwhile.
+  GridPos m_countedCell;
+  int16_t m_countedSide = -1;
   uint8_t m_alive = 1;
   uint8_t m_remove = 0;
 

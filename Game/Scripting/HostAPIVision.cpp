@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "Game/AI/SideManager.h"
 #include "Game/AI/cVisionMap.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cBuildingEventScripts.h"
@@ -141,33 +140,28 @@ int DemonSides(lua_State* L) {
 
 // --- Vision ---
 
-// The viewer's side map and cell; false for a side outside 0..7, a cell outside 16 bits or a
-// negative radius. Radii above the counters' widest disc are clipped by the counters, alike
-// for adding and removing, so a pair leaves them as they were.
-bool Viewer(const HostArgs& args, cVisionMap** map, GridPos* cell, int32_t* radius) {
-  int16_t side = 0;
+// The viewer's side, cell and radius; false for an argument that is not a number, a side
+// outside 0..8 or a cell outside 16 bits. The counters' script entry does the rest: side 8 has
+// no map, a negative radius covers nothing and a wide one is clipped alike both ways.
+bool Viewer(const HostArgs& args, int16_t* side, GridPos* cell, int32_t* radius) {
   int32_t x = 0, y = 0;
-  if (!args.Side(1, false, &side) || !args.Int(2, &x) || !args.Int(3, &y) || !args.Int(4, radius)) return false;
-  if (x < -0x8000 || x > 0x7FFF || y < -0x8000 || y > 0x7FFF || *radius < 0) return false;
-  *map = SideManager::GetVisionMap(static_cast<unsigned>(side));
+  if (!args.Side(1, false, side) || !args.Int(2, &x) || !args.Int(3, &y) || !args.Int(4, radius)) return false;
+  if (x < -0x8000 || x > 0x7FFF || y < -0x8000 || y > 0x7FFF) return false;
   *cell = GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y));
-  return *map != nullptr;
+  return true;
 }
 
-// Adding and removing go through the counters' own changed-cell list, which no radius overruns.
 template <bool add>
 int ChangeVision(lua_State* L, const char* name) {
   const HostArgs args(L, name);
-  cVisionMap* map = nullptr;
+  int16_t side = 0;
   GridPos cell;
   int32_t radius = 0;
-  if (!Viewer(args, &map, &cell, &radius)) return args.None();
-  ChangedCellList* list = TakeChangedCellList();
+  if (!Viewer(args, &side, &cell, &radius)) return args.None();
   if (add)
-    map->AddViewer(list, cell, radius);
+    cVisionMap::ScriptAddViewer(side, cell, radius);
   else
-    map->RemoveViewer(list, cell, radius);
-  map->ApplyChanges(list, cell, radius);
+    cVisionMap::ScriptRemoveViewer(side, cell, radius);
   return args.None();
 }
 

@@ -7,6 +7,7 @@
 #include "Game/AI/cVisionMap.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Objects/cLairInstance.h"
+#include "VisionRules.h"
 
 namespace {
 
@@ -28,19 +29,8 @@ protected:
     SideManager::DestroyInstance();
     InstanceMapFixture::TearDown();
   }
-  // The rules of the scenario, and the fog grid reset from them.
-  static void Rules(bool hiddenMap, bool fogOfWar) {
-    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-    scenario->m_hiddenMap = hiddenMap ? 1 : 0;
-    scenario->m_fogOfWar = fogOfWar ? 1 : 0;
-    GlobalVisibilityMap::Reset(kSize, kSize);
-  }
-  // The two bits of `side` in the cell's fog word: 0 in sight, 1 fogged, 2 unexplored.
-  static uint32_t Pair(int side, int x, int y) {
-    return (GlobalVisibilityMap::GetInstance()->GetWord(static_cast<int16_t>(x), static_cast<int16_t>(y)) >>
-            (2 * side)) &
-           3u;
-  }
+  static void Rules(bool hiddenMap, bool fogOfWar) { SetVisionRules(hiddenMap, fogOfWar, kSize); }
+  static uint32_t Pair(int side, int x, int y) { return FogPair(side, x, y); }
   static int32_t DiscCells(const cVisionMap& vision, int value) {
     int32_t n = 0;
     for (int16_t x = 0; x < vision.GetColumns(); ++x)

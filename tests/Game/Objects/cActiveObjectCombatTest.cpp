@@ -53,6 +53,7 @@ struct ActionCounter : cLairInstance {
 
 TEST_F(ActiveObjectTest, TheActionStateSwitchesOnlyOnARealChange) {
   ActionCounter lair;
+  lair.m_complete = 1;  // only a finished building acts
   lair.SetAction(ACTION_MOVE, 4, 5, nullptr);
   EXPECT_EQ(lair.GetAction().changed, 1);
   lair.ProcessAction();

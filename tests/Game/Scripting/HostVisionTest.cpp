@@ -9,6 +9,9 @@
 #include "Framework/Base/XmlParser.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/AI/cVisionMap.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Map/GlobalVisibilityMap.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Platform/win32/Win32Path.h"
 #include "Game/GameData/cObjectTypeStats.h"
@@ -60,6 +63,31 @@ TEST_F(HostVisionTest, AViewerAddedThenRemovedLeavesTheCountersAsBefore) {
       ASSERT_EQ(Seen(1, x, y), before[static_cast<size_t>(x * kSize + y)]) << x << "," << y;
   ASSERT_TRUE(Run("HOST_REMOVE_VIS(1, 30, 30, 5) HOST_REMOVE_VIS(1, 30, 30, 5)"));
   EXPECT_EQ(Seen(1, 30, 30), 0u) << "never below 0";
+}
+
+TEST_F(HostVisionTest, WithBothRulesOffAScriptsDiscCountsAndWakesButWritesNoFog) {
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  scenario->m_hiddenMap = 0;
+  scenario->m_fogOfWar = 0;
+  GlobalVisibilityMap::Reset(kSize, kSize);
+  cGameTimer::GetInstance()->m_total = 1000;
+  cArmyInstance* enemy = static_cast<cArmyInstance*>(Army(41, 2, 32, 30));
+  cArmyInstance* ally = static_cast<cArmyInstance*>(Army(42, 1, 28, 30));
+  Cell(32, 30)->m_army = enemy;
+  Cell(28, 30)->m_army = ally;
+  enemy->m_unitAI.m_nextThink = ally->m_unitAI.m_nextThink = 90000;
+  const uint32_t word = GlobalVisibilityMap::GetInstance()->GetWord(30, 30);
+  ASSERT_TRUE(Run("HOST_ADD_VIS(1, 30, 30, 5)"));
+  EXPECT_EQ(Seen(1, 32, 30), 1u);
+  EXPECT_EQ(enemy->m_unitAI.m_nextThink, 1016u) << "the enemy standing there is woken";
+  EXPECT_EQ(ally->m_unitAI.m_nextThink, 90000u);
+  EXPECT_EQ(GlobalVisibilityMap::GetInstance()->GetWord(30, 30), word) << "no fog bit without a rule";
+  enemy->m_unitAI.m_nextThink = 90000;
+  ASSERT_TRUE(Run("HOST_REMOVE_VIS(1, 30, 30, 5) HOST_ADD_VIS(8, 30, 30, 5)"));
+  EXPECT_EQ(Seen(1, 32, 30), 0u);
+  EXPECT_EQ(enemy->m_unitAI.m_nextThink, 1016u) << "going out of sight wakes it too";
+  Cell(32, 30)->m_army = nullptr;
+  Cell(28, 30)->m_army = nullptr;
 }
 
 TEST_F(HostVisionTest, AlliedVisionSharingKeepsItsLowByte) {
