@@ -15,6 +15,7 @@
 #include "Game/Objects/cCityInstance.h"
 #include "Game/Objects/cLairInstance.h"
 #include "Game/Objects/cVillageInstance.h"
+#include "Game/Multiplayer/NetMachines.h"
 
 namespace {
 
@@ -175,6 +176,36 @@ TEST_F(SideManagerTest, ASideWithNothingLeftThinksNoFurtherAndAClientThinksNot) 
   cGameMode::SetRole(cGameMode::ROLE_SINGLE);
   SideManager::Tick();
   EXPECT_EQ(Gain(3, before)[0], 20.0f + 1.0f) << "an army alone keeps the side thinking";
+}
+
+TEST_F(SideManagerTest, OverTheNetworkOnlyTheHostThinksAndALeavingPlayersSideThinksAtTheNextTick) {
+  NetMachine h, c;
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
+  Town(1);
+  Town(2);
+  cGameMode::SetSessionRunning(true);
+  Frame(30000);
+  const cResourceAmounts before1 = Stock(1), before2 = Stock(2);
+
+  c.Use();
+  PlayNetworkGame();
+  SideManager::CreateAIPlayers();
+  ASSERT_TRUE(SideManager::IsAIPlayer(1)) << "every machine makes the computer players";
+  SideManager::Tick();
+  EXPECT_EQ(Gain(1, before1), Floats(6, 0.0f)) << "a client runs no think";
+
+  h.Use();
+  PlayNetworkGame();
+  SideManager::Tick();
+  EXPECT_EQ(Gain(1, before1), (Floats{20.5f, 22.5f, 22.5f, 20.5f, 20.5f, 20.5f}));
+
+  // Side 2's player leaves: the computer plays it from the next tick on.
+  ASSERT_TRUE(SideManager::HandToComputer(*Side(2)));
+  EXPECT_EQ(Side(2)->m_controller, cSide::kComputer);
+  Frame(60000);
+  SideManager::Tick();
+  EXPECT_EQ(Gain(2, before2), (Floats{21.0f, 25.0f, 25.0f, 21.0f, 21.0f, 21.0f}));
+  cGameMode::SetSessionRunning(false);
 }
 
 TEST_F(SideManagerTest, TheCensusCountsLiveArmiesByTypeAndLiveSettlementsButNoCamps) {
