@@ -19,6 +19,8 @@ class HostOrdersTest : public HostAPIFixture {
 protected:
   void SetUp() override {
     HostAPIFixture::SetUp();
+    // A handler another test left keeps its shakes and jumps.
+    cInputHandler::DestroyHandlers();
     Army(10, 0, 20, 20);
     Building(Table()->CreateBlankLair(11), 1, 24, 20);
   }
