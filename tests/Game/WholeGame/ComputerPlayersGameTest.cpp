@@ -1,6 +1,7 @@
-// Two headless runs of Twin Fords with both sides played by the computer, the game's random
-// streams seeded alike before each, end in the same world: every object, every stock and every
-// computer player's income pool.
+// The computer players in the running game: a skirmish's computer side gets one that counts
+// its side and is paid on the game clock; and two headless runs of Twin Fords with both sides
+// played by the computer, the game's random streams seeded alike before each, end in the same
+// world: every object, every stock and every computer player's income pool.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -94,6 +95,22 @@ TEST(WholeGameAI, TwoSeededRunsWithComputerSidesEndInTheSameWorld) {
   EXPECT_GT(firstObjects, 0);
   EXPECT_EQ(firstObjects, secondObjects);
   EXPECT_EQ(first, second);
+}
+
+TEST(WholeGameAI, TheComputersSideGetsAPlayerThatCountsItsSideAndIsPaidOnTheGameClock) {
+  GameDriver game;
+  ASSERT_TRUE(game.Start()) << game.Error();
+  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  const int16_t local = static_cast<int16_t>(game.LocalSide()->m_index);
+  const int16_t computer = local == 0 ? 1 : 0;
+  EXPECT_FALSE(SideManager::IsAIPlayer(local));
+  const cAIPlayer* ai = SideManager::GetAIPlayer(computer);
+  ASSERT_NE(ai, nullptr);
+  ASSERT_TRUE(game.RunUntil([&] { return ai->m_income.m_lastAccrual >= cResourcePool::kMinimumStep; }, 1000))
+      << "paid once 5 s of game time have passed";
+  EXPECT_NE(ai->m_startTime, -1);
+  EXPECT_EQ(ai->m_lairCount, 1) << "the computer's start lair";
+  game.Stop();
 }
 
 }  // namespace
