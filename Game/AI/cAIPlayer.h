@@ -1,11 +1,102 @@
-// A side's computer player: its economy, buildings, budget, research and taskforces.
+// A side's computer player: it keeps a census of the side's armies and settlements, pays the
+// side a steady bonus income and runs its managers' steps in a fixed order. The object code
+// tells it of armies made, lost, converted, hurt and queued for production.
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
+#include "Engine/ilib/VectorDynArray.h"
+#include "Game/AI/AIBudgetManager.h"
+#include "Game/AI/AIBuildingManager.h"
+#include "Game/AI/cAIMilitaryManager.h"
+#include "Game/AI/cResourcePool.h"
+
+class cArmyInstance;
 class cMapObjectActiveInstance;
 
-struct cAIPlayer {
+// The bias factors scripts set: the constants' values are these indexes.
+enum AIBias : int32_t {
+  ATTACK_BIAS = 0,
+  DEFENSE_BIAS = 1,
+  SCOUT_BIAS = 2,
+  EXPANSION_BIAS = 3,
+  SPELL_RESEARCH_BIAS = 4,
+  RESOURCE_BIAS = 5,
+  RESEARCH_BIAS = 6,
+  BUILDING_BIAS = 7,
+  kBiasCount = 8,
+};
+
+class cAIPlayer {
+public:
+  // A drainer of demon stones carries this bit in its class word.
+  static constexpr uint32_t kStoneDrainer = 0x400;
+  static constexpr int32_t kUnset = -1;
+
+  // Counts the side's stone drainers already alive or queued, so a player made for a loaded
+  // game or a takeover never counts below what the side has.
+  explicit cAIPlayer(int32_t side);
+  ~cAIPlayer();
+  cAIPlayer(const cAIPlayer&) = delete;
+  cAIPlayer& operator=(const cAIPlayer&) = delete;
+
+  // The think step, on the machine that runs the game's logic.
+  void Think();
+  // The census of the side's live armies by type, and of its settlements.
+  void CountUnits();
+  void CountBuildings();
+
+  // 0 for a kind outside 0..7; a kind outside or a value that is not finite is ignored.
+  float GetBias(int32_t kind) const;
+  void SetBias(int32_t kind, float value);
+  // The census count of the type; a type not counted yet is entered with 0.
+  int16_t GetUnitCount(int16_t typeId);
+  // The census as it stands, by ascending type id.
+  const std::vector<std::pair<int16_t, int16_t>>& GetCensus() const { return m_unitCensus; }
+
+  // The objects' hooks.
+  void OnUnitAdded(const cMapObjectActiveInstance* object, bool added);
+  void OnUnitDied(const cMapObjectActiveInstance* object);
+  void OnClassAdded(uint32_t classWord, bool added);
+  void OnUnitTypeQueued(int32_t typeId, bool added);
+  void OnUnitProduced(cArmyInstance* army);
+  bool OnUnitDamaged(cArmyInstance* army, int32_t attackerId, float amount);
   // The side's tally of objects that drain a demon stone gained or lost one.
   static void CountStoneDrainer(int16_t side, cMapObjectActiveInstance* object, bool gained);
+
+  // The later think steps: bases, diplomacy, demonstone spells, new armies into taskforces.
+  void UpdateBases();
+  void ThinkDiplomacy();
+  void ThinkDemonstoneSpells();
+  void AssignNewArmy(cArmyInstance* army);
+
+  int32_t m_side;
+  cAIMilitaryManager m_military;
+  AIBuildingManager m_buildings;
+  AIBudgetManager m_budget;
+  VectorDynArray<float> m_biases;
+  cResourcePool m_income;
+  int32_t m_nextDemonstoneCheck = kUnset;
+  // (type id, count) pairs by ascending type id; its storage is kept from think to think.
+  std::vector<std::pair<int16_t, int16_t>> m_unitCensus;
+  int16_t m_villageCount = 0;
+  int16_t m_cityCount = 0;
+  int16_t m_lairCount = 0;
+  int32_t m_nextDiplomacyCheck = kUnset;
+  int32_t m_lastDiplomaticAction = kUnset;
+  uint8_t m_hasAttacked = 0;
+  int32_t m_startTime = kUnset;
+  int32_t m_buildPlan = 2;
+
+  // The income pool at creation: 20 of each, then food, gold, reputation, blood, souls and
+  // stone per minute, up to 100.
+  static constexpr float kStartIncome = 20.0f;
+  static constexpr float kIncomeRates[6] = {1.0f, 5.0f, 5.0f, 1.0f, 1.0f, 1.0f};
+  static constexpr int32_t kIncomeCap = 100;
+
+private:
+  void AddDrainers(int32_t delta);
+  void Count(int16_t typeId);
 };

@@ -2,3 +2,9 @@
 
 // Not built yet: the computer players' taskforces; every target is kept
 void cAITaskforce::DropDistantTargets(const cArmyInstance*, VectorDynArray<int32_t>&) {}
+// Not built yet: the taskforces' unit groups; none holds a unit
+bool cAITaskforce::HasUnits() const { return false; }
+// Not built yet: the taskforces' unit groups; none holds a unit
+cArmyInstance* cAITaskforce::GetFirstUnit() const { return nullptr; }
+// Not built yet: the taskforces' answer to damage; none reacts
+bool cAITaskforce::OnUnitDamaged(cArmyInstance*, int32_t, float) { return false; }

@@ -793,6 +793,9 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
   if (!m_alive) return;
   cMapObjectActiveInstance* attacker = Lookup(attackerId);
   if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(attacker)) army->EndConceal();
+  // A computer side's army that is hurt tells its taskforce; its answer is its own affair.
+  if (cAIPlayer* computer = m_activeKind == KIND_ARMY ? SideManager::GetAIPlayer(m_side) : nullptr)
+    computer->OnUnitDamaged(dynamic_cast<cArmyInstance*>(this), attackerId, static_cast<float>(amount));
   const bool host = cGameMode::Get().IsHost();
   cObjectStats& s = m_stats;
   const int16_t bossSide = attacker ? attacker->m_side : int16_t(-1);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Game/AI/SideManager.h"
+#include "Game/AI/cAIPlayer.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cUnitCapManager.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -296,6 +297,7 @@ bool cProductionInfo::CompleteUnit(cBuildingInstance& building, const Item& item
                                     : nullptr;
   if (!army) return false;
   army->m_unitAI.m_attitude = m_stance;
+  if (cAIPlayer* computer = SideManager::GetAIPlayer(m_side)) computer->OnUnitProduced(army);
   RunBuildingScripts(&building, cBuildingEventScripts::ON_PRODUCEUNIT, building.m_id, army->m_id, 0, 2);
   bool rallied = false;
   const size_t rallies = building.m_rallyPoints.size();

@@ -362,7 +362,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
       cActiveObjectInstanceManager::GetInstance()->ScatterDemonStones(cDemonstoneManager::kStartStones);
       cActiveObjectInstanceManager::GetInstance()->ScatterChests(cActiveObjectManager::GetInstance()->m_chestMax);
     }
-    SideManager::StartDemonSides();
+    SideManager::SetUpDemonSides();
   }
 
   cStatisticsManager::RestartClocks();

@@ -408,6 +408,7 @@ TEST_F(UnitAITest, ARetreatingUnitFleesAwayFromTheThreatAndSlidesAlongAnEdge) {
   };
   const Case cases[] = {
       {"straight away, 12 cells", GridPos(30, 30), GridPos(27, 30), true, GridPos(42, 30)},
+      {"askew: each component cut toward zero", GridPos(50, 50), GridPos(53, 54), true, GridPos(43, 41)},
       {"3 beyond the top edge: 3 along it", GridPos(30, 9), GridPos(30, 12), true, GridPos(33, 0)},
       {"near a corner: to the threat's column + vision + 2", GridPos(3, 9), GridPos(3, 12), true, GridPos(15, 0)},
       {"the threat on its own cell", GridPos(30, 30), GridPos(30, 30), false, GridPos()},

@@ -382,7 +382,9 @@ TEST_F(cSideTest, ALeavingPlayersSideIsHandedToTheComputer) {
   side.m_aiLevel = 4;
   side.m_playerId = 55;
   side.m_name.Assign("Ysolde");
-  EXPECT_FALSE(SideManager::HandToComputer(side)) << "no computer player can be made yet";
+  EXPECT_TRUE(SideManager::HandToComputer(side));
+  EXPECT_TRUE(SideManager::IsAIPlayer(2)) << "the side's slot holds a fresh computer player";
+  SideManager::DestroyInstance();
   EXPECT_EQ(side.m_controller, cSide::kComputer);
   EXPECT_EQ(side.m_aiLevel, 1);
   EXPECT_EQ(side.m_playerId, -1);

@@ -69,15 +69,14 @@ TEST_F(HostAPITest, LogAndHostLogWriteTheSameLine) {
 }
 
 TEST_F(HostAPITest, AFunctionNotBuiltYetWarnsOncePerLevelAndAnswersNothing) {
-  ASSERT_TRUE(Run("a = HOST_SET_AI_BIAS(0, 0, 1) b = HOST_SET_AI_BIAS(0, 0, 1) HOST_TEST()"));
+  ASSERT_TRUE(Run("a = HOST_ZOOM_CAMERA(1) b = HOST_ZOOM_CAMERA(1)"));
   EXPECT_EQ(Tag("a"), LUA_TNIL);
   std::string log = LogText();
-  EXPECT_EQ(Count(log, "WARNING: HOST_SET_AI_BIAS is not available yet"), 1u) << log;
-  EXPECT_EQ(Count(log, "WARNING: HOST_TEST is not available yet"), 1u) << log;
+  EXPECT_EQ(Count(log, "WARNING: HOST_ZOOM_CAMERA is not available yet"), 1u) << log;
   Engine()->Initialize();
-  ASSERT_TRUE(Run("HOST_SET_AI_BIAS(0, 0, 1)"));
+  ASSERT_TRUE(Run("HOST_ZOOM_CAMERA(1)"));
   log = LogText();
-  EXPECT_EQ(Count(log, "WARNING: HOST_SET_AI_BIAS is not available yet"), 2u) << "the next level warns again";
+  EXPECT_EQ(Count(log, "WARNING: HOST_ZOOM_CAMERA is not available yet"), 2u) << "the next level warns again";
 }
 
 // --- Bad calls ---------------------------------------------------------------------------------
@@ -98,6 +97,7 @@ enum class Answer {
   kThreeNils,
   kOne,      // the number 1 whatever the arguments
   kSeveral,  // two or three values that designate nothing: nil or 0
+  kCamera,   // nil without a camera, else its five numbers whatever the arguments
 };
 struct Expected {
   Answer answer;
@@ -106,6 +106,34 @@ struct Expected {
 const std::map<std::string, Expected> kAnswers = {
     {"LOG", {Answer::kNothing, false}},
     {"HOST_LOG", {Answer::kNothing, false}},
+    // Dice, biases, orders, camera, object tests and debugging.
+    {"HOST_STACK_TRACE", {Answer::kFixed, false}},
+    {"HOST_TEST", {Answer::kNothing, false}},
+    {"HOST_ASSERT", {Answer::kNothing, false}},
+    {"DEBUG_POPUP", {Answer::kNothing, false}},
+    {"HOST_ROLL", {Answer::kAlways, false}},
+    {"HOST_SET_AI_BIAS", {Answer::kNothing, false}},
+    {"HOST_GET_AI_BIAS", {Answer::kNone, false}},
+    {"HOST_ADD_MOVEMENT_ORDER", {Answer::kNothing, false}},
+    {"HOST_QUEUE_MOVEMENT_ORDER", {Answer::kNothing, false}},
+    {"HOST_ADD_GUARD_ORDER", {Answer::kNothing, false}},
+    {"HOST_QUEUE_GUARD_ORDER", {Answer::kNothing, false}},
+    {"HOST_CANCEL_ORDERS", {Answer::kNothing, false}},
+    {"HOST_HAS_ORDERS", {Answer::kNone, false}},
+    {"HOST_GET_ORDERS_NUMBER", {Answer::kNone, false}},
+    {"HOST_ADD_ATTACK_ORDER", {Answer::kNothing, false}},
+    {"HOST_QUEUE_ATTACK_ORDER", {Answer::kNothing, false}},
+    {"HOST_GET_ORDER_TYPE", {Answer::kNone, false}},
+    {"HOST_IS_OBJECT_ON_MAP", {Answer::kNone, false}},
+    {"HOST_IS_OBJECT_ON_SCREEN", {Answer::kNone, false}},
+    {"HOST_IS_UNIT_ON_MAP", {Answer::kNone, false}},
+    {"HOST_SHOW_INTERFACE", {Answer::kNothing, false}},
+    {"HOST_SLIDE_CAMERA", {Answer::kNothing, false}},
+    {"HOST_LOOKAT_CAMERA", {Answer::kNothing, false}},
+    {"HOST_CENTER_SCREEN_ON_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE_OR_LAIR", {Answer::kNothing, false}},
+    {"HOST_CAMERA_ADD_EPICENTER", {Answer::kNothing, false}},
+    {"HOST_GET_CAMERA_POSITION", {Answer::kCamera, false}},
+    {"HOST_MOVE_CAMERA_TO_OBJECT", {Answer::kNothing, false}},
     {"HOST_GET_ACTIVE_OBJECTS_IF", {Answer::kNone, false}},
     {"HOST_DELETE_ACTIVE_OBJECT_LIST", {Answer::kNothing, true}},
     {"HOST_FOR_EACH_ACTIVE_OBJECT", {Answer::kNothing, true}},
@@ -656,6 +684,10 @@ TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
           EXPECT_TRUE(results == 2 || results == 3) << results;
           for (int i = 1; i <= results; ++i)
             EXPECT_TRUE(lua_rawtag(L(), i) == LUA_TNIL || lua_rawtag(L(), i) == LUA_TNUMBER) << i;
+          continue;
+        }
+        if (found->second.answer == Answer::kCamera) {
+          EXPECT_TRUE(results == 1 || results == 5) << results;
           continue;
         }
         if (found->second.answer == Answer::kThreeNils) {
