@@ -6,6 +6,7 @@
 #include "Game/Objects/PlacementRules.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
+#include "Game/Multiplayer/NetRefusals.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
@@ -66,6 +67,22 @@ void RunOwned(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size
     return;
   }
   if (const char* why = Refuse(sender, record)) {
+    Log("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender), why);
+    return;
+  }
+  HandleNetMessage(id, sender, record);
+}
+
+// A game message whose names and sender are checked (NetRefusals.h) before its handler runs.
+template <class R>
+void RunChecked(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
+  R record;
+  if (!DecodeNet(&record, payload, size)) {
+    Log("message %d of %u bytes from player %u dropped: its record does not read", id, static_cast<unsigned>(size),
+        static_cast<unsigned>(sender));
+    return;
+  }
+  if (const char* why = RefuseNetMessage(id, sender, record)) {
     Log("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender), why);
     return;
   }
@@ -135,43 +152,45 @@ const Row kRows[] = {
     Fixed<cEmptyMessage>(225, NET_HOST, "map done", &RunTransfer<cEmptyMessage>),
     Fixed<cStartReadyMessage>(226, NET_TO_HOST, "start ready", &RunTransfer<cStartReadyMessage>),
     Fixed<cEmptyMessage>(227, NET_HOST, "start go", &RunTransfer<cEmptyMessage>),
-    Row{{300, cPathMessage::MIN_SIZE, cPathMessage::MAX_SIZE, NET_HOST_ANSWERS, "path"}, &Run<cPathMessage>, &PathSize},
-    Fixed<cPathTickMessage>(302, NET_HOST, "path tick"),
-    Fixed<cStopMessage>(303, NET_ANY, "stop"),
-    Fixed<cGarrisonMessage>(304, NET_ANY, "garrison"),
-    Fixed<cUngarrisonMessage>(305, NET_ANY, "ungarrison"),
-    Fixed<cConcealMessage>(306, NET_HOST, "conceal"),
-    Fixed<cCreateArmyMessage>(310, NET_ANY, "create army"),
-    Fixed<cCreateBuildingMessage>(311, NET_ANY, "create building"),
+    Row{{300, cPathMessage::MIN_SIZE, cPathMessage::MAX_SIZE, NET_HOST_ANSWERS, "path"},
+        &RunChecked<cPathMessage>,
+        &PathSize},
+    Fixed<cPathTickMessage>(302, NET_HOST, "path tick", &RunChecked<cPathTickMessage>),
+    Fixed<cStopMessage>(303, NET_ANY, "stop", &RunChecked<cStopMessage>),
+    Fixed<cGarrisonMessage>(304, NET_ANY, "garrison", &RunChecked<cGarrisonMessage>),
+    Fixed<cUngarrisonMessage>(305, NET_ANY, "ungarrison", &RunChecked<cUngarrisonMessage>),
+    Fixed<cConcealMessage>(306, NET_HOST, "conceal", &RunChecked<cConcealMessage>),
+    Fixed<cCreateArmyMessage>(310, NET_ANY, "create army", &RunChecked<cCreateArmyMessage>),
+    Fixed<cCreateBuildingMessage>(311, NET_ANY, "create building", &RunChecked<cCreateBuildingMessage>),
     Fixed<cPlaceBuildingMessage>(312, NET_TO_HOST, "place building", &RunPlaceBuilding),
-    Fixed<cAddTechMessage>(315, NET_ANY, "add tech"),
+    Fixed<cAddTechMessage>(315, NET_ANY, "add tech", &RunChecked<cAddTechMessage>),
     Fixed<cRepairMessage>(316, NET_HOST_ANSWERS, "repair"),
-    Fixed<cDestroyBuildingMessage>(317, NET_HOST_ANSWERS, "destroy building"),
+    Fixed<cDestroyBuildingMessage>(317, NET_HOST_ANSWERS, "destroy building", &RunChecked<cDestroyBuildingMessage>),
     Fixed<cCreateChestMessage>(318, NET_ANY, "create chest"),
     Fixed<cOpenChestMessage>(319, NET_HOST_ANSWERS, "open chest"),
     Fixed<cChestResourceMessage>(320, NET_HOST, "chest resource"),
     Fixed<cChestSkillMessage>(321, NET_HOST, "chest skill"),
-    Fixed<cSummonUnitMessage>(322, NET_HOST_ANSWERS, "summon unit"),
-    Fixed<cSetLifeMessage>(323, NET_ANY, "set life"),
-    Fixed<cDismissUnitMessage>(324, NET_HOST, "dismiss unit"),
-    Fixed<cDismissUnitMessage>(325, NET_TO_HOST, "dismiss unit request"),
-    Fixed<cArmyDieMessage>(326, NET_HOST, "army die"),
-    Fixed<cArmyDieMessage>(327, NET_TO_HOST, "army die request"),
-    Fixed<cAttackMessage>(330, NET_HOST_ANSWERS, "attack"),
-    Fixed<cDamageMessage>(331, NET_HOST, "damage"),
-    Fixed<cCaptureMessage>(332, NET_HOST, "capture"),
-    Fixed<cEnlistCampRequestMessage>(333, NET_TO_HOST, "enlist camp request"),
-    Fixed<cEnlistCampMessage>(334, NET_HOST, "enlist camp"),
-    Fixed<cKnockdownMessage>(335, NET_HOST, "knockdown"),
-    Fixed<cBossAttackedMessage>(336, NET_HOST, "boss attacked"),
-    Fixed<cBossHealthMessage>(337, NET_HOST, "boss health"),
-    Fixed<cBossKilledMessage>(338, NET_HOST, "boss killed"),
-    Fixed<cPromoteMessage>(340, NET_HOST, "promote"),
-    Fixed<cPromoteMessage>(341, NET_TO_HOST, "promote request"),
+    Fixed<cSummonUnitMessage>(322, NET_HOST_ANSWERS, "summon unit", &RunChecked<cSummonUnitMessage>),
+    Fixed<cSetLifeMessage>(323, NET_HOST, "set life", &RunChecked<cSetLifeMessage>),
+    Fixed<cDismissUnitMessage>(324, NET_HOST, "dismiss unit", &RunChecked<cDismissUnitMessage>),
+    Fixed<cDismissUnitMessage>(325, NET_TO_HOST, "dismiss unit request", &RunChecked<cDismissUnitMessage>),
+    Fixed<cArmyDieMessage>(326, NET_HOST, "army die", &RunChecked<cArmyDieMessage>),
+    Fixed<cArmyDieMessage>(327, NET_TO_HOST, "army die request", &RunChecked<cArmyDieMessage>),
+    Fixed<cAttackMessage>(330, NET_HOST_ANSWERS, "attack", &RunChecked<cAttackMessage>),
+    Fixed<cDamageMessage>(331, NET_HOST, "damage", &RunChecked<cDamageMessage>),
+    Fixed<cCaptureMessage>(332, NET_HOST, "capture", &RunChecked<cCaptureMessage>),
+    Fixed<cEnlistCampRequestMessage>(333, NET_TO_HOST, "enlist camp request", &RunChecked<cEnlistCampRequestMessage>),
+    Fixed<cEnlistCampMessage>(334, NET_HOST, "enlist camp", &RunChecked<cEnlistCampMessage>),
+    Fixed<cKnockdownMessage>(335, NET_HOST, "knockdown", &RunChecked<cKnockdownMessage>),
+    Fixed<cBossAttackedMessage>(336, NET_HOST, "boss attacked", &RunChecked<cBossAttackedMessage>),
+    Fixed<cBossHealthMessage>(337, NET_HOST, "boss health", &RunChecked<cBossHealthMessage>),
+    Fixed<cBossKilledMessage>(338, NET_HOST, "boss killed", &RunChecked<cBossKilledMessage>),
+    Fixed<cPromoteMessage>(340, NET_HOST, "promote", &RunChecked<cPromoteMessage>),
+    Fixed<cPromoteMessage>(341, NET_TO_HOST, "promote request", &RunChecked<cPromoteMessage>),
     Fixed<cTakeDemonStoneMessage>(342, NET_HOST, "take demonstone"),
     Fixed<cActivateDemonStoneMessage>(343, NET_ANY, "activate demonstone"),
     Fixed<cUseDemonStoneMessage>(344, NET_ANY, "use demonstone"),
-    Fixed<cCastSpellMessage>(350, NET_ANY, "cast spell"),
+    Fixed<cCastSpellMessage>(350, NET_ANY, "cast spell", &RunChecked<cCastSpellMessage>),
     Fixed<cDiplomaticSettingsMessage>(360, NET_ANY, "diplomatic settings"),
     Fixed<cSearchAgentsMessage>(361, NET_ANY, "search agents"),
     Fixed<cSearchResultMessage>(362, NET_HOST, "search result"),
@@ -182,13 +201,13 @@ const Row kRows[] = {
     Fixed<cAllianceBrokenMessage>(367, NET_ANY, "alliance broken"),
     Fixed<cSiteAgentsMessage>(368, NET_ANY, "site agents", &RunOwned<cSiteAgentsMessage, &RefuseSiteAgents>),
     Fixed<cAddTraderMessage>(369, NET_ANY, "add trader"),
-    Fixed<cVictoryMessage>(370, NET_HOST, "victory"),
-    Fixed<cDefeatMessage>(371, NET_HOST, "defeat"),
-    Fixed<cTimeExtendedMessage>(372, NET_HOST, "time extended"),
-    Fixed<cUpgradeMessage>(380, NET_HOST_ANSWERS, "upgrade"),
+    Fixed<cVictoryMessage>(370, NET_HOST, "victory", &RunChecked<cVictoryMessage>),
+    Fixed<cDefeatMessage>(371, NET_HOST, "defeat", &RunChecked<cDefeatMessage>),
+    Fixed<cTimeExtendedMessage>(372, NET_HOST, "time extended", &RunChecked<cTimeExtendedMessage>),
+    Fixed<cUpgradeMessage>(380, NET_HOST_ANSWERS, "upgrade", &RunChecked<cUpgradeMessage>),
     Fixed<cDrainStoneMessage>(400, NET_HOST, "drain stone"),
     Fixed<cDemonStoneDieMessage>(401, NET_HOST, "demonstone die"),
-    Fixed<cSidePointsMessage>(450, NET_HOST, "side points"),
+    Fixed<cSidePointsMessage>(450, NET_HOST, "side points", &RunChecked<cSidePointsMessage>),
     Fixed<cEndStatsMessage>(500, NET_ANY, "end statistics"),
 };
 constexpr int kRowCount = sizeof(kRows) / sizeof(kRows[0]);

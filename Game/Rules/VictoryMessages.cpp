@@ -2,6 +2,7 @@
 // announcements of a result.
 #include "Game/Rules/VictoryMessages.h"
 
+#include "Game/Multiplayer/LobbyResult.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/SendToAll.h"
 #include "Game/Objects/NoticeText.h"
@@ -32,6 +33,7 @@ void VictoryMessages::SendVictory(int32_t side, const char* winKey, const char* 
   SetNetText(m.winKey, winKey);
   SetNetText(m.loseKey, loseKey);
   Announce(370, m);
+  ReportLobbyResult(side);
 }
 
 void VictoryMessages::SendDefeat(int32_t side, const char* loseKey) {
