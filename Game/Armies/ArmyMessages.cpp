@@ -154,6 +154,8 @@ void HandleNetMessage(int16_t, uint32_t sender, const cPathMessage& message) {
     army->InstallHostPath(GridPos(message.at.x, message.at.y), path);
     return;
   }
+  // The dispatcher's check refused it already; a handler called on its own trusts no sender.
+  if (!netcheck::SpeaksForObject(sender, *army)) return;
   for (int32_t i = 0; i < path.GetCount(); ++i) {
     const GridPos at = path.At(i).cell;
     const cMapGrid* cell = map->GetGrid(at);
@@ -183,12 +185,12 @@ void HandleNetMessage(int16_t, uint32_t, const cPathTickMessage& message) {
 }
 
 // The host ends an army's move; only it steps armies, so only its stops count.
-void HandleNetMessage(int16_t, uint32_t, const cStopMessage& message) {
+void HandleNetMessage(int16_t, uint32_t sender, const cStopMessage& message) {
   if (cGameMode::Get().IsSessionEnded()) {
     NetLog("Receive stop army (%d) but the game has ended, therefore this msg can be ignored", message.army);
     return;
   }
-  if (cGameMode::Get().IsHost()) return;
+  if (cGameMode::Get().IsHost() || !netcheck::FromHost(sender)) return;
   cArmyInstance* army = KnownArmy(message.army, "Got stop");
   if (army && OnMap(message.cell)) army->TakeStop(GridPos(message.cell.x, message.cell.y));
 }

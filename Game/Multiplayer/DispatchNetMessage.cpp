@@ -166,7 +166,7 @@ const Row kRows[] = {
     Fixed<cAddTechMessage>(315, NET_ANY, "add tech", &RunChecked<cAddTechMessage>),
     Fixed<cRepairMessage>(316, NET_HOST_ANSWERS, "repair"),
     Fixed<cDestroyBuildingMessage>(317, NET_HOST_ANSWERS, "destroy building", &RunChecked<cDestroyBuildingMessage>),
-    Fixed<cCreateChestMessage>(318, NET_ANY, "create chest"),
+    Fixed<cCreateChestMessage>(318, NET_ANY, "create chest", &RunChecked<cCreateChestMessage>),
     Fixed<cOpenChestMessage>(319, NET_HOST_ANSWERS, "open chest"),
     Fixed<cChestResourceMessage>(320, NET_HOST, "chest resource"),
     Fixed<cChestSkillMessage>(321, NET_HOST, "chest skill"),

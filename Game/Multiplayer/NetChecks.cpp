@@ -9,12 +9,15 @@
 #include "Game/Multiplayer/cNetPlayer.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 
 namespace netcheck {
 
 bool FromHost(uint32_t sender) {
+  // A game without other players hears only itself, and decides everything.
+  if (!cGameMode::Get().IsMultiplayer()) return true;
   const cNetPlayer* host = cDirectPlayPeer::GetInstance()->GetHostPlayer();
   return host && sender != 0 && sender == host->m_Id;
 }

@@ -15,7 +15,7 @@ class cBuildingInstance;
 
 namespace netcheck {
 
-// The sender is the session's host.
+// The sender is the session's host; in a game without a session this machine is its own host.
 bool FromHost(uint32_t sender);
 // The host for any side; a client for the side its player plays.
 bool SpeaksFor(uint32_t sender, int32_t side);

@@ -38,6 +38,7 @@ const char* RefuseNetMessage(int16_t id, uint32_t sender, const cBossKilledMessa
 const char* RefuseNetMessage(int16_t id, uint32_t sender, const cCreateBuildingMessage& m);
 const char* RefuseNetMessage(int16_t id, uint32_t sender, const cAddTechMessage& m);
 const char* RefuseNetMessage(int16_t id, uint32_t sender, const cDestroyBuildingMessage& m);
+const char* RefuseNetMessage(int16_t id, uint32_t sender, const cCreateChestMessage& m);
 const char* RefuseNetMessage(int16_t id, uint32_t sender, const cUpgradeMessage& m);
 
 // Spells, the end of a game, time and points (Game/Objects/ObjectsMessages.cpp).

@@ -256,6 +256,14 @@ const char* RefuseNetMessage(int16_t, uint32_t sender, const cDestroyBuildingMes
   return OwnBuildingRefusal(sender, m.building);
 }
 
+// Chests come from the host's spawner alone.
+const char* RefuseNetMessage(int16_t, uint32_t sender, const cCreateChestMessage& m) {
+  if (!IsValidInstanceId(m.chest)) return "the chest's id is out of range";
+  if (!netcheck::IsSide(m.side)) return "the side is out of range";
+  if (!netcheck::OnMap(m.cell)) return "a cell lies off the map";
+  return netcheck::FromHost(sender) ? nullptr : "only the host makes chests";
+}
+
 const char* RefuseNetMessage(int16_t, uint32_t sender, const cUpgradeMessage& m) {
   if (!IsValidInstanceId(m.building)) return "the building's id is out of range";
   if (m.rule < 0 || m.rule > INT16_MAX) return "the rule is out of range";
