@@ -14,6 +14,7 @@
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Platform/win32/LittleEndian.h"
+#include "AllocationCounter.h"
 #include "TwinFordsBench.h"
 
 namespace {
@@ -79,11 +80,14 @@ void RunSteps(benchmark::State& state, cGameMode::Role role) {
   east.from = west.to = {home.x, home.y};
   east.to = west.from = {static_cast<int16_t>(home.x + 1), home.y};
   const std::vector<uint8_t> there = Framed(302, east), back = Framed(302, west);
+  const uint64_t before = bench::Allocations();
   for (auto _ : state) {
     DispatchNetMessage(session.host(), there.data(), static_cast<uint16_t>(there.size()));
     DispatchNetMessage(session.host(), back.data(), static_cast<uint16_t>(back.size()));
   }
   state.SetItemsProcessed(state.iterations() * 2);
+  state.counters["allocs_per_message"] =
+      static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations() * 2);
 }
 
 void BM_ClientTakesPathSteps(benchmark::State& state) { RunSteps(state, cGameMode::ROLE_CLIENT); }
@@ -106,8 +110,11 @@ void BM_ClientTakesDamage(benchmark::State& state) {
   hit.attacker = -1;
   hit.damage = 0;
   const std::vector<uint8_t> m = Framed(331, hit);
+  const uint64_t before = bench::Allocations();
   for (auto _ : state) DispatchNetMessage(session.host(), m.data(), static_cast<uint16_t>(m.size()));
   state.SetItemsProcessed(state.iterations());
+  state.counters["allocs_per_message"] =
+      static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ClientTakesDamage);
 

@@ -57,7 +57,8 @@ void MakeWorld() {
 // The world as it began: what an input made goes, the armies and buildings come back anew.
 void Reset() {
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (InstanceId id = 0; id <= table->m_highestId; ++id)
+  // Blank objects do not raise the table's highest id; those the messages made do.
+  for (InstanceId id = 0; id <= std::max<InstanceId>(table->m_highestId, kArmies + 2); ++id)
     if (table->GetObject(id)) table->DeleteObject(id);
   for (int i = 0; i < kArmies; ++i) {
     cArmyInstance* army = table->CreateBlankArmy(i);
