@@ -4,6 +4,7 @@
 // the host or by a client; then a second of the objects' own steps. Whatever comes, every cell
 // that names an army names one the table holds at that cell.
 #include "FuzzSupport.h"
+#include "GameSessionFuzz.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,8 +31,6 @@ constexpr int16_t kSize = 24;
 const GridPos kStart[kArmies] = {{4, 4}, {5, 4}, {12, 12}, {20, 6}};
 constexpr uint32_t kOtherPlayer = 2;
 
-void DropLine(void*, const char*) {}
-
 void MakeWorld() {
   fuzz::init();
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
@@ -45,13 +44,7 @@ void MakeWorld() {
   for (int16_t x = 0; x < kSize; ++x)
     for (int16_t y = 0; y < kSize; ++y) map->GetGrid(x, y)->m_height = 400;
   PathFinder::GetInstance()->InitPathfinder(*map);
-  static cNetContext context;
-  context.Machine().log = &DropLine;
-  cNetContext::SetCurrent(&context);
-  cConnectionSettings settings;
-  settings.protocol = 2;
-  cMultiplayerManager::GetInstance()->Initialize(&settings, true);
-  cMultiplayerManager::GetInstance()->Host("Single", 8);
+  fuzz::HostAloneQuietly();
 }
 
 // The world as it began: what an input made goes, the armies and buildings come back anew.
@@ -109,10 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     left -= 2 + n;
     Check();
   }
-  for (int32_t now = 1050; now <= 2000; now += 50) {
-    cGameTimer::GetInstance()->m_total = now;
-    cActiveObjectInstanceManager::GetInstance()->Update(now, now);
-    Check();
-  }
+  fuzz::RunASecond(&Check);
   return 0;
 }

@@ -3,8 +3,6 @@
 // stop (303); a client asks the host for its own army's path and moves only by the host's word.
 // Garrisons, creation, summons, dismissal, deaths and promotions follow; each message is first
 // held against its check (what it names, and whether its sender may say it) before it runs.
-#include <cstdarg>
-#include <cstdio>
 
 #include "Game/Armies/CompactPath.h"
 #include "Game/Armies/GridPath.h"
@@ -25,15 +23,7 @@
 
 namespace {
 
-void NetLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void NetLog(const char* format, ...) {
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  cNetContext::GetCurrent()->Machine().Log("%s", line);
-}
+using netcheck::NetLog;
 
 using netcheck::OnMap;
 

@@ -2,8 +2,6 @@
 // checks of every combat message (the captures and the enlisting of camps are handled beside
 // their buildings in Game/Objects/, but checked here with the rest of the family).
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "Game/Armies/cArmyInstance.h"
@@ -27,15 +25,7 @@
 
 namespace {
 
-void NetLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void NetLog(const char* format, ...) {
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  cNetContext::GetCurrent()->Machine().Log("%s", line);
-}
+using netcheck::NetLog;
 
 // A computer side (or the neutral one) is named by its number, a player's by the player's name.
 bool IsComputerSide(int32_t side) {

@@ -1,9 +1,7 @@
 #include "Game/Multiplayer/DispatchNetMessage.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 #include "Game/Objects/PlacementRules.h"
+#include "Game/Multiplayer/NetChecks.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/NetRefusals.h"
@@ -21,83 +19,57 @@ typedef void (*Runner)(int16_t id, uint32_t sender, const uint8_t* payload, uint
 // For a record with a count: the size its count asks for, 0 when even the count is missing.
 typedef uint16_t (*Sizer)(const uint8_t* payload, uint16_t size);
 
-void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Log(const char* format, ...) {
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof(line), format, args);
-  va_end(args);
-  cNetContext::GetCurrent()->Machine().Log("%s", line);
+using netcheck::NetLog;
+
+// The message's record; false, with the line, when it does not read.
+template <class R>
+bool Read(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size, R& record) {
+  if (DecodeNet(&record, payload, size)) return true;
+  NetLog("message %d of %u bytes from player %u dropped: its record does not read", id, static_cast<unsigned>(size),
+         static_cast<unsigned>(sender));
+  return false;
+}
+
+// False, with the line, when a check gave a reason to refuse the message.
+bool Allowed(int16_t id, uint32_t sender, const char* why) {
+  if (!why) return true;
+  NetLog("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender), why);
+  return false;
 }
 
 template <class R>
 void Run(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
   R record;
-  if (!DecodeNet(&record, payload, size)) {
-    Log("message %d of %u bytes from player %u dropped: its record does not read", id, static_cast<unsigned>(size),
-        static_cast<unsigned>(sender));
-    return;
-  }
-  HandleNetMessage(id, sender, record);
+  if (Read(id, sender, payload, size, record)) HandleNetMessage(id, sender, record);
 }
 
 // 312: the host builds nothing the sender may not have built there.
 void RunPlaceBuilding(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
   cPlaceBuildingMessage record;
-  if (!DecodeNet(&record, payload, size)) {
-    Log("message %d of %u bytes from player %u dropped: its record does not read", id, static_cast<unsigned>(size),
-        static_cast<unsigned>(sender));
-    return;
-  }
-  if (const char* why = RefusePlaceBuilding(sender, record)) {
-    Log("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender), why);
-    return;
-  }
-  HandleNetMessage(id, sender, record);
+  if (Read(id, sender, payload, size, record) && Allowed(id, sender, RefusePlaceBuilding(sender, record)))
+    HandleNetMessage(id, sender, record);
 }
 
 // A message a player sends only about what he owns: the check says why it is not his.
 template <class R, const char* (*Refuse)(uint32_t, const R&)>
 void RunOwned(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
   R record;
-  if (!DecodeNet(&record, payload, size)) {
-    Log("message %d of %u bytes from player %u dropped: its record does not read", id, static_cast<unsigned>(size),
-        static_cast<unsigned>(sender));
-    return;
-  }
-  if (const char* why = Refuse(sender, record)) {
-    Log("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender), why);
-    return;
-  }
-  HandleNetMessage(id, sender, record);
+  if (Read(id, sender, payload, size, record) && Allowed(id, sender, Refuse(sender, record)))
+    HandleNetMessage(id, sender, record);
 }
 
 // A game message whose names and sender are checked (NetRefusals.h) before its handler runs.
 template <class R>
 void RunChecked(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
   R record;
-  if (!DecodeNet(&record, payload, size)) {
-    Log("message %d of %u bytes from player %u dropped: its record does not read", id, static_cast<unsigned>(size),
-        static_cast<unsigned>(sender));
-    return;
-  }
-  if (const char* why = RefuseNetMessage(id, sender, record)) {
-    Log("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender), why);
-    return;
-  }
-  HandleNetMessage(id, sender, record);
+  if (Read(id, sender, payload, size, record) && Allowed(id, sender, RefuseNetMessage(id, sender, record)))
+    HandleNetMessage(id, sender, record);
 }
 
 template <class R>
 void RunTransfer(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
   R record;
-  if (!DecodeNet(&record, payload, size)) {
-    Log("message %d of %u bytes from player %u dropped: its record does not read", id, static_cast<unsigned>(size),
-        static_cast<unsigned>(sender));
-    return;
-  }
-  cScenarioTransfer::GetInstance()->Handle(id, sender, record);
+  if (Read(id, sender, payload, size, record)) cScenarioTransfer::GetInstance()->Handle(id, sender, record);
 }
 
 uint16_t PathSize(const uint8_t* payload, uint16_t size) {
@@ -275,25 +247,25 @@ void DispatchNetMessage(uint32_t sender, const uint8_t* message, uint16_t size) 
   const NetCatalogueEntry& e = row->entry;
   if (row->sizer == nullptr) {
     if (got != e.size) {
-      Log("message %d (%s) from player %u dropped: %u bytes where %u belong", id, e.name, static_cast<unsigned>(sender),
-          static_cast<unsigned>(got), static_cast<unsigned>(e.size));
+      NetLog("message %d (%s) from player %u dropped: %u bytes where %u belong", id, e.name,
+             static_cast<unsigned>(sender), static_cast<unsigned>(got), static_cast<unsigned>(e.size));
       return;
     }
   } else {
     uint16_t expected = row->sizer(payload, got);
     if (expected == 0 || got != expected) {
       if (expected == 0)
-        Log("message %d (%s) from player %u dropped: %u bytes where %u to %u belong", id, e.name,
-            static_cast<unsigned>(sender), static_cast<unsigned>(got), static_cast<unsigned>(e.size),
-            static_cast<unsigned>(e.maxSize));
+        NetLog("message %d (%s) from player %u dropped: %u bytes where %u to %u belong", id, e.name,
+               static_cast<unsigned>(sender), static_cast<unsigned>(got), static_cast<unsigned>(e.size),
+               static_cast<unsigned>(e.maxSize));
       else
-        Log("message %d (%s) from player %u dropped: %u bytes where %u belong", id, e.name,
-            static_cast<unsigned>(sender), static_cast<unsigned>(got), static_cast<unsigned>(expected));
+        NetLog("message %d (%s) from player %u dropped: %u bytes where %u belong", id, e.name,
+               static_cast<unsigned>(sender), static_cast<unsigned>(got), static_cast<unsigned>(expected));
       return;
     }
   }
   if (const char* refusal = RoleRefusal(e.role, sender)) {
-    Log("message %d (%s) from player %u dropped: %s", id, e.name, static_cast<unsigned>(sender), refusal);
+    NetLog("message %d (%s) from player %u dropped: %s", id, e.name, static_cast<unsigned>(sender), refusal);
     return;
   }
   row->run(id, sender, payload, got);

@@ -1,11 +1,15 @@
 #include "Game/Multiplayer/NetChecks.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cBuilding.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Multiplayer/cNetContext.h"
 #include "Game/Multiplayer/cNetPlayer.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -14,6 +18,15 @@
 #include "Game/Scenario/cGameSide.h"
 
 namespace netcheck {
+
+void NetLog(const char* format, ...) {
+  char line[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  cNetContext::GetCurrent()->Machine().Log("%s", line);
+}
 
 bool FromHost(uint32_t sender) {
   // A game without other players hears only itself, and decides everything.

@@ -15,6 +15,9 @@ class cBuildingInstance;
 
 namespace netcheck {
 
+// One line of the game messages' log, on the acting machine's network log.
+void NetLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // The sender is the session's host; in a game without a session this machine is its own host.
 bool FromHost(uint32_t sender);
 // The host for any side; a client for the side its player plays.

@@ -24,12 +24,6 @@ Message BossMessage(int32_t side, int32_t boss) {
   return m;
 }
 
-// The host's notices reach every machine and itself; a game without a session shows its own.
-template <class Message>
-void Announce(int16_t id, const Message& message) {
-  if (!SendToAll(id, message, true)) HandleNetMessage(id, 0, message);
-}
-
 }  // namespace
 
 void ObjectsMessages::SendArmyCreated(InstanceId id, int16_t typeId, int16_t side, GridPos cell) {

@@ -13,13 +13,6 @@
 
 namespace {
 
-// The only machine of a single-player game is its own host and applies its result as every
-// receiver would.
-template <class Message>
-void Announce(int16_t id, const Message& message) {
-  if (!SendToAll(id, message, true)) HandleNetMessage(id, 0, message);
-}
-
 // An empty text field stands for no key.
 const char* KeyOf(const char* field) { return field[0] ? field : nullptr; }
 
