@@ -15,6 +15,7 @@
 #include "../Armies/ArmyFixture.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Armies/PathFinder.h"
+#include "Game/GameData/cBuilding.h"
 #include "Game/GameData/cTech.h"
 #include "Game/GameData/cTechManager.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
@@ -634,6 +635,52 @@ TEST_F(GameMessageChecksTest, CombatRelaysChestsAndTheBossNotices) {
             (std::vector<std::string>{"Computer player 4 has brought the boss down",
                                       "Computer player 4 has the boss down to 50 per cent", "Cy attacks the boss"}))
       << "a percent that is no mark is refused";
+}
+
+// A client's upgrade reaches the host as a request for its own building alone; the host upgrades
+// and tells everyone the new building's id.
+TEST_F(GameMessageChecksTest, TheHostUpgradesAClientsOwnBuildingAndSendsTheNewId) {
+  const int16_t kVillage = 2030;
+  cBuilding* type =
+      dynamic_cast<cBuilding*>(const_cast<cMapObject*>(cActiveObjectManager::GetInstance()->GetTypeById(kVillage)));
+  ASSERT_NE(type, nullptr);
+  cUpgradeRule rule = {};
+  rule.civOrRealm = -1;
+  rule.targetCount = 1;
+  rule.targets[0] = kCity;
+  rule.action = UPGRADE_POPULATE;
+  rule.cost.m_owner = cResourceAmounts::NO_OWNER;
+  rule.index = static_cast<int32_t>(type->m_upgradeRules.size());
+  type->m_upgradeRules.push_back(rule);
+  Be(HOST);
+  cBuildingInstance* hosts = Table()->CreateVillage(kVillage, kHostSide, 1);
+  Be(CLIENT);
+  cBuildingInstance* clients = Table()->CreateVillage(kVillage, kClientSide, 1);
+  ASSERT_TRUE(hosts && clients && hosts->PlaceAt(10, 40) && clients->PlaceAt(30, 40));
+  const InstanceId hostsId = hosts->m_id, clientsId = clients->m_id;
+
+  cUpgradeMessage ask;
+  ask.building = hostsId;
+  ask.rule = rule.index;
+  h.log.clear();
+  Deliver(HOST, CLIENT, Wire(380, ask));
+  EXPECT_TRUE(h.Logged("the building is not the sender's"));
+  EXPECT_EQ(Table()->GetObject(hostsId), hosts);
+
+  c.got.clear();
+  ask.building = clientsId;
+  Deliver(HOST, CLIENT, Wire(380, ask));
+  const cBuildingInstance* made = dynamic_cast<const cBuildingInstance*>(Table()->GetObject(clientsId));
+  EXPECT_TRUE(made == nullptr || made->m_typeId == kCity) << "the village became a city";
+  ASSERT_TRUE(Flushed(h, c, {&h, &c}));
+  ASSERT_EQ(c.Received(380), 1);
+  cUpgradeMessage told;
+  ASSERT_TRUE(DecodeNet(&told, c.got.back().bytes.data() + 2, cUpgradeMessage::SIZE));
+  ASSERT_TRUE(IsValidInstanceId(told.upgraded));
+  const cMapObjectActiveInstance* city = Table()->GetObject(told.upgraded);
+  ASSERT_NE(city, nullptr);
+  EXPECT_EQ(city->m_typeId, kCity);
+  EXPECT_EQ(city->m_side, kClientSide);
 }
 
 // The record a lobby reads: a player's win and a computer's, byte for byte.
