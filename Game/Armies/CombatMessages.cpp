@@ -183,8 +183,8 @@ const char* RefuseNetMessage(int16_t, uint32_t sender, const cAttackMessage& m) 
 const char* RefuseNetMessage(int16_t, uint32_t, const cDamageMessage& m) {
   if (const char* why = ObjectIdRefusal(m.victim, "the victim's id is out of range")) return why;
   if (!netcheck::IsIdOrNone(m.attacker)) return "the attacker's id is out of range";
-  if (!IsFlag(m.chest)) return "the chest flag is neither on nor off";
-  return m.damage >= 0 ? nullptr : "the damage is below 0";
+  // The amount is the host's own word, whatever its sign.
+  return IsFlag(m.chest) ? nullptr : "the chest flag is neither on nor off";
 }
 
 const char* RefuseNetMessage(int16_t, uint32_t sender, const cCaptureMessage& m) {

@@ -370,7 +370,7 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
     CaseOf<cDamageMessage> kd("the host's damage", 331, CLIENT, HOST, d);
     kd.Forge("victim 100000", [](cDamageMessage& r) { r.victim = 100000; })
         .Forge("attacker -2", [](cDamageMessage& r) { r.attacker = -2; })
-        .Forge("a damage below 0", [](cDamageMessage& r) { r.damage = -50; });
+        .Forge("a chest flag of 2", [](cDamageMessage& r) { r.chest = 2; });
     hostOnly(kd);
     cases.push_back(kd.c);
 
@@ -681,6 +681,16 @@ TEST_F(GameMessageChecksTest, TheHostUpgradesAClientsOwnBuildingAndSendsTheNewId
   ASSERT_NE(city, nullptr);
   EXPECT_EQ(city->m_typeId, kCity);
   EXPECT_EQ(city->m_side, kClientSide);
+}
+
+TEST_F(GameMessageChecksTest, SidePointsGoOnlyWhenSomeSideHasPoints) {
+  Be(HOST);
+  int32_t scores[8] = {0, 0, -1, -1, -1, -1, -1, -1};
+  ObjectsMessages::SendControlPointScores(scores, 0);
+  scores[1] = 4;
+  ObjectsMessages::SendControlPointScores(scores, 1);
+  ASSERT_TRUE(Flushed(h, c, {&h, &c}));
+  EXPECT_EQ(c.Received(450), 1);
 }
 
 // The record a lobby reads: a player's win and a computer's, byte for byte.
