@@ -12,27 +12,18 @@
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetRefusals.h"
 #include "Game/Multiplayer/SendToAll.h"
-#include "Game/Multiplayer/cDirectPlayPeer.h"
-#include "Game/Multiplayer/cNetContext.h"
-#include "Game/Multiplayer/cNetPlayer.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/cGameScenarioData.h"
-#include "Game/Scenario/cGameSide.h"
 
 namespace {
 
 using netcheck::NetLog;
-
 using netcheck::OnMap;
 
 // The living army a message names; null, with the line that begins with `what`, otherwise.
 cArmyInstance* KnownArmy(int32_t id, const char* what) {
-  cMapObjectActiveInstance* object =
-      IsValidInstanceId(id) ? cActiveObjectInstanceManager::GetInstance()->GetObject(id) : nullptr;
-  cArmyInstance* army = object && object->m_activeKind == KIND_ARMY ? static_cast<cArmyInstance*>(object) : nullptr;
-  if (army && army->m_alive) return army;
+  if (cArmyInstance* army = netcheck::LivingArmy(id)) return army;
   NetLog("%s for non existant army(%d)!", what, id);
   return nullptr;
 }
@@ -105,11 +96,11 @@ void cArmyInstance::SendStop() const {
 // The host's guard of a new demonstone: its maximum (kind 0) or current (kind 1) life.
 void HandleNetMessage(int16_t, uint32_t, const cSetLifeMessage& message) {
   if (cGameMode::Get().IsSessionEnded()) {
-    cNetContext::GetCurrent()->Machine().Log("Receive msg but the game has ended, therefore this msg can be ignored");
+    NetLog("Receive msg but the game has ended, therefore this msg can be ignored");
     return;
   }
-  cMapObjectActiveInstance* army = cActiveObjectInstanceManager::GetInstance()->GetObject(message.army);
-  if (!army || army->m_activeKind != KIND_ARMY) return;
+  cArmyInstance* army = netcheck::LivingArmy(message.army);
+  if (!army) return;
   if (message.kind == 0)
     army->m_stats.m_maxLife[0] = message.value;
   else if (message.kind == 1)

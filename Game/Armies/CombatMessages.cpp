@@ -46,15 +46,13 @@ std::string PlayerNameOf(int32_t side) {
 
 // The boss notice of the side: "[AI_...]" with the side's number from 1, "[PLAYER_...]" with the
 // player's name, each filled without ever reading the text as a format.
-void PostBossNotice(int32_t side, const char* what, const int32_t* percent) {
+void PostBossNotice(int32_t side, const char* what, int32_t percent = 0) {
   const bool computer = IsComputerSide(side);
   const std::string tag = std::string(computer ? "[AI_" : "[PLAYER_") + what + "]";
   const std::string name = computer ? std::string() : PlayerNameOf(side);
-  const std::string text = computer ? (percent ? FillNoticeText(NoticeTagText(tag.c_str()), {side + 1, *percent})
-                                               : FillNoticeText(NoticeTagText(tag.c_str()), {side + 1}))
-                                    : (percent ? FillNoticeText(NoticeTagText(tag.c_str()), {name, *percent})
-                                               : FillNoticeText(NoticeTagText(tag.c_str()), {name}));
-  PostNotice(text.c_str(), nullptr);
+  const NoticeValue who = computer ? NoticeValue(side + 1) : NoticeValue(name);
+  // A text without a second place leaves the percent unused.
+  PostNotice(FillNoticeText(NoticeTagText(tag.c_str()), {who, percent}).c_str(), nullptr);
 }
 
 }  // namespace
@@ -129,14 +127,14 @@ void HandleNetMessage(int16_t, uint32_t, const cKnockdownMessage& message) {
 }
 
 void HandleNetMessage(int16_t, uint32_t, const cBossAttackedMessage& message) {
-  PostBossNotice(message.side, "ATTACK_DIABLO", nullptr);
+  PostBossNotice(message.side, "ATTACK_DIABLO");
 }
 
 void HandleNetMessage(int16_t, uint32_t, const cBossHealthMessage& message) {
   if (message.percent == 0)
-    PostBossNotice(message.side, "KILLED_DIABLO", nullptr);
+    PostBossNotice(message.side, "KILLED_DIABLO");
   else
-    PostBossNotice(message.side, "DIABLO_HP_PERCENTAGE", &message.percent);
+    PostBossNotice(message.side, "DIABLO_HP_PERCENTAGE", message.percent);
 }
 
 // The side that brought the boss down wins its mark; the boss dies by its killer's hand.
