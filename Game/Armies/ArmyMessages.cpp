@@ -321,10 +321,12 @@ const char* OwnerRefusal(uint32_t sender, int32_t id) {
 
 const char* RefuseNetMessage(int16_t, uint32_t sender, const cPathMessage& m) {
   if (const char* why = ArmyIdRefusal(m.army)) return why;
-  if (!OnMap(m.at) || !OnMap(m.first) || !OnMap(m.goal)) return "a cell lies off the map";
-  // A client's path is a request for its own army; the host's is the word for every army.
-  if (cGameMode::Get().IsHost()) return OwnerRefusal(sender, m.army);
-  return nullptr;
+  if (!OnMap(m.at) || !OnMap(m.first)) return "a cell lies off the map";
+  // A client's path is a request for its own army to the goal it names; the host's is the word
+  // for every army, whose goal the client keeps for itself.
+  if (!cGameMode::Get().IsHost()) return nullptr;
+  if (!OnMap(m.goal)) return "the goal lies off the map";
+  return OwnerRefusal(sender, m.army);
 }
 
 const char* RefuseNetMessage(int16_t, uint32_t, const cPathTickMessage& m) {
