@@ -1,61 +1,39 @@
 // The handlers of the army, order and unit messages, and the sends of the armies' movement:
 // the host searches and steps every army and tells the others each path (300), step (302) and
 // stop (303); a client asks the host for its own army's path and moves only by the host's word.
-// Garrisons, creation, summons, dismissal, deaths and promotions are still to come.
-#include <cstdarg>
-#include <cstdio>
+// Garrisons, creation, summons, dismissal, deaths and promotions follow; each message is first
+// held against its check (what it names, and whether its sender may say it) before it runs.
 
 #include "Game/Armies/CompactPath.h"
 #include "Game/Armies/GridPath.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Multiplayer/NetChecks.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
+#include "Game/Multiplayer/NetRefusals.h"
 #include "Game/Multiplayer/SendToAll.h"
-#include "Game/Multiplayer/cDirectPlayPeer.h"
-#include "Game/Multiplayer/cNetContext.h"
-#include "Game/Multiplayer/cNetPlayer.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/cGameScenarioData.h"
-#include "Game/Scenario/cGameSide.h"
 
 namespace {
 
-void NetLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void NetLog(const char* format, ...) {
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  cNetContext::GetCurrent()->Machine().Log("%s", line);
-}
+using netcheck::NetLog;
+using netcheck::OnMap;
 
-bool OnMap(NetCell c) {
-  const cMapSystem* map = cArmyInstance::Map();
-  return map && c.x >= 0 && c.y >= 0 && c.x < map->m_width && c.y < map->m_height;
-}
-
-// The living army a movement message (`what`) names; null, with the line, otherwise.
+// The living army a message names; null, with the line that begins with `what`, otherwise.
 cArmyInstance* KnownArmy(int32_t id, const char* what) {
-  cMapObjectActiveInstance* object =
-      IsValidInstanceId(id) ? cActiveObjectInstanceManager::GetInstance()->GetObject(id) : nullptr;
-  cArmyInstance* army = object && object->m_activeKind == KIND_ARMY ? static_cast<cArmyInstance*>(object) : nullptr;
-  if (army && army->m_alive) return army;
-  NetLog("Got %s for non existant army(%d)!", what, id);
+  if (cArmyInstance* army = netcheck::LivingArmy(id)) return army;
+  NetLog("%s for non existant army(%d)!", what, id);
   return nullptr;
 }
 
-bool FromHost(uint32_t sender) {
-  const cNetPlayer* host = cDirectPlayPeer::GetInstance()->GetHostPlayer();
-  return host && sender != 0 && sender == host->m_Id;
-}
-
-// The side's player sent it: a client speaks for its own armies only.
-bool FromOwner(uint32_t sender, const cArmyInstance& army) {
-  const cGameScenarioData* data = cGameScenarioData::GetInstance();
-  const cGameSide* side = data ? data->GetGameSide(army.m_side) : nullptr;
-  return side && side->m_playerId != -1 && static_cast<uint32_t>(side->m_playerId) == sender;
+// After the end of the game the machines no longer agree to change it: the line, and true.
+bool Ended(const char* line, int32_t id) __attribute__((format(printf, 1, 0)));
+bool Ended(const char* line, int32_t id) {
+  if (!cGameMode::Get().IsSessionEnded()) return false;
+  NetLog(line, id);
+  return true;
 }
 
 void MakePathMessage(const cArmyInstance& army, cPathMessage& m) {
@@ -118,11 +96,11 @@ void cArmyInstance::SendStop() const {
 // The host's guard of a new demonstone: its maximum (kind 0) or current (kind 1) life.
 void HandleNetMessage(int16_t, uint32_t, const cSetLifeMessage& message) {
   if (cGameMode::Get().IsSessionEnded()) {
-    cNetContext::GetCurrent()->Machine().Log("Receive msg but the game has ended, therefore this msg can be ignored");
+    NetLog("Receive msg but the game has ended, therefore this msg can be ignored");
     return;
   }
-  cMapObjectActiveInstance* army = cActiveObjectInstanceManager::GetInstance()->GetObject(message.army);
-  if (!army || army->m_activeKind != KIND_ARMY) return;
+  cArmyInstance* army = netcheck::LivingArmy(message.army);
+  if (!army) return;
   if (message.kind == 0)
     army->m_stats.m_maxLife[0] = message.value;
   else if (message.kind == 1)
@@ -135,7 +113,7 @@ void HandleNetMessage(int16_t, uint32_t sender, const cPathMessage& message) {
     NetLog("Receive path army (%d) but the game has ended, therefore this msg can be ignored", message.army);
     return;
   }
-  cArmyInstance* army = KnownArmy(message.army, "path message");
+  cArmyInstance* army = KnownArmy(message.army, "Got path message");
   const cMapSystem* map = cArmyInstance::Map();
   if (!army || !map) return;
   if (!army->IsOnMap()) {
@@ -157,11 +135,8 @@ void HandleNetMessage(int16_t, uint32_t sender, const cPathMessage& message) {
     army->InstallHostPath(GridPos(message.at.x, message.at.y), path);
     return;
   }
-  if (!FromOwner(sender, *army) || !OnMap(message.goal)) {
-    NetLog("Got a path request for unit %d from player %u that may not move it there: ignored", message.army,
-           static_cast<unsigned>(sender));
-    return;
-  }
+  // The dispatcher's check refused it already; a handler called on its own trusts no sender.
+  if (!netcheck::SpeaksForObject(sender, *army)) return;
   for (int32_t i = 0; i < path.GetCount(); ++i) {
     const GridPos at = path.At(i).cell;
     const cMapGrid* cell = map->GetGrid(at);
@@ -171,7 +146,12 @@ void HandleNetMessage(int16_t, uint32_t sender, const cPathMessage& message) {
       break;
     }
   }
-  army->AcceptPathRequest(path, GridPos(message.goal.x, message.goal.y));
+  // A path the host can neither better nor trust: the stop tells the asking client at once.
+  if (!army->AcceptPathRequest(path, GridPos(message.goal.x, message.goal.y))) {
+    NetLog("Server: refused the path of player %u for unit %d: it is no walk for the army",
+           static_cast<unsigned>(sender), message.army);
+    army->SendStop();
+  }
 }
 
 // The host's step of an army: the client makes the same one.
@@ -181,7 +161,7 @@ void HandleNetMessage(int16_t, uint32_t, const cPathTickMessage& message) {
     NetLog("Receive pathtick army (%d) but the game has ended, therefore this msg can be ignored", message.army);
     return;
   }
-  cArmyInstance* army = KnownArmy(message.army, "pathtick message");
+  cArmyInstance* army = KnownArmy(message.army, "Got pathtick message");
   if (army && army->IsOnMap() && OnMap(message.to)) army->TakePathTick(GridPos(message.to.x, message.to.y));
 }
 
@@ -191,32 +171,240 @@ void HandleNetMessage(int16_t, uint32_t sender, const cStopMessage& message) {
     NetLog("Receive stop army (%d) but the game has ended, therefore this msg can be ignored", message.army);
     return;
   }
-  if (cGameMode::Get().IsHost() || !FromHost(sender)) return;
-  cArmyInstance* army = KnownArmy(message.army, "stop");
+  if (cGameMode::Get().IsHost() || !netcheck::FromHost(sender)) return;
+  cArmyInstance* army = KnownArmy(message.army, "Got stop");
   if (army && OnMap(message.cell)) army->TakeStop(GridPos(message.cell.x, message.cell.y));
 }
-// Not built yet: the armies' garrison orders over the network.
-void HandleNetMessage(int16_t, uint32_t, const cGarrisonMessage&) {}
-// Not built yet: the armies' ungarrison orders over the network.
-void HandleNetMessage(int16_t, uint32_t, const cUngarrisonMessage&) {}
 // The host ends or sets an army's invisibility; clients take it.
-void HandleNetMessage(int16_t, uint32_t sender, const cConcealMessage& message) {
+void HandleNetMessage(int16_t, uint32_t, const cConcealMessage& message) {
   if (cGameMode::Get().IsSessionEnded()) {
     NetLog("Receive xMESSAGE_CONCEAL army (%d) but the game has ended, therefore this msg can be ignored",
            message.army);
     return;
   }
-  if (cGameMode::Get().IsHost() || !FromHost(sender)) return;
-  if (cArmyInstance* army = KnownArmy(message.army, "xMESSAGE_CONCEAL"))
+  if (cGameMode::Get().IsHost()) return;
+  if (cArmyInstance* army = KnownArmy(message.army, "OUTOFSYNC: Got xMESSAGE_CONCEAL"))
     army->TakeConceal(message.concealed, GridPos(message.cell.x, message.cell.y));
 }
-// Not built yet: the creation of another machine's army.
-void HandleNetMessage(int16_t, uint32_t, const cCreateArmyMessage&) {}
-// Not built yet: the summoning of units.
-void HandleNetMessage(int16_t, uint32_t, const cSummonUnitMessage&) {}
-// Not built yet: the dismissal of units over the network.
-void HandleNetMessage(int16_t, uint32_t, const cDismissUnitMessage&) {}
-// Not built yet: the armies' deaths over the network.
-void HandleNetMessage(int16_t, uint32_t, const cArmyDieMessage&) {}
-// Not built yet: the promotion of units over the network.
-void HandleNetMessage(int16_t, uint32_t, const cPromoteMessage&) {}
+
+// The owner's army entered a building; the owner's machine has done it already.
+void HandleNetMessage(int16_t, uint32_t, const cGarrisonMessage& message) {
+  if (Ended("Receive garrison army (%d) but the game has ended, therefore this msg can be ignored", message.army))
+    return;
+  cArmyInstance* army = KnownArmy(message.army, "OUTOFSYNC: Got Garrison");
+  if (!army) return;
+  cBuildingInstance* building = netcheck::LivingBuilding(message.building);
+  if (!building) {
+    NetLog("OUTOFSYNC: Got Garrison for non existant building(%d)!", message.building);
+    return;
+  }
+  if (army->IsLocallyControlled()) return;
+  army->SetAction(ACTION_GARRISON, -1, -1, building);
+  army->ProcessAction();
+}
+
+void HandleNetMessage(int16_t, uint32_t, const cUngarrisonMessage& message) {
+  if (Ended("Receive ungarrison army (%d) but the game has ended, therefore this msg can be ignored", message.army))
+    return;
+  cArmyInstance* army = KnownArmy(message.army, "OUTOFSYNC: Got UnGarrison");
+  if (!army || army->IsLocallyControlled()) return;
+  army->SetAction(ACTION_LEAVE_BUILDING, -1, -1, nullptr);
+  army->ProcessAction();
+}
+
+// Another machine's new army, under the id that machine gave it.
+void HandleNetMessage(int16_t, uint32_t, const cCreateArmyMessage& message) {
+  if (Ended("Receive create army (%d) but the game has ended, therefore this msg can be ignored", message.army)) return;
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  cArmyInstance* army =
+      table->GetObject(message.army) ? nullptr : table->CreateArmy(message.type, message.side, message.army);
+  if (!army) {
+    NetLog("OUTOFSYNC: got create army message when army already exists!");
+    return;
+  }
+  if (!army->PlaceAtCell(GridPos(message.cell.x, message.cell.y), 1))
+    NetLog("OUTOFSYNC: failed to add army (%d) to map at (%d, %d)!", message.army, message.cell.x, message.cell.y);
+}
+
+// A summon: the host makes the unit on a free cell near the one asked for and tells everyone;
+// each client makes it under the host's id.
+void HandleNetMessage(int16_t, uint32_t, const cSummonUnitMessage& message) {
+  if (Ended("Receive create army (%d) but the game has ended, therefore this msg can be ignored", message.army)) return;
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  const cMapSystem* map = cArmyInstance::Map();
+  if (!map) return;
+  const bool host = cGameMode::Get().IsHost();
+  // The host takes requests only, a client results only.
+  if (host != (message.army == kNoInstance)) return;
+  cArmyInstance* army = table->CreateArmy(message.type, message.side, message.army);
+  if (!army) {
+    NetLog("OUTOFSYNC: failed in xMESSAGE_SUMMON_UNIT to create unit (%d)!", message.army);
+    return;
+  }
+  const GridPos asked(message.cell.x, message.cell.y);
+  GridPos at = asked;
+  if (host || !army->PlaceAtCell(asked, 1)) {
+    map->GetFreeLocation(&at, asked, army->GetRadius(), host ? 40 : 20);
+    if (at.IsNone() || !army->PlaceAtCell(at, 1)) {
+      NetLog("OUTOFSYNC: failed to add army (%d) to map at (%d, %d)!", army->m_id, asked.x, asked.y);
+      // Nobody else learns of a unit the host could not place: it goes again.
+      if (host) table->DeleteObject(army->m_id);
+      return;
+    }
+  }
+  if (!host) return;
+  cSummonUnitMessage result = message;
+  result.army = army->m_id;
+  result.cell = {at.x, at.y};
+  SendToAll(322, result);
+}
+
+// A unit is let go: the host decides (325) and tells everyone (324).
+void HandleNetMessage(int16_t id, uint32_t, const cDismissUnitMessage& message) {
+  if (Ended("Receive dismiss unit (%d) but the game has ended, therefore this msg can be ignored", message.unit))
+    return;
+  cArmyInstance* army = netcheck::LivingArmy(message.unit);
+  if (!army || army->m_side != message.side) return;
+  if (id == 325) SendToAll(324, message);
+  army->MarkRemoved();
+}
+
+// An army's death: the host decides (327) and tells everyone (326). The killer counts only while
+// it lives on the side the message names.
+void HandleNetMessage(int16_t id, uint32_t, const cArmyDieMessage& message) {
+  const bool request = id == 327;
+  if (cGameMode::Get().IsSessionEnded()) {
+    NetLog(request ? "Receive request army die (%d) attacked by (%d) but the game has ended, therefore this msg can be "
+                     "ignored"
+                   : "Receive army die (%d) attacked by (%d) but the game has ended, therefore this msg can be ignored",
+           message.army, message.attacker);
+    return;
+  }
+  cArmyInstance* army = netcheck::LivingArmy(message.army);
+  if (!army || army->m_side != message.side) {
+    if (request) NetLog("Host Receiving ARMY DIE REQUEST MESSAGE: pArmy not found, ActualDie() not called");
+    return;
+  }
+  cMapObjectActiveInstance* killer = netcheck::Living(message.attacker);
+  if (killer && killer->m_side != message.attackerSide) killer = nullptr;
+  if (request)
+    army->Die(killer);
+  else
+    army->ActualDie(killer);
+}
+
+// A promotion: the host decides (341) and tells everyone (340).
+void HandleNetMessage(int16_t id, uint32_t, const cPromoteMessage& message) {
+  if (Ended("Receive promote unit (%d) but the game has ended, therefore this msg can be ignored", message.unit))
+    return;
+  cMapObjectActiveInstance* unit = netcheck::Living(message.unit);
+  if (!unit) return;
+  if (id == 341) SendToAll(340, message);
+  unit->Promote(message.free);
+}
+
+// --- the checks ---------------------------------------------------------------------------------
+
+namespace {
+
+// The army a message names, when it lives; why not otherwise. Unknown armies the handlers
+// report in their own words, so only an id no table holds is refused here.
+const char* ArmyIdRefusal(int32_t id) { return IsValidInstanceId(id) ? nullptr : "the army's id is out of range"; }
+
+// The sender may speak for the army, when it exists.
+const char* OwnerRefusal(uint32_t sender, int32_t id) {
+  const cArmyInstance* army = netcheck::LivingArmy(id);
+  return army && !netcheck::SpeaksForObject(sender, *army) ? "the army is not the sender's" : nullptr;
+}
+
+}  // namespace
+
+const char* RefuseNetMessage(int16_t, uint32_t sender, const cPathMessage& m) {
+  if (const char* why = ArmyIdRefusal(m.army)) return why;
+  if (!OnMap(m.at) || !OnMap(m.first)) return "a cell lies off the map";
+  // A client's path is a request for its own army to the goal it names; the host's is the word
+  // for every army, whose goal the client keeps for itself.
+  if (!cGameMode::Get().IsHost()) return nullptr;
+  if (!OnMap(m.goal)) return "the goal lies off the map";
+  return OwnerRefusal(sender, m.army);
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t, const cPathTickMessage& m) {
+  if (const char* why = ArmyIdRefusal(m.army)) return why;
+  return OnMap(m.from) && OnMap(m.to) ? nullptr : "a cell lies off the map";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t sender, const cStopMessage& m) {
+  if (const char* why = ArmyIdRefusal(m.army)) return why;
+  if (!OnMap(m.cell)) return "a cell lies off the map";
+  // Only the host steps armies, so only its stops count.
+  return netcheck::FromHost(sender) ? nullptr : "only the host stops armies";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t sender, const cGarrisonMessage& m) {
+  if (const char* why = ArmyIdRefusal(m.army)) return why;
+  if (!IsValidInstanceId(m.building)) return "the building's id is out of range";
+  return OwnerRefusal(sender, m.army);
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t sender, const cUngarrisonMessage& m) {
+  if (const char* why = ArmyIdRefusal(m.army)) return why;
+  return OwnerRefusal(sender, m.army);
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t, const cConcealMessage& m) {
+  if (const char* why = ArmyIdRefusal(m.army)) return why;
+  if (m.concealed > 1) return "the concealment is neither on nor off";
+  const bool none = m.cell.x == -1 && m.cell.y == -1;
+  return none || OnMap(m.cell) ? nullptr : "a cell lies off the map";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t sender, const cCreateArmyMessage& m) {
+  if (const char* why = ArmyIdRefusal(m.army)) return why;
+  if (!netcheck::IsSide(m.side)) return "the side is out of range";
+  if (!netcheck::IsArmyType(m.type)) return "the type is no army type";
+  if (!OnMap(m.cell)) return "a cell lies off the map";
+  return netcheck::SpeaksFor(sender, m.side) ? nullptr : "the side is not the sender's";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t sender, const cSummonUnitMessage& m) {
+  if (m.army != kNoInstance && !IsValidInstanceId(m.army)) return "the army's id is out of range";
+  if (!netcheck::IsPlayerSide(m.side)) return "the side is out of range";
+  if (!netcheck::IsArmyType(m.type)) return "the type is no army type";
+  if (!OnMap(m.cell)) return "a cell lies off the map";
+  if (m.cost < 0) return "the cost is below 0";
+  return netcheck::SpeaksFor(sender, m.side) ? nullptr : "the side is not the sender's";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t, const cSetLifeMessage& m) {
+  if (const char* why = ArmyIdRefusal(m.army)) return why;
+  if (m.kind != 0 && m.kind != 1) return "the kind of life is unknown";
+  return m.value > 0 ? nullptr : "the life is not above 0";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t sender, const cDismissUnitMessage& m) {
+  if (!IsValidInstanceId(m.unit)) return "the unit's id is out of range";
+  if (!netcheck::IsSide(m.side)) return "the side is out of range";
+  const cArmyInstance* army = netcheck::LivingArmy(m.unit);
+  if (army && army->m_side != m.side) return "the unit is not of the side named";
+  return netcheck::SpeaksFor(sender, m.side) ? nullptr : "the side is not the sender's";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t sender, const cArmyDieMessage& m) {
+  if (const char* why = ArmyIdRefusal(m.army)) return why;
+  if (!netcheck::IsSide(m.side)) return "the side is out of range";
+  if (!netcheck::IsIdOrNone(m.attacker)) return "the attacker's id is out of range";
+  if (m.attackerSide != -1 && !netcheck::IsSide(m.attackerSide)) return "the attacker's side is out of range";
+  const cArmyInstance* army = netcheck::LivingArmy(m.army);
+  if (army && army->m_side != m.side) return "the army is not of the side named";
+  return netcheck::SpeaksFor(sender, m.side) ? nullptr : "the side is not the sender's";
+}
+
+const char* RefuseNetMessage(int16_t id, uint32_t sender, const cPromoteMessage& m) {
+  if (!IsValidInstanceId(m.unit)) return "the unit's id is out of range";
+  if (m.free > 1) return "the free flag is neither on nor off";
+  // A free promotion is the host's reward to give, never a client's to ask.
+  if (id == 341 && m.free && !netcheck::FromHost(sender)) return "a client asks for no free promotion";
+  const cMapObjectActiveInstance* unit = netcheck::Living(m.unit);
+  return unit && !netcheck::SpeaksForObject(sender, *unit) ? "the unit is not the sender's" : nullptr;
+}

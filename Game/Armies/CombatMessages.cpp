@@ -1,13 +1,99 @@
-// The handlers of the combat messages: attacks, damage, knockdowns and the boss fight. (The
-// captures and the enlisting of camps are handled beside their buildings in Game/Objects/.)
+// The handlers of the combat messages: attacks, damage, knockdowns and the boss fight, and the
+// checks of every combat message (the captures and the enlisting of camps are handled beside
+// their buildings in Game/Objects/, but checked here with the rest of the family).
+#include <cmath>
+#include <string>
+
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/GameData/cMapObjectActive.h"
+#include "Game/GameData/cObjectTypeStats.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Multiplayer/NetChecks.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
+#include "Game/Multiplayer/NetRefusals.h"
+#include "Game/Multiplayer/SendToAll.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
+#include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cVillageInstance.h"
 #include "Game/Rules/cCombat.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
 
-// Not built yet: attacks over the network.
-void HandleNetMessage(int16_t, uint32_t, const cAttackMessage&) {}
+namespace {
+
+using netcheck::NetLog;
+
+// A computer side (or the neutral one) is named by its number, a player's by the player's name.
+bool IsComputerSide(int32_t side) {
+  const cGameSide* record =
+      side >= 0 && side <= 7 ? cGameScenarioData::SideInGame(static_cast<int16_t>(side)) : nullptr;
+  return !record || record->m_controller == cSide::kComputer;
+}
+
+std::string PlayerNameOf(int32_t side) {
+  const cGameSide* record = cGameScenarioData::SideInGame(static_cast<int16_t>(side));
+  if (!record) return std::string();
+  const cMultiplayerManager* session = cMultiplayerManager::GetInstance();
+  const char* name = session && record->m_playerId != -1
+                         ? session->GetPlayerNameById(static_cast<uint32_t>(record->m_playerId))
+                         : nullptr;
+  return name && name[0] ? std::string(name) : std::string(record->m_name.GetText());
+}
+
+// The boss notice of the side: "[AI_...]" with the side's number from 1, "[PLAYER_...]" with the
+// player's name, each filled without ever reading the text as a format.
+void PostBossNotice(int32_t side, const char* what, int32_t percent = 0) {
+  const bool computer = IsComputerSide(side);
+  const std::string tag = std::string(computer ? "[AI_" : "[PLAYER_") + what + "]";
+  const std::string name = computer ? std::string() : PlayerNameOf(side);
+  const NoticeValue who = computer ? NoticeValue(side + 1) : NoticeValue(name);
+  // A text without a second place leaves the percent unused.
+  PostNotice(FillNoticeText(NoticeTagText(tag.c_str()), {who, percent}).c_str(), nullptr);
+}
+
+}  // namespace
+
+// An attack begun on the machine that controls the attacker: the host relays a client's to
+// everyone, and every other machine starts the same attack.
+void HandleNetMessage(int16_t, uint32_t, const cAttackMessage& message) {
+  if (cGameMode::Get().IsSessionEnded()) {
+    NetLog("Game Ended, still receive army attack messages, can ignored!!");
+    return;
+  }
+  cMapObjectActiveInstance* attacker = netcheck::Living(message.attacker);
+  if (!attacker) {
+    if (message.chest)
+      NetLog("An attack message of a chest is received when the chest has been already removed!!");
+    else if (message.diplomatic)
+      NetLog("An attack message of a diplomatic unit is received when the unit has been already removed");
+    else
+      NetLog("OUTOFSYNC: Got Attack message for non existant attacker(%d)!", message.attacker);
+    return;
+  }
+  cMapObjectActiveInstance* victim = netcheck::Living(message.victim);
+  if (!victim) {
+    NetLog("OUTOFSYNC: Got Attack message for non existant victim(%d)!", message.victim);
+    return;
+  }
+  if (attacker->IsLocallyControlled()) {
+    NetLog("Got Attack for my unit: %4d -> %4d (attack %2d)", message.attacker, message.victim, message.attack);
+    return;
+  }
+  if (cGameMode::Get().IsHost()) {
+    NetLog("Server     got Attack: %4d -> %4d (attack %2d)", message.attacker, message.victim, message.attack);
+    SendToAll(330, message);
+  } else {
+    NetLog("Client got Attack message: %4d -> %4d (attack %d)", message.attacker, message.victim, message.attack);
+  }
+  attacker->SetCurrentAttack(message.attack);
+  attacker->SetAction(ACTION_ATTACK, -1, -1, victim);
+  attacker->StartAttackAnimation(
+      cUtility::GetDirection(attacker->m_gridPos.x, attacker->m_gridPos.y, victim->m_gridPos.x, victim->m_gridPos.y));
+}
 
 // The host's resolved hit; the host applied it when it resolved it.
 void HandleNetMessage(int16_t, uint32_t, const cDamageMessage& message) {
@@ -26,11 +112,115 @@ void HandleNetMessage(int16_t, uint32_t, const cDamageMessage& message) {
   cCombat::GetInstance()->ApplyDamage(attacker, message.victim, message.damage);
 }
 
-// Not built yet: knockdowns over the network.
-void HandleNetMessage(int16_t, uint32_t, const cKnockdownMessage&) {}
-// Not built yet: the boss fight's notices.
-void HandleNetMessage(int16_t, uint32_t, const cBossAttackedMessage&) {}
-// Not built yet: the boss fight's notices.
-void HandleNetMessage(int16_t, uint32_t, const cBossHealthMessage&) {}
-// Not built yet: the boss fight's points and death.
-void HandleNetMessage(int16_t, uint32_t, const cBossKilledMessage&) {}
+// The host's knock-back of an army; the host applied it already.
+void HandleNetMessage(int16_t, uint32_t, const cKnockdownMessage& message) {
+  if (cGameMode::Get().IsHost()) return;
+  cMapObjectActiveInstance* victim = netcheck::Living(message.victim);
+  if (!victim) {
+    NetLog("OUTOFSYNC: Got damage message for non existant victim(%d)!", message.victim);
+    return;
+  }
+  NetLog("Client     got Knockdown: %4d -> %4d (knock down level %3d, velocity %f,%f,%f)", message.victim,
+         message.attacker, message.level, static_cast<double>(message.velocity[0]),
+         static_cast<double>(message.velocity[1]), static_cast<double>(message.velocity[2]));
+  victim->Throw(message.level, message.velocity);
+}
+
+void HandleNetMessage(int16_t, uint32_t, const cBossAttackedMessage& message) {
+  PostBossNotice(message.side, "ATTACK_DIABLO");
+}
+
+void HandleNetMessage(int16_t, uint32_t, const cBossHealthMessage& message) {
+  if (message.percent == 0)
+    PostBossNotice(message.side, "KILLED_DIABLO");
+  else
+    PostBossNotice(message.side, "DIABLO_HP_PERCENTAGE", message.percent);
+}
+
+// The side that brought the boss down wins its mark; the boss dies by its killer's hand.
+void HandleNetMessage(int16_t, uint32_t, const cBossKilledMessage& message) {
+  cArmyInstance* boss = netcheck::LivingArmy(message.boss);
+  if (!boss) return;
+  if (cGameSide* killerSide = cGameScenarioData::SideInGame(static_cast<int16_t>(message.side))) {
+    killerSide->m_bossKilled = 1;
+    boss->m_stats.m_sideLife[message.side] = 0.0f;
+  }
+  if (cArmyInstance* killer = netcheck::LivingArmy(message.killer)) boss->ActualDie(killer);
+}
+
+// --- the checks ---------------------------------------------------------------------------------
+
+namespace {
+
+const char* ObjectIdRefusal(int32_t id, const char* outOfRange) { return IsValidInstanceId(id) ? nullptr : outOfRange; }
+
+bool IsFlag(uint8_t v) { return v <= 1; }
+
+// The boss notices name a side (8 the neutral one) and a living boss-class army.
+const char* BossRefusal(int32_t side, int32_t boss) {
+  if (!netcheck::IsSide(side)) return "the side is out of range";
+  const cArmyInstance* army = netcheck::LivingArmy(boss);
+  if (!army || (army->m_stats.m_class & 0xFF) != CLASS_DIABLO) return "the boss is no living boss";
+  return nullptr;
+}
+
+}  // namespace
+
+const char* RefuseNetMessage(int16_t, uint32_t sender, const cAttackMessage& m) {
+  if (const char* why = ObjectIdRefusal(m.attacker, "the attacker's id is out of range")) return why;
+  if (const char* why = ObjectIdRefusal(m.victim, "the victim's id is out of range")) return why;
+  if (!IsFlag(m.chest) || !IsFlag(m.diplomatic)) return "a flag is neither on nor off";
+  const cMapObjectActiveInstance* attacker = netcheck::Living(m.attacker);
+  if (!attacker) return nullptr;
+  if ((attacker->m_activeKind == KIND_CHEST) != (m.chest == 1)) return "the chest flag belies the attacker";
+  if (!attacker->m_type || m.attack >= attacker->m_type->m_attacks.attacks.size())
+    return "the attacker has no such attack";
+  return netcheck::SpeaksForObject(sender, *attacker) ? nullptr : "the attacker is not the sender's";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t, const cDamageMessage& m) {
+  if (const char* why = ObjectIdRefusal(m.victim, "the victim's id is out of range")) return why;
+  if (!netcheck::IsIdOrNone(m.attacker)) return "the attacker's id is out of range";
+  // The amount is the host's own word, whatever its sign.
+  return IsFlag(m.chest) ? nullptr : "the chest flag is neither on nor off";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t sender, const cCaptureMessage& m) {
+  if (const char* why = ObjectIdRefusal(m.building, "the building's id is out of range")) return why;
+  if (m.capturer != 0 && !netcheck::IsIdOrNone(m.capturer)) return "the capturer's id is out of range";
+  if (!netcheck::IsSide(m.side)) return "the side is out of range";
+  return netcheck::SpeaksFor(sender, m.side) ? nullptr : "the side is not the sender's";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t sender, const cEnlistCampRequestMessage& m) {
+  if (const char* why = ObjectIdRefusal(m.village, "the village's id is out of range")) return why;
+  const int16_t side = static_cast<int16_t>(m.side);
+  if (!netcheck::IsPlayerSide(side)) return "the side is out of range";
+  return netcheck::SpeaksFor(sender, side) ? nullptr : "the side is not the sender's";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t, const cEnlistCampMessage& m) {
+  if (const char* why = ObjectIdRefusal(m.village, "the village's id is out of range")) return why;
+  if (!netcheck::IsPlayerSide(m.side)) return "the side is out of range";
+  return m.mode == 1 || m.mode == 2 ? nullptr : "the mode is unknown";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t, const cKnockdownMessage& m) {
+  if (const char* why = ObjectIdRefusal(m.victim, "the victim's id is out of range")) return why;
+  if (!netcheck::IsIdOrNone(m.attacker)) return "the attacker's id is out of range";
+  for (float v : m.velocity)
+    if (!std::isfinite(v)) return "the velocity is not a number";
+  return m.level >= 0 ? nullptr : "the level is below 0";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t, const cBossAttackedMessage& m) { return BossRefusal(m.side, m.boss); }
+
+const char* RefuseNetMessage(int16_t, uint32_t, const cBossHealthMessage& m) {
+  if (const char* why = BossRefusal(m.side, m.boss)) return why;
+  return m.percent == 0 || m.percent == 25 || m.percent == 50 || m.percent == 75 ? nullptr : "the percent is no mark";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t, const cBossKilledMessage& m) {
+  if (const char* why = BossRefusal(m.side, m.boss)) return why;
+  return netcheck::IsIdOrNone(m.killer) ? nullptr : "the killer's id is out of range";
+}

@@ -244,8 +244,12 @@ public:
   void TakePathTick(GridPos to);
   void TakeStop(GridPos cell);
   // The host's step for a client's request: searched anew to `goal`, the client's own path
-  // kept when nothing better is found, installed and sent to every player.
-  void AcceptPathRequest(const GridPath& proposed, GridPos goal);
+  // kept when nothing better is found, installed and sent to every player. False, nothing
+  // changed, when the search finds nothing and the client's path is no walk for this army.
+  bool AcceptPathRequest(const GridPath& proposed, GridPos goal);
+  // The client's path starts on or beside the army's cell and every cell of it is one the army
+  // may stand on.
+  bool CanWalkProposedPath(const GridPath& proposed) const;
   // A client's army held for the host is let go when the host has been silent this long, and
   // its order asks again.
   static constexpr int32_t kHostSilence = 5000;

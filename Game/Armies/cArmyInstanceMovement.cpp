@@ -791,8 +791,19 @@ void cArmyInstance::TakeStop(GridPos cell) {
   ProcessAction();
 }
 
-void cArmyInstance::AcceptPathRequest(const GridPath& proposed, GridPos goal) {
-  m_requestedGoal = goal;
+bool cArmyInstance::CanWalkProposedPath(const GridPath& proposed) const {
+  const int32_t n = proposed.GetCount();
+  if (n == 0 || !IsOnMap()) return false;
+  const GridPos start = proposed.At(0).cell;
+  if (std::abs(start.x - m_gridPos.x) > 1 || std::abs(start.y - m_gridPos.y) > 1) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    const GridPos at = proposed.At(i).cell;
+    if (at != m_gridPos && !CanOccupy(at.x, at.y, true)) return false;
+  }
+  return true;
+}
+
+bool cArmyInstance::AcceptPathRequest(const GridPath& proposed, GridPos goal) {
   PathRequest q = MakePathRequest(false);
   q.dst = goal;
   q.maxIterations = 1000;
@@ -802,6 +813,9 @@ void cArmyInstance::AcceptPathRequest(const GridPath& proposed, GridPos goal) {
   // stands in when the host finds none, and is stepped with the same tests as any other.
   const bool own =
       found.GetCount() > 0 && found.GetCount() < 201 && CanOccupy(found.At(0).cell.x, found.At(0).cell.y, true);
+  // A client's path through walls or from elsewhere would carry the army where it cannot go.
+  if (!own && !CanWalkProposedPath(proposed)) return false;
+  m_requestedGoal = goal;
   if (own) {
     found.At(found.GetCount() - 1).recalc = 1;
     m_path = found;
@@ -817,4 +831,5 @@ void cArmyInstance::AcceptPathRequest(const GridPath& proposed, GridPos goal) {
   ProcessAction();
   // The client's player chose this walk: the army's own AI leaves it be for a while.
   m_unitAI.SetThinkDelay(4000);
+  return true;
 }

@@ -130,6 +130,7 @@ void cMainMenu::HostLobbyGame() {
   session->Initialize(&settings, false);
   session->SetPlayerName(TextOrEmpty(playerName));
   session->SetPlayerLobbyId(line->m_lobbyId);
+  session->SetLobbyGame(true);
   session->Host(TextOrEmpty(gameName), line->m_numPlayers);
   CloseBox();
 

@@ -1,11 +1,10 @@
 #include "Game/Multiplayer/DispatchNetMessage.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 #include "Game/Objects/PlacementRules.h"
+#include "Game/Multiplayer/NetChecks.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
+#include "Game/Multiplayer/NetRefusals.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
@@ -20,67 +19,57 @@ typedef void (*Runner)(int16_t id, uint32_t sender, const uint8_t* payload, uint
 // For a record with a count: the size its count asks for, 0 when even the count is missing.
 typedef uint16_t (*Sizer)(const uint8_t* payload, uint16_t size);
 
-void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Log(const char* format, ...) {
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof(line), format, args);
-  va_end(args);
-  cNetContext::GetCurrent()->Machine().Log("%s", line);
+using netcheck::NetLog;
+
+// The message's record; false, with the line, when it does not read.
+template <class R>
+bool Read(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size, R& record) {
+  if (DecodeNet(&record, payload, size)) return true;
+  NetLog("message %d of %u bytes from player %u dropped: its record does not read", id, static_cast<unsigned>(size),
+         static_cast<unsigned>(sender));
+  return false;
+}
+
+// False, with the line, when a check gave a reason to refuse the message.
+bool Allowed(int16_t id, uint32_t sender, const char* why) {
+  if (!why) return true;
+  NetLog("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender), why);
+  return false;
 }
 
 template <class R>
 void Run(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
   R record;
-  if (!DecodeNet(&record, payload, size)) {
-    Log("message %d of %u bytes from player %u dropped: its record does not read", id, static_cast<unsigned>(size),
-        static_cast<unsigned>(sender));
-    return;
-  }
-  HandleNetMessage(id, sender, record);
+  if (Read(id, sender, payload, size, record)) HandleNetMessage(id, sender, record);
 }
 
 // 312: the host builds nothing the sender may not have built there.
 void RunPlaceBuilding(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
   cPlaceBuildingMessage record;
-  if (!DecodeNet(&record, payload, size)) {
-    Log("message %d of %u bytes from player %u dropped: its record does not read", id, static_cast<unsigned>(size),
-        static_cast<unsigned>(sender));
-    return;
-  }
-  if (const char* why = RefusePlaceBuilding(sender, record)) {
-    Log("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender), why);
-    return;
-  }
-  HandleNetMessage(id, sender, record);
+  if (Read(id, sender, payload, size, record) && Allowed(id, sender, RefusePlaceBuilding(sender, record)))
+    HandleNetMessage(id, sender, record);
 }
 
 // A message a player sends only about what he owns: the check says why it is not his.
 template <class R, const char* (*Refuse)(uint32_t, const R&)>
 void RunOwned(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
   R record;
-  if (!DecodeNet(&record, payload, size)) {
-    Log("message %d of %u bytes from player %u dropped: its record does not read", id, static_cast<unsigned>(size),
-        static_cast<unsigned>(sender));
-    return;
-  }
-  if (const char* why = Refuse(sender, record)) {
-    Log("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender), why);
-    return;
-  }
-  HandleNetMessage(id, sender, record);
+  if (Read(id, sender, payload, size, record) && Allowed(id, sender, Refuse(sender, record)))
+    HandleNetMessage(id, sender, record);
+}
+
+// A game message whose names and sender are checked (NetRefusals.h) before its handler runs.
+template <class R>
+void RunChecked(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
+  R record;
+  if (Read(id, sender, payload, size, record) && Allowed(id, sender, RefuseNetMessage(id, sender, record)))
+    HandleNetMessage(id, sender, record);
 }
 
 template <class R>
 void RunTransfer(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
   R record;
-  if (!DecodeNet(&record, payload, size)) {
-    Log("message %d of %u bytes from player %u dropped: its record does not read", id, static_cast<unsigned>(size),
-        static_cast<unsigned>(sender));
-    return;
-  }
-  cScenarioTransfer::GetInstance()->Handle(id, sender, record);
+  if (Read(id, sender, payload, size, record)) cScenarioTransfer::GetInstance()->Handle(id, sender, record);
 }
 
 uint16_t PathSize(const uint8_t* payload, uint16_t size) {
@@ -135,43 +124,45 @@ const Row kRows[] = {
     Fixed<cEmptyMessage>(225, NET_HOST, "map done", &RunTransfer<cEmptyMessage>),
     Fixed<cStartReadyMessage>(226, NET_TO_HOST, "start ready", &RunTransfer<cStartReadyMessage>),
     Fixed<cEmptyMessage>(227, NET_HOST, "start go", &RunTransfer<cEmptyMessage>),
-    Row{{300, cPathMessage::MIN_SIZE, cPathMessage::MAX_SIZE, NET_HOST_ANSWERS, "path"}, &Run<cPathMessage>, &PathSize},
-    Fixed<cPathTickMessage>(302, NET_HOST, "path tick"),
-    Fixed<cStopMessage>(303, NET_ANY, "stop"),
-    Fixed<cGarrisonMessage>(304, NET_ANY, "garrison"),
-    Fixed<cUngarrisonMessage>(305, NET_ANY, "ungarrison"),
-    Fixed<cConcealMessage>(306, NET_HOST, "conceal"),
-    Fixed<cCreateArmyMessage>(310, NET_ANY, "create army"),
-    Fixed<cCreateBuildingMessage>(311, NET_ANY, "create building"),
+    Row{{300, cPathMessage::MIN_SIZE, cPathMessage::MAX_SIZE, NET_HOST_ANSWERS, "path"},
+        &RunChecked<cPathMessage>,
+        &PathSize},
+    Fixed<cPathTickMessage>(302, NET_HOST, "path tick", &RunChecked<cPathTickMessage>),
+    Fixed<cStopMessage>(303, NET_ANY, "stop", &RunChecked<cStopMessage>),
+    Fixed<cGarrisonMessage>(304, NET_ANY, "garrison", &RunChecked<cGarrisonMessage>),
+    Fixed<cUngarrisonMessage>(305, NET_ANY, "ungarrison", &RunChecked<cUngarrisonMessage>),
+    Fixed<cConcealMessage>(306, NET_HOST, "conceal", &RunChecked<cConcealMessage>),
+    Fixed<cCreateArmyMessage>(310, NET_ANY, "create army", &RunChecked<cCreateArmyMessage>),
+    Fixed<cCreateBuildingMessage>(311, NET_ANY, "create building", &RunChecked<cCreateBuildingMessage>),
     Fixed<cPlaceBuildingMessage>(312, NET_TO_HOST, "place building", &RunPlaceBuilding),
-    Fixed<cAddTechMessage>(315, NET_ANY, "add tech"),
+    Fixed<cAddTechMessage>(315, NET_ANY, "add tech", &RunChecked<cAddTechMessage>),
     Fixed<cRepairMessage>(316, NET_HOST_ANSWERS, "repair"),
-    Fixed<cDestroyBuildingMessage>(317, NET_HOST_ANSWERS, "destroy building"),
-    Fixed<cCreateChestMessage>(318, NET_ANY, "create chest"),
+    Fixed<cDestroyBuildingMessage>(317, NET_HOST_ANSWERS, "destroy building", &RunChecked<cDestroyBuildingMessage>),
+    Fixed<cCreateChestMessage>(318, NET_ANY, "create chest", &RunChecked<cCreateChestMessage>),
     Fixed<cOpenChestMessage>(319, NET_HOST_ANSWERS, "open chest"),
     Fixed<cChestResourceMessage>(320, NET_HOST, "chest resource"),
     Fixed<cChestSkillMessage>(321, NET_HOST, "chest skill"),
-    Fixed<cSummonUnitMessage>(322, NET_HOST_ANSWERS, "summon unit"),
-    Fixed<cSetLifeMessage>(323, NET_ANY, "set life"),
-    Fixed<cDismissUnitMessage>(324, NET_HOST, "dismiss unit"),
-    Fixed<cDismissUnitMessage>(325, NET_TO_HOST, "dismiss unit request"),
-    Fixed<cArmyDieMessage>(326, NET_HOST, "army die"),
-    Fixed<cArmyDieMessage>(327, NET_TO_HOST, "army die request"),
-    Fixed<cAttackMessage>(330, NET_HOST_ANSWERS, "attack"),
-    Fixed<cDamageMessage>(331, NET_HOST, "damage"),
-    Fixed<cCaptureMessage>(332, NET_HOST, "capture"),
-    Fixed<cEnlistCampRequestMessage>(333, NET_TO_HOST, "enlist camp request"),
-    Fixed<cEnlistCampMessage>(334, NET_HOST, "enlist camp"),
-    Fixed<cKnockdownMessage>(335, NET_HOST, "knockdown"),
-    Fixed<cBossAttackedMessage>(336, NET_HOST, "boss attacked"),
-    Fixed<cBossHealthMessage>(337, NET_HOST, "boss health"),
-    Fixed<cBossKilledMessage>(338, NET_HOST, "boss killed"),
-    Fixed<cPromoteMessage>(340, NET_HOST, "promote"),
-    Fixed<cPromoteMessage>(341, NET_TO_HOST, "promote request"),
+    Fixed<cSummonUnitMessage>(322, NET_HOST_ANSWERS, "summon unit", &RunChecked<cSummonUnitMessage>),
+    Fixed<cSetLifeMessage>(323, NET_HOST, "set life", &RunChecked<cSetLifeMessage>),
+    Fixed<cDismissUnitMessage>(324, NET_HOST, "dismiss unit", &RunChecked<cDismissUnitMessage>),
+    Fixed<cDismissUnitMessage>(325, NET_TO_HOST, "dismiss unit request", &RunChecked<cDismissUnitMessage>),
+    Fixed<cArmyDieMessage>(326, NET_HOST, "army die", &RunChecked<cArmyDieMessage>),
+    Fixed<cArmyDieMessage>(327, NET_TO_HOST, "army die request", &RunChecked<cArmyDieMessage>),
+    Fixed<cAttackMessage>(330, NET_HOST_ANSWERS, "attack", &RunChecked<cAttackMessage>),
+    Fixed<cDamageMessage>(331, NET_HOST, "damage", &RunChecked<cDamageMessage>),
+    Fixed<cCaptureMessage>(332, NET_HOST, "capture", &RunChecked<cCaptureMessage>),
+    Fixed<cEnlistCampRequestMessage>(333, NET_TO_HOST, "enlist camp request", &RunChecked<cEnlistCampRequestMessage>),
+    Fixed<cEnlistCampMessage>(334, NET_HOST, "enlist camp", &RunChecked<cEnlistCampMessage>),
+    Fixed<cKnockdownMessage>(335, NET_HOST, "knockdown", &RunChecked<cKnockdownMessage>),
+    Fixed<cBossAttackedMessage>(336, NET_HOST, "boss attacked", &RunChecked<cBossAttackedMessage>),
+    Fixed<cBossHealthMessage>(337, NET_HOST, "boss health", &RunChecked<cBossHealthMessage>),
+    Fixed<cBossKilledMessage>(338, NET_HOST, "boss killed", &RunChecked<cBossKilledMessage>),
+    Fixed<cPromoteMessage>(340, NET_HOST, "promote", &RunChecked<cPromoteMessage>),
+    Fixed<cPromoteMessage>(341, NET_TO_HOST, "promote request", &RunChecked<cPromoteMessage>),
     Fixed<cTakeDemonStoneMessage>(342, NET_HOST, "take demonstone"),
     Fixed<cActivateDemonStoneMessage>(343, NET_ANY, "activate demonstone"),
     Fixed<cUseDemonStoneMessage>(344, NET_ANY, "use demonstone"),
-    Fixed<cCastSpellMessage>(350, NET_ANY, "cast spell"),
+    Fixed<cCastSpellMessage>(350, NET_ANY, "cast spell", &RunChecked<cCastSpellMessage>),
     Fixed<cDiplomaticSettingsMessage>(360, NET_ANY, "diplomatic settings"),
     Fixed<cSearchAgentsMessage>(361, NET_ANY, "search agents"),
     Fixed<cSearchResultMessage>(362, NET_HOST, "search result"),
@@ -182,13 +173,13 @@ const Row kRows[] = {
     Fixed<cAllianceBrokenMessage>(367, NET_ANY, "alliance broken"),
     Fixed<cSiteAgentsMessage>(368, NET_ANY, "site agents", &RunOwned<cSiteAgentsMessage, &RefuseSiteAgents>),
     Fixed<cAddTraderMessage>(369, NET_ANY, "add trader"),
-    Fixed<cVictoryMessage>(370, NET_HOST, "victory"),
-    Fixed<cDefeatMessage>(371, NET_HOST, "defeat"),
-    Fixed<cTimeExtendedMessage>(372, NET_HOST, "time extended"),
-    Fixed<cUpgradeMessage>(380, NET_HOST_ANSWERS, "upgrade"),
+    Fixed<cVictoryMessage>(370, NET_HOST, "victory", &RunChecked<cVictoryMessage>),
+    Fixed<cDefeatMessage>(371, NET_HOST, "defeat", &RunChecked<cDefeatMessage>),
+    Fixed<cTimeExtendedMessage>(372, NET_HOST, "time extended", &RunChecked<cTimeExtendedMessage>),
+    Fixed<cUpgradeMessage>(380, NET_HOST_ANSWERS, "upgrade", &RunChecked<cUpgradeMessage>),
     Fixed<cDrainStoneMessage>(400, NET_HOST, "drain stone"),
     Fixed<cDemonStoneDieMessage>(401, NET_HOST, "demonstone die"),
-    Fixed<cSidePointsMessage>(450, NET_HOST, "side points"),
+    Fixed<cSidePointsMessage>(450, NET_HOST, "side points", &RunChecked<cSidePointsMessage>),
     Fixed<cEndStatsMessage>(500, NET_ANY, "end statistics"),
 };
 constexpr int kRowCount = sizeof(kRows) / sizeof(kRows[0]);
@@ -256,25 +247,25 @@ void DispatchNetMessage(uint32_t sender, const uint8_t* message, uint16_t size) 
   const NetCatalogueEntry& e = row->entry;
   if (row->sizer == nullptr) {
     if (got != e.size) {
-      Log("message %d (%s) from player %u dropped: %u bytes where %u belong", id, e.name, static_cast<unsigned>(sender),
-          static_cast<unsigned>(got), static_cast<unsigned>(e.size));
+      NetLog("message %d (%s) from player %u dropped: %u bytes where %u belong", id, e.name,
+             static_cast<unsigned>(sender), static_cast<unsigned>(got), static_cast<unsigned>(e.size));
       return;
     }
   } else {
     uint16_t expected = row->sizer(payload, got);
     if (expected == 0 || got != expected) {
       if (expected == 0)
-        Log("message %d (%s) from player %u dropped: %u bytes where %u to %u belong", id, e.name,
-            static_cast<unsigned>(sender), static_cast<unsigned>(got), static_cast<unsigned>(e.size),
-            static_cast<unsigned>(e.maxSize));
+        NetLog("message %d (%s) from player %u dropped: %u bytes where %u to %u belong", id, e.name,
+               static_cast<unsigned>(sender), static_cast<unsigned>(got), static_cast<unsigned>(e.size),
+               static_cast<unsigned>(e.maxSize));
       else
-        Log("message %d (%s) from player %u dropped: %u bytes where %u belong", id, e.name,
-            static_cast<unsigned>(sender), static_cast<unsigned>(got), static_cast<unsigned>(expected));
+        NetLog("message %d (%s) from player %u dropped: %u bytes where %u belong", id, e.name,
+               static_cast<unsigned>(sender), static_cast<unsigned>(got), static_cast<unsigned>(expected));
       return;
     }
   }
   if (const char* refusal = RoleRefusal(e.role, sender)) {
-    Log("message %d (%s) from player %u dropped: %s", id, e.name, static_cast<unsigned>(sender), refusal);
+    NetLog("message %d (%s) from player %u dropped: %s", id, e.name, static_cast<unsigned>(sender), refusal);
     return;
   }
   row->run(id, sender, payload, got);

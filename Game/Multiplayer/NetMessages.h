@@ -1049,12 +1049,13 @@ struct cTimeExtendedMessage {  // 372
     f(remaining);
   }
 };
+// 380: the upgraded building's id is 32-bit as every InstanceId is, so its record is 14 bytes.
 struct cUpgradeMessage {  // 380
-  enum { SIZE = 12 };
+  enum { SIZE = 14 };
   int32_t building = -1;
   int32_t rule = 0;
   int16_t option = 0;
-  int16_t upgraded = -1;
+  int32_t upgraded = -1;
   template <class F>
   void Fields(F& f) {
     f(building);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Game/Multiplayer/DispatchNetMessage.h"
+#include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Scenario/GameMode.h"
@@ -24,4 +25,11 @@ bool SendToMachine(uint32_t target, int16_t id, const Message& message, bool loo
 template <class Message>
 bool SendToAll(int16_t id, const Message& message, bool loopback = false) {
   return SendToMachine(cMultiplayerManager::TARGET_ALL, id, message, loopback);
+}
+
+// The host's word to every machine and to itself; the only machine of a game without a session
+// hears its own as every receiver would.
+template <class Message>
+void Announce(int16_t id, const Message& message) {
+  if (!SendToAll(id, message, true)) HandleNetMessage(id, 0, message);
 }

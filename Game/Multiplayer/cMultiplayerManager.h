@@ -111,6 +111,10 @@ public:
   const cString& GetPlayerName() const { return m_playerName; }
   int32_t SetPlayerLobbyId(int32_t value);
   int32_t GetPlayerLobbyId() const { return m_lobbyId; }
+  // A game set up for a lobby program from the command line ("-LOBBY"): its host reports the
+  // result to the lobby as a lobby-launched game's does.
+  void SetLobbyGame(bool lobby) { m_lobbyGame = lobby; }
+  bool IsLobbyGame() const { return m_lobbyGame || IsLobbyLaunched(); }
   const cConnectionSettings& GetSettings() const { return m_settings; }
 
   int16_t GetLocalIndex() const { return m_localIndex; }
@@ -189,6 +193,7 @@ private:
   cNetContext* m_context;
   cString m_playerName;
   int32_t m_lobbyId = 0;
+  bool m_lobbyGame = false;
   cConnectionSettings m_settings;
   uint8_t m_gameStarted = 0;
   uint8_t m_closeRequested = 0;

@@ -1,13 +1,19 @@
 // The handlers of the building messages: a building another machine created (311), a client's
 // placed building that the host builds (312), research results (315), the destruction on request
-// (317) and upgrades (380).
+// (317) and upgrades (380), and the checks of what they name and who sent them.
 #include "Game/Objects/BuildingMessages.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "Engine/ar3d/Actor.h"
+#include "Game/GameData/cTech.h"
+#include "Game/GameData/cTechManager.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
+#include "Game/Multiplayer/NetChecks.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
+#include "Game/Multiplayer/NetRefusals.h"
+#include "Game/Multiplayer/SendToAll.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/BuildingLookup.h"
@@ -121,9 +127,147 @@ void HandleNetMessage(int16_t, uint32_t, const cPlaceBuildingMessage& message) {
                                            &DispatchNetMessage, true, false, false);
 }
 
-// Not built yet: the research results (the side's tech completed).
-void HandleNetMessage(int16_t, uint32_t, const cAddTechMessage&) {}
-// Not built yet: the destruction of a building on request.
-void HandleNetMessage(int16_t, uint32_t, const cDestroyBuildingMessage&) {}
-// Not built yet: the building upgrades over the network.
-void HandleNetMessage(int16_t, uint32_t, const cUpgradeMessage&) {}
+// A side's research came to an end on the machine that ran it.
+void HandleNetMessage(int16_t, uint32_t, const cAddTechMessage& message) {
+  cTech* tech = cTechManager::HasInstance() ? cTechManager::GetInstance()->GetTechById(message.tech) : nullptr;
+  if (!tech || message.side < 0 || message.side > 7) return;
+  tech->Complete(message.side, -1);
+  tech->m_researching[message.side] = 0;
+}
+
+namespace {
+
+// The building is the one the message describes: a request made against another state of the
+// game destroys nothing.
+bool Matches(const cBuildingInstance& b, const cDestroyBuildingMessage& m) {
+  return b.m_kind == m.kind && b.m_side == m.side && b.m_gridPos.x == m.cell.x && b.m_gridPos.y == m.cell.y &&
+         b.m_parent == m.parent;
+}
+
+}  // namespace
+
+// A player's building pulled down at his word: the host checks and decides, then everyone.
+void HandleNetMessage(int16_t, uint32_t, const cDestroyBuildingMessage& message) {
+  if (cGameMode::Get().IsSessionEnded()) {
+    Log().Log("Receive destroy building (%d) but the game has ended, therefore this msg can be ignored",
+              message.building);
+    return;
+  }
+  cBuildingInstance* building = netcheck::LivingBuilding(message.building);
+  if (!building) return;
+  const bool host = cGameMode::Get().IsHost();
+  // The host takes requests only, a client the host's confirmations only.
+  if (host != (message.request == 1)) return;
+  if (!Matches(*building, message)) {
+    Log().Log(host ? "destroy building request information invalid"
+                   : "Cannot destroy building, building info is not valid at local machine");
+    return;
+  }
+  building->Die(nullptr);
+  if (!host) return;
+  cDestroyBuildingMessage confirmation = message;
+  confirmation.request = 0;
+  SendToAll(317, confirmation);
+}
+
+int32_t SendUpgrade(cBuildingInstance& building, int16_t rule, int16_t option) {
+  cUpgradeMessage m;
+  m.building = building.m_id;
+  m.rule = rule;
+  m.option = option;
+  if (!cGameMode::Get().IsHost()) {
+    // A client asks for its own buildings only; the host's answer brings the new one.
+    if (!building.IsLocallyControlled()) return -1;
+    Log().Log("Client sending Upgrade: bld=%4d", building.m_id);
+    SendToMachine(cMultiplayerManager::TARGET_HOST, 380, m);
+    return -1;
+  }
+  m.upgraded = building.Upgrade(rule, option, kNoInstance);
+  if (m.upgraded == kNoInstance) return -1;
+  Log().Log("Server sending Upgrade: bld=%4d", m.upgraded);
+  SendToAll(380, m);
+  return m.upgraded;
+}
+
+// The host upgrades at a client's request and tells everyone the new building's id; each client
+// makes the same upgrade under that id.
+void HandleNetMessage(int16_t, uint32_t, const cUpgradeMessage& message) {
+  if (cGameMode::Get().IsSessionEnded()) {
+    Log().Log("Receive upgrade building (%d) but the game has ended, therefore this msg can be ignored",
+              message.building);
+    return;
+  }
+  cBuildingInstance* building = netcheck::LivingBuilding(message.building);
+  if (!building) {
+    Log().Log("OUTOFSYNC: Got Promote message for non existent building(%d)!", message.building);
+    return;
+  }
+  const int16_t rule = static_cast<int16_t>(message.rule);
+  if (cGameMode::Get().IsHost()) {
+    Log().Log("Server     got Promote: %4d", message.building);
+    SendUpgrade(*building, rule, message.option);
+    return;
+  }
+  Log().Log("Client got Upgrade message: %4d", message.building);
+  if (building->Upgrade(rule, message.option, message.upgraded) == kNoInstance)
+    Log().Log("OUTOFSYNC: failed to upgrade building (%d) to (%d)!", message.building, message.upgraded);
+}
+
+// --- the checks ---------------------------------------------------------------------------------
+
+namespace {
+
+bool IsKind(int32_t kind) { return kind >= BK_LAIR && kind <= BK_DEMONSTONE; }
+
+// The sender's own building, when it exists.
+const char* OwnBuildingRefusal(uint32_t sender, int32_t id) {
+  const cBuildingInstance* building = netcheck::LivingBuilding(id);
+  return building && !netcheck::SpeaksForObject(sender, *building) ? "the building is not the sender's" : nullptr;
+}
+
+}  // namespace
+
+const char* RefuseNetMessage(int16_t, uint32_t sender, const cCreateBuildingMessage& m) {
+  if (!IsValidInstanceId(m.building)) return "the building's id is out of range";
+  if (!netcheck::IsIdOrNone(m.parent)) return "the parent's id is out of range";
+  if (!IsKind(m.kind)) return "the kind is unknown";
+  if (!netcheck::IsSide(m.side)) return "the side is out of range";
+  if (!netcheck::IsBuildingType(m.type, m.kind)) return "the type is no building type of that kind";
+  if (!netcheck::OnMap(m.cell)) return "a cell lies off the map";
+  if (!std::isfinite(m.heading)) return "the heading is not a number";
+  // Stones come from the host's scatter alone.
+  if (m.kind == BK_DEMONSTONE && !netcheck::FromHost(sender)) return "only the host makes demonstones";
+  return netcheck::SpeaksFor(sender, m.side) ? nullptr : "the side is not the sender's";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t sender, const cAddTechMessage& m) {
+  if (!netcheck::IsPlayerSide(m.side)) return "the side is out of range";
+  if (!cTechManager::HasInstance() || !cTechManager::GetInstance()->GetTechById(m.tech)) return "the tech is unknown";
+  return netcheck::SpeaksFor(sender, m.side) ? nullptr : "the side is not the sender's";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t sender, const cDestroyBuildingMessage& m) {
+  if (m.request > 1) return "the request flag is neither on nor off";
+  if (!IsValidInstanceId(m.building)) return "the building's id is out of range";
+  if (!netcheck::IsIdOrNone(m.parent)) return "the parent's id is out of range";
+  if (!IsKind(m.kind)) return "the kind is unknown";
+  if (!netcheck::IsSide(m.side)) return "the side is out of range";
+  if (!netcheck::OnMap(m.cell)) return "a cell lies off the map";
+  return OwnBuildingRefusal(sender, m.building);
+}
+
+// Chests come from the host's spawner alone.
+const char* RefuseNetMessage(int16_t, uint32_t sender, const cCreateChestMessage& m) {
+  if (!IsValidInstanceId(m.chest)) return "the chest's id is out of range";
+  if (!netcheck::IsSide(m.side)) return "the side is out of range";
+  if (!netcheck::OnMap(m.cell)) return "a cell lies off the map";
+  return netcheck::FromHost(sender) ? nullptr : "only the host makes chests";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t sender, const cUpgradeMessage& m) {
+  if (!IsValidInstanceId(m.building)) return "the building's id is out of range";
+  if (m.rule < 0 || m.rule > INT16_MAX) return "the rule is out of range";
+  if (m.option < 0) return "the option is below 0";
+  if (!netcheck::IsIdOrNone(m.upgraded)) return "the new building's id is out of range";
+  return OwnBuildingRefusal(sender, m.building);
+}

@@ -8,6 +8,14 @@
 
 #include "Game/Multiplayer/NetMessages.h"
 
+class cBuildingInstance;
+
 // The side must be 0..7, the building must exist and the kind be 0..2; the message must come
 // from the host or from that side's player.
 const char* RefuseSiteAgents(uint32_t sender, const cSiteAgentsMessage& message);
+
+// An upgrade of the building by its type's rule and target option (380). The host upgrades at
+// once and tells everyone the new building's id, which it answers (-1 when none was made); a
+// client asks the host, for a building it controls only, and answers -1: the host's word brings
+// the new building.
+int32_t SendUpgrade(cBuildingInstance& building, int16_t rule, int16_t option);

@@ -1,9 +1,14 @@
 #include "Game/Objects/ObjectsMessages.h"
 
 #include "Game/Multiplayer/DispatchNetMessage.h"
+#include "Game/Multiplayer/NetMessageHandlers.h"
+#include "Game/Multiplayer/NetChecks.h"
 #include "Game/Multiplayer/NetMessages.h"
+#include "Game/Multiplayer/NetRefusals.h"
 #include "Game/Multiplayer/SendToAll.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Multiplayer/cNetContext.h"
+#include "Game/Rules/SpellManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/GameMode.h"
@@ -40,26 +45,43 @@ void ObjectsMessages::GetControlPointScores(int32_t scores[8]) {
 }
 
 void ObjectsMessages::SendControlPointScores(const int32_t scores[8], uint8_t anyNonzero) {
+  // Nobody has points: there is nothing for the others to learn.
+  if (!anyNonzero) return;
   cSidePointsMessage m;
   for (int s = 0; s < 8; ++s) m.points[s] = scores[s];
   m.any = anyNonzero;
   SendToAll(450, m);
 }
 
-// Not built yet: the combat rules that resolve an attack on every machine (message 330)
-void ObjectsMessages::SendAttack(int32_t, int32_t, uint8_t, uint8_t, uint8_t) {}
+void ObjectsMessages::SendAttack(int32_t attackerId, int32_t targetId, uint8_t attackIndex, uint8_t isChest,
+                                 uint8_t isClass3) {
+  cMultiplayerManager* session = cMultiplayerManager::GetInstance();
+  if (!cGameMode::Get().IsMultiplayer() || !session) return;
+  cAttackMessage m;
+  m.attacker = attackerId;
+  m.victim = targetId;
+  m.attack = attackIndex;
+  m.chest = isChest;
+  m.diplomatic = isClass3;
+  const bool host = cGameMode::Get().IsHost();
+  cNetContext::GetCurrent()->Machine().Log(
+      host ? "Server sending Attack: %4d -> %4d (attack %2d)" : "Client sending Attack: %4d -> %4d (attack %2d)",
+      attackerId, targetId, attackIndex);
+  // A client's attack reaches the others through the host, which relays it.
+  SendToMachine(host ? cMultiplayerManager::TARGET_ALL : cMultiplayerManager::TARGET_HOST, 330, m);
+}
 
 void ObjectsMessages::SendBossNotice(int16_t messageId, int32_t side, int32_t bossId, int32_t value) {
   if (messageId == 336) {
-    SendToAll(336, BossMessage<cBossAttackedMessage>(side, bossId));
+    Announce(336, BossMessage<cBossAttackedMessage>(side, bossId));
   } else if (messageId == 337) {
     cBossHealthMessage m = BossMessage<cBossHealthMessage>(side, bossId);
     m.percent = value;
-    SendToAll(337, m);
+    Announce(337, m);
   } else if (messageId == 338) {
     cBossKilledMessage m = BossMessage<cBossKilledMessage>(side, bossId);
     m.killer = value;
-    SendToAll(338, m);
+    Announce(338, m);
   }
 }
 
@@ -98,4 +120,42 @@ void ObjectsMessages::SendUngarrison(int32_t armyId) {
   cUngarrisonMessage m;
   m.army = armyId;
   SendToAll(305, m);
+}
+
+// --- the checks of the spell, end-of-game, time and points messages -----------------------------
+
+namespace {
+
+// A text key always ends within its field; the dispatcher's reading makes sure of it, so only an
+// empty or unbracketed key is refused.
+bool IsKeyOrNone(const char* key) { return key[0] == '\0' || key[0] == '['; }
+
+}  // namespace
+
+const char* RefuseNetMessage(int16_t, uint32_t sender, const cCastSpellMessage& m) {
+  if (!IsValidInstanceId(m.caster)) return "the caster's id is out of range";
+  if (!SpellManager::GetInstance()->GetSpell(m.spell)) return "the spell is unknown";
+  if (!(m.x == -1 && m.y == -1) && !netcheck::OnMap(m.x, m.y)) return "a cell lies off the map";
+  const cMapObjectActiveInstance* caster = netcheck::Living(m.caster);
+  return caster && !netcheck::SpeaksForObject(sender, *caster) ? "the caster is not the sender's" : nullptr;
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t, const cVictoryMessage& m) {
+  if (!netcheck::IsPlayerSide(m.side)) return "the side is out of range";
+  return IsKeyOrNone(m.winKey) && IsKeyOrNone(m.loseKey) ? nullptr : "a text key is no key";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t, const cDefeatMessage& m) {
+  if (!netcheck::IsPlayerSide(m.side)) return "the side is out of range";
+  return IsKeyOrNone(m.loseKey) ? nullptr : "a text key is no key";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t, const cTimeExtendedMessage& m) {
+  return m.remaining >= 0 ? nullptr : "the time is below 0";
+}
+
+const char* RefuseNetMessage(int16_t, uint32_t, const cSidePointsMessage& m) {
+  for (int32_t p : m.points)
+    if (p < -1) return "a side's points are below -1";
+  return m.any <= 1 ? nullptr : "the flag is neither on nor off";
 }

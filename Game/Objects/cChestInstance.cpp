@@ -59,13 +59,6 @@ ChestRewardMessage Skill(int16_t side, int32_t kind, int32_t value) {
   return m;
 }
 
-// The deciding machine applies its decision through the same message as everyone else; the only
-// machine of a single-player game is its own host and applies it as every receiver would.
-template <class Message>
-void Announce(int16_t id, const Message& message) {
-  if (!SendToAll(id, message, true)) HandleNetMessage(id, 0, message);
-}
-
 }  // namespace
 
 cChestInstance::cChestInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t grade)

@@ -2,6 +2,7 @@
 // announcements of a result.
 #include "Game/Rules/VictoryMessages.h"
 
+#include "Game/Multiplayer/LobbyResult.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/SendToAll.h"
 #include "Game/Objects/NoticeText.h"
@@ -11,13 +12,6 @@
 #include "Game/Scenario/cGameScenarioData.h"
 
 namespace {
-
-// The only machine of a single-player game is its own host and applies its result as every
-// receiver would.
-template <class Message>
-void Announce(int16_t id, const Message& message) {
-  if (!SendToAll(id, message, true)) HandleNetMessage(id, 0, message);
-}
 
 // An empty text field stands for no key.
 const char* KeyOf(const char* field) { return field[0] ? field : nullptr; }
@@ -32,6 +26,7 @@ void VictoryMessages::SendVictory(int32_t side, const char* winKey, const char* 
   SetNetText(m.winKey, winKey);
   SetNetText(m.loseKey, loseKey);
   Announce(370, m);
+  ReportLobbyResult(side);
 }
 
 void VictoryMessages::SendDefeat(int32_t side, const char* loseKey) {

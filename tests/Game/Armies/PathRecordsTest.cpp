@@ -83,6 +83,7 @@ TEST(CompactPathTest, RunsEncodeAndDecodeTheSameCells) {
       // 300 waypoints, 299 steps east: runs stop at 126.
       {"straight", Walk(GridPos(10, 5), 1, 0, 300), {0 | 126 << 8, 0 | 126 << 8, 0 | 47 << 8}},
       {"one waypoint", Walk(GridPos(4, 4), 1, 1, 1), {}},
+      {"three steps south of (10, 10)", Walk(GridPos(10, 9), 0, 1, 4), {0x0302}},
       {"turns",
        [] {
          GridPath p;

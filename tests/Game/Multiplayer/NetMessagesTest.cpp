@@ -633,7 +633,7 @@ std::vector<Golden> Goldens() {
         m.option = 2;
         m.upgraded = -1;
       },
-      Bytes().i32(99).i32(0x00030001).i16(2).i16(-1)));
+      Bytes().i32(99).i32(0x00030001).i16(2).i32(-1)));
   g.push_back(Case<cDrainStoneMessage>(
       400,
       [](cDrainStoneMessage& m) {

@@ -181,9 +181,10 @@ TEST_F(DamageTest, ABossTakesDamageFromEachSidesOwnPool) {
   target->TakeDamage(attacker->m_id, 600);
   EXPECT_FLOAT_EQ(s.m_sideLife[1], 200.0f);
   EXPECT_FLOAT_EQ(s.m_life, life) << "the boss's own life is untouched";
-  // The pool emptied is a kill, carried out where its notice is handled.
+  // The pool emptied is a kill, carried out where its notice is handled: in a game without a
+  // session, on this machine at once.
   target->TakeDamage(attacker->m_id, 500);
-  EXPECT_EQ(target->m_alive, 1) << "the kill is carried out where the notice is handled";
+  EXPECT_EQ(target->m_alive, 0) << "the kill is carried out where the notice is handled";
 }
 
 TEST_F(DamageTest, AHitOfLifeMinusAHalfKills) {

@@ -1,0 +1,730 @@
+// Every game message a machine takes from another is held against what it names and who sent
+// it: a well-formed one changes the game, a forged one (an id no table holds, another side's
+// object, a host's message from a client, a cell off the map, a float that is no number) is
+// dropped with one line and changes nothing. The messages go through the real dispatcher of a
+// host and a client over the loopback network, on one shared world.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "../Armies/ArmyFixture.h"
+#include "Framework/Text/cTextLibrary.h"
+#include "Game/Armies/PathFinder.h"
+#include "Game/GameData/cBuilding.h"
+#include "Game/GameData/cTech.h"
+#include "Game/GameData/cTechManager.h"
+#include "Game/Multiplayer/DispatchNetMessage.h"
+#include "Game/Multiplayer/LobbyResult.h"
+#include "Game/Multiplayer/NetMachines.h"
+#include "Game/Objects/cObjectListener.h"
+#include "Game/Rules/cVictoryConditions.h"
+
+namespace {
+
+const int16_t kCity = 2020, kArmyType = 1;
+const int16_t kHostSide = 1, kClientSide = 2;
+
+// What a message could change, summed up: every object's id, kind, type, side, cell, life and
+// state, and the sides' points, marks and techs.
+uint64_t Digest() {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](int64_t v) {
+    h ^= static_cast<uint64_t>(v);
+    h *= 1099511628211ull;
+  };
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= table->m_highestId; ++id) {
+    const cMapObjectActiveInstance* o = table->GetObject(id);
+    if (!o) continue;
+    mix(id);
+    mix(o->m_activeKind);
+    mix(o->m_typeId);
+    mix(o->m_side);
+    mix(o->m_gridPos.x);
+    mix(o->m_gridPos.y);
+    mix(static_cast<int64_t>(o->m_stats.m_life * 16));
+    mix(o->m_stats.m_maxLife[0]);
+    mix(o->m_alive);
+    mix(o->GetAction().action);
+    if (const cArmyInstance* a = dynamic_cast<const cArmyInstance*>(o)) {
+      mix(a->m_remove);
+      mix(a->m_garrisonBuildingId);
+      mix(a->m_path.GetCount());
+      mix(a->m_status.m_invisible);
+      mix(a->m_animAction);
+    }
+  }
+  for (int16_t s = 0; s < 8; ++s)
+    if (const cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(s)) {
+      mix(side->m_victoryPoints);
+      mix(side->m_bossKilled);
+    }
+  for (uint8_t lost : cVictoryConditions::GetInstance()->m_sideLost) mix(lost);
+  mix(cGameScenarioData::GetInstance()->m_kingOfTheHillTimeLeft);
+  if (cTechManager::HasInstance())
+    for (int16_t i = 0; i < cTechManager::GetInstance()->GetTechCount(); ++i)
+      for (uint8_t r : cTechManager::GetInstance()->GetTechById(i)->m_researched) mix(r);
+  return h;
+}
+
+enum Who { HOST, CLIENT };
+
+// One well-formed message and its forgeries, each as the bytes on the wire.
+struct Case {
+  std::string what;
+  int16_t id;
+  Who on, from;
+  std::vector<uint8_t> good;
+  bool changes;  // the good one changes what the digest sees
+  struct Forged {
+    std::string what;
+    Who from;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Forged> forged;
+};
+
+template <class R>
+std::vector<uint8_t> Wire(int16_t id, const R& r) {
+  std::vector<uint8_t> bytes(2 + cPathMessage::MAX_SIZE);
+  put_le16(bytes.data(), static_cast<uint16_t>(id));
+  bytes.resize(2 + EncodeNet(r, bytes.data() + 2));
+  return bytes;
+}
+
+// A case of record R: the good record, then forgeries made by changing a copy of it.
+template <class R>
+struct CaseOf {
+  Case c;
+  R good;
+  CaseOf(const char* what, int16_t id, Who on, Who from, const R& r, bool changes = true) : good(r) {
+    c = Case{what, id, on, from, Wire(id, r), changes, {}};
+  }
+  CaseOf& Forge(const char* what, const std::function<void(R&)>& change, Who from) {
+    R r = good;
+    change(r);
+    c.forged.push_back({what, from, Wire(c.id, r)});
+    return *this;
+  }
+  CaseOf& Forge(const char* what, const std::function<void(R&)>& change) { return Forge(what, change, c.from); }
+  // The same message from the other machine: a client's word where only the host's counts.
+  CaseOf& FromClient(const char* what = "the host's message from a client") {
+    return Forge(
+        what, [](R&) {}, CLIENT);
+  }
+};
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+class GameMessageChecksTest : public ArmyFixture {
+protected:
+  void SetUp() override {
+    ArmyFixture::SetUp();
+    PathFinder::GetInstance()->InitPathfinder(*cMapSystem::GetInstance());
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
+    for (auto [side, machine] : {std::pair<int16_t, NetMachine*>{kHostSide, &h}, {kClientSide, &c}}) {
+      cGameSide* record = cGameScenarioData::GetInstance()->GetGameSide(side);
+      record->m_controller = cSide::kHuman;
+      record->m_playerId = static_cast<int32_t>(machine->Id());
+    }
+  }
+  void TearDown() override {
+    cGameMode::SetSessionRunning(false);
+    PathFinder::DestroyInstance();
+    ArmyFixture::TearDown();
+  }
+  NetMachine& On(Who who) { return who == HOST ? h : c; }
+  // Acts as the machine in a running network game, playing its own side.
+  NetMachine& Be(Who who) {
+    NetMachine& m = On(who);
+    m.Use();
+    PlayNetworkGame();
+    cGameMode::SetSessionRunning(!ended_);
+    cGameMode::SetLocalSide(who == HOST ? kHostSide : kClientSide);
+    return m;
+  }
+  void Deliver(Who on, Who from, const std::vector<uint8_t>& bytes) {
+    // Asking a machine its id makes it the acting one: the sender's first.
+    const uint32_t sender = On(from).Id();
+    Be(on);
+    DispatchNetMessage(sender, bytes.data(), static_cast<uint16_t>(bytes.size()));
+  }
+  // Every forgery first, each dropped with one line and nothing changed; then the good message,
+  // which runs without a refusal and, where it should, changes the game.
+  void Run(const Case& k) {
+    SCOPED_TRACE(k.what);
+    for (const Case::Forged& f : k.forged) {
+      SCOPED_TRACE(f.what);
+      NetMachine& m = On(k.on);
+      const uint64_t before = Digest();
+      m.log.clear();
+      Deliver(k.on, f.from, f.bytes);
+      EXPECT_EQ(Digest(), before);
+      ASSERT_EQ(m.log.size(), 1u) << (m.log.empty() ? std::string("no line") : m.log.back());
+    }
+    NetMachine& m = On(k.on);
+    const uint64_t before = Digest();
+    m.log.clear();
+    Deliver(k.on, k.from, k.good);
+    for (const std::string& line : m.log) EXPECT_EQ(line.find(" dropped: "), std::string::npos) << line;
+    if (k.changes) {
+      EXPECT_NE(Digest(), before);
+    }
+  }
+
+  NetMachine h, c;
+  bool ended_ = false;  // the game has ended on every machine
+};
+
+TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
+  Be(HOST);
+  cArmyInstance* hosts = PlacedArmy(kHostSide, 10, 10);
+  cBuildingInstance* hostCity = Table()->CreateCity(kCity, kHostSide, 1);
+  Be(CLIENT);
+  cArmyInstance* clients = PlacedArmy(kClientSide, 20, 20);
+  cArmyInstance* clients2 = PlacedArmy(kClientSide, 24, 20);
+  cBuildingInstance* clientCity = Table()->CreateCity(kCity, kClientSide, 1);
+  ASSERT_TRUE(hosts && clients && clients2 && hostCity && clientCity);
+  ASSERT_TRUE(hostCity->PlaceAt(40, 10));
+  ASSERT_TRUE(clientCity->PlaceAt(40, 40));
+  cTech* tech = cTechManager::GetInstance()->GetTechById(0);
+  ASSERT_NE(tech, nullptr);
+
+  const auto hostOnly = [](auto& k) { k.FromClient(); };
+  std::vector<Case> cases;
+
+  {  // 300: a client's path for its own army, to the host.
+    cPathMessage m;
+    m.army = clients->m_id;
+    m.count = 1;
+    m.at = {20, 20};
+    m.first = {20, 20};
+    m.goal = {20, 23};
+    m.entries[0] = 0x0302;
+    CaseOf<cPathMessage> k("a client's path", 300, HOST, CLIENT, m);
+    k.Forge("id 100000", [](cPathMessage& r) { r.army = 100000; })
+        .Forge("id -2", [](cPathMessage& r) { r.army = -2; })
+        .Forge("another side's army", [&](cPathMessage& r) { r.army = hosts->m_id; })
+        .Forge("a goal off the map", [](cPathMessage& r) {
+          r.goal = {60, 3};
+        });
+    cases.push_back(k.c);
+  }
+  {  // 302: the host's step of its army, on the client.
+    cPathTickMessage m;
+    m.army = hosts->m_id;
+    m.from = {10, 10};
+    m.to = {11, 10};
+    CaseOf<cPathTickMessage> k("the host's step", 302, CLIENT, HOST, m);
+    k.Forge("id 100000", [](cPathTickMessage& r) { r.army = 100000; })
+        .Forge("id -2", [](cPathTickMessage& r) { r.army = -2; })
+        .Forge("a cell off the map", [](cPathTickMessage& r) {
+          r.to = {-1, 10};
+        });
+    hostOnly(k);
+    cases.push_back(k.c);
+  }
+  {  // 303: the host's stop.
+    cStopMessage m;
+    m.army = hosts->m_id;
+    m.cell = {12, 10};
+    CaseOf<cStopMessage> k("the host's stop", 303, CLIENT, HOST, m);
+    k.Forge("id 100000", [](cStopMessage& r) { r.army = 100000; }).Forge("a cell off the map", [](cStopMessage& r) {
+      r.cell = {12, 600};
+    });
+    cases.push_back(k.c);
+  }
+  {  // 304, 305: the owner's garrison and its end, on the other machine.
+    cGarrisonMessage m;
+    m.army = clients2->m_id;
+    m.building = clientCity->m_id;
+    CaseOf<cGarrisonMessage> k("a client's garrison", 304, HOST, CLIENT, m);
+    k.Forge("id -2", [](cGarrisonMessage& r) { r.army = -2; })
+        .Forge("building 100000", [](cGarrisonMessage& r) { r.building = 100000; })
+        .Forge("another side's army", [&](cGarrisonMessage& r) { r.army = hosts->m_id; });
+    cases.push_back(k.c);
+    cUngarrisonMessage u;
+    u.army = clients2->m_id;
+    CaseOf<cUngarrisonMessage> ku("a client's ungarrison", 305, HOST, CLIENT, u);
+    ku.Forge("id 100000", [](cUngarrisonMessage& r) {
+        r.army = 100000;
+      }).Forge("another side's army", [&](cUngarrisonMessage& r) { r.army = hosts->m_id; });
+    cases.push_back(ku.c);
+  }
+  {  // 306: the host's concealment.
+    cConcealMessage m;
+    m.army = hosts->m_id;
+    m.concealed = 1;
+    m.cell = {12, 10};
+    CaseOf<cConcealMessage> k("the host's concealment", 306, CLIENT, HOST, m);
+    k.Forge("id -2", [](cConcealMessage& r) { r.army = -2; })
+        .Forge("a cell off the map",
+               [](cConcealMessage& r) {
+                 r.cell = {-7, 2};
+               })
+        .Forge("a flag of 2", [](cConcealMessage& r) { r.concealed = 2; });
+    hostOnly(k);
+    cases.push_back(k.c);
+  }
+  {  // 310: a client's new army, under its own side.
+    cCreateArmyMessage m;
+    m.army = 4000;
+    m.type = kArmyType;
+    m.side = kClientSide;
+    m.cell = {30, 30};
+    CaseOf<cCreateArmyMessage> k("a client's new army", 310, HOST, CLIENT, m);
+    k.Forge("id 100000", [](cCreateArmyMessage& r) { r.army = 100000; })
+        .Forge("id -2", [](cCreateArmyMessage& r) { r.army = -2; })
+        .Forge("another side's army", [](cCreateArmyMessage& r) { r.side = kHostSide; })
+        .Forge("a cell off the map",
+               [](cCreateArmyMessage& r) {
+                 r.cell = {60, 60};
+               })
+        .Forge("side 9", [](cCreateArmyMessage& r) { r.side = 9; })
+        .Forge("no army type", [](cCreateArmyMessage& r) { r.type = kCity; });
+    cases.push_back(k.c);
+  }
+  {  // 311: the host's new building, on the client.
+    cCreateBuildingMessage m;
+    m.kind = BK_CITY;
+    m.building = 4010;
+    m.type = kCity;
+    m.side = kHostSide;
+    m.cell = {10, 40};
+    CaseOf<cCreateBuildingMessage> k("the host's new building", 311, CLIENT, HOST, m);
+    k.Forge("id 100000", [](cCreateBuildingMessage& r) { r.building = 100000; })
+        .Forge("id -2", [](cCreateBuildingMessage& r) { r.building = -2; })
+        .Forge("a heading that is no number", [](cCreateBuildingMessage& r) { r.heading = kNaN; })
+        .Forge("a cell off the map",
+               [](cCreateBuildingMessage& r) {
+                 r.cell = {10, -40};
+               })
+        .Forge(
+            "another side's building from a client", [](cCreateBuildingMessage&) {}, CLIENT);
+    cases.push_back(k.c);
+  }
+  {  // 315: a client's research.
+    cAddTechMessage m;
+    m.side = kClientSide;
+    m.tech = static_cast<int16_t>(tech->m_id);
+    CaseOf<cAddTechMessage> k("a client's research", 315, HOST, CLIENT, m);
+    k.Forge("another side's research", [](cAddTechMessage& r) { r.side = kHostSide; })
+        .Forge("side -2", [](cAddTechMessage& r) { r.side = -2; })
+        .Forge("no such tech", [](cAddTechMessage& r) { r.tech = 32000; });
+    cases.push_back(k.c);
+  }
+  {  // 322: a client's summon, to the host.
+    cSummonUnitMessage m;
+    m.type = kArmyType;
+    m.side = kClientSide;
+    m.cell = {30, 35};
+    CaseOf<cSummonUnitMessage> k("a client's summon", 322, HOST, CLIENT, m);
+    k.Forge("id -2", [](cSummonUnitMessage& r) { r.army = -2; })
+        .Forge("another side's summon", [](cSummonUnitMessage& r) { r.side = kHostSide; })
+        .Forge("a cell off the map", [](cSummonUnitMessage& r) {
+          r.cell = {300, 3};
+        });
+    cases.push_back(k.c);
+  }
+  {  // 323: a life from the host only.
+    cSetLifeMessage m;
+    m.army = hosts->m_id;
+    m.kind = 1;
+    m.value = 77;
+    CaseOf<cSetLifeMessage> k("the host's life value", 323, CLIENT, HOST, m);
+    k.Forge("id 100000", [](cSetLifeMessage& r) { r.army = 100000; }).Forge("kind 3", [](cSetLifeMessage& r) {
+      r.kind = 3;
+    });
+    hostOnly(k);
+    cases.push_back(k.c);
+  }
+  {  // 330, 331, 335: combat, decided on the host.
+    cAttackMessage a;
+    a.attacker = hosts->m_id;
+    a.victim = clients->m_id;
+    CaseOf<cAttackMessage> k("the host's attack", 330, CLIENT, HOST, a);
+    k.Forge("id 100000", [](cAttackMessage& r) { r.attacker = 100000; })
+        .Forge("victim -2", [](cAttackMessage& r) { r.victim = -2; })
+        .Forge("no such attack", [](cAttackMessage& r) { r.attack = 200; })
+        .Forge("a chest flag on an army", [](cAttackMessage& r) { r.chest = 1; });
+    cases.push_back(k.c);
+    CaseOf<cAttackMessage> own("a client's attack with another side's army", 330, HOST, CLIENT, a, false);
+    own.c.forged.push_back({"another side's attacker", CLIENT, own.c.good});
+    own.c.good = Wire(330, [&] {
+      cAttackMessage r = a;
+      r.attacker = clients->m_id;
+      r.victim = hosts->m_id;
+      return r;
+    }());
+    cases.push_back(own.c);
+
+    cDamageMessage d;
+    d.victim = clients->m_id;
+    d.attacker = hosts->m_id;
+    d.damage = 3;
+    CaseOf<cDamageMessage> kd("the host's damage", 331, CLIENT, HOST, d);
+    kd.Forge("victim 100000", [](cDamageMessage& r) { r.victim = 100000; })
+        .Forge("attacker -2", [](cDamageMessage& r) { r.attacker = -2; })
+        .Forge("a chest flag of 2", [](cDamageMessage& r) { r.chest = 2; });
+    hostOnly(kd);
+    cases.push_back(kd.c);
+
+    cKnockdownMessage n;
+    n.victim = clients->m_id;
+    n.level = 1;
+    n.velocity[2] = 1.0f;
+    CaseOf<cKnockdownMessage> kn("the host's knockdown", 335, CLIENT, HOST, n);
+    kn.Forge("a velocity that is no number", [](cKnockdownMessage& r) {
+        r.velocity[0] = kNaN;
+      }).Forge("victim -2", [](cKnockdownMessage& r) { r.victim = -2; });
+    hostOnly(kn);
+    cases.push_back(kn.c);
+  }
+  {  // 372, 450, 371: time, points and a defeat from the host.
+    cTimeExtendedMessage t;
+    t.remaining = 654321;
+    CaseOf<cTimeExtendedMessage> k("the host's time", 372, CLIENT, HOST, t);
+    k.Forge("a time below 0", [](cTimeExtendedMessage& r) { r.remaining = -1; });
+    hostOnly(k);
+    cases.push_back(k.c);
+    cSidePointsMessage p;
+    p.points[kHostSide] = 5;
+    p.any = 1;
+    CaseOf<cSidePointsMessage> kp("the host's points", 450, CLIENT, HOST, p);
+    kp.Forge("points below -1", [](cSidePointsMessage& r) { r.points[0] = -9; });
+    hostOnly(kp);
+    cases.push_back(kp.c);
+    cDefeatMessage f;
+    f.side = 3;
+    CaseOf<cDefeatMessage> kf("the host's word of a side's defeat", 371, CLIENT, HOST, f);
+    kf.Forge("side 9", [](cDefeatMessage& r) { r.side = 9; }).Forge("side -2", [](cDefeatMessage& r) { r.side = -2; });
+    hostOnly(kf);
+    cases.push_back(kf.c);
+  }
+  {  // 317, 325, 327: a client asks the host about its own objects only.
+    cDestroyBuildingMessage b;
+    b.request = 1;
+    b.kind = BK_CITY;
+    b.building = clientCity->m_id;
+    b.parent = clientCity->m_parent;
+    b.type = kCity;
+    b.side = kClientSide;
+    b.cell = {clientCity->m_gridPos.x, clientCity->m_gridPos.y};
+    CaseOf<cDestroyBuildingMessage> k("a client's destroy request", 317, HOST, CLIENT, b);
+    k.Forge("another side's building", [&](cDestroyBuildingMessage& r) { r.building = hostCity->m_id; })
+        .Forge("id 100000", [](cDestroyBuildingMessage& r) { r.building = 100000; })
+        .Forge("a cell off the map",
+               [](cDestroyBuildingMessage& r) {
+                 r.cell = {-3, -3};
+               })
+        .Forge("a building it does not match", [](cDestroyBuildingMessage& r) { r.cell.x += 1; });
+    cases.push_back(k.c);
+
+    cDismissUnitMessage d;
+    d.unit = clients2->m_id;
+    d.side = kClientSide;
+    CaseOf<cDismissUnitMessage> kd("a client's dismissal", 325, HOST, CLIENT, d);
+    kd.Forge("another side's unit", [&](cDismissUnitMessage& r) {
+        r.unit = hosts->m_id;
+        r.side = kHostSide;
+      }).Forge("a side that is not the unit's", [](cDismissUnitMessage& r) { r.side = kHostSide; });
+    cases.push_back(kd.c);
+
+    cArmyDieMessage a;
+    a.army = clients->m_id;
+    a.side = kClientSide;
+    CaseOf<cArmyDieMessage> ka("a client's army death", 327, HOST, CLIENT, a);
+    ka.Forge("another side's army", [&](cArmyDieMessage& r) {
+        r.army = hosts->m_id;
+        r.side = kHostSide;
+      }).Forge("id -2", [](cArmyDieMessage& r) { r.army = -2; });
+    cases.push_back(ka.c);
+  }
+
+  for (const Case& k : cases) ASSERT_NO_FATAL_FAILURE(Run(k));
+}
+
+// After the end of the game the army messages are dropped with their line, while the end, the
+// time, research and captures still run.
+TEST_F(GameMessageChecksTest, AfterTheEndOnlyTheEndTimeResearchAndCapturesRun) {
+  Be(HOST);
+  cArmyInstance* hosts = PlacedArmy(kHostSide, 10, 10);
+  cBuildingInstance* city = Table()->CreateCity(kCity, 3, 1);
+  ASSERT_TRUE(hosts && city && city->PlaceAt(40, 40));
+  cTech* tech = cTechManager::GetInstance()->GetTechById(0);
+  ASSERT_NE(tech, nullptr);
+  ended_ = true;
+
+  cPathTickMessage tick;
+  tick.army = hosts->m_id;
+  tick.from = {10, 10};
+  tick.to = {11, 10};
+  Deliver(CLIENT, HOST, Wire(302, tick));
+  const std::string ended = "Receive pathtick army (" + std::to_string(hosts->m_id) +
+                            ") but the game has ended, therefore this msg can be ignored";
+  EXPECT_TRUE(c.Logged(ended.c_str()));
+  EXPECT_EQ(hosts->m_gridPos, GridPos(10, 10));
+
+  cTimeExtendedMessage time;
+  time.remaining = 600000;
+  Deliver(CLIENT, HOST, Wire(372, time));
+  EXPECT_EQ(cGameScenarioData::GetInstance()->m_kingOfTheHillTimeLeft, 600000u);
+  cDefeatMessage defeat;
+  defeat.side = 3;
+  Deliver(CLIENT, HOST, Wire(371, defeat));
+  EXPECT_TRUE(cVictoryConditions::IsSideOut(3));
+  cAddTechMessage research;
+  research.side = kHostSide;
+  research.tech = static_cast<int16_t>(tech->m_id);
+  Deliver(CLIENT, HOST, Wire(315, research));
+  EXPECT_EQ(tech->m_researched[kHostSide], 1);
+  cCaptureMessage capture;
+  capture.building = city->m_id;
+  capture.side = kHostSide;
+  Deliver(CLIENT, HOST, Wire(332, capture));
+  EXPECT_EQ(city->m_side, kHostSide);
+  cVictoryMessage victory;
+  victory.side = kClientSide;
+  Deliver(CLIENT, HOST, Wire(370, victory));
+  EXPECT_TRUE(cVictoryConditions::IsDecided());
+}
+
+// The host never installs a client's path that is no walk for the army: it answers with a stop
+// on the army's cell, so that the client does not wait for a path that will not come.
+TEST_F(GameMessageChecksTest, TheHostAnswersAPathItCannotTrustWithAStop) {
+  Be(CLIENT);
+  cArmyInstance* army = PlacedArmy(kClientSide, 20, 20);
+  // The army stands walled in: the host's own search finds no way out.
+  for (int x = 19; x <= 21; ++x)
+    for (int y = 19; y <= 21; ++y)
+      if (x != 20 || y != 20) Cell(x, y)->m_blockerCount = 1;
+  const struct {
+    const char* what;
+    NetCell first;
+    std::vector<uint16_t> entries;
+  } kCases[] = {
+      {"through the wall", {20, 20}, {1 | 10 << 8}},
+      {"from a cell the army is not on", {25, 20}, {2 | 3 << 8}},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.what);
+    cPathMessage m;
+    m.army = army->m_id;
+    m.at = {20, 20};
+    m.first = k.first;
+    m.goal = {30, 30};
+    m.count = static_cast<int16_t>(k.entries.size());
+    for (size_t i = 0; i < k.entries.size(); ++i) m.entries[i] = k.entries[i];
+    c.got.clear();
+    Deliver(HOST, CLIENT, Wire(300, m));
+    EXPECT_EQ(army->m_path.GetCount(), 0);
+    EXPECT_NE(army->GetAction().action, ACTION_MOVE);
+    ASSERT_TRUE(Flushed(h, c, {&h, &c}));
+    EXPECT_EQ(c.Received(300), 0);
+    ASSERT_EQ(c.Received(303), 1);
+    cStopMessage stop;
+    ASSERT_TRUE(DecodeNet(&stop, c.got.back().bytes.data() + 2, cStopMessage::SIZE));
+    EXPECT_EQ(stop.army, army->m_id);
+    EXPECT_EQ(GridPos(stop.cell.x, stop.cell.y), GridPos(20, 20));
+  }
+}
+
+TEST_F(GameMessageChecksTest, PathsTicksAndNewArmiesOnAClient) {
+  Be(HOST);
+  cArmyInstance* army = PlacedArmy(kHostSide, 10, 10);
+  // A path equal to the army's own changes nothing and is not sent on.
+  cPathMessage same;
+  same.army = army->m_id;
+  same.at = {10, 10};
+  same.first = {10, 10};
+  same.goal = {10, 13};
+  same.count = 1;
+  same.entries[0] = 0x0302;
+  Deliver(CLIENT, HOST, Wire(300, same));
+  ASSERT_EQ(army->m_path.GetCount(), 4);
+  army->m_action.action = ACTION_IDLE;
+  const uint64_t before = Digest();
+  Deliver(CLIENT, HOST, Wire(300, same));
+  EXPECT_EQ(Digest(), before);
+  ASSERT_TRUE(Flushed(c, h, {&h, &c}));
+  EXPECT_EQ(h.Received(300), 0);
+
+  // A step for an army without waypoints takes it straight to the cell.
+  army->m_path.Clear();
+  cPathTickMessage tick;
+  tick.army = army->m_id;
+  tick.from = {10, 10};
+  tick.to = {11, 11};
+  Deliver(CLIENT, HOST, Wire(302, tick));
+  EXPECT_EQ(army->m_gridPos, GridPos(11, 11));
+
+  // An army under a taken id is not made again.
+  cCreateArmyMessage create;
+  create.army = army->m_id;
+  create.type = kArmyType;
+  create.side = kHostSide;
+  create.cell = {40, 40};
+  c.log.clear();
+  Deliver(CLIENT, HOST, Wire(310, create));
+  EXPECT_TRUE(c.Logged("OUTOFSYNC: got create army message when army already exists!"));
+  EXPECT_EQ(army->m_gridPos, GridPos(11, 11));
+}
+
+// A listener of the test's own for the notices the player would see.
+struct Notices final : cObjectListener {
+  Notices() { cObjectListeners::Add(this); }
+  ~Notices() override { cObjectListeners::Remove(this); }
+  void NoticePosted(const char* text, const GridPos*) override { seen.push_back(text); }
+  std::vector<std::string> seen;
+};
+
+TEST_F(GameMessageChecksTest, CombatRelaysChestsAndTheBossNotices) {
+  Be(CLIENT);
+  cArmyInstance* clients = PlacedArmy(kClientSide, 20, 20);
+  Be(HOST);
+  cArmyInstance* hosts = PlacedArmy(kHostSide, 21, 20);
+  // The client's own attack, relayed back by the host: logged and ignored.
+  cAttackMessage attack;
+  attack.attacker = clients->m_id;
+  attack.victim = hosts->m_id;
+  clients->m_action.action = ACTION_IDLE;
+  Deliver(CLIENT, HOST, Wire(330, attack));
+  EXPECT_TRUE(c.Logged("Got Attack for my unit"));
+  EXPECT_EQ(clients->GetAction().action, ACTION_IDLE);
+
+  // Chest damage whose attacker is gone applies all the same, without the out-of-step line.
+  const float life = hosts->m_stats.m_life;
+  cDamageMessage damage;
+  damage.victim = hosts->m_id;
+  damage.attacker = 7777;
+  damage.damage = 2;
+  damage.chest = 1;
+  c.log.clear();
+  Deliver(CLIENT, HOST, Wire(331, damage));
+  EXPECT_FLOAT_EQ(hosts->m_stats.m_life, life - 2.0f);
+  EXPECT_FALSE(c.Logged("OUTOFSYNC"));
+
+  // The boss notices: a computer side by its number, a player by his name; 0 is the kill.
+  Be(HOST);
+  cArmyInstance* boss = PlacedArmy(8, 40, 40);
+  boss->m_stats.m_class = CLASS_DIABLO;
+  Notices notices;
+  cTextLibrary* texts = cTextLibrary::GetInstance();
+  texts->SetText("[AI_KILLED_DIABLO]", "Computer player %d has brought the boss down");
+  texts->SetText("[AI_DIABLO_HP_PERCENTAGE]", "Computer player %d has the boss down to %d per cent");
+  texts->SetText("[PLAYER_ATTACK_DIABLO]", "%s attacks the boss");
+  cBossHealthMessage health;
+  health.boss = boss->m_id;
+  health.side = 3;
+  health.percent = 0;
+  Deliver(CLIENT, HOST, Wire(337, health));
+  health.percent = 50;
+  Deliver(CLIENT, HOST, Wire(337, health));
+  cBossAttackedMessage attacked;
+  attacked.boss = boss->m_id;
+  attacked.side = kClientSide;
+  Deliver(CLIENT, HOST, Wire(336, attacked));
+  health.percent = 40;
+  Deliver(CLIENT, HOST, Wire(337, health));
+  EXPECT_EQ(notices.seen,
+            (std::vector<std::string>{"Computer player 4 has brought the boss down",
+                                      "Computer player 4 has the boss down to 50 per cent", "Cy attacks the boss"}))
+      << "a percent that is no mark is refused";
+}
+
+// A client's upgrade reaches the host as a request for its own building alone; the host upgrades
+// and tells everyone the new building's id.
+TEST_F(GameMessageChecksTest, TheHostUpgradesAClientsOwnBuildingAndSendsTheNewId) {
+  const int16_t kVillage = 2030;
+  cBuilding* type =
+      dynamic_cast<cBuilding*>(const_cast<cMapObject*>(cActiveObjectManager::GetInstance()->GetTypeById(kVillage)));
+  ASSERT_NE(type, nullptr);
+  cUpgradeRule rule = {};
+  rule.civOrRealm = -1;
+  rule.targetCount = 1;
+  rule.targets[0] = kCity;
+  rule.action = UPGRADE_POPULATE;
+  rule.cost.m_owner = cResourceAmounts::NO_OWNER;
+  rule.index = static_cast<int32_t>(type->m_upgradeRules.size());
+  type->m_upgradeRules.push_back(rule);
+  Be(HOST);
+  cBuildingInstance* hosts = Table()->CreateVillage(kVillage, kHostSide, 1);
+  Be(CLIENT);
+  cBuildingInstance* clients = Table()->CreateVillage(kVillage, kClientSide, 1);
+  ASSERT_TRUE(hosts && clients && hosts->PlaceAt(10, 40) && clients->PlaceAt(30, 40));
+  const InstanceId hostsId = hosts->m_id, clientsId = clients->m_id;
+
+  cUpgradeMessage ask;
+  ask.building = hostsId;
+  ask.rule = rule.index;
+  h.log.clear();
+  Deliver(HOST, CLIENT, Wire(380, ask));
+  EXPECT_TRUE(h.Logged("the building is not the sender's"));
+  EXPECT_EQ(Table()->GetObject(hostsId), hosts);
+
+  c.got.clear();
+  ask.building = clientsId;
+  Deliver(HOST, CLIENT, Wire(380, ask));
+  const cBuildingInstance* made = dynamic_cast<const cBuildingInstance*>(Table()->GetObject(clientsId));
+  EXPECT_TRUE(made == nullptr || made->m_typeId == kCity) << "the village became a city";
+  ASSERT_TRUE(Flushed(h, c, {&h, &c}));
+  ASSERT_EQ(c.Received(380), 1);
+  cUpgradeMessage told;
+  ASSERT_TRUE(DecodeNet(&told, c.got.back().bytes.data() + 2, cUpgradeMessage::SIZE));
+  ASSERT_TRUE(IsValidInstanceId(told.upgraded));
+  const cMapObjectActiveInstance* city = Table()->GetObject(told.upgraded);
+  ASSERT_NE(city, nullptr);
+  EXPECT_EQ(city->m_typeId, kCity);
+  EXPECT_EQ(city->m_side, kClientSide);
+}
+
+TEST_F(GameMessageChecksTest, SidePointsGoOnlyWhenSomeSideHasPoints) {
+  Be(HOST);
+  int32_t scores[8] = {0, 0, -1, -1, -1, -1, -1, -1};
+  ObjectsMessages::SendControlPointScores(scores, 0);
+  scores[1] = 4;
+  ObjectsMessages::SendControlPointScores(scores, 1);
+  ASSERT_TRUE(Flushed(h, c, {&h, &c}));
+  EXPECT_EQ(c.Received(450), 1);
+}
+
+// The record a lobby reads: a player's win and a computer's, byte for byte.
+TEST_F(GameMessageChecksTest, TheLobbyResultRecordOfAPlayerAndOfAComputerWinner) {
+  cDirectPlayPeer* peer = h.Peer();
+  peer->FindPlayer(h.Id())->m_LobbyId = 0x11;
+  peer->FindPlayer(c.Id())->m_LobbyId = 0x22;
+  Be(HOST);
+  const auto bytes = [](const LobbyResult& r) {
+    std::vector<uint8_t> out(LobbyResult::SIZE);
+    EncodeNet(r, out.data());
+    return out;
+  };
+  const auto le = [](std::vector<int32_t> words) {
+    std::vector<uint8_t> out;
+    for (int32_t w : words)
+      for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * i)));
+    return out;
+  };
+  EXPECT_EQ(bytes(MakeLobbyResult(kClientSide)), le({0, 1, 0x22, 0x11, 0, 0, 0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(bytes(MakeLobbyResult(3)), le({0, 2, 0, 0x11, 0x22, 0, 0, 0, 0, 0, 0, 2}));
+
+  // The record goes whole in one write; a write that fails says so.
+  int pipes[2];
+  ASSERT_EQ(pipe(pipes), 0);
+  EXPECT_TRUE(WriteLobbyResult(MakeLobbyResult(3), pipes[1]));
+  uint8_t got[LobbyResult::SIZE + 1];
+  ASSERT_EQ(read(pipes[0], got, sizeof got), LobbyResult::SIZE);
+  EXPECT_EQ(std::vector<uint8_t>(got, got + LobbyResult::SIZE), bytes(MakeLobbyResult(3)));
+  close(pipes[0]);
+  close(pipes[1]);
+  h.log.clear();
+  EXPECT_FALSE(WriteLobbyResult(MakeLobbyResult(3), pipes[1]));
+  EXPECT_TRUE(h.Logged("The lobby result was not written"));
+}
+
+}  // namespace
