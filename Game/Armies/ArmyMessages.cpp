@@ -297,10 +297,14 @@ void HandleNetMessage(int16_t id, uint32_t, const cArmyDieMessage& message) {
 void HandleNetMessage(int16_t id, uint32_t, const cPromoteMessage& message) {
   if (Ended("Receive promote unit (%d) but the game has ended, therefore this msg can be ignored", message.unit))
     return;
-  cMapObjectActiveInstance* unit = netcheck::Living(message.unit);
-  if (!unit) return;
-  if (id == 341) SendToAll(340, message);
-  unit->Promote(message.free);
+  cArmyInstance* army = netcheck::LivingArmy(message.unit);
+  if (!army) return;
+  // A client's request: the host decides, tells every machine (340) and promotes here. The
+  // host's word: the step every machine runs alike.
+  if (id == 341)
+    army->Promote(message.free);
+  else
+    army->PromoteLocal(message.free);
 }
 
 // --- the checks ---------------------------------------------------------------------------------

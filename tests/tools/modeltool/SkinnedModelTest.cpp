@@ -373,7 +373,7 @@ TEST_F(SkinnedModelTest, EveryModelTheGameDataNamesLoadsWithoutAReportLine) {
       (army ? armies : staged) += 1;
     }
   }
-  EXPECT_EQ(armies, 34);
+  EXPECT_EQ(armies, 35);
   EXPECT_EQ(staged, 24);
   EXPECT_EQ(statics, 34);
   EXPECT_TRUE(report_lines().empty()) << report_lines().front();
