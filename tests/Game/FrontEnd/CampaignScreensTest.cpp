@@ -24,6 +24,12 @@
 #include "Game/Multiplayer/cScenarioTransfer.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
+#include "Game/Sound/cvqrSoundManager.h"
+#include "Platform/sound/FSound.h"
+#include "Platform/sound/SoundTestFiles.h"
+#include "Platform/win32/Win32Time.h"
+#include "Platform/win32/Win32Window.h"
+#include "tests/Framework/Services/SoundTestWindow.h"
 #include "tests/Game/Scenario/ScenarioRecordFile.h"
 
 namespace {
@@ -418,6 +424,51 @@ TEST_F(BriefingTest, ABattleThatCannotStartLeavesThePlayerOnHisScreenWithABoxAnd
   EXPECT_TRUE(BoxOpen());
   EXPECT_TRUE(screen->m_Open);
   EXPECT_FALSE(SessionOpen());
+}
+
+TEST_F(BriefingTest, TheBriefingIsReadAloudPartByPartWithAPauseBetweenUntilAPartIsMissing) {
+  HWND window = OpenSoundTestWindow("BriefingVoiceWindow");
+  ASSERT_NE(window, nullptr);
+  DropSoundSystem();
+  cSoundSystem* sound = cSoundSystem::GetInstance();
+  win32::FreezeTimeGetTime(true);
+  win32::SetTimeGetTimeOffset(0);
+  cTextLibrary::GetInstance()->SetLanguage(0);
+  // Two parts on disk, a tenth of a second each; the third is missing.
+  std::vector<uint8_t> tone;
+  sound_test::PutWavHeader(tone, 8000, 1, 8, 800);
+  for (int i = 0; i < 800; ++i) tone.push_back(static_cast<uint8_t>(128 + ((i / 8) % 2 ? 40 : -40)));
+  for (const char* file : {"English/CampaignVoice/SCEN01.wav", "English/CampaignVoice/SCEN01-1.wav"})
+    Write(file, std::string(tone.begin(), tone.end()));
+  Brief({{0, cSide::kHuman, 1, 1}, {1, cSide::kComputer, 1, 1}}, 0);
+  cScenarioInfoMenu* info = OpenAsWritten();
+  cvqrSoundManager* voices = cvqrSoundManager::GetInstance();
+  const int32_t first = voices->LoadSound("English\\CampaignVoice\\SCEN01.wav", false);
+  const int32_t second = voices->LoadSound("English\\CampaignVoice\\SCEN01-1.wav", false);
+
+  const struct {
+    DWORD at;
+    uint32_t soundMs;  // the sound layer's time let pass before the frame
+    int32_t part;
+    int32_t sample;
+  } frames[] = {{0, 0, 0, -1},        {799, 0, 0, -1},    {800, 0, 0, first}, {800, 200, 1, -1}, {1599, 0, 1, -1},
+                {1600, 0, 1, second}, {1600, 200, 2, -1}, {2400, 0, -2, -1},  {5000, 0, -2, -1}};
+  for (const auto& f : frames) {
+    win32::SetTimeGetTimeOffset(f.at);
+    if (f.soundMs) SoundLayer_Advance(f.soundMs);
+    info->Update(f.at);
+    EXPECT_EQ(info->m_voicePart, f.part) << f.at;
+    EXPECT_EQ(info->m_voiceSample, f.sample) << f.at;
+  }
+  info->Close();
+
+  cvqrSoundManager::DestroyInstance();
+  sound->Shutdown();
+  unsetenv("QUELMARCH_SOUND");
+  sys.window = nullptr;
+  DestroyWindow(window);
+  win32::SetTimeGetTimeOffset(0);
+  win32::FreezeTimeGetTime(false);
 }
 
 TEST(EpisodeFiles, OnlyAPlainNameBecomesAScenarioPath) {
