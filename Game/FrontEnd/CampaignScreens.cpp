@@ -6,7 +6,8 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Framework/Text/cVorlTexture.h"
-#include "Game/FrontEnd/cCampaignData.h"
+#include "Game/FrontEnd/BattleStart.h"
+#include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cCampaignManager.h"
 #include "Game/FrontEnd/cCutScene.h"
 #include "Game/FrontEnd/cIntroSceneManager.h"
@@ -25,20 +26,20 @@ cCampaignData* LoadCampaignById(int32_t id) {
   return data;
 }
 
-void PlayChapterBackdrop(const cCampaignData& data, int32_t chapter) {
-  const cCampaignChapter shown = data.GetChapter(chapter);
-  const std::string& video = shown.video.empty() ? data.m_header.video : shown.video;
-  if (video.empty()) return;
-  cIntroSceneManager::Stop();
-  cIntroSceneManager::SetEnabled(true);
-  cIntroSceneManager::Play(video.c_str());
-}
-
-void ShowChapterPicture(const cCampaignData& data, int32_t chapter) {
-  const cCampaignChapter shown = data.GetChapter(chapter);
-  if (shown.picture.empty() || !cVorlAssetSystem::HasInstance()) return;
+cCampaignChapter ShowChapter(cVorlMenu* screen, int32_t chapter) {
+  const cCampaignData* data = cCampaignData::GetInstance();
+  const cCampaignChapter shown = data->GetChapter(chapter);
+  const std::string& video = shown.video.empty() ? data->m_header.video : shown.video;
+  if (!video.empty()) {
+    cIntroSceneManager::Stop();
+    cIntroSceneManager::SetEnabled(true);
+    cIntroSceneManager::Play(video.c_str());
+  }
+  SetWidgetText(screen, "str_chap1", shown.subtitle.c_str());
+  if (shown.picture.empty() || !cVorlAssetSystem::HasInstance()) return shown;
   cAssetBitmap* bitmap = dynamic_cast<cAssetBitmap*>(cVorlAssetSystem::GetInstance()->FindAsset("bmp_3dbackdrop"));
   if (bitmap && bitmap->m_Texture) bitmap->m_Texture->Reload(shown.picture.c_str());
+  return shown;
 }
 
 bool PlayCinematic(const cCampaignEpisode& episode) {
@@ -58,6 +59,16 @@ bool PlayCinematic(const cCampaignEpisode& episode) {
   }
   scene->Start();
   return true;
+}
+
+const cCampaignEpisode* BeginRunningBattle(std::string* stem) {
+  const cCampaignEpisode* episode = cCampaignData::GetInstance()->RunningEpisode();
+  std::string path;
+  if (!episode || episode->kind != cCampaignEpisode::kBattle || !EpisodeScenarioPath(episode->file, &path, stem)) {
+    FailBattleStart(Text("[LEVELFILEBAD]"));
+    return nullptr;
+  }
+  return HostLocalBattle() && ReadBattleInfo(path) ? episode : nullptr;
 }
 
 }  // namespace frontend

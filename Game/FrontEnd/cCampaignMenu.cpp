@@ -61,18 +61,11 @@ void cCampaignMenu::OpenCampaign(int32_t id, bool advance, int32_t chapter, int3
   screen->m_endedEpisode = episode;
   s_campaignGame = 1;
   screen->m_campaignId = id;
-  cCampaignData* data = frontend::LoadCampaignById(id);
+  frontend::LoadCampaignById(id);
   // Opened afresh, so that it fills itself for this campaign.
   if (screen->m_Open) screen->cVorlMenu::Close();
   screen->Open(-1, -1);
-  if (!advance) return;
-  int32_t nextChapter, nextEpisode;
-  if (!data->NextEpisode(chapter, episode, &nextChapter, &nextEpisode)) return;
-  const cCampaignEpisode* next = data->FindEpisode(nextChapter, nextEpisode);
-  if (!next || next->kind != cCampaignEpisode::kCinematic) return;
-  data->SetEpisodeDone(nextChapter, nextEpisode);
-  screen->Refresh();
-  frontend::PlayCinematic(*next);
+  if (advance) frontend::PlayNextCinematic(screen, chapter, episode);
 }
 
 void cCampaignMenu::OpenAfterBattle(bool victory) {
@@ -86,15 +79,10 @@ void cCampaignMenu::OpenAfterBattle(bool victory) {
 }
 
 bool cCampaignMenu::StartCampaignBattle() {
+  std::string stem;
+  const cCampaignEpisode* episode = frontend::BeginRunningBattle(&stem);
+  if (!episode) return false;
   cCampaignData* data = cCampaignData::GetInstance();
-  const cCampaignEpisode* episode = data->RunningEpisode();
-  std::string path, stem;
-  if (!episode || episode->kind != cCampaignEpisode::kBattle ||
-      !frontend::EpisodeScenarioPath(episode->file, &path, &stem)) {
-    frontend::FailBattleStart(frontend::Text("[LEVELFILEBAD]"));
-    return false;
-  }
-  if (!frontend::HostLocalBattle() || !frontend::ReadBattleInfo(path)) return false;
   const cEditorScenarioData* info = cEditorScenarioData::GetInstance();
   frontend::CopyBattleRules(*info);
   cGameScenarioData* game = cGameScenarioData::GetInstance();
@@ -138,10 +126,7 @@ int32_t cCampaignMenu::LastChapter() const {
 void cCampaignMenu::Refresh() {
   cCampaignData* data = cCampaignData::GetInstance();
   const int32_t c = m_shownChapter;
-  frontend::PlayChapterBackdrop(*data, c);
-  const cCampaignChapter chapter = data->GetChapter(c);
-  frontend::SetWidgetText(this, "str_chap1", chapter.subtitle.c_str());
-  frontend::ShowChapterPicture(*data, c);
+  const cCampaignChapter chapter = frontend::ShowChapter(this, c);
   for (int i = 0; i < kGroups; ++i) {
     frontend::SetWidgetState(this, Numbered("butt_episode_battle%d", i).c_str(), false, false, 3);
     frontend::SetWidgetText(this, Numbered("str_ep_cinematic%d", i).c_str(), "");
@@ -163,18 +148,7 @@ void cCampaignMenu::Refresh() {
 }
 
 int16_t cCampaignMenu::OnKey(int16_t code) {
-  if (code == kKeyAllDone) {
-    cCampaignData::GetInstance()->SetAllEpisodesDone();
-    Refresh();
-    return 1;
-  }
-  if (code == kKeyShowAll) {
-    m_showAll = 1;
-    Refresh();
-    Refresh();
-    return 1;
-  }
-  return cVorlMenu::OnKey(code);
+  return frontend::CampaignDeveloperKey(this, code) ? 1 : cVorlMenu::OnKey(code);
 }
 
 int16_t cCampaignMenu::OnClick(int32_t source, int16_t, int16_t) {

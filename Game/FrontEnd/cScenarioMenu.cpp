@@ -68,18 +68,11 @@ void cScenarioMenu::Open(int32_t id, bool advance, int32_t chapter, int32_t epis
   screen->m_endedChapter = chapter;
   screen->m_endedEpisode = episode;
   screen->m_campaignId = id;
-  cCampaignData* data = frontend::LoadCampaignById(id);
+  frontend::LoadCampaignById(id);
   // Opened afresh, so that it fills itself for this campaign.
   if (screen->m_Open) screen->cVorlMenu::Close();
   screen->cVorlMenu::Open(-1, -1);
-  if (!advance) return;
-  int32_t nextChapter, nextEpisode;
-  if (!data->NextEpisode(chapter, episode, &nextChapter, &nextEpisode)) return;
-  const cCampaignEpisode* next = data->FindEpisode(nextChapter, nextEpisode);
-  if (!next || next->kind != cCampaignEpisode::kCinematic) return;
-  data->SetEpisodeDone(nextChapter, nextEpisode);
-  screen->Refresh();
-  frontend::PlayCinematic(*next);
+  if (advance) frontend::PlayNextCinematic(screen, chapter, episode);
 }
 
 int16_t cScenarioMenu::OnOpen() {
@@ -108,10 +101,7 @@ int16_t cScenarioMenu::OnOpen() {
 void cScenarioMenu::Refresh() {
   cCampaignData* data = cCampaignData::GetInstance();
   const int32_t c = m_shownChapter;
-  frontend::PlayChapterBackdrop(*data, c);
-  const cCampaignChapter chapter = data->GetChapter(c);
-  frontend::SetWidgetText(this, "str_chap1", chapter.subtitle.c_str());
-  frontend::ShowChapterPicture(*data, c);
+  const cCampaignChapter chapter = frontend::ShowChapter(this, c);
   m_lineEpisodes.clear();
   cListBox* list = dynamic_cast<cListBox*>(FindWidget("list_scenario"));
   if (list) {
@@ -163,18 +153,7 @@ int16_t cScenarioMenu::Close() {
 }
 
 int16_t cScenarioMenu::OnKey(int16_t code) {
-  if (code == kKeyAllDone) {
-    cCampaignData::GetInstance()->SetAllEpisodesDone();
-    Refresh();
-    return 1;
-  }
-  if (code == kKeyShowAll) {
-    m_showAll = 1;
-    Refresh();
-    Refresh();
-    return 1;
-  }
-  return cVorlMenu::OnKey(code);
+  return frontend::CampaignDeveloperKey(this, code) ? 1 : cVorlMenu::OnKey(code);
 }
 
 int16_t cScenarioMenu::OnClick(int32_t source, int16_t, int16_t) {
@@ -220,15 +199,9 @@ int16_t cScenarioMenu::OnListSel(int32_t source, int32_t value) {
 
 bool cScenarioMenu::PrepareScenario() {
   SetSeriesGame(true);
-  cCampaignData* data = cCampaignData::GetInstance();
-  const cCampaignEpisode* episode = data->RunningEpisode();
-  std::string path, stem;
-  if (!episode || episode->kind != cCampaignEpisode::kBattle ||
-      !frontend::EpisodeScenarioPath(episode->file, &path, &stem)) {
-    frontend::FailBattleStart(frontend::Text("[LEVELFILEBAD]"));
-    return false;
-  }
-  if (!frontend::HostLocalBattle() || !frontend::ReadBattleInfo(path)) return false;
+  std::string stem;
+  const cCampaignEpisode* episode = frontend::BeginRunningBattle(&stem);
+  if (!episode) return false;
   cEditorScenarioData* info = cEditorScenarioData::GetInstance();
   info->m_fogOfWar = episode->fog;
   info->m_fogOfWarFixed = episode->fogLocked;
