@@ -195,7 +195,7 @@ int16_t cScenarioInfoMenu::OnOpen() {
   for (const auto& b : boxes)
     if (cWindow* box = FindWidget(b.name)) {
       box->m_Value = b.value;
-      if (b.fixed) SetEnabled(box, false);
+      SetEnabled(box, !b.fixed);
     }
 
   StopVoice();

@@ -337,7 +337,12 @@ void ORVMain::StartCampaignGame() {
   const bool started = cScenarioMenu::IsSeriesGame()
                            ? frontend::HostLocalBattle() && cScenarioInfoMenu::GetInstance()->StartScenario()
                            : cCampaignMenu::StartCampaignBattle();
-  if (!started) cCampaignMenu::OpenAfterBattle(false);
+  if (started) return;
+  if (cCampaignData::HasInstance() && cCampaignData::GetInstance()->RunningEpisode())
+    cCampaignMenu::OpenAfterBattle(false);
+  else if (cMessageBoxMenu::HasInstance())
+    // No screen to go back to: the main menu comes when the box is confirmed.
+    cMessageBoxMenu::GetInstance()->m_Callback = &OnLoadFailureConfirmed;
 }
 
 void ORVMain::ActualCloseMainGame(bool keepEditorData) {

@@ -20,6 +20,8 @@
 #include "TempFolder.h"
 #include "Game/FrontEnd/cPopupMenu.h"
 #include "Game/FrontEnd/cMainMenu.h"
+#include "Game/FrontEnd/cCampaignData.h"
+#include "Game/FrontEnd/cCampaignManager.h"
 #include "Game/FrontEnd/cScenarioMenu.h"
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cPlayerName.h"
@@ -339,6 +341,9 @@ TEST_F(MainLoopTest, MainMenuEvents) {
   EXPECT_TRUE(cScenarioMenu::GetInstance()->m_Open);
   EXPECT_EQ(cScenarioMenu::GetInstance()->m_chapterCount, 0);
   cVorlMenu::CloseAll();
+  // The catalogue of this test's folder goes with it.
+  cCampaignManager::DestroyInstance();
+  cCampaignData::DestroyInstance();
 
   // The multiplayer button leads to the protocol screen in place of the main menu.
   cMainMenu::GetInstance()->OpenWithCallback(&ORVMain::OnMainMenuEvent);
