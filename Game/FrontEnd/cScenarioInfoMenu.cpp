@@ -22,10 +22,8 @@
 #include "Game/GameData/cAgeManager.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
-#include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/cGameScenarioData.h"
-#include "Game/Scenario/cScenarioFiles.h"
 #include "Game/Sound/cvqrSoundManager.h"
 #include "Platform/win32/Win32Time.h"
 

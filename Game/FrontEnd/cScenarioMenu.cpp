@@ -7,7 +7,6 @@
 #include "Framework/Text/cAsset.h"
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Framework/Widgets/cListBox.h"
-#include "Game/FrontEnd/BattleStart.h"
 #include "Game/FrontEnd/CampaignScreens.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cCampaignData.h"
