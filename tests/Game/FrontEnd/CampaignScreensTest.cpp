@@ -18,6 +18,7 @@
 #include "Game/FrontEnd/cCampaignManager.h"
 #include "Game/FrontEnd/cCampaignMenu.h"
 #include "Game/FrontEnd/cCampaignSelectMenu.h"
+#include "Game/FrontEnd/cCutScene.h"
 #include "Game/FrontEnd/cScenarioInfoMenu.h"
 #include "Game/FrontEnd/cScenarioMenu.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
@@ -241,8 +242,14 @@ TEST_F(CampaignScreensTest, TheSeriesListsFiveUnfinishedBattlesAndKeepsEachLines
   EXPECT_EQ(TextOfWidget(screen, "str_score"), "No score");
   EXPECT_FALSE(Enabled(screen, "butt_select"));
 
+  // Battle 1 won: reopened after it, the cinematic that follows (of no file) is marked, nothing
+  // plays, and a sixth unfinished battle is listed.
   data->SetEpisodeDone(0, 1);
-  screen->Refresh();
+  cScenarioMenu::Open(data->m_header.id, true, 0, 1);
+  data = cCampaignData::GetInstance();
+  EXPECT_EQ(data->m_progress.done[2], 1);
+  EXPECT_FALSE(cCutScene::GetInstance()->IsPlaying());
+  EXPECT_EQ(screen->m_shownChapter, 0);
   EXPECT_EQ(screen->m_lineEpisodes, (std::vector<int32_t>{1, 3, 5, 7, 9, 11}));
 
   // A chapter without cinematics: each line still names its own battle.
