@@ -129,8 +129,10 @@ int16_t cScenarioInfoMenu::OnOpen() {
 
   m_scenarioVictory = info->m_victoryType <= 3 ? info->m_victoryType : 0;
   m_victoryType = m_scenarioVictory;
-  m_timeLimit = TimeLimitFromIndex(2);
-  m_pointTarget = PointsFromIndex(1);
+  // The series' own limit and target, where its episode sets them, stand: the briefing would
+  // otherwise put its defaults in their place and the episode's would never be played.
+  m_timeLimit = episode && episode->timeLimit > 0 ? episode->timeLimit : TimeLimitFromIndex(2);
+  m_pointTarget = episode && episode->targetPoint > 0 ? episode->targetPoint : PointsFromIndex(1);
   if (cDropList* drop = Find<cDropList>(this, "drop_victory")) {
     drop->Clear();
     m_victoryWidth = drop->m_Width;

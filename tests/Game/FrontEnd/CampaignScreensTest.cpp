@@ -378,6 +378,8 @@ TEST_F(BriefingTest, TheSeriesEpisodeOverridesTheScenariosRulesAndSides) {
   EXPECT_EQ(info->m_fogOfWar, 1);
   EXPECT_FALSE(Enabled(info, "check_fog"));
   EXPECT_EQ(cEditorScenarioData::GetInstance()->m_kingOfTheHillTime, 600000u);
+  EXPECT_EQ(info->m_timeLimit, 600000) << "the episode's limit survives the briefing's default";
+  EXPECT_EQ(Drop(info, "drop_time")->GetSelection(), 0);
 
   // Back: the series again, no series game and no session.
   info->OnClick(cScenarioInfoMenu::kBackId, 0, 0);

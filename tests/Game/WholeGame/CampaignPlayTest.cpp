@@ -22,6 +22,8 @@
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameTimer.h"
+#include "Game/VQRMain/ORVMain.h"
 #include "Game/WholeGame/GameDriver.h"
 
 #ifdef QM_GAME_DIR
@@ -74,6 +76,18 @@ TEST_F(CampaignPlay, TheSeriesIsReachedFromTheMainMenuAndItsBattlesAreBriefedSta
   ASSERT_TRUE(game.RunUntil([briefing] { return briefing->m_Open; }, 20));
   EXPECT_EQ(briefing->m_scenarioVictory, 1) << "the series makes the first trial king of the hill";
   ASSERT_TRUE(game.ClickWidget(briefing, "butt_start"));
+  ASSERT_TRUE(game.RunUntil([] { return cGameMode::Get().IsGame(); }, 100));
+  EXPECT_EQ(cGameScenarioData::GetInstance()->m_kingOfTheHillTime, 600000u) << "the series' ten minutes stand";
+  ASSERT_TRUE(game.RunFrames(50));
+  const int32_t played = cGameTimer::GetInstance()->m_total;
+  // Started again from its end, the battle runs anew as the briefing set it up.
+  game.App()->RequestStartGame();
+  ASSERT_TRUE(game.RunFrames(3));
+  ASSERT_TRUE(cGameMode::Get().IsGame()) << "the battle did not start again";
+  EXPECT_LT(cGameTimer::GetInstance()->m_total, played);
+  EXPECT_EQ(cGameScenarioData::GetInstance()->m_kingOfTheHillTime, 600000u);
+  EXPECT_EQ(cGameScenarioData::GetInstance()->m_victoryType, 1);
+  EXPECT_TRUE(cScenarioMenu::IsSeriesGame());
   ASSERT_TRUE(WinRunningBattle(series)) << game.Error();
   EXPECT_EQ(Done()[1], 1) << "the won battle is marked";
   EXPECT_EQ(Done()[2], 1) << "the cinematic after it was played";
