@@ -188,6 +188,12 @@ TEST_F(CampaignScreensTest, TheCampaignScreenOpensChaptersAsTheyAreWonAndShowsAl
   EXPECT_EQ(screen->m_shownChapter, 1);
   EXPECT_FALSE(Enabled(screen, "butt_next")) << "reopening hides the chapters again";
 
+  // Alt+F1 marks every episode won, into the progress file; every chapter opens.
+  screen->OnKey(cCampaignMenu::kKeyAllDone);
+  EXPECT_EQ(cCampaignData::GetInstance()->m_progress.done[2 * cCampaignProgress::kEpisodes], 1);
+  EXPECT_EQ(screen->LastChapter(), 2);
+  EXPECT_TRUE(Enabled(screen, "butt_next"));
+
   // Back leads to the select screen and ends the campaign game.
   screen->OnClick(cCampaignMenu::kBackId, 0, 0);
   EXPECT_FALSE(screen->m_Open);
