@@ -1,5 +1,7 @@
 #include "Game/FrontEnd/FrontEndWidgets.h"
 
+#include "Game/Editor/CheckedFormat.h"
+
 #include "Framework/Core/cVorlMenu.h"
 #include "Framework/Core/cWindow.h"
 #include "Framework/Text/cTextLibrary.h"
@@ -82,6 +84,14 @@ void FillFirstConversion(const char* format, bool (*fill)(const std::string&, co
   const size_t length = std::min(line.size(), size_t(size) - 1);
   std::memcpy(out, line.data(), length);
   out[length] = '\0';
+}
+
+std::string FormatNumber(const char* tag, int number) {
+  char text[160];
+  const FormatValue value = FormatValue::Int(number);
+  // A text whose conversions do not fit the one number shows nothing rather than garbage.
+  if (!FormatChecked(Text(tag), &value, 1, text, sizeof(text))) return std::string();
+  return text;
 }
 
 }  // namespace frontend

@@ -358,6 +358,16 @@ bool cCampaignData::NextEpisode(int32_t chapter, int32_t episode, int32_t* outCh
   return true;
 }
 
+void cCampaignData::SetRunningEpisode(int32_t campaignId, int32_t chapter, int32_t episode) {
+  m_runningCampaign = campaignId;
+  m_runningChapter = chapter;
+  m_runningEpisode = episode;
+}
+
+const cCampaignEpisode* cCampaignData::RunningEpisode() const {
+  return FindEpisode(m_runningChapter, m_runningEpisode);
+}
+
 int16_t cCampaignData::SaveGameBlock(cFile& stream, const StoredContext& at) {
   // Without a running episode there is no campaign game to save, and no reader would take it.
   if (!ValidSlot(m_runningChapter, m_runningEpisode)) return kStoredBadValue;

@@ -128,6 +128,11 @@ public:
   // The episode after (chapter, episode); false when there is none (outChapter -1).
   bool NextEpisode(int32_t chapter, int32_t episode, int32_t* outChapter, int32_t* outEpisode) const;
 
+  // The episode a battle runs for, set when the battle is chosen; null when none is set or it
+  // names no episode of the loaded campaign.
+  void SetRunningEpisode(int32_t campaignId, int32_t chapter, int32_t episode);
+  const cCampaignEpisode* RunningEpisode() const;
+
   int16_t SaveGameBlock(cFile& stream, const StoredContext& at);
   int16_t LoadGameBlock(cFile& stream, const StoredContext& at);
 

@@ -17,6 +17,7 @@
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cUserDrawListBox.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/FrontEnd/RuleHelp.h"
 #include "Game/FrontEnd/SideRow.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
@@ -36,10 +37,6 @@
 namespace {
 
 const char* const kFontTags[3] = {"font_system_hi", "font_system", "font_small"};
-const char* const kRuleWidgets[6] = {"drop_victory",    "drop_age",  "drop_resource",
-                                     "check_hiddenmap", "check_fog", "check_airesigns"};
-const int32_t kRuleWidgetIds[6] = {cMapSelection::kVictoryId,   cMapSelection::kAgeId, cMapSelection::kResourceId,
-                                   cMapSelection::kHiddenMapId, cMapSelection::kFogId, cMapSelection::kAIResignsId};
 
 template <class W>
 W* Find(cVorlMenu* menu, const char* name) {
@@ -73,16 +70,8 @@ void SetSizeText(cVorlMenu* menu, const char* widget, int width, int height) {
   frontend::SetWidgetText(menu, widget, text);
 }
 
-bool FillNumber(const std::string& conversion, const void* value, std::string* out) {
-  if (conversion.empty() || (conversion.back() != 'd' && conversion.back() != 'i')) return false;
-  *out = std::to_string(*static_cast<const int*>(value));
-  return true;
-}
-
 void SetPlayersText(cVorlMenu* menu, int players) {
-  char text[128];
-  frontend::FillFirstConversion(frontend::Text("[MAXPLAYERSN]"), &FillNumber, &players, text, sizeof(text));
-  frontend::SetWidgetText(menu, "str_players", text);
+  frontend::SetWidgetText(menu, "str_players", frontend::FormatNumber("[MAXPLAYERSN]", players).c_str());
 }
 
 void SetEnabled(cWindow* w, bool enabled) {
@@ -288,7 +277,7 @@ void cMapSelection::ShowSelectedMap() {
     frontend::SetWidgetText(this, "str_players", "");
     frontend::SetWidgetText(this, "str_name", "");
     SetEnabled(FindWidget("butt_continue"), false);
-    for (const char* name : kRuleWidgets) SetEnabled(FindWidget(name), false);
+    for (const char* name : frontend::kRuleWidgetNames) SetEnabled(FindWidget(name), false);
     return;
   }
   SetEnabled(FindWidget("butt_continue"), true);
@@ -645,71 +634,25 @@ int16_t cMapSelection::OnDropSel(int32_t source, int32_t value) {
 }
 
 void cMapSelection::ShowHelp(int32_t source) {
-  const char* title = "";
-  const char* desc = "";
   auto entry = [this](const char* name) {
     cDropList* drop = Find<cDropList>(this, name);
     return drop ? drop->GetSelection() : -1;
   };
-  switch (source) {
-    case kVictoryId: {
-      static const char* const pairs[4][2] = {{"[ANNIHILATION]", "[ANNIH_HELP]"},
-                                              {"[KINGOFTHEHILL]", "[KINGOFTHEHILL_HELP]"},
-                                              {"[DIEDIABLO]", "[DIEDIABLO_HELP]"},
-                                              {"[DOMINATION]", "[DOMINATION_HELP]"}};
-      const int type = ChosenVictoryType();
-      title = pairs[type >= 0 && type <= 3 ? type : 0][0];
-      desc = pairs[type >= 0 && type <= 3 ? type : 0][1];
-      break;
-    }
-    case kAgeId: {
-      cWindow* age = FindWidget("drop_age");
-      title = "[AGE]";
-      desc = age && age->m_Input ? "[AGE_DESC_A]" : "[AGE_DESC_B]";
-      break;
-    }
-    case kNeutralId: {
-      static const char* const pairs[3][2] = {{"[WEAKNEUTRAL]", "[WEAK_HELP]"},
-                                              {"[AVERAGENEUTRAL]", "[NORMAL_HELP]"},
-                                              {"[STRONGNEUTRAL]", "[STRONG_HELP]"}};
-      const int i = entry("drop_neutral");
-      if (i >= 0 && i <= 2) title = pairs[i][0], desc = pairs[i][1];
-      break;
-    }
-    case kResourceId: {
-      static const char* const pairs[3][2] = {{"[LOW_RESOURCE]", "[LOW_RESOURCE_HELP]"},
-                                              {"[MEDIUM_RESOURCE]", "[MEDIUM_RESOURCE_HELP]"},
-                                              {"[HIGH_RESOURCE]", "[HIGH_RESOURCE_HELP]"}};
-      const int i = entry("drop_resource");
-      if (i >= 0 && i <= 2) title = pairs[i][0], desc = pairs[i][1];
-      break;
-    }
-    case kHiddenMapId: title = "[HIDDENMAP]", desc = "[HIDDENMAP_DESC]"; break;
-    case kFogId: title = "[FOGOFWAR]", desc = "[FOGOFWAR_DESC]"; break;
-    case kAIResignsId: title = "[AIRESIGN]", desc = "[AIRESIGN_DESC]"; break;
-    default: break;
-  }
-  frontend::SetWidgetText(this, "str_helptitle", *title ? frontend::Text(title) : "");
-  frontend::SetWidgetText(this, "str_helpdesc", *desc ? frontend::Text(desc) : "");
+  frontend::RuleHelpState state;
+  state.victoryType = ChosenVictoryType();
+  cWindow* age = FindWidget("drop_age");
+  state.ageEnabled = age && age->m_Input;
+  state.neutralEntry = entry("drop_neutral");
+  state.resourceEntry = entry("drop_resource");
+  frontend::ShowRuleHelp(this, source, state);
 }
 
 int16_t cMapSelection::OnHover(int32_t source, int16_t, int16_t, int16_t value) {
-  bool rule = source == kNeutralId;
-  for (int32_t id : kRuleWidgetIds) rule = rule || id == source;
-  if (rule) ShowHelp(value ? source : -1);
+  if (frontend::IsRuleWidget(source)) ShowHelp(value ? source : -1);
   return 0;
 }
 
 int16_t cMapSelection::OnMouse(int32_t, int16_t x, int16_t y, int16_t) {
-  for (int i = 0; i < 6; ++i) {
-    cWindow* w = FindWidget(kRuleWidgets[i]);
-    if (!w || !w->m_Visible) continue;
-    const int left = w->GetAbsX(), top = w->GetAbsY();
-    if (x >= left && x < left + w->m_Width && y >= top && y < top + w->m_Height) {
-      ShowHelp(kRuleWidgetIds[i]);
-      return 0;
-    }
-  }
-  ShowHelp(-1);
+  ShowHelp(frontend::RuleWidgetAt(this, x, y));
   return 0;
 }

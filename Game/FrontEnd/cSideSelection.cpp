@@ -65,23 +65,14 @@ void ShowWidget(cWindow* w, bool on) {
   SetEnabled(w, on);
 }
 
-bool FillNumber(const std::string& conversion, const void* value, std::string* out) {
-  if (conversion.empty() || (conversion.back() != 'd' && conversion.back() != 'i')) return false;
-  *out = std::to_string(*static_cast<const int*>(value));
-  return true;
-}
-
 bool FillText(const std::string& conversion, const void* value, std::string* out) {
   if (conversion.empty() || conversion.back() != 's') return false;
-  *out = static_cast<const char*>(value);
+  // Appended: the text before the conversion stays.
+  *out += static_cast<const char*>(value);
   return true;
 }
 
-std::string Formatted(const char* tag, int number) {
-  char text[160];
-  frontend::FillFirstConversion(frontend::Text(tag), &FillNumber, &number, text, sizeof(text));
-  return text;
-}
+std::string Formatted(const char* tag, int number) { return frontend::FormatNumber(tag, number); }
 
 bool InSession() { return cMultiplayerManager::GetInstance()->GetTableCount() > 0; }
 

@@ -99,7 +99,7 @@ void cVictoryDefeatClickMeMenu::OnQuitAnswer(bool yes) {
   RequestEnd(0, 0);
   if (victory && cCampaignData::HasInstance()) {
     cCampaignData* campaign = cCampaignData::GetInstance();
-    campaign->SetEpisodeDone(campaign->CurrentChapter(), campaign->CurrentEpisode());
+    campaign->SetEpisodeDone(campaign->m_runningChapter, campaign->m_runningEpisode);
   }
 }
 

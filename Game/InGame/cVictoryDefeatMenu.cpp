@@ -172,7 +172,7 @@ void cVictoryDefeatMenu::FillScores() {
   SetNumber(this, "str_scenarioscore_num", score);
   if (cCampaignMenu::IsCampaignGame() && cCampaignData::HasInstance()) {
     cCampaignData* campaign = cCampaignData::GetInstance();
-    const int32_t chapter = campaign->CurrentChapter(), episode = campaign->CurrentEpisode();
+    const int32_t chapter = campaign->m_runningChapter, episode = campaign->m_runningEpisode;
     const cCampaignEpisode* current = campaign->FindEpisode(chapter, episode);
     frontend::SetWidgetText(this, "str_scenario", current ? current->name.c_str() : "");
     campaign->RecordScore(chapter, episode, score);
@@ -199,9 +199,13 @@ void cVictoryDefeatMenu::Finish() {
   Close();
   if (cCampaignMenu::IsCampaignGame() && cCampaignData::HasInstance()) {
     cCampaignData* campaign = cCampaignData::GetInstance();
-    if (m_victory) campaign->SetEpisodeDone(campaign->CurrentChapter(), campaign->CurrentEpisode());
+    if (m_victory) campaign->SetEpisodeDone(campaign->m_runningChapter, campaign->m_runningEpisode);
     campaign->SaveProgress();
-  } else if (QuitForLobby()) {
+    // The level is closed already: the player goes back to the screen the battle came from.
+    cCampaignMenu::OpenAfterBattle(m_victory);
+    return;
+  }
+  if (QuitForLobby()) {
     return;
   } else if (cVictoryDefeatMPMenu::HasInstance() && cVictoryDefeatMPMenu::GetInstance()->m_built) {
     // A ranked network game goes on to its result table, which ends the session.

@@ -280,7 +280,8 @@ void ORVMain::OnMainMenuEvent(int event) {
     // The menu closes once the screen it leads to is open; one that cannot open leaves the
     // menu as it was under its box.
     case 0:
-      if (cScenarioMenu::OpenBuiltInSeries()) menu->Close();
+      // The series closes the menu itself before its backdrop starts.
+      cScenarioMenu::StartSeries();
       break;
     case 1: {
       // A name confirmed once in this run is not asked for again.
@@ -382,7 +383,7 @@ void ORVMain::PlayMovie(const char* file) {
   StopAllSounds();
   RunMovie(false, file, 0);
   cMoviePlayer::DestroyInstance();
-  if (cCampaignMenu::IsOpen()) cCampaignMenu::OnActivate();
+  cCampaignMenu::ReopenAfterMovie();
 }
 
 void ORVMain::UpdateMovie() {

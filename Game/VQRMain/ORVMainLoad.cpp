@@ -8,7 +8,10 @@
 #include "Game/Editor/cEditorMain.h"
 #include "Game/FrontEnd/cCampaignData.h"
 #include "Game/FrontEnd/cCampaignManager.h"
+#include "Game/FrontEnd/BattleStart.h"
 #include "Game/FrontEnd/cCampaignMenu.h"
+#include "Game/FrontEnd/cScenarioInfoMenu.h"
+#include "Game/FrontEnd/cScenarioMenu.h"
 #include "Game/FrontEnd/cMoviePlayer.h"
 #include "Game/FrontEnd/cProgressScreen.h"
 #include "Game/Hud/cDamageDisplayManager.h"
@@ -326,91 +329,20 @@ void ORVMain::RestartScenario() {
   LaunchScenario();
 }
 
-// The next campaign episode: a one-player session of its own, the episode's sides set up as the
-// campaign plays them (the player on side 0, the computer everywhere else), then the level.
+// A campaign or series battle started again: the same episode, through the start its screen
+// uses. One that cannot start leaves the player on that screen, under the box that says why.
 void ORVMain::StartCampaignGame() {
   MutedEffects quiet;
   SetWaitingCursor(true);
-  const std::string path = cCampaignData::GetCurrentEpisodePath();
-  std::string stem = path.substr(path.find_last_of("\\/") == std::string::npos ? 0 : path.find_last_of("\\/") + 1);
-  if (stem.size() > 4 && strcasecmp(stem.c_str() + stem.size() - 4, ".qsc") == 0) stem.resize(stem.size() - 4);
-  if (path.empty() || !cScenarioLoader::IsSafeScenarioStem(stem.c_str())) {
-    StartupLogLine("ERROR: no campaign episode to start\n");
-    ShowStartFailure(frontend::Text("[LEVELFILEBAD]"));
-    return;
-  }
-
-  cMultiplayerManager* session = cMultiplayerManager::GetInstance();
-  cConnectionSettings local;
-  local.protocol = 2;
-  session->Initialize(&local, true);
-  session->Host("Single", 8);
-
-  // Editor data kept from the previous episode stays; otherwise the episode's is read.
-  if (!cEditorScenarioData::HasInstance() && cScenarioLoader::GetInstance()->ReadScenarioInfo(path.c_str()) != 0) {
-    cEditorScenarioData::DestroyInstance();
-    StartupLogLine("ERROR: campaign episode \"%s\" cannot be read\n", path.c_str());
-    ShowStartFailure(frontend::Text("[LEVELFILEBAD]"));
-    return;
-  }
-  const cEditorScenarioData* editor = cEditorScenarioData::GetInstance();
-  cGameScenarioData* game = cGameScenarioData::GetInstance();
-  game->m_age = editor->m_age;
-  game->m_aiResigns = editor->m_aiResigns;
-  game->m_reserved3 = editor->m_reserved3;
-  game->m_fogOfWar = editor->m_fogOfWar;
-  game->m_hiddenMap = editor->m_hiddenMap;
-  game->m_alliedVisionShared = editor->m_alliedVisionShared;
-  game->m_mapWidth = editor->m_mapWidth;
-  game->m_mapHeight = editor->m_mapHeight;
-  game->m_neutralStrength = editor->m_neutralStrength;
-  game->m_resourceSetup = editor->m_resourceSetup;
-  game->m_reserved2 = editor->m_reserved2;
-  game->m_reserved1 = editor->m_reserved1;
-  game->m_sideCount = editor->m_sideCount;
-  game->m_victoryType = editor->m_victoryType;
-  cVictoryConditions::SetVictoryType(game->m_victoryType);
-  game->m_kingOfTheHillTime = editor->m_kingOfTheHillTime;
-  game->m_kingOfTheHillTimeLeft = editor->m_kingOfTheHillTime;
-  game->m_dominationPoints = editor->m_dominationPoints;
-  game->m_startSideCount = game->m_sideCount;
-  game->m_localSide = 0;
-
-  for (int16_t slot = 0; slot < cScenarioData::kSideSlots; ++slot) {
-    const cSide* from = editor->GetSide(slot);
-    if (from == nullptr) continue;
-    game->DeleteSide(slot);
-    if (!game->CreateSide(slot)) continue;
-    cGameSide* side = game->GetGameSide(slot);
-    if (side == nullptr) continue;
-    const bool player = slot == 0;
-    side->m_controller = player ? cSide::kHuman : cSide::kComputer;
-    if (!player) side->m_aiLevel = from->m_aiLevel;
-    side->m_name = player ? "Campaign" : "AI";
-    side->m_playerSlot = session->GetHostIndex();
-    side->m_playerId = player ? static_cast<int32_t>(session->GetLocalPlayerId()) : -1;
-    side->m_civilisation = from->m_civilisation;
-    side->m_race = from->m_race;
-    side->m_resourceLevel = from->m_resourceLevel == 3 ? game->m_resourceSetup : from->m_resourceLevel;
-    side->m_startingUnits = from->m_startingUnits;
-    side->m_team = from->m_team;
-    side->ClearOtherRaceResources();
-    side->m_resources.SetPreset(side->m_resourceLevel);
-  }
-
-  cScenarioTransfer* transfer = cScenarioTransfer::GetInstance();
-  transfer->SetScenario((stem + ".qsc").c_str(), cScenarioTransfer::KIND_CAMPAIGN);
-  transfer->Start();
-  int result;
-  do {
-    result = transfer->Update();
-  } while (result == cScenarioTransfer::RUNNING);
-  if (result != cScenarioTransfer::DONE) {
-    ShowStartFailure(transfer->GetError());
-    return;
-  }
-  cDice::GetInstance()->Seed(static_cast<uint32_t>(transfer->GetSeed()));
-  LoadMainGame(path.c_str(), StoredFile::kScenario);
+  const bool started = cScenarioMenu::IsSeriesGame()
+                           ? frontend::HostLocalBattle() && cScenarioInfoMenu::GetInstance()->StartScenario()
+                           : cCampaignMenu::StartCampaignBattle();
+  if (started) return;
+  if (cCampaignData::HasInstance() && cCampaignData::GetInstance()->RunningEpisode())
+    cCampaignMenu::OpenAfterBattle(false);
+  else if (cMessageBoxMenu::HasInstance())
+    // No screen to go back to: the main menu comes when the box is confirmed.
+    cMessageBoxMenu::GetInstance()->m_Callback = &OnLoadFailureConfirmed;
 }
 
 void ORVMain::ActualCloseMainGame(bool keepEditorData) {

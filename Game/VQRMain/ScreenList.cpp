@@ -25,6 +25,10 @@
 #include "Game/InGame/cMultiplayerChat.h"
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/FrontEnd/cMoviePlayer.h"
+#include "Game/FrontEnd/cCampaignMenu.h"
+#include "Game/FrontEnd/cCampaignSelectMenu.h"
+#include "Game/FrontEnd/cScenarioInfoMenu.h"
+#include "Game/FrontEnd/cScenarioMenu.h"
 
 void DestroyAllScreens() {
   cMainMenu::DestroyInstance();
@@ -52,4 +56,9 @@ void DestroyAllScreens() {
   cMoviePlayer::DestroyInstance();
   cScriptScreenMenu::DestroyInstance();
   DestroyEditorScreens();
+  // The campaign screens, the series and its briefing.
+  cCampaignSelectMenu::DestroyInstance();
+  cCampaignMenu::DestroyInstance();
+  cScenarioInfoMenu::DestroyInstance();
+  cScenarioMenu::DestroyInstance();
 }

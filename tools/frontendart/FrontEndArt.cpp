@@ -198,6 +198,25 @@ std::vector<Picture> pictures() {
     const bool edge = at == 0 || at == 19 || y == 0 || y == 14;
     return edge ? Rgba{40, 32, 24, 255} : Rgba{c[0], c[1], c[2], 255};
   }));
+  // The series' medal: a gold disc with a darker rim.
+  out.push_back(Draw("Medal.png", 32, 32, [](int x, int y) {
+    const int dx = 2 * x - 31, dy = 2 * y - 31, d = dx * dx + dy * dy;
+    if (d > 31 * 31) return Rgba{0, 0, 0, 0};
+    return d > 25 * 25 ? Rgba{150, 100, 30, 255} : Rgba{240, 200, 90, 255};
+  }));
+  // The campaigns' chapter pictures: a sky over a land of the chapter's own colour, its horizon
+  // lower in each.
+  const Rgba lands[4] = {{70, 120, 60, 255}, {120, 100, 60, 255}, {110, 40, 36, 255}, {70, 70, 90, 255}};
+  static const char* const kChapterFiles[4] = {"Chapter0.png", "Chapter1.png", "Chapter2.png", "Chapter3.png"};
+  for (int c = 0; c < 4; ++c) {
+    out.push_back(Draw(kChapterFiles[c], 64, 64, [=](int x, int y) {
+      const int horizon = 28 + 5 * c + (x * 3 % 7) / 3;
+      if (y < horizon) return Rgba{static_cast<uint8_t>(90 + y * 2), static_cast<uint8_t>(120 + y * 2), 190, 255};
+      const int percent = 100 - (y - horizon) * 2;
+      return Rgba{static_cast<uint8_t>(lands[c].r * percent / 100), static_cast<uint8_t>(lands[c].g * percent / 100),
+                  static_cast<uint8_t>(lands[c].b * percent / 100), 255};
+    }));
+  }
   return out;
 }
 

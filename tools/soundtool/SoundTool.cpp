@@ -102,6 +102,12 @@ std::vector<uint8_t> wave_file(const std::vector<int16_t>& samples) {
   return out;
 }
 
+const std::vector<CampaignVoice>& campaign_voices() {
+  static const std::vector<CampaignVoice> voices = {{"FORD01", 2},  {"FORD02", 1},  {"FORD03", 1},  {"UNDER01", 2},
+                                                    {"UNDER02", 1}, {"TRIAL01", 2}, {"TRIAL02", 1}, {"TRIAL03", 1}};
+  return voices;
+}
+
 std::vector<int16_t> make_voice(uint32_t seconds, uint32_t seed) {
   std::vector<int16_t> out(static_cast<size_t>(kRate) * seconds, 0);
   uint32_t state = seed * 2654435761u + 1;
@@ -182,7 +188,17 @@ bool generate(const std::string& game_folder, std::string* error) {
   if (!WriteWave((misc / "Defeat.wav").string(), make_fanfare(false), error)) return false;
   const std::filesystem::path voices = std::filesystem::path(game_folder) / "English" / "CutScenes";
   std::filesystem::create_directories(voices, ec);
-  return WriteWave((voices / "Prologue.wav").string(), make_voice(12, 3), error);
+  if (!WriteWave((voices / "Prologue.wav").string(), make_voice(12, 3), error)) return false;
+  // The battle briefings: for a briefing of n parts read from its first info tag NAME, the files
+  // NAME.wav, NAME-1.wav ... NAME-(n-1).wav.
+  const std::filesystem::path briefings = std::filesystem::path(game_folder) / "English" / "CampaignVoice";
+  std::filesystem::create_directories(briefings, ec);
+  for (const CampaignVoice& v : campaign_voices())
+    for (int part = 0; part < v.parts; ++part) {
+      const std::string file = std::string(v.name) + (part > 0 ? "-" + std::to_string(part) : "") + ".wav";
+      if (!WriteWave((briefings / file).string(), make_voice(2, seed++), error)) return false;
+    }
+  return true;
 }
 
 }  // namespace soundtool

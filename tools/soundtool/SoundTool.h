@@ -18,6 +18,13 @@ struct AmbienceEntry {
 };
 const std::vector<AmbienceEntry>& ambient_sounds();
 
+// A battle briefing's voice: the name its first info tag gives, and how many parts it has.
+struct CampaignVoice {
+  const char* name;
+  int parts;
+};
+const std::vector<CampaignVoice>& campaign_voices();
+
 // The samples of one loop: its last sample leads into its first without a click.
 std::vector<int16_t> make_loop(Ambience kind, uint32_t seconds, uint32_t seed);
 // A voice for the cut scenes: syllables of a few harmonics on a gliding pitch, with pauses
@@ -29,7 +36,8 @@ std::vector<int16_t> make_fanfare(bool victory);
 // The whole wave file.
 std::vector<uint8_t> wave_file(const std::vector<int16_t>& samples);
 // Every ambient loop into game_folder/Assets/Sounds/Ambient, the end-of-game calls into
-// game_folder/Assets/Sounds/Misc and the cut scenes' voices into game_folder/English/CutScenes.
+// game_folder/Assets/Sounds/Misc, the cut scenes' voices into game_folder/English/CutScenes and
+// the briefings' voices into game_folder/English/CampaignVoice.
 bool generate(const std::string& game_folder, std::string* error);
 
 }  // namespace soundtool

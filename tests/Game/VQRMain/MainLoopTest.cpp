@@ -20,6 +20,9 @@
 #include "TempFolder.h"
 #include "Game/FrontEnd/cPopupMenu.h"
 #include "Game/FrontEnd/cMainMenu.h"
+#include "Game/FrontEnd/cCampaignData.h"
+#include "Game/FrontEnd/cCampaignManager.h"
+#include "Game/FrontEnd/cScenarioMenu.h"
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cPlayerName.h"
 #include "Game/Hud/cFloatingManager.h"
@@ -308,10 +311,9 @@ TEST_F(MainLoopTest, MainMenuEvents) {
     int event;
     const char* call;
     bool closesMenu;
-  } cases[] = {{0, "cScenarioMenu::OpenBuiltInSeries", true}, {3, "cLoadGameMenu::Open", false},
-               {4, "cChooseTutorialMenu::Open", true},        {8, "cRaceBookMenu::OpenPage 0 1", false},
-               {14, "cRaceBookMenu::OpenPage 6 1", false},    {15, "cRaceBookMenu::OpenPage 0 0", false},
-               {21, "cRaceBookMenu::OpenPage 6 0", false}};
+  } cases[] = {{3, "cLoadGameMenu::Open", false},          {4, "cChooseTutorialMenu::Open", true},
+               {8, "cRaceBookMenu::OpenPage 0 1", false},  {14, "cRaceBookMenu::OpenPage 6 1", false},
+               {15, "cRaceBookMenu::OpenPage 0 0", false}, {21, "cRaceBookMenu::OpenPage 6 0", false}};
   // None of these screens exists yet: each says so in a box over the menu, and after the box
   // the menu is open and answers the next click.
   for (const auto& c : cases) {
@@ -330,6 +332,19 @@ TEST_F(MainLoopTest, MainMenuEvents) {
     cOptionsMenu::GetInstance()->Close();
   }
   cVorlMenu::CloseAll();
+
+  // The campaign button leads to the scenario series in place of the main menu; without a
+  // series in the game folder the screen opens empty.
+  cMainMenu::GetInstance()->OpenWithCallback(&ORVMain::OnMainMenuEvent);
+  ORVMain::OnMainMenuEvent(0);
+  EXPECT_FALSE(MenuOpen());
+  EXPECT_FALSE(BoxOpen());
+  EXPECT_TRUE(cScenarioMenu::GetInstance()->m_Open);
+  EXPECT_EQ(cScenarioMenu::GetInstance()->m_chapterCount, 0);
+  cVorlMenu::CloseAll();
+  // The catalogue of this test's folder goes with it.
+  cCampaignManager::DestroyInstance();
+  cCampaignData::DestroyInstance();
 
   // The multiplayer button leads to the protocol screen in place of the main menu.
   cMainMenu::GetInstance()->OpenWithCallback(&ORVMain::OnMainMenuEvent);

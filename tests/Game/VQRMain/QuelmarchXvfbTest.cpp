@@ -1401,10 +1401,7 @@ TEST_F(QuelmarchXvfbScreens, ScreensNotBuiltYetSayItInABoxAndTheMenuStays) {
   const struct {
     const char* what;
     Box button;
-  } cases[] = {{"campaign", kCampaignButton},
-               {"load-game", kLoadGameButton},
-               {"tutorial", kTutorialButton},
-               {"race-book", kRaceBookPage}};
+  } cases[] = {{"load-game", kLoadGameButton}, {"tutorial", kTutorialButton}, {"race-book", kRaceBookPage}};
   for (const auto& c : cases) {
     ClickIn(at_, c.button);
     Shot said;
@@ -1810,6 +1807,58 @@ TEST_F(QuelmarchXvfbMenu, CtrlEQuickSavesTheGameIntoTheSavedGamesFolder) {
   EXPECT_TRUE(saved) << "no quick save at " << save;
   ASSERT_TRUE(Pictures(5));
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+namespace {
+constexpr Box kSeriesBattles = {30, 340, 300, 300};        // ScenarioMenu.xml's "list_scenario"
+constexpr Box kSeriesPlay = {814, 710, 180, 40};           // its "butt_select"
+constexpr Box kBriefingStart = {814, 710, 180, 40};        // ScenarioInfoMenu.xml's "butt_start"
+constexpr Box kBriefingDescription = {30, 310, 470, 330};  // its "list_scenario_desc"
+}  // namespace
+
+// The main menu's campaign button opens the scenario series; its first battle chosen and played
+// shows the briefing, whose start loads the battle.
+TEST_F(QuelmarchXvfbMenu, TheCampaignButtonLeadsThroughTheSeriesAndTheBriefingIntoABattle) {
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle";
+  ClickIn(at_, kCampaignButton);
+  Shot series;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kSeriesBattles) > AreaOf(at_, kSeriesBattles) / 2; },
+      &series))
+      << "no series screen after the campaign button";
+  ASSERT_TRUE(SettledIn(kSeriesBattles, &series)) << "the series screen did not settle";
+  SaveScreen(series, "quelmarch-series.ppm");
+  ClickIn(at_, {kSeriesBattles.x + 10, kSeriesBattles.y + 4, 200, 16});
+  MovePointerAway();
+  Shot chosen;
+  ASSERT_TRUE(SettledIn(kSeriesBattles, &chosen)) << "the battle list did not settle after the choice";
+  ClickIn(at_, kSeriesPlay);
+  Shot briefing;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, chosen, at_, kSeriesBattles) > AreaOf(at_, kSeriesBattles) / 4; },
+      &briefing))
+      << "no briefing after play";
+  MovePointerAway();
+  ASSERT_TRUE(SettledIn(kBriefingDescription, &briefing)) << "the briefing did not settle";
+  SaveScreen(briefing, "quelmarch-briefing.ppm");
+  ClickIn(at_, kBriefingStart);
+  Shot level;
+  const bool loaded = WaitForScreen(
+      [&](const Shot& s) {
+        return MemoryLog().find("End LoadMainGame()") != std::string::npos &&
+               ChangedIn(s, briefing, at_, kBriefingDescription) > AreaOf(at_, kBriefingDescription) / 4;
+      },
+      &level);
+  SaveScreen(level, "quelmarch-series-level.ppm");
+  ASSERT_TRUE(loaded) << "the battle was not loaded after start";
+  const std::string memory = MemoryLog();
+  EXPECT_NE(memory.find("End PostLoadSetup()"), std::string::npos) << memory;
+  EXPECT_EQ(memory.find("Begin ActualCloseMainGame()"), std::string::npos) << memory;
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the battle";
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,28 +24,31 @@ bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 }  // namespace
 
-// The game folder's front-end pictures come only from the tool: each one the assets name is
-// drawn, in a size the texture loader takes as it is.
+// The game folder's front-end pictures come only from the tool: each one the assets or the
+// campaigns' chapters name is drawn, in a size the texture loader takes as it is.
 TEST(FrontEndArt, DrawsEveryFrontEndPictureTheAssetsNameAPowerOfTwoInSize) {
   const char* source = std::getenv("QM_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
   const std::string assets = ReadAll(std::string(source) + "/data/Assets/Assets.xml");
   ASSERT_FALSE(assets.empty());
+  std::string data = assets;
+  for (const char* campaign : {"Fordfolk", "Undermarch", "Trials"})
+    data += ReadAll(std::string(source) + "/data/Assets/Campaign/" + campaign + ".xml");
 
   std::map<std::string, frontendart::Picture> drawn;
   for (frontendart::Picture& p : frontendart::pictures()) drawn[p.file] = p;
   const std::string folder = "Assets\\Graphics\\FrontEnd\\";
-  int named = 0;
-  for (size_t at = assets.find(folder); at != std::string::npos; at = assets.find(folder, at + 1)) {
+  std::set<std::string> named;
+  for (size_t at = data.find(folder); at != std::string::npos; at = data.find(folder, at + 1)) {
     const size_t start = at + folder.size();
-    const std::string file = assets.substr(start, assets.find('<', start) - start);
-    ++named;
+    const std::string file = data.substr(start, data.find_first_of("<\"", start) - start);
+    named.insert(file);
     auto it = drawn.find(file);
     ASSERT_NE(it, drawn.end()) << file << " is not drawn";
     EXPECT_TRUE(PowerOfTwo(it->second.width) && PowerOfTwo(it->second.height)) << file;
     EXPECT_EQ(it->second.rgba.size(), static_cast<size_t>(it->second.width) * it->second.height * 4) << file;
   }
-  EXPECT_EQ(named, static_cast<int>(drawn.size())) << "every picture drawn is used";
+  EXPECT_EQ(named.size(), drawn.size()) << "every picture drawn is used";
 }
 
 TEST(FrontEndArt, WritesThePicturesAsPngAndReportsAFolderItCannotMake) {

@@ -1,0 +1,31 @@
+// The campaign select screen: the human or the demon campaign, and the campaign difficulty.
+// The campaign screen's back button leads here.
+#pragma once
+
+#include <cstdint>
+
+#include "Framework/Core/cVorlMenu.h"
+
+template <class T>
+class Singleton;
+
+class cCampaignSelectMenu : public cVorlMenu {
+public:
+  enum { kBackId = 0, kDifficultyId = 21, kHumanId = 31, kDemonId = 32 };
+
+  static cCampaignSelectMenu* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+  // Opens the screen centred (the base class's Show only unhides it).
+  static void OpenScreen();
+
+  int16_t Close() override;
+  int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
+  int16_t OnHover(int32_t source, int16_t x, int16_t y, int16_t value) override;
+  int16_t OnDropSel(int32_t source, int32_t value) override;
+  int16_t OnOpen() override;
+
+private:
+  friend class Singleton<cCampaignSelectMenu>;
+  cCampaignSelectMenu();
+};
