@@ -4,3 +4,9 @@
 void cCommandPanel::Show() {}
 // Not built yet: the command panel.
 void cCommandPanel::Hide() {}
+// Not built yet: the command panel's repair button; nothing is repaired.
+void cCommandPanel::ToggleRepair() {}
+// Not built yet: the command panel's promotion; nothing is promoted.
+void cCommandPanel::PromoteSelection(int) {}
+// Not built yet: the command panel.
+void cCommandPanel::RefreshAttackModeButton() {}
