@@ -292,14 +292,25 @@ int16_t cGameInputHandler::OnLeftUp(int16_t x, int16_t y) {
   return 0;
 }
 
+namespace {
+
+// The type of a placement record: its index in the registry, null for none.
+const cMapObject* PlacedType(const cBuildingPlacement& placement) {
+  if (placement.m_typeIndex < 0 || !cActiveObjectManager::HasInstance()) return nullptr;
+  return cActiveObjectManager::GetInstance()->GetTypeAt(placement.m_typeIndex);
+}
+
+}  // namespace
+
 bool cGameInputHandler::ConfirmPlacement() {
   if (m_placement.m_cellX == -1 || m_placement.m_cellY == -1 || !CanPlaceAt(m_placement.m_cellX, m_placement.m_cellY))
     return true;
   const int16_t side = LocalSide();
   cGameSide* owner = cGameScenarioData::GetInstance()->GetGameSide(side);
   cBuildingInstance* producer = m_placement.m_reference != -1 ? BuildingById(m_placement.m_reference) : nullptr;
-  if (producer && owner) {
-    if (const ProductionOption* option = producer->FindProductionOption(1, m_placement.m_typeIndex)) {
+  const cMapObject* type = PlacedType(m_placement);
+  if (producer && owner && type) {
+    if (const ProductionOption* option = producer->FindProductionOption(1, type->m_id)) {
       // An unaffordable placement stays, so the player may wait for the stock to grow.
       if (!owner->m_resources.CanAfford(option->cost)) return true;
       owner->m_resources -= option->cost;
@@ -319,9 +330,7 @@ bool cGameInputHandler::ConfirmPlacement() {
 void cGameInputHandler::PlaceOnHost() {
   const int16_t side = LocalSide();
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  const cMapObject* type = m_placement.m_typeIndex >= 0 && cActiveObjectManager::HasInstance()
-                               ? cActiveObjectManager::GetInstance()->GetTypeAt(m_placement.m_typeIndex)
-                               : nullptr;
+  const cMapObject* type = PlacedType(m_placement);
   const int16_t typeId = type ? type->m_id : -1;
   cBuildingInstance* building = nullptr;
   switch (m_placement.m_buildingKind) {

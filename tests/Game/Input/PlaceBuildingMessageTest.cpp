@@ -207,4 +207,82 @@ TEST_F(PlaceBuildingMessageTest, TheHostBuildsAClientsPlacementAndTellsEveryMach
   cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 
+// The game handler's confirmation of a placement: the record the player placed, a city of the
+// demo's type at (20, 20) for side 2, made by the lair.
+class PlacementConfirmTest : public PlaceBuildingMessageTest {
+protected:
+  cGameInputHandler* Placing() {
+    cGameInputHandler* input = cGameInputHandler::GetInstance();
+    input->m_placement.m_active = 1;
+    input->m_placement.m_class = PLACEMENT_BUILDING;
+    input->m_placement.m_cellX = 20;
+    input->m_placement.m_cellY = 20;
+    input->m_placement.m_typeIndex = cActiveObjectManager::GetInstance()->GetTypeIndex(city_->m_id);
+    input->m_placement.m_buildingKind = 1;
+    input->m_placement.m_reference = 50;
+    input->m_placement.m_heading = 0.5f;
+    return input;
+  }
+};
+
+TEST_F(PlacementConfirmTest, ASinglePlayersReleaseBuildsTurnsAndAttachesTheBuildingOnceItIsPaidFor) {
+  SetMode(ORVMain::MODE_GAME);
+  cGameMode::SetLocalSide(2);
+  cBuildingInstance* parent = dynamic_cast<cBuildingInstance*>(parent_);
+  ASSERT_NE(parent, nullptr);
+  parent->m_values.maxBuildings[2] = 4;
+  // The lair's option for the city costs more gold than the side has: the placement waits.
+  ProductionOption option;
+  option.kind = 1;
+  option.id = city_->m_id;
+  option.cost.m_amount[cResourceAmounts::GOLD] = 500.0f;
+  parent->m_productionOptions[0][1].push_back(option);
+  cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(2);
+  side->m_resources.m_amount[cResourceAmounts::GOLD] = 100.0f;
+  cGameInputHandler* input = Placing();
+  input->OnLeftUp(300, 300);
+  EXPECT_EQ(CityAt20(), nullptr);
+  EXPECT_EQ(input->m_placement.m_active, 1) << "an unaffordable placement stays";
+
+  side->m_resources.m_amount[cResourceAmounts::GOLD] = 700.0f;
+  input->OnLeftUp(300, 300);
+  cBuildingInstance* city = CityAt20();
+  ASSERT_NE(city, nullptr);
+  EXPECT_EQ(input->m_placement.m_active, 0);
+  EXPECT_EQ(city->m_side, 2);
+  EXPECT_FLOAT_EQ(city->m_heading, 0.5f);
+  EXPECT_NE(std::find(parent->m_attached.begin(), parent->m_attached.end(), city->m_id), parent->m_attached.end());
+  EXPECT_FLOAT_EQ(side->m_resources.m_amount[cResourceAmounts::GOLD], 200.0f);
+}
+
+TEST_F(PlacementConfirmTest, AClientsReleaseSendsTheHostOneRequestItAcceptsAndBuildsNothing) {
+  NetMachine h, c;
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
+  cGameScenarioData::GetInstance()->GetGameSide(2)->m_playerId = static_cast<int32_t>(c.Id());
+  dynamic_cast<cBuildingInstance*>(parent_)->m_values.maxBuildings[2] = 4;
+  SetMode(ORVMain::MODE_GAME);
+  c.Use();
+  PlayNetworkGame();
+  cGameMode::SetSessionRunning(true);
+  cGameMode::SetLocalSide(2);
+
+  cGameInputHandler* input = Placing();
+  input->OnLeftUp(300, 300);
+  EXPECT_EQ(input->m_placement.m_active, 0);
+  EXPECT_EQ(CityAt20(), nullptr) << "a client leaves the building to the host";
+  ASSERT_TRUE(PumpUntil([&] { return FirstOf(h, 312) != nullptr; }, [&] { UpdateAll({&h, &c}); }));
+  for (int i = 0; i < 5; ++i) UpdateAll({&h, &c});
+  EXPECT_EQ(h.Received(312), 1);
+  const NetMachine::Got request = *FirstOf(h, 312);
+  EXPECT_EQ(request.sender, c.Id());
+  cPlaceBuildingMessage asked;
+  ASSERT_TRUE(DecodeNet(&asked, request.bytes.data() + 2, static_cast<uint16_t>(request.bytes.size() - 2)));
+  h.Use();
+  EXPECT_EQ(RefusePlaceBuilding(request.sender, asked), nullptr);
+  EXPECT_EQ(asked.side, 2);
+  EXPECT_EQ(asked.parent, 50);
+  EXPECT_EQ(CityAt20(), nullptr);
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "MapMouseFixture.h"
 #include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32Window.h"
 
@@ -27,39 +28,8 @@
 
 namespace {
 
-class WholeGameMouse : public ::testing::Test {
+class WholeGameMouse : public MapMouseFixture {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(game_.Start()) << game_.Error();
-    ASSERT_TRUE(game_.StartSkirmish(GameDriver::Skirmish{})) << game_.Error();
-    game_.HoldAllArmies();
-    ASSERT_TRUE(game_.RunFrames(5)) << game_.Error();
-    side_ = static_cast<int16_t>(game_.LocalSide()->m_index);
-    // The camera over the first of the side's start guards, so that they stand in view.
-    cListIterator guards;
-    guards.Init(cListManager::LIST_SIDE, 1, side_);
-    const cMapObjectActiveInstance* guard = guards.First();
-    ASSERT_NE(guard, nullptr);
-    anchor_ = guard->m_gridPos;
-    cGameInputHandler::GetInstance()->LookAtExact(guard->m_position);
-    ASSERT_TRUE(game_.RunFrames(3)) << game_.Error();
-  }
-  void TearDown() override { game_.Stop(); }
-
-  // The layout point over an object's model; false when it is not in view.
-  static bool PointOver(const cMapObjectActiveInstance* object, int* x, int* y) {
-    BoundingSphere sphere{};
-    if (!object->m_actor || !object->m_actor->get_bounding_sphere(&sphere, 1)) return false;
-    const float centre[3] = {sphere.center.x, sphere.center.y, sphere.center.z};
-    return GameDriver::LayoutPointOf(centre, x, y);
-  }
-  // The layout point over the middle of a cell; false when it is not in view.
-  static bool PointOverCell(GridPos cell, int* x, int* y) {
-    const cMapSystem* map = cMapSystem::GetInstance();
-    const float world[3] = {cell.x * 60.0f + 30.0f, cell.y * 60.0f + 30.0f,
-                            static_cast<float>(map->GetGrid(cell)->m_height)};
-    return GameDriver::LayoutPointOf(world, x, y);
-  }
   // The local side's armies that show in the view, each with its point.
   struct Shown {
     cArmyInstance* army;
@@ -75,17 +45,11 @@ protected:
     }
     return shown;
   }
-  // A free cell in view near the first guard, at least `away` cells from it.
+  // A free cell in view near the first guard, at least `away` cells from it, with its point.
   GridPos FreeCellInView(int16_t away, int* x, int* y) const {
-    const GridPos home = anchor_;
-    const cMapSystem* map = cMapSystem::GetInstance();
-    for (int16_t d = away; d < away + 12; ++d)
-      for (const GridPos step : {GridPos(1, 0), GridPos(0, 1), GridPos(-1, 0), GridPos(0, -1)}) {
-        const GridPos cell(static_cast<int16_t>(home.x + step.x * d), static_cast<int16_t>(home.y + step.y * d));
-        const cMapGrid* grid = map->GetGrid(cell);
-        if (grid && grid->IsFree() && PointOverCell(cell, x, y)) return cell;
-      }
-    return GridPos();
+    const std::vector<GridPos> cells = FreeCellsInView(away, 1);
+    if (cells.empty() || !PointOverCell(cells[0], x, y)) return GridPos();
+    return cells[0];
   }
   static int SelectedCount() { return cListManager::GetInstance()->m_selectionCount; }
   void ClickWith(WPARAM key, int x, int y, bool right) {
@@ -94,10 +58,6 @@ protected:
     game_.HoldKey(key, false);
     ASSERT_TRUE(game_.RunFrames(2)) << game_.Error();
   }
-
-  GameDriver game_;
-  int16_t side_ = -1;
-  GridPos anchor_;
 };
 
 TEST_F(WholeGameMouse, ClicksSelectAndShiftTogglesAndRightClicksMoveTheSelectionInFormation) {
@@ -172,9 +132,7 @@ TEST_F(WholeGameMouse, ADoubleClickSelectsTheOwnArmiesOfItsTypeInViewAndShiftOnA
   EXPECT_GE(selectedOfType, sameType) << "every own army of the type in view";
 
   // An enemy army beside them: SHIFT on it replaces the own selection with it alone.
-  int16_t enemySide = -1;
-  for (int16_t s = 0; s < 8 && enemySide < 0; ++s)
-    if (s != side_ && cGameScenarioData::GetInstance()->GetGameSide(s)) enemySide = s;
+  const int16_t enemySide = OtherSide();
   ASSERT_GE(enemySide, 0);
   int x = 0, y = 0;
   const GridPos cell = FreeCellInView(4, &x, &y);
@@ -213,10 +171,8 @@ TEST_F(WholeGameMouse, RightClicksOnObjectsGuardAttackOrSelectByWhoseTheyAre) {
   EXPECT_EQ(own->m_orders.Front()->m_type, ORDER_GUARD);
 
   // An allied army: nothing without CTRL, an attack with it.
-  int16_t allySide = -1;
+  const int16_t allySide = OtherSide();
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-  for (int16_t s = 0; s < 8 && allySide < 0; ++s)
-    if (s != side_ && scenario->GetGameSide(s)) allySide = s;
   ASSERT_GE(allySide, 0);
   // Scripts decide this game, so that no enemy left standing does not end it.
   cVictoryConditions::SetVictoryType(VICTORY_CUSTOM);

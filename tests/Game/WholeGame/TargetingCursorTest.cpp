@@ -22,6 +22,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "MapMouseFixture.h"
 #include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32Window.h"
 
@@ -29,54 +30,16 @@
 
 namespace {
 
-class WholeGameTargeting : public ::testing::Test {
+class WholeGameTargeting : public MapMouseFixture {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(game_.Start()) << game_.Error();
-    ASSERT_TRUE(game_.StartSkirmish(GameDriver::Skirmish{})) << game_.Error();
-    game_.HoldAllArmies();
-    ASSERT_TRUE(game_.RunFrames(5)) << game_.Error();
-    side_ = static_cast<int16_t>(game_.LocalSide()->m_index);
-    // The camera over the first of the side's start guards, so that they stand in view.
-    cListIterator guards;
-    guards.Init(cListManager::LIST_SIDE, 1, side_);
-    const cMapObjectActiveInstance* guard = guards.First();
-    ASSERT_NE(guard, nullptr);
-    anchor_ = guard->m_gridPos;
-    cGameInputHandler::GetInstance()->LookAtExact(guard->m_position);
-    ASSERT_TRUE(game_.RunFrames(3)) << game_.Error();
+    MapMouseFixture::SetUp();
+    if (HasFatalFailure()) return;
     input_ = cGameInputHandler::GetInstance();
     cListIterator it;
     it.Init(cListManager::LIST_SIDE, 1, side_);
     for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) own_.push_back(static_cast<cArmyInstance*>(o));
     ASSERT_GE(own_.size(), 2u);
-  }
-  void TearDown() override { game_.Stop(); }
-
-  static bool PointOverCell(GridPos cell, int* x, int* y) {
-    const float world[3] = {cell.x * 60.0f + 30.0f, cell.y * 60.0f + 30.0f,
-                            static_cast<float>(cMapSystem::GetInstance()->GetGrid(cell)->m_height)};
-    return GameDriver::LayoutPointOf(world, x, y);
-  }
-  static bool PointOver(const cMapObjectActiveInstance* object, int* x, int* y) {
-    BoundingSphere sphere{};
-    if (!object->m_actor || !object->m_actor->get_bounding_sphere(&sphere, 1)) return false;
-    const float centre[3] = {sphere.center.x, sphere.center.y, sphere.center.z};
-    return GameDriver::LayoutPointOf(centre, x, y);
-  }
-  // Free cells in view near the first guard, each at least `away` cells from it.
-  std::vector<GridPos> FreeCellsInView(int16_t away, size_t count) const {
-    std::vector<GridPos> cells;
-    const GridPos home = anchor_;
-    const cMapSystem* map = cMapSystem::GetInstance();
-    for (int16_t d = away; d < away + 14 && cells.size() < count; d += 2)
-      for (const GridPos step : {GridPos(1, 0), GridPos(0, 1), GridPos(-1, 0), GridPos(0, -1)}) {
-        const GridPos cell(static_cast<int16_t>(home.x + step.x * d), static_cast<int16_t>(home.y + step.y * d));
-        const cMapGrid* grid = map->GetGrid(cell);
-        int x = 0, y = 0;
-        if (cells.size() < count && grid && grid->IsFree() && PointOverCell(cell, &x, &y)) cells.push_back(cell);
-      }
-    return cells;
   }
   void ClickCell(GridPos cell, bool shift) {
     int x = 0, y = 0;
@@ -91,9 +54,6 @@ protected:
     for (cMapObjectActiveInstance* o : objects) ASSERT_TRUE(o->Select());
   }
 
-  GameDriver game_;
-  int16_t side_ = -1;
-  GridPos anchor_;
   cGameInputHandler* input_ = nullptr;
   std::vector<cArmyInstance*> own_;
 };
@@ -101,7 +61,7 @@ protected:
 TEST_F(WholeGameTargeting, WaypointsLaidInArmyRallyCloseIntoALoopOnTheirFirstPoint) {
   cArmyInstance* army = own_[0];
   SelectOnly({army});
-  const std::vector<GridPos> cells = FreeCellsInView(5, 2);
+  const std::vector<GridPos> cells = FreeCellsInView(5, 2, 2);
   ASSERT_EQ(cells.size(), 2u);
   // What the command panel's rally button does.
   input_->m_mode = INPUT_ARMY_RALLY;
@@ -120,7 +80,7 @@ TEST_F(WholeGameTargeting, WaypointsLaidInArmyRallyCloseIntoALoopOnTheirFirstPoi
 }
 
 TEST_F(WholeGameTargeting, AChestGoesToTheNearestArmyAndARallyPointMovesOnlyWhenTheCellDiffers) {
-  const std::vector<GridPos> cells = FreeCellsInView(4, 2);
+  const std::vector<GridPos> cells = FreeCellsInView(4, 2, 2);
   ASSERT_EQ(cells.size(), 2u);
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   int16_t chestType = -1;
@@ -166,7 +126,7 @@ TEST_F(WholeGameTargeting, AChestGoesToTheNearestArmyAndARallyPointMovesOnlyWhen
 }
 
 TEST_F(WholeGameTargeting, TargetingClicksEndTheirModes) {
-  const std::vector<GridPos> cells = FreeCellsInView(4, 1);
+  const std::vector<GridPos> cells = FreeCellsInView(4, 1, 2);
   ASSERT_EQ(cells.size(), 1u);
   // A demonstone press on an own army uses no power and selects it as a plain press would.
   int x = 0, y = 0;
@@ -209,12 +169,10 @@ TEST_F(WholeGameTargeting, TargetingClicksEndTheirModes) {
 
 TEST_F(WholeGameTargeting, TheCursorTableTheEdgesAndTheSummonCursorOncePerCell) {
   cArmyInstance* army = own_[0];
-  int16_t otherSide = -1;
+  const int16_t otherSide = OtherSide();
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-  for (int16_t s = 0; s < 8 && otherSide < 0; ++s)
-    if (s != side_ && scenario->GetGameSide(s)) otherSide = s;
   ASSERT_GE(otherSide, 0);
-  const std::vector<GridPos> cells = FreeCellsInView(4, 2);
+  const std::vector<GridPos> cells = FreeCellsInView(4, 2, 2);
   ASSERT_EQ(cells.size(), 2u);
   cArmyInstance* enemy =
       cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(army->m_typeId, otherSide, cells[0], 0);
