@@ -27,16 +27,24 @@ bool WestBankRay(int, int, LineSegment* out) {
   return true;
 }
 
-// `count` armies of the local side on free cells around the west bank's middle, by id.
-std::vector<cArmyInstance*> PlaceArmies(int count) {
+// `count` armies of the local side on free cells around the west bank's middle; fewer (and the
+// benchmark skipped) when Twin Fords did not load or has no room for them.
+std::vector<cArmyInstance*> PlaceArmies(const bench::TwinFordsGame& game, int count, benchmark::State& state) {
   std::vector<cArmyInstance*> armies;
+  if (!game.loaded()) {
+    state.SkipWithError("Twin Fords did not load");
+    return armies;
+  }
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
   if (cGameMode::Get().GetLocalSide() < 0) cGameMode::SetLocalSide(0);
   const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
   int16_t type = -1;
   for (int i = 0; i < types->GetTypeCount() && type < 0; ++i)
     if (const cArmy* army = dynamic_cast<const cArmy*>(types->GetTypeAt(i))) type = army->m_id;
-  if (type < 0) return armies;
+  if (type < 0) {
+    state.SkipWithError("the game data has no army type");
+    return armies;
+  }
   const cMapSystem* map = cMapSystem::GetInstance();
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   for (int16_t y = 20; y < 100 && static_cast<int>(armies.size()) < count; y += 2)
@@ -46,16 +54,14 @@ std::vector<cArmyInstance*> PlaceArmies(int count) {
       if (cArmyInstance* army = table->CreateArmyAt(type, cGameMode::Get().GetLocalSide(), GridPos(x, y), 0))
         armies.push_back(army);
     }
+  if (static_cast<int>(armies.size()) < count) state.SkipWithError("Twin Fords has no room for the armies");
   return armies;
 }
 
 void BM_GameInputAfterMove500(benchmark::State& state) {
   bench::TwinFordsGame game;
-  const std::vector<cArmyInstance*> armies = game.loaded() ? PlaceArmies(500) : std::vector<cArmyInstance*>();
-  if (armies.size() < 500) {
-    state.SkipWithError("Twin Fords did not load with room for the armies");
-    return;
-  }
+  const std::vector<cArmyInstance*> armies = PlaceArmies(game, 500, state);
+  if (armies.size() < 500) return;
   cInputHandler::SetSegmentSourceForTesting(&WestBankRay);
   cGameInputHandler* input = cGameInputHandler::GetInstance();
   input->m_mouseX = 512;
@@ -77,11 +83,8 @@ BENCHMARK(BM_GameInputAfterMove500)->Unit(benchmark::kMicrosecond);
 
 void BM_GameInputMove128(benchmark::State& state) {
   bench::TwinFordsGame game;
-  const std::vector<cArmyInstance*> armies = game.loaded() ? PlaceArmies(128) : std::vector<cArmyInstance*>();
-  if (armies.size() < 128) {
-    state.SkipWithError("Twin Fords did not load with room for the armies");
-    return;
-  }
+  const std::vector<cArmyInstance*> armies = PlaceArmies(game, 128, state);
+  if (armies.size() < 128) return;
   cSelectionManager::ClearSelection();
   for (cArmyInstance* army : armies) army->Select();
   cGameInputHandler* input = cGameInputHandler::GetInstance();
