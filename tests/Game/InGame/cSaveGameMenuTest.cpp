@@ -120,6 +120,18 @@ TEST_F(SaveGameMenuTest, NamesThatWouldLeaveTheFolderAreRefusedAndNothingIsWritt
   EXPECT_EQ(path, Folder() + "fine.sav");
 }
 
+TEST_F(SaveGameMenuTest, TheQuickSavesTranslatedNameStaysOnePlainFileInTheFolder) {
+  const struct {
+    const char* translated;
+    const char* name;
+  } cases[] = {{"Quick Save", "Quick Save"},       {"..\\..\\Evil", "Evil"}, {"a/b:c", "abc"},
+               {"Snel..bewaard.", "Snel.bewaard"}, {"\t\n", "QuickSave"},    {"", "QuickSave"}};
+  for (const auto& c : cases) EXPECT_EQ(cPopupInfo::QuickSaveName(c.translated), c.name) << c.translated;
+  cTextLibrary::GetInstance()->SetText("[QUICK_SAVE]", "../../outside");
+  ASSERT_TRUE(cPopupInfo::QuickSave());
+  EXPECT_EQ(std::string(cPopupInfo::GetInstance()->m_path), Folder() + "outside.sav");
+}
+
 TEST_F(SaveGameMenuTest, ASecondSaveIsDroppedAndTheSpeedComesBackAfterTheThirdFrame) {
   cGameTimer::GetInstance()->SetSpeed(5);
   cPopupInfo* popup = cPopupInfo::GetInstance();
