@@ -157,8 +157,9 @@ bool cGameInputHandler::TargetingPress(int16_t x, int16_t y) {
       return false;
     }
     case INPUT_SUMMON_TARGET: {
+      // The clicked cell itself must be seen: the cursor's cell may be one the mouse left.
       if (CellAt(x, y, &cell) && cMapSystem::GetInstance()->GetGrid(cell)->IsFree() &&
-          !HiddenFrom(m_cursorCell, m_summonSide)) {
+          !HiddenFrom(cell, m_summonSide)) {
         // The host checks the side and pays the essence; this machine only asks.
         cSummonUnitMessage summon;
         summon.army = -1;

@@ -21,6 +21,8 @@
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cListManager.h"
+#include "Engine/ar3d/LineSegment.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Scenario/cGameSide.h"
 #include "InputFixture.h"
 
@@ -207,10 +209,16 @@ TEST_F(PlaceBuildingMessageTest, TheHostBuildsAClientsPlacementAndTellsEveryMach
   cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 
-// The game handler's confirmation of a placement: the record the player placed, a city of the
-// demo's type at (20, 20) for side 2, made by the lair.
-class PlacementConfirmTest : public PlaceBuildingMessageTest {
+// The game handler's clicks that the host carries out: the confirmation of a placement (the
+// record the player placed, a city of the demo's type at (20, 20) for side 2, made by the lair)
+// and a summon.
+class HostRequestClickTest : public PlaceBuildingMessageTest {
 protected:
+  // Every screen point looks straight down onto cell (10, 10).
+  static bool OntoCell10(int, int, LineSegment* out) {
+    *out = {{600.0f, 600.0f, 1000.0f}, {600.0f, 600.0f, -1000.0f}};
+    return true;
+  }
   cGameInputHandler* Placing() {
     cGameInputHandler* input = cGameInputHandler::GetInstance();
     input->m_placement.m_active = 1;
@@ -225,7 +233,7 @@ protected:
   }
 };
 
-TEST_F(PlacementConfirmTest, ASinglePlayersReleaseBuildsTurnsAndAttachesTheBuildingOnceItIsPaidFor) {
+TEST_F(HostRequestClickTest, ASinglePlayersReleaseBuildsTurnsAndAttachesTheBuildingOnceItIsPaidFor) {
   SetMode(ORVMain::MODE_GAME);
   cGameMode::SetLocalSide(2);
   cBuildingInstance* parent = dynamic_cast<cBuildingInstance*>(parent_);
@@ -255,7 +263,7 @@ TEST_F(PlacementConfirmTest, ASinglePlayersReleaseBuildsTurnsAndAttachesTheBuild
   EXPECT_FLOAT_EQ(side->m_resources.m_amount[cResourceAmounts::GOLD], 200.0f);
 }
 
-TEST_F(PlacementConfirmTest, AClientsReleaseSendsTheHostOneRequestItAcceptsAndBuildsNothing) {
+TEST_F(HostRequestClickTest, AClientsReleaseSendsTheHostOneRequestItAcceptsAndBuildsNothing) {
   NetMachine h, c;
   ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
   cGameScenarioData::GetInstance()->GetGameSide(2)->m_playerId = static_cast<int32_t>(c.Id());
@@ -282,6 +290,49 @@ TEST_F(PlacementConfirmTest, AClientsReleaseSendsTheHostOneRequestItAcceptsAndBu
   EXPECT_EQ(asked.side, 2);
   EXPECT_EQ(asked.parent, 50);
   EXPECT_EQ(CityAt20(), nullptr);
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
+}
+
+TEST_F(HostRequestClickTest, ASummonClickAsksTheHostForAFreeCellOnlyAndEndsTheMode) {
+  NetMachine h, c;
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
+  SetMode(ORVMain::MODE_GAME);
+  c.Use();
+  PlayNetworkGame();
+  cGameMode::SetSessionRunning(true);
+  cGameMode::SetLocalSide(2);
+  GlobalVisibilityMap::SetDisabled(1);
+  cInputHandler::SetSegmentSourceForTesting(&OntoCell10);
+  cGameInputHandler* input = cGameInputHandler::GetInstance();
+  const auto summon = [&] {
+    input->SetSummonTarget(2, 7, 40);
+    input->m_mode = INPUT_SUMMON_TARGET;
+    input->OnLeftDown(300, 300);
+    input->OnLeftUp(300, 300);
+    EXPECT_EQ(input->m_mode, INPUT_NORMAL);
+    EXPECT_EQ(input->m_cursorCache, 0);
+  };
+
+  summon();
+  ASSERT_TRUE(PumpUntil([&] { return FirstOf(h, 322) != nullptr; }, [&] { UpdateAll({&h, &c}); }));
+  cSummonUnitMessage asked;
+  const NetMachine::Got request = *FirstOf(h, 322);
+  ASSERT_TRUE(DecodeNet(&asked, request.bytes.data() + 2, static_cast<uint16_t>(request.bytes.size() - 2)));
+  EXPECT_EQ(asked.army, -1) << "the host gives the army its id";
+  EXPECT_EQ(asked.type, 7);
+  EXPECT_EQ(asked.side, 2);
+  EXPECT_EQ(asked.cell.x, 10);
+  EXPECT_EQ(asked.cell.y, 10);
+  EXPECT_EQ(asked.cost, 40);
+
+  // An occupied cell asks for nothing.
+  cMapSystem::GetInstance()->GetGrid(10, 10)->m_blockerCount = 1;
+  summon();
+  for (int i = 0; i < 10; ++i) UpdateAll({&h, &c});
+  EXPECT_EQ(h.Received(322), 1);
+  cMapSystem::GetInstance()->GetGrid(10, 10)->m_blockerCount = 0;
+  GlobalVisibilityMap::SetDisabled(0);
+  cInputHandler::SetSegmentSourceForTesting(nullptr);
   cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 
