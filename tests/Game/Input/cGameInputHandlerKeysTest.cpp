@@ -1,5 +1,7 @@
-// The game handler's own keys: game speed within its bounds and only in a one-machine game,
-// and the cheat toggle and cheat keys, which a multiplayer game never lets act.
+// The game handler's own keys: game speed within its bounds and only in a one-machine game, the
+// cheat toggle and cheat keys, which a multiplayer game never lets act, and the save screen,
+// which a multiplayer game does not open.
+#include "Game/InGame/cSaveGameMenu.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "InputFixture.h"
@@ -83,6 +85,14 @@ TEST_F(cGameInputHandlerKeysTest, ACheatKeyActsOnlyWithTheFlagSetAndNeverInAMult
     cGameMode::SetRole(c.role);
     handler_->OnKey(unlock);
     EXPECT_EQ(cListManager::AllowsSelectionChanges(), !c.acts) << int(c.flag) << " " << c.role;
+  }
+}
+
+TEST_F(cGameInputHandlerKeysTest, TheSaveScreenKeyOpensNothingInAMultiplayerGame) {
+  for (cGameMode::Role role : {cGameMode::ROLE_HOST, cGameMode::ROLE_CLIENT}) {
+    cGameMode::SetRole(role);
+    handler_->OnKey(KEY_CTRL + 'S');
+    EXPECT_FALSE(cSaveGameMenu::HasInstance()) << role;
   }
 }
 
