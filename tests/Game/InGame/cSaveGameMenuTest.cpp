@@ -10,6 +10,7 @@
 #include "Game/FrontEnd/cYesNoMenu.h"
 #include "Game/InGame/cPopupInfo.h"
 #include "Game/InGame/cSaveGameMenu.h"
+#include "Game/Input/cGameInputHandler.h"
 #include "Platform/win32/Win32File.h"
 
 #include <algorithm>
@@ -130,6 +131,17 @@ TEST_F(SaveGameMenuTest, TheQuickSavesTranslatedNameStaysOnePlainFileInTheFolder
   cTextLibrary::GetInstance()->SetText("[QUICK_SAVE]", "../../outside");
   ASSERT_TRUE(cPopupInfo::QuickSave());
   EXPECT_EQ(std::string(cPopupInfo::GetInstance()->m_path), Folder() + "outside.sav");
+}
+
+// Every machine of a network game keeps the whole game, so each may keep its own copy.
+TEST_F(SaveGameMenuTest, CtrlEQuickSavesEvenInAMultiplayerGame) {
+  cGameMode::SetRole(cGameMode::ROLE_CLIENT);
+  cGameInputHandler::GetInstance()->OnKey(KEY_CTRL + 'E');
+  ASSERT_TRUE(cPopupInfo::HasInstance());
+  EXPECT_EQ(cPopupInfo::GetInstance()->m_mode, cPopupInfo::kQuickSave);
+  EXPECT_EQ(std::string(cPopupInfo::GetInstance()->m_path), Folder() + "Quick Save.sav");
+  cGameInputHandler::DestroyInstance();
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 
 TEST_F(SaveGameMenuTest, ASecondSaveIsDroppedAndTheSpeedComesBackAfterTheThirdFrame) {
