@@ -154,6 +154,19 @@ TEST_F(WholeGameTargeting, TargetingClicksEndTheirModes) {
   EXPECT_EQ(input_->m_mode, INPUT_NORMAL);
   ASSERT_GE(own_[0]->m_orders.GetCount(), 1);
   EXPECT_EQ(own_[0]->m_orders.Front()->m_type, ORDER_GUARD_AREA);
+  // Building rally: a click on the ground adds a rally point to the selected own building, and
+  // SHIFT keeps the mode for the next.
+  cBuildingInstance* home = game_.StartBuilding();
+  SelectOnly({home});
+  home->ClearRallyPoints();
+  input_->m_mode = INPUT_BUILDING_RALLY;
+  ClickCell(cells[0], true);
+  EXPECT_EQ(input_->m_mode, INPUT_BUILDING_RALLY);
+  EXPECT_EQ(home->m_rallyPoints.size(), 1u);
+  ClickCell(cells[0], false);
+  EXPECT_EQ(input_->m_mode, INPUT_NORMAL);
+  EXPECT_EQ(home->m_rallyPoints.size(), 2u);
+  SelectOnly({own_[0]});
   // A right press ends the spell, protect and rally modes without an order.
   for (int32_t mode : {INPUT_SPELL_TARGET, INPUT_PROTECT_TARGET, INPUT_ARMY_RALLY, INPUT_BUILDING_RALLY}) {
     own_[0]->m_orders.Clear();
