@@ -1,5 +1,6 @@
 // The game's keys in the running game on Twin Fords, through the window's message queue: an army
-// binding of the game data hands an army from side to side, and "u" lists the armies.
+// binding of the game data hands an army from side to side, F2 sets own armies' attack mode, and
+// "u" lists the armies.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Input/cGameInputHandler.h"
+#include "Game/Input/cSelectionManager.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -71,6 +73,25 @@ TEST(WholeGameKeys, AnArmyBindingHandsTheArmyOnAndUListsTheArmies) {
   game.Key(VK_F1 + 4);
   ASSERT_TRUE(game.RunFrames(1));
   EXPECT_EQ(army->m_side, 0) << "and the neutrals to side 0";
+
+  // F2 sets the attack mode 1 of the own armies selected, and nothing while another side's army
+  // leads the selection.
+  GridPos enemyCell;
+  map->FindFreeGrid(&enemyCell, GridPos(static_cast<int16_t>(home.x - 5), home.y), 1, 6, nullptr, GridPos());
+  cArmyInstance* enemy = cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(type, 1, enemyCell, 0);
+  ASSERT_NE(enemy, nullptr);
+  enemy->m_unitAI.m_attitude = ubsMANUAL;
+  cSelectionManager::ClearSelection();
+  ASSERT_TRUE(army->Select());
+  ASSERT_TRUE(enemy->Select());  // the newest leads
+  game.Key(VK_F1 + 1);
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_EQ(army->m_attackMode, 0);
+  EXPECT_EQ(enemy->m_attackMode, 0);
+  enemy->Deselect();
+  game.Key(VK_F1 + 1);
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_EQ(army->m_attackMode, 1);
 
   // "U" writes nothing; "u" lists every side's armies.
   game.Type("U");
