@@ -263,6 +263,32 @@ TEST_F(HostRequestClickTest, ASinglePlayersReleaseBuildsTurnsAndAttachesTheBuild
   EXPECT_FLOAT_EQ(side->m_resources.m_amount[cResourceAmounts::GOLD], 200.0f);
 }
 
+TEST_F(HostRequestClickTest, AHostsReleaseBuildsAndTellsTheOtherMachinesUnderItsId) {
+  NetMachine h, c;
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
+  dynamic_cast<cBuildingInstance*>(parent_)->m_values.maxBuildings[2] = 4;
+  SetMode(ORVMain::MODE_GAME);
+  h.Use();
+  PlayNetworkGame();
+  cGameMode::SetSessionRunning(true);
+  cGameMode::SetLocalSide(2);
+
+  Placing()->OnLeftUp(300, 300);
+  cBuildingInstance* city = CityAt20();
+  ASSERT_NE(city, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return FirstOf(c, 311) != nullptr; }, [&] { UpdateAll({&h, &c}); }));
+  cCreateBuildingMessage created;
+  const NetMachine::Got told = *FirstOf(c, 311);
+  ASSERT_TRUE(DecodeNet(&created, told.bytes.data() + 2, static_cast<uint16_t>(told.bytes.size() - 2)));
+  EXPECT_EQ(created.building, city->m_id);
+  EXPECT_EQ(created.parent, 50);
+  EXPECT_EQ(created.side, 2);
+  EXPECT_EQ(created.cell.x, 20);
+  EXPECT_FLOAT_EQ(created.heading, 0.5f);
+  EXPECT_EQ(h.Received(312), 0) << "the host asks nobody";
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
+}
+
 TEST_F(HostRequestClickTest, AClientsReleaseSendsTheHostOneRequestItAcceptsAndBuildsNothing) {
   NetMachine h, c;
   ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
