@@ -219,6 +219,15 @@ protected:
     *out = {{600.0f, 600.0f, 1000.0f}, {600.0f, 600.0f, -1000.0f}};
     return true;
   }
+  // A running network game in which `machine` acts, playing side 2; the lair may attach cities.
+  void PlayAs(NetMachine& machine) {
+    dynamic_cast<cBuildingInstance*>(parent_)->m_values.maxBuildings[2] = 4;
+    SetMode(ORVMain::MODE_GAME);
+    machine.Use();
+    PlayNetworkGame();
+    cGameMode::SetSessionRunning(true);
+    cGameMode::SetLocalSide(2);
+  }
   cGameInputHandler* Placing() {
     cGameInputHandler* input = cGameInputHandler::GetInstance();
     input->m_placement.m_active = 1;
@@ -266,12 +275,7 @@ TEST_F(HostRequestClickTest, ASinglePlayersReleaseBuildsTurnsAndAttachesTheBuild
 TEST_F(HostRequestClickTest, AHostsReleaseBuildsAndTellsTheOtherMachinesUnderItsId) {
   NetMachine h, c;
   ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
-  dynamic_cast<cBuildingInstance*>(parent_)->m_values.maxBuildings[2] = 4;
-  SetMode(ORVMain::MODE_GAME);
-  h.Use();
-  PlayNetworkGame();
-  cGameMode::SetSessionRunning(true);
-  cGameMode::SetLocalSide(2);
+  PlayAs(h);
 
   Placing()->OnLeftUp(300, 300);
   cBuildingInstance* city = CityAt20();
@@ -293,12 +297,7 @@ TEST_F(HostRequestClickTest, AClientsReleaseSendsTheHostOneRequestItAcceptsAndBu
   NetMachine h, c;
   ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
   cGameScenarioData::GetInstance()->GetGameSide(2)->m_playerId = static_cast<int32_t>(c.Id());
-  dynamic_cast<cBuildingInstance*>(parent_)->m_values.maxBuildings[2] = 4;
-  SetMode(ORVMain::MODE_GAME);
-  c.Use();
-  PlayNetworkGame();
-  cGameMode::SetSessionRunning(true);
-  cGameMode::SetLocalSide(2);
+  PlayAs(c);
 
   cGameInputHandler* input = Placing();
   input->OnLeftUp(300, 300);
@@ -322,11 +321,7 @@ TEST_F(HostRequestClickTest, AClientsReleaseSendsTheHostOneRequestItAcceptsAndBu
 TEST_F(HostRequestClickTest, ASummonClickAsksTheHostForAFreeCellOnlyAndEndsTheMode) {
   NetMachine h, c;
   ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
-  SetMode(ORVMain::MODE_GAME);
-  c.Use();
-  PlayNetworkGame();
-  cGameMode::SetSessionRunning(true);
-  cGameMode::SetLocalSide(2);
+  PlayAs(c);
   GlobalVisibilityMap::SetDisabled(1);
   cInputHandler::SetSegmentSourceForTesting(&OntoCell10);
   cGameInputHandler* input = cGameInputHandler::GetInstance();
