@@ -4,3 +4,5 @@
 void cInfoPanel::Show() {}
 // Not built yet: the HUD's info panel.
 void cInfoPanel::Hide() {}
+// Not built yet: the HUD's info panel.
+void cInfoPanel::ClearObject() {}

@@ -4,4 +4,6 @@
 struct cInfoPanel {
   static void Show();
   static void Hide();
+  // Shows no object and hides the object's buttons.
+  static void ClearObject();
 };

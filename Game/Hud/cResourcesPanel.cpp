@@ -15,3 +15,5 @@ void cResourcesPanel::SetQuickSpell(int slot, int32_t spell) {
 int32_t cResourcesPanel::GetQuickSpell(int slot) {
   return slot >= 0 && slot < kQuickSpellSlots ? s_QuickSpells[slot] : -1;
 }
+// Not built yet: the resource bar's quick-spell buttons; there is no button to press.
+void cResourcesPanel::PressQuickSpell(int) {}

@@ -14,4 +14,6 @@ struct cResourcesPanel {
   enum { kQuickSpellSlots = 5 };
   static void SetQuickSpell(int slot, int32_t spell);
   static int32_t GetQuickSpell(int slot);
+  // The slot's button pressed as a click would, when it is shown.
+  static void PressQuickSpell(int slot);
 };

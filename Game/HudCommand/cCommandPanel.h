@@ -10,4 +10,9 @@ struct cCommandPanel {
   static int16_t GetFloatingId();
   // The index among the panel's children of its button for the command kind; -1 for none.
   static int16_t GetButton(int32_t kind);
+  // The game keys: repair of the selected own building, promotion of the selection, and the
+  // attack-mode button after the selection's mode changed.
+  static void ToggleRepair();
+  static void PromoteSelection(int flag);
+  static void RefreshAttackModeButton();
 };

@@ -23,11 +23,24 @@ cPopupInfo* cPopupInfo::GetInstance() { return Singleton<cPopupInfo>::Get(); }
 bool cPopupInfo::HasInstance() { return Singleton<cPopupInfo>::Has(); }
 void cPopupInfo::DestroyInstance() { Singleton<cPopupInfo>::Destroy(); }
 
+std::string cPopupInfo::QuickSaveName(const char* translated) {
+  std::string name;
+  for (const char* p = translated; p && *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 32 || c == '/' || c == '\\' || c == ':') continue;
+    if (c == '.' && (name.empty() || name.back() == '.')) continue;
+    name += static_cast<char>(c);
+  }
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+  return name.empty() ? "QuickSave" : name;
+}
+
 bool cPopupInfo::QuickSave() {
   if (cTutorialMenu::HasInstance() || cConversationPanel::IsShown()) return false;
   const cString* folder = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kSavedGames);
-  const std::string path =
-      std::string(folder && !folder->IsEmpty() ? folder->GetText() : "") + frontend::Text("[QUICK_SAVE]") + ".sav";
+  // A translation is text, never a path: it names one file in the folder.
+  const std::string path = std::string(folder && !folder->IsEmpty() ? folder->GetText() : "") +
+                           QuickSaveName(frontend::Text("[QUICK_SAVE]")) + ".sav";
   cPopupInfo* popup = GetInstance();
   return popup && popup->Start(kQuickSave, path.c_str());
 }

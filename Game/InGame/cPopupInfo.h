@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
@@ -21,6 +22,10 @@ public:
   // The game keys' quick save: the quick save's file in the saved-games folder, written over
   // each time; not while a tutorial runs or the HUD shows a conversation. False when dropped.
   static bool QuickSave();
+  // The quick save's file name from its translated text: one plain name in the saved-games
+  // folder whatever the translation holds (no separators, drive colons, control characters or
+  // leading, trailing or doubled dots); "QuickSave" when nothing is left.
+  static std::string QuickSaveName(const char* translated);
 
   ~cPopupInfo() override;
   // Starts a save (mode 1) or quick save (mode 2) to the path when none runs; false when the

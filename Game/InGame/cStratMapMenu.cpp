@@ -141,17 +141,16 @@ void cStratMapMenu::OnPad(int32_t action, int16_t x, int16_t y) {
     if (mode == ORVMain::MODE_GAME) {
       cGameInputHandler* input = cGameInputHandler::GetInstance();
       const cMapSystem* map = cMapSystem::GetInstance();
-      if (WaitsForCell(input->m_actionMode) &&
-          map->GetGridAtWorldPos(static_cast<int16_t>(wx), static_cast<int16_t>(wy))) {
-        if (input->m_actionMode == 5) {
-          input->CommandAtCell(cellX, cellY);
+      if (WaitsForCell(input->m_mode) && map->GetGridAtWorldPos(static_cast<int16_t>(wx), static_cast<int16_t>(wy))) {
+        if (input->m_mode == 5) {
+          input->OrderToCell(cellX, cellY);
         } else if (cActiveObjectInstanceManager::HasInstance()) {
           cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(
               cActiveObjectInstanceManager::GetInstance()->GetObject(map->m_selectedBuilding));
           if (building) building->AddRallyPoint(GridPos(cellX, cellY));
         }
         // Shift keeps the command armed for further cells.
-        if (!InputState::IsKeyDown(KEY_LSHIFT) && !InputState::IsKeyDown(KEY_RSHIFT)) input->m_actionMode = 0;
+        if (!InputState::IsKeyDown(KEY_LSHIFT) && !InputState::IsKeyDown(KEY_RSHIFT)) input->m_mode = 0;
         return;
       }
     }
@@ -162,14 +161,14 @@ void cStratMapMenu::OnPad(int32_t action, int16_t x, int16_t y) {
   // Right press.
   if (mode == ORVMain::MODE_GAME) {
     cGameInputHandler* input = cGameInputHandler::GetInstance();
-    if (WaitsForCell(input->m_actionMode)) {
-      input->m_actionMode = 0;
+    if (WaitsForCell(input->m_mode)) {
+      input->m_mode = 0;
       return;
     }
   }
   if (mode == ORVMain::MODE_EDITOR || mode == ORVMain::MODE_FRONT_END || mode == ORVMain::MODE_LOADING_EDITOR) return;
   CountAction();
-  cGameInputHandler::GetInstance()->CommandAtCell(cellX, cellY);
+  cGameInputHandler::GetInstance()->OrderToCell(cellX, cellY);
 }
 
 bool cStratMapMenu::IsPointInside(int16_t px, int16_t py) const {

@@ -1,36 +1,63 @@
 #include "Game/Input/cGameInputHandler.h"
 
 #include "Framework/Base/Singleton.h"
+#include "Framework/Core/RootWindow.h"
 #include "Game/InGame/cMultiplayerChat.h"
-#include "Game/InGame/cPauseMenu.h"
-#include "Game/InGame/cPopupInfo.h"
+#include "Game/InGame/cVictorySceneManager.h"
+#include "Game/Hud/cConversationPanel.h"
+#include "Game/Input/cSelectionManager.h"
+#include "Game/Objects/cListManager.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/VQRMain/ORVMain.h"
+
+int32_t cGameInputHandler::s_cheatPresses = 0;
 
 cGameInputHandler* cGameInputHandler::GetInstance() { return Singleton<cGameInputHandler>::Get(); }
 bool cGameInputHandler::HasInstance() { return Singleton<cGameInputHandler>::Has(); }
 void cGameInputHandler::DestroyInstance() { Singleton<cGameInputHandler>::Destroy(); }
 
-// Not built yet: the game handler's own step after a camera move.
-void cGameInputHandler::OnAfterMove() {}
-// Not built yet: the game handler's own frame work; only the base's frame step and the chat's
-// ageing run.
-void cGameInputHandler::Update() {
-  UpdateFrame();
-  if (cGameMode::Get().IsMultiplayer() && cMultiplayerChat::HasInstance()) cMultiplayerChat::GetInstance()->Age();
-}
-// Not built yet: the selection's orders; nothing is ordered.
-void cGameInputHandler::CommandAtCell(int16_t, int16_t) {}
+// Each game counts the toggle's presses anew; the cheat flag itself outlives the game.
+cGameInputHandler::cGameInputHandler() { s_cheatPresses = 0; }
+cGameInputHandler::~cGameInputHandler() = default;
 
-int16_t cGameInputHandler::OnKey(int16_t key) {
-  if (key == KEY_SPACE) {
-    cPauseMenu::Toggle(true);
-    return 1;
+void cGameInputHandler::SetDemonstoneTarget(int16_t kind, int32_t demonstone) {
+  m_demonstoneKind = kind;
+  m_demonstone = demonstone;
+}
+
+void cGameInputHandler::SetSummonTarget(int16_t side, int32_t unitType, int16_t cost) {
+  m_summonSide = side;
+  m_summonType = unitType;
+  m_summonCost = cost;
+}
+
+void cGameInputHandler::Update() {
+  const uint8_t ctrl = InputState::IsKeyDown(KEY_LCTRL) || InputState::IsKeyDown(KEY_RCTRL) ? 1 : 0;
+  if (ctrl != m_ctrlHeld) {
+    m_ctrlHeld = ctrl;
+    // The cursor follows the modifier without a mouse move.
+    OnAfterMove();
   }
-  if (key == KEY_CTRL + 'E') {
-    cPopupInfo::QuickSave();
-    return 1;
+  const cGameMode& game = cGameMode::Get();
+  if (game.GetRunMode() != ORVMain::MODE_GAME) return;
+  // A targeting mode with nothing selected or hovered has nobody left to act. The lists say so at
+  // once; the markers follow them only at the selection manager's next update.
+  const cListManager* lists = cListManager::GetInstance();
+  if ((m_mode == INPUT_SPELL_TARGET || m_mode == INPUT_PROTECT_TARGET || m_mode == INPUT_ARMY_RALLY ||
+       m_mode == INPUT_BUILDING_RALLY) &&
+      lists->m_selectionCount + lists->m_hoverCount == 0)
+    m_mode = INPUT_NORMAL;
+  if (m_buttonState == kButtonLeft) {
+    if (cVictorySceneManager::IsSceneRunning()) {
+      cSelectionManager::SetDragStart(-1, -1);
+    } else {
+      int16_t x = -1, y = -1;
+      ScreenToPlane(m_mouseX, m_mouseY, &x, &y, 0.0f);
+      cSelectionManager::SetDragEnd(x, y);
+    }
   }
-  return cInputHandler::OnKey(key);
+  if (game.IsMultiplayer() && cMultiplayerChat::HasInstance()) cMultiplayerChat::GetInstance()->Age();
+  UpdateFrame();
 }
 
 void cGameInputHandler::ForgetGroupShortcut(int32_t groupId) {

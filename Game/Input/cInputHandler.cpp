@@ -130,11 +130,13 @@ int16_t cInputHandler::OnLeftDown(int16_t x, int16_t y) {
   if (m_rotating || m_panning) return 0;
   const DWORD now = Now();
   if (m_lastClickTime != 0 && now - m_lastClickTime < static_cast<DWORD>(kDoubleClickMs) &&
-      Abs16(m_mouseX - x) <= kDoubleClickSlop && Abs16(m_mouseY - y) <= kDoubleClickSlop) {
+      Abs16(m_lastClickX - x) <= kDoubleClickSlop && Abs16(m_lastClickY - y) <= kDoubleClickSlop) {
     m_lastClickTime = 0;
     m_doubleClick = 1;
   } else {
     m_lastClickTime = Now();
+    m_lastClickX = x;
+    m_lastClickY = y;
     m_doubleClick = 0;
   }
   if (InputState::s_RightHeld && !EndSceneRunning() && !cConversationPanel::IsShown()) SetPanning(true);

@@ -177,6 +177,8 @@ public:
   uint8_t m_panning = 0;
   int16_t m_panAnchorX = -1, m_panAnchorY = -1;
   DWORD m_lastClickTime = 0;
+  // Where that press was: the mouse has always moved to the next press before it arrives.
+  int16_t m_lastClickX = -1, m_lastClickY = -1;
   uint8_t m_doubleClick = 0;
   uint8_t m_overHud = 0;
   int32_t m_cursor = 1;

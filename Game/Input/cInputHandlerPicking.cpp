@@ -170,6 +170,10 @@ namespace {
 // parameter in *t); false when it misses or has no model.
 bool HitsModel(Actor* actor, const LineSegment& segment, float* t, float tolerance) {
   if (!actor) return false;
+  // The actor's own copy of the model, posed as it was last drawn: the definition's plane is
+  // shared by every actor of the model and stands wherever the last one posed it.
+  if (Plane* drawn = actor->drawn_plane ? actor->drawn_plane : actor->plane)
+    return drawn->intersect_segment(t, &segment, 1, tolerance) != 0;
   ActorDef* def = actor->get_def();
   Plane* plane = def && def->model ? def->model->plane : nullptr;
   if (!plane) return false;

@@ -415,6 +415,7 @@ void cSelectionManager::RemoveMovePoint(int16_t index) {
 }
 
 void cSelectionManager::SetRouteClosed(uint8_t closed) { GetInstance()->m_routeClosed = closed; }
+bool cSelectionManager::IsRouteClosed() { return HasInstance() && GetInstance()->m_routeClosed != 0; }
 
 void cSelectionManager::ForgetFlag(const MovePointFlag* flag) {
   if (!s_instance) return;

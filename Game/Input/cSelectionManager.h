@@ -100,6 +100,8 @@ public:
   static void ReplayMovePointEffects();
   static void DeleteMovePointFlags();
   static void SetRouteClosed(uint8_t closed);
+  // Whether the waypoints were closed into a loop: no point is added to a closed route.
+  static bool IsRouteClosed();
   static void UpdateMovePoints();
   // A point's flag panel closing on its own (the HUD's teardown): the point forgets it.
   static void ForgetFlag(const MovePointFlag* flag);

@@ -10,6 +10,7 @@
 #include "Game/FrontEnd/cYesNoMenu.h"
 #include "Game/InGame/cPopupInfo.h"
 #include "Game/InGame/cSaveGameMenu.h"
+#include "Game/Input/cGameInputHandler.h"
 #include "Platform/win32/Win32File.h"
 
 #include <algorithm>
@@ -118,6 +119,29 @@ TEST_F(SaveGameMenuTest, NamesThatWouldLeaveTheFolderAreRefusedAndNothingIsWritt
   EXPECT_FALSE(cSaveGameMenu::PathOfName(longName.c_str(), &path)) << "over 259 characters";
   EXPECT_TRUE(cSaveGameMenu::PathOfName("fine", &path));
   EXPECT_EQ(path, Folder() + "fine.sav");
+}
+
+TEST_F(SaveGameMenuTest, TheQuickSavesTranslatedNameStaysOnePlainFileInTheFolder) {
+  const struct {
+    const char* translated;
+    const char* name;
+  } cases[] = {{"Quick Save", "Quick Save"},       {"..\\..\\Evil", "Evil"}, {"a/b:c", "abc"},
+               {"Snel..bewaard.", "Snel.bewaard"}, {"\t\n", "QuickSave"},    {"", "QuickSave"}};
+  for (const auto& c : cases) EXPECT_EQ(cPopupInfo::QuickSaveName(c.translated), c.name) << c.translated;
+  cTextLibrary::GetInstance()->SetText("[QUICK_SAVE]", "../../outside");
+  ASSERT_TRUE(cPopupInfo::QuickSave());
+  EXPECT_EQ(std::string(cPopupInfo::GetInstance()->m_path), Folder() + "outside.sav");
+}
+
+// Every machine of a network game keeps the whole game, so each may keep its own copy.
+TEST_F(SaveGameMenuTest, CtrlEQuickSavesEvenInAMultiplayerGame) {
+  cGameMode::SetRole(cGameMode::ROLE_CLIENT);
+  cGameInputHandler::GetInstance()->OnKey(KEY_CTRL + 'E');
+  ASSERT_TRUE(cPopupInfo::HasInstance());
+  EXPECT_EQ(cPopupInfo::GetInstance()->m_mode, cPopupInfo::kQuickSave);
+  EXPECT_EQ(std::string(cPopupInfo::GetInstance()->m_path), Folder() + "Quick Save.sav");
+  cGameInputHandler::DestroyInstance();
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 
 TEST_F(SaveGameMenuTest, ASecondSaveIsDroppedAndTheSpeedComesBackAfterTheThirdFrame) {

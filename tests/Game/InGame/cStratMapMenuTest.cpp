@@ -254,12 +254,12 @@ TEST_F(cStratMapMenuTest, WaitingTargetsTakeTheLeftPressAndRightPressOrders) {
     current->m_centreCellX = 20;
     current->m_centreCellY = 10;
     current->m_movePending = 0;
-    game->m_actionMode = c.actionMode;
+    game->m_mode = c.actionMode;
     g_KeyState[KEY_LSHIFT] = c.shift ? 1 : 0;
     Pad(s, c.action, 90, 90);
     Pad(s, kPadLeftUp, 90, 90);
     EXPECT_EQ(current->m_movePending != 0, c.cameraMoves);
-    EXPECT_EQ(game->m_actionMode, c.actionModeAfter);
+    EXPECT_EQ(game->m_mode, c.actionModeAfter);
   }
   (void)h;
 }

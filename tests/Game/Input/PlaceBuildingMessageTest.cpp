@@ -21,6 +21,8 @@
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cListManager.h"
+#include "Engine/ar3d/LineSegment.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Scenario/cGameSide.h"
 #include "InputFixture.h"
 
@@ -204,6 +206,154 @@ TEST_F(PlaceBuildingMessageTest, TheHostBuildsAClientsPlacementAndTellsEveryMach
   DispatchNetMessage(request.sender, request.bytes.data(), static_cast<uint16_t>(request.bytes.size()));
   EXPECT_EQ(CityAt20(), nullptr);
   EXPECT_TRUE(h.Logged("but the game has ended"));
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
+}
+
+// The game handler's clicks that the host carries out: the confirmation of a placement (the
+// record the player placed, a city of the demo's type at (20, 20) for side 2, made by the lair)
+// and a summon.
+class HostRequestClickTest : public PlaceBuildingMessageTest {
+protected:
+  // Every screen point looks straight down onto cell (10, 10).
+  static bool OntoCell10(int, int, LineSegment* out) {
+    *out = {{600.0f, 600.0f, 1000.0f}, {600.0f, 600.0f, -1000.0f}};
+    return true;
+  }
+  // A running network game in which `machine` acts, playing side 2; the lair may attach cities.
+  void PlayAs(NetMachine& machine) {
+    dynamic_cast<cBuildingInstance*>(parent_)->m_values.maxBuildings[2] = 4;
+    SetMode(ORVMain::MODE_GAME);
+    machine.Use();
+    PlayNetworkGame();
+    cGameMode::SetSessionRunning(true);
+    cGameMode::SetLocalSide(2);
+  }
+  cGameInputHandler* Placing() {
+    cGameInputHandler* input = cGameInputHandler::GetInstance();
+    input->m_placement.m_active = 1;
+    input->m_placement.m_class = PLACEMENT_BUILDING;
+    input->m_placement.m_cellX = 20;
+    input->m_placement.m_cellY = 20;
+    input->m_placement.m_typeIndex = cActiveObjectManager::GetInstance()->GetTypeIndex(city_->m_id);
+    input->m_placement.m_buildingKind = 1;
+    input->m_placement.m_reference = 50;
+    input->m_placement.m_heading = 0.5f;
+    return input;
+  }
+};
+
+TEST_F(HostRequestClickTest, ASinglePlayersReleaseBuildsTurnsAndAttachesTheBuildingOnceItIsPaidFor) {
+  SetMode(ORVMain::MODE_GAME);
+  cGameMode::SetLocalSide(2);
+  cBuildingInstance* parent = dynamic_cast<cBuildingInstance*>(parent_);
+  ASSERT_NE(parent, nullptr);
+  parent->m_values.maxBuildings[2] = 4;
+  // The lair's option for the city costs more gold than the side has: the placement waits.
+  ProductionOption option;
+  option.kind = 1;
+  option.id = city_->m_id;
+  option.cost.m_amount[cResourceAmounts::GOLD] = 500.0f;
+  parent->m_productionOptions[0][1].push_back(option);
+  cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(2);
+  side->m_resources.m_amount[cResourceAmounts::GOLD] = 100.0f;
+  cGameInputHandler* input = Placing();
+  input->OnLeftUp(300, 300);
+  EXPECT_EQ(CityAt20(), nullptr);
+  EXPECT_EQ(input->m_placement.m_active, 1) << "an unaffordable placement stays";
+
+  side->m_resources.m_amount[cResourceAmounts::GOLD] = 700.0f;
+  input->OnLeftUp(300, 300);
+  cBuildingInstance* city = CityAt20();
+  ASSERT_NE(city, nullptr);
+  EXPECT_EQ(input->m_placement.m_active, 0);
+  EXPECT_EQ(city->m_side, 2);
+  EXPECT_FLOAT_EQ(city->m_heading, 0.5f);
+  EXPECT_NE(std::find(parent->m_attached.begin(), parent->m_attached.end(), city->m_id), parent->m_attached.end());
+  EXPECT_FLOAT_EQ(side->m_resources.m_amount[cResourceAmounts::GOLD], 200.0f);
+}
+
+TEST_F(HostRequestClickTest, AHostsReleaseBuildsAndTellsTheOtherMachinesUnderItsId) {
+  NetMachine h, c;
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
+  PlayAs(h);
+
+  Placing()->OnLeftUp(300, 300);
+  cBuildingInstance* city = CityAt20();
+  ASSERT_NE(city, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return FirstOf(c, 311) != nullptr; }, [&] { UpdateAll({&h, &c}); }));
+  cCreateBuildingMessage created;
+  const NetMachine::Got told = *FirstOf(c, 311);
+  ASSERT_TRUE(DecodeNet(&created, told.bytes.data() + 2, static_cast<uint16_t>(told.bytes.size() - 2)));
+  EXPECT_EQ(created.building, city->m_id);
+  EXPECT_EQ(created.parent, 50);
+  EXPECT_EQ(created.side, 2);
+  EXPECT_EQ(created.cell.x, 20);
+  EXPECT_FLOAT_EQ(created.heading, 0.5f);
+  EXPECT_EQ(h.Received(312), 0) << "the host asks nobody";
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
+}
+
+TEST_F(HostRequestClickTest, AClientsReleaseSendsTheHostOneRequestItAcceptsAndBuildsNothing) {
+  NetMachine h, c;
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
+  cGameScenarioData::GetInstance()->GetGameSide(2)->m_playerId = static_cast<int32_t>(c.Id());
+  PlayAs(c);
+
+  cGameInputHandler* input = Placing();
+  input->OnLeftUp(300, 300);
+  EXPECT_EQ(input->m_placement.m_active, 0);
+  EXPECT_EQ(CityAt20(), nullptr) << "a client leaves the building to the host";
+  ASSERT_TRUE(PumpUntil([&] { return FirstOf(h, 312) != nullptr; }, [&] { UpdateAll({&h, &c}); }));
+  for (int i = 0; i < 5; ++i) UpdateAll({&h, &c});
+  EXPECT_EQ(h.Received(312), 1);
+  const NetMachine::Got request = *FirstOf(h, 312);
+  EXPECT_EQ(request.sender, c.Id());
+  cPlaceBuildingMessage asked;
+  ASSERT_TRUE(DecodeNet(&asked, request.bytes.data() + 2, static_cast<uint16_t>(request.bytes.size() - 2)));
+  h.Use();
+  EXPECT_EQ(RefusePlaceBuilding(request.sender, asked), nullptr);
+  EXPECT_EQ(asked.side, 2);
+  EXPECT_EQ(asked.parent, 50);
+  EXPECT_EQ(CityAt20(), nullptr);
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
+}
+
+TEST_F(HostRequestClickTest, ASummonClickAsksTheHostForAFreeCellOnlyAndEndsTheMode) {
+  NetMachine h, c;
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
+  PlayAs(c);
+  GlobalVisibilityMap::SetDisabled(1);
+  cInputHandler::SetSegmentSourceForTesting(&OntoCell10);
+  cGameInputHandler* input = cGameInputHandler::GetInstance();
+  const auto summon = [&] {
+    input->SetSummonTarget(2, 7, 40);
+    input->m_mode = INPUT_SUMMON_TARGET;
+    input->OnLeftDown(300, 300);
+    input->OnLeftUp(300, 300);
+    EXPECT_EQ(input->m_mode, INPUT_NORMAL);
+    EXPECT_EQ(input->m_cursorCache, 0);
+  };
+
+  summon();
+  ASSERT_TRUE(PumpUntil([&] { return FirstOf(h, 322) != nullptr; }, [&] { UpdateAll({&h, &c}); }));
+  cSummonUnitMessage asked;
+  const NetMachine::Got request = *FirstOf(h, 322);
+  ASSERT_TRUE(DecodeNet(&asked, request.bytes.data() + 2, static_cast<uint16_t>(request.bytes.size() - 2)));
+  EXPECT_EQ(asked.army, -1) << "the host gives the army its id";
+  EXPECT_EQ(asked.type, 7);
+  EXPECT_EQ(asked.side, 2);
+  EXPECT_EQ(asked.cell.x, 10);
+  EXPECT_EQ(asked.cell.y, 10);
+  EXPECT_EQ(asked.cost, 40);
+
+  // An occupied cell asks for nothing.
+  cMapSystem::GetInstance()->GetGrid(10, 10)->m_blockerCount = 1;
+  summon();
+  for (int i = 0; i < 10; ++i) UpdateAll({&h, &c});
+  EXPECT_EQ(h.Received(322), 1);
+  cMapSystem::GetInstance()->GetGrid(10, 10)->m_blockerCount = 0;
+  GlobalVisibilityMap::SetDisabled(0);
+  cInputHandler::SetSegmentSourceForTesting(nullptr);
   cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 

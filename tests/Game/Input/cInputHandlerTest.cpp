@@ -88,6 +88,8 @@ TEST_F(cInputHandlerTest, TwoPressesWithin250MsAnd5PixelsAreADoubleClick) {
     EXPECT_EQ(h->m_buttonState, cInputHandler::kButtonLeft);
     h->OnLeftUp(200, 200);
     s_now += c.gap;
+    // The mouse reaches the second press before the press does.
+    h->OnMouseMove(static_cast<int16_t>(200 + c.dx), static_cast<int16_t>(200 + c.dy));
     h->OnLeftDown(static_cast<int16_t>(200 + c.dx), static_cast<int16_t>(200 + c.dy));
     EXPECT_EQ(h->m_doubleClick, c.twice ? 1 : 0);
     EXPECT_EQ(h->m_lastClickTime, c.twice ? 0u : s_now);

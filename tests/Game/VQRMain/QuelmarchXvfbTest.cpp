@@ -1171,6 +1171,118 @@ TEST_F(QuelmarchXvfbMenu, TwinFordsShowsTheGuardsOfBothSidesMovingAtTheirStartCi
 
 namespace {
 
+// Twin Fords' northern ford, and the player's start city.
+constexpr int kFordX = 61, kFordY = 32;
+constexpr int kCityX = 22, kCityY = 60;
+// The blocks of the layout searched for a figure of the player's colour beside his city.
+constexpr int kBlock = 16;
+
+bool Overlap(const Box& a, const Box& b) {
+  return a.x + a.width > b.x && a.x < b.x + b.width && a.y + a.height > b.y && a.y < b.y + b.height;
+}
+
+// The block around the city, outside the city itself and the block `except`, that holds the
+// most pixels of the colour: where one of the guard's figures stands. Empty when none holds any.
+Box DensestBlockOfHue(const Shot& shot, const Placement& at, uint32_t colour, const Box& except = {0, 0, 0, 0}) {
+  Box best = {0, 0, 0, 0};
+  int most = 0;
+  for (int y = kAroundCity.y; y + kBlock <= kAroundCity.y + kAroundCity.height; y += kBlock / 2)
+    for (int x = kAroundCity.x; x + kBlock <= kAroundCity.x + kAroundCity.width; x += kBlock / 2) {
+      const Box block = {x, y, kBlock, kBlock};
+      const bool left = Overlap(block, kStartCity) || Overlap(block, except);
+      const int count = left ? 0 : PixelsOfHueIn(shot, at, block, colour);
+      if (count > most) {
+        most = count;
+        best = block;
+      }
+    }
+  return best;
+}
+
+// The middle of the pixels of a colour's hue in a rectangle, in the layout's coordinates: where
+// a city's banners stand. False when the rectangle holds none.
+bool MiddleOfHueIn(const Shot& screen, const Placement& at, const Box& box, uint32_t colour, int* x, int* y) {
+  const Hue hue(colour);
+  int64_t sumX = 0, sumY = 0, count = 0;
+  for (int py = at.ScreenY(box.y); py < at.ScreenY(box.y + box.height); ++py)
+    for (int px = at.ScreenX(box.x); px < at.ScreenX(box.x + box.width); ++px)
+      if (hue.Holds(screen.at(px, py))) {
+        sumX += px;
+        sumY += py;
+        ++count;
+      }
+  if (count == 0 || at.width == 0 || at.height == 0) return false;
+  *x = static_cast<int>((sumX / count - at.x) * 1024 / at.width);
+  *y = static_cast<int>((sumY / count - at.y) * 768 / at.height);
+  return true;
+}
+
+}  // namespace
+
+// The player's hands on the world: a click on one of his guard's figures selects it and a right
+// click on the mini-map beside the northern ford sends it there. Its spot beside the city
+// empties, and at the ford, which lay under the fog of war, its sight lifts the fog. Each place
+// is looked at from the camera the mini-map puts there, before and after.
+TEST_F(QuelmarchXvfbMenu, AClickedArmyWalksToTheFordARightClickNamed) {
+  namespace fs = std::filesystem;
+  if (!fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc"))
+    GTEST_SKIP() << "the game folder has no Twin Fords";
+  Shot world;
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
+  Shot ford, home;
+  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kFordX, kFordY), world, &ford))
+      << "the click on the mini-map did not move there";
+  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kCityX, kCityY), ford, &home)) << "the click on the mini-map did not move back";
+  SaveScreen(ford, "quelmarch-order-ford-before.ppm");
+  SaveScreen(home, "quelmarch-order-start.ppm");
+  // The city, whose banners wave in the player's colour, is where most of that colour is.
+  int cityX = 0, cityY = 0;
+  ASSERT_TRUE(MiddleOfHueIn(home, at_, kAroundCity, playerColour_, &cityX, &cityY));
+  const Box figure = DensestBlockOfHue(home, at_, playerColour_, {cityX - 100, cityY - 100, 200, 200});
+  ASSERT_GT(figure.width, 0) << "no figure of the player's colour beside his city";
+  const int before = PixelsOfHueIn(home, at_, figure, playerColour_);
+
+  ClickIn(at_, figure);
+  Pictures(2);
+  const Box beside = PadOver(kFordX - 2, kFordY);
+  FakeMotion(at_.ScreenX(beside.x), at_.ScreenY(beside.y));
+  Pictures(2);
+  FakeButton(3, true);
+  Pictures(2);
+  FakeButton(3, false);
+  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
+  Shot left;
+  EXPECT_TRUE(
+      WaitForScreen([&](const Shot& s) { return PixelsOfHueIn(s, at_, figure, playerColour_) * 3 < before; }, &left))
+      << "the clicked figure did not leave its spot (" << before << " pixels of the player's colour there)";
+  SaveScreen(left, "quelmarch-order-start-after.ppm");
+
+  Shot there, arrived;
+  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kFordX, kFordY), left, &there))
+      << "the click on the mini-map did not move there";
+  constexpr Box kFordView = {312, 184, 400, 400};
+  // Lifted, not moved: the picture brightens where it changes.
+  const auto mean = [&](const Shot& s) {
+    return BrightnessIn(s, at_.ScreenX(kFordView.x), at_.ScreenY(kFordView.y),
+                        at_.ScreenX(kFordView.x + kFordView.width), at_.ScreenY(kFordView.y + kFordView.height))
+        .mean;
+  };
+  const double dark = mean(ford);
+  EXPECT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(ford, s, at_, kFordView) > AreaOf(at_, kFordView) / 3 && mean(s) > dark + 5.0;
+      },
+      &arrived))
+      << "nothing came to the ford to lift the fog there";
+  SaveScreen(arrived, "quelmarch-order-ford-after.ppm");
+
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+namespace {
+
 // The mini-map's picture: 150 x 150 in the middle of its 200 x 200 screen at (0, 568).
 constexpr Box kStratPicture = {25, 593, 150, 150};
 

@@ -25,6 +25,7 @@
 #include "Game/FrontEnd/cPlayerName.h"
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/Map/GlobalVisibilityMap.h"
+#include "Game/Map/cUtility.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
@@ -279,6 +280,27 @@ void GameDriver::Click(int x, int y) {
   Post(WM_MOUSEMOVE, 0, PointAt(x, y));
   Post(WM_LBUTTONDOWN, MK_LBUTTON, PointAt(x, y));
   Post(WM_LBUTTONUP, 0, PointAt(x, y));
+}
+
+void GameDriver::RightClick(int x, int y) {
+  ToWindow(&x, &y);
+  Post(WM_MOUSEMOVE, 0, PointAt(x, y));
+  Post(WM_RBUTTONDOWN, MK_RBUTTON, PointAt(x, y));
+  Post(WM_RBUTTONUP, 0, PointAt(x, y));
+}
+
+void GameDriver::HoldKey(WPARAM virtualKey, bool down) {
+  Post(down ? WM_KEYDOWN : WM_KEYUP, virtualKey, down ? 1 : static_cast<LPARAM>(0xC0000001u));
+}
+
+bool GameDriver::LayoutPointOf(const float world[3], int* x, int* y) {
+  int sx = 0, sy = 0;
+  if (!cUtility::WorldToScreen(world[0], world[1], world[2], &sx, &sy)) return false;
+  if (g_ScreenWidth > 0) sx = sx * 1024 / g_ScreenWidth;
+  if (g_ScreenHeight > 0) sy = sy * 768 / g_ScreenHeight;
+  *x = sx;
+  *y = sy;
+  return sx > 5 && sx < 1019 && sy > 4 && sy < 764;
 }
 
 void GameDriver::MiddleOf(const cWindow* widget, int* x, int* y) {

@@ -112,6 +112,14 @@ public:
   // The characters, one by one, as typed.
   void Type(const std::string& text);
 
+  // --- Acting on the map with the mouse ----------------------------------------------------------
+  // A right click (press and release) at a point of the 1024 x 768 layout.
+  void RightClick(int x, int y);
+  // A key held (down) or let go (up) across the acts between: SHIFT or CTRL with clicks.
+  void HoldKey(WPARAM virtualKey, bool down);
+  // The layout point where a world point shows in the main view; false when it is not in view.
+  static bool LayoutPointOf(const float world[3], int* x, int* y);
+
   // --- Reading ---------------------------------------------------------------------------------
   ORVMain* App() const;
   // The side this machine plays, or null outside a game.

@@ -1,0 +1,115 @@
+// The game's keys in the running game on Twin Fords, through the window's message queue: an army
+// binding of the game data hands an army from side to side, F2 sets own armies' attack mode, and
+// "u" lists the armies.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/Input/cGameInputHandler.h"
+#include "Game/Input/cSelectionManager.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Scenario/cGameSide.h"
+#include "Game/WholeGame/GameDriver.h"
+#include "Platform/win32/Win32Input.h"
+#include "Platform/win32/Win32Window.h"
+
+#ifdef QM_GAME_DIR
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The unit list's file anywhere below the user folder; empty when there is none.
+std::string FindUnitList(const std::string& home) {
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(home, error))
+    if (entry.path().filename() == "ListUnit.txt") return entry.path().string();
+  return "";
+}
+
+TEST(WholeGameKeys, AnArmyBindingHandsTheArmyOnAndUListsTheArmies) {
+  GameDriver game;
+  ASSERT_TRUE(game.Start()) << game.Error();
+  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  game.HoldAllArmies();
+  ASSERT_TRUE(game.RunFrames(3)) << game.Error();
+
+  // An army of side 7 under the mouse; the data binds F5 to an army type for mortal sides.
+  const GridPos home = game.StartBuilding()->m_gridPos;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  GridPos cell;
+  map->FindFreeGrid(&cell, GridPos(static_cast<int16_t>(home.x + 5), home.y), 1, 6, nullptr, GridPos());
+  ASSERT_FALSE(cell.IsNone());
+  const float world[3] = {cell.x * 60.0f, cell.y * 60.0f, static_cast<float>(map->GetGrid(cell)->m_height)};
+  cGameInputHandler* input = cGameInputHandler::GetInstance();
+  input->LookAtExact(world);
+  ASSERT_TRUE(game.RunFrames(3));
+  int x = 0, y = 0;
+  ASSERT_TRUE(GameDriver::LayoutPointOf(world, &x, &y));
+  game.Post(WM_MOUSEMOVE, 0, MAKELPARAM(x * 640 / 1024, y * 480 / 768));
+  ASSERT_TRUE(game.RunFrames(1));
+  // The army stands on the cell the mouse meets.
+  GridPos under;
+  input->ScreenToGrid(input->m_mouseX, input->m_mouseY, &under.x, &under.y);
+  ASSERT_NE(map->GetGrid(under), nullptr);
+  ASSERT_TRUE(map->GetGrid(under)->IsFree());
+  const int16_t type = cActiveObjectManager::GetInstance()->GetTypeId("fen_spearman");
+  ASSERT_GE(type, 0);
+  cArmyInstance* army = cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(type, 7, under, 0);
+  ASSERT_NE(army, nullptr);
+  ASSERT_EQ(army->m_gridPos, under);
+  army->m_unitAI.m_attitude = ubsMANUAL;
+  game.Key(VK_F1 + 4);
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_EQ(army->m_side, 8) << "side 7 hands on to the neutrals";
+  game.Key(VK_F1 + 4);
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_EQ(army->m_side, 0) << "and the neutrals to side 0";
+
+  // F2 sets the attack mode 1 of the own armies selected, and nothing while another side's army
+  // leads the selection.
+  GridPos enemyCell;
+  map->FindFreeGrid(&enemyCell, GridPos(static_cast<int16_t>(home.x - 5), home.y), 1, 6, nullptr, GridPos());
+  cArmyInstance* enemy = cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(type, 1, enemyCell, 0);
+  ASSERT_NE(enemy, nullptr);
+  enemy->m_unitAI.m_attitude = ubsMANUAL;
+  cSelectionManager::ClearSelection();
+  ASSERT_TRUE(army->Select());
+  ASSERT_TRUE(enemy->Select());  // the newest leads
+  game.Key(VK_F1 + 1);
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_EQ(army->m_attackMode, 0);
+  EXPECT_EQ(enemy->m_attackMode, 0);
+  enemy->Deselect();
+  game.Key(VK_F1 + 1);
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_EQ(army->m_attackMode, 1);
+
+  // "U" writes nothing; "u" lists every side's armies.
+  game.Type("U");
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_EQ(FindUnitList(game.Home()), "");
+  game.Type("u");
+  ASSERT_TRUE(game.RunFrames(1));
+  const std::string path = FindUnitList(game.Home());
+  ASSERT_NE(path, "");
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("*** Listing ALL army units for Side 0 ***"), std::string::npos);
+  EXPECT_NE(text.str().find("Unit id " + std::to_string(army->m_id) + " from Side 0"), std::string::npos);
+  EXPECT_NE(text.str().find("Total Unit Count"), std::string::npos);
+  game.Stop();
+}
+
+}  // namespace
+
+#endif
