@@ -1,17 +1,21 @@
-// Sites of the demo game data on the flat map, sides 0 to 3 (0 the local player's, human), a
-// running script state and a one-player session, so that an outcome travels as the game sends
-// it: message 363 through the dispatcher back to this machine. Script functions of the tests
+// Sites of the demo game data on the flat map, sides 0 to 3 (0 the local player's, human) and a
+// running script state; with PlayAlone, a one-player session, so that an outcome travels as the
+// game sends it: message 363 through the dispatcher back to this machine. Script functions of the tests
 // write their calls into the global "calls".
 #pragma once
 
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "../Armies/ArmyFixture.h"
 #include "../Scripting/ScriptGlobals.h"
+#include "Framework/Core/RootWindow.h"
 #include "Game/InGame/cDiplomacyActionNotify.h"
 #include "Game/InGame/cDiplomaticActionManager.h"
 #include "Game/Multiplayer/NetMachines.h"
@@ -31,12 +35,24 @@ protected:
     ScriptingEngine::GetInstance()->Initialize();
     cDiplomaticActionManager::DestroyInstance();
     Side(0)->m_controller = cSide::kHuman;
+    // The boxes read the demo game folder's screen descriptions from the working folder.
+    char exe[PATH_MAX] = {};
+    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
+    const std::string game = std::string(exe).substr(0, std::string(exe).rfind('/')) + "/../game/Assets/Screens";
+    ASSERT_EQ(std::system(("mkdir -p Assets && cp -r '" + game + "' Assets/").c_str()), 0);
+    win32::ClearPathCache();
+    ASSERT_EQ(RootWindow::Create(), 0);
+  }
+  // The one-player game's session, which this machine hosts alone.
+  void PlayAlone() {
     session_ = std::make_unique<NetMachine>();
     ASSERT_TRUE(session_->HostAlone());
   }
   void TearDown() override {
     session_.reset();
+    cVorlMenu::CloseAll();
     cDiplomacyActionNotify::DestroyInstance();
+    RootWindow::Destroy();
     cDiplomaticActionManager::DestroyInstance();
     ScriptingEngine::DestroyInstance();
     ArmyFixture::TearDown();

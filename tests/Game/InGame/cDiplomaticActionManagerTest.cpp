@@ -12,7 +12,13 @@
 
 namespace {
 
-class DiplomaticActionsTest : public DiplomacyFixture {};
+class DiplomaticActionsTest : public DiplomacyFixture {
+protected:
+  void SetUp() override {
+    DiplomacyFixture::SetUp();
+    PlayAlone();
+  }
+};
 
 TEST_F(DiplomaticActionsTest, ATableBecomesTheRecordItsKeysDescribe) {
   cTextLibrary::GetInstance()->SetText("[T_NAME]", "Gift of Gold");
