@@ -188,7 +188,8 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cAllianceRequestMessage
     cYesNoMenu* box = cYesNoMenu::GetInstance();
     EncodeNet(message, box->m_Request);
     const std::string detail = FillNoticeText(NoticeTagText("[ALLIANCE_REQ_DETAIL]"), {message.side + 1});
-    box->Ask(NoticeTagText("[ALLIANCE_REQ_TITLE]"), detail.c_str(), &AnswerAllianceRequest, "[YES]", "[NO]", 0);
+    box->Ask(NoticeTagText("[ALLIANCE_REQ_TITLE]"), detail.c_str(), &AnswerAllianceRequest, NoticeTagText("[YES]"),
+             NoticeTagText("[NO]"), 0);
     return;
   }
   // Only the player asked answers.

@@ -193,12 +193,18 @@ void cDiplomaticActionManager::DestroyInstance() {
 }
 void cDiplomaticActionManager::Initialize() { GetInstance()->LoadActions(); }
 
-cDiplomaticActionManager::~cDiplomaticActionManager() = default;
+namespace {
+uint32_t s_generation = 1;
+}  // namespace
+
+uint32_t cDiplomaticActionManager::GetGeneration() { return s_generation; }
+
+cDiplomaticActionManager::~cDiplomaticActionManager() { ++s_generation; }
 
 void cDiplomaticActionManager::Clear() {
   m_actions.clear();
   m_overrides.clear();
-  ++m_generation;
+  ++s_generation;
 }
 
 void cDiplomaticActionManager::LoadActions(const char* folder) {

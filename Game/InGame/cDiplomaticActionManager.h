@@ -110,8 +110,9 @@ public:
   // The first action registered under exactly that Id.
   cDiplomaticAction* FindAction(const char* id);
   int GetActionCount() const { return static_cast<int>(m_actions.size()); }
-  // Counts the loads: a list of offered actions made before another load points at nothing.
-  uint32_t GetGeneration() const { return m_generation; }
+  // Counts the loads and ends of registries in this program: a list of offered actions made
+  // under another count points at nothing.
+  static uint32_t GetGeneration();
 
   // The actions offered at the site for that agent class; the entry count.
   int GetLegalActions(int actionClass, int16_t side, const cBuildingInstance* site,
@@ -142,7 +143,6 @@ private:
   // Stable addresses: offered lists point at the records while scripts may still register.
   std::deque<cDiplomaticAction> m_actions;
   std::vector<cDiplomaticOverride> m_overrides;
-  uint32_t m_generation = 0;
 };
 
 // A site where actions are attempted: a lair, city or village of the level; null otherwise.
