@@ -24,7 +24,9 @@ void EndSession(bool) {
 
 void LeaveRunningGame(uint32_t playerId, const char* name) {
   cMultiplayerManager* session = cMultiplayerManager::GetInstance();
-  if (session->GetLocalIndex() == -1 || !cGameMode::Get().IsRunningGame()) return;
+  // A game that has ended for this machine hands no side over.
+  const cGameMode& mode = cGameMode::Get();
+  if (session->GetLocalIndex() == -1 || !mode.IsRunningGame() || !mode.IsMultiplayer() || mode.IsSessionEnded()) return;
   bool takenOver = false;
   for (int16_t s = 0; s < 8 && playerId != 0; ++s) {
     cGameSide* side = cGameScenarioData::SideInGame(s);

@@ -174,7 +174,7 @@ bool cDiplomacyMenu::ApplyOkRule(bool refreshing, bool* readyText) {
   const cBuildingInstance* site = FindSite();
   const cResourceAmounts cost = m_action->GetCost(LocalIsMortal());
   const bool affordable = side && side->m_resources.CanAfford(cost);
-  const int32_t owner = site ? site->m_side : cResourceAmounts::NEUTRAL;
+  const int32_t owner = site ? site->m_side : int32_t{cResourceAmounts::NEUTRAL};
   const bool allied = owner >= 0 && owner < 8 && cGameScenarioData::HasInstance() &&
                       cGameScenarioData::GetInstance()->AreAllied(LocalSide(), static_cast<int16_t>(owner));
   const bool enoughAgents = AgentsHere(site, m_action->m_flags) >= m_action->NumAmbassadorsRequired;
