@@ -4,6 +4,7 @@
 // army stands off its cell's claim, no cell names an army that does not hold it, and every army
 // is still where a cell names it.
 #include "FuzzSupport.h"
+#include "OnePlayerSession.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,8 +30,6 @@ constexpr int kArmies = 4;
 constexpr int16_t kSize = 24;
 const GridPos kStart[kArmies] = {{4, 4}, {5, 4}, {12, 12}, {20, 6}};
 
-void DropLine(void*, const char*) {}
-
 // The map, its armies and the session, made once for the process; each input puts the armies
 // back on their cells.
 void MakeWorld() {
@@ -53,14 +52,7 @@ void MakeWorld() {
     army->m_side = static_cast<int16_t>(i % 2);
     army->AttachActors();
   }
-  // A one-player session, as the host of its own game.
-  static cNetContext context;
-  context.Machine().log = &DropLine;
-  cNetContext::SetCurrent(&context);
-  cConnectionSettings settings;
-  settings.protocol = 2;
-  cMultiplayerManager::GetInstance()->Initialize(&settings, true);
-  cMultiplayerManager::GetInstance()->Host("Single", 8);
+  fuzz::host_one_player_session();
 }
 
 cArmyInstance* Army(int i) {

@@ -22,10 +22,9 @@
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/OnePlayerSession.h"
 
 namespace {
-
-void DropLine(void*, const char*) {}
 
 constexpr int16_t kIds[] = {342, 343, 344, 360, 361, 362, 363, 365, 366, 367, 368, 369, 400, 401};
 constexpr int kSites = 3;
@@ -66,13 +65,7 @@ void MakeLevel() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
-  static cNetContext context;
-  context.Machine().log = &DropLine;
-  cNetContext::SetCurrent(&context);
-  cConnectionSettings settings;
-  settings.protocol = 2;
-  cMultiplayerManager::GetInstance()->Initialize(&settings, true);
-  cMultiplayerManager::GetInstance()->Host("Single", 8);
+  fuzz::host_one_player_session();
   MakeLevel();
   return 0;
 }

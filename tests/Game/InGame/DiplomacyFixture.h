@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "../Armies/ArmyFixture.h"
+#include "../Rules/RulesFixture.h"
 #include "../Scripting/ScriptGlobals.h"
 #include "Framework/Core/RootWindow.h"
 #include "Game/InGame/cDiplomacyActionNotify.h"
@@ -25,14 +25,12 @@
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Platform/win32/Win32Path.h"
 
-class DiplomacyFixture : public ArmyFixture {
+class DiplomacyFixture : public RulesFixture {
 protected:
   enum : int16_t { kLair = 2000, kTown = 2020, kVillage = 2030, kCamp = 2035 };
 
   void SetUp() override {
-    ArmyFixture::SetUp();
-    ScriptingEngine::DestroyInstance();
-    ScriptingEngine::GetInstance()->Initialize();
+    RulesFixture::SetUp();
     cDiplomaticActionManager::DestroyInstance();
     Side(0)->m_controller = cSide::kHuman;
     // The boxes read the demo game folder's screen descriptions from the working folder.
@@ -54,8 +52,7 @@ protected:
     cDiplomacyActionNotify::DestroyInstance();
     RootWindow::Destroy();
     cDiplomaticActionManager::DestroyInstance();
-    ScriptingEngine::DestroyInstance();
-    ArmyFixture::TearDown();
+    RulesFixture::TearDown();
   }
   static cGameSide* Side(int16_t side) { return cGameScenarioData::GetInstance()->GetGameSide(side); }
   static cDiplomaticActionManager* Registry() { return cDiplomaticActionManager::GetInstance(); }
@@ -83,15 +80,8 @@ protected:
   }
   static constexpr const char* kCalls =
       "RequestFunc = 'Request', DecisionFunc = 'Decide', AcceptFunc = 'Accept', RefuseFunc = 'Refuse'";
-  static std::string Calls() {
-    lua_State* L = script_globals::State();
-    lua_getglobal(L, "calls");
-    const char* text = lua_tostring(L, -1);
-    const std::string out = text ? text : "";
-    lua_settop(L, -2);
-    ScriptingEngine::GetInstance()->ClearGlobal("calls");
-    return out;
-  }
+  // The calls written so far, which are then forgotten.
+  static std::string Calls() { return Log(); }
   // Writes the file, folders made as needed.
   static void WriteFile(const std::string& path, const std::string& text) {
     for (size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1))

@@ -234,6 +234,13 @@ protected:
     for (const NetMachine::Got& got : std::vector<NetMachine::Got>(m.got))
       if (got.id == id) DispatchNetMessage(got.sender, got.bytes.data(), static_cast<uint16_t>(got.bytes.size()));
   }
+  // The script decided that many times, and the outcome with those arguments was accepted once
+  // on each machine.
+  static void ExpectAcceptedOnBoth(int decisions, const std::string& arguments) {
+    const std::string calls = Calls();
+    EXPECT_EQ(Count(calls, "Decide("), decisions) << calls;
+    EXPECT_EQ(Count(calls, "Accept(" + arguments + ")"), 2) << calls;
+  }
   static int Count(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -250,9 +257,7 @@ TEST_F(DiplomacyNetTest, AScriptDecidedAttemptIsAcceptedOnceOnEachMachine) {
   ASSERT_TRUE(Run("HOST_DIPLOMATIC_RESPONSE('Gift', 5, " + std::to_string(site) + ", 1)"));
   ASSERT_NO_FATAL_FAILURE(Await(*host_, 363));
   Deliver(*host_, 0, 363);
-  const std::string calls = Calls();
-  EXPECT_EQ(Count(calls, "Decide("), 1) << calls;
-  EXPECT_EQ(Count(calls, "Accept(5," + std::to_string(site) + ",1)"), 2) << calls;
+  ExpectAcceptedOnBoth(1, "5," + std::to_string(site) + ",1");
 }
 
 TEST_F(DiplomacyNetTest, TheOwnersAnswerIsBroadcastByTheHost) {
@@ -268,9 +273,7 @@ TEST_F(DiplomacyNetTest, TheOwnersAnswerIsBroadcastByTheHost) {
   cYesNoMenu::GetInstance()->OnClick(1, 0, 0);
   ASSERT_NO_FATAL_FAILURE(Await(*client_, 363));
   Deliver(*client_, 1, 363);
-  const std::string calls = Calls();
-  EXPECT_EQ(Count(calls, "Decide("), 0) << calls;
-  EXPECT_EQ(Count(calls, "Accept(7," + std::to_string(town) + ",1)"), 2) << calls;
+  ExpectAcceptedOnBoth(0, "7," + std::to_string(town) + ",1");
 }
 
 TEST_F(DiplomacyNetTest, AMessageAboutAnotherPlayersSideIsDropped) {

@@ -120,6 +120,17 @@ TEST_F(DiplomaticActionsTest, TheDemosScriptsRegisterAnActionForEachKindOfAgent)
     EXPECT_EQ(action->GetClass(), e.actionClass) << e.id;
     EXPECT_FALSE(action->RequestFunc.IsEmpty()) << e.id;
   }
+  // A gift large enough to be sure of: paid, accepted, rewarded.
+  cBuildingInstance* village = Site(kVillage, 8);
+  Side(0)->m_resources.m_amount[cResourceAmounts::GOLD] = 100;
+  Side(0)->m_resources.m_amount[cResourceAmounts::REPUTATION] = 0;
+  ASSERT_TRUE(RequestDiplomaticAction(0, village, 60, true, Registry()->FindAction("AmbassadorGift")));
+  EXPECT_EQ(Side(0)->m_resources.m_amount[cResourceAmounts::GOLD], 75);
+  EXPECT_EQ(Side(0)->m_resources.m_amount[cResourceAmounts::REPUTATION], 5);
+  // Too poor to pay: no outcome at all.
+  Side(0)->m_resources.m_amount[cResourceAmounts::GOLD] = 10;
+  ASSERT_TRUE(RequestDiplomaticAction(0, village, 60, true, Registry()->FindAction("AmbassadorGift")));
+  EXPECT_EQ(Side(0)->m_resources.m_amount[cResourceAmounts::REPUTATION], 5);
 }
 
 TEST_F(DiplomaticActionsTest, TheOfferedListFollowsClassCampOwnerAndSite) {
