@@ -20,7 +20,6 @@ void Row(cVorlMenu* menu, const char* format, int row, const char* text) {
 }  // namespace
 
 cDiplomacyInfo::cDiplomacyInfo() : cVorlMenu("Assets\\Screens\\DiplomacyInfo.xml") {}
-cDiplomacyInfo::~cDiplomacyInfo() = default;
 
 cDiplomacyInfo* cDiplomacyInfo::GetInstance() { return Singleton<cDiplomacyInfo>::Get(); }
 bool cDiplomacyInfo::HasInstance() { return Singleton<cDiplomacyInfo>::Has(); }
@@ -92,3 +91,5 @@ void cDiplomacyInfo::Refresh() {
     if (node->widget && std::strncmp(node->widget->m_Name, "icon_dlg", 8) == 0)
       node->widget->m_Visible = std::strcmp(node->widget->m_Name, name) == 0;
 }
+
+cDiplomacyInfo::~cDiplomacyInfo() = default;

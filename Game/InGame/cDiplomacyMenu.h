@@ -17,13 +17,8 @@ class cBuildingInstance;
 
 class cDiplomacyMenu : public cSimpleMenu<cDiplomacyMenu> {
 public:
-  enum {
-    kCloseId = 1010,
-    kFirstOptionId = 1020,
-    kOptionCount = 6,
-    kOkId = 1030,
-    kInfoId = 1031,
-  };
+  // The widget ids of the screen's events.
+  enum { kCloseId = 1010, kFirstOptionId = 1020, kOptionCount = 6, kOkId = 1030, kInfoId = 1031 };
   enum Mode { kAmbassadors = 0, kSpies = 1, kSuccubi = 2 };
 
   static cDiplomacyMenu* GetInstance();

@@ -22,32 +22,15 @@ constexpr int16_t kOutcomeId = 363;
 constexpr int16_t kAllianceRequestId = 366;
 constexpr int16_t kNeutral = 8;
 
-struct FlagKey {
-  const char* key;
-  uint32_t bit;
+// The table keys of the flag bits 0x1 to 0x80000, lowest bit first.
+constexpr const char* kFlagKeys[] = {
+    "Flag_Diplomacy",     "Flag_Espionage",  "Flag_EspionageDemon",  "Flag_City",
+    "Flag_Village",       "Flag_Lair",       "Flag_TargetMortal",    "Flag_TargetDemon",
+    "Flag_CostsGold",     "Flag_CostsFood",  "Flag_CostsReputation", "Flag_CostsSouls",
+    "Flag_CostsBlood",    "Flag_CostsStone", "Flag_NeutralOnly",     "Flag_NonNeutralOnly",
+    "Flag_HumanDecision", "Flag_Camp",       "Flag_HasAttachedSite", "Flag_HasGarrison",
 };
-constexpr FlagKey kFlagKeys[] = {
-    {"Flag_Diplomacy", Flag_Diplomacy},
-    {"Flag_Espionage", Flag_Espionage},
-    {"Flag_EspionageDemon", Flag_EspionageDemon},
-    {"Flag_City", Flag_City},
-    {"Flag_Village", Flag_Village},
-    {"Flag_Lair", Flag_Lair},
-    {"Flag_TargetMortal", Flag_TargetMortal},
-    {"Flag_TargetDemon", Flag_TargetDemon},
-    {"Flag_CostsGold", Flag_CostsGold},
-    {"Flag_CostsFood", Flag_CostsFood},
-    {"Flag_CostsReputation", Flag_CostsReputation},
-    {"Flag_CostsSouls", Flag_CostsSouls},
-    {"Flag_CostsBlood", Flag_CostsBlood},
-    {"Flag_CostsStone", Flag_CostsStone},
-    {"Flag_NeutralOnly", Flag_NeutralOnly},
-    {"Flag_NonNeutralOnly", Flag_NonNeutralOnly},
-    {"Flag_HumanDecision", Flag_HumanDecision},
-    {"Flag_Camp", Flag_Camp},
-    {"Flag_HasAttachedSite", Flag_HasAttachedSite},
-    {"Flag_HasGarrison", Flag_HasGarrison},
-};
+static_assert(sizeof kFlagKeys / sizeof *kFlagKeys == 20 && Flag_HasGarrison == 1u << 19, "one key a bit");
 
 // The cost flags, each with the resource it charges and whether mortals or demons pay it.
 struct CostKey {
@@ -132,12 +115,13 @@ bool cDiplomaticAction::ReadTable(const HostArgs& args, int table) {
   for (const auto& k : kNumberKeys) args.FieldInt(table, k.key, &(this->*k.member));
   for (const auto& k : kCallKeys)
     if (args.FieldText(table, k.key, &text)) (this->*k.member).SetFunction(text.c_str());
-  for (const FlagKey& f : kFlagKeys) {
+  for (uint32_t i = 0; i < sizeof kFlagKeys / sizeof *kFlagKeys; ++i) {
+    const uint32_t bit = 1u << i;
     int32_t value = 0;
-    const bool set = args.FieldInt(table, f.key, &value) && value != 0;
-    m_flags = set ? (m_flags | f.bit) : (m_flags & ~f.bit);
+    const bool set = args.FieldInt(table, kFlagKeys[i], &value) && value != 0;
+    m_flags = set ? (m_flags | bit) : (m_flags & ~bit);
     for (const CostKey& c : kCostKeys)
-      if (c.bit == f.bit) m_costs[c.resource] = set ? value : 0;
+      if (c.bit == bit) m_costs[c.resource] = set ? value : 0;
   }
   cDiplomaticActionManager::GetInstance()->AddAction(*this);
   return true;
@@ -288,14 +272,8 @@ void cDiplomaticActionManager::PerformAction(const char* id, int32_t amount, int
       return;
     }
     // The owner's player answers; the host turns the answer into the outcome.
-    cAllianceRequestMessage question;
+    cAllianceRequestMessage question{{}, amount, siteId, side, owner, 1, 0};
     std::snprintf(question.action, sizeof question.action, "%s", action->Id.GetText() ? action->Id.GetText() : "");
-    question.amount = amount;
-    question.site = siteId;
-    question.side = side;
-    question.target = owner;
-    question.request = 1;
-    question.accepted = 0;
     SendDiplomacyMessage(kAllianceRequestId, question);
     return;
   }

@@ -46,7 +46,6 @@ std::string Name(const char* format, int i) {
 }  // namespace
 
 cDiplomaticSettingsMenu::cDiplomaticSettingsMenu() { Build("Assets\\Screens\\DiplomaticSettingsMenu.xml", nullptr); }
-cDiplomaticSettingsMenu::~cDiplomaticSettingsMenu() = default;
 
 cDiplomaticSettingsMenu* cDiplomaticSettingsMenu::GetInstance() { return Singleton<cDiplomaticSettingsMenu>::Get(); }
 bool cDiplomaticSettingsMenu::HasInstance() { return Singleton<cDiplomaticSettingsMenu>::Has(); }
@@ -141,5 +140,4 @@ int16_t cDiplomaticSettingsMenu::OnScroll(int32_t source, int32_t value) {
   return 0;
 }
 
-int16_t cDiplomaticSettingsMenu::OnTimer(uint32_t) { return 0; }
-int16_t cDiplomaticSettingsMenu::OnHover(int32_t, int16_t, int16_t, int16_t) { return 0; }
+cDiplomaticSettingsMenu::~cDiplomaticSettingsMenu() = default;

@@ -18,12 +18,13 @@ public:
   static void DestroyInstance();
 
   ~cDiplomaticSettingsMenu() override;
-  int16_t Close() override;
-  int16_t OnTimer(uint32_t time) override;
-  int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
-  int16_t OnHover(int32_t source, int16_t x, int16_t y, int16_t value) override;
-  int16_t OnScroll(int32_t source, int32_t value) override;
+  // Pauses the game and fills the rows; closing resumes it.
   int16_t OnOpen() override;
+  int16_t Close() override;
+  // A break button asks to break the alliance with its row's side.
+  int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
+  // A slider's label follows its value.
+  int16_t OnScroll(int32_t source, int32_t value) override;
 
   int32_t GetRowSide(int row) const { return row >= 0 && row < kRows ? m_rowSides[row] : -1; }
   int32_t GetRowCount() const { return m_rowCount; }

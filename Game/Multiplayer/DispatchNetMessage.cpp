@@ -41,21 +41,6 @@ void Run(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
   HandleNetMessage(id, sender, record);
 }
 
-// 312: the host builds nothing the sender may not have built there.
-void RunPlaceBuilding(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
-  cPlaceBuildingMessage record;
-  if (!DecodeNet(&record, payload, size)) {
-    Log("message %d of %u bytes from player %u dropped: its record does not read", id, static_cast<unsigned>(size),
-        static_cast<unsigned>(sender));
-    return;
-  }
-  if (const char* why = RefusePlaceBuilding(sender, record)) {
-    Log("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender), why);
-    return;
-  }
-  HandleNetMessage(id, sender, record);
-}
-
 // A message a player sends only about what he owns: the check says why it is not his.
 template <class R, const char* (*Refuse)(uint32_t, const R&)>
 void RunOwned(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
@@ -143,7 +128,9 @@ const Row kRows[] = {
     Fixed<cConcealMessage>(306, NET_HOST, "conceal"),
     Fixed<cCreateArmyMessage>(310, NET_ANY, "create army"),
     Fixed<cCreateBuildingMessage>(311, NET_ANY, "create building"),
-    Fixed<cPlaceBuildingMessage>(312, NET_TO_HOST, "place building", &RunPlaceBuilding),
+    // The host builds nothing the sender may not have built there.
+    Fixed<cPlaceBuildingMessage>(312, NET_TO_HOST, "place building",
+                                 &RunOwned<cPlaceBuildingMessage, &RefusePlaceBuilding>),
     Fixed<cAddTechMessage>(315, NET_ANY, "add tech"),
     Fixed<cRepairMessage>(316, NET_HOST_ANSWERS, "repair"),
     Fixed<cDestroyBuildingMessage>(317, NET_HOST_ANSWERS, "destroy building"),

@@ -35,11 +35,14 @@ function DefineAttempt(a)
   end
 end
 
--- The four function keys of an action table made by DefineAttempt.
-function AttemptFunctions(t)
-  t.RequestFunc = t.Id .. "Request"
-  t.DecisionFunc = t.Id .. "Decision"
-  t.AcceptFunc = t.Id .. "Accept"
-  t.RefuseFunc = t.Id .. "Refuse"
-  return t
+-- An action of the file decided by chance: its functions made by DefineAttempt, and the file's
+-- RegisterDiplomaticAction registering its table with their names.
+function Attempt(a, t)
+  DefineAttempt(a)
+  t.RequestFunc = a.id .. "Request"
+  t.DecisionFunc = a.id .. "Decision"
+  t.AcceptFunc = a.id .. "Accept"
+  t.RefuseFunc = a.id .. "Refuse"
+  t.Id = a.id
+  RegisterDiplomaticAction = function() HOST_REGISTER_DIPLOMATIC_ACTION(t) end
 end
