@@ -4,6 +4,7 @@
 // leaves a running game. The machines share one world; each acts with its own local side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -190,24 +191,34 @@ TEST_F(DiplomacyAloneTest, ATraderChargesItsSideOnceAndANeutralSiteKeepsThePayme
   }
 }
 
-// --- A host and a client over 127.0.0.1 -----------------------------------------------------------
+// --- Three players over 127.0.0.1: H hosts and plays side 0, A side 1, B side 2 -------------------
 
 class DiplomacyNetTest : public DiplomacyFixture {
 protected:
   void SetUp() override {
     DiplomacyFixture::SetUp();
-    host_ = std::make_unique<NetMachine>();
-    client_ = std::make_unique<NetMachine>();
-    ASSERT_NO_FATAL_FAILURE(HostAndJoin(*host_, "Hal", *client_, "Cy"));
+    ASSERT_NO_FATAL_FAILURE(HostGame(h_, "Hal"));
+    ASSERT_TRUE(JoinGame(a_, h_, "Ann"));
+    ASSERT_TRUE(JoinGame(b_, h_, "Bob", {&a_}));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          for (NetMachine* m : all_)
+            if (m->Use()->GetTableCount() != 3 || !m->Use()->AllPlayersKnown()) return false;
+          return true;
+        },
+        [&] { UpdateAll(all_); }));
     PlayNetworkGame();
     cGameMode::SetSessionRunning(true);
-    Side(0)->m_playerId = static_cast<int32_t>(host_->Id());
-    Side(1)->m_controller = cSide::kHuman;
-    Side(1)->m_playerId = static_cast<int32_t>(client_->Id());
+    const NetMachine* players[3] = {&h_, &a_, &b_};
+    for (int16_t side = 0; side < 3; ++side) {
+      Side(side)->m_controller = cSide::kHuman;
+      Side(side)->m_playerId = static_cast<int32_t>(const_cast<NetMachine*>(players[side])->Id());
+    }
     ASSERT_TRUE(DefineCalls());
   }
   void TearDown() override {
-    client_.reset();
+    bob_.reset();
+    ann_.reset();
     host_.reset();
     cYesNoMenu::DestroyInstance();
     cMessageBoxMenu::DestroyInstance();
@@ -222,11 +233,7 @@ protected:
     cGameMode::SetLocalSide(side);
   }
   void Await(NetMachine& m, int16_t id, int count = 1) {
-    ASSERT_TRUE(PumpUntil([&] { return m.Received(id) >= count; },
-                          [&] {
-                            UpdateAll({host_.get(), client_.get()});
-                          }))
-        << id;
+    ASSERT_TRUE(PumpUntil([&] { return m.Received(id) >= count; }, [&] { UpdateAll(all_); })) << id;
   }
   // Hands the machine's messages of the id, in order, to the game's dispatcher as that machine.
   static void Deliver(NetMachine& m, int16_t side, int16_t id) {
@@ -234,12 +241,21 @@ protected:
     for (const NetMachine::Got& got : std::vector<NetMachine::Got>(m.got))
       if (got.id == id) DispatchNetMessage(got.sender, got.bytes.data(), static_cast<uint16_t>(got.bytes.size()));
   }
+  // The outcome (363) reaches the two machines other than `from`, which apply it.
+  void DeliverOutcome(NetMachine& from) {
+    for (int16_t side = 0; side < 3; ++side) {
+      NetMachine& m = *all_[static_cast<size_t>(side)];
+      if (&m == &from) continue;
+      ASSERT_NO_FATAL_FAILURE(Await(m, 363));
+      Deliver(m, side, 363);
+    }
+  }
   // The script decided that many times, and the outcome with those arguments was accepted once
   // on each machine.
-  static void ExpectAcceptedOnBoth(int decisions, const std::string& arguments) {
+  static void ExpectAcceptedOnEach(int decisions, const std::string& arguments) {
     const std::string calls = Calls();
     EXPECT_EQ(Count(calls, "Decide("), decisions) << calls;
-    EXPECT_EQ(Count(calls, "Accept(" + arguments + ")"), 2) << calls;
+    EXPECT_EQ(Count(calls, "Accept(" + arguments + ")"), 3) << calls;
   }
   static int Count(const std::string& text, const std::string& part) {
     int n = 0;
@@ -247,112 +263,154 @@ protected:
     return n;
   }
 
-  std::unique_ptr<NetMachine> host_, client_;
+  // Ended before the level's objects: their last polls may still deliver.
+  std::unique_ptr<NetMachine> host_ = std::make_unique<NetMachine>(), ann_ = std::make_unique<NetMachine>(),
+                              bob_ = std::make_unique<NetMachine>();
+  NetMachine& h_ = *host_;
+  NetMachine& a_ = *ann_;
+  NetMachine& b_ = *bob_;
+  std::vector<NetMachine*> all_{&h_, &a_, &b_};
 };
 
 TEST_F(DiplomacyNetTest, AScriptDecidedAttemptIsAcceptedOnceOnEachMachine) {
   ASSERT_TRUE(Register("Gift", std::string("Flag_Diplomacy = 1, ") + kCalls));
   const InstanceId site = Site(kVillage, 8)->m_id;
-  As(*client_, 1);
+  As(a_, 1);
   ASSERT_TRUE(Run("HOST_DIPLOMATIC_RESPONSE('Gift', 5, " + std::to_string(site) + ", 1)"));
-  ASSERT_NO_FATAL_FAILURE(Await(*host_, 363));
-  Deliver(*host_, 0, 363);
-  ExpectAcceptedOnBoth(1, "5," + std::to_string(site) + ",1");
+  ASSERT_NO_FATAL_FAILURE(DeliverOutcome(a_));
+  ExpectAcceptedOnEach(1, "5," + std::to_string(site) + ",1");
 }
 
 TEST_F(DiplomacyNetTest, TheOwnersAnswerIsBroadcastByTheHost) {
   ASSERT_TRUE(Register("Ask", std::string("Flag_Diplomacy = 1, Flag_HumanDecision = 1, ") + kCalls));
-  const InstanceId town = Site(kTown, 0)->m_id;
-  // The client's side asks for the host's player's town.
-  As(*client_, 1);
+  const InstanceId town = Site(kTown, 2)->m_id;
+  // A's side asks for B's player's town; only B's machine asks its player.
+  As(a_, 1);
   Registry()->PerformAction("Ask", 7, town, 1);
-  EXPECT_FALSE(cYesNoMenu::HasInstance() && cYesNoMenu::GetInstance()->m_Callback) << "not the client's question";
-  ASSERT_NO_FATAL_FAILURE(Await(*host_, 366));
-  Deliver(*host_, 0, 366);
-  ASSERT_TRUE(cYesNoMenu::HasInstance());
+  ASSERT_NO_FATAL_FAILURE(Await(h_, 366));
+  Deliver(h_, 0, 366);
+  EXPECT_FALSE(cYesNoMenu::HasInstance() && cYesNoMenu::GetInstance()->m_Open) << "not the host's question";
+  ASSERT_NO_FATAL_FAILURE(Await(b_, 366));
+  Deliver(b_, 2, 366);
+  ASSERT_TRUE(cYesNoMenu::HasInstance() && cYesNoMenu::GetInstance()->m_Open);
   cYesNoMenu::GetInstance()->OnClick(1, 0, 0);
-  ASSERT_NO_FATAL_FAILURE(Await(*client_, 363));
-  Deliver(*client_, 1, 363);
-  ExpectAcceptedOnBoth(0, "7," + std::to_string(town) + ",1");
+  EXPECT_EQ(Calls(), "") << "B's own machine decides nothing";
+  // The host turns the answer into the outcome for everyone.
+  ASSERT_NO_FATAL_FAILURE(Await(h_, 366, 2));
+  h_.got.erase(h_.got.begin(), std::find_if(h_.got.begin(), h_.got.end(), [](const NetMachine::Got& g) {
+                 return g.id == 366 && g.bytes[2 + 48] == 0;
+               }));
+  Deliver(h_, 0, 366);
+  ASSERT_NO_FATAL_FAILURE(DeliverOutcome(h_));
+  ExpectAcceptedOnEach(0, "7," + std::to_string(town) + ",1");
 }
 
 TEST_F(DiplomacyNetTest, AMessageAboutAnotherPlayersSideIsDropped) {
   ASSERT_TRUE(Register("Gift", std::string("Flag_Diplomacy = 1, ") + kCalls));
-  Side(0)->m_controller = cSide::kHuman;
-  ASSERT_TRUE(Side(0)->SetAlliance(1) && Side(1)->SetAlliance(0));
-  cBuildingInstance* town = Site(kTown, 2);
-  Side(0)->m_resources.m_amount[cResourceAmounts::GOLD] = 100;
-  // The client speaks for the host's side 0 (and, as the last, for its own).
-  As(*client_, 1);
+  ASSERT_TRUE(Side(0)->SetAlliance(2) && Side(2)->SetAlliance(0));
+  cBuildingInstance* town = Site(kTown, 3);
+  Side(2)->m_resources.m_amount[cResourceAmounts::GOLD] = 100;
+  // A speaks for B's side 2 (and, as the last, for its own).
   cDiplomaticOutcomeMessage outcome;
   std::snprintf(outcome.action, sizeof outcome.action, "Gift");
-  outcome.side = 0;
+  outcome.side = 2;
   outcome.site = town->m_id;
   outcome.accepted = 1;
   cAllianceBrokenMessage broken;
-  broken.side = 0;
-  broken.other = 1;
+  broken.side = 2;
+  broken.other = 0;
   cSearchAgentsMessage search;
-  search.side = 0;
+  search.side = 2;
   search.site = town->m_id;
   cAllianceRequestMessage answer;
   std::snprintf(answer.action, sizeof answer.action, "Gift");
   answer.side = 1;
-  answer.target = 0;
+  answer.target = 2;
   answer.site = town->m_id;
   answer.accepted = 1;
   uint8_t bytes[64];
-  const auto send = [&](int16_t id, const uint8_t* payload, uint16_t size) {
-    ASSERT_EQ(client_->Use()->Send(cMultiplayerManager::TARGET_HOST, id, payload, size, nullptr, true, false, false),
-              0);
+  const auto send = [&](int16_t id, uint16_t size) {
+    ASSERT_EQ(a_.Use()->Send(cMultiplayerManager::TARGET_HOST, id, bytes, size, nullptr, true, false, false), 0);
   };
-  send(363, bytes, EncodeNet(outcome, bytes));
-  send(367, bytes, EncodeNet(broken, bytes));
-  send(361, bytes, EncodeNet(search, bytes));
-  send(366, bytes, EncodeNet(answer, bytes));
+  send(363, EncodeNet(outcome, bytes));
+  send(367, EncodeNet(broken, bytes));
+  send(361, EncodeNet(search, bytes));
+  send(366, EncodeNet(answer, bytes));
   outcome.side = 1;
-  send(363, bytes, EncodeNet(outcome, bytes));
-  for (int16_t id : {363, 367, 361, 366}) ASSERT_NO_FATAL_FAILURE(Await(*host_, id));
-  ASSERT_NO_FATAL_FAILURE(Await(*host_, 363, 2));
-  host_->log.clear();
-  for (int16_t id : {361, 363, 366, 367}) Deliver(*host_, 0, id);
-  EXPECT_EQ(Calls(), "Accept(0," + std::to_string(town->m_id) + ",1)") << "only the client's own side's outcome";
-  EXPECT_TRUE(Side(0)->IsAlliedWith(1));
-  EXPECT_EQ(Side(0)->m_resources.m_amount[cResourceAmounts::GOLD], 100);
+  send(363, EncodeNet(outcome, bytes));
+  for (int16_t id : {367, 361, 366}) ASSERT_NO_FATAL_FAILURE(Await(h_, id));
+  ASSERT_NO_FATAL_FAILURE(Await(h_, 363, 2));
+  h_.log.clear();
+  for (int16_t id : {361, 363, 366, 367}) Deliver(h_, 0, id);
+  EXPECT_EQ(Calls(), "Accept(0," + std::to_string(town->m_id) + ",1)") << "only A's own side's outcome";
+  EXPECT_TRUE(Side(0)->IsAlliedWith(2));
+  EXPECT_EQ(Side(2)->m_resources.m_amount[cResourceAmounts::GOLD], 100);
   EXPECT_EQ(town->m_actionCooldown, 0);
   int dropped = 0;
-  for (const std::string& line : host_->log) dropped += Count(line, "dropped");
+  for (const std::string& line : h_.log) dropped += Count(line, "dropped");
   EXPECT_EQ(dropped, 4);
 }
 
+TEST_F(DiplomacyNetTest, ANoticeWithTheFlagClearReachesOnlyItsTarget) {
+  cTextLibrary::GetInstance()->SetText("[N_BODY]", "notice");
+  for (int32_t toOthers : {0, 1}) {
+    As(h_, 0);
+    ASSERT_TRUE(Run("HOST_DIPLOMACY_ACTION_NOTIFY_MESSAGE_FEEDBACK_POPUP(-1, -1, 1, 2, 0, '[N_HEAD]', '[N_BODY]', " +
+                    std::to_string(toOthers) + ")"));
+    const bool shownOnHost = cDiplomacyActionNotify::HasInstance() && cDiplomacyActionNotify::GetInstance()->m_Open;
+    EXPECT_EQ(shownOnHost, toOthers == 1) << "the host is neither acting nor asked";
+    cDiplomacyActionNotify::DestroyInstance();
+    const struct {
+      NetMachine* m;
+      int16_t side;
+      bool shown;
+    } others[] = {{&a_, 1, false}, {&b_, 2, true}};
+    for (const auto& o : others) {
+      ASSERT_NO_FATAL_FAILURE(Await(*o.m, 365, toOthers + 1));
+      o.m->got.erase(
+          std::remove_if(o.m->got.begin(), o.m->got.end(),
+                         [&](const NetMachine::Got& g) { return g.id == 365 && g.bytes[2 + 148] != toOthers; }),
+          o.m->got.end());
+      Deliver(*o.m, o.side, 365);
+      EXPECT_EQ(Notice("str_message"), o.shown ? "notice" : "<none>")
+          << "side " << o.side << ", to others " << toOthers;
+      cDiplomacyActionNotify::DestroyInstance();
+    }
+  }
+}
+
 TEST_F(DiplomacyNetTest, OnlyTheHostRollsTheSpySearch) {
-  cBuildingInstance* site = Site(kTown, 2);
+  cBuildingInstance* site = Site(kTown, 3);
   site->m_spiesInside[3] = 4;
   Side(1)->m_resources.m_amount[cResourceAmounts::GOLD] = 100;
-  As(*client_, 1);
+  As(a_, 1);
   SearchAgents(1, site->m_id);
   EXPECT_EQ(Side(1)->m_resources.m_amount[cResourceAmounts::GOLD], 90) << "every machine charges";
-  ASSERT_TRUE(Flushed(*client_, *host_, {host_.get(), client_.get()}));
-  EXPECT_EQ(host_->Received(362), 0);
+  ASSERT_TRUE(Flushed(a_, h_, all_));
+  EXPECT_EQ(h_.Received(362), 0);
 
-  // The host's search reaches the client, whatever it found.
-  As(*host_, 0);
+  // The host's search reaches every client, whatever it found.
+  As(h_, 0);
   SearchAgents(1, site->m_id);
-  ASSERT_NO_FATAL_FAILURE(Await(*client_, 362));
+  ASSERT_NO_FATAL_FAILURE(Await(a_, 362));
+  ASSERT_NO_FATAL_FAILURE(Await(b_, 362));
 }
 
 TEST_F(DiplomacyNetTest, APlayerWhoLeavesARunningGameLeavesHisSideToTheComputer) {
   cTextLibrary::GetInstance()->SetText("[SHASLEFTTHEGAME]", "%s has gone.");
   cTextLibrary::GetInstance()->SetText("[AITAKEOVER]", "The computer plays on.");
-  As(*host_, 0);
-  client_.reset();
-  ASSERT_TRUE(PumpUntil([&] { return host_->Use()->GetTableCount() == 1; }, [&] { host_->Update(); }));
+  As(h_, 0);
+  // Only the host's machine is watched: the machines share the one world, and B's would hand the
+  // same side over again.
+  ann_.reset();
+  ASSERT_TRUE(PumpUntil([&] { return h_.Use()->GetTableCount() == 2; }, [&] { h_.Update(); }));
+  As(h_, 0);
   EXPECT_EQ(Side(1)->m_controller, cSide::kComputer);
   EXPECT_EQ(Side(1)->m_playerId, -1);
+  EXPECT_EQ(Side(2)->m_controller, cSide::kHuman);
   ASSERT_TRUE(cMessageBoxMenu::HasInstance());
   EXPECT_STREQ(frontend::WidgetText(cMessageBoxMenu::GetInstance(), "str_message"),
-               "Cy has gone. The computer plays on.");
-  EXPECT_EQ(Side(0)->m_controller, cSide::kHuman);
+               "Ann has gone. The computer plays on.");
 }
 
 }  // namespace
