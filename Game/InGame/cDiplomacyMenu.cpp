@@ -7,7 +7,9 @@
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Hud/cPopupHelp.h"
+#include "Game/InGame/cDiplomacyActionNotify.h"
 #include "Game/InGame/cDiplomacyInfo.h"
+#include "Game/InGame/cDiplomaticSettingsMenu.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -377,4 +379,13 @@ void cDiplomacyMenu::ShowTooltip(int index) {
   }
   m_tooltip = text;
   m_tooltipShown = 1;
+}
+
+void CloseDiplomacyScreens() {
+  cVorlMenu* screens[] = {cDiplomacyMenu::HasInstance() ? cDiplomacyMenu::GetInstance() : nullptr,
+                          cDiplomaticSettingsMenu::HasInstance() ? cDiplomaticSettingsMenu::GetInstance() : nullptr,
+                          cDiplomacyInfo::HasInstance() ? cDiplomacyInfo::GetInstance() : nullptr,
+                          cDiplomacyActionNotify::HasInstance() ? cDiplomacyActionNotify::GetInstance() : nullptr};
+  for (cVorlMenu* screen : screens)
+    if (screen && screen->m_Open) screen->Close();
 }

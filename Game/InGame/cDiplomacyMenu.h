@@ -77,3 +77,7 @@ private:
   int32_t m_timerEvents = 0;
   std::string m_tooltip;
 };
+
+// The diplomacy screen, the settings screen, the details box and the notice box close, those
+// that are open: the game they belong to has ended.
+void CloseDiplomacyScreens();

@@ -1,12 +1,15 @@
 // Diplomacy in the whole game: Twin Fords' load registers the demo's action scripts, and a gift
 // attempted through the diplomacy screen's own widgets at a neutral site of the level is paid
-// for by the script and starts the site's cooldown for the player's side.
+// for by the script and starts the site's cooldown for the player's side; the game's end closes
+// the diplomacy screens.
 #include <gtest/gtest.h>
 
 #include "Game/InGame/cDiplomacyMenu.h"
 #include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/InGame/cDiplomaticSettingsMenu.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
 
@@ -49,6 +52,14 @@ TEST(WholeGameDiplomacy, TheLevelsScriptsRegisterTheActionsAndTheScreenAttemptsO
   ASSERT_TRUE(game.RunUntil([&] { return !screen->m_Open; })) << game.Error();
   EXPECT_EQ(player->m_resources.m_amount[cResourceAmounts::GOLD], 175.0f) << "the script took the gift's price";
   EXPECT_FALSE(site->IsCooldownOver(local, true));
+
+  // The end of the game closes the diplomacy screens.
+  screen->SetSite(site->m_id);
+  screen->Open(-1, -1);
+  cDiplomaticSettingsMenu::GetInstance()->Open(-1, -1);
+  cVictoryConditions::DoVictory(local, "");
+  EXPECT_FALSE(screen->m_Open);
+  EXPECT_FALSE(cDiplomaticSettingsMenu::GetInstance()->m_Open);
 }
 
 }  // namespace
