@@ -1,5 +1,5 @@
 -- What the demo's action scripts share. The loader runs the folder's files in name order, so this
--- file defines its functions before the actions' own files use them; it registers no action.
+-- file defines its functions before the actions' own files register; it registers no action.
 
 -- Takes a fixed price from the side's stock; nil when the side cannot pay.
 function PayFor(side, resource, price)
@@ -35,14 +35,15 @@ function DefineAttempt(a)
   end
 end
 
--- An action of the file decided by chance: its functions made by DefineAttempt, and the file's
--- RegisterDiplomaticAction registering its table with their names.
+-- Registers an action decided by chance: its functions made by DefineAttempt, its table `t`
+-- given their names. The actions' files call it from their RegisterDiplomaticAction, which the
+-- loader runs once every file before has been loaded.
 function Attempt(a, t)
   DefineAttempt(a)
+  t.Id = a.id
   t.RequestFunc = a.id .. "Request"
   t.DecisionFunc = a.id .. "Decision"
   t.AcceptFunc = a.id .. "Accept"
   t.RefuseFunc = a.id .. "Refuse"
-  t.Id = a.id
-  RegisterDiplomaticAction = function() HOST_REGISTER_DIPLOMATIC_ACTION(t) end
+  HOST_REGISTER_DIPLOMATIC_ACTION(t)
 end
