@@ -197,16 +197,7 @@ class DiplomacyNetTest : public DiplomacyFixture {
 protected:
   void SetUp() override {
     DiplomacyFixture::SetUp();
-    ASSERT_NO_FATAL_FAILURE(HostGame(h_, "Hal"));
-    ASSERT_TRUE(JoinGame(a_, h_, "Ann"));
-    ASSERT_TRUE(JoinGame(b_, h_, "Bob", {&a_}));
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          for (NetMachine* m : all_)
-            if (m->Use()->GetTableCount() != 3 || !m->Use()->AllPlayersKnown()) return false;
-          return true;
-        },
-        [&] { UpdateAll(all_); }));
+    ASSERT_NO_FATAL_FAILURE(HostAndJoinTwo(h_, a_, b_));
     PlayNetworkGame();
     cGameMode::SetSessionRunning(true);
     const NetMachine* players[3] = {&h_, &a_, &b_};

@@ -17,10 +17,14 @@
 
 namespace {
 
-TEST(WholeGameDiplomacy, TheLevelsScriptsRegisterTheActionsAndTheScreenAttemptsOne) {
+// A skirmish on Twin Fords, running.
+class WholeGameDiplomacy : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(game.Start() && game.StartSkirmish(GameDriver::Skirmish{})) << game.Error(); }
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+};
+
+TEST_F(WholeGameDiplomacy, TheLevelsScriptsRegisterTheActionsAndTheScreenAttemptsOne) {
   cDiplomaticActionManager* registry = cDiplomaticActionManager::GetInstance();
   EXPECT_EQ(registry->GetActionCount(), 4);
   ASSERT_NE(registry->FindAction("AmbassadorGift"), nullptr);
