@@ -13,6 +13,7 @@
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/GameData/cAgeManager.h"
+#include "Game/InGame/PlayerLeftGame.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
@@ -246,18 +247,13 @@ void HandleNetMessage(int16_t, uint32_t, const cGameDataListsMessage& message) {
   cSideSelection::GetInstance()->ReceiveCivRealmList(lists);
 }
 
-namespace {
-// Not built yet: a player leaving a running game (the computer takes the side over, a box says so).
-void LeaveRunningGame(int16_t, const char*) {}
-}  // namespace
-
-void HandlePlayerLeft(int16_t index, const char* name) {
+void HandlePlayerLeft(int16_t, const char* name, uint32_t id) {
   if (cSideSelection* screen = OpenScreen()) {
     screen->OnPlayersChanged();
     ChatNotice("[SHASLEFTTHEGAME]", name ? name : "");
     return;
   }
-  LeaveRunningGame(index, name);
+  LeaveRunningGame(id, name);
 }
 
 // The host's own notice that a joiner runs another version: a line in the host's lobby chat. The

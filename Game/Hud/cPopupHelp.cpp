@@ -6,3 +6,8 @@ void cPopupHelp::Update(uint32_t) {}
 
 // Not built yet: the HUD tooltip; nothing is drawn.
 void cPopupHelp::Draw(int, int) {}
+
+// Not built yet: the HUD tooltip's plain lines; nothing is shown.
+void cPopupHelp::ShowText(const char*, int, int, int) {}
+// Not built yet: the HUD tooltip's plain lines.
+void cPopupHelp::HideText() {}

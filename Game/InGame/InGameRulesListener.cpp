@@ -2,6 +2,7 @@
 
 #include "Game/FrontEnd/cCampaignMenu.h"
 #include "Game/InGame/cCampaignDefeatClickMenu.h"
+#include "Game/InGame/cDiplomacyMenu.h"
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/InGame/cVictorySceneManager.h"
 #include "Game/Rules/cRulesListener.h"
@@ -12,6 +13,7 @@ class cInGameRulesListener final : public cRulesListener {
 public:
   void GameEnded(int mode, int side, const char* reasonKey) override {
     const bool victory = mode != 0;
+    CloseDiplomacyScreens();
     cVictoryDefeatClickMeMenu* notice = cVictoryDefeatClickMeMenu::GetInstance();
     notice->Open(victory, side, reasonKey);
     // In a network game the others play on: no scene takes over this machine's map.

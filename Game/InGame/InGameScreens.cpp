@@ -6,6 +6,10 @@
 
 #include "Game/InGame/cBottomPanel.h"
 #include "Game/InGame/cCampaignDefeatClickMenu.h"
+#include "Game/InGame/cDiplomacyActionNotify.h"
+#include "Game/InGame/cDiplomacyInfo.h"
+#include "Game/InGame/cDiplomacyMenu.h"
+#include "Game/InGame/cDiplomaticSettingsMenu.h"
 #include "Game/InGame/cObjectivesMenu.h"
 #include "Game/InGame/cPauseMenu.h"
 #include "Game/InGame/cPopupInfo.h"
@@ -37,6 +41,10 @@ void DestroyInGameScreens() {
   cSaveGameMenu::DestroyInstance();
   cPopupInfo::DestroyInstance();
   cVictorySceneManager::DestroyInstance();
+  cDiplomacyMenu::DestroyInstance();
+  cDiplomaticSettingsMenu::DestroyInstance();
+  cDiplomacyInfo::DestroyInstance();
+  cDiplomacyActionNotify::DestroyInstance();
 }
 
 bool StepLeaveCountdown(int16_t& countdown, bool showQuitting) {

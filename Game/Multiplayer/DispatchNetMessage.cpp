@@ -43,13 +43,6 @@ void Run(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
   if (Read(id, sender, payload, size, record)) HandleNetMessage(id, sender, record);
 }
 
-// 312: the host builds nothing the sender may not have built there.
-void RunPlaceBuilding(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
-  cPlaceBuildingMessage record;
-  if (Read(id, sender, payload, size, record) && Allowed(id, sender, RefusePlaceBuilding(sender, record)))
-    HandleNetMessage(id, sender, record);
-}
-
 // A message a player sends only about what he owns: the check says why it is not his.
 template <class R, const char* (*Refuse)(uint32_t, const R&)>
 void RunOwned(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
@@ -134,7 +127,9 @@ const Row kRows[] = {
     Fixed<cConcealMessage>(306, NET_HOST, "conceal", &RunChecked<cConcealMessage>),
     Fixed<cCreateArmyMessage>(310, NET_ANY, "create army", &RunChecked<cCreateArmyMessage>),
     Fixed<cCreateBuildingMessage>(311, NET_ANY, "create building", &RunChecked<cCreateBuildingMessage>),
-    Fixed<cPlaceBuildingMessage>(312, NET_TO_HOST, "place building", &RunPlaceBuilding),
+    // The host builds nothing the sender may not have built there.
+    Fixed<cPlaceBuildingMessage>(312, NET_TO_HOST, "place building",
+                                 &RunOwned<cPlaceBuildingMessage, &RefusePlaceBuilding>),
     Fixed<cAddTechMessage>(315, NET_ANY, "add tech", &RunChecked<cAddTechMessage>),
     Fixed<cRepairMessage>(316, NET_HOST_ANSWERS, "repair"),
     Fixed<cDestroyBuildingMessage>(317, NET_HOST_ANSWERS, "destroy building", &RunChecked<cDestroyBuildingMessage>),

@@ -87,6 +87,7 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cUpgradeMessage& messag
 void HandleNetMessage(int16_t id, uint32_t sender, const cSidePointsMessage& message);
 void HandleNetMessage(int16_t id, uint32_t sender, const cEndStatsMessage& message);
 
-// A player has left the session: its former index in the player table and its name (the
-// side-selection screen's and the running game's part, in Game/FrontEnd/SideSelectionLobby.cpp).
-void HandlePlayerLeft(int16_t index, const char* name);
+// A player has left the session: its former index in the player table, its name and its player
+// id, which the sides keep (the side-selection screen's part in Game/FrontEnd/SideSelectionLobby.cpp,
+// the running game's in Game/InGame/PlayerLeftGame.cpp).
+void HandlePlayerLeft(int16_t index, const char* name, uint32_t id);

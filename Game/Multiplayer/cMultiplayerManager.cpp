@@ -625,7 +625,7 @@ void cMultiplayerManager::RemovePlayer(uint32_t id) {
     LoseHost();
     return;
   }
-  HandlePlayerLeft(position, name);
+  HandlePlayerLeft(position, name, id);
 }
 
 void cMultiplayerManager::LoseHost() {

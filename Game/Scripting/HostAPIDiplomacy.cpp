@@ -1,8 +1,14 @@
-// The host functions for diplomacy: alliances between players and the agents a building
-// hands back. The actions, their messages, notices, availability and overrides wait for the
-// diplomatic action registry.
+// The host functions for diplomacy: the level's action scripts register their actions, switch
+// them per side, force outcomes and answer requests; alliances between players and the agents a
+// building hands back; the notices of diplomatic events.
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
+#include "Game/InGame/DiplomacyMessages.h"
+#include "Game/InGame/cDiplomacyActionNotify.h"
+#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Objects/NoticeText.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/HostAPI.h"
@@ -27,6 +33,123 @@ constexpr const char* kNames[] = {
     "HOST_SET_ALLIANCE",
     "HOST_BREAK_ALLIANCE",
 };
+
+constexpr int16_t kNoticeId = 365;
+
+cDiplomaticActionManager* Registry() { return cDiplomaticActionManager::GetInstance(); }
+
+int HOST_REGISTER_DIPLOMATIC_ACTION(lua_State* L) {
+  const HostArgs args(L, "HOST_REGISTER_DIPLOMATIC_ACTION");
+  if (!args.IsTable(1)) return HostArgs::None();
+  cDiplomaticAction action;
+  if (!action.ReadTable(args, 1))
+    ScriptingEngine::GetInstance()->Log(
+        "WARNING: HOST_REGISTER_DIPLOMATIC_ACTION: an Id of more than 31 characters is not registered");
+  return HostArgs::None();
+}
+
+// (site, side, text tag): the result over the site for the local side.
+template <bool Diplomacy>
+int ResultMessage(const HostArgs& args) {
+  int32_t site = -1, side = -1;
+  std::string tag;
+  if (!args.Int(1, &site) || !args.Int(2, &side) || !args.Text(3, &tag)) return HostArgs::None();
+  Registry()->ShowResultPanel(site, side, NoticeTagText(tag.c_str()), Diplomacy);
+  return HostArgs::None();
+}
+int HOST_DIPLOMATIC_MESSAGE(lua_State* L) { return ResultMessage<true>(HostArgs(L, "HOST_DIPLOMATIC_MESSAGE")); }
+int HOST_ESPIONAGE_MESSAGE(lua_State* L) { return ResultMessage<false>(HostArgs(L, "HOST_ESPIONAGE_MESSAGE")); }
+
+// (Id, amount, site, side)
+int HOST_DIPLOMATIC_RESPONSE(lua_State* L) {
+  const HostArgs args(L, "HOST_DIPLOMATIC_RESPONSE");
+  std::string id;
+  int32_t amount = 0, site = -1, side = -1;
+  if (args.Text(1, &id) && args.Int(2, &amount) && args.Int(3, &site) && args.Int(4, &side))
+    Registry()->PerformAction(id.c_str(), amount, site, side);
+  return HostArgs::None();
+}
+
+// (side, Id, value)
+int HOST_SET_DIPLOMATIC_OPTION_AVAILABILITY(lua_State* L) {
+  const HostArgs args(L, "HOST_SET_DIPLOMATIC_OPTION_AVAILABILITY");
+  int32_t side = -1, value = 0;
+  std::string id;
+  if (args.Int(1, &side) && args.Text(2, &id) && args.Int(3, &value))
+    Registry()->SetAvailability(side, id.c_str(), static_cast<uint8_t>(value));
+  return HostArgs::None();
+}
+// (side, Id): the byte, 0 for an unknown Id.
+int HOST_GET_DIPLOMATIC_OPTION_AVAILABILITY(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_DIPLOMATIC_OPTION_AVAILABILITY");
+  int32_t side = -1;
+  std::string id;
+  if (!args.Int(1, &side) || !args.Text(2, &id)) return args.Nil();
+  return args.Number(Registry()->GetAvailability(side, id.c_str()));
+}
+// (side, value)
+int HOST_SET_ALL_DIPLOMATIC_OPTION_AVAILABILITY(lua_State* L) {
+  const HostArgs args(L, "HOST_SET_ALL_DIPLOMATIC_OPTION_AVAILABILITY");
+  int32_t side = -1, value = 0;
+  if (args.Int(1, &side) && args.Int(2, &value)) Registry()->SetAvailabilityForAll(side, static_cast<uint8_t>(value));
+  return HostArgs::None();
+}
+
+// (side, Id, target side, forced result, uses)
+int HOST_ADD_DIPLOMATIC_OVERRIDE(lua_State* L) {
+  const HostArgs args(L, "HOST_ADD_DIPLOMATIC_OVERRIDE");
+  int32_t side = -1, target = -1, result = 0, uses = 0;
+  std::string id;
+  if (args.Int(1, &side) && args.Text(2, &id) && args.Int(3, &target) && args.Int(4, &result) && args.Int(5, &uses))
+    Registry()->AddOverride(side, id.c_str(), target, result, uses);
+  return HostArgs::None();
+}
+// (side, Id, target side)
+int HOST_REMOVE_DIPLOMATIC_OVERRIDE(lua_State* L) {
+  const HostArgs args(L, "HOST_REMOVE_DIPLOMATIC_OVERRIDE");
+  int32_t side = -1, target = -1;
+  std::string id;
+  if (args.Int(1, &side) && args.Text(2, &id) && args.Int(3, &target))
+    Registry()->RemoveOverride(side, id.c_str(), target);
+  return HostArgs::None();
+}
+
+// (heading tag, text tag, third tag, mode, site): the notice box on this machine.
+int HOST_DIPLOMACY_ACTION_NOTIFY_MESSAGE_POPUP(lua_State* L) {
+  const HostArgs args(L, "HOST_DIPLOMACY_ACTION_NOTIFY_MESSAGE_POPUP");
+  std::string heading, text, third;
+  int32_t mode = 1, site = -1;
+  if (!args.Text(1, &heading) || !args.Text(2, &text)) return HostArgs::None();
+  const bool hasThird = args.Text(3, &third);
+  args.Int(4, &mode);
+  args.Int(5, &site);
+  cDiplomacyActionNotify::GetInstance()->ShowMessage(NoticeTagText(heading.c_str()), NoticeTagText(text.c_str()),
+                                                     hasThird ? NoticeTagText(third.c_str()) : nullptr, mode, site);
+  return HostArgs::None();
+}
+
+// (first object, second object, acting side, target side, value, heading key, body key, to
+// others, three placeholders): message 365 to everyone.
+int HOST_DIPLOMACY_ACTION_NOTIFY_MESSAGE_FEEDBACK_POPUP(lua_State* L) {
+  const HostArgs args(L, "HOST_DIPLOMACY_ACTION_NOTIFY_MESSAGE_FEEDBACK_POPUP");
+  cDiplomacyNoticeMessage notice;
+  std::string heading, body;
+  int32_t toOthers = 0;
+  if (!args.Int(1, &notice.first) || !args.Int(2, &notice.second) || !args.Int(3, &notice.side) ||
+      !args.Int(4, &notice.target) || !args.Int(5, &notice.value) || !args.Text(6, &heading) || !args.Text(7, &body))
+    return HostArgs::None();
+  args.Int(8, &toOthers);
+  notice.toOthers = toOthers ? 1 : 0;
+  std::snprintf(notice.heading, sizeof notice.heading, "%s", heading.c_str());
+  std::snprintf(notice.body, sizeof notice.body, "%s", body.c_str());
+  char* const places[3] = {notice.text1, notice.text2, notice.text3};
+  for (int i = 0; i < 3; ++i) {
+    std::string place;
+    if (args.Text(9 + i, &place)) std::snprintf(places[i], 32, "%s", place.c_str());
+  }
+  SendDiplomacyMessage(kNoticeId, notice);
+  return HostArgs::None();
+}
 
 // Alliances are made only between two different players' sides: a computer player's
 // alliances are its own business.
@@ -61,12 +184,23 @@ int HOST_GARRISON_ALL_LEFTOVER_DIPLOMATIC_UNIT(lua_State* L) {
 
 }  // namespace
 
-// Not built yet: the diplomatic action registry's host functions, alliances and agents aside
 void RegisterDiplomacyFunctions(HostRegistrar& r) {
-  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
-                   {
-                       {"HOST_GARRISON_ALL_LEFTOVER_DIPLOMATIC_UNIT", &HOST_GARRISON_ALL_LEFTOVER_DIPLOMATIC_UNIT},
-                       {"HOST_SET_ALLIANCE", &HOST_SET_ALLIANCE},
-                       {"HOST_BREAK_ALLIANCE", &HOST_BREAK_ALLIANCE},
-                   });
+  r.Family<kNames>(
+      std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
+      {
+          {"HOST_REGISTER_DIPLOMATIC_ACTION", &HOST_REGISTER_DIPLOMATIC_ACTION},
+          {"HOST_DIPLOMATIC_MESSAGE", &HOST_DIPLOMATIC_MESSAGE},
+          {"HOST_ESPIONAGE_MESSAGE", &HOST_ESPIONAGE_MESSAGE},
+          {"HOST_DIPLOMATIC_RESPONSE", &HOST_DIPLOMATIC_RESPONSE},
+          {"HOST_SET_DIPLOMATIC_OPTION_AVAILABILITY", &HOST_SET_DIPLOMATIC_OPTION_AVAILABILITY},
+          {"HOST_GET_DIPLOMATIC_OPTION_AVAILABILITY", &HOST_GET_DIPLOMATIC_OPTION_AVAILABILITY},
+          {"HOST_SET_ALL_DIPLOMATIC_OPTION_AVAILABILITY", &HOST_SET_ALL_DIPLOMATIC_OPTION_AVAILABILITY},
+          {"HOST_ADD_DIPLOMATIC_OVERRIDE", &HOST_ADD_DIPLOMATIC_OVERRIDE},
+          {"HOST_REMOVE_DIPLOMATIC_OVERRIDE", &HOST_REMOVE_DIPLOMATIC_OVERRIDE},
+          {"HOST_DIPLOMACY_ACTION_NOTIFY_MESSAGE_POPUP", &HOST_DIPLOMACY_ACTION_NOTIFY_MESSAGE_POPUP},
+          {"HOST_DIPLOMACY_ACTION_NOTIFY_MESSAGE_FEEDBACK_POPUP", &HOST_DIPLOMACY_ACTION_NOTIFY_MESSAGE_FEEDBACK_POPUP},
+          {"HOST_GARRISON_ALL_LEFTOVER_DIPLOMATIC_UNIT", &HOST_GARRISON_ALL_LEFTOVER_DIPLOMATIC_UNIT},
+          {"HOST_SET_ALLIANCE", &HOST_SET_ALLIANCE},
+          {"HOST_BREAK_ALLIANCE", &HOST_BREAK_ALLIANCE},
+      });
 }

@@ -17,16 +17,7 @@ protected:
     cSessionListeners::Add(ApplicationSessionListener());
     for (const char* tag : {"[HOSTLEFT]", "[NOBATTLE]"})
       cTextLibrary::GetInstance()->SetText(tag, (std::string("text of ") + tag).c_str());
-    HostGame(h, "Hal");
-    ASSERT_TRUE(JoinGame(a, h, "Ann"));
-    ASSERT_TRUE(JoinGame(b, h, "Bob", {&a}));
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          for (NetMachine* m : all)
-            if (m->Use()->GetTableCount() != 3 || !m->Use()->AllPlayersKnown()) return false;
-          return true;
-        },
-        [&] { UpdateAll(all); }));
+    ASSERT_NO_FATAL_FAILURE(HostAndJoinTwo(h, a, b));
   }
   void TearDown() override {
     cNetContext::SetCurrent(nullptr);

@@ -171,6 +171,22 @@ inline void HostAndJoin(NetMachine& h, const char* hostName, NetMachine& c, cons
                         }));
 }
 
+// H hosts as "Hal", A joins as "Ann" and B as "Bob"; waits until all three know the three.
+inline void HostAndJoinTwo(NetMachine& h, NetMachine& a, NetMachine& b) {
+  ASSERT_NO_FATAL_FAILURE(HostGame(h, "Hal"));
+  ASSERT_TRUE(JoinGame(a, h, "Ann"));
+  ASSERT_TRUE(JoinGame(b, h, "Bob", {&a}));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (NetMachine* m : {&h, &a, &b})
+          if (m->Use()->GetTableCount() != 3 || !m->Use()->AllPlayersKnown()) return false;
+        return true;
+      },
+      [&] {
+        UpdateAll({&h, &a, &b});
+      }));
+}
+
 // A message id of the game's range that no part of the game sends: the tests' marker.
 const int16_t kMarkerId = 499;
 

@@ -111,19 +111,7 @@ struct TransferTest : ::testing::Test {
         },
         [] {});
   }
-  static void Join3(NetMachine& h, NetMachine& a, NetMachine& b) {
-    ASSERT_NO_FATAL_FAILURE(HostGame(h, "Hal"));
-    ASSERT_TRUE(JoinGame(a, h, "Ann"));
-    ASSERT_TRUE(JoinGame(b, h, "Bo", {&a}));
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          return h.Use()->GetTableCount() == 3 && a.Use()->AllPlayersKnown() && b.Use()->AllPlayersKnown() &&
-                 a.Use()->GetTableCount() == 3 && b.Use()->GetTableCount() == 3;
-        },
-        [&] {
-          UpdateAll({&h, &a, &b});
-        }));
-  }
+
   static void Join2(NetMachine& h, NetMachine& c) {
     ASSERT_NO_FATAL_FAILURE(HostGame(h, "Hal"));
     ASSERT_TRUE(JoinGame(c, h, "Cy"));
@@ -200,7 +188,7 @@ TEST_F(TransferTest, AStartFailsWithAMessageForANameThatIsNoPlainScenarioOrAMiss
 // the barrier opens for all three when the last of them is ready.
 TEST_F(TransferTest, ThreeMachinesShareTheScenarioAndTheSeedThenPassTheBarrierTogether) {
   NetMachine h, a, b;
-  ASSERT_NO_FATAL_FAILURE(Join3(h, a, b));
+  ASSERT_NO_FATAL_FAILURE(HostAndJoinTwo(h, a, b));
   Place(h, "H");
   Place(a, "A");
   Place(b, "B");

@@ -18,6 +18,7 @@
 #include "Game/Map/cUtility.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"
@@ -46,6 +47,8 @@ protected:
     cScenarioLoader::CreateLevelManagers();
   }
   void TearDown() override {
+    // A network game's player who left as the test ended is announced in the message box.
+    cMessageBoxMenu::DestroyInstance();
     DestroyObjects();
     if (m_viewMade) main_view.release();
     cScenarioLoader::DestroyInstance();

@@ -366,6 +366,18 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_GARRISON_ALL_LEFTOVER_DIPLOMATIC_UNIT", {Answer::kNothing, false}},
     {"HOST_SET_ALLIANCE", {Answer::kNothing, false}},
     {"HOST_BREAK_ALLIANCE", {Answer::kNothing, false}},
+    // Diplomatic actions and their notices.
+    {"HOST_REGISTER_DIPLOMATIC_ACTION", {Answer::kNothing, false}},
+    {"HOST_DIPLOMATIC_MESSAGE", {Answer::kNothing, false}},
+    {"HOST_ESPIONAGE_MESSAGE", {Answer::kNothing, false}},
+    {"HOST_DIPLOMATIC_RESPONSE", {Answer::kNothing, false}},
+    {"HOST_SET_DIPLOMATIC_OPTION_AVAILABILITY", {Answer::kNothing, false}},
+    {"HOST_GET_DIPLOMATIC_OPTION_AVAILABILITY", {Answer::kNone, false}},
+    {"HOST_SET_ALL_DIPLOMATIC_OPTION_AVAILABILITY", {Answer::kNothing, false}},
+    {"HOST_ADD_DIPLOMATIC_OVERRIDE", {Answer::kNothing, false}},
+    {"HOST_REMOVE_DIPLOMATIC_OVERRIDE", {Answer::kNothing, false}},
+    {"HOST_DIPLOMACY_ACTION_NOTIFY_MESSAGE_POPUP", {Answer::kNothing, false}},
+    {"HOST_DIPLOMACY_ACTION_NOTIFY_MESSAGE_FEEDBACK_POPUP", {Answer::kNothing, false}},
     // Spells, effects and effect instances: no spell, effect or instance exists.
     {"HOST_REGISTER_SPELL", {Answer::kNone, false}},
     {"HOST_ADD_SPELL_TO_SIDE", {Answer::kNothing, false}},
