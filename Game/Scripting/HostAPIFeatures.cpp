@@ -8,6 +8,9 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Multiplayer/SendToAll.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
@@ -49,6 +52,10 @@ constexpr const char* kNames[] = {
 cArmyInstance* ArmyAt(int32_t id) {
   cMapObjectActiveInstance* o = HostObjectById(id);
   return o && o->m_activeKind == KIND_ARMY ? static_cast<cArmyInstance*>(o) : nullptr;
+}
+cBuildingInstance* BuildingAt(int32_t id) {
+  cMapObjectActiveInstance* o = HostObjectById(id);
+  return o && o->m_activeKind == KIND_BUILDING ? static_cast<cBuildingInstance*>(o) : nullptr;
 }
 
 // --- Units ---
@@ -258,6 +265,99 @@ int FeaturesAround(lua_State* L) {
   return HostHandOut(args, ids);
 }
 
+// --- Diplomatic costs and agents ---
+
+// The action with the Id at the position and the side (0..7) after it; false for either unknown.
+bool ActionAndSide(const HostArgs& args, int actionAt, int sideAt, cDiplomaticAction** action, int16_t* side) {
+  std::string id;
+  if (!args.Text(actionAt, &id) || !args.Side(sideAt, false, side) || !cDiplomaticActionManager::HasInstance())
+    return false;
+  *action = cDiplomaticActionManager::GetInstance()->FindAction(id.c_str());
+  return *action != nullptr && cGameScenarioData::GetInstance()->GetGameSide(*side) != nullptr;
+}
+
+// The action's cost for the side, which pays by its race.
+cResourceAmounts CostFor(const cDiplomaticAction& action, int16_t side, cGameSide** record) {
+  *record = cGameScenarioData::GetInstance()->GetGameSide(side);
+  return action.GetCost((*record)->m_race == cSide::kMortal);
+}
+
+enum class Charge { kCheck, kDeduct, kGain };
+
+template <Charge charge>
+int DiplomacyCost(lua_State* L, const char* name) {
+  const HostArgs args(L, name);
+  cDiplomaticAction* action = nullptr;
+  int16_t side = 0;
+  if (!ActionAndSide(args, 1, 2, &action, &side)) return args.Nil();
+  cGameSide* record = nullptr;
+  const cResourceAmounts cost = CostFor(*action, side, &record);
+  if (charge == Charge::kGain) {
+    record->m_resources += cost;
+    return args.Number(1);
+  }
+  if (!record->m_resources.CanAfford(cost)) return args.Nil();
+  if (charge == Charge::kDeduct) record->m_resources -= cost;
+  return args.Number(1);
+}
+
+// The agents an action took are gone from the building: every machine is told the new count.
+int DiplomaticUnitRetire(lua_State* L) {
+  const HostArgs args(L, "HOST_DIPLOMATIC_UNIT_RETIRE");
+  int32_t buildingId = 0;
+  int16_t side = 0;
+  cDiplomaticAction* action = nullptr;
+  if (!args.Int(1, &buildingId) || !ActionAndSide(args, 3, 2, &action, &side)) return args.None();
+  cBuildingInstance* building = BuildingAt(buildingId);
+  const int32_t n = action->NumAmbassadorsRequired;
+  const int kind = action->GetClass();
+  if (!building || n <= 0 || kind < 0) return args.None();
+  int32_t* counts[3] = {building->m_ambassadorsInside, building->m_spiesInside, building->m_succubiInside};
+  int32_t& count = counts[kind][side];
+  count = std::max<int64_t>(0, static_cast<int64_t>(count) - n);
+  cSiteAgentsMessage message;
+  message.side = side;
+  message.site = buildingId;
+  message.kind = static_cast<int16_t>(kind);
+  message.count = static_cast<int16_t>(std::min<int32_t>(count, INT16_MAX));
+  SendToAll(368, message);
+  return args.None();
+}
+
+// A trader of this machine's enters the building as one of its side's ambassadors there, at
+// most ten, and leaves the game; every other machine does the same from the message.
+int AddTraderIntoBuilding(lua_State* L) {
+  const HostArgs args(L, "HOST_ADD_TRADER_INTO_BUILDING");
+  int32_t buildingId = 0, traderId = 0, resource = 0;
+  int16_t side = 0;
+  float amount = 0.0f;
+  if (!args.Int(1, &buildingId) || !args.Side(2, false, &side) || !args.Int(3, &traderId) || !args.Int(4, &resource) ||
+      !args.Float(5, &amount) || resource < 0 || resource >= cResourceAmounts::COUNT)
+    return args.None();
+  cBuildingInstance* building = BuildingAt(buildingId);
+  cArmyInstance* trader = ArmyAt(traderId);
+  if (!building || !trader || !trader->IsLocallyControlled()) return args.None();
+  constexpr int32_t kMostAmbassadors = 10;
+  int32_t& count = building->m_ambassadorsInside[side];
+  count = std::min(count + 1, kMostAmbassadors);
+  cAddTraderMessage message;
+  message.building = buildingId;
+  message.side = side;
+  message.trader = traderId;
+  message.count = count;
+  message.resource = resource;
+  message.amount = amount;
+  SendToAll(369, message);
+  trader->LeaveUnitGroup();
+  trader->m_remove = 1;
+  return args.None();
+}
+
+#define CHARGE(NAME, KIND)                                                     \
+  {                                                                            \
+#NAME, [](lua_State * L) { return DiplomacyCost<Charge::KIND>(L, #NAME); } \
+  }
+
 }  // namespace
 
 // The armies and attacking buildings hostile to the object within its sight, invulnerable ones
@@ -271,11 +371,14 @@ int ScriptingEngine::HostAPI::HOST_COUNT_COMBAT_THREATS(lua_State* L) {
   return args.Number(cVisibleUnitsPool::GetInstance()->CountCombatThreats(id));
 }
 
-// Not built yet: army effects, diplomatic costs and agents, overlay
-// animations and panels
 void RegisterFeaturesFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
                    {
+                       CHARGE(HOST_CHECK_DIPLOMACY_ACTION_COST, kCheck),
+                       CHARGE(HOST_DEDUCT_DIPLOMACY_ACTION_COST, kDeduct),
+                       CHARGE(HOST_GAIN_DIPLOMACY_ACTION_COST, kGain),
+                       {"HOST_DIPLOMATIC_UNIT_RETIRE", &DiplomaticUnitRetire},
+                       {"HOST_ADD_TRADER_INTO_BUILDING", &AddTraderIntoBuilding},
                        {"HOST_SET_TRANSPARENCY", &SetTransparency},
                        {"HOST_ACTIVATE_ARMY_EFFECT", &ActivateArmyEffect},
                        {"HOST_IS_INVINCIBLE", &IsInvincible},

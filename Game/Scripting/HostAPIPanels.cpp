@@ -9,7 +9,11 @@
 #include "Game/HudCommand/cCommandPanel.h"
 #include "Game/HudCommand/cFunctionPanel.h"
 #include "Game/HudCommand/cSelectionsPanel.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cMapObject.h"
 #include "Game/InGame/cAnimMenu.h"
+#include "Game/InGame/cDiplomacyMenu.h"
+#include "Game/Input/cGameInputHandler.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
@@ -123,6 +127,44 @@ int QuickSpellId(lua_State* L) {
   return args.Number(cResourcesPanel::GetQuickSpell(slot));
 }
 
+// The building type the player is placing with the mouse; nil while none is.
+int PlacementId(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_PLACEMENT_ID");
+  if (!cGameInputHandler::HasInstance() || !cActiveObjectManager::HasInstance()) return args.Nil();
+  const cBuildingPlacement& placement = cGameInputHandler::GetInstance()->m_placement;
+  const cMapObject* type =
+      placement.m_active ? cActiveObjectManager::GetInstance()->GetTypeAt(placement.m_typeIndex) : nullptr;
+  return type ? args.Number(type->m_id) : args.Nil();
+}
+
+// The diplomacy screen when it is open; null otherwise.
+cDiplomacyMenu* OpenDiplomacy() {
+  cDiplomacyMenu* menu = cDiplomacyMenu::HasInstance() ? cDiplomacyMenu::GetInstance() : nullptr;
+  return menu && menu->m_Open ? menu : nullptr;
+}
+
+int IsDiplomacyMenuOpen(lua_State* L) {
+  const HostArgs args(L, "HOST_IS_DIPLOMACY_MENU_OPEN");
+  int32_t building = 0;
+  if (!args.Int(1, &building)) return args.Nil();
+  const cDiplomacyMenu* menu = OpenDiplomacy();
+  return args.Number(menu && menu->GetSiteId() == building ? 1 : 0);
+}
+
+int DiplomacyMenuOption(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_DIPLOMACY_MENU_OPTION");
+  int32_t building = 0;
+  if (!args.Int(1, &building)) return args.Nil();
+  const cDiplomacyMenu* menu = OpenDiplomacy();
+  return args.Number(menu && menu->GetSiteId() == building ? menu->GetSelectedIndex() : -1);
+}
+
+int DiplomacyBuilding(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_DIPLOMACY_BUILDING");
+  const cDiplomacyMenu* menu = OpenDiplomacy();
+  return args.Number(menu ? menu->GetSiteId() : -1);
+}
+
 }  // namespace
 
 void RegisterPanelsFunctions(HostRegistrar& r) {
@@ -135,6 +177,10 @@ void RegisterPanelsFunctions(HostRegistrar& r) {
                        {"HOST_GET_BTN_ON_COMMAND_PANEL", &CommandPanelButton},
                        {"HOST_SET_FUNCTION_PANEL_BUTTON_CALLBACK", &SetFunctionPanelCallback},
                        {"HOST_GET_QUICK_SPELL_ID", &QuickSpellId},
+                       {"HOST_GET_PLACEMENT_ID", &PlacementId},
+                       {"HOST_IS_DIPLOMACY_MENU_OPEN", &IsDiplomacyMenuOpen},
+                       {"HOST_GET_DIPLOMACY_MENU_OPTION", &DiplomacyMenuOption},
+                       {"HOST_GET_DIPLOMACY_BUILDING", &DiplomacyBuilding},
                        {"HOST_GET_SELECTION_PANEL", &SelectionPanel},
                        {"HOST_GET_BTN_ON_SELECTION_PANEL", &SelectionPanelButton},
                        {"HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK", &SetSelectionPanelSpellCallback},

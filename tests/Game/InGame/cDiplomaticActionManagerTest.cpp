@@ -273,4 +273,44 @@ TEST_F(DiplomaticActionsTest, AnAttemptStartsTheCooldownOfItsListAndRunsTheReque
   EXPECT_FALSE(RequestDiplomaticAction(0, site, 30, true, nullptr));
 }
 
+// The scripts of the actions charge and refund their price by race, retire the agents an action
+// used, and bring a trader into a building as one of its side's ambassadors.
+TEST_F(DiplomaticActionsTest, ScriptsChargeRefundAndRetireByTheActionsRecord) {
+  ASSERT_TRUE(Register("Bribe",
+                       "Flag_Diplomacy = 1, Flag_CostsGold = 30, Flag_CostsBlood = 9, "
+                       "NumAmbassadorsRequired = 3"));
+  Side(1)->m_race = cSide::kMortal;
+  float* gold = &Side(1)->m_resources.m_amount[cResourceAmounts::GOLD];
+  *gold = 40.0f;
+  ASSERT_TRUE(
+      Run("c = HOST_CHECK_DIPLOMACY_ACTION_COST('Bribe', 1) d1 = HOST_DEDUCT_DIPLOMACY_ACTION_COST('Bribe', 1)\n"
+          "d2 = HOST_DEDUCT_DIPLOMACY_ACTION_COST('Bribe', 1) u = HOST_CHECK_DIPLOMACY_ACTION_COST('None', 1)\n"
+          "s = HOST_CHECK_DIPLOMACY_ACTION_COST('Bribe', 9)"));
+  EXPECT_EQ(script_globals::Number("c"), 1.0);
+  EXPECT_EQ(script_globals::Number("d1"), 1.0);
+  EXPECT_EQ(script_globals::Tag("d2"), LUA_TNIL) << "10 gold left cannot pay 30, and nothing is taken";
+  EXPECT_FLOAT_EQ(*gold, 10.0f);
+  EXPECT_EQ(script_globals::Tag("u"), LUA_TNIL);
+  EXPECT_EQ(script_globals::Tag("s"), LUA_TNIL);
+  ASSERT_TRUE(Run("g = HOST_GAIN_DIPLOMACY_ACTION_COST('Bribe', 1)"));
+  EXPECT_FLOAT_EQ(*gold, 40.0f) << "a mortal is refunded gold, not blood";
+
+  cBuildingInstance* town = Site(kTown, 2);
+  ASSERT_NE(town, nullptr);
+  town->m_ambassadorsInside[1] = 2;
+  town->m_spiesInside[1] = 5;
+  ASSERT_TRUE(Run("HOST_DIPLOMATIC_UNIT_RETIRE(" + std::to_string(town->m_id) + ", 1, 'Bribe')"));
+  EXPECT_EQ(town->m_ambassadorsInside[1], 0) << "retiring 3 of 2 leaves none";
+  EXPECT_EQ(town->m_spiesInside[1], 5) << "an ambassadors' action takes no spies";
+
+  // The local player's trader: this machine controls it.
+  cArmyInstance* trader = Table()->CreateArmy(1, 0);
+  ASSERT_NE(trader, nullptr);
+  town->m_ambassadorsInside[0] = 10;
+  ASSERT_TRUE(Run("HOST_ADD_TRADER_INTO_BUILDING(" + std::to_string(town->m_id) + ", 0, " +
+                  std::to_string(trader->m_id) + ", 1, 5)"));
+  EXPECT_EQ(town->m_ambassadorsInside[0], 10) << "ten ambassadors at the most";
+  EXPECT_EQ(trader->m_remove, 1) << "the trader leaves the game";
+}
+
 }  // namespace

@@ -526,6 +526,16 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_GET_SELECTION_PANEL", {Answer::kNone, false}},
     {"HOST_GET_BTN_ON_SELECTION_PANEL", {Answer::kNone, false}},
     {"HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK", {Answer::kNothing, false}},
+    {"HOST_GET_PLACEMENT_ID", {Answer::kNone, false}},
+    {"HOST_IS_DIPLOMACY_MENU_OPEN", {Answer::kNoneForNumbers, false}},
+    {"HOST_GET_DIPLOMACY_MENU_OPTION", {Answer::kNoneForNumbers, false}},
+    {"HOST_GET_DIPLOMACY_BUILDING", {Answer::kAlways, false}},
+    // Diplomatic costs and agents.
+    {"HOST_CHECK_DIPLOMACY_ACTION_COST", {Answer::kNone, false}},
+    {"HOST_DEDUCT_DIPLOMACY_ACTION_COST", {Answer::kNone, false}},
+    {"HOST_GAIN_DIPLOMACY_ACTION_COST", {Answer::kNone, false}},
+    {"HOST_DIPLOMATIC_UNIT_RETIRE", {Answer::kNothing, false}},
+    {"HOST_ADD_TRADER_INTO_BUILDING", {Answer::kNothing, false}},
     // Extended combat, missiles, feedback lines, texts and rising numbers.
     {"HOST_DO_COMBAT_EXTENDED", {Answer::kNothing, false}},
     {"HOST_DO_MISSILE_COMBAT_EXTENDED", {Answer::kNothing, false}},
