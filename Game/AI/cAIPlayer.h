@@ -71,6 +71,9 @@ public:
   void ThinkDiplomacy();
   void ThinkDemonstoneSpells();
   void AssignNewArmy(cArmyInstance* army);
+  // A request left the AI queue: the slot that asked for it, when its base still holds it,
+  // forgets the type it ordered if that is still the type.
+  void ForgetSlotOrder(const AIRequester& requester, int32_t typeId);
 
   int32_t m_side;
   cAIMilitaryManager m_military;
