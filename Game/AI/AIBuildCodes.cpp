@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int32_t kRings = 31;
-
 cBuildingInstance* BuildingById(int32_t id) {
   if (!IsValidInstanceId(id)) return nullptr;
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
@@ -221,30 +219,16 @@ cBuildingInstance* FindAIBuildingOwner(int32_t side, int32_t code, int32_t build
 }
 
 GridPos SearchAttachmentRings(GridPos centre, const cBuilding* type) {
-  if (!type) return GridPos();
-  auto fits = [&](int32_t x, int32_t y) {
-    return x >= INT16_MIN && x <= INT16_MAX && y >= INT16_MIN && y <= INT16_MAX &&
-           type->canPlaceBuilding(static_cast<int16_t>(x), static_cast<int16_t>(y), -1.0f, 0.0f, false);
-  };
-  const int32_t x = centre.x, y = centre.y;
   GridPos found;
-  // A row of the ring: x, then x + j before x - j.
-  auto row = [&](int32_t cy, int32_t r) {
-    for (int32_t j = 0; j <= r; ++j) {
-      if (fits(x + j, cy)) return found = GridPos(static_cast<int16_t>(x + j), static_cast<int16_t>(cy)), true;
-      if (j > 0 && fits(x - j, cy)) return found = GridPos(static_cast<int16_t>(x - j), static_cast<int16_t>(cy)), true;
-    }
-    return false;
-  };
-  for (int32_t r = 0; r < kRings; ++r) {
-    if (row(y - r, r)) return found;
-    for (int32_t c = y - r + 1; c <= y + r - 1; ++c) {
-      if (fits(x + r, c)) return GridPos(static_cast<int16_t>(x + r), static_cast<int16_t>(c));
-      if (fits(x - r, c)) return GridPos(static_cast<int16_t>(x - r), static_cast<int16_t>(c));
-    }
-    if (r > 0 && row(y + r, r)) return found;
-  }
-  return GridPos();
+  if (!type) return found;
+  ForEachRingCell(centre, [&](int32_t x, int32_t y) {
+    if (x < INT16_MIN || x > INT16_MAX || y < INT16_MIN || y > INT16_MAX) return false;
+    const int16_t cx = static_cast<int16_t>(x), cy = static_cast<int16_t>(y);
+    if (!type->canPlaceBuilding(cx, cy, -1.0f, 0.0f, false)) return false;
+    found = GridPos(cx, cy);
+    return true;
+  });
+  return found;
 }
 
 GridPos FindAttachmentPlacement(const cBuildingInstance* building, const cBuilding* type) {

@@ -59,6 +59,25 @@ GridPos FindAttachmentPlacement(const cBuildingInstance* building, const cBuildi
 // The ring search alone, around a centre cell.
 GridPos SearchAttachmentRings(GridPos centre, const cBuilding* type);
 
+// The cells of the 31 rings around the centre in search order: per ring its top row, then its
+// side columns, then its bottom row, each row from the centre's column outwards, right before
+// left. `visit(x, y)` answers true to stop.
+template <class Visit>
+void ForEachRingCell(GridPos centre, Visit visit) {
+  const int32_t x = centre.x, y = centre.y;
+  auto row = [&](int32_t cy, int32_t r) {
+    for (int32_t j = 0; j <= r; ++j)
+      if (visit(x + j, cy) || (j > 0 && visit(x - j, cy))) return true;
+    return false;
+  };
+  for (int32_t r = 0; r < 31; ++r) {
+    if (row(y - r, r)) return;
+    for (int32_t c = y - r + 1; c <= y + r - 1; ++c)
+      if (visit(x + r, c) || visit(x - r, c)) return;
+    if (r > 0 && row(y + r, r)) return;
+  }
+}
+
 AIBuildResult AIPlaceAttachment(int32_t side, int32_t typeId, int32_t buildingId);
 AIBuildResult AIBuildByCode(int32_t side, int32_t code, int32_t* buildingId);
 AIBuildResult AIUpgradeBuilding(int32_t side, int32_t buildingId, int32_t ruleIndex);
