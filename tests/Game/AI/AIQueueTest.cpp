@@ -46,6 +46,9 @@ protected:
     for (ProductionOption& option : town->m_productionOptions[0][1]) option.limit = 2.0f;
     return town;
   }
+  static void ClearProduction(cBuildingInstance* building) {
+    while (building->m_production.RemoveAt(0)) continue;
+  }
   AIBuildingManager& Queue() { return player->m_buildings; }
   // The committed resources equal the waiting costs.
   void ExpectCommittedMatches() {
@@ -119,8 +122,7 @@ TEST_F(AIQueueTest, AWaitingCodeRequestHoldsItsCostBackFromItsReserveArmyCount) 
   for (const Case& c : {Case{24, true}, Case{25, false}}) {
     for (auto& list : Queue().m_queue) list.clear();
     Queue().m_committed = cResourceAmounts();
-    while (town->m_production.RemoveAt(0)) {
-    }
+    ClearProduction(town);
     SetStock(Gold(99.0f));  // the mine costs 100
     Queue().InsertByCode(1, AI_CODE_MINE, 1, cResourceAmounts(0, 60, 0, 0, 0, 0), town->m_id, AIRequester(), 0, 25);
     Unit(1, town->m_id, kSpearman, 60.0f);
@@ -187,10 +189,7 @@ TEST_F(AIQueueTest, RandomInsertsAndPassesKeepTheCommitmentEqualToTheWaitingCost
         Queue().InsertByTypeId(priority, draws() % 2 ? kSpearman : kFarm, static_cast<int32_t>(draws() % 2), 0, 2, cost,
                                draws() % 5 ? town->m_id : -1, AIRequester());
         break;
-      default:
-        Queue().ProcessQueue();
-        while (town->m_production.RemoveAt(0)) {
-        }
+      default: Queue().ProcessQueue(); ClearProduction(town);
     }
     SetStock(Gold(static_cast<float>(draws() % 400)));
     ExpectCommittedMatches();
