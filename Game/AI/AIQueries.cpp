@@ -8,7 +8,6 @@
 #include "Game/AI/cAIPlayer.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cUnitCapManager.h"
-#include "Game/FrontEnd/cCampaignMenu.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Map/cMapSystem.h"
@@ -107,16 +106,15 @@ void RemoveCappedTypes(int32_t side, VectorDynArray<int32_t>& typeIds) {
   }
 }
 
-int32_t PickRandomPlayerSettlement() {
-  if (!cCampaignMenu::IsCampaignGame() || !cGameScenarioData::HasInstance()) return -1;
+int32_t PickRandomPlayerSettlement(bool campaignGame, int16_t localSide) {
+  if (!campaignGame) return -1;
   std::vector<int32_t> ids;
-  ForEachInList(cListManager::LIST_SIDE, kBuildingFilter, cGameScenarioData::GetInstance()->m_localSide,
-                [&](const cMapObjectActiveInstance& object) {
-                  const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(&object);
-                  if (building && building->m_alive &&
-                      (building->m_kind == BK_LAIR || building->m_kind == BK_CITY || building->m_kind == BK_VILLAGE))
-                    ids.push_back(building->m_id);
-                });
+  ForEachInList(cListManager::LIST_SIDE, kBuildingFilter, localSide, [&](const cMapObjectActiveInstance& object) {
+    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(&object);
+    if (building && building->m_alive &&
+        (building->m_kind == BK_LAIR || building->m_kind == BK_CITY || building->m_kind == BK_VILLAGE))
+      ids.push_back(building->m_id);
+  });
   if (ids.empty()) return -1;
   return ids[static_cast<size_t>(crt::rand()) % ids.size()];
 }

@@ -32,8 +32,9 @@ void GetPointsStanding(int32_t side, PointsStanding* out);
 void KeepEnemyStrategicPoints(VectorDynArray<int32_t>& ids, int32_t side);
 // Drops the army types the side may not make more of.
 void RemoveCappedTypes(int32_t side, VectorDynArray<int32_t>& typeIds);
-// In a campaign game, a random live lair, city or village of the local side; else -1.
-int32_t PickRandomPlayerSettlement();
+// In a campaign game, a random live lair, city or village of the local side; else -1. The
+// caller passes whether the running game is a campaign's and which side is the local player's.
+int32_t PickRandomPlayerSettlement(bool campaignGame, int16_t localSide);
 
 // The "points to win" outside a domination game.
 constexpr int32_t kNoDominationTarget = 98765;

@@ -6,10 +6,10 @@
 #include "Game/AI/cAIPlayer.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cObjectSettings.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
-#include "Game/Settings/cGameSettings.h"
 #include "Platform/win32/Win32MessageBox.h"
 
 namespace {
@@ -23,8 +23,7 @@ void Hold(cResourceAmounts& money, const cResourceAmounts& cost) {
 }
 
 void DebugLine(const char* format, int32_t a, int32_t b, int32_t c) {
-  const cGameSettings* settings = cGameSettings::GetInstance();
-  if (!settings || settings->m_ai_debug_level <= 0) return;
+  if (cObjectSettings::Get().GetAiDebugLevel() <= 0) return;
   char line[128];
   std::snprintf(line, sizeof(line), format, a, b, c);
   OutputDebugStringA(line);
@@ -34,6 +33,16 @@ cBuildingInstance* SideBuilding(int32_t id, int32_t side) {
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   cBuildingInstance* building = table ? dynamic_cast<cBuildingInstance*>(table->GetObject(id)) : nullptr;
   return building && building->m_side == side ? building : nullptr;
+}
+
+// The fields both kinds of request fill alike.
+AIQueueEntry Request(int32_t buildingId, AIRequester requester, int16_t aux, const cResourceAmounts& cost) {
+  AIQueueEntry entry;
+  entry.buildingId = buildingId;
+  entry.requester = requester;
+  entry.aux = aux;
+  entry.cost = cost;
+  return entry;
 }
 
 struct Producers {
@@ -96,13 +105,9 @@ bool AIBuildingManager::Append(int32_t priority, const AIQueueEntry& entry) {
 void AIBuildingManager::InsertByCode(int32_t priority, int32_t code, int32_t quantity, const cResourceAmounts& cost,
                                      int32_t buildingId, AIRequester requester, int16_t aux, int16_t reserveArmyCount) {
   if (!ValidPriority(priority)) return;
-  AIQueueEntry entry;
+  AIQueueEntry entry = Request(buildingId, requester, aux, cost);
   entry.code = code;
-  entry.buildingId = buildingId;
-  entry.requester = requester;
-  entry.aux = aux;
   entry.reserveArmyCount = reserveArmyCount;
-  entry.cost = cost;
   // The planners derive quantities from income rates: stop at a full list, never loop on.
   for (int32_t i = 0; i < quantity && Append(priority, entry); ++i)
     DebugLine("Insert to AI Queue by code %i, priority %i, qty %i \n", code, priority, quantity);
@@ -112,13 +117,9 @@ void AIBuildingManager::InsertByTypeId(int32_t priority, int32_t typeId, int32_t
                                        int32_t quantity, const cResourceAmounts& cost, int32_t buildingId,
                                        AIRequester requester) {
   if (!ValidPriority(priority)) return;
-  AIQueueEntry entry;
+  AIQueueEntry entry = Request(buildingId, requester, aux, cost);
   entry.typeId = typeId;
   entry.itemKind = itemKind;
-  entry.aux = aux;
-  entry.cost = cost;
-  entry.buildingId = buildingId;
-  entry.requester = requester;
   for (int32_t i = 0; i < quantity && Append(priority, entry); ++i) {
     if (m_owner) m_owner->OnUnitTypeQueued(typeId, true);
     DebugLine("Insert to AI Queue by type id %i, priority %i, qty %i \n", typeId, priority, quantity);

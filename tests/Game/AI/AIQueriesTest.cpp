@@ -10,7 +10,7 @@
 
 namespace {
 
-const int16_t kTown = 2020, kSide = 1, kFoe = 2, kFriend = 3;
+const int16_t kTown = 2020, kPoint = 2080, kSide = 1, kFoe = 2, kFriend = 3;
 
 class AIQueriesTest : public ArmyFixture {
 protected:
@@ -166,10 +166,20 @@ TEST_F(AIQueriesTest, TheFiltersDropCappedTypesAndKeepOtherSidesStrategicPoints)
   EXPECT_EQ(types[1], 4);
 
   cCityInstance* town = PlacedTown(20, 20);
+  cBuildingInstance* points[3] = {Table()->CreateStrategicPoint(kPoint, kSide, 1),
+                                  Table()->CreateStrategicPoint(kPoint, kFoe, 1),
+                                  Table()->CreateStrategicPoint(kPoint, 8, 1)};
+  for (cBuildingInstance* point : points) ASSERT_TRUE(point);
   VectorDynArray<int32_t> ids;
-  for (int32_t id : {town->m_id, 99999}) ids.push_back(id);
+  for (int32_t id : {town->m_id, points[0]->m_id, 99999, points[1]->m_id, points[2]->m_id}) ids.push_back(id);
   KeepEnemyStrategicPoints(ids, kFoe);
-  EXPECT_EQ(ids.size(), 0) << "a city and a missing object are no strategic points";
+  ASSERT_EQ(ids.size(), 2) << "a city, a missing object and the side's own point go";
+  EXPECT_EQ(ids[0], points[0]->m_id);
+  EXPECT_EQ(ids[1], points[2]->m_id) << "neutral points stay";
+
+  EXPECT_EQ(PickRandomPlayerSettlement(false, kSide), -1) << "outside a campaign";
+  EXPECT_EQ(PickRandomPlayerSettlement(true, kSide), town->m_id);
+  EXPECT_EQ(PickRandomPlayerSettlement(true, kFoe), -1) << "no settlement";
 }
 
 }  // namespace
