@@ -1,7 +1,6 @@
 #include "Game/AI/AIBuildCodes.h"
 
 #include <cmath>
-#include <random>
 
 #include "Engine/ar3d/Actor.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -16,6 +15,7 @@
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
+#include "Platform/win32/CRuntime.h"
 
 namespace {
 
@@ -337,8 +337,8 @@ AIBuildResult AIUpgradeBuilding(int32_t side, int32_t buildingId, int32_t ruleIn
   if (!SideStock(side)->CanAfford(rule->cost)) return AI_BUILD_UNAFFORDABLE;
   int16_t target = 0;
   if (rule->targetCount > 0) {
-    static std::minstd_rand draws(0x5eed);
-    target = static_cast<int16_t>(std::uniform_int_distribution<int32_t>(0, rule->targetCount - 1)(draws));
+    // The C runtime's sequence, which every machine of a game draws alike.
+    target = static_cast<int16_t>(crt::rand() % rule->targetCount);
   }
   SendUpgrade(*building, static_cast<int16_t>(ruleIndex), target);
   return AI_BUILD_DONE;

@@ -196,6 +196,21 @@ TEST_F(AIQueueTest, RandomInsertsAndPassesKeepTheCommitmentEqualToTheWaitingCost
   }
 }
 
+TEST_F(AIQueueTest, AComputerSidesThinkStartsItsWaitingRequest) {
+  cCityInstance* town = PlacedTown();
+  SideManager::CreateAIPlayers();
+  cAIPlayer* ai = SideManager::GetAIPlayer(kSide);
+  ASSERT_NE(ai, nullptr);
+  ai->m_buildings.InsertByTypeId(0, kSpearman, 0, 0, 1, cResourceAmounts(0, 10, 0, 0, 0, 0), town->m_id, AIRequester());
+  cGameTimer* clock = cGameTimer::GetInstance();
+  clock->m_total = 2000;
+  clock->m_scaledDelta = 16;
+  SideManager::Tick();
+  EXPECT_EQ(town->m_production.GetItemCount(), 1);
+  EXPECT_EQ(ai->m_buildings.GetList(0).size(), 0);
+  EXPECT_EQ(ai->m_buildings.m_armyCount, 0);
+}
+
 // --- Build codes ---
 
 TEST_F(AIQueueTest, BuildCodesNameTheOwnersTypesCountsAndCosts) {
@@ -319,6 +334,12 @@ TEST_F(AIQueueTest, EachExecutorAnswerHasItsCase) {
   const cBuildingInstance* mine = static_cast<const cBuildingInstance*>(Table()->GetObject(town->m_attached[0]));
   EXPECT_EQ(mine->m_parent, town->m_id);
   EXPECT_FALSE(mine->m_gridPos.IsNone());
+
+  // The town's one rule names one target: the upgrade is asked for and the host carries it out.
+  const InstanceId townId = town->m_id;
+  SetStock(Gold(1000.0f));
+  EXPECT_EQ(AIUpgradeBuilding(kSide, townId, 0), AI_BUILD_DONE);
+  EXPECT_EQ(Table()->GetObject(townId), nullptr) << "replaced by its upgrade";
 }
 
 }  // namespace
