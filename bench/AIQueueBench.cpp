@@ -41,13 +41,17 @@ bool PrepareSides() {
   return scenario->GetGameSide(kSide) && scenario->GetGameSide(kFoe);
 }
 
+// The town on the loaded map, or null with the benchmark skipped.
+cCityInstance* SetUpTown(const bench::TwinFordsGame& game, benchmark::State& state) {
+  cCityInstance* town = game.loaded() && PrepareSides() ? PlaceTown() : nullptr;
+  if (!town) state.SkipWithError("Twin Fords did not load or has no room for a town");
+  return town;
+}
+
 void BM_ProcessQueue(benchmark::State& state) {
   bench::TwinFordsGame game;
-  cCityInstance* town = game.loaded() && PrepareSides() ? PlaceTown() : nullptr;
-  if (!town) {
-    state.SkipWithError("Twin Fords did not load or has no room for a town");
-    return;
-  }
+  cCityInstance* town = SetUpTown(game, state);
+  if (!town) return;
   for (ProductionOption& option : town->m_productionOptions[0][0]) option.limit = 5.0f;
   cAIPlayer player(kSide);
   const cResourceAmounts dear(0.0f, 1.0e6f, 0.0f, 0.0f, 0.0f, 0.0f);
@@ -70,11 +74,8 @@ BENCHMARK(BM_ProcessQueue);
 // 0: the armies stand outside the base's box; 1: inside it.
 void BM_ThreatNearBase(benchmark::State& state) {
   bench::TwinFordsGame game;
-  cCityInstance* town = game.loaded() && PrepareSides() ? PlaceTown() : nullptr;
-  if (!town) {
-    state.SkipWithError("Twin Fords did not load or has no room for a town");
-    return;
-  }
+  cCityInstance* town = SetUpTown(game, state);
+  if (!town) return;
   const bool inside = state.range(0) != 0;
   const cMapSystem* map = cMapSystem::GetInstance();
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Engine/ar3d/Actor.h"
+#include "Game/AI/AISideLists.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cBuilding.h"
 #include "Game/Map/cMapSystem.h"
@@ -35,14 +36,7 @@ cResourceAmounts TypeCost(int32_t typeId) {
   return type ? type->m_stats.m_cost : cResourceAmounts();
 }
 
-template <class Visit>
-void ForEachBuildingOf(int32_t side, Visit visit) {
-  if (side < 0 || side > 8 || !cListManager::HasInstance()) return;
-  cListIterator it;
-  it.Init(cListManager::LIST_SIDE, 2, static_cast<int16_t>(side));
-  for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next())
-    if (cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(object)) visit(*building);
-}
+using ailists::ForEachBuildingOf;
 
 cBuildingInstance* FirstOfKind(int32_t side, int32_t kind) {
   cBuildingInstance* first = nullptr;
