@@ -225,30 +225,31 @@ GridPos SearchAttachmentRings(GridPos centre, const cBuilding* type) {
   return found;
 }
 
+GridPos AttachmentCentre(GridPos cell, int32_t radius, int32_t offsetX, int32_t offsetY, double heading, bool front) {
+  const cMapSystem* map = cMapSystem::GetInstance();
+  // Without an offset there is no direction to normalise: the search stays on the building.
+  if ((offsetX == 0 && offsetY == 0) || !map || !std::isfinite(heading)) return cell;
+  const double dx = offsetX * std::cos(heading) - offsetY * std::sin(heading);
+  const double dy = offsetX * std::sin(heading) + offsetY * std::cos(heading);
+  const double reach = (radius + 2) * static_cast<double>(kCellSize) / std::sqrt(dx * dx + dy * dy);
+  const double sign = front ? 1.0 : -1.0;
+  const D3DVECTOR at = map->GetCellWorldPosition(cell);
+  const double tx = at.x + sign * dx * reach, ty = at.y + sign * dy * reach;
+  if (!(std::fabs(tx) < 1e9 && std::fabs(ty) < 1e9)) return cell;
+  const int64_t cx = static_cast<int64_t>(tx) / kCellSize, cy = static_cast<int64_t>(ty) / kCellSize;
+  // Truncation brings -59..-1 to cell 0: a target left of or above the map is off it all the same.
+  if (tx < 0 || ty < 0 || cx >= map->m_width || cy >= map->m_height) return cell;
+  return GridPos(static_cast<int16_t>(cx), static_cast<int16_t>(cy));
+}
+
 GridPos FindAttachmentPlacement(const cBuildingInstance* building, const cBuilding* type) {
   if (!building || !type) return GridPos();
-  GridPos centre = building->m_gridPos;
   int32_t ox = 0, oy = 0;
   if (const cBuildingDisplay* display = dynamic_cast<const cBuildingDisplay*>(building->m_display))
     display->GetAttachmentOffset(&ox, &oy);
-  const cMapSystem* map = cMapSystem::GetInstance();
-  // Without an offset there is no direction to normalise: the search stays on the building.
-  if ((ox != 0 || oy != 0) && map) {
-    const double h = building->m_actor ? building->m_actor->get_heading() : building->m_heading;
-    double dx = ox * std::cos(h) - oy * std::sin(h);
-    double dy = ox * std::sin(h) + oy * std::cos(h);
-    const double length = std::sqrt(dx * dx + dy * dy);
-    const double reach = (building->GetRadius() + 2) * static_cast<double>(kCellSize) / length;
-    const double sign = type->IsFrontAttachment() ? 1.0 : -1.0;
-    const D3DVECTOR at = map->GetCellWorldPosition(building->m_gridPos);
-    const double tx = at.x + sign * dx * reach, ty = at.y + sign * dy * reach;
-    if (std::fabs(tx) < 1e9 && std::fabs(ty) < 1e9) {
-      const int64_t cx = static_cast<int64_t>(tx) / kCellSize, cy = static_cast<int64_t>(ty) / kCellSize;
-      if (cx >= 0 && cy >= 0 && cx < map->m_width && cy < map->m_height)
-        centre = GridPos(static_cast<int16_t>(cx), static_cast<int16_t>(cy));
-    }
-  }
-  return SearchAttachmentRings(centre, type);
+  const double heading = building->m_actor ? building->m_actor->get_heading() : building->m_heading;
+  return SearchAttachmentRings(
+      AttachmentCentre(building->m_gridPos, building->GetRadius(), ox, oy, heading, type->IsFrontAttachment()), type);
 }
 
 AIBuildResult AIPlaceAttachment(int32_t side, int32_t typeId, int32_t buildingId) {

@@ -56,6 +56,10 @@ cBuildingInstance* FindAIBuildingOwner(int32_t side, int32_t code, int32_t build
                                        bool citiesExcluded);
 // The first cell of 31 rings around the attachment's target where the type fits; (-1, -1) none.
 GridPos FindAttachmentPlacement(const cBuildingInstance* building, const cBuilding* type);
+// The centre of that search: the building's cell moved (radius + 2) cells along its attachment
+// offset turned by its heading (against it when the type is no front attachment); the building's
+// own cell for a zero offset or a target off the map.
+GridPos AttachmentCentre(GridPos cell, int32_t radius, int32_t offsetX, int32_t offsetY, double heading, bool front);
 // The ring search alone, around a centre cell.
 GridPos SearchAttachmentRings(GridPos centre, const cBuilding* type);
 

@@ -305,6 +305,28 @@ TEST_F(AIQueueTest, TheRingSearchTriesEachRingRowByRowFromTheCentre) {
   EXPECT_EQ(cells, 61 * 61) << "31 rings";
 }
 
+TEST_F(AIQueueTest, TheSearchCentreLiesAlongTheTurnedOffsetOrOnTheBuilding) {
+  const double kQuarter = 1.5707963267948966;
+  struct Case {
+    const char* what;
+    GridPos cell;
+    int32_t ox, oy;
+    double heading;
+    bool front;
+    GridPos centre;
+  };
+  const Case cases[] = {
+      {"in front", {20, 20}, 100, 0, 0.0, true, {23, 20}},
+      {"behind", {20, 20}, 100, 0, 0.0, false, {17, 20}},
+      {"turned a quarter", {20, 20}, 100, 0, kQuarter, true, {20, 23}},
+      {"no offset", {20, 20}, 0, 0, kQuarter, true, {20, 20}},
+      {"off the map's left", {1, 5}, -100, 0, 0.0, true, {1, 5}},
+      {"off the map's far edge", {58, 5}, 100, 0, 0.0, true, {58, 5}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AttachmentCentre(c.cell, 1, c.ox, c.oy, c.heading, c.front), c.centre) << c.what;
+}
+
 TEST_F(AIQueueTest, EachExecutorAnswerHasItsCase) {
   cCityInstance* town = PlacedTown();
   cCityInstance* foreign = Table()->CreateCity(kTown, 2, 1);
