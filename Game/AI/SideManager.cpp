@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Framework/Base/Singleton.h"
+#include "Game/AI/AISideLists.h"
 #include "Game/AI/cAIPlayer.h"
 #include "Game/AI/cVisionMap.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -143,19 +144,7 @@ void SideManager::ProductionChanged(int side, int32_t optionId, int32_t state) {
   if (cAIPlayer* player = GetAIPlayer(side)) player->OnUnitTypeQueued(optionId, state != 0);
 }
 
-namespace {
-
-// Every building of the side, cities and villages first of all: they hold its people and souls.
-template <class Visit>
-void ForEachBuildingOf(int side, Visit visit) {
-  if (side < 0 || side > 8 || !cListManager::HasInstance()) return;
-  cListIterator it;
-  it.Init(cListManager::LIST_SIDE, 2, static_cast<int16_t>(side));
-  for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next())
-    if (const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object)) visit(*building);
-}
-
-}  // namespace
+using ailists::ForEachBuildingOf;
 
 int32_t SideManager::GetMaxPopulation(int side) {
   int32_t total = 0;

@@ -191,3 +191,5 @@ void cAIPlayer::ThinkDiplomacy() {}
 void cAIPlayer::ThinkDemonstoneSpells() {}
 // Not built yet: the bases' taskforce slots; a new army joins none
 void cAIPlayer::AssignNewArmy(cArmyInstance*) {}
+// Not built yet: the bases' taskforce slots; no slot holds an ordered type
+void cAIPlayer::ForgetSlotOrder(const AIRequester&, int32_t) {}

@@ -12,6 +12,7 @@
 #include "Game/AI/AIBuildingManager.h"
 #include "Game/AI/cAIMilitaryManager.h"
 #include "Game/AI/cResourcePool.h"
+#include "Game/Map/GridPos.h"
 
 class cArmyInstance;
 class cMapObjectActiveInstance;
@@ -71,6 +72,18 @@ public:
   void ThinkDiplomacy();
   void ThinkDemonstoneSpells();
   void AssignNewArmy(cArmyInstance* army);
+  // A request left the AI queue: the slot that asked for it, when its base still holds it,
+  // forgets the type it ordered if that is still the type.
+  void ForgetSlotOrder(const AIRequester& requester, int32_t typeId);
+
+  // The threat and standing queries the managers and taskforces ask.
+  // Whether the side's armies, queued ones included, fill its population or souls limit.
+  bool IsAtPopulationLimit() const;
+  // The summed threat of the hostile armies at work within 40 cells of the building, the last
+  // one's side and the nearest one's cell; 0 (nothing written) for no such building.
+  int32_t GetThreatNearBase(int32_t buildingId, int16_t* outSide, int32_t* outThreat, GridPos* outCell) const;
+  // The first settlement or strategic point of the side with a threat above 1; -1 for none.
+  int32_t FindThreatenedBase(int16_t* outSide, int32_t* outThreat, GridPos* outCell) const;
 
   int32_t m_side;
   cAIMilitaryManager m_military;

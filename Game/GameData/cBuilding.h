@@ -66,6 +66,10 @@ public:
   // The upgrade rules the side (0..7) may use; empty, or null, for another side.
   std::vector<const cUpgradeRule*> GetUpgradeRules(int16_t side) const;
   const cUpgradeRule* GetUpgradeRule(int16_t side, int16_t index) const;
+  // Whether an attachment of this type goes on the side its owner's attachment offset points to
+  // (else on the opposite side).
+  // Not built yet: the type's front flag from the game data; every type goes in front
+  bool IsFrontAttachment() const { return true; }
 
   cBuildingValues m_values;
   cProductionLists m_production;

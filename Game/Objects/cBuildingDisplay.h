@@ -31,6 +31,10 @@ public:
   // The building's radius in cells: the definition's when it gives one, else its footprint's
   // diagonal, scaled, but no more than its model's radius.
   int GetBlockingRadius();
+  // Where the computer player puts attachments, in world units in the building's unrotated
+  // frame.
+  // Not built yet: the display's attachment offset from the game data; (0, 0) centres attachments on the building
+  void GetAttachmentOffset(int32_t* x, int32_t* y) const { *x = *y = 0; }
 
   cMapBlocker m_footprint;
   uint8_t m_hasStages = 0;
