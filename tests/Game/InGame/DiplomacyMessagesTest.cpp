@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DiplomacyFixture.h"
+#include "Game/AI/SideManager.h"
 #include "Framework/Services/cDice.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
@@ -211,6 +212,8 @@ protected:
     bob_.reset();
     ann_.reset();
     host_.reset();
+    // The players' leaving handed their sides to computer players: none outlives the test.
+    SideManager::DestroyInstance();
     cYesNoMenu::DestroyInstance();
     cMessageBoxMenu::DestroyInstance();
     cGameMode::SetRole(cGameMode::ROLE_SINGLE);

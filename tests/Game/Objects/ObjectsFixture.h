@@ -9,6 +9,7 @@
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/View.h"
 #include "Framework/Base/cMemoryFile.h"
+#include "Game/AI/SideManager.h"
 #include "Game/GameData/GameDataLoadFixture.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/GameData/cModificationManager.h"
@@ -49,6 +50,8 @@ protected:
   void TearDown() override {
     // A network game's player who left as the test ended is announced in the message box.
     cMessageBoxMenu::DestroyInstance();
+    // The computer players a test made, or a leaving player's side was handed to, end with it.
+    SideManager::DestroyInstance();
     DestroyObjects();
     if (m_viewMade) main_view.release();
     cScenarioLoader::DestroyInstance();
