@@ -11,6 +11,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/Rules/ParticleRandom.h"
 #include "Game/Rules/cParticleSystem.h"
+#include "Game/Rules/TextureTimesDiffuse.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Platform/d3dx/D3DX9Math.h"
 #include "Platform/d3dx/D3DX9Tex.h"
@@ -316,14 +317,7 @@ void cParticleRenderer::Render() {
     const bool alpha = s->m_blend == 0;
     device->SetRenderState(D3DRS_SRCBLEND, alpha ? D3DBLEND_SRCALPHA : D3DBLEND_ONE);
     device->SetRenderState(D3DRS_DESTBLEND, alpha ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
-    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    SetTextureTimesDiffuse(device);
     RenderDevice::set_stage_texture(device, 0, s->m_texture);
     s->Render(device);
   }

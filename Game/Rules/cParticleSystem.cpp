@@ -331,6 +331,61 @@ DWORD Bits(float f) {
 }
 }  // namespace
 
+namespace {
+// Vertices written into one of the shared buffers in batches of `size`: each batch is locked at
+// the buffer's running offset, drawn by `draw(first vertex, count)` when full or finished.
+template <class Vertex, class Draw>
+class BatchWriter {
+public:
+  BatchWriter(IDirect3DVertexBuffer9* buffer, ParticleBufferRing& ring, int32_t size, Draw draw)
+      : m_buffer(buffer), m_ring(ring), m_size(size), m_draw(draw) {}
+  ~BatchWriter() {
+    if (m_out) m_buffer->Unlock();
+  }
+  // The next vertex to fill; null when the lock or the last draw failed.
+  Vertex* Next() {
+    if (FAILED(m_result)) return nullptr;
+    if (!m_out) {
+      void* bytes = nullptr;
+      const int16_t start = m_ring.Begin(m_size);
+      m_result = m_buffer->Lock(static_cast<UINT>(start * sizeof(Vertex)), static_cast<UINT>(m_size * sizeof(Vertex)),
+                                &bytes, m_ring.LockFlags());
+      if (FAILED(m_result)) return nullptr;
+      m_out = static_cast<Vertex*>(bytes);
+    }
+    return &m_out[m_filled++];
+  }
+  // Draws the batch when fewer than `room` vertices are left in it.
+  void FlushUnless(int32_t room) {
+    if (m_out && m_filled + room > m_size) Flush();
+  }
+  HRESULT Finish() {
+    if (m_out && m_filled > 0) Flush();
+    return m_result;
+  }
+
+private:
+  void Flush() {
+    m_buffer->Unlock();
+    m_out = nullptr;
+    m_result = m_draw(m_ring.offset, m_filled);
+    m_ring.End(m_size);
+    m_filled = 0;
+  }
+  IDirect3DVertexBuffer9* m_buffer;
+  ParticleBufferRing& m_ring;
+  int32_t m_size;
+  Draw m_draw;
+  Vertex* m_out = nullptr;
+  int32_t m_filled = 0;
+  HRESULT m_result = D3D_OK;
+};
+template <class Vertex, class Draw>
+BatchWriter<Vertex, Draw> Batches(IDirect3DVertexBuffer9* buffer, ParticleBufferRing& ring, int32_t size, Draw draw) {
+  return BatchWriter<Vertex, Draw>(buffer, ring, size, draw);
+}
+}  // namespace
+
 HRESULT cParticleSystem::RenderPoints(IDirect3DDevice9* device) {
   cParticleRenderer* renderer = cParticleRenderer::GetInstance();
   device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
@@ -342,43 +397,26 @@ HRESULT cParticleSystem::RenderPoints(IDirect3DDevice9* device) {
   device->SetRenderState(D3DRS_POINTSCALE_C, Bits(1.0f));
   device->SetStreamSource(0, renderer->m_pointBuffer, 0, sizeof(ParticlePointVertex));
   device->SetFVF(cParticleRenderer::kPointFvf);
-  const int32_t batch = std::min<int32_t>(static_cast<int32_t>(m_liveCount), cParticleRenderer::kBufferVertices);
-  ParticleBufferRing& ring = renderer->m_points;
-  ParticlePointVertex* out = nullptr;
-  int32_t filled = 0;
-  HRESULT hr = D3D_OK;
-  const auto lock = [&] {
-    void* bytes = nullptr;
-    const int16_t start = ring.Begin(batch);
-    hr =
-        renderer->m_pointBuffer->Lock(static_cast<UINT>(start * sizeof(ParticlePointVertex)),
-                                      static_cast<UINT>(batch * sizeof(ParticlePointVertex)), &bytes, ring.LockFlags());
-    out = static_cast<ParticlePointVertex*>(bytes);
-    return SUCCEEDED(hr);
-  };
-  const auto flush = [&] {
-    renderer->m_pointBuffer->Unlock();
-    hr = device->DrawPrimitive(D3DPT_POINTLIST, static_cast<UINT>(ring.offset), static_cast<UINT>(filled));
-    ring.End(batch);
-    filled = 0;
-    out = nullptr;
-    return SUCCEEDED(hr);
-  };
+  auto batch = Batches<ParticlePointVertex>(
+      renderer->m_pointBuffer, renderer->m_points,
+      std::min<int32_t>(static_cast<int32_t>(m_liveCount), cParticleRenderer::kBufferVertices),
+      [device](int32_t first, int32_t count) {
+        return device->DrawPrimitive(D3DPT_POINTLIST, static_cast<UINT>(first), static_cast<UINT>(count));
+      });
   const int32_t steps = std::max<int32_t>(1, m_trailSteps);
-  bool ok = true;
   ForEachLive([&](const GameParticle& p) {
     const D3DCOLOR colour = PackColour(m_colourAnimated ? p.colour : m_colour);
-    for (int32_t k = 0; k < steps && ok; ++k) {
-      if (!out && !(ok = lock())) return;
+    for (int32_t k = 0; k < steps; ++k) {
+      ParticlePointVertex* v = batch.Next();
+      if (!v) return;
       const float back = static_cast<float>(k) * kTrailSpacing;
-      out[filled++] = {p.position[0] - back * p.velocity[0], p.position[1] - back * p.velocity[1],
-                       p.position[2] - back * p.velocity[2],
-                       steps >= 2 ? p.size - static_cast<float>(k) * kTrailShrink : p.size, colour};
-      if (filled == batch) ok = flush();
+      *v = {p.position[0] - back * p.velocity[0], p.position[1] - back * p.velocity[1],
+            p.position[2] - back * p.velocity[2], steps >= 2 ? p.size - static_cast<float>(k) * kTrailShrink : p.size,
+            colour};
+      batch.FlushUnless(1);
     }
   });
-  if (ok && out && filled > 0) ok = flush();
-  if (out) renderer->m_pointBuffer->Unlock();
+  const HRESULT hr = batch.Finish();
   device->SetRenderState(D3DRS_POINTSPRITEENABLE, FALSE);
   device->SetRenderState(D3DRS_POINTSCALEENABLE, FALSE);
   return hr;
@@ -389,34 +427,17 @@ HRESULT cParticleSystem::RenderQuads(IDirect3DDevice9* device) {
   device->SetStreamSource(0, renderer->m_quadBuffer, 0, sizeof(ParticleQuadVertex));
   device->SetIndices(renderer->m_quadIndices);
   device->SetFVF(cParticleRenderer::kQuadFvf);
-  const int32_t batch =
+  auto batch = Batches<ParticleQuadVertex>(
+      renderer->m_quadBuffer, renderer->m_quads,
       std::min<int32_t>(4 * static_cast<int32_t>(std::min<uint32_t>(m_liveCount, cParticleRenderer::kBufferVertices)),
-                        cParticleRenderer::kBufferVertices);
-  ParticleBufferRing& ring = renderer->m_quads;
-  ParticleQuadVertex* out = nullptr;
-  int32_t filled = 0;
-  HRESULT hr = D3D_OK;
-  const auto lock = [&] {
-    void* bytes = nullptr;
-    const int16_t start = ring.Begin(batch);
-    hr = renderer->m_quadBuffer->Lock(static_cast<UINT>(start * sizeof(ParticleQuadVertex)),
-                                      static_cast<UINT>(batch * sizeof(ParticleQuadVertex)), &bytes, ring.LockFlags());
-    out = static_cast<ParticleQuadVertex*>(bytes);
-    return SUCCEEDED(hr);
-  };
-  const auto flush = [&] {
-    renderer->m_quadBuffer->Unlock();
-    // The index buffer holds the quads' pattern from vertex 0: the batch's start is its base.
-    hr = device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, ring.offset, 0, static_cast<UINT>(filled), 0,
-                                      static_cast<UINT>(filled / 2));
-    ring.End(batch);
-    filled = 0;
-    out = nullptr;
-    return SUCCEEDED(hr);
-  };
+                        cParticleRenderer::kBufferVertices),
+      // The index buffer holds the quads' pattern from vertex 0: the batch's start is its base.
+      [device](int32_t first, int32_t count) {
+        return device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, first, 0, static_cast<UINT>(count), 0,
+                                            static_cast<UINT>(count / 2));
+      });
   const D3DXMATRIX& facing = *reinterpret_cast<const D3DXMATRIX*>(renderer->m_inverseView);
   const int32_t steps = std::max<int32_t>(1, m_trailSteps);
-  bool ok = true;
   ForEachLive([&](const GameParticle& p) {
     const D3DCOLOR colour = PackColour(m_colourAnimated ? p.colour : m_colour);
     D3DXMATRIX m;
@@ -435,22 +456,22 @@ HRESULT cParticleSystem::RenderQuads(IDirect3DDevice9* device) {
     }
     const float s = p.size;
     const float corners[4][4] = {{-s, -s, 0, 1}, {s, -s, 1, 1}, {-s, s, 0, 0}, {s, s, 1, 0}};
-    for (int32_t k = 0; k < steps && ok; ++k) {
-      if (!out && !(ok = lock())) return;
+    for (int32_t k = 0; k < steps; ++k) {
       const float back = static_cast<float>(k) * kTrailSpacing;
       const float at[3] = {p.position[0] - back * p.velocity[0], p.position[1] - back * p.velocity[1],
                            p.position[2] - back * p.velocity[2]};
-      for (const auto& c : corners)
-        out[filled++] = {c[0] * m._11 + c[1] * m._21 + at[0],
-                         c[0] * m._12 + c[1] * m._22 + at[1],
-                         c[0] * m._13 + c[1] * m._23 + at[2],
-                         colour,
-                         c[2],
-                         c[3]};
-      if (filled + 4 > batch) ok = flush();
+      for (const auto& c : corners) {
+        ParticleQuadVertex* v = batch.Next();
+        if (!v) return;
+        *v = {c[0] * m._11 + c[1] * m._21 + at[0],
+              c[0] * m._12 + c[1] * m._22 + at[1],
+              c[0] * m._13 + c[1] * m._23 + at[2],
+              colour,
+              c[2],
+              c[3]};
+      }
+      batch.FlushUnless(4);
     }
   });
-  if (ok && out && filled > 0) ok = flush();
-  if (out) renderer->m_quadBuffer->Unlock();
-  return hr;
+  return batch.Finish();
 }
