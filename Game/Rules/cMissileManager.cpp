@@ -8,7 +8,7 @@
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Rules/cMissile.h"
 #include "Game/Rules/cMissileInstanceManager.h"
-#include "Game/Rules/TextureTimesDiffuse.h"
+#include "Game/Rules/EffectStates.h"
 #include "Game/Scenario/ListFilesWithExtension.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Platform/d3d9/D3D9.h"
@@ -146,18 +146,7 @@ int16_t cMissileManager::AdvanceVertices(int16_t n) {
 void cMissileManager::Render() {
   IDirect3DDevice9* device = RenderDevice::device;
   if (!s_instance || !s_instance->m_loaded || s_instance->m_released || !device) return;
-  D3DXMATRIX identity;
-  D3DXMatrixIdentity(&identity);
-  device->SetTransform(D3DTS_WORLD, &identity);
-  device->BeginScene();
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
-  device->SetRenderState(D3DRS_ZENABLE, TRUE);
-  device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-  device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
-  device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  BeginEffectScene(device);
   SetTextureTimesDiffuse(device);
   // The engine's own drawing after this pass must send its states again.
   RenderDevice::note_applied_modes(kAppliedRenderMode, kAppliedTextureMode, 2);

@@ -11,7 +11,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/Rules/ParticleRandom.h"
 #include "Game/Rules/cParticleSystem.h"
-#include "Game/Rules/TextureTimesDiffuse.h"
+#include "Game/Rules/EffectStates.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Platform/d3dx/D3DX9Math.h"
 #include "Platform/d3dx/D3DX9Tex.h"
@@ -294,21 +294,8 @@ void cParticleRenderer::Render() {
     inverse._41 = inverse._42 = inverse._43 = 0.0f;
     std::memcpy(m_inverseView, &inverse, sizeof m_inverseView);
   }
-  D3DXMATRIX identity;
-  D3DXMatrixIdentity(&identity);
-  device->SetTransform(D3DTS_WORLD, &identity);
-  device->BeginScene();
+  BeginEffectScene(device);
   device->SetRenderState(D3DRS_DEPTHBIAS, 2);
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
-  device->SetRenderState(D3DRS_ZENABLE, TRUE);
-  device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-  device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
-  device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   RenderDevice::states_dirty = true;
   for (const std::unique_ptr<ParticleSystemEntry>& e : m_systems) {
     if (!e->visible) continue;
