@@ -188,10 +188,13 @@ void cParticleRenderer::Stop(cParticleSystem* system) {
   if (Running(system)) system->m_endTime = -1;
 }
 
+// A finished system out of view goes too: hidden systems are not stepped, so its last particles
+// would never die and the system would stay for the rest of the level.
 void cParticleRenderer::CleanUp() {
   m_systems.erase(std::remove_if(m_systems.begin(), m_systems.end(),
                                  [](const std::unique_ptr<ParticleSystemEntry>& e) {
-                                   return e->finished && e->system->m_liveCount == 0;
+                                   return e->finished &&
+                                          (e->system->m_liveCount == 0 || !InView(e->system->m_position, kCullRadius));
                                  }),
                   m_systems.end());
   for (const std::unique_ptr<ParticleSystemEntry>& e : m_systems)
@@ -224,10 +227,10 @@ void cParticleRenderer::Update(int32_t now) {
   m_previousTime = m_currentTime < 0 ? now : m_currentTime;
   m_currentTime = now;
   m_frameStep = static_cast<float>(m_currentTime - m_previousTime) * 0.001f;
+  // A hidden system is not stepped, but its end comes all the same.
   for (const std::unique_ptr<ParticleSystemEntry>& e : m_systems) {
-    if (!e->visible) continue;
     cParticleSystem* s = e->system.get();
-    s->Update(m_frameStep);
+    if (e->visible) s->Update(m_frameStep);
     if (s->m_endTime != 0 && s->m_endTime < now) {
       e->finished = true;
       s->m_stopEmitting = true;

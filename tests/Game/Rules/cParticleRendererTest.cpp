@@ -207,12 +207,15 @@ TEST_F(ParticleTest, ShortEffectsOutOfViewAreNotMadeAndEndlessOnesNeverFinish) {
   Clock(1000);
   cParticleSystem* endless = Renderer()->CreateSystemByName("Endless.xml", kHere, 0, -1);
   cParticleSystem* brief = Renderer()->CreateSystemByName("Brief.xml", kHere, 0, -1);
-  ASSERT_TRUE(endless && brief);
+  // Out of view a system is not stepped: once finished it goes, particles and all.
+  cParticleSystem* hidden = Renderer()->CreateSystemByName("Brief.xml", kBehind, 0, 4000);
+  ASSERT_TRUE(endless && brief && hidden);
   EXPECT_EQ(Renderer()->CreateSystemByName("Unknown.xml", kHere, 0, -1), nullptr);
   for (int32_t now = 1000; now <= 60000; now += 50) Renderer()->Update(now);
   EXPECT_FALSE(Renderer()->FindEntry(endless)->finished);
   EXPECT_EQ(Renderer()->FindEntry(brief), nullptr) << "finished and empty: deleted";
   EXPECT_EQ(cParticleRenderer::Running(brief), nullptr);
+  EXPECT_EQ(cParticleRenderer::Running(hidden), nullptr);
 }
 
 TEST_F(ParticleTest, ABatchThatDoesNotFitStartsTheBufferAgain) {
