@@ -7,6 +7,7 @@
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Rules/cDemonstoneManager.h"
+#include "ParticleScriptFolder.h"
 #include "RulesFixture.h"
 
 namespace {
@@ -176,13 +177,20 @@ TEST_F(DemonstoneTest, APowerWithoutCallbackCostsNothingAndAnIndexPastTheListCha
 }
 
 TEST_F(DemonstoneTest, ASummonedArmyIsAnnouncedSlowedAndPaidFor) {
+  ParticleScriptFolder scripts;
+  scripts.WriteNames({"Spark", "LevelUp"});
+  scripts.Load();
   Stones()->TakeDemonStone(0, 0, 100);
   cArmyInstance* army = MakeArmy(0);
-  ASSERT_TRUE(army && army->m_type);
+  ASSERT_TRUE(army && army->m_type && army->m_actor);
   army->m_stats.m_moveSpeed[0] = 7;
   Stones()->OnUnitSummoned(army, 0, 40);
   EXPECT_EQ(Stones()->GetEssence(0), 60);
   EXPECT_EQ(army->m_stats.m_moveSpeed[0], 5) << "7 x 75 / 100, truncated";
+  const ParticleEffect* levelUp = ParticleSystemManager::GetParticleEffect(1);
+  ASSERT_NE(levelUp, nullptr) << "the LevelUp effect plays";
+  EXPECT_EQ(ParticleSystemManager::GetParticleEffectSystem(1), 1);
+  EXPECT_EQ(levelUp->attached_actor, army->m_actor);
   Stones()->OnUnitSummoned(army, 8, 40);
   EXPECT_EQ(Stones()->GetEssence(0), 60) << "side 8 pays nothing";
   EXPECT_EQ(army->m_stats.m_moveSpeed[0], 3) << "but its army is summoned all the same";
