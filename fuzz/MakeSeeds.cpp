@@ -925,6 +925,20 @@ void event_and_statistics_blocks() {
   seed(
       "fuzz_event_block", "three.bin", 92, [&](cFile& f, const StoredContext& at) { return events->Save(f, at); }, 92);
   EventManager::DestroyInstance();
+  {
+    cDemonstoneManager stones;
+    stones.TakeDemonStone(3, 6, 70);
+    stones.ActivateDemonStone(3, 6);
+    stones.ActivateDemonStone(7, 0);
+    seed(
+        "fuzz_demonstone_block", "three.bin", 92, [&](cFile& f, const StoredContext& at) { return stones.Save(f, at); },
+        92);
+    const std::string definition =
+        "<Particle name=\"Seed\" texture=\"white.tga\" lifetime=\"0\"><Number max=\"40\" release=\"5\"/>"
+        "<Animation start=\"0\" end=\"1\" size=\"2\"/><Collision><Plane nz=\"1\" result=\"stick\"/></Collision>"
+        "<Rotation status=\"on\" axis=\"z\"/></Particle>";
+    write("fuzz_particle_definition", "seed.xml", Bytes(definition.begin(), definition.end()));
+  }
   cStatisticsManager::Reset();
   cStatisticsManager::AddStat(STAT_ARMIES_KILLED, 2, 5, -1, -1, 1);
   cStatisticsManager::AddStat(STAT_RESOURCES_GAINED, 1, 3, 40, 0, 1);

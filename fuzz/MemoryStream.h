@@ -18,6 +18,15 @@ inline void Fill(cMemoryFile& stream, const uint8_t* data, size_t size) {
   stream.Seek(0, 0);
 }
 
+// A saved block's input: its first byte the version the block is read as, the rest its stream.
+// False for an input without that byte.
+inline bool FillVersioned(cMemoryFile& stream, const uint8_t* data, size_t size, int32_t* version) {
+  if (size < 1) return false;
+  *version = data[0];
+  Fill(stream, data + 1, size - 1);
+  return true;
+}
+
 // What `save(stream)` writes, which must succeed: the target aborts otherwise.
 template <class Save>
 std::vector<uint8_t> Written(Save save) {

@@ -16,10 +16,9 @@ std::vector<uint8_t> Saved(EventManager* events) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1) return 0;
-  const int32_t version = data[0];
+  int32_t version = 0;
   cMemoryFile in;
-  fuzz::Fill(in, data + 1, size - 1);
+  if (!fuzz::FillVersioned(in, data, size, &version)) return 0;
   EventManager* events = EventManager::GetInstance();
   if (events->Load(in, SavedGameAt(version)) != kStoredOk) {
     if (events->GetSlotCount() != 0) std::abort();

@@ -267,10 +267,10 @@ int16_t cInputHandler::OnKey(int16_t key) {
       if (CheatsOn()) {
         if (ParticleEffectList::is_suspended()) {
           ParticleEffectList::resume();
-          cParticleRenderer::EnableAll(true);
+          cParticleRenderer::GetInstance()->SetAllVisible(true);
         } else {
           ParticleEffectList::suspend();
-          cParticleRenderer::EnableAll(false);
+          cParticleRenderer::GetInstance()->SetAllVisible(false);
         }
       }
       break;
@@ -365,7 +365,7 @@ void cInputHandler::UpdateFrame() {
     if (cMissileInstanceManager::HasInstance()) cMissileInstanceManager::GetInstance()->Update(gameTime);
   }
   cSelectionManager::Update();
-  cParticleRenderer::Update(gameTime);
+  cParticleRenderer::GetInstance()->Update(gameTime);
   cActiveObjectInstanceManager::GetInstance()->Update(gameTime, static_cast<int32_t>(clock));
   cFeatureInstanceManager::GetInstance()->Update(gameTime);
   cMoraleManager::Update(gameTime);

@@ -4,6 +4,7 @@
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/cDemonStoneInstance.h"
+#include "Game/Rules/cDemonstoneManager.h"
 
 using namespace building_lookup;
 
@@ -35,9 +36,21 @@ void HandleNetMessage(int16_t, uint32_t, const cDemonStoneDieMessage& message) {
   stone->Die(ObjectById(message.killer));
 }
 
-// Not built yet: the demonstone rules' record of a taken stone.
-void HandleNetMessage(int16_t, uint32_t, const cTakeDemonStoneMessage&) {}
-// Not built yet: the demonstone rules' activation of a stone kind.
-void HandleNetMessage(int16_t, uint32_t, const cActivateDemonStoneMessage&) {}
-// Not built yet: the demonstone rules' use of an activated stone.
-void HandleNetMessage(int16_t, uint32_t, const cUseDemonStoneMessage&) {}
+// The rules check every side, kind, index and caster a message names; values that do not fit
+// their 16-bit fields name nothing.
+namespace {
+int16_t Narrow(int32_t value) { return value >= -32768 && value <= 32767 ? static_cast<int16_t>(value) : -1; }
+}  // namespace
+
+void HandleNetMessage(int16_t, uint32_t, const cTakeDemonStoneMessage& message) {
+  cDemonstoneManager::GetInstance()->TakeDemonStone(Narrow(message.side), Narrow(message.kind), message.essence);
+}
+
+void HandleNetMessage(int16_t, uint32_t, const cActivateDemonStoneMessage& message) {
+  cDemonstoneManager::GetInstance()->ActivateDemonStone(Narrow(message.side), Narrow(message.kind));
+}
+
+void HandleNetMessage(int16_t, uint32_t, const cUseDemonStoneMessage& message) {
+  cDemonstoneManager::GetInstance()->ApplyDemonStone(Narrow(message.side), message.stone, Narrow(message.place),
+                                                     message.target);
+}

@@ -467,7 +467,7 @@ void cActiveObjectInstanceManager::Update(int32_t g, int32_t r) {
     RecountSide(s);
     RecountQueued(s);
   }
-  cDemonstoneManager::Update(g);
+  cDemonstoneManager::GetInstance()->Update(g);
   m_incomeStepFlag = 0;
   if (m_lastIncomeStep == -1 || g - m_lastIncomeStep > kIncomePeriodMs) {
     m_incomeStepLength = m_lastIncomeStep == -1 ? g + 1 : g - m_lastIncomeStep;

@@ -28,6 +28,7 @@
 #include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Rules/cStatisticsManager.h"
+#include "Game/Rules/cParticleRenderer.h"
 #include "Game/Rules/cParticleSystem.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Objects/NoticeText.h"
@@ -147,10 +148,8 @@ cBuildingInstance::~cBuildingInstance() {
   if (cell && cell->m_building == this) cell->RemoveBuilding();
   ClearRallyPoints();
   RemoveActorEffects();
-  if (m_constructionEffect) {
-    cParticleSystem::Stop(m_constructionEffect);
-    m_constructionEffect = nullptr;
-  }
+  cParticleRenderer::Stop(m_constructionEffect);
+  m_constructionEffect = nullptr;
   // The table may have emptied this building's slot already, so the parent's list is edited here.
   if (cBuildingInstance* parent = BuildingById(m_parent)) {
     const auto at = std::find(parent->m_attached.begin(), parent->m_attached.end(), m_id);
@@ -254,10 +253,8 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
     if (m_stats.m_life > maxLife - 1.0f) m_stats.m_life = maxLife;
     m_complete = 1;
     ApplyTypeModifications();
-    if (m_constructionEffect) {
-      cParticleSystem::Stop(m_constructionEffect);
-      m_constructionEffect = nullptr;
-    }
+    cParticleRenderer::Stop(m_constructionEffect);
+    m_constructionEffect = nullptr;
     cBuildingInstance* parent = BuildingById(m_parent);
     if (parent) {
       if (parent->AllAttachedComplete()) parent->m_attachReady = 1;
@@ -293,7 +290,11 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
     if (cBuildingDisplay* display = dynamic_cast<cBuildingDisplay*>(m_display))
       area = std::max(display->m_footprint.m_width, display->m_footprint.m_height) * 60.0f / 3.0f;
     const float at[3] = {m_position[0], m_position[1], m_position[2]};
-    if (!m_complete) m_constructionEffect = cParticleSystem::StartAt("SwirlingSparkle", at, area);
+    if (!m_complete) {
+      m_constructionEffect = cParticleRenderer::GetInstance()->CreateSystemByName("SwirlingSparkle", at, 0, -1);
+      // The sparkle covers the building's footprint.
+      if (m_constructionEffect) m_constructionEffect->m_positionVariation = area;
+    }
   }
 }
 

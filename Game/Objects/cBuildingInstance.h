@@ -21,6 +21,7 @@ class cBuilding;
 class Actor;
 class cMapBlocker;
 class ParticleEffect;
+class cParticleSystem;
 struct cProductionLists;
 
 enum BuildingKind : int32_t {
@@ -305,7 +306,7 @@ public:
   int16_t m_garrisonCount = 0;
   int16_t m_garrisonBonus = 0;
   cBuildingEventScripts m_scripts;
-  ParticleEffect* m_constructionEffect = nullptr;  // owned by the effect list
+  cParticleSystem* m_constructionEffect = nullptr;  // the particle renderer's
   int32_t m_selectSound = -1;
   int16_t m_loopSound = -1;
   int32_t m_loopSoundKind = 0;

@@ -20,6 +20,8 @@
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Rules/ParticleSystemManager.h"
+#include "Game/Rules/cParticleRenderer.h"
+#include "Game/Rules/cParticleSystem.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Platform/win32/CRuntime.h"
 #include "Game/Objects/ObjectSounds.h"
@@ -240,9 +242,8 @@ void cBuildingInstance::UpdateVisibility(bool keep) {
   if (cGameMode::Get().IsEditor()) return;
   const cGameScenarioData* data = cGameScenarioData::InGame();
   if (!data || (!data->m_fogOfWar && !data->m_hiddenMap) || m_gridPos.x < 0 || !m_actor) return;
-  if (m_constructionEffect && m_constructionEffect->emitter.proxy &&
-      m_constructionEffect->emitter.proxy->shown != m_actor->shown)
-    m_constructionEffect->emitter.proxy->shown = m_actor->shown;
+  if (cParticleSystem* sparkle = cParticleRenderer::Running(m_constructionEffect))
+    sparkle->m_visible = m_actor->shown != 0;
 }
 
 bool cBuildingInstance::GetExitCell(int16_t radius, GridPos* out) {

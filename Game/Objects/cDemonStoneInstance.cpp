@@ -176,20 +176,12 @@ bool cDemonStoneInstance::AddDrainer(InstanceId armyId) {
 void cDemonStoneInstance::Die(cMapObjectActiveInstance* killer) {
   const bool host = cGameMode::Get().IsHost();
   if (killer) {
-    if (host) cDemonstoneManager::TakeStone(killer->m_side, StoneTypeIndex(), m_charge);
+    cDemonstoneManager::GetInstance()->SendTakeDemonStone(killer->m_side, m_typeId, m_charge);
     cStatisticsManager::AddStat(15, killer->m_side, -1, -1, -1, 1);
   }
   // A new stone takes the place of the one that died somewhere else on the map.
   if (host) cActiveObjectInstanceManager::GetInstance()->ScatterDemonStones(1);
   cBuildingInstance::Die(killer);
-}
-
-int32_t cDemonStoneInstance::StoneTypeIndex() const {
-  const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
-  if (!types || types->m_demonstoneCount <= 0 || types->m_demonstoneStart < 0 ||
-      static_cast<size_t>(types->m_demonstoneStart) >= types->m_types.size())
-    return 0;
-  return m_typeId - types->m_types[static_cast<size_t>(types->m_demonstoneStart)]->m_id;
 }
 
 bool cDemonStoneInstance::IsTargeted() const {

@@ -57,8 +57,6 @@ public:
 
   // The type's drain time, in ms per percent of life.
   int32_t DrainTimePerPercent() const;
-  // The stone's type counted from the registry's first demon-stone type.
-  int32_t StoneTypeIndex() const;
 
   int32_t m_drainLeft = 0;
   int32_t m_vanishLeft = kVanishTime;

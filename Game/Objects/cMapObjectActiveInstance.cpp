@@ -51,6 +51,7 @@
 #include "Game/Objects/ObjectSounds.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/AI/cAIPlayer.h"
+#include "Game/Rules/cParticleRenderer.h"
 #include "Game/Rules/cParticleSystem.h"
 #include "Game/Objects/cDemonStoneInstance.h"
 #include "Game/Rules/EffectManager.h"
@@ -1304,7 +1305,16 @@ void cMapObjectActiveInstance::StartHitEffect() {
   if (type.m_bloodType.IsEmpty()) return;
   const float at[3] = {position.x + offset.x, position.y + offset.y, position.z + offset.z};
   const float toward[3] = {position.x, position.y, position.z + 5.0f};
-  cParticleSystem::StartToward(type.m_bloodType.GetText(), at, toward);
+  cParticleSystem* blood = cParticleRenderer::GetInstance()->CreateSystemByName(type.m_bloodType.GetText(), at, 0, -1);
+  if (!blood) return;
+  // The spray keeps its own speed, turned toward the point.
+  const float d[3] = {toward[0] - at[0], toward[1] - at[1], toward[2] - at[2]};
+  const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  const float speed =
+      std::sqrt(blood->m_velocity[0] * blood->m_velocity[0] + blood->m_velocity[1] * blood->m_velocity[1] +
+                blood->m_velocity[2] * blood->m_velocity[2]);
+  if (length > 0.0f)
+    for (int i = 0; i < 3; ++i) blood->m_velocity[i] = d[i] / length * speed;
 }
 
 // The shared step only tints the object, keeps its statistics and plays its extra animations.

@@ -8,6 +8,7 @@
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Rules/cMissile.h"
 #include "Game/Rules/cMissileInstanceManager.h"
+#include "Game/Rules/EffectStates.h"
 #include "Game/Scenario/ListFilesWithExtension.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Platform/d3d9/D3D9.h"
@@ -145,26 +146,8 @@ int16_t cMissileManager::AdvanceVertices(int16_t n) {
 void cMissileManager::Render() {
   IDirect3DDevice9* device = RenderDevice::device;
   if (!s_instance || !s_instance->m_loaded || s_instance->m_released || !device) return;
-  D3DXMATRIX identity;
-  D3DXMatrixIdentity(&identity);
-  device->SetTransform(D3DTS_WORLD, &identity);
-  device->BeginScene();
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
-  device->SetRenderState(D3DRS_ZENABLE, TRUE);
-  device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-  device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
-  device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  BeginEffectScene(device);
+  SetTextureTimesDiffuse(device);
   // The engine's own drawing after this pass must send its states again.
   RenderDevice::note_applied_modes(kAppliedRenderMode, kAppliedTextureMode, 2);
   for (const std::unique_ptr<cMissile>& type : s_instance->m_types) type->Draw();

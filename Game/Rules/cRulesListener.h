@@ -15,6 +15,9 @@ public:
   // Mode 0 defeat, 1 victory; the side shown (-1 none) and the text key (null none).
   virtual void GameEnded(int /*mode*/, int /*side*/, const char* /*reasonKey*/) {}
   virtual void GroupDeleted(int32_t /*groupId*/) {}
+  // The local side's demonstones changed (one activated, used, or cooling down): the buttons
+  // that offer their powers show them anew.
+  virtual void DemonstonesChanged(int /*side*/) {}
 };
 
 class cRulesListeners : public ListenerList<cRulesListener> {
@@ -24,5 +27,8 @@ public:
   }
   static void GroupDeleted(int32_t groupId) {
     Each([&](cRulesListener& l) { l.GroupDeleted(groupId); });
+  }
+  static void DemonstonesChanged(int side) {
+    Each([&](cRulesListener& l) { l.DemonstonesChanged(side); });
   }
 };

@@ -63,7 +63,7 @@ enum SavedBlock : int32_t {
 // built and the block holds its empty form.
 constexpr int32_t kFilledFrom[kSavedBlockCount] = {
     92,  // statistics
-    0,   // demonstones
+    92,  // demonstones: its empty form is the form of no stones and no essence
     92,  // morale and commanders: its empty form is the form of no commanders
     93,  // missiles in flight
     92,  // events and triggers: its empty form is the form of no events

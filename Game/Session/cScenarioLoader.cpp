@@ -339,7 +339,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
     if (!cGameMode::Get().IsGame()) cScenarioFiles::GetInstance()->ReadTextHeader(opened.c_str(), nullptr, true);
   }
 
-  PostLoadSetup(cGameMode::Get().IsGame() ? given.c_str() : opened.c_str(), version);
+  PostLoadSetup(cGameMode::Get().IsGame() ? given.c_str() : opened.c_str(), ScenarioAt(version));
   m_stepSeconds[STEP_SCENE] = stamps.Line("Completed PostLoadSetup - Time: %f\n");
 
   if (cGameMode::Get().IsGame()) {
@@ -506,7 +506,7 @@ int16_t cScenarioLoader::PreLoadSetup() {
   Logged("SpellManager::GetInstance()->Initialize()", [] { SpellManager::GetInstance()->Initialize(); });
   Logged("cDiplomaticActionManager::GetInstance()->Initialize()", [] { cDiplomaticActionManager::Initialize(); });
   Logged("cMoraleManager::GetInstance()->Initialize()", [] { cMoraleManager::Initialize(); });
-  Logged("cDemonstoneManager::GetInstance()->Initialize()", [] { cDemonstoneManager::Initialize(); });
+  Logged("cDemonstoneManager::GetInstance()->Initialize()", [] { cDemonstoneManager::GetInstance()->Initialize(); });
   Logged("cActiveObjectManager::GetInstance()->LoadScripts()", [this] { LoadGameDefinitions(&m_gameDataPath); });
   Logged("cActiveObjectManager::GetInstance()->LoadData()", [] { cActiveObjectManager::GetInstance()->LoadData(); });
   Logged("cGameTimer::GetInstance()->HouseKeep()", [] { cGameTimer::GetInstance()->HouseKeep(); });
@@ -517,7 +517,7 @@ int16_t cScenarioLoader::PreLoadSetup() {
   return 0;
 }
 
-int16_t cScenarioLoader::PostLoadSetup(const char* name, int32_t version) {
+int16_t cScenarioLoader::PostLoadSetup(const char* name, const StoredContext& at) {
   Marker(__LINE__, "Begin PostLoadSetup()");
   Indent();
   // A diagnostic of its own: its header tells which machine built the level.
@@ -528,7 +528,7 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, int32_t version) {
     body();
     Marker(__LINE__, (std::string("End ") + tag).c_str());
   };
-  step(63, "[SCENE_INFO_SETUP]", [this, version] { SetupSceneInfo(version); });
+  step(63, "[SCENE_INFO_SETUP]", [this, &at] { SetupSceneInfo(at.version); });
   if (cGameMode::Get().IsLoadingGame()) {
     step(65, "[SPELLS_EFFECTS]", [] {
       cTechManager::GetInstance()->ReloadPortraits();
@@ -550,10 +550,11 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, int32_t version) {
       const cGameSide* player = game->GetGameSide(cGameMode::Get().GetLocalSide());
       cGameInputHandler::GetInstance()->m_mortalSide = player != nullptr && player->m_race == cSide::kMortal ? 1 : 0;
     });
-    step(92, "[AI_SETUP]", [] {
+    step(92, "[AI_SETUP]", [&at] {
       SideManager::CreateAIPlayers();
       cActiveObjectInstanceManager::GetInstance()->StartNeutrals();
-      cDemonstoneManager::ResetSideTables();
+      // A saved game keeps the stones and cooldowns it was saved with.
+      if (!at.SavedGame()) cDemonstoneManager::GetInstance()->ActivateAllStones();
     });
   }
   cSelectionManager::StartLevel();

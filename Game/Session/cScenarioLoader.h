@@ -52,7 +52,8 @@ public:
   // transparency.
   int16_t LoadMap(bool withFile, const StoredContext& at);
   // The finishing steps after the file is read; 0.
-  int16_t PostLoadSetup(const char* name, int32_t version);
+  // The file's kind tells a new game from a saved one.
+  int16_t PostLoadSetup(const char* name, const StoredContext& at);
   // Resets the main scene to the world bounds of every map.
   void SetupScene();
 

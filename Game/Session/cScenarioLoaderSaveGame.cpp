@@ -270,7 +270,7 @@ void SavedGameBlocks::Fields(F& f) {
         "object types", [&](cFile& s) { return types->SaveAvailability(s, at); },
         [&](cFile& s) { return types->LoadAvailability(s, at); });
   f.AfterRead([&] {
-    if (!LevelScenarioName().IsEmpty()) loader.PostLoadSetup(LevelScenarioName().GetText(), at.version);
+    if (!LevelScenarioName().IsEmpty()) loader.PostLoadSetup(LevelScenarioName().GetText(), at);
   });
 
   if (campaignGame) {
@@ -425,6 +425,7 @@ int16_t WriteBlock(SavedBlock block, cFile& stream, const StoredContext& at) {
     switch (block) {
       case kStatisticsBlock: return cStatisticsManager::Save(stream, SavedGameAt(kRecordVersion));
       case kMoraleBlock: return cMoraleManager::Save(stream, at);
+      case kDemonstoneBlock: return cDemonstoneManager::GetInstance()->Save(stream, at);
       case kEventBlock: return EventManager::GetInstance()->Save(stream, at);
       case kMissileBlock: return cMissileInstanceManager::GetInstance()->Save(stream, at);
       default: return kStoredWriteFailed;
@@ -440,6 +441,7 @@ int16_t ReadBlock(SavedBlock block, cFile& stream, const StoredContext& at) {
     switch (block) {
       case kStatisticsBlock: return cStatisticsManager::Load(stream, SavedGameAt(kRecordVersion));
       case kMoraleBlock: return cMoraleManager::Load(stream, at);
+      case kDemonstoneBlock: return cDemonstoneManager::GetInstance()->Load(stream, at);
       case kEventBlock: return EventManager::GetInstance()->Load(stream, at);
       case kMissileBlock: return cMissileInstanceManager::GetInstance()->Load(stream, at);
       default: return kStoredBadValue;

@@ -153,7 +153,7 @@ cGameGlobals::cGameGlobals()
   // What the HDR render draws of the game into its scene in the game and the editor.
   hdr_game_hooks.run_mode = &RunMode;
   hdr_game_hooks.render_missiles = &cMissileManager::Render;
-  hdr_game_hooks.render_particles = &cParticleRenderer::Render;
+  hdr_game_hooks.render_particles = [](uint32_t) { cParticleRenderer::GetInstance()->Render(); };
   hdr_game_hooks.render_overlays = &RenderMapOverlays;
   reflection_setting_hook = &ReflectionSetting;
   actor_game_hooks.cell_hidden = &CellHidden;

@@ -496,7 +496,7 @@ void ORVMain::OnDeviceLost() {
   if (cGameMode::Get().IsGame() || cGameMode::Get().IsEditor()) {
     cSelectionManager::ReleaseDeviceResources();
     cMissileManager::ReleaseDeviceResources();
-    cParticleRenderer::ReleaseDeviceResources();
+    if (cParticleRenderer::HasInstance()) cParticleRenderer::GetInstance()->InvalidateDeviceObjects();
     cFlagInstanceManager::ReleaseDeviceResources();
   }
 }
@@ -512,7 +512,7 @@ void ORVMain::OnDeviceReset() {
   if (cGameMode::Get().IsGame() || cGameMode::Get().IsEditor()) {
     cSelectionManager::RestoreDeviceResources();
     cMissileManager::RestoreDeviceResources();
-    cParticleRenderer::RestoreDeviceResources();
+    if (cParticleRenderer::HasInstance()) cParticleRenderer::GetInstance()->RestoreDeviceObjects();
   }
 }
 
@@ -646,7 +646,7 @@ void ORVMain::RunGameFrame(uint32_t now) {
   cvqrSoundManager::GetInstance()->Update(now);
 }
 
-void ORVMain::DrawFrame(uint32_t now) {
+void ORVMain::DrawFrame(uint32_t /*now*/) {
   IDirect3DDevice9* device = FrameworkDevice();
   if (!cGameMode::Get().IsRunningEditor() && !cGameMode::Get().IsRunningGame() && device && g_Vorl->m_Rendering)
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
@@ -672,7 +672,7 @@ void ORVMain::DrawFrame(uint32_t now) {
   if (!sys.is_active) return;
   if (cGameMode::Get().IsRunningEditor() || cGameMode::Get().IsRunningGame()) {
     cMissileManager::Render();
-    cParticleRenderer::Render(now);
+    cParticleRenderer::GetInstance()->Render();
     RenderMapOverlays();
     PathFinder::DrawDebug();
   }

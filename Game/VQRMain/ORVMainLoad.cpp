@@ -107,8 +107,10 @@ constexpr const char* kEditorParticleFiles[] = {"SwirlingSparkle.xml", "Blood1.x
 
 template <size_t N>
 void PreloadParticles(const char* const (&files)[N]) {
-  cParticleRenderer::Reset();
-  for (const char* file : files) cParticleRenderer::Preload(file);
+  cParticleRenderer* renderer = cParticleRenderer::GetInstance();
+  renderer->ClearSystems();
+  renderer->Activate();
+  for (const char* file : files) renderer->LoadDefinition(file);
 }
 
 // The effects are silent while a level loads or a start is prepared, and come back to the

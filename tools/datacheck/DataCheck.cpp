@@ -16,6 +16,8 @@
 #include "Framework/Core/cVorlMenu.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Framework/Base/cXMLFile.h"
+#include "Game/Rules/ParticleDefinition.h"
 #include "Game/Rules/cMissile.h"
 #include "Game/Rules/cMissileManager.h"
 #include "Platform/win32/Win32Path.h"
@@ -147,6 +149,21 @@ void CheckMissiles() {
   }
 }
 
+// The game's own particle definitions read as the renderer reads them, and their textures found.
+void CheckParticleDefinitions() {
+  for (const fs::path& path : FilesIn("Assets/Particle", {".xml"})) {
+    const std::string name = "Assets\\Particle\\" + path.filename().string();
+    cXMLFile xml;
+    ParticleDefinition definition;
+    if (!xml.SetFileName(name.c_str()) || !xml.Load() || !ReadParticleDefinition(xml, &definition)) {
+      Report(path.string() + ": not a complete particle definition");
+      continue;
+    }
+    const std::string texture = std::string("Assets\\Particle\\") + definition.texture;
+    if (!Exists(texture)) Report(path.string() + ": \"" + texture + "\" is missing");
+  }
+}
+
 void CheckGameData() {
   gamedata::ResetErrors();
   cActiveObjectManager::GetInstance()->LoadData();
@@ -170,6 +187,7 @@ std::vector<std::string> CheckGameFolder() {
     CheckSkyFiles();
     CheckScreens();
     CheckMissiles();
+    CheckParticleDefinitions();
     CheckGameData();
   }
 

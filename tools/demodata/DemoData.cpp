@@ -204,6 +204,17 @@ const std::vector<MissileTexture>& missile_textures() {
   return textures;
 }
 
+// The textures of the game's own particle definitions (Assets/Particle/*.xml).
+const std::vector<MissileTexture>& particle_textures() {
+  static const std::vector<MissileTexture> textures = {
+      {"sparkle.tga", MissileLook::Glow, 255, 230, 150}, {"sand.tga", MissileLook::Glow, 215, 185, 130},
+      {"blood.tga", MissileLook::Ball, 170, 25, 20},     {"ring.tga", MissileLook::Glow, 150, 210, 255},
+      {"glow.tga", MissileLook::Glow, 255, 255, 255},    {"spark.tga", MissileLook::Glow, 255, 220, 160},
+      {"smoke.tga", MissileLook::Glow, 140, 140, 140},
+  };
+  return textures;
+}
+
 std::vector<uint8_t> missile_texture(const MissileTexture& t, int size) {
   std::vector<uint8_t> out(static_cast<size_t>(size) * size * 4);
   const double c = (size - 1) / 2.0;
@@ -317,6 +328,25 @@ bool generate(const std::string& folder, std::string* error) {
       *error = "cannot write " + file;
       return false;
     }
+  }
+  // The particle systems' textures, and the default "particle.bmp": a white glow on black, for
+  // additive blending.
+  const fs::path gameParticle = root / "Assets" / "Particle";
+  fs::create_directories(gameParticle, ec);
+  for (const MissileTexture& t : particle_textures()) {
+    const std::string file = (gameParticle / t.file).string();
+    if (!stbi_write_tga(file.c_str(), kSpot, kSpot, 4, missile_texture(t, kSpot).data())) {
+      *error = "cannot write " + file;
+      return false;
+    }
+  }
+  std::vector<uint8_t> glow = particle_spot(kSpot), rgb;
+  for (size_t p = 0; p < glow.size(); p += 4)
+    for (int c = 0; c < 3; ++c) rgb.push_back(glow[p + 3]);
+  const std::string bmp = (gameParticle / "particle.bmp").string();
+  if (!stbi_write_bmp(bmp.c_str(), kSpot, kSpot, 3, rgb.data())) {
+    *error = "cannot write " + bmp;
+    return false;
   }
   for (const MissileSound& s : missile_sounds())
     if (!WriteBytes(missileSounds / s.file, tone_wave(s.frequency, s.seconds, 22050), error)) return false;

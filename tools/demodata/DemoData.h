@@ -42,6 +42,8 @@ struct MissileTexture {
   uint8_t r, g, b;
 };
 const std::vector<MissileTexture>& missile_textures();
+// The textures of the game's own particle definitions.
+const std::vector<MissileTexture>& particle_textures();
 std::vector<uint8_t> missile_texture(const MissileTexture& t, int size);
 
 // The missiles' launch sounds under "Assets/Sounds/Missiles": short falling tones.

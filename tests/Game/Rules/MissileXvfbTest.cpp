@@ -8,63 +8,38 @@
 #include <string>
 #include <vector>
 
-#include "Engine/XvfbEngineDevice.h"
-#include "Engine/ar3d/TestView.h"
-#include "Engine/ar3d/View.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Rules/cMissile.h"
 #include "Game/Rules/cMissileInstance.h"
 #include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Rules/cMissileManager.h"
 #include "Game/Rules/cTrail.h"
-#include "Game/Scenario/cGameTimer.h"
-#include "Platform/win32/Win32Path.h"
+#include "GameFolderXvfb.h"
 
 namespace {
 
 #ifdef QM_GAME_DIR
-constexpr UINT kSize = 128;
 constexpr D3DCOLOR kClear = 0xFFFF00FFu;
 
-class MissileXvfb : public xvfbtest::XvfbEngineTest {
+class MissileXvfb : public GameFolderXvfb {
 protected:
-  MissileXvfb() : XvfbEngineTest({kSize, true, xvfbtest::Depth::Own, false, true, 0}) {}
-
   void SetUp() override {
-    XvfbEngineTest::SetUp();
+    GameFolderXvfb::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    // The missiles' textures and the backend's fixed-function shaders come from the game folder.
-    ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
-    ASSERT_EQ(chdir(QM_GAME_DIR), 0);
-    moved_ = true;
-    win32::ClearPathCache();
-    aim_view(main_view, kSize, kSize, [](CameraParams&) {});
-    main_view.update_matrices();
-    device->SetTransform(D3DTS_VIEW, main_view.get_device_view_matrix());
-    device->SetTransform(D3DTS_PROJECTION, main_view.get_device_projection_matrix());
-    cGameTimer::GetInstance()->m_total = 1000;
     cMissileManager::GetInstance()->LoadAll();
   }
   void TearDown() override {
     cMissileInstanceManager::DestroyInstance();
     cMissileManager::DestroyInstance();
     ParticleSystemManager::DestroyInstance();
-    cGameTimer::DestroyInstance();
-    if (moved_ && chdir(previous_) != 0) ADD_FAILURE() << "cannot go back";
-    win32::ClearPathCache();
-    XvfbEngineTest::TearDown();
+    GameFolderXvfb::TearDown();
   }
-  // The frame: cleared, then the missiles' pass; the pixels that are not the clear colour.
+  // The frame: cleared, then the missiles' pass.
   int Drawn() {
     EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0), D3D_OK);
     cMissileManager::Render();
-    int drawn = 0;
-    for (D3DCOLOR c : pixels()) drawn += (c & 0xFFFFFF) != (kClear & 0xFFFFFF);
-    return drawn;
+    return NotCleared(kClear);
   }
-
-  char previous_[4096] = {};
-  bool moved_ = false;
 };
 
 TEST_F(MissileXvfb, TheArrowAndItsTrailAreDrawnAcrossTheView) {

@@ -24,6 +24,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Rules/EventManager.h"
+#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/LevelScenarioName.h"
 #include "Game/Scenario/SavedGameFile.h"
@@ -137,6 +138,23 @@ TEST_F(SaveGameTest, AGameRoundTripsAndACampaignGameIsNotSavedWithoutItsCampaign
   EXPECT_EQ(cScenarioLoader::GetInstance()->ReadScriptFloat(), 0.0f);
 }
 
+// A loaded game keeps its stones: taken ones stay taken, activated ones keep their cooldowns,
+// and no stone is drawn from the taken lists again.
+TEST_F(SaveGameTest, ALoadedGameKeepsItsDemonstonesAndTheirCooldowns) {
+  cDemonstoneManager* stones = cDemonstoneManager::GetInstance();
+  ASSERT_EQ(stones->GetActivatedCount(2), 8) << "a new game starts with every kind activated";
+  stones->TakeDemonStone(2, 3, 60);
+  stones->TakeDemonStone(2, 3, 60);
+  const_cast<cActivatedStone&>(stones->GetActivatedStones(2)[3]).cooldown = 4500;
+  ASSERT_EQ(savedgame::Save("Stones.sav", false), 0);
+  ASSERT_EQ(LoadSave("Stones.sav"), 0);
+  stones = cDemonstoneManager::GetInstance();
+  EXPECT_EQ(stones->GetTakenCount(2, 3), 2);
+  EXPECT_EQ(stones->GetActivatedCount(2), 8);
+  EXPECT_EQ(stones->GetActivatedStones(2)[3].cooldown, 4500);
+  EXPECT_EQ(stones->GetEssence(2), 120);
+}
+
 // A saved game is played again from the side it was saved from: the load sets the game mode's
 // local side, and the simulation takes it from there.
 TEST_F(SaveGameTest, ALoadedGameIsPlayedFromTheSideItWasSavedFrom) {
@@ -168,7 +186,10 @@ Bytes AsVersion91(Bytes bytes, int32_t statisticsMark) {
   // The demonstones, the morale and the missiles stand together, found by the morale's sides.
   const Bytes morale = savedgame::EmptyForm(savedgame::kMoraleBlock);
   const size_t moraleAt = find(morale);
-  const size_t demonAt = moraleAt - savedgame::EmptyForm(savedgame::kDemonstoneBlock).size();
+  cMemoryFile demonstones;
+  demonstones.Open("demonstones", kFileWrite);
+  cDemonstoneManager::GetInstance()->Save(demonstones, SavedGameAt(savedgame::kVersion));
+  const size_t demonAt = moraleAt - static_cast<size_t>(demonstones.GetSize());
   const size_t missilesEnd = moraleAt + morale.size() + savedgame::EmptyForm(savedgame::kMissileBlock).size();
   cMemoryFile modifications;
   modifications.Open("modifications", kFileWrite);

@@ -1,0 +1,4 @@
+-- Vigour: the side's fields (or blood pools) yield a harvest at once.
+function DS_Fertility(side, caster)
+  HOST_SET_RESOURCE(side, 0, HOST_GET_RESOURCE(side, 0) + 200)
+end
