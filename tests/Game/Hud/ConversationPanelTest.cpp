@@ -119,9 +119,14 @@ TEST_F(ConversationTest, TheReaderKeepsWhatItCanOfDamagedFiles) {
 }
 
 TEST_F(ConversationTest, StagesLastByTheirTextAndAClickAdvancesOnlyBetweenFades) {
-  Write("t.xml",
-        Conversation(Stage("<Portrait id=\"1\"/>" + Body(59)) + Stage(Body(60)) + Stage("<Heading text=\"kept\"/>")));
+  // Two rows of four portraits.
+  ASSERT_TRUE(WriteHudTexture(temp.Path(), "Portrait_conversation.tga", Tga(512, 256, 0xFF)));
+  Write("t.xml", Conversation(Stage("<Portrait id=\"6\"/>" + Body(59)) + Stage("<Portrait id=\"8\"/>" + Body(60)) +
+                              Stage("<Heading text=\"kept\"/>")));
   cConversationPanel* panel = Started("t.xml", 1);
+  ASSERT_EQ(panel->m_portrait->m_images.size(), 1);
+  EXPECT_EQ(panel->m_portrait->m_images[0].sourceX, 256);
+  EXPECT_EQ(panel->m_portrait->m_images[0].sourceY, 128);
   EXPECT_TRUE(cConversationPanel::IsShown());
   EXPECT_EQ(panel->m_alpha, 0);
   Frame(50);
@@ -139,11 +144,12 @@ TEST_F(ConversationTest, StagesLastByTheirTextAndAClickAdvancesOnlyBetweenFades)
   EXPECT_EQ(Shown(), 0);
   Frame(17701);
   ASSERT_EQ(Shown(), 1);
+  EXPECT_EQ(panel->m_portrait->m_images.size(), 0) << "a portrait outside the sheet shows none";
   Frame(17701 + 8400);
   EXPECT_EQ(Shown(), 1) << "60 bytes last 60 x 140 ms";
   Frame(17702 + 8400);
   ASSERT_EQ(Shown(), 2);
-  EXPECT_EQ(panel->m_stages[2].portrait, 1) << "a stage without Portrait keeps the one before";
+  EXPECT_EQ(panel->m_stages[2].portrait, 8) << "a stage without Portrait keeps the one before";
   EXPECT_EQ(panel->m_stages[2].duration, 8400) << "and without Body the duration before";
   EXPECT_STREQ(panel->m_body->GetText()->GetText(), "");
 
