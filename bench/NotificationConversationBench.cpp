@@ -25,12 +25,13 @@ void BM_NotificationUpdateLines(benchmark::State& state) {
   }
   cNotificationPanel* panel = cNotificationPanel::GetInstance();
   const uint32_t start = timeGetTime();
-  uint32_t now = start;
+  uint32_t now = start, step = 0;
   panel->Update(now);
   const uint64_t before = bench::Allocations();
   for (auto _ : state) {
-    // Within the lines' lifetime, so the board stays full and fades in its last half second.
-    now = start + static_cast<uint32_t>(state.iterations() % 24000);
+    // Within the lines' lifetime, so the board stays full, fades in its last half second, and
+    // the objective icons pulse in the first 150 ms.
+    now = start + (++step % 25000) + 1;
     panel->UpdateLines(now);
     panel->UpdateNewObjectives(now);
     panel->UpdateCompletedObjectives(now);

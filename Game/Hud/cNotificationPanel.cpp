@@ -1,6 +1,7 @@
 #include "Game/Hud/cNotificationPanel.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Armies/ArmyGarrisonBuilding.h"
@@ -253,6 +254,14 @@ void cNotificationPanel::ClearAll() {
 void cNotificationPanel::SetIconImage(ObjectiveList& list, int16_t size) {
   list.iconWidth = list.iconHeight = size;
   const int16_t offset = static_cast<int16_t>((kIconSize - size) / 2);
+  // Each frame of a pulse resizes the one piece in place, at the layout's own resolution, so the
+  // pulse allocates nothing.
+  cFloatingImageList& images = list.icon->m_images;
+  if (list.icon->m_resolution == 2 && images.size() == 1 && images[0].texture == m_skin) {
+    images[0].destX = images[0].destY = offset;
+    images[0].destWidth = images[0].destHeight = size;
+    return;
+  }
   list.icon->SetImage(m_skin, list.skinX, list.skinY, kObjectiveSkinSize, kObjectiveSkinSize, 15, 255, offset, offset,
                       size, size);
 }
@@ -310,7 +319,8 @@ void cNotificationPanel::UpdateLines(uint32_t now) {
       const char* value;
     } parts[] = {{body, line.body}, {heading, line.heading}};
     for (const auto& part : parts) {
-      *part.text->GetText() = part.value;
+      cString* shown = part.text->GetText();
+      if (!shown->GetText() || std::strcmp(shown->GetText(), part.value) != 0) *shown = part.value;
       part.text->m_alpha = static_cast<uint8_t>(alpha);
       part.text->m_visible = 1;
       part.text->SetWidth(static_cast<int16_t>(TextWidth(part.text->GetFont(), part.value)));
