@@ -3,6 +3,7 @@
 #include "Framework/Core/cVorl.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cPopupMenu.h"
+#include "Game/Hud/cInGameMenu.h"
 
 #include "Game/InGame/cBottomPanel.h"
 #include "Game/InGame/cCampaignDefeatClickMenu.h"
@@ -27,6 +28,8 @@
 #include "Platform/win32/Win32Window.h"
 
 void DestroyInGameScreens() {
+  // The in-game menu first: it gives back a pause it holds to the pause box's timer.
+  cInGameMenu::DestroyInstance();
   cPauseMenu::DestroyInstance();
   cPromoteBoxMenu::DestroyInstance();
   cQuickSpellMenu::DestroyInstance();

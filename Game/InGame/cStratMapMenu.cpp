@@ -62,10 +62,7 @@ bool cStratMapMenu::Rebuild() {
 
 int16_t cStratMapMenu::OnClick(int32_t source, int16_t, int16_t) {
   if (source != kMenuButton) return 0;
-  if (cInGameMenu::IsOpen())
-    cInGameMenu::Close();
-  else
-    cInGameMenu::OpenCentred();
+  cInGameMenu::Toggle();
   return 0;
 }
 

@@ -1,9 +1,11 @@
 // The host functions for screens, conversations, sound, tutorial and messages.
+#include <cmath>
 #include <string>
 
 #include "Framework/Core/cWindow.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Widgets/cButton.h"
+#include "Game/Hud/cConversationPanel.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -188,6 +190,34 @@ int HOST_DISPLAY_MESSAGE(lua_State* L) {
   return args.None();
 }
 
+// The conversation banner: the file, an optional end function, then pause game, block input,
+// fade in and fade out as flags (their low byte), 0, 0, 1 and 1 when left out. The panel while
+// its conversation runs.
+int HOST_DISPLAY_CNV_PANEL(lua_State* L) {
+  const HostArgs args(L, "HOST_DISPLAY_CNV_PANEL");
+  std::string file, endFunction;
+  if (!args.Text(1, &file)) return args.None();
+  const auto flag = [&args](int index, uint8_t fallback) {
+    double value = 0;
+    return args.Number(index, &value) ? static_cast<uint8_t>(static_cast<int32_t>(std::fmod(value, 256.0)) & 0xFF)
+                                      : fallback;
+  };
+  cConversationPanel* panel = cConversationPanel::GetInstance();
+  panel->LoadConversation(file.c_str());
+  if (args.Text(2, &endFunction)) panel->SetEndFunction(endFunction.c_str());
+  panel->SetFadeIn(flag(5, 1));
+  panel->SetFadeOut(flag(6, 1));
+  panel->Start(flag(3, 0), flag(4, 0));
+  // A conversation without stages has ended already, and its panel with it.
+  if (!cConversationPanel::HasInstance() || cConversationPanel::GetInstance() != panel) return args.None();
+  return args.Pointer(panel);
+}
+
+// 1 while a banner is shown, through its fade-out and its end function; asking makes no panel.
+int HOST_IS_CNV_PANEL_OPEN(lua_State* L) {
+  return HostArgs(L, "HOST_IS_CNV_PANEL_OPEN").Number(cConversationPanel::IsShown() ? 1 : 0);
+}
+
 constexpr const char* kNames[] = {
     "HOST_DISPLAY_SCREEN",
     "HOST_CLOSE_SCREEN",
@@ -210,7 +240,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
-// Not built yet: conversations, the conversation panel, the tutorial, objective banners
+// Not built yet: the conversation screen, the tutorial, objective banners
 // and map markers
 void RegisterScreensFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
@@ -219,6 +249,8 @@ void RegisterScreensFunctions(HostRegistrar& r) {
                     {"HOST_SET_SCREEN_STRING", HOST_SET_SCREEN_STRING},
                     {"HOST_SET_SCREEN_BUTTON_ENABLED", HOST_SET_SCREEN_BUTTON_ENABLED},
                     {"HOST_PLAY_SOUND", HOST_PLAY_SOUND},
+                    {"HOST_DISPLAY_CNV_PANEL", HOST_DISPLAY_CNV_PANEL},
+                    {"HOST_IS_CNV_PANEL_OPEN", HOST_IS_CNV_PANEL_OPEN},
                     {"HOST_GET_ENUM_OBJ_MSG_TYPE", HOST_GET_ENUM_OBJ_MSG_TYPE},
                     {"HOST_DISPLAY_MESSAGE", HOST_DISPLAY_MESSAGE},
                     {"HOST_DISPLAY_DIP_IN_FAILED_MESSAGE", HOST_DISPLAY_DIP_IN_FAILED_MESSAGE},

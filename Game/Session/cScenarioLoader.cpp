@@ -568,7 +568,7 @@ void cScenarioLoader::HidePanels() {
   cSelectionsPanel::Hide();
   cInfoPanel::Hide();
   cPointPanel::Hide();
-  cNotificationPanel::Hide();
+  cNotificationPanel::HideInstance();
   cCommandPanel::Hide();
   cFunctionPanel::Reset();
   if (cStratMapMenu* strat = cStratMapMenu::GetInstance()) strat->Close();
@@ -598,7 +598,7 @@ void cScenarioLoader::ShowPanels() {
   }
   cMenuButton::Show();
   cResourcesPanel::Show();
-  cNotificationPanel::Show();
+  cNotificationPanel::ShowInstance();
   cAnimMenu::Reopen();
   if (strat) strat->SetPos(0, 568);
   // A one-player session has no one to chat with.

@@ -591,6 +591,24 @@ Picture SpellIcons() {
   return k.Take("SpellIcons.tga");
 }
 
+// The conversation banner's portraits: 128 x 128 cells, four to a row, two rows; each a face in
+// its own colours over a framed ground, so that every speaker is told apart.
+Picture ConversationPortraits() {
+  Canvas k(512, 256, [](int, int) { return kClear; });
+  for (int p = 0; p < 8; ++p) {
+    const int x = (p % 4) * 128, y = (p / 4) * 128;
+    const uint8_t tone = static_cast<uint8_t>(40 + 20 * p);
+    k.Fill(x, y, 128, 128, Rgba{tone, 50, static_cast<uint8_t>(200 - tone), 255});
+    k.Edge(x, y, 128, 128, kGold);
+    k.Disc(x + 24, y + 16, 80, 0, Rgba{230, 190, 150, 255});
+    k.Disc(x + 46, y + 46, 10, 0, kInk);
+    k.Disc(x + 72, y + 46, 10, 0, kInk);
+    k.Line(x + 48, y + 76 + p % 3 * 3, x + 80, y + 76 + p % 3 * 3, 3, Rgba{120, 40, 40, 255});
+    k.Fill(x + 24, y + 10, 80, 12 + 3 * p, Rgba{static_cast<uint8_t>(30 * (p % 3)), 30, 20, 255});
+  }
+  return k.Take("Portrait_conversation.tga");
+}
+
 }  // namespace
 
 std::vector<Picture> hudPictures() {
@@ -599,6 +617,7 @@ std::vector<Picture> hudPictures() {
   out.push_back(Draw("VQR Skin2.tga", 1024, 1024, Stone));
   out.push_back(FunctionButtons());
   out.push_back(SpellIcons());
+  out.push_back(ConversationPortraits());
   return out;
 }
 

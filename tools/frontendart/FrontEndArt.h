@@ -29,7 +29,8 @@ bool generate(const std::string& folder, std::string* error);
 // scrolls, health and power strips, group numbers, level marks, the dotted line's dot and end
 // marker) on a clear ground; "FunctionButtons.tga" a grid of 50 x 50 command buttons in their
 // four states with the move-point flag at (0, 200); "VQR Skin2.tga" a plain stone ground;
-// "SpellIcons.tga" the demo spells' icons, 64 x 64 in one row.
+// "SpellIcons.tga" the demo spells' icons, 64 x 64 in one row; "Portrait_conversation.tga" the
+// conversation banner's speakers, 128 x 128, four to a row.
 std::vector<Picture> hudPictures();
 // Writes them as TGA files into `folder` (created when missing).
 bool generateHud(const std::string& folder, std::string* error);

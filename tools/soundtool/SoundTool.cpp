@@ -162,6 +162,23 @@ std::vector<int16_t> make_fanfare(bool victory) {
   return out;
 }
 
+std::vector<int16_t> make_chime(int kind) {
+  static const double kNotes[3][3] = {{880.0, 0, 0}, {659.0, 880.0, 0}, {523.0, 659.0, 784.0}};
+  const double kTwoPi = 6.283185307179586;
+  const size_t note = kRate / 3;
+  std::vector<int16_t> out;
+  for (double f : kNotes[kind < 0 || kind > 2 ? 0 : kind]) {
+    if (f <= 0) break;
+    for (size_t i = 0; i < note; ++i) {
+      const double t = static_cast<double>(i) / kRate;
+      const double envelope = std::min(1.0, t * 400.0) * std::exp(-t * 9.0);
+      const double v = std::sin(kTwoPi * f * t) + 0.3 * std::sin(2.76 * kTwoPi * f * t);
+      out.push_back(static_cast<int16_t>(7000.0 * envelope * v / 1.3));
+    }
+  }
+  return out;
+}
+
 namespace {
 
 bool WriteWave(const std::string& path, const std::vector<int16_t>& samples, std::string* error) {
@@ -186,6 +203,9 @@ bool generate(const std::string& game_folder, std::string* error) {
   std::filesystem::create_directories(misc, ec);
   if (!WriteWave((misc / "Victory.wav").string(), make_fanfare(true), error)) return false;
   if (!WriteWave((misc / "Defeat.wav").string(), make_fanfare(false), error)) return false;
+  const char* chimes[] = {"Notification.wav", "NewObjective.wav", "CompletedObjective.wav"};
+  for (int kind = 0; kind < 3; ++kind)
+    if (!WriteWave((misc / chimes[kind]).string(), make_chime(kind), error)) return false;
   const std::filesystem::path voices = std::filesystem::path(game_folder) / "English" / "CutScenes";
   std::filesystem::create_directories(voices, ec);
   if (!WriteWave((voices / "Prologue.wav").string(), make_voice(12, 3), error)) return false;

@@ -33,6 +33,9 @@ std::vector<int16_t> make_voice(uint32_t seconds, uint32_t seed);
 // The end-of-game call: a rising major arpeggio for a victory, a falling minor one for a
 // defeat, each note a few decaying harmonics.
 std::vector<int16_t> make_fanfare(bool victory);
+// The notice board's chimes: a short bell for a map ping (0), two rising notes for a new
+// objective (1), three for a completed one (2).
+std::vector<int16_t> make_chime(int kind);
 // The whole wave file.
 std::vector<uint8_t> wave_file(const std::vector<int16_t>& samples);
 // Every ambient loop into game_folder/Assets/Sounds/Ambient, the end-of-game calls into

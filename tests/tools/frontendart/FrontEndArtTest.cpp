@@ -74,7 +74,7 @@ TEST(FrontEndArt, WritesThePicturesAsPngAndReportsAFolderItCannotMake) {
 TEST(FrontEndArt, TheHudSheetsHoldTheFrameAndFlagCells) {
   std::map<std::string, frontendart::Picture> drawn;
   for (frontendart::Picture& p : frontendart::hudPictures()) drawn[p.file] = p;
-  ASSERT_EQ(drawn.size(), 4u);
+  ASSERT_EQ(drawn.size(), 5u);
   for (const auto& [name, p] : drawn) {
     EXPECT_TRUE(PowerOfTwo(p.width) && PowerOfTwo(p.height)) << name;
     EXPECT_EQ(p.rgba.size(), static_cast<size_t>(p.width) * p.height * 4) << name;
@@ -139,6 +139,8 @@ std::vector<Cell> HudCells() {
     for (int row : {0, 1, 2, 9})
       cells.push_back({"FunctionButtons.tga", "command button", column * 50, row * 50, 50, 50});
   for (int slot = 0; slot < 5; ++slot) cells.push_back({"SpellIcons.tga", "spell icon", slot * 64, 0, 64, 64});
+  for (int p = 0; p < 8; ++p)
+    cells.push_back({"Portrait_conversation.tga", "portrait", p % 4 * 128, p / 4 * 128, 128, 128});
   return cells;
 }
 
@@ -193,4 +195,8 @@ TEST(FrontEndArt, EveryHudRectangleIsDrawnAndButtonStatesDiffer) {
   std::vector<Cell> digits;
   for (int d = 0; d < 10; ++d) digits.push_back({"", "digit", 736 + 10 * d, 815, 10, 10});
   differ(skin, digits);
+  // Every speaker of the conversation banner has a face of its own.
+  std::vector<Cell> faces;
+  for (int p = 0; p < 8; ++p) faces.push_back({"", "portrait", p % 4 * 128, p / 4 * 128, 128, 128});
+  differ(drawn.at("Portrait_conversation.tga"), faces);
 }

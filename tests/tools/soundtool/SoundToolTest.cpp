@@ -1,6 +1,8 @@
-// The environment sound loops: valid 16-bit waves whose end leads into their start.
+// The environment sound loops: valid 16-bit waves whose end leads into their start; the notice
+// board's chimes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +33,23 @@ TEST(SoundToolTest, EveryLoopIsAWaveThatClosesWithoutAClick) {
     EXPECT_EQ(wave[34], 16) << "16 bits";
     EXPECT_EQ(std::memcmp(wave.data() + 36, "data", 4), 0);
   }
+}
+
+// The notice board's chimes: short, audible, one, two and three notes, and silent at their ends
+// so that none clicks as it starts or stops.
+TEST(SoundToolTest, TheChimesAreShortDistinctAndEndQuietly) {
+  std::vector<std::vector<int16_t>> chimes;
+  for (int kind = 0; kind < 3; ++kind) {
+    const std::vector<int16_t> chime = soundtool::make_chime(kind);
+    ASSERT_EQ(chime.size(), static_cast<size_t>(kind + 1) * soundtool::kRate / 3) << kind;
+    int loudest = 0;
+    for (int16_t v : chime) loudest = std::max(loudest, std::abs(static_cast<int>(v)));
+    EXPECT_GT(loudest, 3000) << kind;
+    EXPECT_LT(std::abs(static_cast<int>(chime.front())), 300) << kind;
+    EXPECT_LT(std::abs(static_cast<int>(chime.back())), 800) << kind;
+    chimes.push_back(chime);
+  }
+  EXPECT_NE(chimes[1], std::vector<int16_t>(chimes[2].begin(), chimes[2].begin() + chimes[1].size()));
 }
 
 }  // namespace
