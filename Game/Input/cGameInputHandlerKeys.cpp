@@ -92,8 +92,15 @@ int16_t NextSide(int16_t side) {
 
 int16_t cGameInputHandler::OnKey(int16_t key) {
   if (cVorlMenu::AnyModal()) return 0;
-  // While a conversation runs, Escape belongs to it.
-  if (cConversationPanel::IsShown() && key == KEY_ESCAPE) return 0;
+  // While a conversation runs, Enter moves it on and Escape belongs to it; one that blocks the
+  // game's input takes every other key too.
+  if (cConversationPanel::IsShown()) {
+    if (key == KEY_ENTER) {
+      cConversationPanel::PressFromKey();
+      return 1;
+    }
+    if (key == KEY_ESCAPE || cConversationPanel::BlocksInput()) return 0;
+  }
   cInputHandler::OnKey(key);
   if (cKeyManager::HasInstance() || cGameMode::Get().IsRunningGame()) {
     if (const KeyBinding* binding = cKeyManager::GetInstance()->FindBinding(key)) {
@@ -253,12 +260,7 @@ bool cGameInputHandler::RunBuiltInKey(int16_t key) {
     case '+': ChangeSpeed(+1); return true;
     case '-': ChangeSpeed(-1); return true;
     case KEY_SPACE: TogglePause(); return true;
-    case KEY_ESCAPE:
-      if (cInGameMenu::IsOpen())
-        cInGameMenu::Close();
-      else
-        cInGameMenu::OpenCentred();
-      return true;
+    case KEY_ESCAPE: cInGameMenu::Toggle(); return true;
     case 'T':
     case 't': cFunctionPanel::SelectFunction(0, false); return true;
     case 'B':
