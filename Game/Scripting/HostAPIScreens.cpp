@@ -12,6 +12,7 @@
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Objects/ObjectSounds.h"
+#include "Game/Hud/cNotificationPanel.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
 #include "Game/Scripting/cScriptScreenMenu.h"
@@ -183,10 +184,40 @@ int HOST_GET_ENUM_OBJ_MSG_TYPE(lua_State* L) { return HostArgs(L, "HOST_GET_ENUM
 
 // A one-line notice of the text (or the tag's text). The notices have one kind as yet: a kind
 // given is read and kept to no effect.
+// A notice line with an empty body, of the kind given in position 2 when a number stands there.
 int HOST_DISPLAY_MESSAGE(lua_State* L) {
   const HostArgs args(L, "HOST_DISPLAY_MESSAGE");
   std::string text;
-  if (args.Text(1, &text)) PostNotice(NoticeTagText(text.c_str()), nullptr);
+  if (!args.Text(1, &text)) return args.None();
+  int32_t kind = 0;
+  if (lua_isnumber(L, 2) && args.Int(2, &kind))
+    cNotificationPanel::AddMessageOfKind(kind, NoticeTagText(text.c_str()), "");
+  else
+    cNotificationPanel::AddMessage(NoticeTagText(text.c_str()), "");
+  return args.None();
+}
+
+// A banner of a new or a completed objective, by its number.
+template <bool completed>
+int ObjectiveBanner(lua_State* L, const char* name) {
+  const HostArgs args(L, name);
+  int32_t number = 0;
+  std::string text;
+  if (!args.Int(1, &number) || !args.Text(2, &text)) return args.None();
+  if (completed)
+    cNotificationPanel::AddCompletedObjective(number, NoticeTagText(text.c_str()));
+  else
+    cNotificationPanel::AddNewObjective(number, NoticeTagText(text.c_str()));
+  return args.None();
+}
+
+// A marker on the strategic map at the cell; the first number is read and not used.
+int HOST_DISPLAY_STRATMAP_NOTIFICATION(lua_State* L) {
+  const HostArgs args(L, "HOST_DISPLAY_STRATMAP_NOTIFICATION");
+  int32_t unused = 0, x = 0, y = 0;
+  if (!args.Int(1, &unused) || !args.Int(2, &x) || !args.Int(3, &y)) return args.None();
+  if (x < INT16_MIN || x > INT16_MAX || y < INT16_MIN || y > INT16_MAX) return args.None();
+  cNotificationPanel::AddStratMapNotification(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y)));
   return args.None();
 }
 
@@ -240,8 +271,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
-// Not built yet: the conversation screen, the tutorial, objective banners
-// and map markers
+// Not built yet: the conversation screen and the tutorial
 void RegisterScreensFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
                    {{"HOST_DISPLAY_SCREEN", HOST_DISPLAY_SCREEN},
@@ -254,5 +284,10 @@ void RegisterScreensFunctions(HostRegistrar& r) {
                     {"HOST_GET_ENUM_OBJ_MSG_TYPE", HOST_GET_ENUM_OBJ_MSG_TYPE},
                     {"HOST_DISPLAY_MESSAGE", HOST_DISPLAY_MESSAGE},
                     {"HOST_DISPLAY_DIP_IN_FAILED_MESSAGE", HOST_DISPLAY_DIP_IN_FAILED_MESSAGE},
-                    {"HOST_DISPLAY_MESSAGE_TXT", HOST_DISPLAY_MESSAGE}});
+                    {"HOST_DISPLAY_MESSAGE_TXT", HOST_DISPLAY_MESSAGE},
+                    {"HOST_DISPLAY_NEWOBJECTIVE",
+                     [](lua_State* L) { return ObjectiveBanner<false>(L, "HOST_DISPLAY_NEWOBJECTIVE"); }},
+                    {"HOST_DISPLAY_COMPLETEDOBJECTIVE",
+                     [](lua_State* L) { return ObjectiveBanner<true>(L, "HOST_DISPLAY_COMPLETEDOBJECTIVE"); }},
+                    {"HOST_DISPLAY_STRATMAP_NOTIFICATION", HOST_DISPLAY_STRATMAP_NOTIFICATION}});
 }

@@ -59,6 +59,15 @@ TEST(HudInGame, NoticesTheMenuAndAConversationInASkirmish) {
   EXPECT_EQ(board->m_notices[last].hasObject, 0) << "the mini-map does not mark an enemy";
   EXPECT_EQ(board->m_icons[last]->m_enabled, 0);
 
+  // A script's objective banners and a marker on the strategic map.
+  const int newBefore = board->m_newObjectives.entries.size();
+  const int pingsBefore = board->m_pings.size();
+  ASSERT_TRUE(
+      RunLua("HOST_DISPLAY_NEWOBJECTIVE(1, 'Hold the ford') HOST_DISPLAY_STRATMAP_NOTIFICATION(0, 20, 20) "
+             "HOST_DISPLAY_STRATMAP_NOTIFICATION(0, -3, 20)"));
+  EXPECT_EQ(board->m_newObjectives.entries.size(), newBefore + 1);
+  EXPECT_EQ(board->m_pings.size(), pingsBefore + 1) << "a cell off the map marks nothing";
+
   const int32_t speed = cGameTimer::GetInstance()->m_speed;
   ASSERT_NE(speed, 0);
   ASSERT_TRUE(game.ClickWidget(cStratMapMenu::GetInstance(), "butt_menu"));
