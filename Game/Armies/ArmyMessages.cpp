@@ -14,6 +14,7 @@
 #include "Game/Multiplayer/SendToAll.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Scenario/GameMode.h"
 
 namespace {
@@ -236,6 +237,14 @@ void HandleNetMessage(int16_t, uint32_t, const cSummonUnitMessage& message) {
   const bool host = cGameMode::Get().IsHost();
   // The host takes requests only, a client results only.
   if (host != (message.army == kNoInstance)) return;
+  // The summoning side pays in essence: one that cannot gets nothing (the neutral side pays none).
+  cDemonstoneManager* stones = cDemonstoneManager::HasInstance() ? cDemonstoneManager::GetInstance() : nullptr;
+  if (host && message.side >= 0 && message.side <= 7 && message.cost > 0 &&
+      (!stones || stones->GetEssence(message.side) < message.cost)) {
+    NetLog("Summon of type %d for side %d refused: the side cannot pay %d essence", message.type, message.side,
+           message.cost);
+    return;
+  }
   cArmyInstance* army = table->CreateArmy(message.type, message.side, message.army);
   if (!army) {
     NetLog("OUTOFSYNC: failed in xMESSAGE_SUMMON_UNIT to create unit (%d)!", message.army);
@@ -252,6 +261,7 @@ void HandleNetMessage(int16_t, uint32_t, const cSummonUnitMessage& message) {
       return;
     }
   }
+  if (stones) stones->OnUnitSummoned(army, message.side, message.cost);
   if (!host) return;
   cSummonUnitMessage result = message;
   result.army = army->m_id;

@@ -326,9 +326,11 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
     CaseOf<cSummonUnitMessage> k("a client's summon", 322, HOST, CLIENT, m);
     k.Forge("id -2", [](cSummonUnitMessage& r) { r.army = -2; })
         .Forge("another side's summon", [](cSummonUnitMessage& r) { r.side = kHostSide; })
-        .Forge("a cell off the map", [](cSummonUnitMessage& r) {
-          r.cell = {300, 3};
-        });
+        .Forge("a cell off the map",
+               [](cSummonUnitMessage& r) {
+                 r.cell = {300, 3};
+               })
+        .Forge("more essence than the side holds", [](cSummonUnitMessage& r) { r.cost = 30000; });
     cases.push_back(k.c);
   }
   {  // 323: a life from the host only.
