@@ -165,22 +165,12 @@ int MissileName(lua_State* L) {
   return missile ? args.String(missile->GetType()->GetName().GetText()) : args.Nil();
 }
 
-int MissileSide(lua_State* L) {
-  const HostArgs args(L, "HOST_GET_MISSILE_SIDE");
+// A number of the live missile at position 1; nil for a stale handle or anything else.
+template <class Get>
+int MissileNumber(lua_State* L, const char* name, Get get) {
+  const HostArgs args(L, name);
   const cMissileInstance* missile = HostMissileAt(args, 1);
-  return missile ? args.Number(missile->m_side) : args.Nil();
-}
-
-int MissileOwner(lua_State* L) {
-  const HostArgs args(L, "HOST_GET_MISSILE_OWNER");
-  const cMissileInstance* missile = HostMissileAt(args, 1);
-  return missile ? args.Number(missile->m_owner) : args.Nil();
-}
-
-int MissileSplashRadius(lua_State* L) {
-  const HostArgs args(L, "HOST_GET_MISSILE_SPLASH_RADIUS");
-  const cMissileInstance* missile = HostMissileAt(args, 1);
-  return missile ? args.Number(missile->GetType()->m_splashRadius) : args.Nil();
+  return missile ? args.Number(get(*missile)) : args.Nil();
 }
 
 int MissileWorldPos(lua_State* L) {
@@ -213,30 +203,41 @@ int MissileLocation(lua_State* L) {
 }  // namespace
 
 void RegisterPlayersFunctions(HostRegistrar& r) {
-  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
-                   {
-                       {"HOST_IS_AI", &IsAI},
-                       {"HOST_IS_HUMANPLAYER", &IsHumanPlayer},
-                       {"HOST_DO_COMBAT_EXTENDED", &DoCombatExtended},
-                       {"HOST_DO_MISSILE_COMBAT_EXTENDED", &DoMissileCombatExtended},
-                       {"HOST_GET_MISSILE_NAME", &MissileName},
-                       {"HOST_GET_MISSILE_SIDE", &MissileSide},
-                       {"HOST_GET_MISSILE_OWNER", &MissileOwner},
-                       {"HOST_GET_MISSILE_LOCATION", &MissileLocation},
-                       {"HOST_GET_MISSILE_WORLD_POS", &MissileWorldPos},
-                       {"HOST_GET_MISSILE_SPLASH_RADIUS", &MissileSplashRadius},
-                       {"HOST_SAVE_INT", &ScriptingEngine::HostAPI::HOST_SAVE_INT},
-                       {"HOST_LOAD_INT", &ScriptingEngine::HostAPI::HOST_LOAD_INT},
-                       {"HOST_SAVE_FLOAT", &ScriptingEngine::HostAPI::HOST_SAVE_FLOAT},
-                       {"HOST_LOAD_FLOAT", &ScriptingEngine::HostAPI::HOST_LOAD_FLOAT},
-                       OBJECTIVE(HOST_ADD_PRIMARY_OBJECTIVE, AddObjective, kPrimary),
-                       OBJECTIVE(HOST_ADD_SECONDARY_OBJECTIVE, AddObjective, kSecondary),
-                       OBJECTIVE(HOST_ADD_LOSS_CONDITION, AddObjective, kLoss),
-                       OBJECTIVE(HOST_REMOVE_PRIMARY_OBJECTIVE, RemoveObjective, kPrimary),
-                       OBJECTIVE(HOST_REMOVE_SECONDARY_OBJECTIVE, RemoveObjective, kSecondary),
-                       OBJECTIVE(HOST_REMOVE_LOSS_CONDITION, RemoveObjective, kLoss),
-                       OBJECTIVE(HOST_SET_PRIMARY_OBJECTIVE_STATE, SetObjectiveState, kPrimary),
-                       OBJECTIVE(HOST_SET_SECONDARY_OBJECTIVE_STATE, SetObjectiveState, kSecondary),
-                       OBJECTIVE(HOST_SET_LOSS_CONDITION_STATE, SetObjectiveState, kLoss),
-                   });
+  r.Family<kNames>(
+      std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
+      {
+          {"HOST_IS_AI", &IsAI},
+          {"HOST_IS_HUMANPLAYER", &IsHumanPlayer},
+          {"HOST_DO_COMBAT_EXTENDED", &DoCombatExtended},
+          {"HOST_DO_MISSILE_COMBAT_EXTENDED", &DoMissileCombatExtended},
+          {"HOST_GET_MISSILE_NAME", &MissileName},
+          {"HOST_GET_MISSILE_SIDE",
+           [](lua_State* L) {
+             return MissileNumber(L, "HOST_GET_MISSILE_SIDE", [](const cMissileInstance& m) { return m.m_side; });
+           }},
+          {"HOST_GET_MISSILE_OWNER",
+           [](lua_State* L) {
+             return MissileNumber(L, "HOST_GET_MISSILE_OWNER", [](const cMissileInstance& m) { return m.m_owner; });
+           }},
+          {"HOST_GET_MISSILE_LOCATION", &MissileLocation},
+          {"HOST_GET_MISSILE_WORLD_POS", &MissileWorldPos},
+          {"HOST_GET_MISSILE_SPLASH_RADIUS",
+           [](lua_State* L) {
+             return MissileNumber(L, "HOST_GET_MISSILE_SPLASH_RADIUS",
+                                  [](const cMissileInstance& m) { return m.GetType()->m_splashRadius; });
+           }},
+          {"HOST_SAVE_INT", &ScriptingEngine::HostAPI::HOST_SAVE_INT},
+          {"HOST_LOAD_INT", &ScriptingEngine::HostAPI::HOST_LOAD_INT},
+          {"HOST_SAVE_FLOAT", &ScriptingEngine::HostAPI::HOST_SAVE_FLOAT},
+          {"HOST_LOAD_FLOAT", &ScriptingEngine::HostAPI::HOST_LOAD_FLOAT},
+          OBJECTIVE(HOST_ADD_PRIMARY_OBJECTIVE, AddObjective, kPrimary),
+          OBJECTIVE(HOST_ADD_SECONDARY_OBJECTIVE, AddObjective, kSecondary),
+          OBJECTIVE(HOST_ADD_LOSS_CONDITION, AddObjective, kLoss),
+          OBJECTIVE(HOST_REMOVE_PRIMARY_OBJECTIVE, RemoveObjective, kPrimary),
+          OBJECTIVE(HOST_REMOVE_SECONDARY_OBJECTIVE, RemoveObjective, kSecondary),
+          OBJECTIVE(HOST_REMOVE_LOSS_CONDITION, RemoveObjective, kLoss),
+          OBJECTIVE(HOST_SET_PRIMARY_OBJECTIVE_STATE, SetObjectiveState, kPrimary),
+          OBJECTIVE(HOST_SET_SECONDARY_OBJECTIVE_STATE, SetObjectiveState, kSecondary),
+          OBJECTIVE(HOST_SET_LOSS_CONDITION_STATE, SetObjectiveState, kLoss),
+      });
 }
