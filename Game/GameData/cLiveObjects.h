@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
+class Actor;
 class cMapObjectActive;
+struct GridPos;
 struct LiveModification;
 
 class cLiveObjects {
@@ -31,6 +33,9 @@ public:
   virtual int32_t GetMaxSouls(int16_t side) const = 0;
   // The object table's update is in a step where incomes are reset and paid.
   virtual bool IsEconomyPeriod() const = 0;
+  // Where a live object stands and the actor it is drawn with (null: none), for the map's range
+  // queries; false when no live object has the id.
+  virtual bool GetObjectPlace(int32_t instanceId, GridPos* cell, Actor** actor) const = 0;
 
   // What modifications need of the live objects. The side of a live object and whether it is a
   // building; false when no live object has the id.

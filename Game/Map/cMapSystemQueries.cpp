@@ -11,7 +11,7 @@
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cUtility.h"
-#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/GameData/cLiveObjects.h"
 
 namespace {
 
@@ -232,7 +232,8 @@ void cMapSystem::RemoveSectorObject(GridPos cell, int32_t id) {
 
 void cMapSystem::GetObjectsWithinRange(GridPos centre, int32_t radius, VectorDynArray<int32_t>& out) const {
   if (!m_initialised || m_sectorsAcross < 1 || m_sectorsDown < 1) return;
-  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  const cLiveObjects* table = cLiveObjects::Get();
+  if (!table) return;
   // Objects stand in the sector of their cell but reach beyond it by their size.
   const int64_t reach = static_cast<int64_t>(radius) + 44;
   const auto clamp = [](int64_t v, int32_t hi) { return static_cast<int32_t>(v < 0 ? 0 : (v > hi ? hi : v)); };
@@ -251,17 +252,17 @@ void cMapSystem::GetObjectsWithinRange(GridPos centre, int32_t radius, VectorDyn
       if (!sector) continue;
       for (int i = 0; i < sector->m_objects.size(); ++i) {
         const int32_t id = sector->m_objects[i];
-        const cMapObjectActiveInstance* object = table->GetObject(id);
-        if (!object) continue;
+        GridPos cell;
+        Actor* actor = nullptr;
+        if (!table->GetObjectPlace(id, &cell, &actor)) continue;
         BoundingSphere sphere = {{0.0f, 0.0f, 0.0f}, 0.0f};
         float size = 0.0f;
-        if (object->m_actor && object->m_actor->get_bounding_sphere(&sphere) && sphere.radius > 0.0f &&
-            sphere.radius < 1.0e6f)
+        if (actor && actor->get_bounding_sphere(&sphere) && sphere.radius > 0.0f && sphere.radius < 1.0e6f)
           size = std::ceil(sphere.radius / kCellSize);
         int64_t objectReach = radius + static_cast<int64_t>(size);
         objectReach = objectReach > 32767 ? 32767 : (objectReach < -32768 ? -32768 : objectReach);
         const int16_t reach16 = static_cast<int16_t>(objectReach);
-        if (!IsGridWithinRange(&object->m_gridPos, &centre, reach16)) continue;
+        if (!IsGridWithinRange(&cell, &centre, reach16)) continue;
         bool listed = false;
         for (int k = 0; k < out.size() && !listed; ++k) listed = out[k] == id;
         if (!listed) out.push_back(id);
