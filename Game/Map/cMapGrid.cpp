@@ -1,5 +1,5 @@
 #include "Game/Map/cMapGrid.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSectorData.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -21,7 +21,7 @@ void ForEachActor(cMapObjectInstance* object, Fn fn) {
   for (int i = 0; i < object->m_extraActors.size(); ++i) fn(object->m_extraActors[i]);
 }
 
-void Detach(cMapSector* sector, cMapObjectInstance* object) {
+void Detach(cMapSectorData* sector, cMapObjectInstance* object) {
   ForEachActor(object, [sector](Actor* actor) { sector->DetachActor(actor); });
 }
 
@@ -45,20 +45,20 @@ void cMapGrid::UpdateWorldPosition() {
   m_worldPosition.z = static_cast<float>(m_height);
 }
 
-cMapSector* cMapGrid::GetSector() const {
+cMapSectorData* cMapGrid::GetSector() const {
   const cMapSystem* map = cMapSystem::GetInstance();
-  return map ? map->GetSector(map->GetSectorIndex(m_position)) : nullptr;
+  return map ? map->GetSectorData(map->GetSectorIndex(m_position)) : nullptr;
 }
 
 bool cMapGrid::IsFree() const { return m_blockerCount <= 0 && !m_army && !m_building && !m_chest && !IsBlocked(); }
 
 bool cMapGrid::IsUnderWater() const {
-  const cMapSector* sector = GetSector();
+  const cMapSectorData* sector = GetSector();
   return sector && sector->m_waterLevel >= m_height;
 }
 
 int16_t cMapGrid::SurfaceHeight() const {
-  const cMapSector* sector = GetSector();
+  const cMapSectorData* sector = GetSector();
   return sector && sector->m_waterLevel > m_height ? sector->m_waterLevel : m_height;
 }
 
@@ -67,14 +67,14 @@ int16_t cMapGrid::LinkToSector(cMapObjectInstance* object) {
   const cMapSystem* map = cMapSystem::GetInstance();
   if (!map) return -1;
   const int16_t index = map->GetSectorIndex(m_position);
-  cMapSector* sector = map->GetSector(index);
+  cMapSectorData* sector = map->GetSectorData(index);
   if (!sector) return -1;
   ForEachActor(object, [sector](Actor* actor) { sector->AttachActor(actor); });
   return index;
 }
 
 bool cMapGrid::UnlinkFromSector(cMapObjectInstance* object) {
-  cMapSector* sector = GetSector();
+  cMapSectorData* sector = GetSector();
   if (!sector) return false;
   Detach(sector, object);
   return true;
@@ -128,14 +128,14 @@ int16_t cMapGrid::LinkFlag(cMapObjectInstance* flag) {
 
 void cMapGrid::RemoveArmy() {
   if (!m_army) return;
-  if (cMapSector* sector = GetSector()) Detach(sector, m_army);
+  if (cMapSectorData* sector = GetSector()) Detach(sector, m_army);
   m_army->UnlinkRow();
   m_army = nullptr;
 }
 
 void cMapGrid::RemoveBuilding() {
   if (!m_building) return;
-  cMapSector* sector = GetSector();
+  cMapSectorData* sector = GetSector();
   if (sector) Detach(sector, m_building);
   m_building->UnlinkRow();
   m_building = nullptr;
@@ -144,7 +144,7 @@ void cMapGrid::RemoveBuilding() {
 
 void cMapGrid::RemoveChest() {
   if (!m_chest) return;
-  cMapSector* sector = GetSector();
+  cMapSectorData* sector = GetSector();
   if (sector) Detach(sector, m_chest);
   m_chest->UnlinkRow();
   m_chest = nullptr;
@@ -156,7 +156,7 @@ bool cMapGrid::RemoveFeature(cFeatureInstance* feature) {
     if (m_features[i] != feature) continue;
     --m_featureCount;
     m_features.erase(i);
-    if (cMapSector* sector = GetSector()) Detach(sector, feature);
+    if (cMapSectorData* sector = GetSector()) Detach(sector, feature);
     return true;
   }
   return false;

@@ -16,7 +16,7 @@ class cArmyInstance;
 class cBuildingInstance;
 class cChestInstance;
 class cFeatureInstance;
-class cMapSector;
+class cMapSectorData;
 
 // A cell as map files store it: its ground, its height and, from version 22, whether it is
 // blocked (written 0xFF or 0x00; bit 0 set reads as blocked). A cell loads through it, so a
@@ -106,5 +106,5 @@ public:
   uint8_t m_flags = 0;
 
 private:
-  cMapSector* GetSector() const;
+  cMapSectorData* GetSector() const;
 };

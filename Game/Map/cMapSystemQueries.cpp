@@ -8,7 +8,7 @@
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ilib/VectorDynArray.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSectorData.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cUtility.h"
 #include "Game/GameData/cLiveObjects.h"
@@ -221,12 +221,12 @@ void cMapSystem::FindFreeGrid(GridPos* out, GridPos centre, int16_t circleRadius
 }
 
 void cMapSystem::AddSectorObject(GridPos cell, int32_t id) {
-  if (cMapSector* sector = cell.x >= 0 && cell.y >= 0 ? GetSector(GetSectorIndex(cell)) : nullptr)
+  if (cMapSectorData* sector = cell.x >= 0 && cell.y >= 0 ? GetSectorData(GetSectorIndex(cell)) : nullptr)
     sector->m_objects.push_back(id);
 }
 
 void cMapSystem::RemoveSectorObject(GridPos cell, int32_t id) {
-  if (cMapSector* sector = cell.x >= 0 && cell.y >= 0 ? GetSector(GetSectorIndex(cell)) : nullptr)
+  if (cMapSectorData* sector = cell.x >= 0 && cell.y >= 0 ? GetSectorData(GetSectorIndex(cell)) : nullptr)
     sector->RemoveObject(id);
 }
 
@@ -248,7 +248,7 @@ void cMapSystem::GetObjectsWithinRange(GridPos centre, int32_t radius, VectorDyn
   const int32_t lastRow = GetSectorIndex(GridPos(0, static_cast<int16_t>(highY))) % m_sectorsDown;
   for (int32_t column = firstColumn; column <= lastColumn; ++column)
     for (int32_t row = firstRow; row <= lastRow; ++row) {
-      const cMapSector* sector = GetSector(static_cast<int16_t>(column * m_sectorsDown + row));
+      const cMapSectorData* sector = GetSectorData(static_cast<int16_t>(column * m_sectorsDown + row));
       if (!sector) continue;
       for (int i = 0; i < sector->m_objects.size(); ++i) {
         const int32_t id = sector->m_objects[i];
@@ -271,6 +271,6 @@ void cMapSystem::GetObjectsWithinRange(GridPos centre, int32_t radius, VectorDyn
 }
 
 SceneObject* cMapSystem::GetSectorScene(int16_t index) const {
-  const cMapSector* sector = GetSector(index);
-  return sector ? sector->m_sceneObject : nullptr;
+  const cMapSectorData* sector = GetSectorData(index);
+  return sector ? sector->GetScene() : nullptr;
 }
