@@ -61,7 +61,8 @@ public:
   // leaves the cell to whatever is built under it.
   bool HasGroundArmy() const;
 
-  // The occupancy operations give the cell's sector index, or -1 when refused.
+  // The occupancy operations give the cell's sector index, or -1 when refused. They place live
+  // objects: the simulation defines them (Game/Objects/cMapGridOccupants.cpp).
   int16_t LinkToSector(cMapObjectInstance* object);
   bool UnlinkFromSector(cMapObjectInstance* object);
   int16_t SetArmy(cArmyInstance* army);

@@ -109,6 +109,8 @@ bool cActiveObjectInstanceManager::GetObjectPlace(int32_t instanceId, GridPos* c
   return true;
 }
 
+bool cActiveObjectInstanceManager::IsFlyingArmy(const cArmyInstance* army) const { return army->HasFlag(UF_FLYER); }
+
 void cActiveObjectInstanceManager::AddLocalTech(int32_t buildingId, int16_t techId, LiveModification* record) {
   cBuildingInstance* building = buildingId != -1 ? dynamic_cast<cBuildingInstance*>(GetObject(buildingId)) : nullptr;
   if (!building) return;
