@@ -23,6 +23,26 @@ void Detach(cMapSectorData* sector, cMapObjectInstance* object) {
   ForEachActor(object, [sector](Actor* actor) { sector->DetachActor(actor); });
 }
 
+// A building or a chest taken onto the cell: its actors onto the sector, then the cell's slot and
+// the row lists.
+template <class T>
+int16_t Occupy(cMapGrid* cell, T*& slot, T* object) {
+  const int16_t index = cell->LinkToSector(object);
+  if (index < 0) return -1;
+  slot = object;
+  object->LinkRow(cell->m_position.y);
+  return index;
+}
+
+// ... and taken off it; the sector's box shrinks back around what stays.
+template <class T>
+void Vacate(cMapSectorData* sector, T*& slot) {
+  if (sector) Detach(sector, slot);
+  slot->UnlinkRow();
+  slot = nullptr;
+  if (sector) sector->UpdateBounds(nullptr);
+}
+
 }  // namespace
 
 int16_t cMapGrid::LinkToSector(cMapObjectInstance* object) {
@@ -58,20 +78,12 @@ int16_t cMapGrid::SetArmy(cArmyInstance* army) {
 
 int16_t cMapGrid::SetBuilding(cBuildingInstance* building) {
   if (m_army || m_building || m_chest || IsBlocked()) return -1;
-  const int16_t index = LinkToSector(building);
-  if (index < 0) return -1;
-  m_building = building;
-  building->LinkRow(m_position.y);
-  return index;
+  return Occupy(this, m_building, building);
 }
 
 int16_t cMapGrid::SetChest(cChestInstance* chest) {
   if (!IsFree()) return -1;
-  const int16_t index = LinkToSector(chest);
-  if (index < 0) return -1;
-  m_chest = chest;
-  chest->LinkRow(m_position.y);
-  return index;
+  return Occupy(this, m_chest, chest);
 }
 
 int16_t cMapGrid::AddFeature(cFeatureInstance* feature) {
@@ -97,21 +109,11 @@ void cMapGrid::RemoveArmy() {
 }
 
 void cMapGrid::RemoveBuilding() {
-  if (!m_building) return;
-  cMapSectorData* sector = GetSector();
-  if (sector) Detach(sector, m_building);
-  m_building->UnlinkRow();
-  m_building = nullptr;
-  if (sector) sector->UpdateBounds(nullptr);
+  if (m_building) Vacate(GetSector(), m_building);
 }
 
 void cMapGrid::RemoveChest() {
-  if (!m_chest) return;
-  cMapSectorData* sector = GetSector();
-  if (sector) Detach(sector, m_chest);
-  m_chest->UnlinkRow();
-  m_chest = nullptr;
-  if (sector) sector->UpdateBounds(nullptr);
+  if (m_chest) Vacate(GetSector(), m_chest);
 }
 
 bool cMapGrid::RemoveFeature(cFeatureInstance* feature) {
