@@ -7,7 +7,9 @@
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Map/WaveField.h"
 #include "Game/Map/cWaterSurface.h"
+#include "Platform/win32/Win32Time.h"
 
 cMapSector::cMapSector(int16_t index, int16_t x0, int16_t y0, int16_t width, int16_t height, int16_t waterLevel)
     : cMapSectorData(index, x0, y0, width, height, waterLevel) {}
@@ -29,6 +31,11 @@ public:
                              int16_t waterLevel) override {
     return new (std::nothrow) cMapSector(index, x0, y0, width, height, waterLevel);
   }
+  void MapOpened() override {
+    GetWaveField().Seed(timeGetTime(), 135.0f, 4.0f, 0.005f);
+    CreateWaterBumpTexture();
+  }
+  void MapClosed() override { ReleaseWaterBumpTexture(); }
 };
 
 }  // namespace

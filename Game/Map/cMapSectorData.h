@@ -69,6 +69,10 @@ public:
   // Null when there is no room.
   virtual cMapSectorData* MakeSector(int16_t index, int16_t x0, int16_t y0, int16_t width, int16_t height,
                                      int16_t waterLevel) = 0;
+  // The map has its cells (the drawing starts its water), and has let them go again. The map
+  // keeps the maker it opened with until it closes.
+  virtual void MapOpened() {}
+  virtual void MapClosed() {}
 
   // Null while none is registered: the map then makes sectors of the model alone.
   static void Register(cMapSectorMaker* maker);

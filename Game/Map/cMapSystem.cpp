@@ -5,9 +5,7 @@
 #include "Framework/Base/Singleton.h"
 #include "Game/Map/cMapListener.h"
 #include "Game/Map/cMapSectorData.h"
-#include "Game/Map/WaveField.h"
 #include "Game/Map/cTerrainSystem.h"
-#include "Game/Map/cWaterSurface.h"
 #include "Game/Scenario/GameMode.h"
 #include "Platform/win32/Win32Time.h"
 
@@ -51,8 +49,8 @@ bool cMapSystem::Initialize(int16_t width, int16_t height) {
   for (int16_t x = 0; x < width; ++x)
     for (int16_t y = 0; y < height; ++y) m_cells[static_cast<int32_t>(x) * height + y].Init(GridPos(x, y), 300);
 
-  GetWaveField().Seed(timeGetTime(), 135.0f, 4.0f, 0.005f);
-  CreateWaterBumpTexture();
+  m_sectorMaker = cMapSectorMaker::Registered();
+  if (m_sectorMaker) m_sectorMaker->MapOpened();
   return true;
 }
 
@@ -67,14 +65,15 @@ void cMapSystem::Uninitialize() {
     delete sector;
     sector = nullptr;
   }
-  ReleaseWaterBumpTexture();
+  if (m_sectorMaker) m_sectorMaker->MapClosed();
+  m_sectorMaker = nullptr;
 }
 
 namespace {
 
-cMapSectorData* MakeSector(int16_t index, int16_t x0, int16_t y0, int16_t width, int16_t height, int16_t waterLevel) {
-  if (cMapSectorMaker* maker = cMapSectorMaker::Registered())
-    return maker->MakeSector(index, x0, y0, width, height, waterLevel);
+cMapSectorData* MakeSector(cMapSectorMaker* maker, int16_t index, int16_t x0, int16_t y0, int16_t width, int16_t height,
+                           int16_t waterLevel) {
+  if (maker) return maker->MakeSector(index, x0, y0, width, height, waterLevel);
   return new (std::nothrow) cMapSectorData(index, x0, y0, width, height, waterLevel);
 }
 
@@ -89,8 +88,8 @@ void cMapSystem::SetupMapSectors() {
       const int w = m_width - x0 < kSectorSize ? m_width - x0 : kSectorSize;
       const int h = m_height - y0 < kSectorSize ? m_height - y0 : kSectorSize;
       delete m_sectors[i];
-      m_sectors[i] = MakeSector(i, static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(w),
-                                static_cast<int16_t>(h), 200);
+      m_sectors[i] = MakeSector(m_sectorMaker, i, static_cast<int16_t>(x0), static_cast<int16_t>(y0),
+                                static_cast<int16_t>(w), static_cast<int16_t>(h), 200);
       ++i;
     }
   }

@@ -12,6 +12,7 @@ class cArmyInstance;
 class cFile;
 class cMapSector;
 class cMapSectorData;
+class cMapSectorMaker;
 class SceneObject;
 struct LineSegment;
 template <typename T>
@@ -148,6 +149,9 @@ public:
   int16_t m_sectorsAcross = -1, m_sectorsDown = -1;
   int32_t m_waterUpdateDue = -1;
   int32_t m_nextEditorRefresh = -1;
+  // What makes the sectors, and draws the map's water, from set-up to Uninitialize; null: the
+  // sectors are the model's alone.
+  cMapSectorMaker* m_sectorMaker = nullptr;
   uint8_t m_rebuildAllSectors = 0;
   int16_t m_selectedBuilding = -1;
   int32_t m_selectedChest = -1;  // an InstanceId
