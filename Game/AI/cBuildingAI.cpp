@@ -11,7 +11,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cObjectTypeStats.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSectorData.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -30,10 +30,10 @@ constexpr uint32_t kThinkStep = 200;
 constexpr uint32_t kPhaseStep = 16;
 constexpr uint32_t kPhases = 15;
 
-cMapSector* SectorOf(const cBuildingInstance* building) {
+cMapSectorData* SectorOf(const cBuildingInstance* building) {
   const cMapSystem* map = cMapSystem::GetInstance();
   if (!map->m_initialised || building->m_gridPos.IsNone()) return nullptr;
-  return map->GetSector(map->GetSectorIndex(building->m_gridPos));
+  return map->GetSectorData(map->GetSectorIndex(building->m_gridPos));
 }
 
 // The editor shows its map whole: no vision there.
@@ -175,7 +175,7 @@ bool cBuildingAI::RespondToEnemy(cBuildingInstance* building, InstanceId enemy, 
 void cBuildingAI::OnPlaced(cBuildingInstance* building) {
   if (!building) return;
   const ProfileScope timed(kProfileCreated);
-  if (cMapSector* sector = SectorOf(building)) sector->m_objects.push_back(building->m_id);
+  if (cMapSectorData* sector = SectorOf(building)) sector->m_objects.push_back(building->m_id);
   building->UpdateVisibility(false);
   if (CountsVision()) cVisionMap::AddObjectViewer(building, building->m_side);
 }
@@ -183,7 +183,7 @@ void cBuildingAI::OnPlaced(cBuildingInstance* building) {
 void cBuildingAI::OnRemoved(cBuildingInstance* building) {
   if (!building) return;
   const ProfileScope timed(kProfileDestroyed);
-  if (cMapSector* sector = SectorOf(building)) sector->RemoveObject(building->m_id);
+  if (cMapSectorData* sector = SectorOf(building)) sector->RemoveObject(building->m_id);
   building->UpdateVisibility(false);
   cVisionMap::RemoveObjectViewer(building);
 }

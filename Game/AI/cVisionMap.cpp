@@ -10,7 +10,7 @@
 #include "Game/AI/SideManager.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapGrid.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSectorData.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Objects/cFeatureInstance.h"
@@ -167,7 +167,7 @@ void cVisionMap::ApplyChanges(const ChangedCellList* list, GridPos centre, int32
     if (!writeFog) continue;
     const int mode = GetCount(cell) == 0 && fogOfWar ? GlobalVisibilityMap::MODE_FOG : GlobalVisibilityMap::MODE_REVEAL;
     if (!GlobalVisibilityMap::SetVisibility(cell, sideMask, mode) || !concernsLocal || !grid) continue;
-    GlobalVisibilityMap::QueueSector(map->GetSector(map->GetSectorIndex(cell)));
+    GlobalVisibilityMap::QueueSector(map->GetSectorData(map->GetSectorIndex(cell)));
     x0 = std::min<int32_t>(x0, cell.x);
     x1 = std::max<int32_t>(x1, cell.x);
     y0 = std::min<int32_t>(y0, cell.y);
@@ -192,8 +192,8 @@ void cVisionMap::ApplyChanges(const ChangedCellList* list, GridPos centre, int32
     int32_t x = xmin;
     int32_t nextY = y + 1;
     for (int32_t done = 0; x <= xmax && done < maxColumns; ++done) {
-      cMapSector* sector =
-          map->GetSector(map->GetSectorIndex(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
+      cMapSectorData* sector =
+          map->GetSectorData(map->GetSectorIndex(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
       if (!sector) break;
       GlobalVisibilityMap::QueueSector(sector);
       // Neighbours share their border cells: the last column of one is the first of the next.

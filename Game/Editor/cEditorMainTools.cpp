@@ -157,6 +157,7 @@ void cEditorMain::PlaceBuilding(int16_t x, int16_t y) {
   cEditorScenarioData* data = cEditorScenarioData::GetInstance();
   const GridPos at(x, y);
   const int16_t side = kNeutralSide;
+  data->m_placementHeading = PlacementAngle();
   switch (m_buildingCategory) {
     case CATEGORY_LAIR: data->AddLair(m_buildingTypeId, side, at); break;
     case CATEGORY_CITY: data->AddCity(m_buildingTypeId, side, at); break;
@@ -243,7 +244,9 @@ void cEditorMain::UseCharacterTool(int16_t x, int16_t y) {
 void cEditorMain::PlaceArmy(int16_t x, int16_t y) {
   const cMapGrid* cell = Cell(x, y);
   if (!cell || !cell->IsFree()) return;
-  cEditorScenarioData::GetInstance()->AddArmy(m_armyTypeId, ArmySideIndex(), GridPos(x, y));
+  cEditorScenarioData* data = cEditorScenarioData::GetInstance();
+  data->m_placementHeading = PlacementAngle();
+  data->AddArmy(m_armyTypeId, ArmySideIndex(), GridPos(x, y));
 }
 
 void cEditorMain::UseFeatureTool(int16_t x, int16_t y, const float* position) {

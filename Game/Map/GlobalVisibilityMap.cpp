@@ -5,7 +5,7 @@
 #include "Engine/ar3d/View.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Core/ProfileSystem.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSectorData.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/GameMode.h"
@@ -153,32 +153,32 @@ uint32_t GlobalVisibilityMap::GetWord(int16_t x, int16_t y) const {
   return OnGrid(cell) ? m_cells[static_cast<size_t>(x) + static_cast<size_t>(y) * m_width] : 0;
 }
 
-void GlobalVisibilityMap::QueueSector(cMapSector* sector) {
+void GlobalVisibilityMap::QueueSector(cMapSectorData* sector) {
   if (!sector || sector->m_fogRefresh) return;
   sector->m_fogRefresh = 1;
   GetInstance()->m_queue.push_back(sector);
 }
 
-void GlobalVisibilityMap::DropSector(cMapSector* sector) {
+void GlobalVisibilityMap::DropSector(cMapSectorData* sector) {
   if (!sector || !s_live) return;
-  VectorDynArray<cMapSector*>& queue = s_live->m_queue;
+  VectorDynArray<cMapSectorData*>& queue = s_live->m_queue;
   for (int i = queue.size() - 1; i >= 0; --i)
     if (queue[i] == sector) queue.erase(i);
 }
 
 void GlobalVisibilityMap::RefreshAllSectors() {
   const cMapSystem* map = cMapSystem::GetInstance();
-  for (int16_t i = 0; i < map->m_sectorCount; ++i) QueueSector(map->GetSector(i));
+  for (int16_t i = 0; i < map->m_sectorCount; ++i) QueueSector(map->GetSectorData(i));
 }
 
 namespace {
 
-bool InView(const cMapSector* sector) {
+bool InView(const cMapSectorData* sector) {
   const BoundingBox& box = sector->GetWorkingBox();
   return main_view.classify_box(&box) != 0;
 }
 
-float DistanceToTarget(const cMapSector* sector) {
+float DistanceToTarget(const cMapSectorData* sector) {
   const BoundingBox& box = sector->GetWorkingBox();
   const D3DVECTOR& t = main_view.camera.target;
   const float dx = (box.min.x + box.max.x) * 0.5f - t.x;
@@ -187,11 +187,11 @@ float DistanceToTarget(const cMapSector* sector) {
   return dx * dx + dy * dy + dz * dz;
 }
 
-bool Refreshable(const cMapSector* sector) { return sector && sector->m_fogRefresh && sector->GetPassCount() > 0; }
+bool Refreshable(const cMapSectorData* sector) { return sector && sector->m_fogRefresh && sector->GetPassCount() > 0; }
 
 }  // namespace
 
-bool GlobalVisibilityMap::IsLowerPriority(const cMapSector* a, const cMapSector* b) {
+bool GlobalVisibilityMap::IsLowerPriority(const cMapSectorData* a, const cMapSectorData* b) {
   const bool aIn = InView(a), bIn = InView(b);
   if (aIn != bIn) return !aIn;
   return DistanceToTarget(a) > DistanceToTarget(b);
@@ -199,7 +199,7 @@ bool GlobalVisibilityMap::IsLowerPriority(const cMapSector* a, const cMapSector*
 
 void GlobalVisibilityMap::UpdateFog(uint32_t budget) {
   GlobalVisibilityMap* self = GetInstance();
-  VectorDynArray<cMapSector*>& queue = self->m_queue;
+  VectorDynArray<cMapSectorData*>& queue = self->m_queue;
   if (queue.empty()) return;
   const bool game = cGameMode::Get().IsRunningGame();
   if (game) g_ProfileSystem.Begin(kUpdateFogProfileSection);
@@ -207,7 +207,7 @@ void GlobalVisibilityMap::UpdateFog(uint32_t budget) {
   int end = queue.size();
   uint32_t refreshed = 0;
   const auto remove = [&](int i) { queue[i] = queue[--end]; };
-  const auto refresh = [&](cMapSector* sector) {
+  const auto refresh = [&](cMapSectorData* sector) {
     if (game) g_ProfileSystem.Begin(kUpdateSectorProfileSection);
     sector->ApplyFog();
     sector->m_fogRefresh = 0;
@@ -217,7 +217,7 @@ void GlobalVisibilityMap::UpdateFog(uint32_t budget) {
 
   // Whatever is on screen takes its fog now, however much there is.
   for (int i = 0; i < end;) {
-    cMapSector* sector = queue[i];
+    cMapSectorData* sector = queue[i];
     if (!Refreshable(sector)) {
       remove(i);
     } else if (InView(sector)) {
@@ -232,7 +232,7 @@ void GlobalVisibilityMap::UpdateFog(uint32_t budget) {
   while (end > 0 && refreshed <= budget) {
     int best = -1;
     for (int i = 0; i < end;) {
-      cMapSector* sector = queue[i];
+      cMapSectorData* sector = queue[i];
       if (!Refreshable(sector)) {
         remove(i);
         continue;
@@ -245,7 +245,7 @@ void GlobalVisibilityMap::UpdateFog(uint32_t budget) {
       ++i;
     }
     if (best < 0) break;
-    cMapSector* sector = queue[best];
+    cMapSectorData* sector = queue[best];
     refresh(sector);
     remove(best);
   }

@@ -13,7 +13,7 @@
 #include "Game/Scenario/StoredFields.h"
 
 class cFile;
-class cMapSector;
+class cMapSectorData;
 
 // The grid block of a saved game: one word per cell, row by row, when the game's options keep
 // a fog. It has no header: its length follows from the map's size, which is not stored here.
@@ -59,14 +59,14 @@ public:
   static void SetDisabled(uint8_t flag);
   static uint8_t IsDisabled();
 
-  static void QueueSector(cMapSector* sector);
+  static void QueueSector(cMapSectorData* sector);
   // A sector going away leaves the queue at once, so that no refresh meets it.
-  static void DropSector(cMapSector* sector);
+  static void DropSector(cMapSectorData* sector);
   static void RefreshAllSectors();
   // Refreshes every queued sector in view, then at most budget + 1 others, nearest first.
   static void UpdateFog(uint32_t budget);
   // Whether sector a comes after sector b in the refresh order.
-  static bool IsLowerPriority(const cMapSector* a, const cMapSector* b);
+  static bool IsLowerPriority(const cMapSectorData* a, const cMapSectorData* b);
 
   // The grid block of a saved game. Load resets the grid (to the map's size, or to the one
   // given) and then takes the words; a block cut short keeps the reset grid. Save fails when
@@ -84,7 +84,7 @@ public:
   // The raw word of a cell of the grid; 0 off the grid.
   uint32_t GetWord(int16_t x, int16_t y) const;
   int GetQueuedCount() const { return m_queue.size(); }
-  cMapSector* GetQueued(int i) const { return i >= 0 && i < m_queue.size() ? m_queue[i] : nullptr; }
+  cMapSectorData* GetQueued(int i) const { return i >= 0 && i < m_queue.size() ? m_queue[i] : nullptr; }
 
   ~GlobalVisibilityMap();
   GlobalVisibilityMap(const GlobalVisibilityMap&) = delete;
@@ -100,7 +100,7 @@ private:
   uint8_t m_maskStale[kSides];
   uint32_t m_alliedMasks[kSides];
   uint8_t m_disabled = 0;
-  VectorDynArray<cMapSector*> m_queue{30, 0};
+  VectorDynArray<cMapSectorData*> m_queue{30, 0};
 };
 
 template <class F>

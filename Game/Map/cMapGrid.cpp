@@ -1,33 +1,20 @@
 #include "Game/Map/cMapGrid.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSectorData.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
-#include "Game/GameData/cObjectTypeStats.h"
-#include "Game/Armies/cArmyInstance.h"
-#include "Game/Objects/cBuildingInstance.h"
-#include "Game/Objects/cChestInstance.h"
-#include "Game/Objects/cFeatureInstance.h"
-
-namespace {
-
-template <class Fn>
-void ForEachActor(cMapObjectInstance* object, Fn fn) {
-  if (object->m_actor) fn(object->m_actor);
-  for (int i = 0; i < object->m_actorList.size(); ++i) fn(object->m_actorList[i].actor);
-  for (int i = 0; i < object->m_extraActors.size(); ++i) fn(object->m_extraActors[i]);
-}
-
-void Detach(cMapSector* sector, cMapObjectInstance* object) {
-  ForEachActor(object, [sector](Actor* actor) { sector->DetachActor(actor); });
-}
-
-}  // namespace
+#include "Game/GameData/cLiveObjects.h"
 
 cMapGrid::cMapGrid() : m_features(30) {}
+
+bool cMapGrid::HasGroundArmy() const {
+  const cLiveObjects* objects = cLiveObjects::Get();
+  // Without the object table no army is known to fly.
+  return m_army && !(objects && objects->IsFlyingArmy(m_army));
+}
 
 void cMapGrid::Init(GridPos position, int16_t height) {
   m_height = height;
@@ -45,121 +32,21 @@ void cMapGrid::UpdateWorldPosition() {
   m_worldPosition.z = static_cast<float>(m_height);
 }
 
-cMapSector* cMapGrid::GetSector() const {
+cMapSectorData* cMapGrid::GetSector() const {
   const cMapSystem* map = cMapSystem::GetInstance();
-  return map ? map->GetSector(map->GetSectorIndex(m_position)) : nullptr;
+  return map ? map->GetSectorData(map->GetSectorIndex(m_position)) : nullptr;
 }
 
 bool cMapGrid::IsFree() const { return m_blockerCount <= 0 && !m_army && !m_building && !m_chest && !IsBlocked(); }
 
 bool cMapGrid::IsUnderWater() const {
-  const cMapSector* sector = GetSector();
+  const cMapSectorData* sector = GetSector();
   return sector && sector->m_waterLevel >= m_height;
 }
 
 int16_t cMapGrid::SurfaceHeight() const {
-  const cMapSector* sector = GetSector();
+  const cMapSectorData* sector = GetSector();
   return sector && sector->m_waterLevel > m_height ? sector->m_waterLevel : m_height;
-}
-
-int16_t cMapGrid::LinkToSector(cMapObjectInstance* object) {
-  object->m_gridPos = m_position;
-  const cMapSystem* map = cMapSystem::GetInstance();
-  if (!map) return -1;
-  const int16_t index = map->GetSectorIndex(m_position);
-  cMapSector* sector = map->GetSector(index);
-  if (!sector) return -1;
-  ForEachActor(object, [sector](Actor* actor) { sector->AttachActor(actor); });
-  return index;
-}
-
-bool cMapGrid::UnlinkFromSector(cMapObjectInstance* object) {
-  cMapSector* sector = GetSector();
-  if (!sector) return false;
-  Detach(sector, object);
-  return true;
-}
-
-int16_t cMapGrid::SetArmy(cArmyInstance* army) {
-  if (army->GetUnitFlags() & UF_FLYER) {
-    if (m_army) return -1;
-  } else if (!IsFree()) {
-    return -1;
-  }
-  const int16_t index = LinkToSector(army);
-  if (index < 0) return -1;
-  army->LinkRow(m_position.y);
-  m_army = army;
-  return index;
-}
-
-int16_t cMapGrid::SetBuilding(cBuildingInstance* building) {
-  if (m_army || m_building || m_chest || IsBlocked()) return -1;
-  const int16_t index = LinkToSector(building);
-  if (index < 0) return -1;
-  m_building = building;
-  building->LinkRow(m_position.y);
-  return index;
-}
-
-int16_t cMapGrid::SetChest(cChestInstance* chest) {
-  if (!IsFree()) return -1;
-  const int16_t index = LinkToSector(chest);
-  if (index < 0) return -1;
-  m_chest = chest;
-  chest->LinkRow(m_position.y);
-  return index;
-}
-
-int16_t cMapGrid::AddFeature(cFeatureInstance* feature) {
-  if (m_army) return -1;
-  const int16_t index = LinkToSector(feature);
-  if (index < 0) return -1;
-  m_features.push_back(feature);
-  ++m_featureCount;
-  return index;
-}
-
-int16_t cMapGrid::LinkFlag(cMapObjectInstance* flag) {
-  if (m_army) return -1;
-  if (!flag->m_actor) return 1;
-  return LinkToSector(flag);
-}
-
-void cMapGrid::RemoveArmy() {
-  if (!m_army) return;
-  if (cMapSector* sector = GetSector()) Detach(sector, m_army);
-  m_army->UnlinkRow();
-  m_army = nullptr;
-}
-
-void cMapGrid::RemoveBuilding() {
-  if (!m_building) return;
-  cMapSector* sector = GetSector();
-  if (sector) Detach(sector, m_building);
-  m_building->UnlinkRow();
-  m_building = nullptr;
-  if (sector) sector->UpdateBounds(nullptr);
-}
-
-void cMapGrid::RemoveChest() {
-  if (!m_chest) return;
-  cMapSector* sector = GetSector();
-  if (sector) Detach(sector, m_chest);
-  m_chest->UnlinkRow();
-  m_chest = nullptr;
-  if (sector) sector->UpdateBounds(nullptr);
-}
-
-bool cMapGrid::RemoveFeature(cFeatureInstance* feature) {
-  for (int i = 0; i < m_features.size(); ++i) {
-    if (m_features[i] != feature) continue;
-    --m_featureCount;
-    m_features.erase(i);
-    if (cMapSector* sector = GetSector()) Detach(sector, feature);
-    return true;
-  }
-  return false;
 }
 
 bool cMapGrid::SharesOccupant(const cMapGrid* other, const cMapGrid* third) const {
@@ -250,5 +137,3 @@ int16_t cMapGrid::LoadTerrainAndHeight(cFile& stream, const StoredContext& at) {
   if (at.version >= cMapGridRecord::kFlagByteVersion) SetBlocked(m_flags, record.blocked);
   return kStoredOk;
 }
-
-bool cMapGrid::HasGroundArmy() const { return m_army && !m_army->HasFlag(UF_FLYER); }

@@ -16,7 +16,7 @@ class cArmyInstance;
 class cBuildingInstance;
 class cChestInstance;
 class cFeatureInstance;
-class cMapSector;
+class cMapSectorData;
 
 // A cell as map files store it: its ground, its height and, from version 22, whether it is
 // blocked (written 0xFF or 0x00; bit 0 set reads as blocked). A cell loads through it, so a
@@ -61,7 +61,8 @@ public:
   // leaves the cell to whatever is built under it.
   bool HasGroundArmy() const;
 
-  // The occupancy operations give the cell's sector index, or -1 when refused.
+  // The occupancy operations give the cell's sector index, or -1 when refused. They place live
+  // objects: the simulation defines them (Game/Objects/cMapGridOccupants.cpp).
   int16_t LinkToSector(cMapObjectInstance* object);
   bool UnlinkFromSector(cMapObjectInstance* object);
   int16_t SetArmy(cArmyInstance* army);
@@ -106,5 +107,5 @@ public:
   uint8_t m_flags = 0;
 
 private:
-  cMapSector* GetSector() const;
+  cMapSectorData* GetSector() const;
 };

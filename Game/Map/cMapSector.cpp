@@ -1,28 +1,51 @@
 #include "Game/Map/cMapSector.h"
 
+#include <new>
+
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/Plane.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Map/WaveField.h"
 #include "Game/Map/cWaterSurface.h"
+#include "Platform/win32/Win32Time.h"
 
 cMapSector::cMapSector(int16_t index, int16_t x0, int16_t y0, int16_t width, int16_t height, int16_t waterLevel)
-    : m_index(index), m_x(x0), m_y(y0), m_width(width), m_height(height), m_waterLevel(waterLevel), m_objects(30) {}
+    : cMapSectorData(index, x0, y0, width, height, waterLevel) {}
 
 cMapSector::~cMapSector() {
-  // The fog's queue holds plain pointers: no entry may outlive its sector (a rebuild clears the
-  // flag of a sector that may still be queued, so the flag alone cannot tell).
-  GlobalVisibilityMap::DropSector(this);
   ClearPasses();
   if (m_waterSurface) {
     m_waterSurface->Release();
     delete m_waterSurface;
     m_waterSurface = nullptr;
   }
-  m_index = -1;
-  m_objects.clear();
 }
+
+namespace {
+
+class DrawingSectors : public cMapSectorMaker {
+public:
+  cMapSectorData* MakeSector(int16_t index, int16_t x0, int16_t y0, int16_t width, int16_t height,
+                             int16_t waterLevel) override {
+    return new (std::nothrow) cMapSector(index, x0, y0, width, height, waterLevel);
+  }
+  void MapOpened() override {
+    GetWaveField().Seed(timeGetTime(), 135.0f, 4.0f, 0.005f);
+    CreateWaterBumpTexture();
+  }
+  void MapClosed() override { ReleaseWaterBumpTexture(); }
+};
+
+}  // namespace
+
+cMapSectorMaker* DrawingSectorMaker() {
+  static DrawingSectors maker;
+  return &maker;
+}
+
+cMapSector* cMapSystem::GetSector(int16_t index) const { return cMapSector::Of(GetSectorData(index)); }
 
 void cMapSector::ClearPasses() {
   for (std::unique_ptr<SectorPass>& pass : m_passes)
@@ -84,26 +107,6 @@ void cMapSector::SetupPasses() {
     }
   }
   m_sceneObject = passCount > 0 ? m_passes[0]->m_sceneObject : nullptr;
-}
-
-void cMapSector::ResetPendingBlends() {
-  cMapSystem* map = cMapSystem::GetInstance();
-  cGridIterator it(GridPos(m_x, m_y),
-                   GridPos(static_cast<int16_t>(m_x + m_width - 1), static_cast<int16_t>(m_y + m_height - 1)), 0);
-  while (const GridPos* p = it.Next()) {
-    cMapGrid* cell = map->GetGrid(*p);
-    if (cell && cell->m_blendPending) cell->ResetTerrainBlend();
-  }
-  m_blendPending = 0;
-}
-
-void cMapSector::RemoveObject(int32_t id) {
-  for (int i = 0; i < m_objects.size(); ++i) {
-    if (m_objects[i] == id) {
-      m_objects.erase(i);
-      return;
-    }
-  }
 }
 
 bool cMapSector::IntersectSegment(float* t, const LineSegment& segment, D3DVECTOR* point) const {

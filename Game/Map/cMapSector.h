@@ -1,7 +1,8 @@
 // One block of at most 11 x 11 map cells and everything that draws it: the terrain mesh built
 // from the cells' heights and blend layers, the scene object that places the mesh and the
-// actors standing on the block in the main scene, the water, and the ids of the live objects
-// standing in it. Neighbouring sectors share their edge row and column of cells.
+// actors standing on the block in the main scene, and the water. What the model keeps of the
+// block (where it lies, its water level, its objects, its refresh flags) is its base.
+// Neighbouring sectors share their edge row and column of cells.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "Engine/ar3d/BoundingBox.h"
-#include "Engine/ilib/VectorDynArray.h"
+#include "Game/Map/cMapSectorData.h"
 #include "Platform/d3d9/D3D9Types.h"
 
 class Actor;
@@ -43,7 +44,7 @@ struct TerrainVertex {
 };
 static_assert(sizeof(TerrainVertex) == 64, "the device's layout 2");
 
-class cMapSector {
+class cMapSector : public cMapSectorData {
 public:
   enum {
     kSectorCells = 11,
@@ -67,27 +68,20 @@ public:
   static constexpr int kApronInner = 120;
 
   cMapSector(int16_t index, int16_t x0, int16_t y0, int16_t width, int16_t height, int16_t waterLevel);
-  virtual ~cMapSector();
-  cMapSector(const cMapSector&) = delete;
-  cMapSector& operator=(const cMapSector&) = delete;
+  ~cMapSector() override;
 
   // Pairs the terrains of the sector's cells into passes of two layers. A sector whose cells
   // carry no layer at all gets no pass and draws no terrain.
   void SetupPasses();
   // Builds the terrain mesh once; Reinitialize builds it again on the cells as they are now
   // and puts the attached actors on the new ground.
-  void BuildMesh();
-  void Reinitialize();
-  void ResetPendingBlends();
+  void BuildMesh() override;
+  void Reinitialize() override;
 
-  void AttachActor(Actor* actor);
-  void DetachActor(Actor* actor);
-  // The working box grows from the base box to hold every attached actor but `leaveOut`.
-  void UpdateBounds(Actor* leaveOut);
-  // Removes the first entry of the id; nothing when it is absent.
-  void RemoveObject(int32_t id);
-  // Where the segment meets this sector's terrain: t along it (0 to 1) and the point.
-  bool IntersectSegment(float* t, const LineSegment& segment, D3DVECTOR* point) const;
+  void AttachActor(Actor* actor) override;
+  void DetachActor(Actor* actor) override;
+  void UpdateBounds(Actor* leaveOut) override;
+  bool IntersectSegment(float* t, const LineSegment& segment, D3DVECTOR* point) const override;
 
   // 0 to 255: how bright the ground at a vertex is drawn, from the fog of war and the light of
   // the 4 x 4 cells around it.
@@ -110,9 +104,9 @@ public:
   void UpdateWaterWaves();
   // Rewrites the brightness of the terrain's vertices from what the local side sees now and
   // repaints the sector's cells on the mini-map's fog picture.
-  void ApplyFog();
+  void ApplyFog() override;
 
-  int16_t GetPassCount() const { return m_passCount; }
+  int16_t GetPassCount() const override { return m_passCount; }
   const SectorPass* GetPass(int i) const {
     return i >= 0 && i < static_cast<int>(m_passes.size()) ? m_passes[i].get() : nullptr;
   }
@@ -120,24 +114,18 @@ public:
   Plane* GetPlane() const;
   const BoundingBox& GetBaseBox() const { return m_baseBox; }
   // The scene object's working box (culling and picking), the base box while it has none.
-  const BoundingBox& GetWorkingBox() const;
+  const BoundingBox& GetWorkingBox() const override;
+  SceneObject* GetScene() const override { return m_sceneObject; }
+
+  // The drawing sector that a map's sector is; null for none or a sector of the model alone.
+  static cMapSector* Of(cMapSectorData* sector) { return dynamic_cast<cMapSector*>(sector); }
 
   uint8_t m_meshBuilt = 0;
-  uint8_t m_fogRefresh = 0;
-  int16_t m_index;
-  int16_t m_x, m_y;
-  int16_t m_width, m_height;
-  int16_t m_waterLevel;
   cWaterSurface* m_waterSurface = nullptr;
   std::vector<std::unique_ptr<SectorPass>> m_passes;
   int16_t m_layerCount = 0;
   int16_t m_passCount = 0;
-  uint8_t m_blendPending = 0;
-  // The InstanceIds of the live objects standing in the sector, appended by whoever places or
-  // moves them; the map's range queries read it.
-  VectorDynArray<int32_t> m_objects;
   SceneObject* m_sceneObject = nullptr;
-  uint8_t m_hasBlockedCells = 0;
 
 private:
   // The scene object of the first pass: made, dropped, given its boxes and its plane.
@@ -152,3 +140,6 @@ private:
 
   BoundingBox m_baseBox{};
 };
+
+// Makes the map's sectors with their drawing; the game's static objects register it with the map.
+cMapSectorMaker* DrawingSectorMaker();

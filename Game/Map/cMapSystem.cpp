@@ -1,13 +1,11 @@
-#include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 
 #include <new>
 
 #include "Framework/Base/Singleton.h"
 #include "Game/Map/cMapListener.h"
-#include "Game/Map/WaveField.h"
+#include "Game/Map/cMapSectorData.h"
 #include "Game/Map/cTerrainSystem.h"
-#include "Game/Map/cWaterSurface.h"
 #include "Game/Scenario/GameMode.h"
 #include "Platform/win32/Win32Time.h"
 
@@ -20,7 +18,7 @@ cMapSystem::cMapSystem() = default;
 cMapSystem::~cMapSystem() {
   Uninitialize();
   // Sectors outlive an uninitialised map only when it never had cells; none may leak.
-  for (cMapSector*& sector : m_sectors) {
+  for (cMapSectorData*& sector : m_sectors) {
     delete sector;
     sector = nullptr;
   }
@@ -51,8 +49,8 @@ bool cMapSystem::Initialize(int16_t width, int16_t height) {
   for (int16_t x = 0; x < width; ++x)
     for (int16_t y = 0; y < height; ++y) m_cells[static_cast<int32_t>(x) * height + y].Init(GridPos(x, y), 300);
 
-  GetWaveField().Seed(timeGetTime(), 135.0f, 4.0f, 0.005f);
-  CreateWaterBumpTexture();
+  m_sectorMaker = cMapSectorMaker::Registered();
+  if (m_sectorMaker) m_sectorMaker->MapOpened();
   return true;
 }
 
@@ -63,12 +61,23 @@ void cMapSystem::Uninitialize() {
   cMapListeners::MapClosing();
   delete[] m_cells;
   m_cells = nullptr;
-  for (cMapSector*& sector : m_sectors) {
+  for (cMapSectorData*& sector : m_sectors) {
     delete sector;
     sector = nullptr;
   }
-  ReleaseWaterBumpTexture();
+  if (m_sectorMaker) m_sectorMaker->MapClosed();
+  m_sectorMaker = nullptr;
 }
+
+namespace {
+
+cMapSectorData* MakeSector(cMapSectorMaker* maker, int16_t index, int16_t x0, int16_t y0, int16_t width, int16_t height,
+                           int16_t waterLevel) {
+  if (maker) return maker->MakeSector(index, x0, y0, width, height, waterLevel);
+  return new (std::nothrow) cMapSectorData(index, x0, y0, width, height, waterLevel);
+}
+
+}  // namespace
 
 void cMapSystem::SetupMapSectors() {
   if (!m_initialised) return;
@@ -79,8 +88,8 @@ void cMapSystem::SetupMapSectors() {
       const int w = m_width - x0 < kSectorSize ? m_width - x0 : kSectorSize;
       const int h = m_height - y0 < kSectorSize ? m_height - y0 : kSectorSize;
       delete m_sectors[i];
-      m_sectors[i] = new (std::nothrow) cMapSector(i, static_cast<int16_t>(x0), static_cast<int16_t>(y0),
-                                                   static_cast<int16_t>(w), static_cast<int16_t>(h), 200);
+      m_sectors[i] = MakeSector(m_sectorMaker, i, static_cast<int16_t>(x0), static_cast<int16_t>(y0),
+                                static_cast<int16_t>(w), static_cast<int16_t>(h), 200);
       ++i;
     }
   }
@@ -123,7 +132,8 @@ void cMapSystem::RefreshSectorsInRect(GridPos low, GridPos high) {
   if (lastRow > m_sectorsDown - 1) lastRow = m_sectorsDown - 1;
   for (int column = firstColumn; column <= lastColumn; ++column)
     for (int row = firstRow; row <= lastRow; ++row)
-      if (cMapSector* sector = GetSector(static_cast<int16_t>(column * m_sectorsDown + row))) sector->Reinitialize();
+      if (cMapSectorData* sector = GetSectorData(static_cast<int16_t>(column * m_sectorsDown + row)))
+        sector->Reinitialize();
   cMapListeners::TerrainRedrawn(low, high);
 }
 
@@ -144,7 +154,7 @@ void cMapSystem::RefreshEditorSectors(bool all) {
     m_nextEditorRefresh = static_cast<int32_t>(static_cast<uint32_t>(now) + kEditorRefreshMs);
   }
   for (int i = 0; i < m_sectorCount && i < kMaxSectors; ++i) {
-    cMapSector* sector = m_sectors[i];
+    cMapSectorData* sector = m_sectors[i];
     if (!sector || !sector->m_blendPending) continue;
     sector->ResetPendingBlends();
     sector->Reinitialize();

@@ -11,6 +11,8 @@
 class cArmyInstance;
 class cFile;
 class cMapSector;
+class cMapSectorData;
+class cMapSectorMaker;
 class SceneObject;
 struct LineSegment;
 template <typename T>
@@ -63,7 +65,12 @@ public:
   int16_t GetGridHeight(int16_t x, int16_t y) const;
   D3DVECTOR GetCellWorldPosition(GridPos p) const;
   int16_t GetSectorIndex(GridPos p) const;
-  cMapSector* GetSector(int16_t index) const { return index >= 0 && index < kMaxSectors ? m_sectors[index] : nullptr; }
+  cMapSectorData* GetSectorData(int16_t index) const {
+    return index >= 0 && index < kMaxSectors ? m_sectors[index] : nullptr;
+  }
+  // The drawing sector of the index (defined with the drawing, for the drawing and the tests);
+  // null for none or a sector of the model alone.
+  cMapSector* GetSector(int16_t index) const;
   // The scene object of the sector, which holds the lights that shine on it; null for none.
   SceneObject* GetSectorScene(int16_t index) const;
 
@@ -135,13 +142,16 @@ public:
   cMapGrid* m_cells = nullptr;
   int16_t m_width = -1, m_height = -1;
   uint8_t m_initialised = 0;
-  cMapSector* m_sectors[kMaxSectors] = {};
+  cMapSectorData* m_sectors[kMaxSectors] = {};
   int16_t m_sectorCount = 0;
   int16_t m_sectorWidth = kSectorSize, m_sectorHeight = kSectorSize;
   int16_t m_meanHeight = 0;
   int16_t m_sectorsAcross = -1, m_sectorsDown = -1;
   int32_t m_waterUpdateDue = -1;
   int32_t m_nextEditorRefresh = -1;
+  // What makes the sectors, and draws the map's water, from set-up to Uninitialize; null: the
+  // sectors are the model's alone.
+  cMapSectorMaker* m_sectorMaker = nullptr;
   uint8_t m_rebuildAllSectors = 0;
   int16_t m_selectedBuilding = -1;
   int32_t m_selectedChest = -1;  // an InstanceId

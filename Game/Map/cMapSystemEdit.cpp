@@ -8,7 +8,7 @@
 #include "Framework/Text/cVorlTexture.h"
 #include "Game/Map/cMapListener.h"
 #include "Game/Map/cGridIterator.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSectorData.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
@@ -150,7 +150,7 @@ void cMapSystem::PaintTerrain(int16_t x, int16_t y, int16_t radius, int16_t stre
   const int lastRow = std::min<int>(m_height - 1, y + reach) / kSectorStep;
   for (int column = firstColumn; column <= lastColumn && column < m_sectorsAcross; ++column)
     for (int row = firstRow; row <= lastRow && row < m_sectorsDown; ++row)
-      if (cMapSector* sector = GetSector(static_cast<int16_t>(column * m_sectorsDown + row)))
+      if (cMapSectorData* sector = GetSectorData(static_cast<int16_t>(column * m_sectorsDown + row)))
         sector->m_blendPending = 1;
 }
 

@@ -8,10 +8,10 @@
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ilib/VectorDynArray.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSectorData.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cUtility.h"
-#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/GameData/cLiveObjects.h"
 
 namespace {
 
@@ -221,18 +221,19 @@ void cMapSystem::FindFreeGrid(GridPos* out, GridPos centre, int16_t circleRadius
 }
 
 void cMapSystem::AddSectorObject(GridPos cell, int32_t id) {
-  if (cMapSector* sector = cell.x >= 0 && cell.y >= 0 ? GetSector(GetSectorIndex(cell)) : nullptr)
+  if (cMapSectorData* sector = cell.x >= 0 && cell.y >= 0 ? GetSectorData(GetSectorIndex(cell)) : nullptr)
     sector->m_objects.push_back(id);
 }
 
 void cMapSystem::RemoveSectorObject(GridPos cell, int32_t id) {
-  if (cMapSector* sector = cell.x >= 0 && cell.y >= 0 ? GetSector(GetSectorIndex(cell)) : nullptr)
+  if (cMapSectorData* sector = cell.x >= 0 && cell.y >= 0 ? GetSectorData(GetSectorIndex(cell)) : nullptr)
     sector->RemoveObject(id);
 }
 
 void cMapSystem::GetObjectsWithinRange(GridPos centre, int32_t radius, VectorDynArray<int32_t>& out) const {
   if (!m_initialised || m_sectorsAcross < 1 || m_sectorsDown < 1) return;
-  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  const cLiveObjects* table = cLiveObjects::Get();
+  if (!table) return;
   // Objects stand in the sector of their cell but reach beyond it by their size.
   const int64_t reach = static_cast<int64_t>(radius) + 44;
   const auto clamp = [](int64_t v, int32_t hi) { return static_cast<int32_t>(v < 0 ? 0 : (v > hi ? hi : v)); };
@@ -247,21 +248,21 @@ void cMapSystem::GetObjectsWithinRange(GridPos centre, int32_t radius, VectorDyn
   const int32_t lastRow = GetSectorIndex(GridPos(0, static_cast<int16_t>(highY))) % m_sectorsDown;
   for (int32_t column = firstColumn; column <= lastColumn; ++column)
     for (int32_t row = firstRow; row <= lastRow; ++row) {
-      const cMapSector* sector = GetSector(static_cast<int16_t>(column * m_sectorsDown + row));
+      const cMapSectorData* sector = GetSectorData(static_cast<int16_t>(column * m_sectorsDown + row));
       if (!sector) continue;
       for (int i = 0; i < sector->m_objects.size(); ++i) {
         const int32_t id = sector->m_objects[i];
-        const cMapObjectActiveInstance* object = table->GetObject(id);
-        if (!object) continue;
+        GridPos cell;
+        Actor* actor = nullptr;
+        if (!table->GetObjectPlace(id, &cell, &actor)) continue;
         BoundingSphere sphere = {{0.0f, 0.0f, 0.0f}, 0.0f};
         float size = 0.0f;
-        if (object->m_actor && object->m_actor->get_bounding_sphere(&sphere) && sphere.radius > 0.0f &&
-            sphere.radius < 1.0e6f)
+        if (actor && actor->get_bounding_sphere(&sphere) && sphere.radius > 0.0f && sphere.radius < 1.0e6f)
           size = std::ceil(sphere.radius / kCellSize);
         int64_t objectReach = radius + static_cast<int64_t>(size);
         objectReach = objectReach > 32767 ? 32767 : (objectReach < -32768 ? -32768 : objectReach);
         const int16_t reach16 = static_cast<int16_t>(objectReach);
-        if (!IsGridWithinRange(&object->m_gridPos, &centre, reach16)) continue;
+        if (!IsGridWithinRange(&cell, &centre, reach16)) continue;
         bool listed = false;
         for (int k = 0; k < out.size() && !listed; ++k) listed = out[k] == id;
         if (!listed) out.push_back(id);
@@ -270,6 +271,6 @@ void cMapSystem::GetObjectsWithinRange(GridPos centre, int32_t radius, VectorDyn
 }
 
 SceneObject* cMapSystem::GetSectorScene(int16_t index) const {
-  const cMapSector* sector = GetSector(index);
-  return sector ? sector->m_sceneObject : nullptr;
+  const cMapSectorData* sector = GetSectorData(index);
+  return sector ? sector->GetScene() : nullptr;
 }

@@ -101,6 +101,16 @@ bool cActiveObjectInstanceManager::HasBuilding(int32_t buildingId) const {
   return buildingId != -1 && dynamic_cast<cBuildingInstance*>(GetObject(buildingId)) != nullptr;
 }
 
+bool cActiveObjectInstanceManager::GetObjectPlace(int32_t instanceId, GridPos* cell, Actor** actor) const {
+  const cMapObjectActiveInstance* object = GetObject(instanceId);
+  if (!object) return false;
+  *cell = object->m_gridPos;
+  *actor = object->m_actor;
+  return true;
+}
+
+bool cActiveObjectInstanceManager::IsFlyingArmy(const cArmyInstance* army) const { return army->HasFlag(UF_FLYER); }
+
 void cActiveObjectInstanceManager::AddLocalTech(int32_t buildingId, int16_t techId, LiveModification* record) {
   cBuildingInstance* building = buildingId != -1 ? dynamic_cast<cBuildingInstance*>(GetObject(buildingId)) : nullptr;
   if (!building) return;

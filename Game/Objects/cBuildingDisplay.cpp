@@ -5,7 +5,6 @@
 
 #include "Engine/ar3d/Actor.h"
 #include "Game/Objects/ActorMaterials.h"
-#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Scenario/cGameTimer.h"
 
 const char* const cBuildingDisplay::kStageSuffix[STAGES] = {"_idle", "_create", "_destroy"};

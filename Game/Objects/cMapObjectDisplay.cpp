@@ -9,8 +9,8 @@
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cLogger.h"
 #include "Game/GameData/BoundedText.h"
+#include "Game/GameData/ParticleScriptIds.h"
 #include "Game/Scenario/cEditorScenarioData.h"
-#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/GameMode.h"
 
@@ -198,7 +198,7 @@ DisplayParticle cMapObjectDisplay::MakeParticle(int32_t type, const char* name, 
   p.xOffset = xOffset;
   p.yOffset = yOffset;
   p.zOffset = zOffset;
-  p.particleId = ParticleSystemManager::LookupParticleSystemId(Text(p.name));
+  p.particleId = cParticleScriptIds::Lookup(Text(p.name));
   return p;
 }
 
@@ -242,7 +242,7 @@ void cMapObjectDisplay::AddLight(int32_t type, float x, float y, float z, const 
 
 void cMapObjectDisplay::SetMoveDustParticle(int slot, const char* name) {
   if (slot < 0 || slot > 1) return;
-  m_moveDust[slot].particleId = name ? ParticleSystemManager::LookupParticleSystemId(name) : -1;
+  m_moveDust[slot].particleId = name ? cParticleScriptIds::Lookup(name) : -1;
 }
 
 const char* cMapObjectDisplay::GetAnimationName(int slot) const {

@@ -8,7 +8,7 @@
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TransformFrame.h"
 #include "Game/Objects/cObjectListener.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSectorData.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
@@ -75,9 +75,9 @@ void cMapObjectInstance::AddDisplayLights() {
     const int32_t step = cMapSystem::kSectorStep;
     for (int32_t y = y0; y <= y1; y += step) {
       for (int32_t x = x0; x <= x1; x += step) {
-        const cMapSector* sector =
-            map->GetSector(map->GetSectorIndex(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
-        SceneObject* holder = sector ? sector->m_sceneObject : nullptr;
+        const cMapSectorData* sector =
+            map->GetSectorData(map->GetSectorIndex(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
+        SceneObject* holder = sector ? sector->GetScene() : nullptr;
         if (!holder || holder->get_light(2)) continue;
         Light* light = holder->add_light();
         if (!light) continue;

@@ -85,6 +85,9 @@ public:
   cArmyInstance* AddArmy(int16_t type, int16_t side, GridPos cell);
   void DeleteArmy(InstanceId id);
   void RemoveBuilding(InstanceId id);
+  // The heading in radians that what is placed next takes: the editor's tools give it the
+  // placement tool's rotation before they place.
+  float m_placementHeading = 0.0f;
 
   // The ten lock bytes, stored in this order (resourceSetupFixed from version 34).
   uint8_t m_lockReserved = 0;

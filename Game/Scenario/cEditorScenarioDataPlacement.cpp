@@ -3,7 +3,6 @@
 // holds the building's id, the building the record's list index). A failure leaves neither.
 #include "Engine/ar3d/Actor.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Input/cEditorInputHandler.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cEditorScenarioData.h"
@@ -11,10 +10,6 @@
 namespace {
 
 cActiveObjectInstanceManager* Table() { return cActiveObjectInstanceManager::GetInstance(); }
-
-float PlacementRotation() {
-  return cEditorInputHandler::HasInstance() ? cEditorInputHandler::GetInstance()->m_rotation : 0.0f;
-}
 
 }  // namespace
 
@@ -31,7 +26,7 @@ cBuildingInstance* cEditorScenarioData::AddBuilding(std::unique_ptr<cBuildingOpt
     table->DeleteObject(building->m_id);
     return nullptr;
   }
-  const float rotation = PlacementRotation();
+  const float rotation = m_placementHeading;
   building->m_heading = rotation;
   if (building->m_actor) building->m_actor->set_heading(rotation);
   record->m_heading = rotation;
@@ -97,7 +92,7 @@ cArmyInstance* cEditorScenarioData::AddArmy(int16_t type, int16_t side, GridPos 
   cArmyInstance* army = table->CreateArmy(type, side, kNoInstance);
   if (!army) return nullptr;
   // The army's unit actors come with the army itself; its own actor turns here.
-  const float rotation = PlacementRotation();
+  const float rotation = m_placementHeading;
   army->m_heading = rotation;
   if (army->m_actor) army->m_actor->set_heading(rotation);
   if (!army->PlaceAtCell(cell, 1)) {

@@ -32,6 +32,7 @@
 #include "Game/Map/CameraTransparencyObjectListener.h"
 #include "Game/Map/StratMapListener.h"
 #include "Game/Map/cMapListener.h"
+#include "Game/Map/cMapSector.h"
 #include "Game/VQRMain/LevelSceneMapListener.h"
 #include "Game/VQRMain/SessionListener.h"
 #include "Game/Input/cInputHandler.h"
@@ -202,6 +203,8 @@ cGameGlobals::cGameGlobals()
   cRulesListeners::Add(InGameRulesListener());
   // The orders' lines are drawn by the HUD.
   cOrderLineMaker::Register(HudOrderLineMaker());
+  // The map's sectors are made with their drawing.
+  cMapSectorMaker::Register(DrawingSectorMaker());
 }
 
 cGameGlobals::~cGameGlobals() {
@@ -215,6 +218,7 @@ cGameGlobals::~cGameGlobals() {
   cRulesListeners::Remove(InGameRulesListener());
   cRulesListeners::Remove(InputRulesListener());
   cOrderLineMaker::Register(nullptr);
+  cMapSectorMaker::Register(nullptr);
   cCostListener::Register(nullptr);
   cSessionListeners::Remove(ApplicationSessionListener());
   cMapListeners::Remove(SidesMapListener());

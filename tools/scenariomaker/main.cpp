@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Game/Map/cMapSector.h"
 #include "tools/common/NullTextures.h"
 #include "tools/scenariomaker/ScenarioMaker.h"
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     char resolved[PATH_MAX];
     recipePath = realpath(argv[3], resolved) ? resolved : argv[3];
   }
+  // The map's sectors are made with their drawing, as in the game: objects stand on the terrain.
+  cMapSectorMaker::Register(DrawingSectorMaker());
   if (chdir(argv[1]) != 0) {
     std::fprintf(stderr, "scenariomaker: cannot enter %s\n", argv[1]);
     return 1;

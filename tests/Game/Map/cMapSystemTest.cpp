@@ -228,4 +228,31 @@ TEST_F(cMapSystemTest, RefreshSectorsInRectRebuildsTheSectorsOfTheRectangle) {
   }
 }
 
+// The map makes its sectors through the maker registered with it: the drawing's, or, with none
+// (the fuzzers, a program without the game's static objects), sectors of the model alone, which
+// still hold their objects and water level and take actors and rebuilds without drawing.
+TEST_F(cMapSystemTest, SectorsAreMadeByTheRegisteredMakerOrOfTheModelAloneWithoutOne) {
+  cMapSystem* map = MakeMap(25, 25);
+  ASSERT_NE(map->GetSector(4), nullptr);
+  EXPECT_EQ(map->GetSectorData(4), map->GetSector(4));
+  map->Uninitialize();
+
+  cMapSectorMaker::Register(nullptr);
+  map = MakeMap(25, 25);
+  cMapSectorData* sector = map->GetSectorData(4);
+  ASSERT_NE(sector, nullptr);
+  EXPECT_EQ(map->GetSector(4), nullptr);
+  EXPECT_EQ(map->GetSectorScene(4), nullptr);
+  map->AddSectorObject(GridPos(12, 12), 7);
+  ASSERT_EQ(sector->m_objects.size(), 1);
+  map->RemoveSectorObject(GridPos(12, 12), 7);
+  EXPECT_EQ(sector->m_objects.size(), 0);
+  map->GetGrid(12, 12)->m_height = 100;
+  EXPECT_TRUE(map->GetGrid(12, 12)->IsUnderWater());
+  map->RefreshSectorsInRect(GridPos(0, 0), GridPos(24, 24));
+  map->Update();
+  map->Uninitialize();
+  cMapSectorMaker::Register(DrawingSectorMaker());
+}
+
 }  // namespace

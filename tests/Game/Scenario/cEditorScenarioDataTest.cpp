@@ -173,7 +173,7 @@ TEST_F(EditorScenarioDataTest, PlacingThenRemovingLeavesTheRecordsAsBefore) {
   cEditorScenarioData* data = Data();
   ASSERT_NE(data->AddVillage(kFenVillage, 8, GridPos(30, 30)), nullptr);
   const Bytes before = StoredOptions();
-  cEditorInputHandler::GetInstance()->m_rotation = 1.5f;
+  data->m_placementHeading = 1.5f;
   cBuildingInstance* town = data->AddCity(kFenTown, 8, GridPos(10, 10));
   ASSERT_TRUE(town);
   EXPECT_NE(data->AddArmy(kSpearman, 0, GridPos(20, 20)), nullptr) << "an army stands on its cell";
