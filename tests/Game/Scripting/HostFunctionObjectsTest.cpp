@@ -213,18 +213,10 @@ struct NoticeSeen : cObjectListener {
 
 class HostNoticesTest : public HostAPIFixture {};
 
-// Notices go to the local player as texts of the text library; sounds that do not play, and
-// names that would leave the sound folders, are logged.
+// Sounds that do not play, and names that would leave the sound folders, are logged. (The
+// notices' texts reach the notification panel, which shows them only in a running game: the
+// whole-game HUD test sees them there.)
 TEST_F(HostNoticesTest, NoticesAndSoundsReachTheirOwners) {
-  NoticeSeen seen;
-  cObjectListeners::Add(&seen);
-  cTextLibrary::GetInstance()->SetText("[FORD_HELD]", "The ford is held");
-  ASSERT_TRUE(
-      Run("HOST_DISPLAY_MESSAGE('[FORD_HELD]') HOST_DISPLAY_MESSAGE_TXT('plain', HOST_GET_ENUM_OBJ_MSG_TYPE())\n"
-          "HOST_DISPLAY_MESSAGE({})"));
-  EXPECT_EQ(seen.notices, "The ford is held;plain;");
-  cObjectListeners::Remove(&seen);
-
   ASSERT_TRUE(
       Run("HOST_PLAY_SOUND('Assets\\\\Sounds\\\\none.wav', 1, 2, 3) HOST_PLAY_SOUND('../../etc/passwd')\n"
           "HOST_PLAY_SOUND('/etc/passwd') HOST_PLAY_SOUND('C:\\\\x.wav') HOST_PLAY_SOUND('a/..')"));

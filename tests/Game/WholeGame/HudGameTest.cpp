@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Framework/Text/cTextLibrary.h"
 #include "Game/Hud/cConversationPanel.h"
 #include "Game/Hud/cFloatingText.h"
 #include "Game/Hud/cInGameMenu.h"
@@ -58,6 +59,16 @@ TEST(HudInGame, NoticesTheMenuAndAConversationInASkirmish) {
   EXPECT_STREQ(board->m_headings[last - 1]->GetText()->GetText(), "The scouts are out");
   EXPECT_EQ(board->m_notices[last].hasObject, 0) << "the mini-map does not mark an enemy";
   EXPECT_EQ(board->m_icons[last]->m_enabled, 0);
+
+  // A tag's text, a notice of a kind, and a call without a text, which posts nothing.
+  cTextLibrary::GetInstance()->SetText("[FORD_HELD]", "The ford is held");
+  const int linesBefore = board->m_notices.size();
+  ASSERT_TRUE(
+      RunLua("HOST_DISPLAY_MESSAGE('[FORD_HELD]') HOST_DISPLAY_MESSAGE_TXT('plain', HOST_GET_ENUM_OBJ_MSG_TYPE()) "
+             "HOST_DISPLAY_MESSAGE({})"));
+  ASSERT_EQ(board->m_notices.size(), linesBefore + 2);
+  EXPECT_STREQ(board->m_notices[linesBefore].heading, "The ford is held");
+  EXPECT_STREQ(board->m_notices[linesBefore + 1].heading, "plain");
 
   // A script's objective banners and a marker on the strategic map.
   const int newBefore = board->m_newObjectives.entries.size();
