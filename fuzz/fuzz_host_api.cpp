@@ -10,7 +10,7 @@
 #include "Game/AI/SideManager.h"
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSectorData.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -25,7 +25,7 @@ constexpr int kObjects = 7;
 void Stand(cMapObjectActiveInstance* object, int16_t x, int16_t y) {
   object->m_gridPos = GridPos(x, y);
   cMapSystem* map = cMapSystem::GetInstance();
-  map->GetSector(map->GetSectorIndex(object->m_gridPos))->m_objects.push_back(object->m_id);
+  map->GetSectorData(map->GetSectorIndex(object->m_gridPos))->m_objects.push_back(object->m_id);
 }
 
 // The map and its objects, made once for the process: no host function removes an object.
