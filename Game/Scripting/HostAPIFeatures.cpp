@@ -49,15 +49,6 @@ constexpr const char* kNames[] = {
     "HOST_SET_ALLOW_SELECTION_CHANGES",
 };
 
-cArmyInstance* ArmyAt(int32_t id) {
-  cMapObjectActiveInstance* o = HostObjectById(id);
-  return o && o->m_activeKind == KIND_ARMY ? static_cast<cArmyInstance*>(o) : nullptr;
-}
-cBuildingInstance* BuildingAt(int32_t id) {
-  cMapObjectActiveInstance* o = HostObjectById(id);
-  return o && o->m_activeKind == KIND_BUILDING ? static_cast<cBuildingInstance*>(o) : nullptr;
-}
-
 // --- Units ---
 
 int SetTransparency(lua_State* L) {
@@ -77,7 +68,7 @@ int ActivateArmyEffect(lua_State* L) {
   int32_t id = 0, mode = 0, state = -1, parameter = -1;
   double unused = 0.0;
   if (!args.Int(1, &id) || !args.Int(2, &mode) || !args.Number(3, &unused)) return args.None();
-  cArmyInstance* army = ArmyAt(id);
+  cArmyInstance* army = HostArmyById(id);
   if (!army) return args.None();
   if (!lua_isnumber(L, 4) || !args.Int(4, &state)) state = -1;
   if (!lua_isnumber(L, 5) || !args.Int(5, &parameter)) parameter = -1;
@@ -100,7 +91,7 @@ int ActivateArmyEffect(lua_State* L) {
 int IsInvisible(lua_State* L) {
   const HostArgs args(L, "HOST_IS_INVISIBLE");
   int32_t id = 0;
-  const cArmyInstance* army = args.Int(1, &id) ? ArmyAt(id) : nullptr;
+  const cArmyInstance* army = args.Int(1, &id) ? HostArmyById(id) : nullptr;
   return army ? args.Number(army->m_status.m_invisible ? 1 : 0) : args.Nil();
 }
 
@@ -124,7 +115,7 @@ int SetInvincible(lua_State* L) {
 int EnableAttack(lua_State* L) {
   const HostArgs args(L, "HOST_UNIT_ENABLE_ATTACK");
   int32_t id = 0, flag = 0;
-  cArmyInstance* army = args.Int(1, &id) && args.Int(2, &flag) ? ArmyAt(id) : nullptr;
+  cArmyInstance* army = args.Int(1, &id) && args.Int(2, &flag) ? HostArmyById(id) : nullptr;
   if (army) army->m_status.m_attackDisabled = flag == 0 ? 1 : 0;
   return args.None();
 }
@@ -133,7 +124,7 @@ int Freeze(lua_State* L) {
   const HostArgs args(L, "HOST_FREEZE_ACTIVE_OBJECT");
   int32_t id = 0, ms = 0;
   if (!args.Int(1, &id) || !args.Int(2, &ms)) return args.Nil();
-  cArmyInstance* army = ArmyAt(id);
+  cArmyInstance* army = HostArmyById(id);
   return args.Number(army && army->m_alive && army->KnockDown(ms) ? 1 : 0);
 }
 
@@ -145,7 +136,7 @@ int SetCustomAnimation(lua_State* L) {
   std::string name;
   if (!args.Int(1, &id) || !args.Text(2, &name)) return args.Nil();
   if (!args.Int(3, &until)) until = -1;
-  cArmyInstance* army = ArmyAt(id);
+  cArmyInstance* army = HostArmyById(id);
   if (!army) return args.Number(0);
   army->m_customAnimationUntil = until;
   army->PlayAnimation(ACTION_CUSTOM, name.c_str());
@@ -156,7 +147,7 @@ int SetIdleAnimation(lua_State* L) {
   const HostArgs args(L, "HOST_SET_IDLE_ANIMATION");
   int32_t id = 0;
   if (!args.Int(1, &id)) return args.Nil();
-  cArmyInstance* army = ArmyAt(id);
+  cArmyInstance* army = HostArmyById(id);
   if (!army) return args.Number(0);
   army->PlayAnimation(ACTION_IDLE, nullptr);
   return args.Number(1);
@@ -308,7 +299,7 @@ int DiplomaticUnitRetire(lua_State* L) {
   int16_t side = 0;
   cDiplomaticAction* action = nullptr;
   if (!args.Int(1, &buildingId) || !ActionAndSide(args, 3, 2, &action, &side)) return args.None();
-  cBuildingInstance* building = BuildingAt(buildingId);
+  cBuildingInstance* building = HostBuildingById(buildingId);
   const int32_t n = action->NumAmbassadorsRequired;
   const int kind = action->GetClass();
   if (!building || n <= 0 || kind < 0) return args.None();
@@ -334,8 +325,8 @@ int AddTraderIntoBuilding(lua_State* L) {
   if (!args.Int(1, &buildingId) || !args.Side(2, false, &side) || !args.Int(3, &traderId) || !args.Int(4, &resource) ||
       !args.Float(5, &amount) || resource < 0 || resource >= cResourceAmounts::COUNT)
     return args.None();
-  cBuildingInstance* building = BuildingAt(buildingId);
-  cArmyInstance* trader = ArmyAt(traderId);
+  cBuildingInstance* building = HostBuildingById(buildingId);
+  cArmyInstance* trader = HostArmyById(traderId);
   if (!building || !trader || !trader->IsLocallyControlled()) return args.None();
   constexpr int32_t kMostAmbassadors = 10;
   int32_t& count = building->m_ambassadorsInside[side];

@@ -55,14 +55,6 @@ constexpr const char* kNames[] = {
 constexpr int16_t kNeutral = 8;
 constexpr int32_t kAddSearch = 40;
 
-cBuildingInstance* BuildingAt(int32_t id) {
-  cMapObjectActiveInstance* o = HostObjectById(id);
-  return o && o->m_activeKind == KIND_BUILDING ? static_cast<cBuildingInstance*>(o) : nullptr;
-}
-cArmyInstance* ArmyAt(int32_t id) {
-  cMapObjectActiveInstance* o = HostObjectById(id);
-  return o && o->m_activeKind == KIND_ARMY ? static_cast<cArmyInstance*>(o) : nullptr;
-}
 const cMapSystem* LiveMap() {
   const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
   return map && map->m_initialised && map->m_width > 0 && map->m_height > 0 ? map : nullptr;
@@ -93,7 +85,8 @@ template <bool stepOut>
 int RemoveFromGarrison(lua_State* L, const char* name) {
   const HostArgs args(L, name);
   int32_t buildingId = 0, armyId = 0;
-  cBuildingInstance* building = args.Int(1, &buildingId) && args.Int(2, &armyId) ? BuildingAt(buildingId) : nullptr;
+  cBuildingInstance* building =
+      args.Int(1, &buildingId) && args.Int(2, &armyId) ? HostBuildingById(buildingId) : nullptr;
   if (!building) return args.None();
   if (stepOut)
     building->UngarrisonUnit(armyId);
@@ -105,7 +98,7 @@ int RemoveFromGarrison(lua_State* L, const char* name) {
 int AddToMap(lua_State* L) {
   const HostArgs args(L, "HOST_ADD_TO_MAP");
   int32_t id = 0, x = 0, y = 0;
-  cArmyInstance* army = args.Int(1, &id) && args.Int(2, &x) && args.Int(3, &y) ? ArmyAt(id) : nullptr;
+  cArmyInstance* army = args.Int(1, &id) && args.Int(2, &x) && args.Int(3, &y) ? HostArmyById(id) : nullptr;
   const cMapSystem* map = LiveMap();
   // An army inside a garrison leaves it through the garrison, never straight onto the map.
   if (!army || !map || army->m_garrisonBuildingId != kNoInstance) return args.None();
@@ -122,7 +115,7 @@ int AddToMap(lua_State* L) {
 int SetExtraGarrisonSize(lua_State* L) {
   const HostArgs args(L, "HOST_SET_EXTRA_GARRISON_SIZE");
   int32_t id = 0, size = 0;
-  cBuildingInstance* building = args.Int(1, &id) && args.Int(2, &size) ? BuildingAt(id) : nullptr;
+  cBuildingInstance* building = args.Int(1, &id) && args.Int(2, &size) ? HostBuildingById(id) : nullptr;
   if (building) building->m_garrisonBonus = static_cast<int16_t>(std::clamp<int32_t>(size, INT16_MIN, INT16_MAX));
   return args.None();
 }
@@ -150,7 +143,7 @@ int DestroyBuilding(lua_State* L) {
 int BuildingDie(lua_State* L) {
   const HostArgs args(L, "HOST_BUILDING_DIE");
   int32_t id = 0, killerId = 0;
-  cBuildingInstance* building = args.Int(1, &id) && args.Int(2, &killerId) ? BuildingAt(id) : nullptr;
+  cBuildingInstance* building = args.Int(1, &id) && args.Int(2, &killerId) ? HostBuildingById(id) : nullptr;
   if (!building || !building->m_alive) return args.None();
   building->m_destroyOnDeath = 1;
   building->Die(HostObjectById(killerId));
@@ -180,7 +173,7 @@ int FindFreeGrid(lua_State* L) {
 int ArmyRadius(lua_State* L) {
   const HostArgs args(L, "HOST_GET_ARMY_RADIUS");
   int32_t id = 0;
-  const cArmyInstance* army = args.Int(1, &id) ? ArmyAt(id) : nullptr;
+  const cArmyInstance* army = args.Int(1, &id) ? HostArmyById(id) : nullptr;
   return army ? args.Number(army->GetRadius()) : args.Nil();
 }
 
@@ -195,7 +188,7 @@ int Direction(lua_State* L) {
 int ExitGrid(lua_State* L) {
   const HostArgs args(L, "HOST_GET_BUILDING_EXIT_GRID");
   int32_t id = 0, radius = 0;
-  cBuildingInstance* building = args.Int(1, &id) && args.Int(2, &radius) ? BuildingAt(id) : nullptr;
+  cBuildingInstance* building = args.Int(1, &id) && args.Int(2, &radius) ? HostBuildingById(id) : nullptr;
   const cMapSystem* map = LiveMap();
   if (!building) return Pair(L, false, 0, 0);
   GridPos cell(-1, -1);
@@ -275,7 +268,7 @@ int EnlistCamp(lua_State* L) {
   int16_t side = 0;
   int32_t id = 0;
   if (!args.Side(1, false, &side) || !args.Int(2, &id)) return args.None();
-  cVillageInstance* camp = dynamic_cast<cVillageInstance*>(BuildingAt(id));
+  cVillageInstance* camp = dynamic_cast<cVillageInstance*>(HostBuildingById(id));
   if (camp && camp->IsCampType()) camp->RequestEnlist(side);
   return args.None();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Game/AI/cVisibleUnitsPool.h"
+#include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -22,6 +23,16 @@ using HostAPI = ScriptingEngine::HostAPI;
 cMapObjectActiveInstance* HostObjectById(int32_t id) {
   return cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance()->GetObject(id)
                                                      : nullptr;
+}
+
+cArmyInstance* HostArmyById(int32_t id) {
+  cMapObjectActiveInstance* o = HostObjectById(id);
+  return o && o->m_activeKind == KIND_ARMY ? static_cast<cArmyInstance*>(o) : nullptr;
+}
+
+cBuildingInstance* HostBuildingById(int32_t id) {
+  cMapObjectActiveInstance* o = HostObjectById(id);
+  return o && o->m_activeKind == KIND_BUILDING ? static_cast<cBuildingInstance*>(o) : nullptr;
 }
 
 std::vector<int32_t> HostWalk(int16_t list, int16_t filter, int16_t key) {

@@ -35,12 +35,8 @@ bool IsDemonSide(int16_t side) {
   const cGameSide* record = SideRecord(side);
   return record && record->m_race == cSide::kDemon;
 }
-cBuildingInstance* BuildingAt(int32_t id) {
-  cMapObjectActiveInstance* o = HostObjectById(id);
-  return o && o->m_activeKind == KIND_BUILDING ? static_cast<cBuildingInstance*>(o) : nullptr;
-}
 cBuildingInstance* NeutralAt(int32_t id) {
-  cBuildingInstance* b = BuildingAt(id);
+  cBuildingInstance* b = HostBuildingById(id);
   return b && b->m_side == kNeutral ? b : nullptr;
 }
 bool Resource(const HostArgs& args, int index, int32_t* out) {
@@ -141,7 +137,7 @@ int ObjectCost(lua_State* L) {
 int IncomePerMinute(lua_State* L) {
   const HostArgs args(L, "HOST_GET_BUILDING_RESOURCE_PER_MINUTE");
   int32_t id = 0, resource = 0;
-  const cBuildingInstance* b = args.Int(1, &id) && Resource(args, 2, &resource) ? BuildingAt(id) : nullptr;
+  const cBuildingInstance* b = args.Int(1, &id) && Resource(args, 2, &resource) ? HostBuildingById(id) : nullptr;
   return args.Number(b ? b->m_incomePerMinute[resource] : 0);
 }
 
@@ -159,7 +155,7 @@ int UpgradeLairCost(lua_State* L) {
   // The first village of the map that is not a camp prices the upgrade; a later rule for the
   // same lair overrides an earlier one.
   for (int32_t id : HostWalk(cListManager::LIST_ALL, kBuildings, 0)) {
-    const cBuildingInstance* b = BuildingAt(id);
+    const cBuildingInstance* b = HostBuildingById(id);
     if (!b || b->m_kind != BK_VILLAGE) continue;
     const cVillage* type = dynamic_cast<const cVillage*>(b->m_type);
     if (type && type->m_own.isCamp) continue;
@@ -181,7 +177,7 @@ int UpgradeLairCost(lua_State* L) {
 int RepairTime(lua_State* L) {
   const HostArgs args(L, "HOST_GET_REPAIR_TIME");
   int32_t id = 0;
-  const cBuildingInstance* b = args.Int(1, &id) ? BuildingAt(id) : nullptr;
+  const cBuildingInstance* b = args.Int(1, &id) ? HostBuildingById(id) : nullptr;
   if (!b) return args.Nil();
   const int32_t missing = b->m_stats.m_maxLife[2] - static_cast<int32_t>(b->m_stats.m_life);
   return args.Number(cProductionInfo::GetRepairTime(*b, static_cast<int16_t>(missing)));
@@ -275,7 +271,7 @@ int AmbassadorCost(lua_State* L) {
   const HostArgs args(L, "HOST_GET_AMBASSADOR_COST");
   int32_t side = 0, id = 0;
   if (!args.Int(1, &side) || !args.Int(2, &id)) return args.Nil();
-  const cBuildingInstance* b = BuildingAt(id);
+  const cBuildingInstance* b = HostBuildingById(id);
   if (!b || side < 0 || side > 7) return args.Number(0);
   int32_t cost = 0;
   if (b->m_side == kNeutral) {

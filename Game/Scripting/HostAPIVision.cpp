@@ -66,11 +66,6 @@ const cGameScenarioData* Scenario() {
 }
 bool SideInPlay(int16_t side) { return Scenario() && Scenario()->GetGameSide(side); }
 
-cBuildingInstance* BuildingAt(int32_t id) {
-  cMapObjectActiveInstance* o = HostObjectById(id);
-  return o && o->m_activeKind == KIND_BUILDING ? static_cast<cBuildingInstance*>(o) : nullptr;
-}
-
 int64_t SquaredDistance(GridPos cell, int32_t x, int32_t y) {
   const int64_t dx = cell.x - int64_t{x}, dy = cell.y - int64_t{y};
   return dx * dx + dy * dy;
@@ -100,14 +95,14 @@ int TechReady(lua_State* L) {
   int32_t id = 0;
   std::string name;
   if (!args.Int(1, &id) || !args.Text(2, &name)) return args.Nil();
-  const cBuildingInstance* building = BuildingAt(id);
+  const cBuildingInstance* building = HostBuildingById(id);
   const cTech* tech = cTechManager::HasInstance() ? cTechManager::GetInstance()->GetTech(name.c_str()) : nullptr;
   if (!building || !tech) return args.Number(0);
   if (tech->m_localTech) {
     // A tech researched per building counts in the building or in any building attached to it.
     if (building->HasLocalTech(tech->m_id)) return args.Number(1);
     for (size_t i = 0; i < building->m_attached.size() && i < static_cast<size_t>(building->m_attachedCount); ++i) {
-      const cBuildingInstance* attached = BuildingAt(building->m_attached[i]);
+      const cBuildingInstance* attached = HostBuildingById(building->m_attached[i]);
       if (attached && attached->HasLocalTech(tech->m_id)) return args.Number(1);
     }
     return args.Number(0);
@@ -354,13 +349,13 @@ int ConvertBuilding(lua_State* L) {
   int32_t converterId = 0, buildingId = 0;
   if (!args.Int(1, &converterId) || !args.Int(2, &buildingId)) return args.None();
   cMapObjectActiveInstance* converter = HostObjectById(converterId);
-  cBuildingInstance* building = BuildingAt(buildingId);
+  cBuildingInstance* building = HostBuildingById(buildingId);
   if (!converter || !building) return args.None();
   const int16_t side = converter->m_side;
   building_lookup::RunBuildingScripts(building, cBuildingEventScripts::ON_CONVERT, buildingId, side, 0, 2);
   // The event script may have removed either object.
   converter = HostObjectById(converterId);
-  building = BuildingAt(buildingId);
+  building = HostBuildingById(buildingId);
   if (building) building->Capture(side, converter);
   return args.None();
 }
@@ -371,7 +366,7 @@ int CreateUnitInBuilding(lua_State* L) {
   int32_t type = 0, buildingId = 0;
   if (!args.Side(1, true, &side) || !args.Int(2, &type) || !args.Int(3, &buildingId) || type < 0 || type > 0x7FFF)
     return args.Nil();
-  cBuildingInstance* building = BuildingAt(buildingId);
+  cBuildingInstance* building = HostBuildingById(buildingId);
   // Without room the army would be made and left nowhere: nothing is made.
   if (!building || !cActiveObjectInstanceManager::HasInstance() ||
       !building->CanGarrisonType(static_cast<int16_t>(type), 1))

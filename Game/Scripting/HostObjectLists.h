@@ -8,10 +8,15 @@
 #include "Engine/ilib/VectorDynArray.h"
 #include "Game/Scripting/HostArgs.h"
 
+class cArmyInstance;
+class cBuildingInstance;
 class cMapObjectActiveInstance;
 
 // The live object with the id; null for an id that names none.
 cMapObjectActiveInstance* HostObjectById(int32_t id);
+// The same, when it is an army (a building); null for anything else.
+cArmyInstance* HostArmyById(int32_t id);
+cBuildingInstance* HostBuildingById(int32_t id);
 // The ids of a list of the game's objects (kind, filter bits 1 armies 2 buildings 4 chests, key),
 // in the list's order, walked before any script runs so that a script that removes objects
 // cannot pull the walk from under it.
