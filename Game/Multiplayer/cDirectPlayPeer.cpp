@@ -388,6 +388,7 @@ int16_t cDirectPlayPeer::Connect(IDirectPlay8Address* host, IDirectPlay8Address*
     return -1;
   }
   HRESULT hr;
+  bool cleared = false;
   if (m_LobbyConnection) {
     DPL_CONNECTION_SETTINGS* lobby = m_LobbySettings;
     m_LobbyConnection = 0;
@@ -403,6 +404,12 @@ int16_t cDirectPlayPeer::Connect(IDirectPlay8Address* host, IDirectPlay8Address*
     IDirectPlay8Address* firstDevice = lobby->cNumDeviceAddresses > 0 && lobby->ppdp8DeviceAddresses != nullptr
                                            ? lobby->ppdp8DeviceAddresses[0]
                                            : nullptr;
+    // The session's players are announced while the wait below polls, so the table starts
+    // empty before it, not after.
+    ClearPlayers();
+    m_LocalPlayer->m_Id = 0;
+    m_IsHost = 0;
+    cleared = true;
     hr = m_Peer->Connect(&lobby->dpnAppDesc, lobby->pdp8HostAddress, firstDevice, nullptr, nullptr, nullptr, 0, nullptr,
                          nullptr, &handle, 0);
     if (FAILED(hr)) {
@@ -436,9 +443,11 @@ int16_t cDirectPlayPeer::Connect(IDirectPlay8Address* host, IDirectPlay8Address*
     m_LocalSession = wasLocal;
     return -1;
   }
-  ClearPlayers();
-  m_LocalPlayer->m_Id = 0;
-  m_IsHost = 0;
+  if (!cleared) {
+    ClearPlayers();
+    m_LocalPlayer->m_Id = 0;
+    m_IsHost = 0;
+  }
   return 0;
 }
 
@@ -453,6 +462,13 @@ int16_t cDirectPlayPeer::TerminateSession() {
 void cDirectPlayPeer::SetLobbyConnection(DPL_CONNECTION_SETTINGS* settings) {
   m_LobbySettings = settings;
   m_LobbyConnection = settings != nullptr ? 1 : 0;
+}
+
+const GUID& cDirectPlayPeer::ApplicationGuid() { return kApplicationGuid; }
+
+int16_t cDirectPlayPeer::RegisterLobby(DPNHANDLE connection, IDirectPlay8LobbiedApplication* application) {
+  if (CreateObjects() != 0) return -1;
+  return SUCCEEDED(m_Peer->RegisterLobby(connection, application, DPNLOBBY_REGISTER)) ? 0 : -1;
 }
 
 // ---- messages ----

@@ -94,6 +94,11 @@ public:
   bool IsAccepting() const { return m_Accepting != 0; }
   // A lobby's prepared session for the next Host or Connect (null clears it).
   void SetLobbyConnection(DPL_CONNECTION_SETTINGS* settings);
+  // The game's application id, by which a lobby program knows the game's sessions.
+  static const GUID& ApplicationGuid();
+  // Registers the peer with the lobby that launched the process (making the peer object when
+  // there is none yet). 0, or -1 when the lobby refuses it.
+  int16_t RegisterLobby(DPNHANDLE connection, IDirectPlay8LobbiedApplication* application);
 
   int16_t GetLocalAddressCount();
   cString GetLocalAddress(int16_t index);

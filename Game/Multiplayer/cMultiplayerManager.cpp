@@ -69,6 +69,12 @@ cMultiplayerManager::~cMultiplayerManager() {
     peer->SetPlayerEventCallback(nullptr);
   }
   ClearFound();
+  FreeLobbyBlock();
+  if (m_lobbyApplication != nullptr) {
+    m_lobbyApplication->Close(0);
+    m_lobbyApplication->Release();
+    m_lobbyApplication = nullptr;
+  }
   m_context->DestroyPeer();
 }
 
@@ -206,7 +212,8 @@ bool cMultiplayerManager::Connect(const GUID& instance) {
   cDirectPlayPeer* peer = cDirectPlayPeer::GetInstance();
   if (peer->IsLocalSession()) return true;
   ResetTable();
-  if (IsLobbyLaunched()) return peer->Connect(nullptr, nullptr, m_playerName, m_playerName) == 0;
+  if (m_lobbyConnection != 0 && m_lobbyLaunched)
+    return peer->Connect(nullptr, nullptr, m_playerName, m_playerName) == 0;
   for (FoundSession* entry : m_found) {
     if (entry == nullptr || std::memcmp(&entry->instance, &instance, sizeof(GUID)) != 0) continue;
     return peer->Connect(entry->host, entry->device, m_playerName, m_playerName) == 0;
@@ -723,12 +730,104 @@ void cMultiplayerManager::SetHostVersion(const char* text) { CopyText(m_hostVers
 
 void cMultiplayerManager::CheckHostVersion() { m_versionMismatch = std::strcmp(m_hostVersion, m_version) != 0 ? 1 : 0; }
 
-// Not built yet: the registration with a lobby program; none can be registered.
-int cMultiplayerManager::InitLobbiedApplication() { return -1; }
-// Not built yet: the lobby launch; without a lobby object no lobby can have launched the program.
-bool cMultiplayerManager::IsLobbyLaunched() { return false; }
-// Not built yet: the lobby launch's settings; empty ones and -1.
-int cMultiplayerManager::GetLobbyConnectSettings(LobbyConnectSettings* out) {
-  *out = LobbyConnectSettings();
-  return -1;
+// ---- the launch by a lobby program ----
+
+void cMultiplayerManager::CheckLobbyLaunch() {
+  cMultiplayerManager* manager = GetInstance();
+  manager->ResetTable();
+  manager->m_joinRefused = 0;
+  manager->m_versionMismatch = 0;
+  manager->m_closeRequested = 0;
+  manager->m_hostLost = 0;
+  manager->m_gameStarted = 0;
+  manager->m_lobbyLaunched = 0;
+  manager->m_lobbyConnection = 0;
+  if (manager->m_lobbyApplication != nullptr) return;
+  IDirectPlay8LobbiedApplication* application = nullptr;
+  if (FAILED(DirectPlay8Create(&manager->m_context->Machine(), CLSID_DirectPlay8LobbiedApplication,
+                               reinterpret_cast<void**>(&application))))
+    return;
+  manager->m_lobbyApplication = application;
+  application->Initialize(manager, &LobbyHandler, &manager->m_lobbyConnection, 0);
+}
+
+bool cMultiplayerManager::IsLobbyLaunched() {
+  cNetContext* context = cNetContext::GetCurrent();
+  return context->HasManager() && context->Manager()->m_lobbyConnection != 0;
+}
+
+HRESULT cMultiplayerManager::LobbyHandler(void* context, DWORD messageId, void* message) {
+  if (messageId == DPL_MSGID_CONNECT && message != nullptr)
+    static_cast<cMultiplayerManager*>(context)->OnLobbyConnect(static_cast<const DPL_MESSAGE_CONNECT*>(message));
+  return DPN_OK;
+}
+
+void cMultiplayerManager::OnLobbyConnect(const DPL_MESSAGE_CONNECT* message) {
+  m_lobbyConnection = message->hConnectId;
+  cDirectPlayPeer* peer = cDirectPlayPeer::GetInstance();
+  if (peer->RegisterLobby(m_lobbyConnection, m_lobbyApplication) != 0) return;
+  const DPL_CONNECTION_SETTINGS* settings = message->pdplConnectionSettings;
+  if (settings == nullptr) {
+    m_lobbyLaunched = 0;
+    return;
+  }
+  cString name;
+  if (settings->pwszPlayerName != nullptr) {
+    // At most 259 characters, as the peer's name field holds.
+    char16_t wide[260] = {};
+    for (int i = 0; i < 259 && settings->pwszPlayerName[i] != 0; ++i) wide[i] = settings->pwszPlayerName[i];
+    name.AssignWide(wide);
+  }
+  // A player the lobby gave no name still needs one the others can read.
+  SetPlayerName(name.GetLength() > 0 ? name.GetText() : "???");
+  m_lobbyLaunched = 1;
+}
+
+void cMultiplayerManager::FreeLobbyBlock() {
+  if (m_lobbyBlock != nullptr) {
+    if (m_lobbyBlock->pdp8HostAddress != nullptr) m_lobbyBlock->pdp8HostAddress->Release();
+    for (DWORD i = 0; i < m_lobbyBlock->cNumDeviceAddresses; ++i)
+      if (m_lobbyBlock->ppdp8DeviceAddresses[i] != nullptr) m_lobbyBlock->ppdp8DeviceAddresses[i]->Release();
+  }
+  m_lobbyBlock = nullptr;
+  m_lobbyStorage.reset();
+  // The wrapper must not keep a block that is gone.
+  if (m_context->HasPeer()) m_context->Peer()->SetLobbyConnection(nullptr);
+}
+
+int32_t cMultiplayerManager::TakeLobbyConnection(cLobbyStartRecord* record) {
+  cMultiplayerManager* manager = GetInstance();
+  if (record == nullptr || manager->m_lobbyConnection == 0 || !manager->m_lobbyLaunched ||
+      manager->m_lobbyApplication == nullptr)
+    return -1;
+  manager->FreeLobbyBlock();
+  IDirectPlay8LobbiedApplication* application = manager->m_lobbyApplication;
+  DWORD size = 0;
+  if (application->GetConnectionSettings(manager->m_lobbyConnection, nullptr, &size, 0) != DPNERR_BUFFERTOOSMALL ||
+      size < sizeof(DPL_CONNECTION_SETTINGS))
+    return -1;
+  std::unique_ptr<uint8_t[]> storage(new uint8_t[size]());
+  auto* block = reinterpret_cast<DPL_CONNECTION_SETTINGS*>(storage.get());
+  DWORD filled = size;
+  if (FAILED(application->GetConnectionSettings(manager->m_lobbyConnection, block, &filled, 0))) return -1;
+  manager->m_lobbyStorage = std::move(storage);
+  manager->m_lobbyBlock = block;
+
+  *record = cLobbyStartRecord();
+  record->valid = 1;
+  record->host = (block->dwFlags & DPLCONNECTSETTINGS_HOST) != 0 ? 1 : 0;
+  if (block->dpnAppDesc.pwszSessionName != nullptr) {
+    cString session;
+    char16_t wide[32] = {};
+    for (int i = 0; i < 31 && block->dpnAppDesc.pwszSessionName[i] != 0; ++i)
+      wide[i] = block->dpnAppDesc.pwszSessionName[i];
+    session.AssignWide(wide);
+    CopyText(record->sessionName, session.GetText());
+  }
+  record->instance = block->dpnAppDesc.guidInstance;
+
+  cDirectPlayPeer* peer = cDirectPlayPeer::GetInstance();
+  if (peer->PublishLocalPlayer() != 0) return -1;
+  peer->SetLobbyConnection(block);
+  return 0;
 }

@@ -9,18 +9,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Framework/Base/cString.h"
 #include "Platform/dplay8/DPlay8.h"
 
 class cNetContext;
 
-// What a lobby program gives a program it launches.
-struct LobbyConnectSettings {
-  bool host = false;
-  char16_t playerName[128] = {};
-  char16_t hostName[128] = {};  // the "hostname" component of the host's address
-  int32_t connectionCode = 0;
+// What the application learns of the session a lobby program prepared for it.
+struct cLobbyStartRecord {
+  int16_t valid = 0;
+  uint8_t host = 0;           // 1: the lobby asks this machine to host
+  char sessionName[32] = {};  // cut to 31 characters
+  GUID instance = {};
 };
 
 // The connection block the protocol, address and main-menu screens fill.
@@ -146,10 +147,17 @@ public:
   void SetHostVersion(const char* text);
   void CheckHostVersion();
 
-  // The launch by a lobby program.
-  static int InitLobbiedApplication();
+  // The launch by a lobby program. CheckLobbyLaunch runs once at process start, before
+  // anything else of the manager: a lobby that started the process connects during it.
+  static void CheckLobbyLaunch();
+  // True while a lobby connection is held.
   static bool IsLobbyLaunched();
-  static int GetLobbyConnectSettings(LobbyConnectSettings* out);
+  // Takes the lobby's prepared session over for the next Host or Connect. 0 with the record
+  // filled; -1 when not lobby-launched or on any failure.
+  static int32_t TakeLobbyConnection(cLobbyStartRecord* record);
+  // The lobby's connection settings once taken (the player name, the host's address); null
+  // before.
+  const DPL_CONNECTION_SETTINGS* GetLobbySettings() const { return m_lobbyBlock; }
 
 private:
   struct FoundSession {
@@ -189,6 +197,9 @@ private:
   void ClearFound();
   uint32_t HostPlayerId() const;
   static int32_t ProviderType(int32_t protocol);
+  static HRESULT LobbyHandler(void* context, DWORD messageId, void* message);
+  void OnLobbyConnect(const DPL_MESSAGE_CONNECT* message);
+  void FreeLobbyBlock();
 
   cNetContext* m_context;
   cString m_playerName;
@@ -212,6 +223,13 @@ private:
   EnumResultCallback m_enumCallback = nullptr;
   FoundSession* m_found[FOUND_SESSIONS] = {};
   Pending m_pending[MAX_PLAYERS] = {};
+  IDirectPlay8LobbiedApplication* m_lobbyApplication = nullptr;
+  DPNHANDLE m_lobbyConnection = 0;
+  uint8_t m_lobbyLaunched = 0;
+  // The block's layout is the platform's (settings, device pointers, name), so it is kept as
+  // the bytes that hold it.
+  std::unique_ptr<uint8_t[]> m_lobbyStorage;
+  DPL_CONNECTION_SETTINGS* m_lobbyBlock = nullptr;
   mutable char m_nameBuffer[256] = {};
   char m_addressBuffer[64] = {};
 };

@@ -169,6 +169,50 @@ ORVMain::~ORVMain() {
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
+namespace {
+
+// A lobby program prepared a session: host it through the game name screen, or search the
+// lobby host's address for it and join. Without the lobby's settings the main menu stays, as
+// for any other start.
+void StartLobbyGame() {
+  cLobbyStartRecord record;
+  if (cMultiplayerManager::TakeLobbyConnection(&record) != 0) return;
+  const DPL_CONNECTION_SETTINGS* lobby = cMultiplayerManager::GetInstance()->GetLobbySettings();
+  // The screens' protocol choice for a session the lobby describes.
+  const int32_t kLobbyChoice = 1;
+  cGameSettings* game = cGameSettings::GetInstance();
+  game->Load();
+  if (record.host) {
+    // At most 99 characters of the player's name.
+    char16_t name[100] = {};
+    for (int i = 0; i < 99 && lobby->pwszPlayerName != nullptr && lobby->pwszPlayerName[i]; ++i)
+      name[i] = lobby->pwszPlayerName[i];
+    cString narrow;
+    narrow.AssignWide(name);
+    game->SetPlayerName(narrow);
+    game->SetPreviousPlayerName(narrow);
+    game->SetConnectionMethod(kLobbyChoice);
+    game->Save();
+    cMultiplayerGameName::OpenForConnection(kLobbyChoice);
+    return;
+  }
+  // TCP/IP to the host's address: at most 100 characters narrowed to bytes.
+  char16_t host[101] = {};
+  DWORD size = sizeof(host) - sizeof(char16_t);
+  DWORD type = 0;
+  if (lobby->pdp8HostAddress == nullptr ||
+      FAILED(lobby->pdp8HostAddress->GetComponentByName(DPNA_KEY_HOSTNAME, host, &size, &type)))
+    host[0] = 0;
+  cConnectionSettings connection;
+  connection.protocol = 3;
+  connection.addressLength = 256;
+  for (int i = 0; i < 100 && host[i]; ++i) connection.address[i] = static_cast<char>(host[i] < 0x80 ? host[i] : '?');
+  cMultiplayerManager::GetInstance()->Initialize(&connection, false);
+  cMultiplayerEnumGames::OpenForConnection(kLobbyChoice);
+}
+
+}  // namespace
+
 bool ORVMain::OpenORV() {
   cGameMode::SetRole(cGameMode::ROLE_SINGLE);
   cGameMode::SetSessionRunning(false);
@@ -205,39 +249,9 @@ bool ORVMain::OpenORV() {
   // The ramp from the video settings' gamma, contrast and brightness.
   RenderDevice::apply_video_gamma();
 
-  if (!lobby) {
-    StartupLogLine("ORVMain::StartORV Opening the main menu");
-    OpenMainMenu();
-  } else {
-    OpenMainMenu();
-    LobbyConnectSettings settings;
-    cMultiplayerManager::GetLobbyConnectSettings(&settings);
-    cGameSettings* game = cGameSettings::GetInstance();
-    game->Load();
-    if (settings.host) {
-      // At most 99 characters of the player's name.
-      char16_t name[100] = {};
-      for (int i = 0; i < 99 && settings.playerName[i]; ++i) name[i] = settings.playerName[i];
-      cString narrow;
-      narrow.AssignWide(name);
-      game->SetPlayerName(narrow);
-      game->SetPreviousPlayerName(narrow);
-      game->SetConnectionMethod(settings.connectionCode);
-      game->Save();
-      cMultiplayerGameName::OpenForConnection(settings.connectionCode);
-    } else {
-      // TCP/IP to the host's address: at most 100 characters narrowed to bytes.
-      cConnectionSettings connection;
-      connection.protocol = 3;
-      connection.addressLength = 256;
-      for (int i = 0; i < 100 && settings.hostName[i]; ++i) {
-        const char16_t c = settings.hostName[i];
-        connection.address[i] = static_cast<char>(c < 0x80 ? c : '?');
-      }
-      cMultiplayerManager::GetInstance()->Initialize(&connection, false);
-      cMultiplayerEnumGames::OpenForConnection(settings.connectionCode);
-    }
-  }
+  if (!lobby) StartupLogLine("ORVMain::StartORV Opening the main menu");
+  OpenMainMenu();
+  if (lobby) StartLobbyGame();
 
   StartupLogLine("ORVMain::StartORV Initializing sys");
   sys.RequestRender();

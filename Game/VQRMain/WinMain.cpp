@@ -78,7 +78,7 @@ void StretchA(void* context) {
     return;
   }
 
-  cMultiplayerManager::InitLobbiedApplication();
+  cMultiplayerManager::CheckLobbyLaunch();
   if (!cMultiplayerManager::IsLobbyLaunched()) SplashScreen::GetInstance()->Show();
 
   StartupLogLine("Quelmarch: Entry");

@@ -317,8 +317,24 @@ struct DPL_CONNECTION_SETTINGS {
 
 typedef HRESULT (*PFNDPLLOBBYHANDLER)(void* userContext, DWORD messageId, void* message);
 
-// No lobby exists on this system: Initialize succeeds without ever delivering a lobby's
-// connect message and hands back no connection, and every call about a connection fails.
+#define DPL_MSGID_CONNECT 0x00000001u
+
+// A lobby's connect notice: its connection and, when it prepared a session, the settings (valid
+// only during the handler's call).
+struct DPL_MESSAGE_CONNECT {
+  DWORD dwSize;
+  DPNHANDLE hConnectId;
+  DPL_CONNECTION_SETTINGS* pdplConnectionSettings;
+  void* pvLobbyConnectData;
+  DWORD dwLobbyConnectDataSize;
+  void* pvConnectionContext;
+};
+
+// No lobby program exists on this system: unless the machine names the lobby that started the
+// process (DP8Machine::lobbyLaunch, which only tests set), Initialize delivers no connect
+// notice and hands back no connection, and every call about a connection fails.
+// GetConnectionSettings fills one block: the settings, then the device address pointers, then
+// the player name; its addresses are copies the caller releases.
 class IDirectPlay8LobbiedApplication {
 public:
   virtual ULONG AddRef() = 0;

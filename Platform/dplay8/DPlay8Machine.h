@@ -9,6 +9,7 @@
 #include "Platform/win32/Win32Types.h"
 
 class DP8PeerObject;
+struct DPL_CONNECTION_SETTINGS;
 
 struct DP8Machine {
   DP8Machine();
@@ -40,6 +41,13 @@ struct DP8Machine {
   // The UDP port a hosting peer of this machine is bound to, 0 while none hosts (a port
   // component of 0 asks for any free port: tests read the one they got here).
   uint16_t listenPort = 0;
+
+  // The lobby program that started this process: the session it prepared, which the lobbied
+  // application hands over on Initialize. Null in the game, since no lobby program exists on
+  // this system; tests play the lobby's part with it.
+  const DPL_CONNECTION_SETTINGS* lobbyLaunch = nullptr;
+  // That lobby's connection once a lobbied application has taken it; 0 while none has.
+  DWORD lobbyConnection = 0;
 
   DWORD Now() const;
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -125,18 +125,86 @@ private:
 
 class LobbiedApplicationObject final : public win32::RefCounted<IDirectPlay8LobbiedApplication> {
 public:
-  HRESULT Initialize(void*, PFNDPLLOBBYHANDLER handler, DPNHANDLE* connection, DWORD) override {
+  explicit LobbiedApplicationObject(DP8Machine* machine) : m_machine(machine) {}
+  HRESULT Initialize(void* context, PFNDPLLOBBYHANDLER handler, DPNHANDLE* connection, DWORD) override {
     if (handler == nullptr) return DPNERR_INVALIDPARAM;
-    if (connection != nullptr) *connection = 0;  // no lobby started this process
+    if (connection != nullptr) *connection = 0;
+    if (m_machine == nullptr || m_machine->lobbyLaunch == nullptr) return DPN_OK;
+    // The lobby that started the process connects while the application registers, as the
+    // game expects: its notice arrives inside this call.
+    m_machine->lobbyConnection = kConnection;
+    if (connection != nullptr) *connection = kConnection;
+    DPL_MESSAGE_CONNECT notice{};
+    notice.dwSize = sizeof(notice);
+    notice.hConnectId = kConnection;
+    notice.pdplConnectionSettings = const_cast<DPL_CONNECTION_SETTINGS*>(m_machine->lobbyLaunch);
+    handler(context, DPL_MSGID_CONNECT, &notice);
     return DPN_OK;
   }
-  HRESULT GetConnectionSettings(DPNHANDLE, DPL_CONNECTION_SETTINGS*, DWORD*, DWORD) override {
-    return DPNERR_INVALIDHANDLE;
+  HRESULT GetConnectionSettings(DPNHANDLE connection, DPL_CONNECTION_SETTINGS* settings, DWORD* size, DWORD) override {
+    if (size == nullptr) return DPNERR_INVALIDPARAM;
+    if (connection == 0 || m_machine == nullptr || m_machine->lobbyLaunch == nullptr ||
+        connection != m_machine->lobbyConnection)
+      return DPNERR_INVALIDHANDLE;
+    const DPL_CONNECTION_SETTINGS& from = *m_machine->lobbyLaunch;
+    const DWORD devices = from.ppdp8DeviceAddresses != nullptr ? from.cNumDeviceAddresses : 0;
+    const char16_t* sessionName = from.dpnAppDesc.pwszSessionName;
+    const size_t nameUnits = TextUnits(from.pwszPlayerName);
+    const size_t sessionUnits = TextUnits(sessionName);
+    const size_t devicesAt = sizeof(DPL_CONNECTION_SETTINGS);
+    const size_t nameAt = devicesAt + devices * sizeof(IDirectPlay8Address*);
+    const size_t sessionAt = nameAt + nameUnits * sizeof(char16_t);
+    const size_t needed = sessionAt + sessionUnits * sizeof(char16_t);
+    if (settings == nullptr || *size < needed) {
+      *size = static_cast<DWORD>(needed);
+      return DPNERR_BUFFERTOOSMALL;
+    }
+    uint8_t* block = reinterpret_cast<uint8_t*>(settings);
+    *settings = from;
+    settings->dwSize = sizeof(DPL_CONNECTION_SETTINGS);
+    settings->pdp8HostAddress = nullptr;
+    if (from.pdp8HostAddress != nullptr) from.pdp8HostAddress->Duplicate(&settings->pdp8HostAddress);
+    settings->cNumDeviceAddresses = devices;
+    settings->ppdp8DeviceAddresses =
+        devices != 0 ? reinterpret_cast<IDirectPlay8Address**>(block + devicesAt) : nullptr;
+    for (DWORD i = 0; i < devices; ++i) {
+      settings->ppdp8DeviceAddresses[i] = nullptr;
+      if (from.ppdp8DeviceAddresses[i] != nullptr)
+        from.ppdp8DeviceAddresses[i]->Duplicate(&settings->ppdp8DeviceAddresses[i]);
+    }
+    // The block owns its texts: the caller keeps it after the lobby's own is gone.
+    settings->pwszPlayerName = nullptr;
+    if (nameUnits != 0) {
+      settings->pwszPlayerName = reinterpret_cast<char16_t*>(block + nameAt);
+      std::memcpy(settings->pwszPlayerName, from.pwszPlayerName, nameUnits * sizeof(char16_t));
+    }
+    settings->dpnAppDesc.pwszSessionName = nullptr;
+    if (sessionUnits != 0) {
+      auto* copy = reinterpret_cast<char16_t*>(block + sessionAt);
+      std::memcpy(copy, sessionName, sessionUnits * sizeof(char16_t));
+      settings->dpnAppDesc.pwszSessionName = copy;
+    }
+    settings->dpnAppDesc.pwszPassword = nullptr;
+    settings->dpnAppDesc.pvReservedData = nullptr;
+    settings->dpnAppDesc.dwReservedDataSize = 0;
+    settings->dpnAppDesc.pvApplicationReservedData = nullptr;
+    settings->dpnAppDesc.dwApplicationReservedDataSize = 0;
+    *size = static_cast<DWORD>(needed);
+    return DPN_OK;
   }
   HRESULT Close(DWORD) override { return DPN_OK; }
 
 private:
   ~LobbiedApplicationObject() override = default;
+  // Characters with the terminator; 0 for no text.
+  static size_t TextUnits(const char16_t* text) {
+    if (text == nullptr) return 0;
+    size_t n = 0;
+    while (text[n] != 0) ++n;
+    return n + 1;
+  }
+  static constexpr DPNHANDLE kConnection = 0x4C0B0001u;
+  DP8Machine* m_machine;
 };
 
 }  // namespace
@@ -149,7 +217,7 @@ HRESULT DirectPlay8Create(DP8Machine* machine, const GUID& classId, void** objec
     return DPN_OK;
   }
   if (classId == CLSID_DirectPlay8LobbiedApplication) {
-    *object = static_cast<IDirectPlay8LobbiedApplication*>(new LobbiedApplicationObject);
+    *object = static_cast<IDirectPlay8LobbiedApplication*>(new LobbiedApplicationObject(machine));
     return DPN_OK;
   }
   if (machine == nullptr) return DPNERR_INVALIDPARAM;

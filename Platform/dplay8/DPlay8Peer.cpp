@@ -377,10 +377,15 @@ HRESULT DP8PeerObject::Close(DWORD) {
   return DPN_OK;
 }
 
-HRESULT DP8PeerObject::RegisterLobby(DPNHANDLE, IDirectPlay8LobbiedApplication*, DWORD) {
-  // No lobby connection can exist on this system.
-  m_machine->Log("lobby registration refused: no lobby on this system");
-  return DPNERR_INVALIDHANDLE;
+HRESULT DP8PeerObject::RegisterLobby(DPNHANDLE lobby, IDirectPlay8LobbiedApplication* application, DWORD flags) {
+  // Only the connection of the lobby that started this process exists.
+  if (lobby == 0 || lobby != m_machine->lobbyConnection) {
+    m_machine->Log("lobby registration refused: no lobby has that connection");
+    return DPNERR_INVALIDHANDLE;
+  }
+  if (application == nullptr || (flags != DPNLOBBY_REGISTER && flags != DPNLOBBY_UNREGISTER))
+    return DPNERR_INVALIDPARAM;
+  return DPN_OK;
 }
 
 // ---- search ----

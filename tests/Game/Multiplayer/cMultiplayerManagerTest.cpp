@@ -493,4 +493,110 @@ TEST_F(SessionTest, ASearchReportsEachSessionAsNewThenAsKnownAndJoinsOnlyAFoundO
   EXPECT_FALSE(j.Use()->Connect(stranger));
 }
 
+// The part of a lobby program: the session it prepared for the process it starts.
+struct LobbyLaunch {
+  DPL_CONNECTION_SETTINGS settings{};
+  IDirectPlay8Address* host = nullptr;
+  std::u16string playerName;
+  std::u16string sessionName = u"Lobby Game";
+  LobbyLaunch(NetMachine& m, uint16_t port, const char16_t* name) {
+    if (name != nullptr) playerName = name;
+    settings.dwSize = sizeof(settings);
+    settings.dpnAppDesc.dwSize = sizeof(DPN_APPLICATION_DESC);
+    settings.dpnAppDesc.guidApplication = cDirectPlayPeer::ApplicationGuid();
+    settings.dpnAppDesc.guidInstance = GUID{0x11223344u, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7, 8}};
+    settings.dpnAppDesc.pwszSessionName = sessionName.c_str();
+    settings.pwszPlayerName = name != nullptr ? &playerName[0] : nullptr;
+    EXPECT_TRUE(
+        SUCCEEDED(DirectPlay8Create(&m.context.Machine(), CLSID_DirectPlay8Address, reinterpret_cast<void**>(&host))));
+    host->SetSP(&CLSID_DP8SP_TCPIP);
+    const char16_t address[] = u"127.0.0.1";
+    host->AddComponent(DPNA_KEY_HOSTNAME, address, sizeof(address), DPNA_DATATYPE_STRING);
+    DWORD p = port;
+    host->AddComponent(DPNA_KEY_PORT, &p, sizeof(p), DPNA_DATATYPE_DWORD);
+    settings.pdp8HostAddress = host;
+    m.context.Machine().lobbyLaunch = &settings;
+  }
+  ~LobbyLaunch() { host->Release(); }
+};
+
+TEST_F(SessionTest, WithoutALobbyTheGameStartsNormally) {
+  NetMachine m;
+  m.Use();
+  cMultiplayerManager::CheckLobbyLaunch();
+  EXPECT_FALSE(cMultiplayerManager::IsLobbyLaunched());
+  cLobbyStartRecord record;
+  EXPECT_EQ(-1, cMultiplayerManager::TakeLobbyConnection(&record));
+  EXPECT_EQ(0, record.valid);
+  EXPECT_EQ(nullptr, m.Use()->GetLobbySettings());
+}
+
+TEST_F(SessionTest, ALobbyLaunchedJoinerTakesTheLobbysSessionAndJoinsItUnderTheLobbysName) {
+  NetMachine h, j;
+  HostGame(h, "Hal", 4, "Lobby Game");
+  LobbyLaunch lobby(j, h.context.Machine().listenPort, u"Bea");
+  j.Use();
+  cMultiplayerManager::CheckLobbyLaunch();
+  ASSERT_TRUE(cMultiplayerManager::IsLobbyLaunched());
+  EXPECT_STREQ("Bea", j.Use()->GetPlayerName().GetText());
+
+  cLobbyStartRecord record;
+  ASSERT_EQ(0, cMultiplayerManager::TakeLobbyConnection(&record));
+  EXPECT_EQ(1, record.valid);
+  EXPECT_EQ(0, record.host);
+  EXPECT_STREQ("Lobby Game", record.sessionName);
+  EXPECT_EQ(0, std::memcmp(&record.instance, &lobby.settings.dpnAppDesc.guidInstance, sizeof(GUID)));
+  // The block the game keeps is its own: the lobby's may go.
+  lobby.sessionName.assign(u"Changed");
+  ASSERT_NE(nullptr, j.Use()->GetLobbySettings());
+  EXPECT_EQ(std::u16string(u"Lobby Game"), j.Use()->GetLobbySettings()->dpnAppDesc.pwszSessionName);
+
+  cConnectionSettings s = TcpTo("127.0.0.1");
+  ASSERT_EQ(0, j.Use()->Initialize(&s, false));
+  PumpOthers pump{&j, {&h}};
+  j.context.Machine().waitHook = [](void* c) {
+    auto* p = static_cast<PumpOthers*>(c);
+    UpdateAll(p->others);
+    p->joiner->Use();
+  };
+  j.context.Machine().waitHookContext = &pump;
+  GUID none = {};
+  EXPECT_TRUE(j.Use()->Connect(none)) << "the lobby's session needs no search";
+  j.context.Machine().waitHook = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return h.Use()->GetTableCount() == 2 && j.Use()->AllPlayersKnown(); },
+                        [&] {
+                          UpdateAll({&h, &j});
+                        }));
+  EXPECT_STREQ("Bea", h.Use()->GetPlayerNameById(j.Id()));
+
+  // Taken a second time, the first block is given back and a fresh one read.
+  ASSERT_EQ(0, cMultiplayerManager::TakeLobbyConnection(&record));
+}
+
+TEST_F(SessionTest, APlayerTheLobbyGaveNoNameIsCalledUnknownAndALobbyThatFailsGivesNoSession) {
+  {
+    NetMachine m;
+    LobbyLaunch lobby(m, 1, nullptr);
+    lobby.settings.dwFlags = DPLCONNECTSETTINGS_HOST;
+    m.Use();
+    cMultiplayerManager::CheckLobbyLaunch();
+    ASSERT_TRUE(cMultiplayerManager::IsLobbyLaunched());
+    EXPECT_STREQ("???", m.Use()->GetPlayerName().GetText()) << "a player the lobby named not";
+    cLobbyStartRecord record;
+    ASSERT_EQ(0, cMultiplayerManager::TakeLobbyConnection(&record));
+    EXPECT_EQ(1, record.host);
+  }
+  {
+    // A lobby that is gone by the time its settings are read: the start is a normal one.
+    NetMachine m;
+    LobbyLaunch lobby(m, 1, u"Cy");
+    m.Use();
+    cMultiplayerManager::CheckLobbyLaunch();
+    m.context.Machine().lobbyLaunch = nullptr;
+    cLobbyStartRecord record;
+    EXPECT_EQ(-1, cMultiplayerManager::TakeLobbyConnection(&record));
+    EXPECT_EQ(nullptr, m.Use()->GetLobbySettings());
+  }
+}
+
 }  // namespace
