@@ -1,11 +1,16 @@
 // The result table of a ranked network game is laid out anew each frame it is shown: eight
 // columns of every counter, beside one column as the reference. Neither may allocate once warm.
+// The chat overlay ages its lines in every frame of a network game: nine lines that keep
+// dropping out and coming in, beside an empty overlay as the reference.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <vector>
 
+#include "Framework/Core/RootWindow.h"
+#include "Game/InGame/cMultiplayerChat.h"
 #include "Game/InGame/cVictoryDefeatMPMenu.h"
+#include "bench/GameFolderBench.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "bench/AllocationCounter.h"
@@ -42,5 +47,32 @@ void BM_ResultTableLayout(benchmark::State& state) {
   cStatisticsManager::DestroyInstance();
 }
 BENCHMARK(BM_ResultTableLayout)->Arg(1)->Arg(8);
+
+void BM_ChatOverlayFrame(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  bench::GameFolderView folder;
+  if (!folder.ok() || RootWindow::Create() != 0) {
+    state.SkipWithError("no game folder");
+    return;
+  }
+  cMultiplayerChat::OpenOverlay();
+  cMultiplayerChat* chat = cMultiplayerChat::GetInstance();
+  const char* kLine = "[Bren]   the ford is ours";
+  for (int i = 0; i < lines; ++i) chat->AddLine(kLine, i % 8);
+  uint64_t allocations = 0, frames = 0;
+  for (auto _ : state) {
+    const uint64_t before = bench::Allocations();
+    chat->Age();
+    // A line comes in for each that ages out, so the overlay stays as full as it started.
+    if (chat->m_LineCount < lines) chat->AddLine(kLine, 2);
+    allocations += bench::Allocations() - before;
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0.0;
+  cMultiplayerChat::CloseOverlay();
+  cMultiplayerChat::DestroyInstance();
+  RootWindow::Destroy();
+}
+BENCHMARK(BM_ChatOverlayFrame)->Arg(0)->Arg(9);
 
 }  // namespace

@@ -12,7 +12,10 @@
 #include "Game/FrontEnd/cMultiplayerIPAddress.h"
 #include "Game/FrontEnd/cMultiplayerProtocol.h"
 #include "Game/InGame/cMultiplayerChat.h"
+#include "Game/Multiplayer/NetMachines.h"
+#include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
+#include "Framework/Widgets/cEditor.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -197,6 +200,40 @@ TEST_F(MultiplayerScreensTest, ChatLinesScrollAgeAndTakeTheirSendersColour) {
   EXPECT_EQ(chat->FindWidget("icon_msg8")->m_Width, 0);
   cChatLineListener::Unregister(cMultiplayerChat::LineListener());
   cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
+}
+
+TEST_F(MultiplayerScreensTest, ALineTypedOnOneMachineShowsOnEveryMachineInItsSendersColour) {
+  NetMachine h, a, b;
+  ASSERT_NO_FATAL_FAILURE(HostAndJoinTwo(h, a, b));
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
+  cGameScenarioData* game = cGameScenarioData::GetInstance();
+  ASSERT_TRUE(game->CreateSide(2));
+  game->GetGameSide(2)->m_name = cString("Ann");
+  game->GetGameSide(2)->m_colour = 3;
+  cChatLineListener::Register(cMultiplayerChat::LineListener());
+  cMultiplayerChat::OpenOverlay();
+  cMultiplayerChat* chat = cMultiplayerChat::GetInstance();
+
+  a.Use();
+  PlayNetworkGame();
+  auto* edit = dynamic_cast<cEditor*>(chat->FindWidget("edit_msg"));
+  ASSERT_NE(edit, nullptr);
+  edit->SetText("well met");
+  edit->m_LastKey = 13;
+  chat->OnEdit(0, 0);
+  EXPECT_EQ(chat->m_LineCount, 1) << "the writer sees the line at once";
+  // Every machine's session delivers to the game's own dispatcher, so each adds the line once.
+  ASSERT_TRUE(PumpUntil([&] { return chat->m_LineCount == 3; },
+                        [&] {
+                          for (NetMachine* m : {&h, &b, &a}) m->Use()->Update(&DispatchNetMessage, false);
+                        }));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(chat->m_Text[i], "[Ann]   well met") << i;
+    EXPECT_EQ(chat->m_Colour[i], 3) << i;
+  }
+  cChatLineListener::Unregister(cMultiplayerChat::LineListener());
+  cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include "tests/Game/Scenario/ScenarioRecordFile.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cSideSelection.h"
+#include "Game/FrontEnd/cMultiplayerEnumGames.h"
+#include "Framework/Widgets/cListBox.h"
 
 namespace {
 
@@ -436,6 +438,101 @@ TEST_F(LobbyJoinTest, TheErrorBoxsOkClosesEverythingAndQuitsWithCodeZero) {
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
   EXPECT_EQ(msg.wParam, 0u) << "exit code";
+}
+
+// --- The game search joins as the lobby start does -------------------------------------------
+
+class GameSearchTest : public LobbyJoinTest {
+public:
+  // The search screen opened on the host's address, with the first line it shows once the host
+  // has answered.
+  std::string SearchUntilFound() {
+    cGameSettings::GetInstance()->SetPreviousPlayerName(cString("Brannoc"));
+    cConnectionSettings tcp = TcpTo("127.0.0.1");
+    EXPECT_EQ(0, j.Use()->Initialize(&tcp, false));
+    cMultiplayerEnumGames::OpenForConnection(3);
+    EXPECT_TRUE(PumpUntil([&] { return !FirstLine().empty(); }, [&] { j.Update(); }));
+    return FirstLine();
+  }
+  static std::string FirstLine() {
+    auto* list = dynamic_cast<cListBox*>(cMultiplayerEnumGames::GetInstance()->FindWidget("list_games"));
+    return list != nullptr && list->GetLineCount() > 0 ? list->LineText(0) : "";
+  }
+  static void Continue() { cMultiplayerEnumGames::GetInstance()->OnClick(cMultiplayerEnumGames::kContinueId, 0, 0); }
+};
+
+TEST_F(GameSearchTest, FollowsTheFoundGamesPlayersAndJoinsIt) {
+  HostTheGame();
+  EXPECT_EQ(SearchUntilFound(), "YsoldeLobbyGame (1/4)");
+  NetMachine k;
+  ASSERT_TRUE(JoinGame(k, h, "Kest"));
+  j.Use();
+  ASSERT_TRUE(PumpUntil([&] { return FirstLine() == "YsoldeLobbyGame (2/4)"; },
+                        [&] {
+                          k.Update();
+                          j.now += 100;  // the search asks again every second
+                          j.Update();
+                        }))
+      << FirstLine();
+
+  Continue();
+  EXPECT_FALSE(cMultiplayerEnumGames::GetInstance()->m_Open);
+  EXPECT_FALSE(cMessageBoxMenu::GetInstance()->m_Open);
+  EXPECT_STREQ(j.Use()->GetPlayerName().GetText(), "Brannoc");
+  const uint32_t id = j.Id();
+  ASSERT_TRUE(PumpUntil([&] { return h.Received(201) == 1; }, [&] { UpdateAll({&h, &j, &k}); }));
+  for (const NetMachine::Got& got : h.got)
+    if (got.id == 201) EXPECT_EQ(got.sender, id);
+}
+
+TEST_F(GameSearchTest, AHostOfAnotherVersionOrOneThatNeverAdmitsEndsInABoxAndTheBoxLeaves) {
+  cTextLibrary::GetInstance()->SetText("[MISMATCH_DESC]", "host %s, you %s");
+  struct Case {
+    const char* what;
+    std::function<void(GameSearchTest*)> arrange;
+    const char* heading;
+    const char* message;
+  } cases[] = {
+      {"the versions differ",
+       [](GameSearchTest* t) {
+         t->HostTheGame();
+         FILE* f = std::fopen("version.txt", "wb");
+         std::fputs("9.9", f);
+         std::fclose(f);
+         win32::ClearPathCache();
+         t->j.context.DestroyManager();  // the program reads its version anew
+       },
+       "text of [MISMATCH]", "host 0.90, you 9.9"},
+      {"the host never admits anyone",
+       [](GameSearchTest* t) {
+         ASSERT_EQ(0, t->h.Peer()->Host(cDirectPlayPeer::SP_TCPIP, "Silent", cString("Ysolde"), cString("Ysolde"), 4));
+         t->Serve();
+         t->onPump = [] { AdvanceClock(100); };
+       },
+       "text of [FAILEDTOJOINGAME]", "text of [GAMEMAYBESTARTED]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hostWorks = false;
+    onPump = nullptr;
+    h.Use();
+    h.context.DestroyManager();
+    h.context.DestroyPeer();
+    j.Use();
+    j.context.DestroyManager();
+    j.context.DestroyPeer();
+    std::remove("version.txt");
+    win32::ClearPathCache();
+    c.arrange(this);
+    ASSERT_FALSE(SearchUntilFound().empty());
+    Continue();
+    EXPECT_EQ(BoxText("str_heading"), c.heading);
+    EXPECT_EQ(BoxText("str_message"), c.message);
+    cMessageBoxMenu::GetInstance()->OnClick(1, 0, 0);
+    EXPECT_TRUE(j.Use()->IsCloseRequested()) << "the session goes";
+    EXPECT_FALSE(cMultiplayerEnumGames::GetInstance()->m_Open);
+    cVorlMenu::CloseAll();
+  }
 }
 
 }  // namespace
