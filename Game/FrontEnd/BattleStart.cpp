@@ -1,9 +1,9 @@
+#include "Game/Scenario/GameRandom.h"
 #include "Game/FrontEnd/BattleStart.h"
 
 #include <strings.h>
 
 #include "Framework/Core/cVorl.h"
-#include "Framework/Services/cDice.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
@@ -146,7 +146,7 @@ bool LaunchBattle(const std::string& stem, int32_t kind) {
     FailBattleStart(transfer->GetError());
     return false;
   }
-  cDice::GetInstance()->Seed(static_cast<uint32_t>(transfer->GetSeed()));
+  SeedGameRandom(static_cast<uint32_t>(transfer->GetSeed()));
   if (ORVMain::HasInstance())
     ORVMain::GetInstance()->LoadMainGame(transfer->GetLevelPath().c_str(), StoredFile::kScenario);
   return true;

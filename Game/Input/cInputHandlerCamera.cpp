@@ -20,7 +20,7 @@
 #include "Game/Scenario/GameMode.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Rules/cVictoryConditions.h"
-#include "Platform/win32/CRuntime.h"
+#include "Game/Rules/ParticleRandom.h"
 
 namespace {
 
@@ -667,7 +667,7 @@ void cInputHandler::UpdateShake() {
     const float s = std::sin(t * kPi / 2.0f) * fall * f * e.magnitude;
     if (std::fabs(s) <= 0.0001f) continue;
     const float amounts[4] = {s * 0.005f, s * 0.005f, s * 0.005f, s * 5.0f};
-    for (int i = 0; i < 4; ++i) m_shakeOffsets[i] += crt::rand() % 10 < 5 ? -amounts[i] : amounts[i];
+    for (int i = 0; i < 4; ++i) m_shakeOffsets[i] += particle_random::Next() % 10 < 5 ? -amounts[i] : amounts[i];
   }
   while (!m_epicentres.empty() && m_epicentres.front().remaining <= 0.0f) m_epicentres.pop_front();
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Engine/ParticleEffect.h"
+#include "Game/Rules/ParticleRandom.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/AnimDef.h"
 #include "Engine/ar3d/Plane.h"
@@ -56,7 +57,7 @@ bool RandomMeshPoint(const Actor* actor, D3DVECTOR* out) {
   else
     return false;
   if (last->vertex_count < 1) return false;
-  const int32_t index = crt::rand() % last->vertex_count;
+  const int32_t index = particle_random::Below(last->vertex_count);
   int ownStride = 0;
   const uint8_t* vertices = static_cast<const uint8_t*>(data->get_vertices(&ownStride));
   const int64_t size = static_cast<int64_t>(data->vertex_count) * ownStride;

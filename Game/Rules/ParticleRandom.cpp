@@ -13,4 +13,10 @@ int32_t Next() {
 }
 
 float Range(float a, float b) { return a + (b - a) * static_cast<float>(Next()) / 32767.0f; }
+
+int32_t Below(int32_t count) {
+  if (count < 1) return 0;
+  const uint32_t wide = (static_cast<uint32_t>(Next()) << 15) | static_cast<uint32_t>(Next());
+  return static_cast<int32_t>(wide % static_cast<uint32_t>(count));
+}
 }  // namespace particle_random

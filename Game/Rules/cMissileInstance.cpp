@@ -1,8 +1,9 @@
 #include "Game/Rules/cMissileInstance.h"
 
+#include "Game/Rules/ParticleRandom.h"
+
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <string>
 
 #include "Engine/ParticleEffect.h"
@@ -79,11 +80,8 @@ float Squared(float x, float y, float z) { return x * x + y * y + z * z; }
 }  // namespace
 
 int32_t MissileCosmeticRange(int32_t a, int32_t b) {
-  static std::minstd_rand stream(0x6D697373u);
   if (a > b) std::swap(a, b);
-  if (a == b) return a;
-  const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(b) - a) + 1;
-  return static_cast<int32_t>(a + static_cast<int64_t>(stream() % span));
+  return a + particle_random::Below(b - a + 1);
 }
 
 cMissileInstance::cMissileInstance(uint32_t serial, cMissile* type) : m_serial(serial), m_type(type) {}

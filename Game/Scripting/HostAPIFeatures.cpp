@@ -20,6 +20,7 @@
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
 #include "Game/Scripting/HostObjectLists.h"
+#include "Platform/win32/CRuntime.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ int AgeGreaterHero(lua_State* L) {
   const std::vector<int32_t>& heroes =
       cActiveObjectManager::GetInstance()->GetGreaterTypes(record->m_race, scenario->m_age);
   if (heroes.empty()) return args.Nil();
-  return args.Number(heroes[static_cast<size_t>(std::rand()) % heroes.size()]);
+  return args.Number(heroes[static_cast<size_t>(crt::rand()) % heroes.size()]);
 }
 
 // --- The selection lock ---

@@ -1,4 +1,5 @@
 // Loading and closing a game or the editor, and the closing of every service at program end.
+#include "Game/Scenario/GameRandom.h"
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/VQRMain/ORVMain.h"
 
@@ -38,7 +39,6 @@
 
 #include <string>
 
-#include "Framework/Services/cDice.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Input/cKeyManager.h"
 #include "Game/InGame/InGameScreens.h"
@@ -295,7 +295,7 @@ void ORVMain::LaunchScenario() {
     ShowStartFailure(transfer->GetError());
     return;
   }
-  cDice::GetInstance()->Seed(static_cast<uint32_t>(transfer->GetSeed()));
+  SeedGameRandom(static_cast<uint32_t>(transfer->GetSeed()));
   if (LoadMainGame(transfer->GetLevelPath().c_str(), StoredFile::kScenario) != 0 || !network) return;
 
   if (box != nullptr)
