@@ -283,6 +283,52 @@ TEST_F(TwinFordsTest, LoadsAsAGameWithEverythingItsRecipePlacesAndNoErrorLine) {
   }
 }
 
+// Crossroads, the four-realm map: each side's start and guard, the neutral buildings and the
+// points its domination is won by, the ruins and its grey sky, all without an error line.
+TEST_F(TwinFordsTest, CrossroadsLoadsFourRealmsAndEverythingItsRecipePlaces) {
+  cGameScenarioData* game = cGameScenarioData::GetInstance();
+  for (int16_t side = 0; side < 4; ++side) {
+    game->DeleteSide(side);
+    ASSERT_TRUE(game->CreateSide(side));
+    const bool demon = side % 2 == 1;
+    game->GetGameSide(side)->m_race = demon ? cSide::kDemon : cSide::kMortal;
+    game->GetGameSide(side)->m_civilisation = side / 2;
+  }
+  ASSERT_EQ(orv->LoadMainGame("Scenario\\Crossroads\\Crossroads.qsc", StoredFile::kScenario), 0);
+  ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
+  game = cGameScenarioData::GetInstance();
+  for (int16_t side = 0; side < 4; ++side) {
+    const cGameSide* record = game->GetGameSide(side);
+    ASSERT_NE(record, nullptr) << side;
+    const cMapObjectActiveInstance* start = Table()->GetObject(record->m_startCity);
+    ASSERT_NE(start, nullptr) << side;
+    EXPECT_EQ(start->m_side, side);
+    int32_t guard = 0;
+    for (InstanceId id = 0; id <= Table()->m_highestId; ++id)
+      if (const auto* army = dynamic_cast<const cArmyInstance*>(Table()->GetObject(id))) guard += army->m_side == side;
+    EXPECT_EQ(guard, 2) << side;
+  }
+  const cMapSystem* map = cMapSystem::GetInstance();
+  EXPECT_EQ(map->m_width, 200);
+  EXPECT_EQ(map->m_height, 200);
+  EXPECT_EQ(CountBuildings(cBuildingOptions::kVillage), 8) << "six villages and two camps";
+  int32_t points = 0, stones = 0;
+  for (const auto& record : Data()->m_buildingOptions) {
+    points += record->m_kind == cBuildingOptions::kStrategicPoint;
+    stones += record->m_kind == cBuildingOptions::kDemonStone;
+  }
+  EXPECT_EQ(points, 3);
+  EXPECT_EQ(stones, 2);
+  EXPECT_EQ(Data()->m_victoryType, 3) << "domination";
+  EXPECT_EQ(Data()->m_dominationPoints, 300u);
+  EXPECT_STREQ(cEnvironmentSettings::GetInstance()->GetSkyName(), "Grey Morning");
+  EXPECT_GT(cFeatureInstanceManager::GetInstance()->m_count, 100) << "ruins, woods and rocks";
+
+  const std::vector<std::string> faults = FaultLines(LogText());
+  EXPECT_TRUE(faults.empty()) << faults.front();
+  EXPECT_TRUE(s_boxes.empty()) << s_boxes.front();
+}
+
 // The first camera looks at the player's start city: its centre line meets the ground at the
 // city, and the city's actor passes the view's test. The camera is placed before any frame is
 // drawn, while the view's matrices still hold the level's default camera.

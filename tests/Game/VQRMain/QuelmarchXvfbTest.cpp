@@ -636,6 +636,22 @@ protected:
   // own side and an easy computer on the other, start: returns once the level has loaded and
   // its first frames replaced the side selection (*level is that screen).
   // `onMaps` acts on the map selection once the map is chosen (a game option set).
+  // The line of a scenario of the game folder in the map list as it first shows, sorted by
+  // name: the titles of our scenarios sort as their folders' names do. 0 when it is missing.
+  int MapLineOf(const std::string& folder) const {
+    namespace fs = std::filesystem;
+    const fs::path scenarios = fs::path(exe_).parent_path() / "Scenario";
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(scenarios, error)) {
+      const std::string name = entry.path().filename().string();
+      if (fs::exists(entry.path() / (name + ".qsc"))) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    const auto found = std::find(names.begin(), names.end(), folder);
+    return found == names.end() ? 0 : static_cast<int>(found - names.begin());
+  }
+
   void StartSkirmish(int mapLine, Shot* level, const std::function<void()>& onMaps = {}) {
     ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
     menu_ = Settled();
@@ -879,7 +895,7 @@ TEST_F(QuelmarchXvfbMenu, TheEditorMenuLeadsToTheNewMapScreenAndEscapeLeadsBack)
 // side and a computer on the other side's team, start: the level loads and the game runs.
 TEST_F(QuelmarchXvfbMenu, SkirmishPicksAMapAndSidesAndTheLevelLoads) {
   Shot shot;
-  ASSERT_NO_FATAL_FAILURE(StartSkirmish(0, &shot));
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(MapLineOf("Demo"), &shot));
   // A load that fails closes its level at once; this one ran to its end and stays open.
   const std::string memory = MemoryLog();
   EXPECT_NE(memory.find("End PostLoadSetup()"), std::string::npos) << memory;
@@ -897,7 +913,7 @@ void QuelmarchXvfbMenu::EnterTheWorld(Shot* world, const std::function<void()>& 
   namespace fs = std::filesystem;
   const bool twinFords = fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc");
   Shot level;
-  ASSERT_NO_FATAL_FAILURE(StartSkirmish(twinFords ? 1 : 0, &level, onMaps));
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(MapLineOf(twinFords ? "TwinFords" : "Demo"), &level, onMaps));
   PointerTo(at_.ScreenX(512), at_.ScreenY(384));
   ASSERT_TRUE(WorldSettled(world)) << "the world's picture did not settle";
 }
@@ -1299,11 +1315,11 @@ int CameraFramePixels(const Shot& s, const Placement& at, const Box& box) {
 
 }  // namespace
 
-// The demo map, first in the list: the player starts at the demo's city, the world shows as on
+// The demo map: the player starts at the demo's city, the world shows as on
 // Twin Fords, and the mini-map outlines what the camera sees.
 TEST_F(QuelmarchXvfbMenu, TheDemoMapShowsTheWorldAndTheCameraFrameOnTheMiniMap) {
   Shot level;
-  ASSERT_NO_FATAL_FAILURE(StartSkirmish(0, &level));
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(MapLineOf("Demo"), &level));
   PointerTo(at_.ScreenX(512), at_.ScreenY(384));
   Shot world;
   ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, &world)) << "the world's picture did not settle";
@@ -1403,7 +1419,7 @@ TEST_F(QuelmarchXvfbMenu, ARunWritesOnlyWhereTheReadmeSays) {
   const std::string game = fs::path(exe_).parent_path().string();
   const std::set<std::string> before = FilesBelow(game);
   Shot level;
-  ASSERT_NO_FATAL_FAILURE(StartSkirmish(0, &level));
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(MapLineOf("Demo"), &level));
   Shot world;
   ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, &world)) << "the world's picture did not settle";
   ASSERT_TRUE(SendClose("Quelmarch"));
@@ -1453,7 +1469,7 @@ TEST_F(QuelmarchXvfbMenu, TheSettingsAreWrittenAHandfulOfTimesOnTheWayToTheWorld
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, (home_ + "/config").c_str(), IN_MOVED_TO), 0);
   Shot level;
-  ASSERT_NO_FATAL_FAILURE(StartSkirmish(0, &level));
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(MapLineOf("Demo"), &level));
   Shot world;
   ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, &world)) << "the world's picture did not settle";
 
@@ -1477,7 +1493,7 @@ TEST_F(QuelmarchXvfbMenu, TheSettingsAreWrittenAHandfulOfTimesOnTheWayToTheWorld
 // leaves as its close box makes it leave, with its settings written and status 0.
 TEST_F(QuelmarchXvfbMenu, SigtermInTheWorldEndsTheGameCleanly) {
   Shot level;
-  ASSERT_NO_FATAL_FAILURE(StartSkirmish(0, &level));
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(MapLineOf("Demo"), &level));
   Shot world;
   ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, &world)) << "the world's picture did not settle";
   const std::string store = home_ + "/config/registry-current-user.txt";
