@@ -1,0 +1,74 @@
+// How fast a game runs with no one watching: Twin Fords with both sides played by the computer,
+// through the whole program's main loop over the null device (the whole-game test driver), in
+// game seconds per wall second. The reference in the same run is the same loop at the main menu,
+// where no level runs: the difference is what the level's simulation and drawing cost.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "Game/AI/SideManager.h"
+#include "Game/Scenario/cGameSide.h"
+#include "Game/WholeGame/GameDriver.h"
+
+namespace {
+
+constexpr int kFramesPerIteration = 50;  // one second of game time at the driver's step
+
+void Report(benchmark::State& state, double wallSeconds, int64_t frames) {
+  const double gameSeconds = static_cast<double>(frames) * GameDriver::kStep / 1000.0;
+  state.counters["game_s_per_wall_s"] = wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0;
+}
+
+void Run(benchmark::State& state, GameDriver& game) {
+  double wall = 0.0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!game.RunFrames(kFramesPerIteration)) {
+      state.SkipWithError(game.Error().c_str());
+      return;
+    }
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    frames += kFramesPerIteration;
+  }
+  Report(state, wall, frames);
+}
+
+// Headless: a window with nothing on screen, unless the caller chose a video driver.
+void NoScreen() { setenv("SDL_VIDEODRIVER", "dummy", 0); }
+
+void BM_HeadlessMainMenuLoop(benchmark::State& state) {
+  NoScreen();
+  GameDriver game;
+  if (!game.Start()) {
+    state.SkipWithError(game.Error().c_str());
+    return;
+  }
+  Run(state, game);
+}
+BENCHMARK(BM_HeadlessMainMenuLoop)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_HeadlessTwinFordsComputerGame(benchmark::State& state) {
+  NoScreen();
+  GameDriver game;
+  if (!game.Start() || !game.StartSkirmish(GameDriver::Skirmish{})) {
+    state.SkipWithError(game.Error().c_str());
+    return;
+  }
+  // The player's side is the computer's too, so that both sides play.
+  cGameSide* player = game.LocalSide();
+  if (player == nullptr || !SideManager::HandToComputer(*player)) {
+    state.SkipWithError("the player's side could not be handed to the computer");
+    return;
+  }
+  // The first minute: the computer players set their bases up.
+  if (!game.RunFrames(60 * 1000 / GameDriver::kStep)) {
+    state.SkipWithError(game.Error().c_str());
+    return;
+  }
+  Run(state, game);
+}
+BENCHMARK(BM_HeadlessTwinFordsComputerGame)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+}  // namespace
