@@ -1,23 +1,24 @@
 // The computer players in the running game: a skirmish's computer side gets one that counts
 // its side and is paid on the game clock; and two headless runs of Twin Fords with both sides
-// played by the computer, the game's random streams seeded alike before each, end in the same
-// world: every object, every stock and every computer player's income pool.
+// played by the computer, started alike (the level's start seeds the game's random streams from
+// the game's seed), hold the same world at every game minute: every object's saved bytes, every
+// stock and every computer player's income pool.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
-#include "Engine/ilib/Util.h"
 #include "Framework/Services/cDice.h"
 #include "Game/AI/SideManager.h"
 #include "Game/AI/cAIPlayer.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cOrder.h"
+#include "Game/Objects/GameStateChecksum.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/WholeGame/GameDriver.h"
-#include "Platform/win32/CRuntime.h"
 
 #ifdef QM_GAME_DIR
 
@@ -35,24 +36,7 @@ struct Checksum {
 
 uint64_t WorldChecksum() {
   Checksum sum;
-  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (InstanceId id = 0; id <= table->m_highestId; ++id) {
-    const cMapObjectActiveInstance* o = table->GetObject(id);
-    if (!o) continue;
-    sum.Add(o->m_id);
-    sum.Add(o->m_typeId);
-    sum.Add(o->m_side);
-    sum.Add(o->m_gridPos.Packed());
-    sum.Add(o->m_stats.m_life);
-    sum.Add(o->m_action.action);
-    if (const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(o))
-      for (int16_t i = 0; i < army->m_orders.GetCount(); ++i) {
-        const cOrder* order = army->m_orders.At(i);
-        sum.Add(order->m_type);
-        const cCellOrder* cell = dynamic_cast<const cCellOrder*>(order);
-        sum.Add(cell ? static_cast<int64_t>(cell->m_cell.Packed()) : static_cast<int64_t>(order->GetTargetId()));
-      }
-  }
+  sum.Add(GameStateChecksum());
   for (int16_t side = 0; side < 8; ++side) {
     if (const cGameSide* record = cGameScenarioData::GetInstance()->GetGameSide(side))
       for (float amount : record->m_resources.m_amount) sum.Add(amount);
@@ -64,37 +48,41 @@ uint64_t WorldChecksum() {
   return sum.value;
 }
 
-// One run: the streams seeded, the skirmish with the player's side handed to the computer,
-// then `minutes` of game time at the fastest speed.
-uint64_t SeededRun(int minutes, int* objects) {
+// One run: the skirmish with the player's side handed to the computer, then `minutes` of game
+// time at the fastest speed; the world's checksum at the end of every minute.
+std::vector<uint64_t> RunMinutes(int minutes, int* objects) {
+  std::vector<uint64_t> sums;
   GameDriver game;
   EXPECT_TRUE(game.Start()) << game.Error();
-  // The level's start draws too: the chests it scatters.
+  // The host draws the game's seed from the dice: the same draw gives both runs one seed, and the
+  // level's start seeds everything else from it.
   cDice::GetInstance()->Seed(12345);
-  crt::srand(12345);
-  util.set_seed(12345);
   EXPECT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
   cGameSide* player = game.LocalSide();
-  if (!player || !SideManager::HandToComputer(*player)) return 0;
+  if (!player || !SideManager::HandToComputer(*player)) return sums;
   cGameTimer::GetInstance()->SetSpeed(cGameTimer::SPEED_COUNT - 1);
-  const int32_t end = cGameTimer::GetInstance()->m_total + minutes * 60000;
-  EXPECT_TRUE(game.RunUntil([&] { return cGameTimer::GetInstance()->m_total >= end; }, minutes * 60000 / 20));
+  for (int minute = 1; minute <= minutes; ++minute) {
+    const int32_t end = cGameTimer::GetInstance()->m_total + 60000;
+    EXPECT_TRUE(game.RunUntil([&] { return cGameTimer::GetInstance()->m_total >= end; }, 60000 / 20));
+    sums.push_back(WorldChecksum());
+  }
   *objects = 0;
   for (InstanceId id = 0; id <= cActiveObjectInstanceManager::GetInstance()->m_highestId; ++id)
     *objects += cActiveObjectInstanceManager::GetInstance()->GetObject(id) != nullptr;
-  const uint64_t sum = WorldChecksum();
   game.Stop();
-  return sum;
+  return sums;
 }
 
-TEST(WholeGameAI, TwoSeededRunsWithComputerSidesEndInTheSameWorld) {
+TEST(WholeGameAI, TwoRunsWithComputerSidesHoldTheSameWorldEveryMinute) {
   const int minutes = 10;
   int firstObjects = 0, secondObjects = 0;
-  const uint64_t first = SeededRun(minutes, &firstObjects);
-  const uint64_t second = SeededRun(minutes, &secondObjects);
+  const std::vector<uint64_t> first = RunMinutes(minutes, &firstObjects);
+  const std::vector<uint64_t> second = RunMinutes(minutes, &secondObjects);
   EXPECT_GT(firstObjects, 0);
   EXPECT_EQ(firstObjects, secondObjects);
-  EXPECT_EQ(first, second);
+  ASSERT_EQ(first.size(), static_cast<size_t>(minutes));
+  ASSERT_EQ(second.size(), first.size());
+  for (int minute = 0; minute < minutes; ++minute) EXPECT_EQ(first[minute], second[minute]) << "minute " << minute + 1;
 }
 
 TEST(WholeGameAI, TheComputersSideGetsAPlayerThatCountsItsSideAndIsPaidOnTheGameClock) {
