@@ -19,6 +19,8 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cCityInstance.h"
+#include "Game/Objects/cVillageInstance.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
