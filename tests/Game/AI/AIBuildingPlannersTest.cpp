@@ -278,7 +278,7 @@ TEST_F(AIBuildingPlannersTest, TheMortalPlannerAimsItsMinesAtItsSettlements) {
 
 TEST_F(AIBuildingPlannersTest, FarmsFollowTheFoodRateAndTheFarmsAlreadyAskedFor) {
   cCityInstance* first = PlacedTown(15, 15);
-  cCityInstance* second = PlacedTown(40, 40);
+  PlacedTown(40, 40);
   Attach(first, kMine);
   Side()->m_goldIncome.current = 1000.0f;
   Side()->m_foodIncome.current = -20.0f;
@@ -290,15 +290,22 @@ TEST_F(AIBuildingPlannersTest, FarmsFollowTheFoodRateAndTheFarmsAlreadyAskedFor)
   // The first farm asked for lifts the rate to -5 for the next city: 5 x 10 + 20 = 70.
   for (const Case& c : {Case{150, 1}, Case{69, 2}, Case{70, 1}}) {
     ClearQueue();
-    Queue().m_armyCount = 5;  // below every city rule
     Queue().m_armyCount = 10;
     Side()->m_resources.m_amount[cResourceAmounts::FOOD] = c.food;
     Queue().PlanMortalBuildings();
     EXPECT_EQ(Queued(AI_CODE_FARM, 1), c.farms) << c.food;
     EXPECT_EQ(Queue().CountQueuedByCode(AI_CODE_FARM, 1, FirstCity()), 1) << "the first in list order";
   }
-  (void)first;
-  (void)second;
+  // Once the side holds a village, the first city with a farm of its own leaves the next to
+  // the others.
+  Attach(AIBuildingById(FirstCity()), kFarm);
+  PlacedVillage(30, 50);
+  player->CountBuildings();
+  ClearQueue();
+  Side()->m_resources.m_amount[cResourceAmounts::FOOD] = 0.0f;
+  Queue().PlanMortalBuildings();
+  EXPECT_EQ(Queue().CountQueuedByCode(AI_CODE_FARM, 1, FirstCity()), 0);
+  EXPECT_EQ(Queued(AI_CODE_FARM, 1), 1);
 }
 
 TEST_F(AIBuildingPlannersTest, TheTwoLowestIdCitiesGetTheirOwnBuildings) {
