@@ -18,21 +18,21 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Platform/win32/CRuntime.h"
 
-namespace {
-
-cBuildingInstance* BuildingById(int32_t id) {
+cBuildingInstance* AIBuildingById(int32_t id) {
   if (!IsValidInstanceId(id)) return nullptr;
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   return table ? dynamic_cast<cBuildingInstance*>(table->GetObject(id)) : nullptr;
 }
 
-const cBuilding* BuildingType(int32_t typeId) {
+const cBuilding* AIBuildingType(int32_t typeId) {
   if (typeId < 0 || typeId > INT16_MAX || !cActiveObjectManager::GetInstance()) return nullptr;
   return dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(typeId)));
 }
 
+namespace {
+
 cResourceAmounts TypeCost(int32_t typeId) {
-  const cBuilding* type = BuildingType(typeId);
+  const cBuilding* type = AIBuildingType(typeId);
   return type ? type->m_stats.m_cost : cResourceAmounts();
 }
 
@@ -107,7 +107,7 @@ int16_t GetAIBuildCodeTypeId(const cBuildingInstance* building, int32_t code) {
 }
 
 int32_t CountAttachedByCode(int32_t code, int32_t buildingId) {
-  const cBuildingInstance* building = BuildingById(buildingId);
+  const cBuildingInstance* building = AIBuildingById(buildingId);
   const int16_t type = GetAIBuildCodeTypeId(building, code);
   // A key the owner lacks matches nothing, not the attachments whose type is unknown.
   return type < 0 ? 0 : building->CountAttachedOfType(type);
@@ -118,7 +118,7 @@ int32_t CountRemovableAttachedByCode(const cBuildingInstance* building, int32_t 
   if (type < 0) return 0;
   int32_t count = 0;
   for (InstanceId id : building->m_attached) {
-    const cBuildingInstance* child = BuildingById(id);
+    const cBuildingInstance* child = AIBuildingById(id);
     if (child && child->m_typeId == type && child->m_alive && !child->m_gridPos.IsNone() &&
         child->m_destructibleByOwner)
       ++count;
@@ -131,7 +131,7 @@ int32_t CountAIBuildings(int32_t side, int32_t code) {
   int32_t count = 0;
   ForEachBuildingOf(side, [&](cBuildingInstance& building) {
     if (building.m_kind != kind) return;
-    const cBuildingInstance* parent = BuildingById(building.m_parent);
+    const cBuildingInstance* parent = AIBuildingById(building.m_parent);
     if (!parent || !OwnerKindMatches(code, parent->m_kind)) return;
     const int16_t type = GetAIBuildCodeTypeId(parent, code);
     if (type >= 0 && building.m_typeId == type) ++count;
@@ -160,7 +160,7 @@ cResourceAmounts GetAIBuildCodeCost(int32_t code, int32_t side, int32_t building
   else if (IsCityCode(code))
     owner = FirstOfKind(side, BK_CITY);
   else if (code >= AI_CODE_GATE1 && code <= AI_CODE_GATE4)
-    owner = IsValidInstanceId(buildingId) ? BuildingById(buildingId) : FirstOfKind(side, BK_LAIR);
+    owner = IsValidInstanceId(buildingId) ? AIBuildingById(buildingId) : FirstOfKind(side, BK_LAIR);
   return TypeCost(GetAIBuildCodeTypeId(owner, code));
 }
 
@@ -195,7 +195,7 @@ cBuildingInstance* FindAIBuildingOwner(int32_t side, int32_t code, int32_t build
     });
     return found;
   }
-  cBuildingInstance* building = BuildingById(buildingId);
+  cBuildingInstance* building = AIBuildingById(buildingId);
   if (!building || building->m_side != side) return nullptr;
   const int16_t type = GetAIBuildCodeTypeId(building, code);
   if (type < 0) return nullptr;
@@ -242,20 +242,23 @@ GridPos AttachmentCentre(GridPos cell, int32_t radius, int32_t offsetX, int32_t 
   return GridPos(static_cast<int16_t>(cx), static_cast<int16_t>(cy));
 }
 
+GridPos AttachmentCentreOf(const cBuildingInstance& building, const cBuilding& type) {
+  int32_t ox = 0, oy = 0;
+  if (const cBuildingDisplay* display = dynamic_cast<const cBuildingDisplay*>(building.m_display))
+    display->GetAttachmentOffset(&ox, &oy);
+  const double heading = building.m_actor ? building.m_actor->get_heading() : building.m_heading;
+  return AttachmentCentre(building.m_gridPos, building.GetRadius(), ox, oy, heading, type.IsFrontAttachment());
+}
+
 GridPos FindAttachmentPlacement(const cBuildingInstance* building, const cBuilding* type) {
   if (!building || !type) return GridPos();
-  int32_t ox = 0, oy = 0;
-  if (const cBuildingDisplay* display = dynamic_cast<const cBuildingDisplay*>(building->m_display))
-    display->GetAttachmentOffset(&ox, &oy);
-  const double heading = building->m_actor ? building->m_actor->get_heading() : building->m_heading;
-  return SearchAttachmentRings(
-      AttachmentCentre(building->m_gridPos, building->GetRadius(), ox, oy, heading, type->IsFrontAttachment()), type);
+  return SearchAttachmentRings(AttachmentCentreOf(*building, *type), type);
 }
 
 AIBuildResult AIPlaceAttachment(int32_t side, int32_t typeId, int32_t buildingId) {
-  cBuildingInstance* owner = BuildingById(buildingId);
+  cBuildingInstance* owner = AIBuildingById(buildingId);
   if (!owner) return AI_BUILD_NO_OWNER;
-  const cBuilding* type = BuildingType(typeId);
+  const cBuilding* type = AIBuildingType(typeId);
   if (!type) return AI_BUILD_NOT_BUILDING;
   // Only portals and sites are attachments: anything else would be paid for and never made.
   if (type->m_buildingKind != BK_PORTAL && type->m_buildingKind != BK_SITE) return AI_BUILD_FAILED;
@@ -290,13 +293,13 @@ AIBuildResult AIPlaceAttachment(int32_t side, int32_t typeId, int32_t buildingId
   owner->AttachBuilding(madeId);
   // A script may destroy either building: each is looked up again afterwards.
   CallAttachScript(owner->m_scripts.m_slots[cBuildingEventScripts::ON_BUILDATTACHMENT], ownerId, madeId);
-  owner = BuildingById(ownerId);
+  owner = AIBuildingById(ownerId);
   if (owner && owner->GetBuildingType())
     CallAttachScript(owner->GetBuildingType()->m_values.scripts.m_slots[cBuildingEventScripts::ON_BUILDATTACHMENT],
                      ownerId, madeId);
-  owner = BuildingById(ownerId);
+  owner = AIBuildingById(ownerId);
   if (owner) owner->m_attachReady = 0;
-  if (!BuildingById(madeId)) return AI_BUILD_DONE;
+  if (!AIBuildingById(madeId)) return AI_BUILD_DONE;
   cCreateBuildingMessage created;
   created.kind = type->m_buildingKind;
   created.building = madeId;
@@ -322,7 +325,7 @@ AIBuildResult AIBuildByCode(int32_t side, int32_t code, int32_t* buildingId) {
 
 AIBuildResult AIUpgradeBuilding(int32_t side, int32_t buildingId, int32_t ruleIndex) {
   if (!SideExists(side)) return AI_BUILD_FAILED;
-  cBuildingInstance* building = BuildingById(buildingId);
+  cBuildingInstance* building = AIBuildingById(buildingId);
   if (!building || building->m_side != side) return AI_BUILD_NO_OWNER;
   const cBuilding* type = building->GetBuildingType();
   const cUpgradeRule* rule = type && ruleIndex >= 0 && ruleIndex <= INT16_MAX

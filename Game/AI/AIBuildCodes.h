@@ -42,6 +42,10 @@ enum AIBuildResult : int32_t {
 // The portal types the codes 3 to 5 build.
 constexpr int16_t kAIPortalTypes[3] = {2141, 2142, 2143};
 
+// The building with that instance id; null for none or another kind of object.
+cBuildingInstance* AIBuildingById(int32_t id);
+// The building type with that id; null for none or a type of another kind.
+const cBuilding* AIBuildingType(int32_t typeId);
 // -1 without a building or for a code without a type.
 int16_t GetAIBuildCodeTypeId(const cBuildingInstance* building, int32_t code);
 int32_t CountAttachedByCode(int32_t code, int32_t buildingId);
@@ -60,6 +64,8 @@ GridPos FindAttachmentPlacement(const cBuildingInstance* building, const cBuildi
 // offset turned by its heading (against it when the type is no front attachment); the building's
 // own cell for a zero offset or a target off the map.
 GridPos AttachmentCentre(GridPos cell, int32_t radius, int32_t offsetX, int32_t offsetY, double heading, bool front);
+// That centre for the building and the attachment type.
+GridPos AttachmentCentreOf(const cBuildingInstance& building, const cBuilding& type);
 // The ring search alone, around a centre cell.
 GridPos SearchAttachmentRings(GridPos centre, const cBuilding* type);
 

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Engine/ilib/VectorDynArray.h"
+#include "Game/AI/AIAttachments.h"
 #include "Game/GameData/cResourceAmounts.h"
 
 class cAIPlayer;
+class cBuildingInstance;
 
 // The taskforce slot that asked for an item, named by its base's building id and the slot's
 // index, so a base lost in the meantime is simply not found.
@@ -34,11 +37,27 @@ struct AIQueueEntry {
 class AIBuildingManager {
 public:
   enum { kPriorities = 3, kMaxEntries = 20, kLookedAtBelowTop = 4, kUpgradeCode = 18 };
+  // The pace of the planning pass and of the upgrade choice, in game ms; the sides' first passes
+  // lie this far apart per side index, so they do not all plan in the same frame.
+  enum { kPlanInterval = 1150, kUpgradeInterval = 3000, kSideSpread = 20 };
 
   explicit AIBuildingManager(cAIPlayer* owner);
 
-  // The planning pass, on its own interval.
+  // The planning pass, on its own interval: the race's planner, then the upgrade choice.
   void ProcessLoop();
+  // The build requests of this pass for a demon side and for a mortal side.
+  void PlanDemonBuildings();
+  void PlanMortalBuildings();
+  // Too little of the race's base resource left uncommitted to spend on attachments.
+  bool IsShortOfBaseResource() const;
+  // At most one building upgrade per interval: sent at once when affordable, else queued for a
+  // forced village.
+  void PlanUpgrades(bool demon);
+  // Queues the best of the candidates whose building can take it and has a site for it; the
+  // list is consumed. False when none was queued.
+  bool ChooseAttachment(std::vector<AttachCandidate>& candidates);
+  // Checks the building and a site, then queues the attachment.
+  bool QueueAttachment(const AttachCandidate& candidate);
   // The AI queue's step: the side's army count refreshed, then one pass.
   void QueueStep();
 
@@ -63,11 +82,25 @@ public:
   VectorDynArray<AIQueueEntry> m_queue[kPriorities];
   cResourceAmounts m_committed;
   int32_t m_armyCount = 0;
+  int32_t m_lastPlanTime = -1;
+  int32_t m_nextUpgradeCheck = -1;
   cAIPlayer* m_owner;  // not owned
 
 private:
+  struct UpgradeCandidate {
+    cBuildingInstance* building;
+    int16_t rule;
+    bool forced;
+  };
+  // Gathers the attachment candidates of the side's eligible buildings and queues one; the
+  // mortal planner leaves out the first eligible city (its main city grows by the fixed rules).
+  void PlanAttachments(bool skipFirstCity);
   bool Append(int32_t priority, const AIQueueEntry& entry);
   void Remove(int32_t priority, int32_t index, bool forget);
   cResourceAmounts SideStock() const;
   int32_t Side() const;
+
+  // Kept from pass to pass so a pass allocates nothing once they have grown.
+  std::vector<AttachCandidate> m_candidates;
+  std::vector<UpgradeCandidate> m_upgradeCandidates;
 };
