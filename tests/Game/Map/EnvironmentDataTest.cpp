@@ -34,7 +34,7 @@ TEST_F(EnvironmentDataTest, ThePresetsNameSkiesAndSoundsOfTheGameFolder) {
   win32::ClearPathCache();
   const cSkyManager* skies = cSkyManager::GetInstance();
   const cEnvSoundManager* sounds = cEnvSoundManager::GetInstance();
-  ASSERT_EQ(skies->m_presets.size(), 4u);
+  ASSERT_EQ(skies->m_presets.size(), 5u);
   for (const SkyPreset& p : skies->m_presets) {
     const std::string day = std::string("Assets\\Ardune\\Sky\\") + p.file.GetText() + ".day";
     EXPECT_TRUE(Util::file_exists(day.c_str())) << day;
