@@ -70,7 +70,8 @@ void cAIPlayer::RefreshBases() {
       ++it;
   }
   ailists::ForEachBuildingOf(m_side, [&](cBuildingInstance& building) {
-    if (building.m_alive && IsBaseKind(building.m_kind) && m_bases.find(building.m_id) == m_bases.end())
+    if (building.m_alive && building.m_side == m_side && IsBaseKind(building.m_kind) &&
+        m_bases.find(building.m_id) == m_bases.end())
       m_bases.emplace(building.m_id, CreateAIBase(*this, building.m_id));
   });
 }
