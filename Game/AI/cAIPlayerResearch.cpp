@@ -10,6 +10,7 @@
 #include "Game/GameData/cTechManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Rules/SpellManager.h"
+#include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
@@ -173,7 +174,7 @@ int32_t cAIPlayer::GetPortalLevel() const {
   const cGameSide* side = cGameScenarioData::HasInstance()
                               ? cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(m_side))
                               : nullptr;
-  if (!side || side->m_race != cSide::kDemon) return 0;
+  if (!side || !cStatisticsManager::HasInstance() || !cStatisticsManager::IsDemonSide(m_side)) return 0;
   int32_t level = 0;
   ailists::ForEachBuildingOf(m_side, [&](cBuildingInstance& portal) {
     if (level != 0 || portal.m_kind != BK_PORTAL) return;
