@@ -3,8 +3,12 @@
 // the AI queue, the base's step phase, new armies into the slots' taskforces and the resignation
 // when the last base falls.
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "../Armies/ArmyFixture.h"
+#include "Framework/Base/cFile.h"
+#include "Framework/Base/cLogger.h"
 #include "Game/AI/AIBase.h"
 #include "Game/AI/SideManager.h"
 #include "Game/AI/UnitRanking.h"
@@ -15,6 +19,7 @@
 #include "Game/Objects/cCityInstance.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cObjectListener.h"
+#include "Game/Objects/cObjectSettings.h"
 #include "Game/Objects/cVillageInstance.h"
 
 namespace {
@@ -43,6 +48,28 @@ public:
   void NoticePosted(const char* text, const GridPos*) override { texts.push_back(text); }
   std::vector<std::string> texts;
 };
+
+// Settings at a debug level of the test's choosing, in effect while they live.
+class DebugSettings : public cObjectSettings {
+public:
+  explicit DebugSettings(int32_t level) : m_level(level) { cObjectSettings::Register(this); }
+  ~DebugSettings() { cObjectSettings::Unregister(this); }
+  int32_t GetBuildingVisibility() const override { return 0; }
+  bool ShowsBlood() const override { return false; }
+  int32_t GetAiDebugLevel() const override { return m_level; }
+
+private:
+  int32_t m_level;
+};
+
+// A file's whole text; empty when it cannot be read.
+std::string FileText(const std::string& path) {
+  cFile file;
+  if (!file.Open(path.c_str(), kFileRead)) return std::string();
+  std::string text(static_cast<size_t>(std::max(file.GetSize(), 0)), '\0');
+  text.resize(static_cast<size_t>(std::max(file.Read(&text[0], static_cast<int32_t>(text.size())), 0)));
+  return text;
+}
 
 class AIBaseTest : public ArmyFixture {
 protected:
@@ -168,6 +195,48 @@ TEST_F(AIBaseTest, ABaseRanksTheTypesItAndItsAttachmentsOfferAndNothingWithoutOp
   for (ProductionOption& option : town->m_productionOptions[0][0]) option.limit = 0.0f;
   for (ProductionOption& option : other->m_productionOptions[0][0]) option.limit = 0.0f;
   EXPECT_TRUE(RankAttackUnits(town->m_id, nullptr).empty());
+}
+
+TEST_F(AIBaseTest, AtDebugLevelOneARankingIsWrittenToTheLogFolderUnlessTheBaseOffersNothing) {
+  char home[] = "/tmp/qm_ranksXXXXXX";
+  ASSERT_NE(mkdtemp(home), nullptr);
+  setenv("QUELMARCH_HOME", home, 1);
+  DebugSettings settings(1);
+  cCityInstance* town = PlacedTown();
+  const int16_t fighter = static_cast<int16_t>(OfferedTypes(town)[0]);
+  OnlyFighter(town, fighter);  // armor 2, combat 2, damage 2: 7
+  const std::string folder = GetLogFolder("Quelmarch");
+  const std::string attack = folder + "\\attackranks" + std::to_string(town->m_id) + ".txt";
+  const std::string defence = folder + "\\defranks" + std::to_string(town->m_id) + ".txt";
+  RankAttackUnits(town->m_id, nullptr);
+  EXPECT_EQ(FileText(attack), std::string(Type(fighter)->m_name.GetText()) + " has normalized rank 7(1)\n");
+  RankAttackUnitsPerCost(town->m_id, nullptr);
+  EXPECT_NE(FileText(attack).find(" has normalized rank(cp) "), std::string::npos) << "the same file, written anew";
+  for (ProductionOption& option : town->m_productionOptions[0][0]) option.limit = 0.0f;
+  EXPECT_TRUE(RankDefenceUnits(town->m_id).empty());
+  EXPECT_EQ(FileText(defence), "") << "no candidates, no file";
+  unsetenv("QUELMARCH_HOME");
+}
+
+TEST_F(AIBaseTest, TheDebugLinesReadAsTheToolsExpect) {
+  EXPECT_EQ(PrintResourceAmounts(cResourceAmounts(10, 20, 0, 0, 0, 0)), "{Food:10 Gold:20}");
+  EXPECT_EQ(PrintResourceAmounts(cResourceAmounts(0, 0, 2.5f, 1, 0, 3)), "{Rep:2.5 Blood:1 Stone:3}");
+  EXPECT_EQ(PrintResourceAmounts(cResourceAmounts()), "{}");
+  SetStats(1, 5, 3, 4);
+  const std::string name = Type(1)->m_name.GetText();
+  EXPECT_EQ(SlotBuildingLine(AI_SLOT_ATTACK, 7, 1, 0.5f, 3),
+            "DEBUG: AI base7 building " + name + " with value 13.5(0.5) (currently taskforce has 3 units)");
+  EXPECT_EQ(
+      SlotBuildingLine(AI_SLOT_DEFENCE, 7, 1, 0.25f, 0),
+      "DEBUG: AI base7 building defense unit " + name + " with def value 9(0.25) (currently taskforce has 0 units)");
+  EXPECT_EQ(SlotWantedLine(AI_SLOT_DIPLOMATIC, 7, 1, 0.5f, 2, cResourceAmounts(10, 20, 0, 0, 0, 0)),
+            "DEBUG: AI base7 wanted to build " + name +
+                " with value 0.5 (currently taskforce has 2 units) but couldnt afford it (current taskforce money pool "
+                "{Food:10 Gold:20})");
+  EXPECT_EQ(SlotWantedLine(AI_SLOT_DEFENCE, 7, 1, 0.5f, 2, cResourceAmounts()),
+            "DEBUG: AI base7 wanted to build def unit" + name +
+                " with def value 9(0.5) (currently taskforce has 2 units) but couldnt afford it (current taskforce "
+                "money pool {})");
 }
 
 TEST_F(AIBaseTest, TheSlotsPoolsFillByLevelAndBiasAndAVillageHalvesTheAttack) {
