@@ -343,6 +343,58 @@ TEST_F(AIBaseTest, AnUnaffordableAttackTypeIsRememberedAndAFullQueueLeavesTheSlo
   EXPECT_FLOAT_EQ(slot.pool.m_amount.m_amount[1], 500);
 }
 
+TEST_F(AIBaseTest, HarderLevelsLeanTheDemonstoneDrawToTheFirstEntries) {
+  cCityInstance* town = PlacedTown();
+  std::vector<int32_t> offered = OfferedTypes(town);
+  ASSERT_GE(offered.size(), 3u);
+  for (int32_t id : offered) SetStats(static_cast<int16_t>(id), 1, 1, 1);
+  std::vector<int32_t> drainers(offered.begin(), offered.begin() + 3);
+  for (int32_t id : drainers) Type(static_cast<int16_t>(id))->m_stats.m_class = 0x400;
+  std::sort(drainers.rbegin(), drainers.rend());  // equal scores: the higher id first
+  for (ProductionOption& option : town->m_productionOptions[0][0]) option.cost = cResourceAmounts(0, 1, 0, 0, 0, 0);
+  struct Case {
+    int32_t level;
+    int32_t picked;  // index among the drainers
+  };
+  for (const Case& c : {Case{1, 1}, Case{4, 0}}) {
+    SCOPED_TRACE(c.level);
+    Side()->m_aiLevel = c.level;
+    AIBase base = CreateAIBase(*player, town->m_id);
+    AITaskforceSlot& slot = base.slots[AI_SLOT_DEMONSTONE];
+    slot.storedDraw = 0.5f;  // 0.5 - 0.3 at level 4
+    RunSlotBuildingStep(*player, town->m_id, slot);
+    EXPECT_EQ(slot.orderedType, drainers[static_cast<size_t>(c.picked)]);
+  }
+}
+
+TEST_F(AIBaseTest, TheDiplomaticSlotTriesTheNextEntryItCanPayFor) {
+  cCityInstance* town = PlacedTown();
+  const std::vector<int32_t> offered = OfferedTypes(town);
+  ASSERT_GE(offered.size(), 2u);
+  for (int32_t id : offered) SetStats(static_cast<int16_t>(id), 1, 1, 1);
+  const int16_t envoy = static_cast<int16_t>(offered[0]), herald = static_cast<int16_t>(offered[1]);
+  Type(envoy)->m_stats.m_class = CLASS_DIPLOMATIC_UNIT;
+  Type(envoy)->m_canThreatAssess = 1;  // 100: first
+  Type(herald)->m_stats.m_class = CLASS_DIPLOMATIC_UNIT;
+  Type(herald)->m_canThreatAssess = 0;  // 80
+  for (ProductionOption& option : town->m_productionOptions[0][0])
+    option.cost = cResourceAmounts(0, option.id == envoy ? 5000.0f : 10.0f, 0, 0, 0, 0);
+  AIBase base = CreateAIBase(*player, town->m_id);
+  AITaskforceSlot& slot = base.slots[AI_SLOT_DIPLOMATIC];
+  slot.storedDraw = 0.01f;
+  RunSlotBuildingStep(*player, town->m_id, slot);
+  EXPECT_EQ(slot.orderedType, herald);
+  ASSERT_EQ(player->m_buildings.GetList(1).size(), 1);
+  EXPECT_FALSE(player->m_buildings.GetList(1)[0].requester.IsSet()) << "only the attack slot names itself";
+
+  // Nothing affordable: nothing ordered.
+  for (ProductionOption& option : town->m_productionOptions[0][0]) option.cost = cResourceAmounts(0, 5000, 0, 0, 0, 0);
+  slot.orderedType = -1;
+  RunSlotBuildingStep(*player, town->m_id, slot);
+  EXPECT_EQ(slot.orderedType, -1);
+  EXPECT_EQ(player->m_buildings.GetList(1).size(), 1);
+}
+
 TEST_F(AIBaseTest, ABaseStepsOnThePhaseOfItsIdsLastDigit) {
   AIBase base = CreateAIBase(*player, 12345);
   base.baseId = 12345;
@@ -357,7 +409,7 @@ TEST_F(AIBaseTest, ABaseStepsOnThePhaseOfItsIdsLastDigit) {
 TEST_F(AIBaseTest, NewArmiesJoinTheSlotThatOrderedThemOrTheAttackAndDiplomaticSlots) {
   cCityInstance* town = PlacedTown(20, 20);
   cCityInstance* far = PlacedTown(50, 50);
-  player->UpdateBases();
+  player->RefreshBases();
   ASSERT_EQ(player->m_bases.size(), 2u);
   AIBase& base = player->m_bases[town->m_id];
   base.slots[AI_SLOT_DEFENCE].orderedType = 1;
@@ -371,6 +423,7 @@ TEST_F(AIBaseTest, NewArmiesJoinTheSlotThatOrderedThemOrTheAttackAndDiplomaticSl
   ASSERT_NE(defence, nullptr);
   EXPECT_EQ(defence->m_kind, AI_TASKFORCE_DEFENCE);
   EXPECT_EQ(ordered->GetTaskforceId(), defence->m_id);
+  EXPECT_EQ(defence->GetBase(), town->m_id);
 
   cArmyInstance* diplomat = PlacedArmy(kSide, 22, 23);
   diplomat->m_taskforceId = -1;
@@ -384,6 +437,10 @@ TEST_F(AIBaseTest, NewArmiesJoinTheSlotThatOrderedThemOrTheAttackAndDiplomaticSl
   other->m_stats.m_class = 0;
   player->AssignNewArmy(other);
   EXPECT_EQ(other->GetTaskforceId(), player->m_bases[far->m_id].slots[AI_SLOT_ATTACK].taskforceId);
+
+  // A deleted taskforce leaves its slot free for a new one.
+  player->ForgetTaskforce(base.slots[AI_SLOT_DEFENCE].taskforceId);
+  EXPECT_EQ(base.slots[AI_SLOT_DEFENCE].taskforceId, -1);
 
   for (int kept = 0; kept < 2; ++kept) {
     cArmyInstance* excluded = PlacedArmy(kSide, 22, 24 + kept);
