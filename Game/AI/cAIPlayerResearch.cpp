@@ -26,7 +26,7 @@ struct Decision {
 };
 
 struct Standing {
-  float food = 0, blood = 0, stone = 0;
+  const float* stock = nullptr;
   int32_t portal = 0;  // E
   int32_t armies = 0;  // F
   int32_t realm = 0;
@@ -40,18 +40,34 @@ bool Is(const char* name, const char* row) { return std::strcmp(name, row) == 0;
 
 Decision Row(bool wanted, float weight) { return Decision{true, wanted, weight}; }
 
-Decision MortalTech(const char* n, float food) {
-  struct Plow {
-    const char* name;
-    float below, divisor;
-  };
-  static const Plow kPlows[] = {{"all_plow1", 100, 200},
-                                {"all_plow2", 120, 280},
-                                {"all_plow3", 140, 380},
-                                {"all_plow4", 160, 480},
-                                {"all_plow5", 200, 580}};
-  for (const Plow& plow : kPlows)
-    if (Is(n, plow.name)) return Row(food < plow.below, (plow.below - food) / plow.divisor);
+// A row wanted while a stock is below a mark; its weight the shortfall over the divisor, or the
+// plain 0.05 without one.
+struct Threshold {
+  const char* name;
+  int32_t resource;
+  float below, divisor;
+};
+
+template <size_t N>
+bool MatchThreshold(const Threshold (&rows)[N], const char* n, const float* stock, Decision* out) {
+  for (const Threshold& row : rows) {
+    if (!Is(n, row.name)) continue;
+    const float amount = stock[row.resource];
+    *out = Row(amount<row.below, row.divisor> 0 ? (row.below - amount) / row.divisor : 0.05f);
+    return true;
+  }
+  return false;
+}
+
+Decision MortalTech(const char* n, const float* stock) {
+  enum { F = cResourceAmounts::FOOD };
+  static const Threshold kPlows[] = {{"all_plow1", F, 100, 200},
+                                     {"all_plow2", F, 120, 280},
+                                     {"all_plow3", F, 140, 380},
+                                     {"all_plow4", F, 160, 480},
+                                     {"all_plow5", F, 200, 580}};
+  Decision plow;
+  if (MatchThreshold(kPlows, n, stock, &plow)) return plow;
   struct Fixed {
     const char* name;
     bool wanted;
@@ -114,18 +130,14 @@ Decision MortalSpell(const char* n, cAIPlayer& player) {
 }
 
 Decision DemonTech(const char* n, const Standing& s, cAIPlayer& player) {
-  struct Stock {
-    const char* name;
-    bool blood;
-    float below;
-  };
-  static const Stock kStocks[] = {{"blood_excess1", true, 100},  {"blood_excess2", true, 120},
-                                  {"blood_excess3", true, 140},  {"blood_excess4", true, 160},
-                                  {"blood_excess5", true, 200},  {"stone_excess1", false, 300},
-                                  {"stone_excess2", false, 200}, {"stone_excess3", false, 200},
-                                  {"stone_excess4", false, 200}, {"stone_excess5", false, 200}};
-  for (const Stock& row : kStocks)
-    if (Is(n, row.name)) return Row((row.blood ? s.blood : s.stone) < row.below, 0.05f);
+  enum { B = cResourceAmounts::BLOOD, S = cResourceAmounts::STONE };
+  static const Threshold kStocks[] = {{"blood_excess1", B, 100, 0}, {"blood_excess2", B, 120, 0},
+                                      {"blood_excess3", B, 140, 0}, {"blood_excess4", B, 160, 0},
+                                      {"blood_excess5", B, 200, 0}, {"stone_excess1", S, 300, 0},
+                                      {"stone_excess2", S, 200, 0}, {"stone_excess3", S, 200, 0},
+                                      {"stone_excess4", S, 200, 0}, {"stone_excess5", S, 200, 0}};
+  Decision excess;
+  if (MatchThreshold(kStocks, n, s.stock, &excess)) return excess;
   static const char* const kSummons[] = {"demonicsummons1", "demonicsummons2", "demonicsummons3", "demonicsummons4",
                                          "demonicsummons5"};
   for (int32_t level = 1; level <= 5; ++level)
@@ -198,9 +210,7 @@ void cAIPlayer::ChooseResearch(int32_t baseId, AIBase& base) {
   const bool demon = side->m_race == cSide::kDemon;
   const cResourceAmounts stock = side->m_resources;
   Standing standing;
-  standing.food = stock.m_amount[cResourceAmounts::FOOD];
-  standing.blood = stock.m_amount[cResourceAmounts::BLOOD];
-  standing.stone = stock.m_amount[cResourceAmounts::STONE];
+  standing.stock = stock.m_amount;
   standing.portal = GetPortalLevel();
   standing.armies = cActiveObjectInstanceManager::GetInstance()->GetArmyCount(static_cast<int16_t>(m_side));
   const cBuilding* type = building->GetBuildingType();
@@ -234,7 +244,7 @@ void cAIPlayer::ChooseResearch(int32_t baseId, AIBase& base) {
         if (!name) name = "";
         Decision decision;
         if (kind == kTechKind)
-          decision = demon ? DemonTech(name, standing, *this) : MortalTech(name, standing.food);
+          decision = demon ? DemonTech(name, standing, *this) : MortalTech(name, standing.stock);
         else if (!demon)
           decision = MortalSpell(name, *this);
         const float weight = decision.weight * factor;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../Armies/ArmyFixture.h"
+#include "../Objects/NoticeLog.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cLogger.h"
 #include "Game/AI/AIBase.h"
@@ -40,14 +41,6 @@ void SetStats(int16_t id, int16_t armor, int16_t combat, int16_t damage, int16_t
   s.m_flags = flags;
   s.m_class = classWord;
 }
-
-class NoticeLog : public cObjectListener {
-public:
-  NoticeLog() { cObjectListeners::Add(this); }
-  ~NoticeLog() override { cObjectListeners::Remove(this); }
-  void NoticePosted(const char* text, const GridPos*) override { texts.push_back(text); }
-  std::vector<std::string> texts;
-};
 
 // Settings at a debug level of the test's choosing, in effect while they live.
 class DebugSettings : public cObjectSettings {
