@@ -6,6 +6,8 @@
 #include "Game/GameData/cTech.h"
 #include "Game/GameData/cTechManager.h"
 #include "Game/Objects/cCityInstance.h"
+#include "Game/Objects/cLairInstance.h"
+#include "Game/Objects/cPortalInstance.h"
 
 namespace {
 
@@ -141,6 +143,24 @@ TEST_F(ResearchTest, AMortalBasePaysFromItsPoolAndADemonBaseAlsoFromItsStock) {
   EXPECT_EQ(Chosen(), TechId("strange_lore"));
   EXPECT_FLOAT_EQ(player->m_buildings.GetList(1)[0].cost.m_amount[cResourceAmounts::BLOOD], 10.0f);
   EXPECT_EQ(player->GetPortalLevel(), 0) << "a side without an upgraded portal";
+}
+
+TEST_F(ResearchTest, ADemonSidesPortalLevelComesFromItsFirstUpgradedPortal) {
+  Side()->m_race = cSide::kDemon;
+  cStatisticsManager::RefreshRaceFlags();
+  cLairInstance* lair = Table()->CreateLair(2000, kSide, 1);  // its main portal is 2140
+  ASSERT_TRUE(lair && lair->PlaceAt(10, 40));
+  cPortalInstance* portal = Table()->CreatePortal(2140, kSide, 1);
+  ASSERT_TRUE(portal && portal->PlaceAt(10, 50));
+  portal->m_parent = lair->m_id;
+  EXPECT_EQ(player->GetPortalLevel(), 0) << "the lair's own main portal is no upgrade";
+  cPortalInstance* gate = Table()->CreatePortal(2141, kSide, 1);
+  ASSERT_TRUE(gate && gate->PlaceAt(20, 50));
+  gate->m_parent = lair->m_id;
+  EXPECT_EQ(player->GetPortalLevel(), 2);
+  Side()->m_race = cSide::kMortal;
+  cStatisticsManager::RefreshRaceFlags();
+  EXPECT_EQ(player->GetPortalLevel(), 0) << "a mortal side";
 }
 
 }  // namespace
