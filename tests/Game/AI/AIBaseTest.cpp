@@ -4,6 +4,7 @@
 // when the last base falls.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "../Armies/ArmyFixture.h"
@@ -209,6 +210,7 @@ TEST_F(AIBaseTest, AtDebugLevelOneARankingIsWrittenToTheLogFolderUnlessTheBaseOf
   EXPECT_TRUE(RankDefenceUnits(town->m_id).empty());
   EXPECT_EQ(FileText(defence), "") << "no candidates, no file";
   unsetenv("QUELMARCH_HOME");
+  std::filesystem::remove_all(home);
 }
 
 TEST_F(AIBaseTest, TheDebugLinesReadAsTheToolsExpect) {
