@@ -1,6 +1,27 @@
 #include "Game/AI/cAIMilitaryManager.h"
 
+#include <new>
+
+#include "Game/AI/cAITaskforce.h"
+
+cAIMilitaryManager::cAIMilitaryManager(cAIPlayer* owner) : m_owner(owner) {}
+
+cAIMilitaryManager::~cAIMilitaryManager() = default;
+
 // Not built yet: the military manager's taskforce updates and plans
 void cAIMilitaryManager::Update() {}
-// Not built yet: the military manager's taskforce table; no taskforce exists
-cAITaskforce* cAIMilitaryManager::GetTaskforce(int32_t) const { return nullptr; }
+
+cAITaskforce* cAIMilitaryManager::GetTaskforce(int32_t id) const {
+  if (id < 0) return nullptr;
+  for (const std::unique_ptr<cAITaskforce>& taskforce : m_taskforces)
+    if (taskforce->m_id == id) return taskforce.get();
+  return nullptr;
+}
+
+int32_t cAIMilitaryManager::CreateTaskforce(int32_t kind) {
+  if (m_nextId == INT32_MAX) return -1;
+  std::unique_ptr<cAITaskforce> taskforce(new (std::nothrow) cAITaskforce(m_nextId, kind));
+  if (!taskforce) return -1;
+  m_taskforces.push_back(std::move(taskforce));
+  return m_nextId++;
+}

@@ -183,13 +183,7 @@ void cAIPlayer::CountStoneDrainer(int16_t side, cMapObjectActiveInstance* object
   if (cAIPlayer* player = SideManager::GetAIPlayer(side)) player->OnUnitAdded(object, gained);
 }
 
-// Not built yet: the computer player's bases and their taskforce slots
-void cAIPlayer::UpdateBases() {}
 // Not built yet: the computer player's diplomacy decisions
 void cAIPlayer::ThinkDiplomacy() {}
 // Not built yet: the computer player's demonstone spells
 void cAIPlayer::ThinkDemonstoneSpells() {}
-// Not built yet: the bases' taskforce slots; a new army joins none
-void cAIPlayer::AssignNewArmy(cArmyInstance*) {}
-// Not built yet: the bases' taskforce slots; no slot holds an ordered type
-void cAIPlayer::ForgetSlotOrder(const AIRequester&, int32_t) {}

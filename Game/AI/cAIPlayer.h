@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
 #include "Engine/ilib/VectorDynArray.h"
+#include "Game/AI/AIBase.h"
 #include "Game/AI/AIBudgetManager.h"
 #include "Game/AI/AIBuildingManager.h"
 #include "Game/AI/cAIMilitaryManager.h"
@@ -15,6 +17,7 @@
 #include "Game/Map/GridPos.h"
 
 class cArmyInstance;
+class cBuildingInstance;
 class cMapObjectActiveInstance;
 
 // The bias factors scripts set: the constants' values are these indexes.
@@ -76,6 +79,31 @@ public:
   // forgets the type it ordered if that is still the type.
   void ForgetSlotOrder(const AIRequester& requester, int32_t typeId);
 
+  // The side's level, 0 easiest to 4 hardest; a stored level outside is taken as its bound.
+  int32_t GetAILevel() const;
+  // The bases (cAIPlayerBases.cpp): lost ones dropped and every lair, city and village of the
+  // side without one given a fresh record.
+  void RefreshBases();
+  // The base's research choice and its slots' steps, once per 10 s of game time on a phase of
+  // its own (the last digit of its id).
+  void StepBase(int32_t baseId, AIBase& base);
+  void StepSlot(int32_t baseId, AITaskforceSlot& slot);
+  // A deleted taskforce: the first slot holding it has none again.
+  void ForgetTaskforce(int32_t taskforceId);
+  // The base building nearest the taskforce, or the cell; null when none is left.
+  cBuildingInstance* FindNearestBase(const cAITaskforce* taskforce) const;
+  cBuildingInstance* FindNearestBase(GridPos cell, int32_t* baseId) const;
+  bool BaseHasSlot(int32_t baseId, int32_t slot) const;
+  // The side lost its last base: it resigns, or its armies leave on a last attack.
+  void CheckResignation();
+
+  // Research (cAIPlayerResearch.cpp): the best unresearched tech or spell of the base's attached
+  // buildings, queued when the base's pool (and a demon side's stock) can pay for it.
+  void ChooseResearch(int32_t baseId, AIBase& base);
+  // A demon side's portal level: 2 to 5 by its first upgraded portal; 0 for none and for a
+  // mortal side.
+  int32_t GetPortalLevel() const;
+
   // The threat and standing queries the managers and taskforces ask.
   // Whether the side's armies, queued ones included, fill its population or souls limit.
   bool IsAtPopulationLimit() const;
@@ -102,6 +130,8 @@ public:
   uint8_t m_hasAttacked = 0;
   int32_t m_startTime = kUnset;
   int32_t m_buildPlan = 2;
+  // The bases by building id, stepped in ascending order.
+  std::map<int32_t, AIBase> m_bases;
 
   // The income pool at creation: 20 of each, then food, gold, reputation, blood, souls and
   // stone per minute, up to 100.

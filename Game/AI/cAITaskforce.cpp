@@ -8,3 +8,11 @@ bool cAITaskforce::HasUnits() const { return false; }
 cArmyInstance* cAITaskforce::GetFirstUnit() const { return nullptr; }
 // Not built yet: the taskforces' answer to damage; none reacts
 bool cAITaskforce::OnUnitDamaged(cArmyInstance*, int32_t, float) { return false; }
+// Not built yet: the taskforces' unit groups; none holds a unit
+int32_t cAITaskforce::GetUnitCount() const { return 0; }
+// Not built yet: the taskforces' unit groups; none holds a unit
+int32_t cAITaskforce::CountSupportRole(int32_t) const { return 0; }
+// Not built yet: the taskforces' unit groups; no position is known
+bool cAITaskforce::GetPosition(GridPos*) const { return false; }
+// Not built yet: the attack taskforces' missions; the taskforce stays where it is
+void cAITaskforce::Launch() {}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../StoredRoundTrip.h"
+#include "../Objects/NoticeLog.h"
 #include "ArmyFixture.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Armies/cMoraleManager.h"
@@ -18,13 +19,7 @@ namespace {
 constexpr int kFinal = cObjectStats::FINAL;
 const int16_t kCity = 2020, kLair = 2000;
 
-class Notices : public cObjectListener {
-public:
-  Notices() { cObjectListeners::Add(this); }
-  ~Notices() override { cObjectListeners::Remove(this); }
-  void NoticePosted(const char* text, const GridPos*) override { texts.push_back(text); }
-  std::vector<std::string> texts;
-};
+using Notices = NoticeLog;
 
 class MoraleTest : public ArmyFixture {
 protected:

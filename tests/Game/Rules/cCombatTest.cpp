@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../Armies/ArmyFixture.h"
+#include "../Objects/NoticeLog.h"
 #include "Framework/Services/cDice.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Armies/cMoraleManager.h"
@@ -55,16 +56,6 @@ TEST(CombatTables, EachStepOfAHitByItsNumbers) {
   EXPECT_EQ(cCombatTables::Truncate(-2.9), -2);
   EXPECT_EQ(cCombatTables::Truncate(1e300), INT32_MAX);
 }
-
-// Hears the notices the objects post.
-class NoticeLog : public cObjectListener {
-public:
-  NoticeLog() { cObjectListeners::Add(this); }
-  ~NoticeLog() override { cObjectListeners::Remove(this); }
-  void NoticePosted(const char* text, const GridPos*) override { texts.push_back(text); }
-  int Count(const std::string& text) const { return static_cast<int>(std::count(texts.begin(), texts.end(), text)); }
-  std::vector<std::string> texts;
-};
 
 class CombatTest : public ArmyFixture {
 protected:
