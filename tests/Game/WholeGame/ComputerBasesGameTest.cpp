@@ -54,12 +54,27 @@ TEST(WholeGameAI, TheComputersTownBecomesABaseThatOrdersUnitsAndTakesThemIntoIts
   EXPECT_EQ(ai->m_bases.begin()->second.slots.size(), 4);
 
   // The town trains nothing until its barracks stand: the unit options are opened as a barracks
-  // would open them, and the side is given the money.
-  for (ProductionOption& option : town->m_productionOptions[town->GetRace()][0]) option.limit = 5.0f;
+  // would open them, and the side is given the money. The town works its options out again
+  // whenever an attachment of its own is built, so they are opened again in every frame.
+  const auto openUnits = [town] {
+    for (ProductionOption& option : town->m_productionOptions[town->GetRace()][0]) option.limit = 5.0f;
+  };
+  openUnits();
   for (float& amount : cGameScenarioData::GetInstance()->GetGameSide(computer)->m_resources.m_amount) amount = 5000;
   const InstanceId before = cActiveObjectInstanceManager::GetInstance()->m_highestId;
-  ASSERT_TRUE(game.RunUntil([&] { return AnySlotOrdered(*ai); }, 3000)) << "no slot ordered a unit";
-  ASSERT_TRUE(game.RunUntil([&] { return NewArmyInATaskforce(*ai, before); }, 20000))
+  ASSERT_TRUE(game.RunUntil(
+      [&] {
+        openUnits();
+        return AnySlotOrdered(*ai);
+      },
+      3000))
+      << "no slot ordered a unit";
+  ASSERT_TRUE(game.RunUntil(
+      [&] {
+        openUnits();
+        return NewArmyInATaskforce(*ai, before);
+      },
+      20000))
       << "no unit the town made joined a taskforce";
   game.Stop();
 }
