@@ -13,7 +13,11 @@
 #include "Game/GameData/cBuilding.h"
 #include "Game/GameData/cUpgradeRule.h"
 #include "Game/Hud/cNotificationPanel.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/Hud/cFloatingText.h"
 #include "Game/HudCommand/CommandActions.h"
+#include "Game/HudCommand/CommandMessages.h"
+#include "Game/Rules/SpellManager.h"
 #include "Game/HudCommand/CommandTooltips.h"
 #include "Game/HudCommand/cCommandPanel.h"
 #include "Game/InGame/cPromoteBoxMenu.h"
@@ -305,6 +309,141 @@ TEST_F(CommandPanelGame, UpgradeAndDestroyAskFirst) {
   ASSERT_TRUE(game.RunFrames(2));
   const cMapObjectActiveInstance* after = cActiveObjectInstanceManager::GetInstance()->GetObject(strongholdId);
   EXPECT_TRUE(!after || !after->m_alive);
+}
+
+// The upgrade choice among three rules, and what the tooltips say about the commands.
+TEST_F(CommandPanelGame, TheUpgradeChoiceAndTheTooltips) {
+  cBuildingInstance* town = game.StartBuilding();
+  cGameSide* side = game.LocalSide();
+  side->m_resources.m_amount[cResourceAmounts::GOLD] = 5000.0f;
+  side->m_resources.m_amount[cResourceAmounts::STONE] = 500.0f;
+  cBuilding* type = dynamic_cast<cBuilding*>(town->m_type);
+  std::vector<cUpgradeRule> rules(3, type->m_upgradeRules[0]);
+  // Each names a target of its own: a rule repeating the one before it is dropped.
+  rules[1].targets[0] = 2030;
+  rules[2].targets[0] = 2031;
+  rules[1].action = UPGRADE_FORTIFY;
+  rules[1].cost = cResourceAmounts(0.0f, 100000.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+  rules[2].action = UPGRADE_POPULATE;
+  rules[2].cost = cResourceAmounts();
+  for (int i = 0; i < 3; ++i) rules[i].index = i;
+  SetRules(type, rules);
+  SelectBuilding(game, town);
+  ASSERT_EQ(Panel()->m_slotCommand[2], CMD_UPGRADE);
+  EXPECT_EQ(Panel()->ButtonInSlot(2)->m_enabled, 1) << "two or more rules open the choice, paid or not";
+  ClickSlot(game, 2);
+  ASSERT_EQ(Panel()->m_upgradeChoiceMode, 1);
+  EXPECT_EQ(VisibleSlots(), (1 << 0) | (1 << 3) | (1 << 6) | (1 << 8));
+  EXPECT_EQ(Panel()->m_slotCommand[8], CMD_BACK);
+  EXPECT_EQ(Panel()->ButtonInSlot(0)->m_enabled, 1);
+  EXPECT_EQ(Panel()->ButtonInSlot(3)->m_enabled, 0) << "a rule the side cannot pay";
+  EXPECT_EQ(Panel()->ButtonInSlot(6)->m_enabled, 1);
+
+  // The fortify rule's help names its target; the free rule shows an empty cost line.
+  const command::Tooltip fortify = command::BuildTooltip(100, 1);
+  ASSERT_EQ(fortify.size(), 3u);
+  EXPECT_EQ(fortify[0].tag, "[FORTIFY]");
+  EXPECT_TRUE(fortify[0].bold);
+  ASSERT_EQ(fortify[1].costs.size(), 1u);
+  EXPECT_EQ(fortify[1].costs[0].icon, 3);
+  EXPECT_EQ(fortify[1].costs[0].amount, 100000);
+  const cMapObject* target =
+      cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(rules[1].targets[0]));
+  EXPECT_EQ(fortify[2].text, std::string(cTextLibrary::GetInstance()->GetText("[FORTIFY_HELP]")) + " (" +
+                                 cTextLibrary::GetInstance()->GetText(target->m_text.GetText()) + ")");
+  const command::Tooltip free = command::BuildTooltip(100, 2);
+  ASSERT_EQ(free.size(), 3u);
+  EXPECT_EQ(free[0].tag, "[POPULATE]");
+  EXPECT_TRUE(free[1].costs.empty());
+  EXPECT_EQ(free[1].text, "");
+  EXPECT_EQ(free[2].tag, "[POPULATE_HELP]");
+  ClickSlot(game, 8);
+  EXPECT_EQ(Panel()->m_upgradeChoiceMode, 0);
+  EXPECT_EQ(Panel()->m_slotCommand[2], CMD_UPGRADE);
+
+  // One rule the side is short of: the missing resource is named.
+  SetRules(type, {rules[0]});
+  side->m_resources.m_amount[cResourceAmounts::GOLD] = 0.0f;
+  const command::Tooltip shortOf = command::BuildTooltip(CMD_UPGRADE, 0);
+  ASSERT_EQ(shortOf.size(), 4u);
+  EXPECT_EQ(shortOf[3].tag, "[INS_RESOURCE]");
+  EXPECT_EQ(shortOf[3].text, "Not enough gold");
+
+  // Cost items: gold and stone always, the others while fewer than three are listed.
+  struct CostCase {
+    cResourceAmounts cost;
+    std::vector<int16_t> icons;
+  };
+  const CostCase costs[] = {
+      {cResourceAmounts(1, 2, 3, 4, 5, 6), {3, 4, 1}},
+      {cResourceAmounts(1, 0, 3, 4, 5, 0), {1, 2, 6}},
+      {cResourceAmounts(7, 0, 0, 0, 0, 0), {5}},
+      {cResourceAmounts(), {}},
+  };
+  for (const CostCase& c : costs) {
+    std::vector<int16_t> icons;
+    for (const command::CostItem& item : command::CostItems(c.cost)) icons.push_back(item.icon);
+    EXPECT_EQ(icons, c.icons);
+  }
+
+  // Combat modes 0, 1, 2 are shown by the texts numbered 2, 0, 1.
+  const std::vector<cArmyInstance*> two(own.begin(), own.begin() + 2);
+  const char* const titles[] = {"[CBT2_TITLE]", "[CBT0_TITLE]", "[CBT1_TITLE]"};
+  for (int32_t mode = 0; mode < 3; ++mode) {
+    for (cArmyInstance* army : two) army->m_attackMode = mode;
+    SelectOnly(game, two);
+    EXPECT_EQ(command::BuildTooltip(CMD_COMBAT_MODE, 0)[0].tag, titles[mode]);
+  }
+
+  // A translation that asks for more than the number it is given shows nothing it should not.
+  cTextLibrary* library = cTextLibrary::GetInstance();
+  const std::string kept = library->GetText("[DEMONSTONE_HELP]");
+  library->SetText("[DEMONSTONE_HELP]", "%s%n%d");
+  EXPECT_EQ(command::BuildTooltip(CMD_DEMONSTONE, 0)[1].text, "");
+  library->SetText("[DEMONSTONE_HELP]", kept.c_str());
+
+  // A directed spell aimed at buildings: the lower help line says what to click.
+  cSpellDefinition spell;
+  spell.SetName("TestBolt");
+  spell.SpellFlags = SpellFlag_Directed | SpellFlag_TargetsBuildings;
+  const int32_t spellId = SpellManager::GetInstance()->AddSpell(spell);
+  ASSERT_GE(spellId, 0);
+  cGameInputHandler* input = cGameInputHandler::GetInstance();
+  input->m_mode = INPUT_SPELL_TARGET;
+  input->m_spellId = spellId;
+  ASSERT_TRUE(game.RunFrames(1));
+  const auto* lower = static_cast<const cFloatingText*>(Panel()->m_children[Panel()->m_lowerHelpLineIndex]);
+  EXPECT_TRUE(lower->m_visible);
+  EXPECT_STREQ(lower->m_text.GetText(), library->GetText("[DIRECTED_SPELL_TARGET_BUILDING_HELP]"));
+  input->m_mode = INPUT_NORMAL;
+}
+
+// The requests leave as the host expects them, field by field in little-endian order.
+TEST_F(CommandPanelGame, RequestsAreLaidOutForTheHost) {
+  cBuildingInstance* town = game.StartBuilding();
+  uint8_t bytes[cDestroyBuildingMessage::SIZE];
+  ASSERT_EQ(EncodeNet(command::MakeDestroyBuildingRequest(*town), bytes), cDestroyBuildingMessage::SIZE);
+  const auto le = [](std::vector<uint8_t>& out, int64_t value, int width) {
+    for (int i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  };
+  std::vector<uint8_t> expected;
+  le(expected, 1, 1);
+  le(expected, town->m_kind, 4);
+  le(expected, town->m_id, 4);
+  le(expected, town->m_parent, 4);
+  le(expected, town->m_typeId, 2);
+  le(expected, town->m_side, 2);
+  le(expected, town->m_gridPos.x, 2);
+  le(expected, town->m_gridPos.y, 2);
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + sizeof bytes), expected);
+
+  uint8_t repair[cRepairMessage::SIZE];
+  ASSERT_EQ(EncodeNet(command::MakeRepairRequest(*town, 1), repair), cRepairMessage::SIZE);
+  expected.clear();
+  le(expected, town->m_id, 4);
+  le(expected, 0, 4);  // no life added: a request
+  le(expected, 1, 1);
+  EXPECT_EQ(std::vector<uint8_t>(repair, repair + sizeof repair), expected);
 }
 
 }  // namespace
