@@ -219,52 +219,51 @@ bool BuildingSideMortal(const cBuildingInstance& building) {
   return side && side->m_race == 0;
 }
 
+// The second line of an agents' tooltip, by the building's side and kind and the agents there.
+struct AgentTexts {
+  const char* title;
+  const char* notMortal;   // the building's side is not mortal...
+  bool notMortalLairOnly;  // ...and, when set, the building is a lair
+  const char* noAgents;    // a city or village without the local side's agents
+  const char* agents;      // with n of them, formatted with n
+  const char* other;       // any other building
+};
+const AgentTexts kAmbassadors = {"[DIPLOMACY]",
+                                 "[DIPLOMACY_HELP_HUMAN2]",
+                                 false,
+                                 "[DIPLOMACY_HELP_HUMAN0]",
+                                 "[DIPLOMACY_HELP_HUMAN1]",
+                                 "[DIPLOMACY_HELP_HUMAN3]"};
+const AgentTexts kSpies = {"[ESPIONAGE]",
+                           "[ESPIONAGE_HELP_HUMAN3]",
+                           true,
+                           "[ESPIONAGE_HELP_HUMAN0]",
+                           "[ESPIONAGE_HELP_HUMAN2]",
+                           "[ESPIONAGE_HELP_HUMAN4]"};
+const AgentTexts kSuccubi = {"[ESPIONAGE_DEMON]",       "[ESPIONAGE_HELP_DEMON2]", true,
+                             "[ESPIONAGE_HELP_DEMON0]", "[ESPIONAGE_HELP_DEMON1]", "[ESPIONAGE_HELP_DEMON3]"};
+
 Tooltip AgentTooltip(bool diplomacy) {
   const cBuildingInstance* building = SelectedBuilding();
   const int16_t local = LocalSide();
   if (!building || local < 0 || local > 7) return {};
   const bool allied =
       cGameScenarioData::HasInstance() && cGameScenarioData::GetInstance()->AreAllied(local, building->m_side);
-  const bool localMortal = LocalRace() == 0;
-  const bool mortal = BuildingSideMortal(*building);
-  const bool town = building->m_kind == BK_CITY || building->m_kind == BK_VILLAGE;
-  const bool lair = building->m_kind == BK_LAIR;
   if (allied) return {Line("[DIPLOMACY]", true), Line(diplomacy ? "[NO_DIP_TEAM]" : "[NO_ESP_TEAM]")};
-  if (diplomacy) {
-    Tooltip lines{Line("[DIPLOMACY]", true)};
-    const int32_t n = building->m_ambassadorsInside[local];
-    if (!localMortal)
-      lines.push_back(Line("[DIPLOMACY_HELP_DEMON0]"));
-    else if (!mortal)
-      lines.push_back(Line("[DIPLOMACY_HELP_HUMAN2]"));
-    else if (town)
-      lines.push_back(n == 0 ? Line("[DIPLOMACY_HELP_HUMAN0]")
-                             : Formatted("[DIPLOMACY_HELP_HUMAN1]", FormatValue::Int(n)));
-    else
-      lines.push_back(Line("[DIPLOMACY_HELP_HUMAN3]"));
-    return lines;
-  }
-  if (localMortal) {
-    Tooltip lines{Line("[ESPIONAGE]", true)};
-    const int32_t n = building->m_spiesInside[local];
-    if (!mortal && lair)
-      lines.push_back(Line("[ESPIONAGE_HELP_HUMAN3]"));
-    else if (town)
-      lines.push_back(n == 0 ? Line("[ESPIONAGE_HELP_HUMAN0]")
-                             : Formatted("[ESPIONAGE_HELP_HUMAN2]", FormatValue::Int(n)));
-    else
-      lines.push_back(Line("[ESPIONAGE_HELP_HUMAN4]"));
-    return lines;
-  }
-  Tooltip lines{Line("[ESPIONAGE_DEMON]", true)};
-  const int32_t n = building->m_succubiInside[local];
-  if (!mortal && lair)
-    lines.push_back(Line("[ESPIONAGE_HELP_DEMON2]"));
+  const bool localMortal = LocalRace() == 0;
+  if (diplomacy && !localMortal) return {Line("[DIPLOMACY]", true), Line("[DIPLOMACY_HELP_DEMON0]")};
+  const AgentTexts& texts = diplomacy ? kAmbassadors : localMortal ? kSpies : kSuccubi;
+  const int32_t n = diplomacy     ? building->m_ambassadorsInside[local]
+                    : localMortal ? building->m_spiesInside[local]
+                                  : building->m_succubiInside[local];
+  const bool town = building->m_kind == BK_CITY || building->m_kind == BK_VILLAGE;
+  Tooltip lines{Line(texts.title, true)};
+  if (!BuildingSideMortal(*building) && (!texts.notMortalLairOnly || building->m_kind == BK_LAIR))
+    lines.push_back(Line(texts.notMortal));
   else if (town)
-    lines.push_back(n == 0 ? Line("[ESPIONAGE_HELP_DEMON0]")
-                           : Formatted("[ESPIONAGE_HELP_DEMON1]", FormatValue::Int(n)));
+    lines.push_back(n == 0 ? Line(texts.noAgents) : Formatted(texts.agents, FormatValue::Int(n)));
   else
-    lines.push_back(Line("[ESPIONAGE_HELP_DEMON3]"));
+    lines.push_back(Line(texts.other));
   return lines;
 }
 

@@ -242,6 +242,7 @@ cFloatingText* cCommandPanel::HelpLine(int16_t index) const {
 void cCommandPanel::SetCells(cFloatingButton* button, int16_t column, int16_t row) const {
   const int16_t x = static_cast<int16_t>(kCellSize * column), y = static_cast<int16_t>(kCellSize * row);
   const int16_t size = kButtonSize;
+  if (ShowsPiece(*button, m_buttonTexture, x, y, 0)) return;
   button->SetImage(m_buttonTexture, x, y, kCellSize, kCellSize, kImageBase, 255, 0, 0, size, size);
   button->SetImage(m_buttonTexture, static_cast<int16_t>(x + kCellSize), y, kCellSize, kCellSize, kImageHover, 255, 0,
                    0, size, size);
@@ -252,10 +253,19 @@ void cCommandPanel::SetCells(cFloatingButton* button, int16_t column, int16_t ro
 }
 
 void cCommandPanel::SetIcon(cFloatingButton* button, int16_t texture, int16_t x, int16_t y) {
+  if (ShowsPiece(*button, texture, x, y, 6)) return;
   button->SetImage(texture, x, y, kIconSize, kIconSize, kImageBase, 255, 6, 6, 38, 38);
   button->SetImage(texture, x, y, kIconSize, kIconSize, kImageHover, 255, 2, 2, 46, 46);
   button->SetImage(texture, x, y, kIconSize, kIconSize, kImagePressed, 255, 6, 6, 38, 38);
   button->SetImage(texture, x, y, kIconSize, kIconSize, kImageDisabled, 120, 2, 2, 46, 46);
+}
+
+// Every rebuild lays the buttons out anew: a picture already shown is kept, so that a rebuild
+// with an unchanged selection replaces no image records.
+bool cCommandPanel::ShowsPiece(const cFloatingButton& button, int16_t texture, int16_t x, int16_t y, int16_t destX) {
+  if (button.m_images.size() == 0) return false;
+  const cFloatingImage& shown = button.m_images[0];
+  return shown.texture == texture && shown.sourceX == x && shown.sourceY == y && shown.destX == destX;
 }
 
 cFloatingButton* cCommandPanel::Place(int slot, int32_t command, int16_t column, int16_t row, bool enabled) {
@@ -311,33 +321,36 @@ void cCommandPanel::LayoutArmies() {
   LayoutSpellOrCombatMode();
 }
 
-void cCommandPanel::LayoutAttitudeButton() {
+bool cCommandPanel::OwnArmiesSelected() {
   const cArmyInstance* first = command::FirstSelectedArmy();
-  if (!first || first->m_side != command::LocalSide()) return;
-  m_commonAttitude = command::CommonAttitude();
-  const int16_t row = static_cast<int16_t>(m_commonAttitude < 0 ? 8 : m_commonAttitude + 4);
-  cFloatingButton* button = Place(0, CMD_ATTITUDE, RaceColumn(m_race, 4), row, true);
+  return first && first->m_side == command::LocalSide();
+}
+
+void cCommandPanel::PlaceCycleButton(int slot, int32_t type, int16_t row, FloatingHoverCallback hover) {
+  cFloatingButton* button = Place(slot, type, RaceColumn(m_race, 4), row, true);
+  // A button under the mouse shows its new tooltip at once.
   if (button && button->m_mouseState != kStateIdle) {
     command::HideTooltip();
-    command::OnAttitudeHover(button->m_id, 1);
+    hover(button->m_id, 1);
   }
+}
+
+void cCommandPanel::LayoutAttitudeButton() {
+  if (!OwnArmiesSelected()) return;
+  m_commonAttitude = command::CommonAttitude();
+  PlaceCycleButton(0, CMD_ATTITUDE, static_cast<int16_t>(m_commonAttitude < 0 ? 8 : m_commonAttitude + 4),
+                   command::OnAttitudeHover);
 }
 
 void cCommandPanel::LayoutCombatModeButton() {
-  const cArmyInstance* first = command::FirstSelectedArmy();
-  if (!first || first->m_side != command::LocalSide() || m_slotCommand[6] == CMD_SPELL) return;
+  if (!OwnArmiesSelected() || m_slotCommand[6] == CMD_SPELL) return;
   m_commonCombatMode = command::CommonCombatMode();
-  const int16_t row = static_cast<int16_t>(m_commonCombatMode < 0 ? 3 : m_commonCombatMode);
-  cFloatingButton* button = Place(6, CMD_COMBAT_MODE, RaceColumn(m_race, 4), row, true);
-  if (button && button->m_mouseState != kStateIdle) {
-    command::HideTooltip();
-    command::OnCombatModeHover(button->m_id, 1);
-  }
+  PlaceCycleButton(6, CMD_COMBAT_MODE, static_cast<int16_t>(m_commonCombatMode < 0 ? 3 : m_commonCombatMode),
+                   command::OnCombatModeHover);
 }
 
 void cCommandPanel::LayoutPromoteButton() {
-  const cArmyInstance* first = command::FirstSelectedArmy();
-  if (!first || first->m_side != command::LocalSide()) return;
+  if (!OwnArmiesSelected()) return;
   const bool mortal = m_race == 0;
   Place(4, CMD_PROMOTE, mortal ? 0 : 16, mortal ? 1 : 9, command::PromoteEnabled());
 }

@@ -124,9 +124,15 @@ private:
   void SetCells(cFloatingButton* button, int16_t column, int16_t row) const;
   // A 64 x 64 icon drawn as the spell and upgrade-choice buttons draw it.
   static void SetIcon(cFloatingButton* button, int16_t texture, int16_t x, int16_t y);
+  // Whether the button's normal picture is already that piece of the texture.
+  static bool ShowsPiece(const cFloatingButton& button, int16_t texture, int16_t x, int16_t y, int16_t destX);
   // Puts a command in a slot: its pictures, visibility, enabled state and callbacks.
   cFloatingButton* Place(int slot, int32_t command, int16_t column, int16_t row, bool enabled);
   void LayoutSpellOrCombatMode();
+  // The first selected army belongs to the local side: its commands are the player's.
+  static bool OwnArmiesSelected();
+  // The attitude and combat-mode buttons, which cycle through their values.
+  void PlaceCycleButton(int slot, int32_t type, int16_t row, FloatingHoverCallback hover);
 };
 
 // The row-major position (0..7) to grid slot order in which the upgrade choice fills the grid.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Framework/Text/cTextLibrary.h"
@@ -12,6 +13,7 @@
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cBuilding.h"
 #include "Game/GameData/cUpgradeRule.h"
+#include "Game/GameData/cVillage.h"
 #include "Game/Hud/cNotificationPanel.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Hud/cFloatingText.h"
@@ -28,6 +30,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameSide.h"
+#include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/WholeGame/GameDriver.h"
 
@@ -42,6 +45,11 @@ void ClickSlot(GameDriver& game, int slot) {
 }
 
 cCommandPanel* Panel() { return cCommandPanel::GetInstance(); }
+
+void SetStock(cGameSide* side, float gold, float stone) {
+  side->m_resources.m_amount[cResourceAmounts::GOLD] = gold;
+  side->m_resources.m_amount[cResourceAmounts::STONE] = stone;
+}
 
 int VisibleSlots() {
   int mask = 0;
@@ -153,10 +161,8 @@ TEST_F(CommandPanelGame, TheGridFollowsTheSelection) {
 
   // The own town: repair in 1, its one upgrade rule in 2, the rally point in 4.
   cBuildingInstance* town = game.StartBuilding();
-  ASSERT_NE(town, nullptr);
   cGameSide* side = game.LocalSide();
-  side->m_resources.m_amount[cResourceAmounts::GOLD] = 5000.0f;
-  side->m_resources.m_amount[cResourceAmounts::STONE] = 500.0f;
+  SetStock(side, 5000.0f, 500.0f);
   SelectBuilding(game, town);
   EXPECT_EQ(Panel()->m_currentObjectId, town->m_id);
   EXPECT_EQ(VisibleSlots() & ((1 << 1) | (1 << 2)), (1 << 1) | (1 << 2));
@@ -175,6 +181,36 @@ TEST_F(CommandPanelGame, TheGridFollowsTheSelection) {
   EXPECT_EQ(Panel()->ButtonInSlot(1)->m_enabled, 1) << "a damaged town may be repaired";
   ClickSlot(game, 1);
   EXPECT_EQ(town->m_repairing, 1) << "the click starts the repair";
+
+  // A neutral village: the agents' buttons, but no espionage in a camp.
+  cBuildingInstance* village = nullptr;
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= table->m_highestId && !village; ++id) {
+    auto* b = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
+    if (b && b->m_kind == BK_VILLAGE && b->m_side != local) village = b;
+  }
+  ASSERT_NE(village, nullptr);
+  SelectBuilding(game, village);
+  EXPECT_EQ(VisibleSlots(), (1 << 1) | (1 << 4));
+  EXPECT_EQ(Panel()->m_slotCommand[1], CMD_DIPLOMACY);
+  EXPECT_EQ(Panel()->ButtonInSlot(1)->m_enabled, 0) << "no ambassador of the side is there";
+  auto* villageType = dynamic_cast<cVillage*>(village->m_type);
+  ASSERT_NE(villageType, nullptr);
+  villageType->m_own.isCamp = 1;
+  cCommandPanel::RequestRefresh(false);
+  ASSERT_TRUE(game.RunFrames(2));
+  villageType->m_own.isCamp = 0;
+  EXPECT_EQ(VisibleSlots(), 1 << 1);
+
+  // The script host finds the panel and its buttons by command type.
+  lua_State* L = ScriptingEngine::GetInstance()->GetState();
+  const std::string query = "panel = HOST_GET_COMMAND_PANEL() button = HOST_GET_BTN_ON_COMMAND_PANEL(1)";
+  ASSERT_EQ(lua_dobuffer(L, query.data(), query.size(), "test"), 0);
+  lua_getglobal(L, "panel");
+  EXPECT_EQ(lua_tonumber(L, -1), cCommandPanel::kFloatingId);
+  lua_getglobal(L, "button");
+  EXPECT_EQ(lua_tonumber(L, -1), Panel()->ButtonInSlot(1)->m_id);
+  lua_settop(L, -3);
 
   // The rally modes' help lines.
   SelectOnly(game, {own[0]});
@@ -245,10 +281,8 @@ TEST_F(CommandPanelGame, ClicksChangeTheArmies) {
 
 TEST_F(CommandPanelGame, UpgradeAndDestroyAskFirst) {
   cBuildingInstance* town = game.StartBuilding();
-  ASSERT_NE(town, nullptr);
   cGameSide* side = game.LocalSide();
-  side->m_resources.m_amount[cResourceAmounts::GOLD] = 5000.0f;
-  side->m_resources.m_amount[cResourceAmounts::STONE] = 500.0f;
+  SetStock(side, 5000.0f, 500.0f);
   SelectBuilding(game, town);
   ASSERT_EQ(Panel()->m_slotCommand[2], CMD_UPGRADE);
 
@@ -315,8 +349,7 @@ TEST_F(CommandPanelGame, UpgradeAndDestroyAskFirst) {
 TEST_F(CommandPanelGame, TheUpgradeChoiceAndTheTooltips) {
   cBuildingInstance* town = game.StartBuilding();
   cGameSide* side = game.LocalSide();
-  side->m_resources.m_amount[cResourceAmounts::GOLD] = 5000.0f;
-  side->m_resources.m_amount[cResourceAmounts::STONE] = 500.0f;
+  SetStock(side, 5000.0f, 500.0f);
   cBuilding* type = dynamic_cast<cBuilding*>(town->m_type);
   std::vector<cUpgradeRule> rules(3, type->m_upgradeRules[0]);
   // Each names a target of its own: a rule repeating the one before it is dropped.
