@@ -15,6 +15,11 @@ bool Convert(const char* spec, size_t length, const FormatValue& value, char* ou
   const char letter = spec[length - 1];
   const bool integer = letter == 'd' || letter == 'i';
   const bool real = std::strchr("feEgGF", letter) != nullptr;
+  if (letter == 's' && value.text) {
+    std::snprintf(out, size, one, value.text);
+    return true;
+  }
+  if (value.text) return false;
   if (integer && !value.real) {
     std::snprintf(out, size, one, value.integer);
     return true;

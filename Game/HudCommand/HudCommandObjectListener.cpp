@@ -1,5 +1,6 @@
 #include "Game/HudCommand/HudCommandObjectListener.h"
 
+#include "Game/HudCommand/cCommandPanel.h"
 #include "Game/HudCommand/cDiplomacyPanel.h"
 #include "Game/HudCommand/cProductionPanel.h"
 #include "Game/HudCommand/cSelectionsPanel.h"
@@ -9,7 +10,11 @@
 namespace {
 class cHudCommandListener final : public cObjectListener {
 public:
-  void SelectionChanged() override { cSelectionsPanel::RequestRebuild(); }
+  // A new selection also leaves the command panel's upgrade choice.
+  void SelectionChanged() override {
+    cSelectionsPanel::RequestRebuild();
+    cCommandPanel::RequestRefresh(true);
+  }
   void UnitAbilitiesChanged() override { cSelectionsPanel::RefreshUnitButtons(); }
   // Only the local side orders production; any side's building can be dealt with.
   void BuildingSelected(cBuildingInstance* building, bool own) override {

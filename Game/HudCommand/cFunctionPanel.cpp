@@ -12,3 +12,11 @@ void cFunctionPanel::SetCurrentFunction(int, int) {}
 void cFunctionPanel::PromptSearchForAgents() {}
 // Not built yet: the function panel's sub-panels.
 void cFunctionPanel::RefreshCurrentSubPanel() {}
+// Not built yet: the function panel; there is nothing to activate.
+void cFunctionPanel::Activate() {}
+// Not built yet: the function panel.
+void cFunctionPanel::Deactivate() {}
+// Not built yet: the function panel's mode buttons; none are shown.
+void cFunctionPanel::SetMembersVisible(bool) {}
+// Not built yet: the function panel's modes and production pages.
+void cFunctionPanel::Refresh(int32_t) {}

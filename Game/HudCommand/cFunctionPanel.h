@@ -15,4 +15,10 @@ struct cFunctionPanel {
   static void PromptSearchForAgents();
   // The sub-panel of the current function shows its building's options anew.
   static void RefreshCurrentSubPanel();
+  // The command panel's calls: shown or not, its mode buttons seen or not (a building of the
+  // local side), and the building whose modes it offers after each rebuild.
+  static void Activate();
+  static void Deactivate();
+  static void SetMembersVisible(bool visible);
+  static void Refresh(int32_t buildingId);
 };

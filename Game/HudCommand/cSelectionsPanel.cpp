@@ -4,7 +4,7 @@
 void cSelectionsPanel::Show() {}
 // Not built yet: the selections panel.
 void cSelectionsPanel::Hide() {}
-// Not built yet: the selections and command panels
+// Not built yet: the selections panel
 void cSelectionsPanel::RequestRebuild() {}
 // Not built yet: the selections panel's unit buttons
 void cSelectionsPanel::RefreshUnitButtons() {}

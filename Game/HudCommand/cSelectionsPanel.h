@@ -6,8 +6,7 @@
 struct cSelectionsPanel {
   static void Show();
   static void Hide();
-  // The selection changed: the selections and command panels show it anew at their next
-  // update.
+  // The selection changed: the selections panel shows it anew at its next update.
   static void RequestRebuild();
   // Re-evaluates the selected unit's buttons (spells, promote, commander).
   static void RefreshUnitButtons();

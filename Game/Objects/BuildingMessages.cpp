@@ -163,6 +163,8 @@ void HandleNetMessage(int16_t, uint32_t, const cDestroyBuildingMessage& message)
                    : "Cannot destroy building, building info is not valid at local machine");
     return;
   }
+  // Pulled down, not captured: a death without this mark hands the building on.
+  building->m_destroyOnDeath = 1;
   building->Die(nullptr);
   if (!host) return;
   cDestroyBuildingMessage confirmation = message;

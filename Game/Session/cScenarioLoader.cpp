@@ -569,7 +569,7 @@ void cScenarioLoader::HidePanels() {
   cInfoPanel::Hide();
   cPointPanel::Hide();
   cNotificationPanel::HideInstance();
-  cCommandPanel::Hide();
+  cCommandPanel::HideInstance();
   cFunctionPanel::Reset();
   if (cStratMapMenu* strat = cStratMapMenu::GetInstance()) strat->Close();
   if (StratMap::HasInstance()) StratMap::GetInstance()->Uninitialize();
@@ -585,7 +585,7 @@ void cScenarioLoader::ShowPanels() {
   cSelectionsPanel::Show();
   cInfoPanel::Show();
   cPointPanel::Show();
-  cCommandPanel::Show();
+  cCommandPanel::ShowInstance();
   cStratMapMenu* strat = cStratMapMenu::GetInstance();
   if (strat) strat->Close();
   StratMap* map = StratMap::GetInstance();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <system_error>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -488,6 +489,15 @@ Picture Skin1() {
   k.Ring(430, 810, 22, 1, 3, Rgba{250, 200, 60, 255});
   k.Fill(440, 813, 2, 16, Rgba{250, 200, 60, 255});
   k.Fill(433, 820, 16, 2, Rgba{250, 200, 60, 255});
+  // The command panel's backgrounds, 233 x 248: the demons' at x 233, the mortals' at x 467; a
+  // framed board with the nine sockets of its grid.
+  for (const auto& board : {std::pair<int, Rgba>{233, Rgba{70, 24, 24, 235}}, {467, Rgba{40, 50, 70, 235}}}) {
+    const int x = board.first;
+    k.Fill(x, 451, 233, 248, board.second);
+    k.Edge(x, 451, 233, 248, kGold);
+    for (int c = 0; c < 3; ++c)
+      for (int r = 0; r < 3; ++r) k.Fill(x + 35 + 60 * c, 500 + 60 * r, 50, 50, Scaled(board.second, 60));
+  }
   return k.Take("VQR Skin1.tga");
 }
 

@@ -1297,6 +1297,47 @@ TEST_F(QuelmarchXvfbMenu, AClickedArmyWalksToTheFordARightClickNamed) {
   EXPECT_EQ(WaitForExit(), 0);
 }
 
+// The command panel in the corner: a click on one of the guard's figures puts the army's
+// commands on its grid (the stop button in slot 1, the combat mode in slot 6), and a click on the
+// city then the town's commands, which leave slot 6 empty.
+TEST_F(QuelmarchXvfbMenu, TheCommandPanelShowsTheArmysThenTheCitysCommands) {
+  namespace fs = std::filesystem;
+  if (!fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc"))
+    GTEST_SKIP() << "the game folder has no Twin Fords";
+  Shot world, home;
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
+  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kCityX, kCityY), world, &home));
+  const auto slot = [](int s) { return Box{816 + 33 + 54 * (s / 3), 547 + 46 + 54 * (s % 3), 42, 42}; };
+  // The city's towers reach past its box: the figure is sought well away from them.
+  const Box aroundTowers = {kStartCity.x - 40, kStartCity.y - 40, kStartCity.width + 80, kStartCity.height + 80};
+  const Box figure = DensestBlockOfHue(home, at_, playerColour_, aroundTowers);
+  ASSERT_GT(figure.width, 0) << "no figure of the player's colour beside his city";
+  ClickIn(at_, figure);
+  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
+  Shot army;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(home, s, at_, slot(1)) > AreaOf(at_, slot(1)) / 2 &&
+               ChangedIn(home, s, at_, slot(6)) > AreaOf(at_, slot(6)) / 2;
+      },
+      &army))
+      << "the army's buttons did not appear on the panel";
+  SaveScreen(army, "quelmarch-command-army.ppm");
+  ClickIn(at_, {kStartCity.x + 90, kStartCity.y + 90, 20, 20});
+  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
+  Shot city;
+  EXPECT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(army, s, at_, slot(6)) > AreaOf(at_, slot(6)) / 2 &&
+               ChangedIn(home, s, at_, slot(6)) < AreaOf(at_, slot(6)) / 10;
+      },
+      &city))
+      << "the city's layout did not replace the army's";
+  SaveScreen(city, "quelmarch-command-city.ppm");
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
 namespace {
 
 // The mini-map's picture: 150 x 150 in the middle of its 200 x 200 screen at (0, 568).
