@@ -2,6 +2,7 @@
 
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Scenario/SavedGameFile.h"
 #include "Game/Scenario/StoredFields.h"
 
@@ -21,8 +22,16 @@ uint32_t GameStateChecksum() {
   const StoredContext at = SavedGameAt(savedgame::kRecordVersion);
   cMemoryFile stream;
   stream.Open("state", 2);
-  // The table's saved-game section: every live object's record, as a saved game holds them.
-  cActiveObjectInstanceManager::GetInstance()->Save(stream, at);
+  // Each object's own record, armies too, in id order. The table's section is no fingerprint:
+  // it holds where this machine's update pass stands, which differs between machines.
+  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= table->m_highestId; ++id) {
+    cMapObjectActiveInstance* object = table->GetObject(id);
+    if (object == nullptr) continue;
+    const int32_t tag = id;
+    stream.Write(&tag, sizeof tag);
+    object->Save(stream, at);
+  }
   const int32_t size = stream.GetSize();
   stream.SeekStart();
   uint8_t chunk[4096];

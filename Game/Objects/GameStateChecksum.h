@@ -1,5 +1,4 @@
-// A fingerprint of the running game's state: every live object's saved bytes, as a saved game
-// holds them. Two
+// A fingerprint of the running game's state: every live object's saved record, in id order. Two
 // machines of one network game, or two runs of a game from the same seed with the same inputs,
 // hold the same state exactly when their fingerprints agree (up to a hash collision).
 #pragma once

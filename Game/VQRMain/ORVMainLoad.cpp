@@ -1,4 +1,5 @@
 // Loading and closing a game or the editor, and the closing of every service at program end.
+#include "Game/Objects/GameStateChecksum.h"
 #include "Game/Scenario/GameRandom.h"
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -312,6 +313,10 @@ void ORVMain::LaunchScenario() {
     ShowStartFailure(transfer->GetError());
     return;
   }
+  // Every machine of the game logs where it starts from: logs that differ here show a game that
+  // went apart before its first step.
+  StartupLogLine("ORVMain: the network game starts from seed %d with state %08x\n", transfer->GetSeed(),
+                 static_cast<unsigned>(GameStateChecksum()));
   if (cStratMapMenu* strat = cStratMapMenu::GetInstance()) strat->Show();
 }
 

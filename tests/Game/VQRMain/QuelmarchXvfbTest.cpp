@@ -57,6 +57,7 @@ unsigned char* DeflateForPng(unsigned char* data, int length, int* outLength, in
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "Game/Multiplayer/NetMachines.h"
 #include "TempFolder.h"
 
 namespace {
@@ -632,10 +633,6 @@ protected:
     ASSERT_TRUE(drawn) << "the main menu's quit button never showed";
   }
 
-  // Main menu, skirmish, the player's name, the map on line `mapLine` of the list, the player's
-  // own side and an easy computer on the other, start: returns once the level has loaded and
-  // its first frames replaced the side selection (*level is that screen).
-  // `onMaps` acts on the map selection once the map is chosen (a game option set).
   // The line of a scenario of the game folder in the map list as it first shows, sorted by
   // name: the titles of our scenarios sort as their folders' names do. 0 when it is missing.
   int MapLineOf(const std::string& folder) const {
@@ -652,6 +649,10 @@ protected:
     return found == names.end() ? 0 : static_cast<int>(found - names.begin());
   }
 
+  // Main menu, skirmish, the player's name, the map on line `mapLine` of the list, the player's
+  // own side and an easy computer on the other, start: returns once the level has loaded and
+  // its first frames replaced the side selection (*level is that screen).
+  // `onMaps` acts on the map selection once the map is chosen (a game option set).
   void StartSkirmish(int mapLine, Shot* level, const std::function<void()>& onMaps = {}) {
     ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
     menu_ = Settled();
@@ -2030,4 +2031,228 @@ TEST_F(QuelmarchXvfbMenu, TheCampaignButtonLeadsThroughTheSeriesAndTheBriefingIn
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the battle";
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
+}
+
+// --- Two programs, one network game ------------------------------------------------------------
+
+namespace {
+
+// The X display the test's own calls (pictures, input, windows) go to while it stands: every
+// helper above opens the display DISPLAY names.
+class OnDisplay {
+public:
+  explicit OnDisplay(const std::string& display) : old_(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") {
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  }
+  ~OnDisplay() { setenv("DISPLAY", old_.c_str(), 1); }
+
+private:
+  std::string old_;
+};
+
+// A virtual server of its own for the second program, so that each program has a screen and a
+// pointer to itself. Its display name, empty when none could be started before the deadline.
+class SecondServer {
+public:
+  ~SecondServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  std::string Start(Clock::time_point deadline) {
+    for (int number = 71; number < 140; ++number) {
+      if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) continue;
+      const std::string display = ":" + std::to_string(number);
+      pid_ = fork();
+      if (pid_ < 0) return "";
+      if (pid_ == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-noreset", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      // Until it takes connections, or it ended (another server took the number meanwhile).
+      while (Clock::now() < deadline) {
+        if (Display* d = XOpenDisplay(display.c_str())) {
+          XCloseDisplay(d);
+          return display;
+        }
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+          pid_ = -1;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (pid_ > 0) return "";
+    }
+    return "";
+  }
+
+private:
+  pid_t pid_ = -1;
+};
+
+// What a search of the game's port on this machine finds: the players of the named game, -1
+// when none answers.
+int PlayersOfGame(const char* name) {
+  NetMachine searcher;
+  searcher.context.SetPort(23975);
+  cConnectionSettings tcp = TcpTo("127.0.0.1");
+  if (searcher.Use()->Initialize(&tcp, false) != 0) return -1;
+  searcher.Use()->Enumerate(&NetMachine::OnFound);
+  // One search, answered at once by a host on this machine or not at all.
+  PumpUntil([&] { return !searcher.found.empty(); }, [&] { searcher.Update(); }, 1000);
+  for (const cFoundSessionRecord& found : searcher.found)
+    if (std::strcmp(found.name, name) == 0) return found.currentPlayers;
+  return -1;
+}
+
+// The first line of a log that holds `needle`, empty when none does.
+std::string LineWith(const std::string& log, const char* needle) {
+  const size_t at = log.find(needle);
+  if (at == std::string::npos) return "";
+  const size_t start = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+  return log.substr(start, log.find('\n', at) - start);
+}
+
+}  // namespace
+
+// Two programs, each with its own user folder and screen, started as a lobby program starts
+// them: the first hosts Twin Fords, the second joins it over 127.0.0.1. The second takes the
+// open side, both say they are ready, the host starts, and both load the level and start from
+// the same seed and the same state.
+class QuelmarchXvfbNet : public QuelmarchXvfbMenu {
+protected:
+  struct Program {
+    std::string display, home;
+    pid_t pid = -1;
+    Placement at;
+    Presents presents;
+    std::string Log() const { return ReadFile(home + "/data/Quelmarch/Startup.log"); }
+  };
+
+  void TearDown() override {
+    for (Program* p : {&host_, &joiner_})
+      if (p->pid > 0) {
+        kill(p->pid, SIGKILL);
+        waitpid(p->pid, nullptr, 0);
+      }
+    QuelmarchXvfbMenu::TearDown();
+  }
+
+  void Launch(Program* p, const std::vector<std::string>& options) {
+    ASSERT_EQ(std::system(("mkdir -p '" + p->home + "'").c_str()), 0);
+    p->pid = fork();
+    ASSERT_GE(p->pid, 0);
+    if (p->pid == 0) {
+      setenv("QUELMARCH_HOME", p->home.c_str(), 1);
+      setenv("SDL_VIDEODRIVER", "x11", 1);
+      if (!p->display.empty()) setenv("DISPLAY", p->display.c_str(), 1);
+      std::vector<char*> argv{const_cast<char*>(exe_.c_str())};
+      for (const std::string& o : options) argv.push_back(const_cast<char*>(o.c_str()));
+      argv.push_back(nullptr);
+      execv(exe_.c_str(), argv.data());
+      _exit(127);
+    }
+  }
+  // Its window found and its pictures counted.
+  bool Watch(Program* p) {
+    OnDisplay on(p->display);
+    while (Clock::now() < deadline_ && !FindPlacement("Quelmarch", &p->at))
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return p->at.width > 0 && p->presents.Watch("Quelmarch");
+  }
+  void Click(Program* p, const Box& box) {
+    OnDisplay on(p->display);
+    FakeMotion(p->at.ScreenX(box.x + box.width / 2), p->at.ScreenY(box.y + box.height / 2));
+    p->presents.Wait(2, deadline_);
+    FakeButton(1, true);
+    p->presents.Wait(2, deadline_);
+    FakeButton(1, false);
+    p->presents.Wait(2, deadline_);
+  }
+  Shot Grab(Program* p) {
+    OnDisplay on(p->display);
+    return GrabScreen();
+  }
+  // Pictures of the program until `effect` shows, at most `pictures` of them.
+  template <typename Effect>
+  bool Shows(Program* p, Effect effect, int pictures) {
+    for (int i = 0; i < pictures && Clock::now() < deadline_; ++i) {
+      if (!p->presents.Wait(1, deadline_)) return false;
+      const Shot s = Grab(p);
+      if (s.width > 0 && effect(s)) return true;
+    }
+    return false;
+  }
+
+  // Declared first, so that it ends last: the programs' windows and the test's connections to
+  // its display go before it does.
+  SecondServer server_;
+  Program host_, joiner_;
+};
+
+TEST_F(QuelmarchXvfbNet, TwoProgramsMeetInTheLobbyAndStartTheSameGame) {
+  namespace fs = std::filesystem;
+  if (!fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc"))
+    GTEST_SKIP() << "the game folder has no Twin Fords";
+  // Two programs load the map on one machine.
+  deadline_ = Clock::now() + std::chrono::seconds(420);
+  joiner_.display = server_.Start(deadline_);
+  ASSERT_FALSE(joiner_.display.empty()) << "no second virtual server";
+  host_.home = home_ + "/host";
+  joiner_.home = home_ + "/joiner";
+
+  ASSERT_NO_FATAL_FAILURE(
+      Launch(&host_, {"-LOBBY", "-HOST", "-NUMPLAYERS:2", "-LEVEL:\"Twin Fords\"", "-PNAME:\"Ysolde\""}));
+  while (Clock::now() < deadline_ && PlayersOfGame("YsoldeLobbyGame") != 1)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(PlayersOfGame("YsoldeLobbyGame"), 1) << "the host's game is not found\n" << host_.Log();
+  ASSERT_NO_FATAL_FAILURE(Launch(&joiner_, {"-LOBBY", "-IP:127.0.0.1", "-PNAME:\"Brannoc\"", "-HNAME:\"Ysolde\""}));
+  while (Clock::now() < deadline_ && PlayersOfGame("YsoldeLobbyGame") != 2)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(PlayersOfGame("YsoldeLobbyGame"), 2) << "the second program did not join\n" << joiner_.Log();
+  ASSERT_TRUE(Watch(&host_)) << "the host's window";
+  ASSERT_TRUE(Watch(&joiner_)) << "the joiner's window";
+
+  // Each player takes a row: the host the first, the joiner the second, and the other's screen
+  // shows the change. Until a program's side selection stands, a click falls on nothing, so it
+  // is tried again.
+  const auto takeRow = [&](Program* taker, Program* watcher, const Box& row) {
+    const Shot before = Grab(watcher);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      Click(taker, row);
+      Click(taker, EntryOf(row, 0));  // the player's own name heads an open row's list
+      if (Shows(
+              watcher,
+              [&](const Shot& s) { return ChangedIn(s, before, watcher->at, row) > AreaOf(watcher->at, row) / 20; },
+              20))
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(takeRow(&joiner_, &host_, kSideRow1)) << "the host never saw the joiner take the second row";
+  ASSERT_TRUE(takeRow(&host_, &joiner_, kSideRow0)) << "the joiner never saw the host take the first row";
+
+  // Both ready, then the host starts: each machine logs the seed and state it starts from.
+  const char* kStarts = "the network game starts from seed";
+  constexpr Box kReady0 = {960, 112, 30, 26}, kReady1 = {960, 152, 30, 26};  // "check_ready0", "check_ready1"
+  bool started = false;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    Click(&joiner_, kReady1);
+    Click(&host_, kReady0);
+    Click(&host_, kSideStart);
+    started = Shows(
+        &host_, [&](const Shot&) { return !LineWith(host_.Log(), kStarts).empty(); }, 300);
+  }
+  ASSERT_TRUE(started) << host_.Log();
+  ASSERT_TRUE(Shows(
+      &joiner_, [&](const Shot&) { return !LineWith(joiner_.Log(), kStarts).empty(); }, 600))
+      << joiner_.Log();
+  const std::string hostLine = LineWith(host_.Log(), kStarts), joinerLine = LineWith(joiner_.Log(), kStarts);
+  EXPECT_EQ(hostLine.substr(hostLine.find(kStarts)), joinerLine.substr(joinerLine.find(kStarts)));
+  EXPECT_EQ(waitpid(host_.pid, nullptr, WNOHANG), 0) << "the host ended";
+  EXPECT_EQ(waitpid(joiner_.pid, nullptr, WNOHANG), 0) << "the joiner ended";
 }
