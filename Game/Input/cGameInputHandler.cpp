@@ -60,7 +60,3 @@ void cGameInputHandler::Update() {
   UpdateFrame();
 }
 
-void cGameInputHandler::ForgetGroupShortcut(int32_t groupId) {
-  for (int32_t& shortcut : m_groupShortcuts)
-    if (shortcut == groupId) shortcut = -1;
-}
