@@ -6,6 +6,7 @@
 
 #include "Game/Hud/cCrownPanel.h"
 #include "Game/Hud/cDamageDisplayManager.h"
+#include "Game/Hud/cHealthBar.h"
 #include "Game/Hud/cNotificationPanel.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cObjectListener.h"
@@ -18,6 +19,8 @@ class cHudListener final : public cObjectListener {
 public:
   void DamageShown(cMapObjectActiveInstance* object, int16_t amount) override {
     cDamageDisplayManager::AddDamageNumber(object, amount, kDamageNumberTime);
+    // A fight shows the life of those in it.
+    cHealthBar::EnsureFor(object);
   }
   void NoticePosted(const char* text, const GridPos* cell) override {
     if (cell)

@@ -8,6 +8,7 @@
 #include "Engine/ar3d/AnimDef.h"
 #include "Engine/ar3d/Model.h"
 #include "Engine/ar3d/SceneObject.h"
+#include "Game/Hud/cHealthBar.h"
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/View.h"
 #include "Framework/Core/RootWindow.h"
@@ -269,6 +270,8 @@ void cSelectionManager::AddMarker(cMapObjectActiveInstance* object) {
   marker->side = object->m_side;
   object->m_markerFlags[0] = hover ? 0 : 1;
   object->m_markerFlags[1] = hover ? 1 : 0;
+  // A marked object shows its life.
+  cHealthBar::EnsureFor(object);
 }
 
 void cSelectionManager::DeleteMarker(int index) {

@@ -1,6 +1,7 @@
 // The group shortcut and cycling keys in the running game on Twin Fords, through the window's
 // message queue: assigning, recalling (a quick second press centres the camera), toggling with
-// SHIFT, the type cycling's wrap, and a key with nothing to cycle to.
+// SHIFT, the type cycling's wrap, and a key with nothing to cycle to; and the health bars pinned
+// over the armies: when they show, their strips, badges and group digits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +9,12 @@
 
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/Armies/cMoraleManager.h"
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/Hud/cFloatingGraphic.h"
+#include "Game/Hud/cHealthBar.h"
+#include "Game/Scenario/cGameTimer.h"
+#include "Game/Settings/cGameSettings.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Map/cMapGrid.h"
@@ -169,6 +175,83 @@ TEST_F(GroupShortcutsGame, ShiftTogglesAGroupAndTheCyclingKeysWrapOrDoNothing) {
   input->m_mode = INPUT_SPELL_TARGET;
   Select({});
   EXPECT_EQ(input->m_mode, INPUT_NORMAL);
+}
+
+TEST_F(GroupShortcutsGame, ASelectedOwnArmyShowsItsHealthBarAndAnEnemyItsOwnStrip) {
+  cArmyInstance* own = armies[0];
+  input->LookAtExact(own->m_position);
+  Select({own});
+  ASSERT_TRUE(game.RunFrames(3));
+  cHealthBar* bar = cHealthBar::Find(own->m_id);
+  ASSERT_NE(bar, nullptr) << "the marker made the bar";
+  EXPECT_TRUE(bar->m_visible);
+  EXPECT_GT(bar->m_width, 0);
+  EXPECT_LE(bar->m_width, 32) << "an army's bar is at most 32";
+  const auto piece = [&](int index) {
+    return static_cast<cFloatingGraphic*>(bar->cFloatingPanel::m_children[bar->m_children[index]]);
+  };
+  EXPECT_EQ(piece(cHealthBar::kHealthFill)->m_images[0].sourceX, 896);
+
+  // Level 3, then the side's commander: the badge changes.
+  own->m_stats.m_level = 3;
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_TRUE(piece(cHealthBar::kLevelIcon)->m_visible);
+  EXPECT_EQ(piece(cHealthBar::kLevelIcon)->m_images[0].sourceX, 886);
+  cCommanderList* commanders = cMoraleManager::GetList(own->m_side);
+  ASSERT_NE(commanders, nullptr);
+  if (commanders->Add(own)) {
+    ASSERT_TRUE(game.RunFrames(1));
+    EXPECT_EQ(piece(cHealthBar::kLevelIcon)->m_images[0].sourceX, 934);
+  }
+
+  // Slot 0's digit is the tenth image, shown only with the setting on.
+  Select({own});
+  CtrlDigit('1');
+  input->SetGroupShortcut(1, -1);
+  input->SetGroupShortcut(0, own->m_unitGroupId);
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_FALSE(piece(cHealthBar::kGroupIcon)->m_visible);
+  cGameSettings::GetInstance()->m_show_groupid = 1;
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_TRUE(piece(cHealthBar::kGroupIcon)->m_visible);
+  EXPECT_EQ(piece(cHealthBar::kGroupIcon)->m_images[0].sourceX, 826);
+  cGameSettings::GetInstance()->m_show_groupid = 0;
+
+  // An enemy at half life, after a fight: its strip squeezed to half, shown for 10 s of game time.
+  cArmyInstance* enemy = armies[1];
+  enemy->ChangeSide(1, enemy->m_side, 0);
+  enemy->m_stats.m_life = enemy->m_stats.m_maxLife[2] / 2;
+  Select({});
+  enemy->m_lastCombatTime = cGameTimer::GetInstance()->m_total;
+  cHealthBar* enemyBar = cHealthBar::EnsureFor(enemy);
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_TRUE(enemyBar->m_visible);
+  const cFloatingImage& fill = static_cast<cFloatingGraphic*>(
+                                   enemyBar->cFloatingPanel::m_children[enemyBar->m_children[cHealthBar::kHealthFill]])
+                                   ->m_images[0];
+  EXPECT_EQ(fill.sourceX, 929);
+  EXPECT_EQ(fill.destWidth, enemyBar->m_width / 2);
+  enemy->m_lastCombatTime = cGameTimer::GetInstance()->m_total - cHealthBar::kCombatShowTime - 1;
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_FALSE(enemyBar->m_visible) << "ten seconds after the fight";
+}
+
+TEST(HealthBar, WidthFollowsTheRadiusAndPrioritiesSaturate) {
+  struct Case {
+    int32_t kind;
+    bool demonstone;
+    float radius;
+    int16_t width;
+  } cases[] = {{KIND_ARMY, false, 50, 32},
+               {KIND_ARMY, false, 20, 16},
+               {KIND_BUILDING, true, 100, 60},
+               {KIND_BUILDING, false, 300, 100},
+               {KIND_CHEST, false, 100, 40}};
+  for (const Case& c : cases) EXPECT_EQ(cHealthBar::BarWidth(c.kind, c.demonstone, c.radius), c.width) << c.radius;
+  const float camera[3] = {0, 0, 0};
+  const float near[3] = {300, 400, 0}, far[3] = {100000, 100000, 0};
+  EXPECT_EQ(cHealthBar::DistancePriority(camera, near), -25);
+  EXPECT_EQ(cHealthBar::DistancePriority(camera, far), -32768) << "never wraps past the tooltip's 2000";
 }
 
 }  // namespace
