@@ -47,6 +47,14 @@ constexpr int16_t kFillY = 795, kBackY = 800;
 constexpr int16_t kDigitX = 736, kDigitY = 815, kBadgeY = 844, kCommanderX = 934;
 constexpr int16_t kLevelX[4] = {870, 886, 902, 918};  // levels 2 to 5
 
+// Replaces a piece's one image in place: the per-frame redraw allocates nothing.
+void ReplaceImage(cFloatingGraphic* piece, const cFloatingImage& image) {
+  if (piece->m_images.size() == 1)
+    piece->m_images[0] = BuildFloatingImage(2, piece->m_resolution, image);
+  else
+    piece->SetImage(image);
+}
+
 }  // namespace
 
 cHealthBar* cHealthBar::Find(int32_t instanceId) {
@@ -157,6 +165,10 @@ void cHealthBar::Update(uint32_t now) {
   Show();
   cAttachedPanel::Update(now);
   if (X() == -1 && Y() == -1) return;
+  Refresh(object);
+}
+
+void cHealthBar::Refresh(cMapObjectActiveInstance* object) {
   UpdateImages(object);
   UpdateIcons(object);
   float point[3];
@@ -183,11 +195,11 @@ void cHealthBar::UpdateImages(cMapObjectActiveInstance* object) {
   const int16_t health = static_cast<int16_t>(std::min(static_cast<int32_t>(stats.m_life) * 100 / maxLife, 100));
   const auto fill = [&](int back, int front, int16_t x, int16_t percentage) {
     if (cFloatingGraphic* piece = Piece(back))
-      piece->SetImage(PackImage(m_skin, x, kBackY, stripWidth, 4, 255, 0, 0, m_width, 4));
+      ReplaceImage(piece, PackImage(m_skin, x, kBackY, stripWidth, 4, 255, 0, 0, m_width, 4));
     if (cFloatingGraphic* piece = Piece(front)) {
       const int16_t w = static_cast<int16_t>(percentage * m_width / 100);
       // A zero destination width would take the source's: an empty bar shows no fill.
-      piece->SetImage(PackImage(m_skin, x, kFillY, stripWidth, 4, 255, 0, 0, w, 4));
+      ReplaceImage(piece, PackImage(m_skin, x, kFillY, stripWidth, 4, 255, 0, 0, w, 4));
       piece->m_visible = w > 0 ? 1 : 0;
     }
   };
@@ -219,7 +231,7 @@ void cHealthBar::UpdateIcons(cMapObjectActiveInstance* object) {
       if (shown) {
         const int16_t x = static_cast<int16_t>(slot == 0 ? kDigitX + 90 : kDigitX + 10 * (slot - 1));
         if (icon->m_images.size() == 0 || icon->m_images[0].sourceX != x)
-          icon->SetImage(PackImage(m_skin, x, kDigitY, 10, 10, 255, 20, -10, 10, 10));
+          ReplaceImage(icon, PackImage(m_skin, x, kDigitY, 10, 10, 255, 20, -10, 10, 10));
       }
     }
   }
@@ -234,6 +246,6 @@ void cHealthBar::UpdateIcons(cMapObjectActiveInstance* object) {
   if (cFloatingGraphic* icon = Piece(kLevelIcon)) {
     icon->m_visible = x >= 0 ? 1 : 0;
     if (x >= 0 && (icon->m_images.size() == 0 || icon->m_images[0].sourceX != x))
-      icon->SetImage(PackImage(m_skin, x, kBadgeY, 15, 15, 255, 0, -12, 15, 15));
+      ReplaceImage(icon, PackImage(m_skin, x, kBadgeY, 15, 15, 255, 0, -12, 15, 15));
   }
 }

@@ -35,6 +35,8 @@ public:
   void Update(uint32_t now) override;
   void OnClose() override;
   bool GetWorldPoint(float out[3]) override;
+  // What a visible bar redraws each frame: strips, badges and its priority.
+  void Refresh(cMapObjectActiveInstance* object);
 
   int16_t m_children[kChildren];
   int16_t m_skin = -1;
