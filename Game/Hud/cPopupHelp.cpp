@@ -67,14 +67,18 @@ void AddFrame(cFloatingPanel* panel, int16_t skin, int16_t* indexes) {
   }
 }
 
-// The font index of an asset; a missing asset, or one naming a font the font system lacks, falls
-// back to the first font so that the tooltip still measures and draws.
-int16_t FontOf(const char* tag) {
+}  // namespace
+
+// A missing asset, or one naming a font the font system lacks, falls back to the first font so
+// that the tooltip still measures and draws.
+int16_t cPopupHelp::FontOf(const char* tag) {
   cAssetFont* asset = FindFontAsset(tag);
   if (!asset || !cFontSystem::HasInstance()) return 0;
   const int32_t index = asset->m_Index;
   return index >= 0 && index < cFontSystem::GetInstance()->GetFontCount() ? static_cast<int16_t>(index) : 0;
 }
+
+namespace {
 
 int32_t TextWidth(int16_t font, const char* text) {
   if (!text || !cFontSystem::HasInstance()) return 0;

@@ -60,6 +60,8 @@ public:
   void SetText(const char* text, uint8_t bold, int32_t alignment, int32_t left, int32_t top, int32_t right,
                int32_t bottom);
   static cFloatingImage GetIconImage(int32_t icon);
+  // The font index of a font asset; a missing asset falls back to the first font.
+  static int16_t FontOf(const char* tag);
   // Colours the text of line index + 1 of the last line builder; any other index is ignored.
   void SetLineColour(int16_t index, int16_t red, int16_t green, int16_t blue);
 

@@ -13,6 +13,7 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Hud/cFloatingGraphic.h"
 #include "Game/Hud/cHealthBar.h"
+#include "Game/Hud/cNameBar.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/Input/cGameInputHandler.h"
@@ -192,6 +193,23 @@ TEST_F(GroupShortcutsGame, ASelectedOwnArmyShowsItsHealthBarAndAnEnemyItsOwnStri
   };
   EXPECT_EQ(piece(cHealthBar::kHealthFill)->m_images[0].sourceX, 896);
 
+  // Hovered, the army shows its name bar too: a name alone gives a bar 32 high over it.
+  Select({});
+  int x = 0, y = 0;
+  const float middle[3] = {own->m_position[0], own->m_position[1], own->m_position[2] + 20.0f};
+  ASSERT_TRUE(GameDriver::LayoutPointOf(middle, &x, &y));
+  game.Post(WM_MOUSEMOVE, 0, MAKELPARAM(x * 640 / 1024, y * 480 / 768));
+  ASSERT_TRUE(game.RunUntil([&] { return own->m_hovered != 0; }, 20)) << x << ", " << y;
+  ASSERT_TRUE(game.RunFrames(2));
+  const SelectionMarker* marker = cSelectionManager::FindMarker(own->m_id);
+  ASSERT_TRUE(marker && marker->nameBar);
+  EXPECT_TRUE(marker->nameBar->m_visible);
+  EXPECT_EQ(marker->nameBar->m_height, 32);
+  EXPECT_EQ(marker->nameBar->m_offset[1], -5);
+  EXPECT_TRUE(bar->m_visible) << "hovered, the health bar shows too";
+  game.Post(WM_MOUSEMOVE, 0, MAKELPARAM(320, 40));
+  Select({own});
+
   // Level 3, then the side's commander: the badge changes.
   own->m_stats.m_level = 3;
   ASSERT_TRUE(game.RunFrames(1));
@@ -234,6 +252,11 @@ TEST_F(GroupShortcutsGame, ASelectedOwnArmyShowsItsHealthBarAndAnEnemyItsOwnStri
   enemy->m_lastCombatTime = cGameTimer::GetInstance()->m_total - cHealthBar::kCombatShowTime - 1;
   ASSERT_TRUE(game.RunFrames(1));
   EXPECT_FALSE(enemyBar->m_visible) << "ten seconds after the fight";
+}
+
+TEST(NameBar, WidthFitsTheWiderTextToTheGrid) {
+  for (const auto& c : {std::pair<int, int>{100, 128}, {128, 128}, {129, 192}, {150 + 20, 192}, {193, 256}})
+    EXPECT_EQ(cNameBar::WidthFor(c.first), c.second) << c.first;
 }
 
 TEST(HealthBar, WidthFollowsTheRadiusAndPrioritiesSaturate) {
