@@ -172,12 +172,12 @@ void cHealthBar::Refresh(cMapObjectActiveInstance* object) {
   UpdateImages(object);
   UpdateIcons(object);
   float point[3];
-  if (GetWorldPoint(point)) UpdatePriority(point);
+  if (GetWorldPoint(point)) m_priority = ViewPriority(point);
 }
 
-void cHealthBar::UpdatePriority(const float point[3]) {
+int16_t cHealthBar::ViewPriority(const float point[3]) {
   const float camera[3] = {main_view.camera.target.x, main_view.camera.target.y, main_view.camera.target.z};
-  m_priority = DistancePriority(camera, point);
+  return DistancePriority(camera, point);
 }
 
 void cHealthBar::UpdateImages(cMapObjectActiveInstance* object) {

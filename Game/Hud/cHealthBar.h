@@ -28,6 +28,8 @@ public:
   // The priority of a panel pinned at a world point: nearer the camera target is higher,
   // saturated rather than wrapped so that no bar ever rises above the tooltip.
   static int16_t DistancePriority(const float camera[3], const float point[3]);
+  // The same from the main view's camera target.
+  static int16_t ViewPriority(const float point[3]);
 
   explicit cHealthBar(cMapObjectActiveInstance* object);
   ~cHealthBar() override;
@@ -51,6 +53,5 @@ private:
   cFloatingGraphic* Piece(int index) const;
   void UpdateImages(cMapObjectActiveInstance* object);
   void UpdateIcons(cMapObjectActiveInstance* object);
-  void UpdatePriority(const float point[3]);
   bool ShouldShow(cMapObjectActiveInstance* object) const;
 };

@@ -11,6 +11,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cMoraleManager.h"
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/Hud/cCrownPanel.h"
 #include "Game/Hud/cFloatingGraphic.h"
 #include "Game/Hud/cHealthBar.h"
 #include "Game/Hud/cNameBar.h"
@@ -252,6 +253,34 @@ TEST_F(GroupShortcutsGame, ASelectedOwnArmyShowsItsHealthBarAndAnEnemyItsOwnStri
   enemy->m_lastCombatTime = cGameTimer::GetInstance()->m_total - cHealthBar::kCombatShowTime - 1;
   ASSERT_TRUE(game.RunFrames(1));
   EXPECT_FALSE(enemyBar->m_visible) << "ten seconds after the fight";
+}
+
+TEST_F(GroupShortcutsGame, TheRepairSignFlipsEvery800MsOfGameTimeAndStopsWhilePaused) {
+  cBuildingInstance* hall = game.StartBuilding();
+  input->LookAtExact(hall->m_position);
+  cCrownPanel::ShowFor(*hall, true);
+  cCrownPanel* panel = cCrownPanel::Find(hall->m_id);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_GE(panel->m_sign, 0);
+  cGameTimer* timer = cGameTimer::GetInstance();
+  // Running: the frame changes once more than 800 ms of game time have passed.
+  const int16_t first = panel->m_frame;
+  const int32_t start = timer->m_total;
+  ASSERT_TRUE(game.RunUntil([&] { return panel->m_frame != first; }, 400));
+  EXPECT_GT(timer->m_total - start, cCrownPanel::kFrameTime);
+  // Paused: no game time passes, so the sign stands still.
+  game.Type(" ");
+  ASSERT_TRUE(game.RunFrames(2));
+  const int16_t held = panel->m_frame;
+  const int32_t pausedAt = timer->m_total;
+  ASSERT_TRUE(game.RunFrames(30));
+  EXPECT_EQ(timer->m_total, pausedAt);
+  EXPECT_EQ(panel->m_frame, held);
+  game.Type(" ");
+  // Removed, the sign's graphic goes but the panel stays with the building.
+  cCrownPanel::ShowFor(*hall, false);
+  EXPECT_EQ(panel->m_sign, -1);
+  EXPECT_EQ(cCrownPanel::Find(hall->m_id), panel);
 }
 
 TEST(NameBar, WidthFitsTheWiderTextToTheGrid) {
