@@ -59,4 +59,3 @@ void cGameInputHandler::Update() {
   if (game.IsMultiplayer() && cMultiplayerChat::HasInstance()) cMultiplayerChat::GetInstance()->Age();
   UpdateFrame();
 }
-
