@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "Game/Armies/UnitGroupManager.h"
@@ -12,6 +14,7 @@
 #include "Game/Armies/cMoraleManager.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Hud/cCrownPanel.h"
+#include "Game/Hud/cDiplomacyMessageBar.h"
 #include "Game/Hud/cFloatingGraphic.h"
 #include "Game/Hud/cHealthBar.h"
 #include "Game/Hud/cNameBar.h"
@@ -26,6 +29,7 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/WholeGame/GameDriver.h"
 #include "Platform/win32/Win32Input.h"
+#include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32Window.h"
 
 #ifdef QM_GAME_DIR
@@ -281,6 +285,31 @@ TEST_F(GroupShortcutsGame, TheRepairSignFlipsEvery800MsOfGameTimeAndStopsWhilePa
   cCrownPanel::ShowFor(*hall, false);
   EXPECT_EQ(panel->m_sign, -1);
   EXPECT_EQ(cCrownPanel::Find(hall->m_id), panel);
+}
+
+TEST_F(GroupShortcutsGame, ASecondBalloonReplacesTheFirstAndABalloonExpiresOnTime) {
+  cBuildingInstance* hall = game.StartBuilding();
+  input->LookAtExact(hall->m_position);
+  ASSERT_TRUE(cDiplomacyMessageBar::Show(hall->m_id, "The envoy was received.", true));
+  cDiplomacyMessageBar* first = cDiplomacyMessageBar::Current();
+  ASSERT_NE(first, nullptr);
+  const auto background = [](cDiplomacyMessageBar* balloon) {
+    return static_cast<cFloatingGraphic*>(balloon->m_children[balloon->m_background])->m_images[0].sourceX;
+  };
+  EXPECT_EQ(background(first), 0);
+  EXPECT_GE(first->m_lineCount, 1);
+  // One unbroken word wider than the balloon: its lines keep within 63 bytes.
+  ASSERT_TRUE(cDiplomacyMessageBar::Show(hall->m_id, std::string(300, 'w').c_str(), false));
+  cDiplomacyMessageBar* second = cDiplomacyMessageBar::Current();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(background(second), 256) << "an espionage message";
+  for (int i = 0; i < second->m_lineCount; ++i) EXPECT_LT(std::strlen(second->m_lines[i]), 64u);
+  EXPECT_FALSE(cDiplomacyMessageBar::Show(-5, "nobody", true)) << "no site, no balloon";
+  EXPECT_EQ(cDiplomacyMessageBar::Current(), nullptr) << "and the one before it is gone";
+  ASSERT_TRUE(cDiplomacyMessageBar::Show(hall->m_id, "Spies were caught.", false));
+  cDiplomacyMessageBar::Current()->m_expiry = timeGetTime() - 1;
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_EQ(cDiplomacyMessageBar::Current(), nullptr);
 }
 
 TEST(NameBar, WidthFitsTheWiderTextToTheGrid) {
