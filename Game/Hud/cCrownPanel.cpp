@@ -22,9 +22,7 @@ std::vector<cCrownPanel*>& Panels() {
   return panels;
 }
 
-cBuildingInstance* BuildingOf(InstanceId id) {
-  if (id < 0 || id > 99999 || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+cBuildingInstance* BuildingOf(cMapObjectActiveInstance* object) {
   return object && object->m_activeKind == KIND_BUILDING ? KindCast<cBuildingInstance>(object) : nullptr;
 }
 
@@ -98,15 +96,10 @@ void cCrownPanel::OnClose() {
   delete this;
 }
 
-bool cCrownPanel::GetWorldPoint(float out[3]) {
-  if (!cAttachedPanel::GetWorldPoint(out)) return false;
-  if (const cBuildingInstance* building = BuildingOf(m_instanceId))
-    if (building->m_type) out[2] += building->m_type->m_stats.m_heightOffset * building->m_scale;
-  return true;
-}
+bool cCrownPanel::GetWorldPoint(float out[3]) { return GetRaisedWorldPoint(out); }
 
 void cCrownPanel::Update(uint32_t now) {
-  cBuildingInstance* building = BuildingOf(m_instanceId);
+  cBuildingInstance* building = BuildingOf(AttachedObject());
   // The sign goes with its building.
   if (!building || !building->m_alive) {
     m_instanceId = kNoInstance;

@@ -21,17 +21,6 @@ cMapObjectActiveInstance* ObjectOf(InstanceId id) {
   return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
 
-// Copies at most 63 bytes, never splitting a character.
-void CopyLine(char (&out)[cDiplomacyMessageBar::kLineBytes], const char* line) {
-  size_t length = std::strlen(line);
-  if (length >= sizeof out) {
-    length = sizeof out - 1;
-    while (length > 0 && (static_cast<unsigned char>(line[length]) & 0xC0) == 0x80) --length;
-  }
-  std::memcpy(out, line, length);
-  out[length] = '\0';
-}
-
 }  // namespace
 
 cDiplomacyMessageBar* cDiplomacyMessageBar::Current() { return s_Balloon; }
@@ -57,7 +46,7 @@ cDiplomacyMessageBar::cDiplomacyMessageBar(cMapObjectActiveInstance* object, con
   const int count = cFontSystem::HasInstance() ? cFont(m_font).WrapText(text, kWrapWidth, kLines, true, wrapped) : 0;
   for (int i = 0; i < count && i < kLines; ++i) {
     if (!wrapped[i][0]) continue;
-    CopyLine(m_lines[m_lineCount++], wrapped[i]);
+    CopyCutText(m_lines[m_lineCount++], kLineBytes, wrapped[i], std::strlen(wrapped[i]));
   }
   m_textTop = static_cast<int16_t>(90 - m_lineCount * kLineHeight / 2);
   m_alignment = 4;
@@ -91,7 +80,7 @@ void cDiplomacyMessageBar::OnClose() {
 }
 
 void cDiplomacyMessageBar::Update(uint32_t now) {
-  if (ObjectOf(m_instanceId)) {
+  if (AttachedObject()) {
     cAttachedPanel::Update(now);
     float point[3];
     if (cAttachedPanel::GetWorldPoint(point)) m_priority = cHealthBar::ViewPriority(point);

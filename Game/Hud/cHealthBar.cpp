@@ -26,11 +26,6 @@ std::vector<cHealthBar*>& Bars() {
   return bars;
 }
 
-cMapObjectActiveInstance* ObjectOf(InstanceId id) {
-  if (id < 0 || id > 99999 || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
-
 bool IsDemonstone(const cMapObjectActiveInstance* object) {
   return object->m_activeKind == KIND_BUILDING && KindCast<const cBuildingInstance>(object)->m_kind == BK_DEMONSTONE;
 }
@@ -130,12 +125,7 @@ void cHealthBar::OnClose() {
   delete this;
 }
 
-bool cHealthBar::GetWorldPoint(float out[3]) {
-  if (!cAttachedPanel::GetWorldPoint(out)) return false;
-  if (const cMapObjectActiveInstance* object = ObjectOf(m_instanceId))
-    if (object->m_type) out[2] += object->m_type->m_stats.m_heightOffset * object->m_scale;
-  return true;
-}
+bool cHealthBar::GetWorldPoint(float out[3]) { return GetRaisedWorldPoint(out); }
 
 cFloatingGraphic* cHealthBar::Piece(int index) const {
   const int16_t child = m_children[index];
@@ -152,7 +142,7 @@ bool cHealthBar::ShouldShow(cMapObjectActiveInstance* object) const {
 
 void cHealthBar::Update(uint32_t now) {
   if (m_attachment != kAttachObject) return;
-  cMapObjectActiveInstance* object = ObjectOf(m_instanceId);
+  cMapObjectActiveInstance* object = AttachedObject();
   // The bar goes with its object: a later object under the same id gets a bar of its own.
   if (!object) {
     OnClose();

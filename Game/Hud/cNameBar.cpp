@@ -16,11 +16,6 @@ namespace {
 
 constexpr uint32_t kCentred = 0x14;
 
-cMapObjectActiveInstance* ObjectOf(InstanceId id) {
-  if (id < 0 || id > 99999 || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
-
 int32_t Width(int16_t font, const char* text) {
   return text[0] && cFontSystem::HasInstance() ? cFont(font).GetTextWidth(text) : 0;
 }
@@ -71,12 +66,7 @@ void cNameBar::OnClose() {
   delete this;
 }
 
-bool cNameBar::GetWorldPoint(float out[3]) {
-  if (!cAttachedPanel::GetWorldPoint(out)) return false;
-  if (const cMapObjectActiveInstance* object = ObjectOf(m_instanceId))
-    if (object->m_type) out[2] += object->m_type->m_stats.m_heightOffset * object->m_scale;
-  return true;
-}
+bool cNameBar::GetWorldPoint(float out[3]) { return GetRaisedWorldPoint(out); }
 
 void cNameBar::Layout() {
   for (int16_t index : {m_secondText, m_nameText}) {
@@ -91,7 +81,7 @@ void cNameBar::Layout() {
 
 void cNameBar::Update(uint32_t now) {
   if (m_attachment != kAttachObject) return;
-  cMapObjectActiveInstance* object = ObjectOf(m_instanceId);
+  cMapObjectActiveInstance* object = AttachedObject();
   if (!object) return;
   cAttachedPanel::Update(now);
   if (X() == -1 && Y() == -1) return;

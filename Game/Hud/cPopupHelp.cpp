@@ -87,8 +87,9 @@ int32_t TextWidth(int16_t font, const char* text) {
 
 int16_t IconWidth(int32_t icon) { return cPopupHelp::GetIconImage(icon).destWidth; }
 
-// Cuts a text to at most `bytes` - 1 bytes without splitting a UTF-8 character.
-void CopyLine(char* out, size_t bytes, const char* from, size_t length) {
+}  // namespace
+
+void CopyCutText(char* out, size_t bytes, const char* from, size_t length) {
   if (length > bytes - 1) {
     length = bytes - 1;
     while (length > 0 && (static_cast<unsigned char>(from[length]) & 0xC0) == 0x80) --length;
@@ -96,8 +97,6 @@ void CopyLine(char* out, size_t bytes, const char* from, size_t length) {
   std::memcpy(out, from, length);
   out[length] = '\0';
 }
-
-}  // namespace
 
 cPopupHelp* cPopupHelp::GetInstance() {
   if (!s_Tooltip) s_Tooltip = new cPopupHelp();
@@ -337,7 +336,7 @@ void cPopupHelp::SetText(const char* text, uint8_t bold, int32_t alignment, int3
   for (const char* start = text;;) {
     const char* end = start;
     while (*end && *end != '\n' && *end != '\r') ++end;
-    CopyLine(lines[count++], kTextLineBytes, start, static_cast<size_t>(end - start));
+    CopyCutText(lines[count++], kTextLineBytes, start, static_cast<size_t>(end - start));
     if (*end != '\n' || count == kTextLines) break;
     start = end + 1;
   }

@@ -3,6 +3,7 @@
 // other panel, never takes the mouse, and takes itself down when the cursor leaves its owner.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Game/Hud/cFloatingPanel.h"
@@ -101,3 +102,7 @@ private:
 // ResizePopupFrame refits the nine consecutive children from `first` on.
 void AddPopupFrame(cFloatingPanel* panel);
 void ResizePopupFrame(cFloatingPanel* panel, int16_t first);
+
+// Copies at most `bytes` - 1 bytes of a text of `length` bytes, never splitting a UTF-8
+// character, and terminates it: a table line of fixed size cut from a longer text.
+void CopyCutText(char* out, size_t bytes, const char* from, size_t length);
