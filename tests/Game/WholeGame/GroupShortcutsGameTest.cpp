@@ -56,6 +56,9 @@ protected:
       armies.push_back(army);
     }
     input = cGameInputHandler::GetInstance();
+    a = armies[0];
+    b = armies[1];
+    c = armies[2];
     // The mouse rests mid-screen, where it scrolls nothing.
     game.Post(WM_MOUSEMOVE, 0, MAKELPARAM(320, 240));
     ASSERT_TRUE(game.RunFrames(2));
@@ -95,13 +98,13 @@ protected:
 
   GameDriver game;
   std::vector<cArmyInstance*> armies;
+  cArmyInstance* a = nullptr;
+  cArmyInstance* b = nullptr;
+  cArmyInstance* c = nullptr;
   cGameInputHandler* input = nullptr;
 };
 
 TEST_F(GroupShortcutsGame, ShortcutsAssignRecallAndCentreOnlyOnAQuickSecondPress) {
-  cArmyInstance* a = armies[0];
-  cArmyInstance* b = armies[1];
-  cArmyInstance* c = armies[2];
   Select({a, b});
   CtrlDigit('2');
   Select({c});
@@ -140,9 +143,6 @@ TEST_F(GroupShortcutsGame, ShortcutsAssignRecallAndCentreOnlyOnAQuickSecondPress
 }
 
 TEST_F(GroupShortcutsGame, ShiftTogglesAGroupAndTheCyclingKeysWrapOrDoNothing) {
-  cArmyInstance* a = armies[0];
-  cArmyInstance* b = armies[1];
-  cArmyInstance* c = armies[2];
   Select({a, b});
   CtrlDigit('1');
   // Wholly selected among others: SHIFT+1 leaves the others.
