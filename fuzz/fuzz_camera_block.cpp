@@ -1,6 +1,7 @@
-// The input handler's 40-byte camera block of a saved game. A refused block leaves the camera
-// as it was; an accepted one holds only finite values within a camera's reach and writes back
-// to the same bytes.
+// The input handler's block of a saved game: the 40-byte camera, then the ten group shortcut
+// slots with their groups. A refused camera leaves the camera as it was; an accepted one holds
+// only finite values within a camera's reach and writes back to the same bytes. The slots are
+// read to their end or refused, never past the input.
 #include "FuzzSupport.h"
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "Framework/Base/cMemoryFile.h"
+#include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cInputHandler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -17,11 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const CameraParams before = block.camera;
   cMemoryFile in;
   in.Open("camera", kFileReadWrite);
-  in.Write(data, cInputHandler::kCameraBlockSize);
+  in.Write(data, static_cast<int32_t>(size));
   in.Seek(0, 0);
   const int16_t status = ReadRecord(in, block, SavedGameAt(91));
   // Checked or not, the whole block is read, so the blocks after it keep their place.
   if (in.Seek(0, 1) != cInputHandler::kCameraBlockSize) std::abort();
+  const int16_t slots = cGameInputHandler::LoadGroupShortcuts(nullptr, in, SavedGameAt(91));
+  if (slots != kStoredOk && slots != kStoredTruncated && slots != kStoredBadValue) std::abort();
+  if (in.Seek(0, 1) > static_cast<int32_t>(size)) std::abort();
   const CameraParams& camera = block.camera;
   if (status != kStoredOk) {
     if (std::memcmp(&camera, &before, sizeof camera) != 0) std::abort();

@@ -38,6 +38,9 @@ public:
   static int16_t SaveGroup(cFile& stream, int32_t groupId, const StoredContext& at);
   static int16_t LoadGroup(cFile& stream, int32_t groupId, const StoredContext& at);
 
+  // A group read apart from the stream (checked with the rest of its block) takes its id's place.
+  void PutGroup(const UnitGroup& group) { Put(std::make_unique<UnitGroup>(group)); }
+
   size_t GetTableLength() const { return m_groups.size(); }
 
 private:

@@ -3,6 +3,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/View.h"
 #include "Game/Map/cUtility.h"
+#include "Game/GameData/cMapObjectActive.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
@@ -65,6 +66,18 @@ bool cAttachedPanel::GetWorldPoint(float out[3]) {
   out[0] = p.x;
   out[1] = p.y;
   out[2] = p.z;
+  return true;
+}
+
+cMapObjectActiveInstance* cAttachedPanel::AttachedObject() const {
+  if (m_instanceId < 0 || m_instanceId > 99999 || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
+  return cActiveObjectInstanceManager::GetInstance()->GetObject(m_instanceId);
+}
+
+bool cAttachedPanel::GetRaisedWorldPoint(float out[3]) {
+  if (!cAttachedPanel::GetWorldPoint(out)) return false;
+  if (const cMapObjectActiveInstance* object = AttachedObject())
+    if (object->m_type) out[2] += object->m_type->m_stats.m_heightOffset * object->m_scale;
   return true;
 }
 

@@ -24,6 +24,12 @@ public:
   virtual void AttachToObject(cMapObjectActiveInstance* object);
   virtual void AttachToPoint(const float point[3]);
 
+  // The attached object, or null when it is gone or its id is out of range.
+  cMapObjectActiveInstance* AttachedObject() const;
+  // The object's point raised by its type's height offset, scaled with the object: where the
+  // bars pinned over it stand.
+  bool GetRaisedWorldPoint(float out[3]);
+
   // Places the panel at its projected point, or hides it at (-1, -1).
   void Reproject();
   // Where the panel goes for a projected point in virtual-screen pixels; false when its

@@ -5,6 +5,7 @@
 
 #include "Framework/Text/cVorlTexture.h"
 #include "Game/Hud/cFloatingManager.h"
+#include "Game/Hud/cPopupHelp.h"
 
 namespace {
 
@@ -35,6 +36,16 @@ bool AppendFloatingImage(cFloatingImageList& list, const cFloatingImage& image) 
   const int before = list.size();
   list.push_back(image);
   return list.size() == before + 1;
+}
+
+cFloatingObject::~cFloatingObject() {
+  if (cPopupHelp::HasInstance() && cPopupHelp::GetInstance()->m_owner == this) cPopupHelp::HideFor(this);
+}
+
+int32_t cFloatingObject::GetScreenPosition() const {
+  if (!m_parent) return m_position;
+  const int32_t parent = m_parent->GetScreenPosition();
+  return PackPosition(static_cast<int16_t>(PositionX(parent) + X()), static_cast<int16_t>(PositionY(parent) + Y()));
 }
 
 bool TakeFloatingMouse() {

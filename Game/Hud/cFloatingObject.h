@@ -57,7 +57,8 @@ public:
   enum { kClipWhole = 0, kClipHidden = 1, kClipPart = 2 };
 
   cFloatingObject(int32_t position, int16_t width, int16_t height);
-  virtual ~cFloatingObject() = default;
+  // An object that owns the tooltip takes it down, so that no tooltip outlives its owner.
+  virtual ~cFloatingObject();
   cFloatingObject(const cFloatingObject&) = delete;
   cFloatingObject& operator=(const cFloatingObject&) = delete;
 
@@ -88,6 +89,8 @@ public:
   // of it is drawn.
   bool ClipPiece(int16_t src[4], float dst[2], int16_t size[2]) const;
 
+  // The absolute position: the parents' positions added up.
+  int32_t GetScreenPosition() const;
   int16_t X() const { return PositionX(m_position); }
   int16_t Y() const { return PositionY(m_position); }
   // Whether a point in the parent's space is over the object and the mouse is still free:

@@ -116,7 +116,7 @@ int16_t cDiplomacyMenu::Open(int16_t x, int16_t y) {
 
 int16_t cDiplomacyMenu::Close() {
   m_site = -1;
-  if (m_tooltipShown) cPopupHelp::HideText();
+  if (m_tooltipShown) cPopupHelp::HideFor(nullptr);
   m_tooltipShown = 0;
   m_tooltip.clear();
   return cVorlMenu::Close();
@@ -324,13 +324,16 @@ int16_t cDiplomacyMenu::OnHover(int32_t source, int16_t x, int16_t y, int16_t va
   if (!value) {
     m_tooltipShown = 0;
     m_tooltip.clear();
-    cPopupHelp::HideText();
+    cPopupHelp::HideFor(nullptr);
     return 0;
   }
   const int index = source - kFirstOptionId;
   if (!FindSite() || index >= static_cast<int>(m_offered.size())) return 0;
   ShowTooltip(index);
-  cPopupHelp::ShowText(m_tooltip.c_str(), x, y, 10);
+  cPopupHelp::ShowFor(nullptr);
+  cPopupHelp::GetInstance()->SetText(m_tooltip.c_str(), 0, 0, 10, 10, 10, 10);
+  const int16_t point[2] = {x, y};
+  cPopupHelp::GetInstance()->SetAnchor(point);
   return 0;
 }
 

@@ -12,7 +12,7 @@ public:
     if (cSelectionManager::IsDragSelecting()) cSelectionManager::SetDragStart(-1, -1);
   }
   void GroupDeleted(int32_t groupId) override {
-    if (cGameInputHandler::HasInstance()) cGameInputHandler::GetInstance()->ForgetGroupShortcut(groupId);
+    if (cGameInputHandler::HasInstance()) cGameInputHandler::GetInstance()->ClearGroupShortcut(groupId);
   }
 };
 }  // namespace

@@ -59,8 +59,3 @@ void cGameInputHandler::Update() {
   if (game.IsMultiplayer() && cMultiplayerChat::HasInstance()) cMultiplayerChat::GetInstance()->Age();
   UpdateFrame();
 }
-
-void cGameInputHandler::ForgetGroupShortcut(int32_t groupId) {
-  for (int32_t& shortcut : m_groupShortcuts)
-    if (shortcut == groupId) shortcut = -1;
-}

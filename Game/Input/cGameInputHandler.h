@@ -71,9 +71,31 @@ public:
   static int CursorRow(const cMapObjectActiveInstance* reference, bool shift);
   static int CursorColumn(const cMapObjectActiveInstance* hovered, bool overStratPad);
 
-  // The ten group shortcuts: a unit group id each, -1 none. A deleted group is forgotten.
+  // The ten group shortcuts: a unit group id each, -1 none. The keys reach slots 1 to 5; scripts
+  // and saved games all ten. Slot accessors ignore a slot outside 0..9 (scripts pass any number).
   enum { kGroupShortcuts = 10 };
-  void ForgetGroupShortcut(int32_t groupId);
+  int16_t FindGroupShortcut(int32_t groupId) const;
+  void SetGroupShortcut(int16_t slot, int32_t groupId);
+  int32_t GetGroupShortcut(int16_t slot) const;
+  // A deleted group is forgotten by every slot that held it.
+  void ClearGroupShortcut(int32_t groupId);
+  // Selects the slot's group; a second recall of the same slot within a second centres on it.
+  void RecallGroup(int16_t slot);
+  // A group wholly selected leaves the selection; otherwise its missing members join it.
+  void ToggleGroupInSelection(int16_t slot);
+  // The cycling keys: the previous or next own army of the leader's type (F9, F10), of class 1
+  // (G), a hero (H) or a greater one (J); the info panel's previous and next building of a kind.
+  void SelectPreviousOfType();
+  void SelectNextOfType();
+  void SelectNextOfClassOne();
+  void SelectNextHero();
+  void SelectNextGreater();
+  void SelectPreviousBuildingOfKind();
+  void SelectNextBuildingOfKind();
+  // The saved game's ten slots with their groups, after the camera block; without a handler
+  // the block still stands (empty slots) or is read and dropped. A bad block changes nothing.
+  static int16_t SaveGroupShortcuts(const cGameInputHandler* input, cFile& stream, const StoredContext& at);
+  static int16_t LoadGroupShortcuts(cGameInputHandler* input, cFile& stream, const StoredContext& at);
 
   // The program-wide press count of the cheat-toggle key.
   static int32_t s_cheatPresses;
@@ -106,6 +128,11 @@ private:
   void BindParticle(const KeyBinding& binding);
   void BindSpell(const KeyBinding& binding);
   bool RunBuiltInKey(int16_t key);
+  // Groups and cycling (cGameInputHandlerGroups.cpp); true when the key was one of theirs.
+  bool RunGroupKey(int16_t key);
+  void SelectOfType(int step);
+  void SelectNextMeeting(bool (*meets)(const cMapObjectActiveInstance*));
+  void SelectBuildingOfKind(int step);
   void ChangeSpeed(int step);
   void TogglePause();
   void ToggleCheats();

@@ -239,23 +239,7 @@ bool cGameInputHandler::RunBuiltInKey(int16_t key) {
     cResourcesPanel::PressQuickSpell(slot);
     return true;
   }
-  if (key >= KEY_CTRL + '1' && key <= KEY_CTRL + '5') {
-    if (UnitGroupManager::HasInstance() || cGameMode::Get().IsRunningGame())
-      m_groupShortcuts[key - (KEY_CTRL + '0')] = UnitGroupManager::GetInstance()->CreateGroupFromSelection();
-    return true;
-  }
-  if (key >= '1' && key <= '5') {
-    const int32_t group = m_groupShortcuts[key - '0'];
-    UnitGroupManager* groups = UnitGroupManager::GetInstance();
-    if (groups->IsValidGroup(group) && groups->HasUnits(group)) {
-      cSelectionManager::ClearSelection();
-      const UnitGroup* members = groups->GetGroup(group);
-      for (int16_t i = 0; i < members->GetCount(); ++i)
-        if (cArmyInstance* army = members->GetUnit(i)) army->Select();
-    }
-    m_mode = INPUT_NORMAL;
-    return true;
-  }
+  if (RunGroupKey(key)) return true;
   switch (key) {
     case '+': ChangeSpeed(+1); return true;
     case '-': ChangeSpeed(-1); return true;

@@ -357,7 +357,7 @@ void cInputHandler::UpdateFrame() {
   }
   UpdatePlacement();
   const DWORD clock = Now();
-  cPopupHelp::Update(clock);
+  if (cPopupHelp::HasInstance()) cPopupHelp::GetInstance()->Update(clock);
   cFloatingManager::GetInstance()->Update(clock);
   const int32_t gameTime = cGameTimer::GetInstance()->m_total;
   if (cMapSystem::HasInstance()) {

@@ -8,6 +8,8 @@
 #include "Engine/ar3d/AnimDef.h"
 #include "Engine/ar3d/Model.h"
 #include "Engine/ar3d/SceneObject.h"
+#include "Game/Hud/cHealthBar.h"
+#include "Game/Hud/cNameBar.h"
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/View.h"
 #include "Framework/Core/RootWindow.h"
@@ -102,6 +104,8 @@ cSelectionManager::cSelectionManager() = default;
 cSelectionManager::~cSelectionManager() {
   for (int i = 0; i < m_movePoints.size(); ++i) DeletePointFlags(m_movePoints[i]);
   m_movePoints.clear();
+  // The name bars go first: each tells the markers as it goes.
+  for (int i = 0; i < m_markers.size(); ++i) DropNameBar(m_markers[i]);
   // Objects that outlive the manager get markers from the next one.
   for (int i = 0; i < m_markers.size(); ++i) {
     if (cMapObjectActiveInstance* o = ObjectById(m_markers[i]->object))
@@ -269,9 +273,28 @@ void cSelectionManager::AddMarker(cMapObjectActiveInstance* object) {
   marker->side = object->m_side;
   object->m_markerFlags[0] = hover ? 0 : 1;
   object->m_markerFlags[1] = hover ? 1 : 0;
+  // A marked object shows its life, and its name while the mouse is over it.
+  cHealthBar::EnsureFor(object);
+  if (!marker->nameBar) {
+    marker->nameBar = new cNameBar(object);
+    marker->nameBar->Hide();
+  }
+}
+
+void cSelectionManager::DropNameBar(SelectionMarker* marker) {
+  cNameBar* bar = marker->nameBar;
+  marker->nameBar = nullptr;
+  if (bar) bar->OnClose();
+}
+
+void cSelectionManager::ForgetNameBar(const cNameBar* bar) {
+  if (!s_instance) return;
+  for (int i = 0; i < s_instance->m_markers.size(); ++i)
+    if (s_instance->m_markers[i]->nameBar == bar) s_instance->m_markers[i]->nameBar = nullptr;
 }
 
 void cSelectionManager::DeleteMarker(int index) {
+  DropNameBar(m_markers[index]);
   delete m_markers[index];
   m_markers.VectorDynArrayBase::erase(index);
 }

@@ -25,6 +25,8 @@ struct MovePoint {
 };
 
 // The marker that follows one selected or hovered object.
+class cNameBar;
+
 struct SelectionMarker {
   int16_t size;      // ring size in world units, before the ring kind's scale
   int16_t ringKind;  // 0..17
@@ -34,6 +36,8 @@ struct SelectionMarker {
   float offset[3];
   // The side the kind was chosen for: a change of side rebuilds the marker.
   int16_t side;
+  // The object's name box, kept with the marker and deleted with it (null none).
+  cNameBar* nameBar;
 };
 
 class cSelectionManager {
@@ -105,6 +109,8 @@ public:
   static void UpdateMovePoints();
   // A point's flag panel closing on its own (the HUD's teardown): the point forgets it.
   static void ForgetFlag(const MovePointFlag* flag);
+  // A name bar the HUD closed is no longer the marker's to delete.
+  static void ForgetNameBar(const cNameBar* bar);
   static const MovePoint* MovePointAt(int16_t index);
   // The loaded flag model, null when the level's folder has none (HUD flags are used then).
   static const ActorDef* FlagModel();
@@ -125,6 +131,7 @@ private:
   void UpdateMarkers();
   void AddMarker(cMapObjectActiveInstance* object);
   void DeleteMarker(int index);
+  static void DropNameBar(SelectionMarker* marker);
   void DeriveMovePoints();
   void DeletePointFlags(MovePoint& point);
   void LoadFlagModel();

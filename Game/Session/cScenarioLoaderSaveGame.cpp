@@ -30,6 +30,7 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/GameData/cModificationManager.h"
+#include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -324,6 +325,10 @@ void SavedGameBlocks::Fields(F& f) {
           return kStoredTruncated;
         return kStoredOk;
       });
+  cGameInputHandler* handler = dynamic_cast<cGameInputHandler*>(input);
+  f.PartBy(
+      "group shortcuts", [&](cFile& s) { return cGameInputHandler::SaveGroupShortcuts(handler, s, at); },
+      [&](cFile& s) { return cGameInputHandler::LoadGroupShortcuts(handler, s, at); });
   block("resource bar", savedgame::kResourceBarBlock);
 }
 

@@ -50,7 +50,6 @@
 #include "Game/FrontEnd/cScenarioMenu.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
 #include "Game/Hud/cFloatingManager.h"
-#include "Game/Hud/cPopupHelp.h"
 #include "Game/InGame/cCutsceneBandsMenu.h"
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/InGame/cVictoryDefeatMenu.h"
@@ -701,15 +700,6 @@ void ORVMain::DrawFrame(uint32_t /*now*/) {
   const uint32_t mark = timeGetTime();
   if (FrameworkOpen()) {
     g_Vorl->xMain();
-    if (cGameMode::Get().IsRunningGame() && device) {
-      if (!cFloatingManager::GetInstance()->m_hidden) {
-        device->BeginScene();
-        g_Vorl->BeginSprites();
-        cPopupHelp::Draw(0, 0);
-        g_Vorl->EndSprites();
-        device->EndScene();
-      }
-    }
   }
   // The game's frame was held back for the HUD above: present it now.
   if (g_deferPresent && device) device->Present(nullptr, nullptr, nullptr, nullptr);

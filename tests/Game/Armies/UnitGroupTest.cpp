@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "../StoredRoundTrip.h"
 #include "ArmyFixture.h"
@@ -167,6 +169,85 @@ TEST_F(UnitGroupTest, TheGroupRecordRoundTripsAndDamagedRecordsAreRefused) {
   EXPECT_EQ(ReadFromBytes(old, [&](cFile& f) { return UnitGroupManager::LoadGroup(f, 7, SavedGameAt(13)); }),
             kStoredOk);
   EXPECT_EQ(Groups()->GetGroup(7)->GetCount(), 0);
+}
+
+// The saved game's ten shortcut slots after the camera block: each -1, or the group id followed
+// by the group's record.
+TEST_F(UnitGroupTest, TheShortcutBlockRoundTripsFromVersion91AndADamagedBlockChangesNothing) {
+  const StoredContext at = SavedGameAt(91);
+  cGameInputHandler* input = cGameInputHandler::GetInstance();
+  const int32_t pair = GroupOf({11, 12});
+  const int32_t empty = GroupOf({});
+  input->SetGroupShortcut(1, pair);
+  input->SetGroupShortcut(9, pair);
+  input->SetGroupShortcut(3, empty);
+  input->SetGroupShortcut(4, 777);  // a group that is gone
+  const auto save = [&](const StoredContext& when, int16_t* status) {
+    return BytesWrittenBy([&](cFile& f) { return cGameInputHandler::SaveGroupShortcuts(input, f, when); }, status);
+  };
+  int16_t status = kStoredWriteFailed;
+  const StoredBytes bytes = save(at, &status);
+  ASSERT_EQ(status, kStoredOk);
+  // Eight empty slots and two of the pair: 4 bytes each, plus 4 (id) + 4 (count) + 8 (members) twice.
+  EXPECT_EQ(bytes.size(), 10u * 4 + 2 * 16);
+
+  // Into a fresh game: the slots and the group come back, and saving again gives the same bytes.
+  UnitGroupManager::DestroyInstance();
+  cGameInputHandler::DestroyInstance();
+  input = cGameInputHandler::GetInstance();
+  ASSERT_EQ(ReadFromBytes(bytes, [&](cFile& f) { return cGameInputHandler::LoadGroupShortcuts(input, f, at); }),
+            kStoredOk);
+  EXPECT_EQ(input->GetGroupShortcut(1), pair);
+  EXPECT_EQ(input->GetGroupShortcut(3), -1) << "an empty group is saved as none";
+  EXPECT_EQ(input->GetGroupShortcut(4), -1) << "a stale id never reaches the file";
+  ASSERT_TRUE(Groups()->HasUnits(pair));
+  EXPECT_EQ(Groups()->GetGroup(pair)->GetMemberId(1), 12);
+  EXPECT_EQ(save(at, &status), bytes);
+
+  // Before version 91 there is no block: nothing is written or read, and the slots stay.
+  EXPECT_TRUE(save(SavedGameAt(90), &status).empty());
+  EXPECT_EQ(
+      ReadFromBytes({}, [&](cFile& f) { return cGameInputHandler::LoadGroupShortcuts(input, f, SavedGameAt(90)); }),
+      kStoredOk);
+  EXPECT_EQ(input->GetGroupShortcut(1), pair);
+  // Accessors take any slot a script passes.
+  input->SetGroupShortcut(10, 5);
+  input->SetGroupShortcut(-1, 5);
+  EXPECT_EQ(input->GetGroupShortcut(-1), -1);
+  EXPECT_EQ(input->GetGroupShortcut(10), -1);
+
+  // Damaged blocks: slot 0 carries the fault, the other nine are empty.
+  const std::vector<int32_t> nine(9, -1);
+  struct Damaged {
+    const char* what;
+    std::vector<int32_t> first;
+  };
+  const Damaged cases[] = {
+      {"slot id 100000", {100000, 100000, 0}},  {"ids that differ", {5, 6, 0}}, {"member 100000", {5, 5, 1, 100000}},
+      {"a negative member", {5, 5, 1, -3}},     {"129 members", {5, 5, 129}},   {"cut after the slot id", {5}},
+      {"cut inside the members", {5, 5, 2, 1}},
+  };
+  for (const Damaged& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int32_t> words = c.first;
+    const bool cut = std::string(c.what).rfind("cut", 0) == 0;
+    if (!cut) words.insert(words.end(), nine.begin(), nine.end());
+    StoredBytes block(words.size() * 4);
+    std::memcpy(block.data(), words.data(), block.size());
+    const size_t groups = Groups()->GetTableLength();
+    EXPECT_NE(ReadFromBytes(block, [&](cFile& f) { return cGameInputHandler::LoadGroupShortcuts(input, f, at); }),
+              kStoredOk);
+    EXPECT_EQ(input->GetGroupShortcut(1), pair) << "the slots stay as they were";
+    EXPECT_EQ(input->GetGroupShortcut(0), -1);
+    EXPECT_EQ(Groups()->GetTableLength(), groups);
+  }
+  // Every cut of a good block is refused too.
+  for (size_t length = 0; length < bytes.size(); length += 4) {
+    const StoredBytes cut(bytes.begin(), bytes.begin() + static_cast<long>(length));
+    EXPECT_NE(ReadFromBytes(cut, [&](cFile& f) { return cGameInputHandler::LoadGroupShortcuts(input, f, at); }),
+              kStoredOk)
+        << length;
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "Game/Hud/cAttachedPanel.h"
 #include "Game/Hud/cFloatingGraphic.h"
 #include "Game/Hud/cFloatingManager.h"
+#include "Game/Hud/cHealthBar.h"
 #include "Game/Input/MovePointFlag.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cSelectionManager.h"
@@ -274,7 +275,8 @@ TEST_F(SelectionManagerTest, ARepeatingRouteShowsItsFlagsAndLosesNoneWhileASecon
   cSelectionManager::ClearSelection();
   cSelectionManager::Update();
   EXPECT_EQ(cSelectionManager::GetMovePointCount(), 0);
-  EXPECT_EQ(cFloatingManager::GetInstance()->PanelCount(), 0) << "the flags went with their points";
+  EXPECT_EQ(cFloatingManager::GetInstance()->PanelCount(), cHealthBar::Count())
+      << "the flags went with their points; the marked armies' health bars stay with them";
 }
 
 TEST_F(SelectionManagerTest, WaypointsGoFromTheFrontAsTheOrdersAreCarriedOut) {
