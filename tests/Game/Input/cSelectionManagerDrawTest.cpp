@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../Armies/DemoModelsFixture.h"
+#include "../NullDeviceOpen.h"
+#include "SelectionFixture.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Game/GameData/cMapObjectActive.h"
@@ -108,38 +109,21 @@ TEST(RingGeometry, ARingThatDoesNotFitOrIsTooTallForTheColumnTablesIsRefusedOrLe
 
 #ifdef QM_GAME_DIR
 
-class SelectionDrawTest : public DemoModelsFixture {
+class SelectionDrawTest : public SelectionFixture {
 protected:
-  void SetUp() override {
-    DemoModelsFixture::SetUp();
-    ASSERT_EQ(symlink((std::string(QM_GAME_DIR) + "/Assets/VQR").c_str(), "Assets/VQR"), 0);
-    win32::ClearPathCache();
-    LookAt(1800.0f, 1800.0f, 100.0f, 3000.0f);
+  void TearDown() override {
+    RenderDevice::clear_stencil_marks();
+    m_device.Close();
+    SelectionFixture::TearDown();
   }
   // The device comes after the armies: their models are made without one, as the tests of
   // the selection make them.
   void OpenDevice() {
-    d3d = d3d9null::create_direct3d();
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = {};
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
-    null = d3d9null::device_of(device);
-    RenderDevice::device = device;
+    ASSERT_TRUE(m_device.Open());
+    null = m_device.null;
     cSelectionManager::StartLevel();
     ASSERT_TRUE(cSelectionManager::DrawingOn());
     null->clear_log();
-  }
-  void TearDown() override {
-    cSelectionManager::DestroyInstance();
-    cFloatingManager::DestroyInstance();
-    cGameInputHandler::DestroyInstance();
-    RenderDevice::clear_stencil_marks();
-    RenderDevice::device = nullptr;
-    if (device) device->Release();
-    if (d3d) d3d->Release();
-    DemoModelsFixture::TearDown();
   }
   std::vector<d3d9null::CallRecord> Calls(d3d9null::Call call) const {
     std::vector<d3d9null::CallRecord> out;
@@ -167,8 +151,7 @@ protected:
     return t.batch.indexCount;
   }
 
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
+  NullDeviceOpen m_device;
   d3d9null::NullDevice* null = nullptr;
 };
 
