@@ -171,6 +171,8 @@ TEST_F(SelectionDrawTest, SelectedAndHoveredObjectsGetTheirRingsInOneDrawPerKind
   ASSERT_EQ(draws.size(), 2u) << "kind 0, then kind 9";
   EXPECT_EQ(static_cast<int>(draws[0].c) * 3, RingIndices(mine, {40.0f, 50.0f})) << "two rings, 40 and 50";
   EXPECT_EQ(static_cast<int>(draws[1].c) * 3, RingIndices(theirs, {44.0f})) << "one ring of 44";
+  EXPECT_NE(draws[0].textures[0], nullptr) << "the demo's own ring texture";
+  EXPECT_NE(draws[0].textures[0], draws[1].textures[0]) << "each kind its own";
   EXPECT_EQ(Calls(d3d9null::Call::BeginScene).size(), Calls(d3d9null::Call::EndScene).size());
 
   // Nothing marked, nothing aimed, no flag in hand: the pass does not run.
