@@ -18,8 +18,21 @@ public:
   static cEditorInputHandler* GetInstance();
   static bool HasInstance();
   static void DestroyInstance();
+  // Held buttons apply the tool at most this often, in ms.
+  enum { kToolRepeat = 20 };
+  // The steepest a unit can climb between neighbouring cells: straight and diagonal.
+  enum { kSteepStraight = 48, kSteepDiagonal = 67 };
+
+  int16_t OnKey(int16_t key) override;
   void OnAfterMove() override;
+  // The base's frame step, then in the running editor the tool under a held button, once per
+  // repeat time.
   void Update() override;
+  // Every cell not yet blocked that differs in height from a neighbour by more than a unit can
+  // climb becomes blocked; the sectors of the cells it blocked are rebuilt.
+  static void MarkSteepCells();
+  // The clock reading from which a held button may apply the tool again; -1 at once.
+  int32_t m_nextToolTime = -1;
   // The placement tool's rotation in radians, given to what the editor places; the editor's
   // input will turn it.
   float m_rotation = 0.0f;
@@ -34,4 +47,8 @@ public:
   // The first slot 0 to 9 holding exactly that record, -1 when none does.
   int32_t FindShortcut(int32_t kind, int32_t value, int32_t line) const;
   EditorShortcut m_shortcuts[kShortcutSlots];
+
+private:
+  // The terrain tools' step at the mouse for the held button.
+  void ApplyTool(int32_t button);
 };

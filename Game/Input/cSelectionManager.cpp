@@ -115,6 +115,7 @@ cSelectionManager::~cSelectionManager() {
   m_markers.clear();
   delete m_flagModel;
   delete m_flagAnimations;
+  DestroyDrawing(m_drawing);
 }
 
 // ---- The drag box -----------------------------------------------------------------------------
@@ -349,20 +350,6 @@ void cSelectionManager::Update() {
   if (s->m_markerCount == 1) s->DeriveMovePoints();
   UpdateMovePoints();
 }
-
-// The drawing of the rings, the outlines and the box waits for their device resources.
-// Not built yet: the selection's device resources.
-void cSelectionManager::ReleaseDeviceResources() {}
-// Not built yet: the selection's device resources.
-void cSelectionManager::RestoreDeviceResources() {}
-// Not built yet: the selection's rings.
-void cSelectionManager::DrawOverlays() {}
-// Not built yet: the selection's outlines.
-void cSelectionManager::DrawOccludedOutlines() {}
-// Not built yet: the drag box's drawing.
-void cSelectionManager::DrawDragBox() {}
-
-void cSelectionManager::StartLevel() { GetInstance()->LoadFlagModel(); }
 
 // ---- Move points --------------------------------------------------------------------------------
 

@@ -40,6 +40,24 @@ struct SelectionMarker {
   cNameBar* nameBar;
 };
 
+// One vertex of a ring draped over the ground: position, colour, and the ring texture's place.
+struct RingVertex {
+  float x, y, z;
+  uint32_t colour;  // ARGB
+  float u, v;
+};
+
+// The room one ring kind's batch has left this frame, and where its next vertex and index go.
+struct RingBatch {
+  RingVertex* vertices;
+  uint16_t* indices;
+  int32_t vertexCount, indexCount;
+  int32_t vertexRoom, indexRoom;
+};
+
+// The selection's device resources and ring kinds (the drawing's own file defines it).
+struct SelectionDrawing;
+
 class cSelectionManager {
 public:
   enum { kMaxSelectionWeight = 128, kLargeWeight = 4 };
@@ -90,6 +108,23 @@ public:
   static void DrawOccludedOutlines();
   static void DrawDragBox();
 
+  // --- The rings ---------------------------------------------------------------------------------
+  enum { kRingKinds = 18, kRingColumnRows = 100 };
+  // A ring of radius r around c laid over the map cells it touches, turned by direction x the
+  // spin angle; false when the batch's room ran out (what was written stays uncounted by the
+  // caller). A ring taller than the per-column tables can hold is left out whole.
+  static bool AddRingGeometry(RingBatch& batch, uint32_t colour, float radius, const float centre[2], int direction,
+                              float angle, float innerRatio);
+  // The ring vertex at grid corner (i, j): on the ground + 10, or 20 above water that is higher.
+  static RingVertex MakeRingVertex(int32_t i, int32_t j, const float centre[2], float radius, float sine, float cosine,
+                                   uint32_t colour);
+  // The ring kind's first and second scale (0 when it has one ring), and its inner ratio.
+  static float RingScale(int16_t kind, int ring);
+  // The side colour a hidden unit's outline is filled with.
+  static uint32_t OutlineColour(int16_t side);
+  // Whether drawing is on (the level's device resources exist).
+  static bool DrawingOn();
+
   // --- Move points -----------------------------------------------------------------------------
   // Deletes every flag and empties the list (freeing its storage when destroying); the route is
   // open again.
@@ -135,9 +170,11 @@ private:
   void DeriveMovePoints();
   void DeletePointFlags(MovePoint& point);
   void LoadFlagModel();
+  static void DestroyDrawing(SelectionDrawing* drawing);
 
   VectorDynArray<SelectionMarker*> m_markers{30};
   VectorDynArray<MovePoint> m_movePoints{30};
   AnimDef* m_flagAnimations = nullptr;
   ActorDef* m_flagModel = nullptr;
+  SelectionDrawing* m_drawing = nullptr;  // owned
 };

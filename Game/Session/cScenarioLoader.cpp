@@ -564,7 +564,7 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, const StoredContext& at
 }
 
 void cScenarioLoader::HidePanels() {
-  cBackPanel::Hide();
+  cBackPanel::HideInstance();
   cSelectionsPanel::Hide();
   cInfoPanel::Hide();
   cPointPanel::Hide();
@@ -581,7 +581,7 @@ void cScenarioLoader::HidePanels() {
 }
 
 void cScenarioLoader::ShowPanels() {
-  cBackPanel::Show();
+  cBackPanel::ShowInstance();
   cSelectionsPanel::Show();
   cInfoPanel::Show();
   cPointPanel::Show();

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "Platform/win32/LittleEndian.h"
@@ -32,6 +35,26 @@ inline void put_argb_dds_header(std::vector<uint8_t>& out, int width, int height
   append_le32(out, caps);
   append_le32(out, caps2);
   for (int i = 0; i < 3; ++i) append_le32(out, 0);
+}
+
+// The bytes as the file `name` in `folder`, made when missing. False, with the reason, on failure.
+inline bool write_texture_file(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes,
+                               std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    *error = "cannot make " + folder + ": " + ec.message();
+    return false;
+  }
+  const std::string file = (std::filesystem::path(folder) / name).string();
+  FILE* f = std::fopen(file.c_str(), "wb");
+  const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool closed = !f || std::fclose(f) == 0;
+  if (!written || !closed) {
+    *error = "cannot write " + file;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace terraintex

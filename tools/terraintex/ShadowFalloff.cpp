@@ -2,9 +2,6 @@
 
 #include "tools/terraintex/DdsHeader.h"
 
-#include <cstdio>
-#include <filesystem>
-
 namespace terraintex {
 
 namespace {
@@ -38,22 +35,7 @@ std::vector<uint8_t> shadow_falloff_dds() {
 }
 
 bool write_shadow_falloff(const std::string& folder, std::string* error) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    *error = "cannot make " + folder + ": " + ec.message();
-    return false;
-  }
-  const std::vector<uint8_t> bytes = shadow_falloff_dds();
-  const std::string file = (std::filesystem::path(folder) / "shadowmap_falloff.dds").string();
-  FILE* f = std::fopen(file.c_str(), "wb");
-  const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = !f || std::fclose(f) == 0;
-  if (!written || !closed) {
-    *error = "cannot write " + file;
-    return false;
-  }
-  return true;
+  return write_texture_file(folder, "shadowmap_falloff.dds", shadow_falloff_dds(), error);
 }
 
 }  // namespace terraintex

@@ -9,7 +9,7 @@
 #include <memory>
 #include <set>
 
-#include "../Armies/DemoModelsFixture.h"
+#include "SelectionFixture.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Framework/Core/RootWindow.h"
@@ -28,22 +28,8 @@ namespace {
 
 const int16_t kSmall = 1, kLarge = 5, kCity = 2020;
 
-class SelectionManagerTest : public DemoModelsFixture {
+class SelectionManagerTest : public SelectionFixture {
 protected:
-  void SetUp() override {
-    DemoModelsFixture::SetUp();
-    ASSERT_EQ(symlink((std::string(QM_GAME_DIR) + "/Assets/VQR").c_str(), "Assets/VQR"), 0);
-    win32::ClearPathCache();
-    LookAt(1800.0f, 1800.0f, 100.0f, 3000.0f);
-    ClearKeyStates();
-  }
-  void TearDown() override {
-    ClearKeyStates();
-    cSelectionManager::DestroyInstance();
-    cFloatingManager::DestroyInstance();
-    cGameInputHandler::DestroyInstance();
-    DemoModelsFixture::TearDown();
-  }
   static cArmyInstance* At(int16_t side, int x, int y, int16_t type = kSmall) {
     cArmyInstance* army = MakeArmy(side, 0, type);
     EXPECT_TRUE(army && army->PlaceAtCell(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y)), 1));

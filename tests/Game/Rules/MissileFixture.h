@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../GameFixture.h"
+#include "../NullDeviceOpen.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/View.h"
 #include "Engine/ar3d/TestView.h"
@@ -80,14 +81,11 @@ protected:
   }
 
   void OpenDevice() {
-    d3d = d3d9null::create_direct3d();
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = {};
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
-    null = d3d9null::device_of(device);
-    RenderDevice::device = device;
+    NullDeviceOpen opened;
+    ASSERT_TRUE(opened.Open());
+    d3d = opened.d3d;
+    device = opened.device;
+    null = opened.null;
   }
   // The indexed draws the device was given since the log was last cleared.
   std::vector<d3d9null::CallRecord> Draws() const {
