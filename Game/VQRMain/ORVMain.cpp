@@ -461,7 +461,10 @@ int16_t ORVMain::Quit() {
 
 void ORVMain::ShowLoadProgress(int16_t percent, const char* text) {
   if (!cGameMode::Get().IsLoadingGame() && !cGameMode::Get().IsLoadingEditor()) return;
-  cProgressScreen::Show(percent, text);
+  if (cProgressScreen* progress = cProgressScreen::GetInstance()) {
+    progress->SetProgress(percent);
+    progress->SetText(text);
+  }
   if (FrameworkOpen()) g_Vorl->xMain();
 }
 
