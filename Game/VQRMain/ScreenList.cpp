@@ -29,6 +29,8 @@
 #include "Game/FrontEnd/cCampaignSelectMenu.h"
 #include "Game/FrontEnd/cScenarioInfoMenu.h"
 #include "Game/FrontEnd/cScenarioMenu.h"
+#include "Game/FrontEnd/cLoadGameMenu.h"
+#include "Game/FrontEnd/cProgressScreen.h"
 
 void DestroyAllScreens() {
   cMainMenu::DestroyInstance();
@@ -61,4 +63,7 @@ void DestroyAllScreens() {
   cCampaignMenu::DestroyInstance();
   cScenarioInfoMenu::DestroyInstance();
   cScenarioMenu::DestroyInstance();
+  // The loading screen, the load game screen.
+  cProgressScreen::DestroyInstance();
+  cLoadGameMenu::DestroyInstance();
 }
