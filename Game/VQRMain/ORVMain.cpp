@@ -296,9 +296,8 @@ void ORVMain::OnMainMenuEvent(int event) {
       if (cMultiplayerProtocol::OpenDefault()) menu->Close();
       break;
     case 3: cLoadGameMenu::OpenDefault(); break;
-    case 4:
-      if (cChooseTutorialMenu::OpenDefault()) menu->Close();
-      break;
+    // The tutorial choice closes the main menu itself, before its intro scene starts.
+    case 4: cChooseTutorialMenu::OpenDefault(); break;
     case 5:
       if (cOptionsMenu* options = cOptionsMenu::GetInstance()) options->Open(-1, -1);
       break;
