@@ -14,6 +14,8 @@
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
+#include "Game/InGame/cVictoryDefeatClickMeMenu.h"
+#include "Game/InGame/cVictorySceneManager.h"
 #include "Game/Scenario/SavedGameFile.h"
 
 namespace {
@@ -162,6 +164,28 @@ TEST_F(LoadGameMenuTest, InsideAGameLoadingAsksFirstAndNoLeavesTheGame) {
   cLoadGameMenu::OnLoadAnswer(false);
   EXPECT_TRUE(menu->m_Open);
   EXPECT_TRUE(cGameMode::Get().IsRunningGame());
+}
+
+TEST_F(LoadGameMenuTest, BackAfterALostCampaignBattleReopensTheResultNotice) {
+  cGameMode::SetRunMode(cGameMode::MODE_GAME);
+  cCampaignMenu::SetCampaignGame(true);
+  cVictorySceneManager* scene = cVictorySceneManager::GetInstance();
+  ASSERT_NE(scene, nullptr);
+  scene->m_active = true;
+  scene->m_victory = false;
+  cLoadGameMenu* menu = OpenScreen();
+  menu->OnClick(cLoadGameMenu::kBack, 0, 0);
+  EXPECT_FALSE(menu->m_Open);
+  EXPECT_TRUE(cVictoryDefeatClickMeMenu::GetInstance()->m_Open) << "the result notice is back";
+  cVorlMenu::CloseAll();
+
+  // Outside a campaign the way back is only the closing.
+  cCampaignMenu::SetCampaignGame(false);
+  menu = OpenScreen();
+  menu->OnClick(cLoadGameMenu::kBack, 0, 0);
+  EXPECT_FALSE(cVictoryDefeatClickMeMenu::GetInstance()->m_Open);
+  scene->m_active = false;
+  cVictorySceneManager::DestroyInstance();
 }
 
 }  // namespace
