@@ -98,18 +98,9 @@ protected:
 };
 
 TEST_F(LoadGameFlow, ASavedGameComesBackFromTheLoadScreenWithItsArmiesWhereTheyStood) {
-  const cBuildingInstance* city = game.StartBuilding();
-  ASSERT_NE(city, nullptr);
+  ASSERT_NE(game.StartBuilding(), nullptr);
   game.HoldAllArmies();
-  for (int16_t i = 0; i < 3; ++i) {
-    const GridPos wanted(static_cast<int16_t>(city->m_gridPos.x + 3 * i), static_cast<int16_t>(city->m_gridPos.y + 4));
-    GridPos cell;
-    cMapSystem::GetInstance()->FindFreeGrid(&cell, wanted, 0, 20, nullptr, GridPos());
-    ASSERT_FALSE(cell.IsNone());
-    ASSERT_NE(
-        cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(kSpearman, static_cast<int16_t>(i % 2), cell, 0),
-        nullptr);
-  }
+  ASSERT_TRUE(game.PlaceArmiesBelowStart(3, kSpearman));
   game.HoldAllArmies();
   ASSERT_TRUE(game.RunFrames(20)) << game.Error();
   const std::vector<ArmyCell> before = Armies();
