@@ -122,7 +122,12 @@ void cLoadGameMenu::ShowSelected() {
 bool cLoadGameMenu::LoadSelected() {
   const std::string name = SelectedName();
   std::string path;
-  if (name.empty() || !cSaveGameMenu::PathOfName(name.c_str(), &path)) return false;
+  if (name.empty()) return false;
+  // A file name that would leave the folder, or a path longer than a save's, is not loaded.
+  if (!cSaveGameMenu::PathOfName(name.c_str(), &path)) {
+    ShowRefused(name);
+    return false;
+  }
   frontend::SetWaitingCursor(true);
   std::vector<uint8_t> rows;
   if (savedgame::ReadChecked(path.c_str(), &rows) != 0) {
