@@ -13,6 +13,7 @@
 // (see the README) is not in these figures.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -23,6 +24,7 @@
 #include "Game/Editor/cBuildingPane.h"
 #include "Game/Editor/cNewMapMenu.h"
 #include "Game/Editor/cSaveMapMenu.h"
+#include "Game/FrontEnd/cProgressScreen.h"
 #include "Game/VQRMain/ScreenList.h"
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/Scenario/cEditorScenarioData.h"
@@ -116,6 +118,36 @@ void BM_LoadTwinFords(benchmark::State& state) {
   if (!warmed) bench::EndTheGame();
 }
 BENCHMARK(BM_LoadTwinFords)->Unit(benchmark::kMillisecond);
+
+// The same later loads with the loading screen open over them, as the game loads: the screen
+// picks its picture and tip, and each progress report of the loader moves its bar and step text
+// through the application. Beside BM_LoadTwinFords, the difference is the screen's cost.
+void BM_LoadTwinFordsWithLoadingScreen(benchmark::State& state) {
+  bench::NullDeviceScope device;
+  GameFolderView folder;
+  if (!folder.ok() || !win32::PathExists(kTwinFords) || RootWindow::Create() != 0) {
+    state.SkipWithError("the game folder holds no Twin Fords");
+    return;
+  }
+  ORVMain::GetInstance();
+  double seconds[cScenarioLoader::STEP_COUNT] = {};
+  bool loaded = LoadOnce(kTwinFords, seconds);
+  const int32_t parses = cGameDataDocument::GetParseCount();
+  std::fill(seconds, seconds + cScenarioLoader::STEP_COUNT, 0.0);
+  cProgressScreen* screen = cProgressScreen::GetInstance();
+  for (auto _ : state) {
+    if (!loaded || !screen) break;
+    screen->Open(100);
+    loaded = LoadOnce(kTwinFords, seconds);
+    screen->Close();
+  }
+  if (!loaded || !screen) state.SkipWithError("the scenario did not load");
+  ReportSteps(state, seconds, parses);
+  DestroyAllScreens();
+  RootWindow::Destroy();
+  bench::EndTheGame();
+}
+BENCHMARK(BM_LoadTwinFordsWithLoadingScreen)->Unit(benchmark::kMillisecond);
 
 // A first load: each one into fresh user folders and new game objects, as after a new install.
 void BM_LoadTwinFordsFirst(benchmark::State& state) {

@@ -251,14 +251,18 @@ void cNewMapMenu::CreateMap(const char* typed) {
   const bool height = HasHeightMap() && cScenarioLoader::IsSafeScenarioStem(m_heightFile.c_str());
   const bool colour = HasColorMap() && cScenarioLoader::IsSafeScenarioStem(m_colorFile.c_str());
   if (!height && !colour) return RefreshMiniMap();
-  cProgressScreen::Open(100);
-  cProgressScreen::Show(100, editor::Text("[IMPORTMAPINFO]"));
+  cProgressScreen* progress = cProgressScreen::GetInstance();
+  if (progress) {
+    progress->Open(100);
+    progress->SetProgress(100);
+    progress->SetText("[IMPORTMAPINFO]");
+  }
   if (g_Vorl && g_Vorl->m_Opened) g_Vorl->xMain();
   const std::string heightPath = editor::Folder(cDirectorySupport::kHeightMaps) + m_heightFile;
   const std::string colourPath = editor::Folder(cDirectorySupport::kColorMaps) + m_colorFile;
   cMapSystem::GetInstance()->ImportMaps(height ? heightPath.c_str() : nullptr, colour ? colourPath.c_str() : nullptr,
                                         m_scheme);
-  cProgressScreen::Close();
+  if (progress) progress->Close();
   RefreshMiniMap();
 }
 

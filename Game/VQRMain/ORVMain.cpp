@@ -309,9 +309,8 @@ void ORVMain::OnMainMenuEvent(int event) {
       if (cMultiplayerProtocol::OpenDefault()) menu->Close();
       break;
     case 3: cLoadGameMenu::OpenDefault(); break;
-    case 4:
-      if (cChooseTutorialMenu::OpenDefault()) menu->Close();
-      break;
+    // The tutorial choice closes the main menu itself, before its intro scene starts.
+    case 4: cChooseTutorialMenu::OpenDefault(); break;
     case 5:
       if (cOptionsMenu* options = cOptionsMenu::GetInstance()) options->Open(-1, -1);
       break;
@@ -474,7 +473,10 @@ int16_t ORVMain::Quit() {
 
 void ORVMain::ShowLoadProgress(int16_t percent, const char* text) {
   if (!cGameMode::Get().IsLoadingGame() && !cGameMode::Get().IsLoadingEditor()) return;
-  cProgressScreen::Show(percent, text);
+  if (cProgressScreen* progress = cProgressScreen::GetInstance()) {
+    progress->SetProgress(percent);
+    progress->SetText(text);
+  }
   if (FrameworkOpen()) g_Vorl->xMain();
 }
 

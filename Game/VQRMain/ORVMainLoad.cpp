@@ -148,6 +148,11 @@ void RunLevelStart() {
   scripts->CallFunction("OnLevelStart");
   scripts->ClearGlobal("OnLevelStart");
 }
+// The loading screen, when one was made, closes as the load ends either way.
+void CloseProgressScreen() {
+  if (cProgressScreen::HasInstance()) cProgressScreen::GetInstance()->Close();
+}
+
 }  // namespace
 
 void ORVMain::InitResources() { g_bone_names.init(kLevelBones, BONE_WELL_KNOWN_COUNT); }
@@ -165,7 +170,7 @@ int16_t ORVMain::LoadMainGame(const char* path, StoredFile kind) {
   ChangeResolution(video->GetFullscreen() == 0, static_cast<int16_t>(video->GetResolution()), false);
   Marker(__LINE__, "End ChangeResolution()");
   Marker(__LINE__, "Begin cProgressScreen::GetInstance()->Open()");
-  cProgressScreen::Open(100);
+  if (cProgressScreen* progress = cProgressScreen::GetInstance()) progress->Open(100);
   ShowLoadProgress(0, "[SYSTEM_SETUP]");
   Marker(__LINE__, "End cProgressScreen::GetInstance()->Open()");
   Marker(__LINE__, "Begin InitResources()");
@@ -183,7 +188,7 @@ int16_t ORVMain::LoadMainGame(const char* path, StoredFile kind) {
   const int16_t result = scenario ? loader->LoadScenario(path) : loader->LoadGame(path);
   ShowLoadProgress(100, "[DONE]");
   if (result != 0) {
-    cProgressScreen::Close();
+    CloseProgressScreen();
     FreeResources();
     Outdent();
     Marker(__LINE__, "End LoadMainGame()");
@@ -198,7 +203,7 @@ int16_t ORVMain::LoadMainGame(const char* path, StoredFile kind) {
   if (!cCampaignMenu::IsCampaignGame())
     cVictoryConditions::SetVictoryType(cGameScenarioData::GetInstance()->m_victoryType);
   cPointPanel::SetStartTime(static_cast<float>(cGameTimer::GetInstance()->m_total));
-  cProgressScreen::Close();
+  CloseProgressScreen();
   cGameMode::SetRunMode(MODE_GAME);
   Outdent();
   Marker(__LINE__, "End LoadMainGame()");
@@ -224,7 +229,7 @@ int16_t ORVMain::LoadEditor(const char* path) {
     return result;
   }
   ShowLoadProgress(100, "[DONE]");
-  cProgressScreen::Close();
+  CloseProgressScreen();
   cGameMode::SetRunMode(MODE_EDITOR);
   CentreCursor();
   SetWaitingCursor(false);

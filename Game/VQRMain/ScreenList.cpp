@@ -29,6 +29,10 @@
 #include "Game/FrontEnd/cCampaignSelectMenu.h"
 #include "Game/FrontEnd/cScenarioInfoMenu.h"
 #include "Game/FrontEnd/cScenarioMenu.h"
+#include "Game/FrontEnd/cChooseTutorialMenu.h"
+#include "Game/FrontEnd/cLoadGameMenu.h"
+#include "Game/FrontEnd/cRaceBookMenu.h"
+#include "Game/FrontEnd/cProgressScreen.h"
 
 void DestroyAllScreens() {
   cMainMenu::DestroyInstance();
@@ -61,4 +65,9 @@ void DestroyAllScreens() {
   cCampaignMenu::DestroyInstance();
   cScenarioInfoMenu::DestroyInstance();
   cScenarioMenu::DestroyInstance();
+  // The loading screen, the load game screen, the tutorial choice and the race book.
+  cProgressScreen::DestroyInstance();
+  cLoadGameMenu::DestroyInstance();
+  cChooseTutorialMenu::DestroyInstance();
+  cRaceBookMenu::DestroyInstance();
 }

@@ -621,6 +621,37 @@ Picture ConversationPortraits() {
 
 }  // namespace
 
+namespace {
+
+// A landscape under a sky for the loading screen: hills whose shape and light change with the
+// picture's number, so each load shows a different one.
+Picture LoadImage(int index) {
+  static char names[5][20];
+  std::snprintf(names[index], sizeof names[index], "LoadImage%02d.tga", index);
+  const Rgba skyTop[5] = {
+      {40, 60, 120, 255}, {120, 50, 30, 255}, {20, 20, 50, 255}, {90, 110, 140, 255}, {60, 30, 70, 255}};
+  const Rgba land[5] = {
+      {50, 90, 40, 255}, {90, 60, 30, 255}, {30, 40, 60, 255}, {200, 200, 210, 255}, {80, 20, 20, 255}};
+  return Draw(names[index], 512, 512, [index, skyTop, land](int x, int y) {
+    const double hill = 300 + 40 * std::sin(x / (30.0 + 9 * index) + index) + 20 * std::sin(x / 11.0 + 2 * index);
+    if (y > hill) return Scaled(land[index], 100 - std::min(60, (y - static_cast<int>(hill)) / 4));
+    return Scaled(skyTop[index], 100 + y / 6);
+  });
+}
+
+// The race book's pictures, 250 x 300 of each used: a field in the page's colour with a ring.
+Picture RaceBookPicture(const char* file, Rgba colour) {
+  return Draw(file, 256, 512, [colour](int x, int y) {
+    const int dx = x - 125, dy = y - 150;
+    const int d = dx * dx + dy * dy;
+    if (d > 70 * 70 && d < 85 * 85) return kGold;
+    if (y >= 300 || x >= 250) return kClear;
+    return Scaled(colour, 60 + (300 - y) / 5);
+  });
+}
+
+}  // namespace
+
 std::vector<Picture> hudPictures() {
   std::vector<Picture> out;
   out.push_back(Skin1());
@@ -628,6 +659,25 @@ std::vector<Picture> hudPictures() {
   out.push_back(FunctionButtons());
   out.push_back(SpellIcons());
   out.push_back(ConversationPortraits());
+  for (int i = 0; i < 5; ++i) out.push_back(LoadImage(i));
+  // The loading bar: the full bar in the upper 32 rows, the glow at (0, 32), 32 x 32.
+  out.push_back(Draw("ProgressBar.tga", 512, 64, [](int x, int y) {
+    if (y < 32) return y < 2 || y > 29 ? kInk : Scaled(kGold, 60 + std::abs(16 - y) * 3);
+    const int dx = x - 16, dy = y - 48;
+    const int d = dx * dx + dy * dy;
+    return d < 256 ? Rgba{255, 230, 150, static_cast<uint8_t>(255 - d)} : kClear;
+  }));
+  const struct {
+    const char* file;
+    Rgba colour;
+  } book[] = {{"EarlyBronzePicture.tga", {150, 110, 60, 255}}, {"LateBronzePicture.tga", {170, 120, 50, 255}},
+              {"IronPicture.tga", {110, 110, 120, 255}},       {"RomanPicture.tga", {160, 40, 40, 255}},
+              {"MiddlePicture.tga", {60, 80, 150, 255}},       {"ModernPicture.tga", {80, 120, 80, 255}},
+              {"FuturePicture.tga", {60, 160, 190, 255}},      {"BeastPicture.tga", {100, 70, 30, 255}},
+              {"NightmarePicture.tga", {60, 20, 80, 255}},     {"ShadowPicture.tga", {30, 30, 40, 255}},
+              {"IcePicture.tga", {170, 200, 230, 255}},        {"PlaguePicture.tga", {90, 110, 30, 255}},
+              {"SerpentPicture.tga", {30, 100, 60, 255}},      {"FirePicture.tga", {200, 70, 20, 255}}};
+  for (const auto& page : book) out.push_back(RaceBookPicture(page.file, page.colour));
   return out;
 }
 

@@ -99,7 +99,7 @@ TEST_F(EndOfGameTest, TheNoticesChoicesEndTheSceneAndAskTheApplication) {
     bool noticeOpen, sceneRuns, endRequested, showResult, startRequested;
   } cases[] = {
       {0, false, false, true, true, false},    // statistics
-      {1, true, true, false, false, false},    // load: no load screen yet, the notice comes back
+      {1, false, true, false, false, false},   // load: the load screen opens over the running scene
       {2, false, false, false, false, true},   // restart
       {3, true, true, false, false, false},    // quit: asked first
       {4, false, false, false, false, false},  // play on
@@ -122,7 +122,7 @@ TEST_F(EndOfGameTest, TheNoticesChoicesEndTheSceneAndAskTheApplication) {
     EXPECT_EQ(app->m_endShowResult != 0, c.showResult);
     EXPECT_EQ(app->m_startGameRequest != 0, c.startRequested);
     if (c.id == 3) EXPECT_TRUE(cYesNoMenu::GetInstance()->m_Open);
-    // The load screen's stand-in box and the question go with the notice.
+    // The load screen and the question go with the notice.
     cVorlMenu::CloseAll();
     scene->Reset();
     notice->Close();

@@ -8,7 +8,10 @@
 
 #include "Engine/ar3d/RenderDevice.h"
 #include "Framework/Core/cWindow.h"
+#include "Game/FrontEnd/cChooseTutorialMenu.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
+#include "Game/FrontEnd/cLoadGameMenu.h"
+#include "Game/FrontEnd/cRaceBookMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cMultiplayerProtocol.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
@@ -305,33 +308,29 @@ TEST_F(MainLoopTest, WaitingCursorComesBackToThePreviousCursor) {
 }
 
 TEST_F(MainLoopTest, MainMenuEvents) {
-  // The screens that take the player away from the main menu close it once they are open; the
-  // others open over it.
+  // The load game screen and the race book open over the main menu; the tutorial choice takes
+  // its place. Codes 8..14 are the ages' pages, 15..21 the realms'.
   const struct {
     int event;
-    const char* call;
     bool closesMenu;
-  } cases[] = {{3, "cLoadGameMenu::Open", false},          {4, "cChooseTutorialMenu::Open", true},
-               {8, "cRaceBookMenu::OpenPage 0 1", false},  {14, "cRaceBookMenu::OpenPage 6 1", false},
-               {15, "cRaceBookMenu::OpenPage 0 0", false}, {21, "cRaceBookMenu::OpenPage 6 0", false}};
-  // None of these screens exists yet: each says so in a box over the menu, and after the box
-  // the menu is open and answers the next click.
+    int page, mortal;  // -1: no race book page
+  } cases[] = {{3, false, -1, 0}, {4, true, -1, 0},  {8, false, 0, 1},
+               {14, false, 6, 1}, {15, false, 0, 0}, {21, false, 6, 0}};
   for (const auto& c : cases) {
     cMainMenu::GetInstance()->OpenWithCallback(&ORVMain::OnMainMenuEvent);
     ORVMain::OnMainMenuEvent(c.event);
-    ASSERT_TRUE(BoxOpen()) << c.event;
-    EXPECT_EQ(BoxText("str_heading"), "[NOTAVAILABLE]") << c.event;
-    EXPECT_EQ(BoxText("str_message"), "[NOTAVAILABLE_TEXT]") << c.event;
-    EXPECT_EQ(cMessageBoxMenu::GetInstance()->m_ButtonMode, cMessageBoxMenu::kOneButton) << c.event;
-    EXPECT_TRUE(MenuOpen()) << c.event;
-    cMessageBoxMenu::GetInstance()->OnClick(1, 0, 0);
     EXPECT_FALSE(BoxOpen()) << c.event;
-    ASSERT_TRUE(MenuOpen()) << c.event;
-    ORVMain::OnMainMenuEvent(5);
-    EXPECT_TRUE(cOptionsMenu::GetInstance()->m_Open) << "the settings open after the box: " << c.event;
-    cOptionsMenu::GetInstance()->Close();
+    EXPECT_EQ(MenuOpen(), !c.closesMenu) << c.event;
+    if (c.event == 3) EXPECT_TRUE(cLoadGameMenu::GetInstance()->m_Open);
+    if (c.event == 4) EXPECT_TRUE(cChooseTutorialMenu::GetInstance()->m_Open);
+    if (c.page >= 0) {
+      cRaceBookMenu* book = cRaceBookMenu::GetInstance();
+      EXPECT_TRUE(book->m_Open) << c.event;
+      EXPECT_EQ(book->m_page, c.page) << c.event;
+      EXPECT_EQ(book->m_mortal, c.mortal) << c.event;
+    }
+    cVorlMenu::CloseAll();
   }
-  cVorlMenu::CloseAll();
 
   // The campaign button leads to the scenario series in place of the main menu; without a
   // series in the game folder the screen opens empty.

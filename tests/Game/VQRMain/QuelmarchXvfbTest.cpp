@@ -1550,12 +1550,16 @@ TEST_F(QuelmarchXvfbMenu, SigtermInTheWorldEndsTheGameCleanly) {
 
 namespace {
 
-constexpr Box kCampaignButton = {422, 200, 180, 40};           // "butt_campaign"
-constexpr Box kMultiplayerButton = {422, 312, 180, 40};        // "butt_multiplayer"
-constexpr Box kLoadGameButton = {422, 368, 180, 40};           // "butt_loadgame"
-constexpr Box kTutorialButton = {422, 424, 180, 40};           // "butt_tutorial"
-constexpr Box kRaceBookPage = {40, 220, 160, 44};              // "hot_racebook_mortal0"
-constexpr Box kOptionsVideo = {312 + 90, 174 + 288, 220, 40};  // OptionsMenu.xml's "butt_video"
+constexpr Box kCampaignButton = {422, 200, 180, 40};              // "butt_campaign"
+constexpr Box kMultiplayerButton = {422, 312, 180, 40};           // "butt_multiplayer"
+constexpr Box kLoadGameButton = {422, 368, 180, 40};              // "butt_loadgame"
+constexpr Box kTutorialButton = {422, 424, 180, 40};              // "butt_tutorial"
+constexpr Box kRaceBookPage = {40, 220, 160, 44};                 // "hot_racebook_mortal0"
+constexpr Box kTutorialCancel = {302 + 60, 254 + 196, 300, 40};   // ChooseTutorialMenu.xml, centred: "butt_cancel"
+constexpr Box kRaceBookDone = {422, 660, 180, 40};                // RaceBook.xml's "butt_done"
+constexpr Box kRaceBookPictureTop = {253 + 10, 293 + 5, 60, 20};  // the top rows of the page's picture
+constexpr uint32_t kEarlyBronze = 0xAF8046;                       // their colour in the demo picture
+constexpr Box kOptionsVideo = {312 + 90, 174 + 288, 220, 40};     // OptionsMenu.xml's "butt_video"
 // The message box is wider than the options screen: its left edge covers the backdrop there.
 constexpr Box kBoxLeftOfOptions = {272 + 4, 264 + 8, 32, 224};
 
@@ -1563,25 +1567,51 @@ class QuelmarchXvfbScreens : public QuelmarchXvfbMenu {};
 
 }  // namespace
 
-// The screens that are not built yet each say so in a box; its button leaves the main menu as
-// it was, and the menu still answers.
-TEST_F(QuelmarchXvfbScreens, ScreensNotBuiltYetSayItInABoxAndTheMenuStays) {
+// The load game screen, the tutorial choice and a race book page each open over the main menu's
+// place and go again by their own way back, leaving the menu as it was; the race book's page
+// shows its picture where the book places it.
+TEST_F(QuelmarchXvfbScreens, FrontEndScreensOpenAndLeaveTheMenuAsItWas) {
   ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
   menu_ = Settled();
+  enum Back { kEscape, kClick };
   const struct {
     const char* what;
     Box button;
-  } cases[] = {{"load-game", kLoadGameButton}, {"tutorial", kTutorialButton}, {"race-book", kRaceBookPage}};
+    Back back;
+    Box backButton;
+  } cases[] = {{"load-game", kLoadGameButton, kEscape, {}},
+               {"tutorial", kTutorialButton, kClick, kTutorialCancel},
+               {"race-book", kRaceBookPage, kClick, kRaceBookDone}};
   for (const auto& c : cases) {
     ClickIn(at_, c.button);
-    Shot said;
+    Shot opened;
     const bool shown =
-        WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2; }, &said);
-    SaveScreen(said, std::string("quelmarch-not-available-") + c.what + ".ppm");
-    ASSERT_TRUE(shown) << "no box after the " << c.what << " button";
-
-    ASSERT_TRUE(AnswerBoxAndSeeTheMenu(std::string("quelmarch-menu-after-") + c.what + ".ppm"))
-        << "the main menu did not stay after the " << c.what << " box";
+        WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2; }, &opened);
+    SaveScreen(opened, std::string("quelmarch-screen-") + c.what + ".ppm");
+    ASSERT_TRUE(shown) << "no screen after the " << c.what << " button";
+    if (c.button.x == kRaceBookPage.x) {
+      // The early bronze age's picture: its upper rows in the page's colour at (253, 293).
+      Shot page;
+      const bool drawn = WaitForScreen(
+          [&](const Shot& s) {
+            return UnlikeIn(s, at_, kRaceBookPictureTop, kEarlyBronze) < AreaOf(at_, kRaceBookPictureTop) / 10;
+          },
+          &page);
+      SaveScreen(page, "quelmarch-race-book-picture.ppm");
+      EXPECT_TRUE(drawn) << "the page's picture is not where the book places it";
+    }
+    MovePointerAway();
+    if (c.back == kEscape) {
+      FakeKey(XK_Escape, true);
+      FakeKey(XK_Escape, false);
+    } else {
+      ClickIn(at_, c.backButton);
+      MovePointerAway();
+    }
+    Shot back;
+    const bool menuBack = WaitForTheMenu(&back);
+    SaveScreen(back, std::string("quelmarch-menu-after-") + c.what + ".ppm");
+    ASSERT_TRUE(menuBack) << "the main menu did not come back after the " << c.what << " screen";
   }
 
   // The multiplayer button leads to the protocol screen in the middle, and Escape back.

@@ -25,6 +25,7 @@
 #include "Game/FrontEnd/cPlayerName.h"
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/Map/GlobalVisibilityMap.h"
+#include "Game/Map/cMapSystem.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
@@ -425,6 +426,20 @@ void GameDriver::HoldAllArmies() const {
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   for (InstanceId id = 0; id <= table->m_highestId; ++id)
     if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(table->GetObject(id))) army->m_unitAI.m_attitude = ubsMANUAL;
+}
+
+bool GameDriver::PlaceArmiesBelowStart(int16_t count, int16_t type) const {
+  const cBuildingInstance* city = StartBuilding();
+  if (!city) return false;
+  for (int16_t i = 0; i < count; ++i) {
+    const GridPos wanted(static_cast<int16_t>(city->m_gridPos.x + 3 * i), static_cast<int16_t>(city->m_gridPos.y + 4));
+    GridPos cell;
+    cMapSystem::GetInstance()->FindFreeGrid(&cell, wanted, 0, 20, nullptr, GridPos());
+    if (cell.IsNone()) return false;
+    if (!cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(type, static_cast<int16_t>(i % 2), cell, 0))
+      return false;
+  }
+  return true;
 }
 
 cBuildingInstance* GameDriver::StartBuilding() const {

@@ -129,6 +129,9 @@ public:
   // Every army of the level keeps still unless ordered (its AI takes no action of its own), so
   // that a test's armies meet only as the test orders.
   void HoldAllArmies() const;
+  // `count` armies of the type in a row below the local side's start building, sides 0 and 1 in
+  // turn, each on the free cell nearest its place; false when one could not be placed.
+  bool PlaceArmiesBelowStart(int16_t count, int16_t type) const;
   // The scratch folder the program runs in (its game folder) and the user folder.
   const std::string& GameFolder() const { return m_game; }
   const std::string& Home() const { return m_home; }

@@ -108,20 +108,12 @@ TEST_F(WholeGame, TheSkirmishReachesTwinFordsAndItsWorldRunsWithThePlayersCityIn
 TEST_F(WholeGame, SaveLoadAndSaveAgainGiveTheSameBytesInEveryBlock) {
   // Armies of both sides standing beside the player's city, so that the armies section holds
   // several records and the map's cells name them.
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  const cBuildingInstance* city = game.StartBuilding();
-  ASSERT_NE(city, nullptr);
   // Every army stands: left to their own minds the sides would fight, and an army saved between
   // two cells is placed on its cell again when loaded. The city's guards may have moved already,
   // so each new army takes the free cell nearest its place.
+  ASSERT_NE(game.StartBuilding(), nullptr);
   game.HoldAllArmies();
-  for (int16_t i = 0; i < 4; ++i) {
-    const GridPos wanted(static_cast<int16_t>(city->m_gridPos.x + 3 * i), static_cast<int16_t>(city->m_gridPos.y + 4));
-    GridPos cell;
-    cMapSystem::GetInstance()->FindFreeGrid(&cell, wanted, 0, 20, nullptr, GridPos());
-    ASSERT_FALSE(cell.IsNone());
-    ASSERT_NE(table->CreateArmyAt(kSpearman, static_cast<int16_t>(i % 2), cell, 0), nullptr);
-  }
+  ASSERT_TRUE(game.PlaceArmiesBelowStart(4, kSpearman));
   game.HoldAllArmies();
   ASSERT_TRUE(game.RunFrames(50)) << game.Error();
   const int32_t armies = CountObjects(KIND_ARMY), buildings = CountObjects(KIND_BUILDING);

@@ -74,7 +74,8 @@ TEST(FrontEndArt, WritesThePicturesAsPngAndReportsAFolderItCannotMake) {
 TEST(FrontEndArt, TheHudSheetsHoldTheFrameAndFlagCells) {
   std::map<std::string, frontendart::Picture> drawn;
   for (frontendart::Picture& p : frontendart::hudPictures()) drawn[p.file] = p;
-  ASSERT_EQ(drawn.size(), 5u);
+  // Five sheets, the loading screen's five pictures and its bar, the race book's fourteen pages.
+  ASSERT_EQ(drawn.size(), 25u);
   for (const auto& [name, p] : drawn) {
     EXPECT_TRUE(PowerOfTwo(p.width) && PowerOfTwo(p.height)) << name;
     EXPECT_EQ(p.rgba.size(), static_cast<size_t>(p.width) * p.height * 4) << name;

@@ -1,0 +1,193 @@
+// A running game saved through the save game screen, the game left for the main menu, and the
+// save loaded from the load game screen: the level comes back with the same armies on the same
+// cells. Damaged copies of the save are refused on the way without losing the screen, and a load
+// inside a game asks first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Framework/Base/cDirectorySupport.h"
+#include "Framework/Widgets/cEditor.h"
+#include "Framework/Widgets/cListBox.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/FrontEnd/cLoadGameMenu.h"
+#include "Game/FrontEnd/cMainMenu.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/FrontEnd/cYesNoMenu.h"
+#include "Game/InGame/cSaveGameMenu.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/SavedGameFile.h"
+#include "Game/Session/cSaveGameFiles.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/WholeGame/GameDriver.h"
+#include "Platform/win32/Win32Path.h"
+
+#ifdef QM_GAME_DIR
+
+namespace {
+
+const int16_t kSpearman = 1;
+
+using ArmyCell = std::tuple<int16_t, int16_t, int16_t>;  // side, x, y
+
+std::vector<ArmyCell> Armies() {
+  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  std::vector<ArmyCell> out;
+  for (InstanceId id = 0; id < kMaxInstances; ++id) {
+    const cMapObjectActiveInstance* object = table->GetObject(id);
+    if (!object || object->m_activeKind != KIND_ARMY) continue;
+    const cArmyInstance* army = static_cast<const cArmyInstance*>(object);
+    out.emplace_back(army->m_side, army->m_gridPos.x, army->m_gridPos.y);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string SavedGamesFolder() {
+  std::string folder = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kSavedGames)->GetText();
+  for (char& c : folder)
+    if (c == '\\') c = '/';
+  return folder;
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void Write(const std::string& name, const std::string& bytes) {
+  std::ofstream(SavedGamesFolder() + name + ".sav", std::ios::binary) << bytes;
+  win32::ClearPathCache();
+}
+
+bool MenuOpen() { return cMainMenu::HasInstance() && cMainMenu::GetInstance()->m_Open; }
+bool BoxOpen() { return cMessageBoxMenu::HasInstance() && cMessageBoxMenu::GetInstance()->m_Open; }
+
+class LoadGameFlow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(game.Start()) << game.Error();
+    ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  }
+  void TearDown() override { game.Stop(); }
+
+  // Opens the load game screen (or lists the folder again) and selects the line.
+  cLoadGameMenu* OpenAndSelect(const char* line) {
+    cLoadGameMenu* menu = cLoadGameMenu::GetInstance();
+    if (menu->m_Open)
+      menu->Refresh();
+    else
+      menu->Open(-1, -1);
+    cListBox* list = dynamic_cast<cListBox*>(menu->FindWidget("gamelist"));
+    EXPECT_NE(list, nullptr);
+    if (!list) return menu;
+    list->SetSelection(list->FindLine(line), true, false);
+    menu->OnListSel(cLoadGameMenu::kList, 0);
+    return menu;
+  }
+
+  GameDriver game;
+};
+
+TEST_F(LoadGameFlow, ASavedGameComesBackFromTheLoadScreenWithItsArmiesWhereTheyStood) {
+  ASSERT_NE(game.StartBuilding(), nullptr);
+  game.HoldAllArmies();
+  ASSERT_TRUE(game.PlaceArmiesBelowStart(3, kSpearman));
+  game.HoldAllArmies();
+  ASSERT_TRUE(game.RunFrames(20)) << game.Error();
+  const std::vector<ArmyCell> before = Armies();
+  ASSERT_GE(before.size(), 3u);
+
+  // Saved through the save game screen; the saving popup writes on a later frame.
+  cSaveGameMenu* save = cSaveGameMenu::GetInstance();
+  save->Open(-1, -1);
+  dynamic_cast<cEditor*>(save->FindWidget("filename_box"))->SetText("Ford Watch");
+  save->DoSave();
+  const std::string good = SavedGamesFolder() + "Ford Watch.sav";
+  ASSERT_TRUE(game.RunUntil([&] {
+    std::vector<uint8_t> rows;
+    return savedgame::ReadChecked(good.c_str(), &rows) == 0;
+  })) << "the save was not written";
+
+  // Left for the main menu.
+  ORVMain::GetInstance()->RequestEndGame(0, 1);
+  ASSERT_TRUE(game.RunUntil([] { return cGameMode::Get().IsFrontEnd() && MenuOpen(); }, 200));
+
+  // Damaged copies, each refused before anything is left.
+  const std::string bytes = Bytes(good);
+  ASSERT_GT(bytes.size(), size_t(savedgame::kHeaderSize + 400));
+  std::string badVersion = bytes;
+  badVersion[0] = '\x7F';
+  badVersion[3] = '\x00';
+  std::string noMark = bytes;
+  std::fill(noMark.end() - savedgame::kEndMarkSize, noMark.end(), '\0');
+  const struct {
+    const char* name;
+    std::string bytes;
+  } refused[] = {{"cut short", bytes.substr(0, bytes.size() / 2)},
+                 {"empty", ""},
+                 {"unknown version", badVersion},
+                 {"no end mark", noMark}};
+  for (const auto& c : refused) Write(c.name, c.bytes);
+
+  ASSERT_TRUE(game.ClickWidget(cMainMenu::GetInstance(), "butt_loadgame"));
+  ASSERT_TRUE(game.RunUntil([] { return cLoadGameMenu::HasInstance() && cLoadGameMenu::GetInstance()->m_Open; }, 20));
+  cLoadGameMenu* menu = cLoadGameMenu::GetInstance();
+  for (const auto& c : refused) {
+    OpenAndSelect(c.name);
+    menu->OnListDbl(cLoadGameMenu::kList, 0);
+    ASSERT_TRUE(game.RunFrames(2));
+    EXPECT_TRUE(BoxOpen()) << c.name;
+    EXPECT_TRUE(menu->m_Open) << c.name;
+    EXPECT_TRUE(MenuOpen()) << c.name;
+    EXPECT_TRUE(cGameMode::Get().IsFrontEnd()) << c.name;
+    EXPECT_FALSE(cGameMode::Get().IsSessionRunning()) << c.name;
+    if (BoxOpen()) cMessageBoxMenu::GetInstance()->Close();
+  }
+
+  // A block damaged inside passes the file's own checks and fails in the loading: the player is
+  // told so in a box and back on the main menu, with no level and no session left.
+  std::string inside = bytes;
+  std::fill(inside.begin() + savedgame::kHeaderSize, inside.begin() + savedgame::kHeaderSize + 64, '\xFF');
+  Write("damaged inside", inside);
+  OpenAndSelect("damaged inside");
+  menu->OnListDbl(cLoadGameMenu::kList, 0);
+  ASSERT_TRUE(game.RunUntil([] { return BoxOpen(); }, 200)) << "no box after the damaged load";
+  EXPECT_TRUE(cGameMode::Get().IsFrontEnd());
+  EXPECT_FALSE(cGameMode::Get().IsSessionRunning());
+  cMessageBoxMenu::GetInstance()->OnClick(1, 0, 0);
+  ASSERT_TRUE(game.RunUntil([] { return MenuOpen(); }, 20)) << "the main menu did not come back";
+
+  // The good save, by a double click on its line.
+  OpenAndSelect("Ford Watch");
+  EXPECT_EQ(menu->FindWidget("butt_load")->m_State, 0);
+  menu->OnListDbl(cLoadGameMenu::kList, 0);
+  ASSERT_TRUE(game.RunUntil([] { return cGameMode::Get().IsRunningGame(); }, 200)) << "the save did not load";
+  EXPECT_FALSE(menu->m_Open);
+  EXPECT_FALSE(MenuOpen());
+  EXPECT_EQ(Armies(), before);
+  EXPECT_STREQ(cSaveGameFiles::GetInstance()->GetLastName(), "Ford Watch");
+
+  // Inside the game: the question first; yes loads the save in place of the running game.
+  game.HoldAllArmies();
+  OpenAndSelect("Ford Watch");
+  menu->OnListDbl(cLoadGameMenu::kList, 0);
+  ASSERT_TRUE(cYesNoMenu::GetInstance()->m_Open) << "no question inside a game";
+  EXPECT_TRUE(cGameMode::Get().IsRunningGame());
+  cYesNoMenu::GetInstance()->Close();
+  cLoadGameMenu::OnLoadAnswer(true);
+  ASSERT_TRUE(game.RunUntil([] { return cGameMode::Get().IsRunningGame(); }, 200)) << "the save did not load again";
+  EXPECT_EQ(Armies(), before);
+}
+
+}  // namespace
+
+#endif
