@@ -7,6 +7,8 @@
 
 #include "Game/InGame/cBottomPanel.h"
 #include "Game/InGame/cCampaignDefeatClickMenu.h"
+#include "Game/InGame/cAnimMenu.h"
+#include "Game/InGame/cCutsceneBandsMenu.h"
 #include "Game/InGame/cDiplomacyActionNotify.h"
 #include "Game/InGame/cDiplomacyInfo.h"
 #include "Game/InGame/cDiplomacyMenu.h"
@@ -18,6 +20,7 @@
 #include "Game/InGame/cQuickSpellMenu.h"
 #include "Game/InGame/cRepInfoMenu.h"
 #include "Game/InGame/cSaveGameMenu.h"
+#include "Game/InGame/cTutorialMenu.h"
 #include "Game/InGame/cVictoryConditionsMenu.h"
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/InGame/cVictoryDefeatMenu.h"
@@ -48,6 +51,9 @@ void DestroyInGameScreens() {
   cDiplomaticSettingsMenu::DestroyInstance();
   cDiplomacyInfo::DestroyInstance();
   cDiplomacyActionNotify::DestroyInstance();
+  cCutsceneBandsMenu::DestroyInstance();
+  cTutorialMenu::DestroyInstance();
+  cAnimMenu::DestroyInstance();
 }
 
 bool StepLeaveCountdown(int16_t& countdown, bool showQuitting) {

@@ -184,6 +184,8 @@ std::vector<Picture> pictures() {
         return Rgba{15, 12, 10, 255};
       }));
     }
+  // The letterbox bands of a scripted cinematic: plain black.
+  out.push_back(Draw("CutsceneBand.png", 4, 4, [](int, int) { return Rgba{0, 0, 0, 255}; }));
   out.push_back(Draw("Caret.png", 1, 4, [](int, int) { return Rgba{255, 230, 120, 255}; }));
   out.push_back(TitlePicture());
   // The strategic map's frames: a dark stone edge for mortal sides, a red one for demon sides.
