@@ -8,6 +8,7 @@
 #include "Game/InGame/cBottomPanel.h"
 #include "Game/InGame/cCampaignDefeatClickMenu.h"
 #include "Game/InGame/cAnimMenu.h"
+#include "Game/InGame/cConversationMenu.h"
 #include "Game/InGame/cCutsceneBandsMenu.h"
 #include "Game/InGame/cDiplomacyActionNotify.h"
 #include "Game/InGame/cDiplomacyInfo.h"
@@ -54,6 +55,7 @@ void DestroyInGameScreens() {
   cCutsceneBandsMenu::DestroyInstance();
   cTutorialMenu::DestroyInstance();
   cAnimMenu::DestroyInstance();
+  cConversationMenu::DestroyInstance();
 }
 
 bool StepLeaveCountdown(int16_t& countdown, bool showQuitting) {

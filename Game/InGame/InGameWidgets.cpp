@@ -7,6 +7,7 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Widgets/cStaticIcon.h"
 #include "Framework/Widgets/cStaticString.h"
+#include "Game/Input/cGameInputHandler.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/GameMode.h"
 
@@ -50,6 +51,15 @@ bool SetTextColor(cVorlMenu* menu, const char* widget, int16_t red, int16_t gree
   if (!text) return false;
   text->SetColor(red, green, blue);
   return true;
+}
+
+void CountOpenScreen(bool opened) {
+  if (!cGameInputHandler::HasInstance()) return;
+  int32_t& open = cGameInputHandler::GetInstance()->m_openScreens;
+  if (opened)
+    ++open;
+  else if (open > 0)
+    --open;
 }
 
 }  // namespace ingame

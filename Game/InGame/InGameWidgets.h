@@ -25,5 +25,8 @@ bool SetLook(cVorlMenu* menu, const char* widget, WidgetLook look);
 bool SetTagText(cVorlMenu* menu, const char* widget, const char* tag);
 // The colour of a named text widget; false when there is none.
 bool SetTextColor(cVorlMenu* menu, const char* widget, int16_t red, int16_t green, int16_t blue);
+// One more (or one fewer) screen that takes the player from the map, for the game input handler;
+// the count never goes below 0.
+void CountOpenScreen(bool opened);
 
 }  // namespace ingame

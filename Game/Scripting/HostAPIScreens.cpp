@@ -6,6 +6,7 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Widgets/cButton.h"
 #include "Game/Hud/cConversationPanel.h"
+#include "Game/InGame/cConversationMenu.h"
 #include "Game/InGame/cTutorialMenu.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -250,6 +251,23 @@ int HOST_IS_CNV_PANEL_OPEN(lua_State* L) {
   return HostArgs(L, "HOST_IS_CNV_PANEL_OPEN").Number(cConversationPanel::IsShown() ? 1 : 0);
 }
 
+// A conversation on a fresh screen, with the function called with 0 when the player has clicked
+// through it; the screen's handle, which designates nothing once another conversation replaced it.
+int HOST_DISPLAY_CONVERSATION(lua_State* L) {
+  const HostArgs args(L, "HOST_DISPLAY_CONVERSATION");
+  std::string file, function;
+  if (lua_rawtag(L, 1) != LUA_TSTRING || lua_rawtag(L, 2) != LUA_TSTRING || !args.Text(1, &file) ||
+      !args.Text(2, &function))
+    return args.None();
+  cConversationMenu::DestroyInstance();
+  cConversationMenu* screen = cConversationMenu::GetInstance();
+  screen->LoadConversation(file.c_str());
+  screen->SetDoneFunction(function.c_str());
+  void* handle = screen->Handle();
+  screen->Open(-1, -1);
+  return args.Pointer(handle);
+}
+
 // A tutorial page: heading, message and continue function, then slide in and slide out on
 // continue (both 1 unless both are given), then the previous-page and next-page functions.
 int HOST_TUTORIAL_MESSAGE(lua_State* L) {
@@ -304,7 +322,6 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
-// Not built yet: the conversation screen
 void RegisterScreensFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
                    {{"HOST_DISPLAY_SCREEN", HOST_DISPLAY_SCREEN},
@@ -312,6 +329,7 @@ void RegisterScreensFunctions(HostRegistrar& r) {
                     {"HOST_SET_SCREEN_STRING", HOST_SET_SCREEN_STRING},
                     {"HOST_SET_SCREEN_BUTTON_ENABLED", HOST_SET_SCREEN_BUTTON_ENABLED},
                     {"HOST_PLAY_SOUND", HOST_PLAY_SOUND},
+                    {"HOST_DISPLAY_CONVERSATION", HOST_DISPLAY_CONVERSATION},
                     {"HOST_TUTORIAL_MESSAGE", HOST_TUTORIAL_MESSAGE},
                     {"HOST_TUTORIAL_SET_CONTENT", HOST_TUTORIAL_SET_CONTENT},
                     {"HOST_DISPLAY_CNV_PANEL", HOST_DISPLAY_CNV_PANEL},
