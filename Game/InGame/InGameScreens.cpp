@@ -10,6 +10,7 @@
 #include "Game/InGame/cAnimMenu.h"
 #include "Game/InGame/cConversationMenu.h"
 #include "Game/InGame/cCutsceneBandsMenu.h"
+#include "Game/InGame/cDemonStoneMenu.h"
 #include "Game/InGame/cDiplomacyActionNotify.h"
 #include "Game/InGame/cDiplomacyInfo.h"
 #include "Game/InGame/cDiplomacyMenu.h"
@@ -56,6 +57,8 @@ void DestroyInGameScreens() {
   cTutorialMenu::DestroyInstance();
   cAnimMenu::DestroyInstance();
   cConversationMenu::DestroyInstance();
+  cDemonStoneMenu::DestroyInstance();
+  cDemonStoneHelpMenu::DestroyInstance();
 }
 
 bool StepLeaveCountdown(int16_t& countdown, bool showQuitting) {

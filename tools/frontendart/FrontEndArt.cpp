@@ -613,6 +613,24 @@ Picture ConversationPortraits() {
 
 }  // namespace
 
+// The demonstone screen's power icons: 26 x 32 cells, one column a power; mortal sides' row at
+// 0 and demon sides' at 64, each with its lit copy 32 pixels below.
+Picture DemonstoneIcons() {
+  Canvas k(256, 128, [](int, int) { return kClear; });
+  for (int row = 0; row < 4; ++row)
+    for (int kind = 0; kind < 8; ++kind) {
+      const int x = kind * 26, y = row * 32;
+      const bool demon = row >= 2, lit = row % 2 == 1;
+      const uint8_t glow = static_cast<uint8_t>(lit ? 255 : 150);
+      const Rgba stone = demon ? Rgba{glow, static_cast<uint8_t>(40 + 12 * kind), 30, 255}
+                               : Rgba{static_cast<uint8_t>(40 + 12 * kind), static_cast<uint8_t>(glow - 40), glow, 255};
+      k.Fill(x + 3, y + 4, 20, 24, Rgba{25, 20, 16, 255});
+      k.Disc(x + 5, y + 8, 16, 0, stone);
+      k.Edge(x + 1, y + 1, 24, 30, kGold);
+    }
+  return k.Take("VQR Demonstones.tga");
+}
+
 std::vector<Picture> hudPictures() {
   std::vector<Picture> out;
   out.push_back(Skin1());
@@ -620,6 +638,7 @@ std::vector<Picture> hudPictures() {
   out.push_back(FunctionButtons());
   out.push_back(SpellIcons());
   out.push_back(ConversationPortraits());
+  out.push_back(DemonstoneIcons());
   return out;
 }
 
