@@ -15,10 +15,12 @@ namespace {
 
 cPingService* s_service = nullptr;
 
+// A bounded copy, always terminated.
 template <size_t N>
 void CopyName(char (&to)[N], const char* from) {
-  std::strncpy(to, from ? from : "", N - 1);
-  to[N - 1] = '\0';
+  size_t i = 0;
+  for (; from && i + 1 < N && from[i]; ++i) to[i] = from[i];
+  to[i] = '\0';
 }
 
 // An unprivileged echo socket, where the system allows one (net.ipv4.ping_group_range).

@@ -11,13 +11,10 @@
 
 namespace {
 
-cConversationMenu* s_screen = nullptr;
-// Screens replaced while their own script call ran, waiting to be deleted.
-std::vector<cConversationMenu*> s_retired;
-uint32_t s_nextSerial = 1;
-
 // Handles end in a pattern of their own, so that no other handle a script holds matches one.
 constexpr uintptr_t kHandleTag = 0x7;
+
+using Slot = ScriptedScreenSlot<cConversationMenu>;
 
 // A name a conversation file gives stays inside the game's folders; another is refused and
 // logged where the scripts' errors go.
@@ -29,49 +26,17 @@ bool Allowed(const std::string& name) {
 
 }  // namespace
 
-cConversationMenu::cConversationMenu() : m_serial(s_nextSerial++) {
+cConversationMenu::cConversationMenu() : m_serial(Slot::NextSerial()) {
   Build("Assets\\Screens\\ConversationMenu.xml", &cConversationMenu::OnDone);
 }
 
 cConversationMenu::~cConversationMenu() = default;
 
-cConversationMenu* cConversationMenu::GetInstance() {
-  DeleteRetired();
-  if (!s_screen) s_screen = new cConversationMenu;
-  return s_screen;
-}
-
-bool cConversationMenu::HasInstance() { return s_screen != nullptr; }
-
-void cConversationMenu::DeleteRetired() {
-  for (size_t i = 0; i < s_retired.size();) {
-    if (s_retired[i]->m_running > 0) {
-      ++i;
-      continue;
-    }
-    delete s_retired[i];
-    s_retired.erase(s_retired.begin() + static_cast<std::ptrdiff_t>(i));
-  }
-}
-
-void cConversationMenu::DestroyInstance() {
-  cConversationMenu* screen = s_screen;
-  s_screen = nullptr;
-  if (screen) {
-    screen->Close();
-    // Its own click may still be on the way back through the framework: it goes later.
-    s_retired.push_back(screen);
-  }
-  DeleteRetired();
-}
-
-void* cConversationMenu::Handle() const {
-  return reinterpret_cast<void*>((static_cast<uintptr_t>(m_serial) << 4) | kHandleTag);
-}
-
-cConversationMenu* cConversationMenu::FromHandle(const void* handle) {
-  return s_screen && handle && handle == s_screen->Handle() ? s_screen : nullptr;
-}
+cConversationMenu* cConversationMenu::GetInstance() { return Slot::Get(); }
+bool cConversationMenu::HasInstance() { return Slot::Current() != nullptr; }
+void cConversationMenu::DestroyInstance() { Slot::Destroy(); }
+void* cConversationMenu::Handle() const { return Slot::MakeHandle(m_serial, kHandleTag); }
+cConversationMenu* cConversationMenu::FromHandle(const void* handle) { return Slot::FromHandle(handle); }
 
 void cConversationMenu::SetDoneFunction(const char* function) { m_done.SetFunction(function ? function : ""); }
 

@@ -10,6 +10,7 @@
 #include "Game/Editor/cSimpleMenu.h"
 #include "Game/Hud/ConversationFile.h"
 #include "Game/Scripting/ScriptCall.h"
+#include "Game/Scripting/ScriptedScreenSlot.h"
 
 class cConversationMenu : public cSimpleMenu<cConversationMenu> {
 public:
@@ -42,9 +43,9 @@ public:
   const std::string& PortraitsFile() const { return m_portraits; }
 
 private:
+  friend class ScriptedScreenSlot<cConversationMenu>;
   cConversationMenu();
   void NextStage();
-  static void DeleteRetired();
 
   ScriptCall m_done{"", 1};
   std::string m_portraits;
