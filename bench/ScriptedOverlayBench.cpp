@@ -4,7 +4,11 @@
 
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Text/cVorlAssetSystem.h"
+#include "Game/GameData/cActiveObjectManager.h"
 #include "Game/InGame/cAnimMenu.h"
+#include "Game/InGame/cDemonStoneMenu.h"
+#include "Game/Rules/cDemonstoneManager.h"
+#include "Game/Scenario/GameMode.h"
 #include "Platform/win32/Win32Time.h"
 
 #include "bench/AllocationCounter.h"
@@ -30,6 +34,7 @@ void BM_AnimationOverlayUpdate200(benchmark::State& state) {
   for (int i = 0; i < 200; ++i)
     overlay->AddAnimation(i % 2 ? "img_fe_button_active" : "img_CursorMain", (i * 37) % 1000, (i * 53) % 740, -1);
   const uint32_t now = timeGetTime();
+  overlay->Update(now);  // the sprite batch and the textures are made in the first frame
   uint64_t allocations = 0, frames = 0;
   for (auto _ : state) {
     const uint64_t before = bench::Allocations();
@@ -45,5 +50,39 @@ void BM_AnimationOverlayUpdate200(benchmark::State& state) {
   RootWindow::Destroy();
 }
 BENCHMARK(BM_AnimationOverlayUpdate200);
+
+// The demonstone screen's icons as the resource bar refreshes them every frame, with every power
+// activated and half of them recharging.
+void BM_DemonstoneIconsRefresh(benchmark::State& state) {
+  bench::GameFolderView folder;
+  if (!folder.ok() || RootWindow::Create() != 0) {
+    state.SkipWithError("no demo game folder");
+    return;
+  }
+  cActiveObjectManager::GetInstance()->LoadData();
+  cGameMode::SetLocalSide(0);
+  cDemonstoneManager* stones = cDemonstoneManager::GetInstance();
+  stones->ActivateAllStones();
+  for (size_t k = 0; k < stones->GetActivatedStones(0).size(); k += 2)
+    const_cast<cActivatedStone&>(stones->GetActivatedStones(0)[k]).cooldown = 5000;
+  cDemonStoneMenu* screen = cDemonStoneMenu::GetInstance();
+  screen->OpenCentred();
+  screen->RefreshIcons();
+  uint64_t allocations = 0, frames = 0;
+  for (auto _ : state) {
+    const uint64_t before = bench::Allocations();
+    screen->RefreshIcons();
+    allocations += bench::Allocations() - before;
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0.0;
+  screen->Close();
+  cDemonStoneMenu::DestroyInstance();
+  cDemonstoneManager::DestroyInstance();
+  cActiveObjectManager::DestroyInstance();
+  cGameMode::Reset();
+  RootWindow::Destroy();
+}
+BENCHMARK(BM_DemonstoneIconsRefresh);
 
 }  // namespace

@@ -63,7 +63,8 @@ struct Power {
 };
 
 // The power of the kind for the local side's race; false when the registry has no such type.
-bool PowerOf(int16_t kind, Power* out) {
+// The name is left out where only the numbers are read (the icons, every frame).
+bool PowerOf(int16_t kind, Power* out, bool withName = true) {
   const cDemonStone* type = cDemonstoneManager::KindType(kind);
   if (!type) return false;
   const cDemonStoneValues& v = type->m_own;
@@ -71,6 +72,7 @@ bool PowerOf(int16_t kind, Power* out) {
   out->cooldown = demon ? v.deCooldown : v.huCooldown;
   out->cost = demon ? v.deCost : v.huCost;
   out->targetMode = demon ? v.deCastType : v.huCastType;
+  if (!withName) return true;
   const char* name = demon ? v.deSpellName : v.huSpellName;
   out->name.assign(name, strnlen(name, cDemonStoneValues::SPELL_NAME_SIZE));
   // A power without a name of its race's own is called by its stone's name.
@@ -180,7 +182,7 @@ void cDemonStoneMenu::UseStone(int16_t kind) {
 int32_t cDemonStoneMenu::RechargePercent(int16_t kind) const {
   Power power;
   const cActivatedStone* stone = Activated(kind);
-  if (!stone || !PowerOf(kind, &power) || power.cooldown <= 0) return 0;
+  if (!stone || !PowerOf(kind, &power, false) || power.cooldown <= 0) return 0;
   const int64_t remaining = std::max<int32_t>(stone->cooldown, 0);
   const int64_t percent = 100 - remaining * 100 / (static_cast<int64_t>(power.cooldown) * 1000);
   return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(percent, 0), 100));
