@@ -7,6 +7,7 @@
 #include "Framework/Widgets/cDialog.h"
 #include "Game/InGame/InGameWidgets.h"
 #include "Game/Scripting/ScriptCall.h"
+#include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Sound/cvqrSoundManager.h"
 #include "Platform/win32/Win32Time.h"
 
@@ -26,7 +27,13 @@ void CallScript(const std::string& function, const ScriptValue* argument) {
 }
 
 // The voice of a message tag: the language's folder, "TutorialVoice", the tag without brackets.
+// Empty for a tag that would name a file outside that folder (a separator, a drive or ".."),
+// which is logged.
 std::string VoiceFile(const std::string& tag) {
+  if (tag.find_first_of("/\\:") != std::string::npos || tag.find("..") != std::string::npos) {
+    ScriptingEngine::GetInstance()->Log(("Tutorial voice refused: " + tag).c_str());
+    return std::string();
+  }
   cString language;
   cTextLibrary::GetInstance()->GetLanguageName(language, -1);
   std::string name = language.GetText() ? language.GetText() : "";
@@ -209,6 +216,7 @@ void cTutorialMenu::ShowPage() {
   if (page.message.empty()) return;
   cvqrSoundManager* sound = cvqrSoundManager::GetInstance();
   const std::string voice = VoiceFile(page.message);
+  if (voice.empty()) return;
   const int32_t channel = sound->PlayScreenSound(voice.c_str(), -1, -1, 0, cvqrSoundManager::kVoiceCategory);
   if (channel == -1) return;
   m_voiceChannel = channel;

@@ -250,6 +250,13 @@ TEST_F(TutorialVoiceTest, APageReadsItsMessageTagsVoicePagingStopsItClosingDoesN
   tutorial->OnClick(cTutorialMenu::kPrevious, 0, 0);
   EXPECT_FALSE(sound->IsPlaying(sample));
   EXPECT_FALSE(tutorial->CurrentPageHasVoice()) << "the first page's voice file is missing";
+
+  // A message tag that would reach outside the voice folder plays nothing.
+  for (const char* tag : {"[../TUT_01]", "[..\\..\\TUT_01]", "[C:TUT_01]"}) {
+    tutorial->AddPage("H", tag, "", false, false);
+    EXPECT_FALSE(tutorial->CurrentPageHasVoice()) << tag;
+  }
+  for (const auto& known : sound->m_sampleIds) EXPECT_EQ(known.first.find(".."), std::string::npos) << known.first;
 }
 
 }  // namespace
