@@ -252,7 +252,8 @@ int HOST_IS_CNV_PANEL_OPEN(lua_State* L) {
 }
 
 // A conversation on a fresh screen, with the function called with 0 when the player has clicked
-// through it; the screen's handle, which designates nothing once another conversation replaced it.
+// through it; the screen's handle while it is shown, which designates nothing once another
+// conversation replaced it.
 int HOST_DISPLAY_CONVERSATION(lua_State* L) {
   const HostArgs args(L, "HOST_DISPLAY_CONVERSATION");
   std::string file, function;
@@ -265,6 +266,9 @@ int HOST_DISPLAY_CONVERSATION(lua_State* L) {
   screen->SetDoneFunction(function.c_str());
   void* handle = screen->Handle();
   screen->Open(-1, -1);
+  // A conversation without stages has ended already; one replaced from its own end is gone.
+  const cConversationMenu* shown = cConversationMenu::FromHandle(handle);
+  if (!shown || !shown->m_Open) return args.None();
   return args.Pointer(handle);
 }
 

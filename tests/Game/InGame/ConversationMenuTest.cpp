@@ -93,8 +93,9 @@ TEST_F(ConversationMenuTest, AnUnreadableOrRefusedFileOpensClosesAndCallsWithZer
   for (const char* file : files) {
     lua_pushstring(script_globals::State(), file);
     lua_setglobal(script_globals::State(), "file");
-    ASSERT_TRUE(Run("HOST_DISPLAY_CONVERSATION(file, 'Done')"));
+    ASSERT_TRUE(Run("shown = HOST_DISPLAY_CONVERSATION(file, 'Done')"));
     EXPECT_EQ(Number("calls"), ++expected) << file;
+    EXPECT_EQ(script_globals::Tag("shown"), LUA_TNIL) << "the screen has closed already";
     EXPECT_EQ(Number("got"), 0.0);
     EXPECT_FALSE(cConversationMenu::GetInstance()->m_Open) << file;
   }
