@@ -3,8 +3,6 @@
 // mouse, and the page's continue function runs once the panel has slid out.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Game/InGame/cConversationMenu.h"
@@ -12,17 +10,13 @@
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/Scripting/ScriptGlobals.h"
 
 #ifdef QM_GAME_DIR
 
 namespace {
 
-std::string ScriptLog() {
-  std::ifstream in(ScriptingEngine::GetInstance()->GetLogPath(), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using script_globals::LogText;
 
 TEST(ScriptedScreensGame, TheFordCouncilShowsAConversationThenATutorialPageAndThePlayerClicksThroughBoth) {
   GameDriver game;
@@ -31,7 +25,7 @@ TEST(ScriptedScreensGame, TheFordCouncilShowsAConversationThenATutorialPageAndTh
   game.HoldAllArmies();
   ASSERT_TRUE(game.RunFrames(2));
   const int32_t screens = cGameInputHandler::GetInstance()->m_openScreens;
-  ASSERT_EQ(ScriptingEngine::GetInstance()->CallFunction("FordCouncil"), 0) << ScriptLog();
+  ASSERT_EQ(ScriptingEngine::GetInstance()->CallFunction("FordCouncil"), 0) << LogText();
 
   ASSERT_TRUE(cConversationMenu::HasInstance());
   cConversationMenu* conversation = cConversationMenu::GetInstance();
@@ -54,7 +48,7 @@ TEST(ScriptedScreensGame, TheFordCouncilShowsAConversationThenATutorialPageAndTh
   ASSERT_TRUE(game.RunUntil([&] { return !tutorial->Moving(); }, 200));
   ASSERT_TRUE(game.ClickWidget(tutorial, "butt_continue"));
   ASSERT_TRUE(game.RunUntil([&] { return !tutorial->m_Open; }, 200));
-  EXPECT_NE(ScriptLog().find("Twin Fords: the council has been heard."), std::string::npos) << ScriptLog();
+  EXPECT_NE(LogText().find("Twin Fords: the council has been heard."), std::string::npos) << LogText();
 }
 
 }  // namespace
