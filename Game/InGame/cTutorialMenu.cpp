@@ -236,4 +236,8 @@ void cTutorialMenu::LayOutButtons() {
   SetLook(this, "butt_continue", WidgetLook::kEnabled);
 }
 
-bool cTutorialMenu::CurrentPageHasVoice() const { return m_voiceChannel != -1; }
+// Only while it sounds: the music waits for the voice, not for the page.
+bool cTutorialMenu::CurrentPageHasVoice() const {
+  return m_voiceChannel != -1 && cvqrSoundManager::HasInstance() &&
+         cvqrSoundManager::GetInstance()->IsPlaying(m_voiceSample);
+}

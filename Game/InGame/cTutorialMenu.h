@@ -41,7 +41,7 @@ public:
   // A new level: the panel is no longer in use.
   void NewScenario() { m_inUse = false; }
   bool InUse() const { return m_inUse; }
-  // Whether the current page's voice is playing.
+  // Whether the current page's voice is still playing.
   bool CurrentPageHasVoice() const;
 
   int16_t Close() override;
