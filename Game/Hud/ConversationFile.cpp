@@ -55,11 +55,16 @@ int32_t ConversationStageDuration(size_t bodyBytes) {
   return static_cast<int32_t>(ms > most ? most : ms);
 }
 
-bool ResolveConversationFile(const char* name, std::string* path) {
-  if (!name || !*name || !path) return false;
+bool StaysInsideGameFolders(const char* name) {
+  if (!name || !*name) return false;
   const std::string wanted(name);
   const bool absolute = wanted[0] == '\\' || wanted[0] == '/' || wanted.find(':') != std::string::npos;
-  if (absolute || ClimbsOut(wanted)) return false;
+  return !absolute && !ClimbsOut(wanted);
+}
+
+bool ResolveConversationFile(const char* name, std::string* path) {
+  if (!path || !StaysInsideGameFolders(name)) return false;
+  const std::string wanted(name);
   if (FileExists(wanted.c_str())) {
     *path = wanted;
     return true;
@@ -74,18 +79,27 @@ bool ResolveConversationFile(const char* name, std::string* path) {
 }
 
 bool ReadConversation(const char* path, std::vector<ConversationStage>* stages) {
+  std::string portraits;
+  return ReadConversation(path, stages, &portraits);
+}
+
+bool ReadConversation(const char* path, std::vector<ConversationStage>* stages, std::string* portraits) {
   stages->clear();
+  portraits->clear();
   cXMLFile file;
   if (!path || !file.SetFileName(path) || !file.Load()) return false;
   XmlElement* root = file.FindRoot("Conversation");
   if (!Named(root, "Conversation")) return false;
+  if (const char* picture = Attribute(root, "portraits")) *portraits = picture;
   int32_t portrait = 0, duration = 0;
+  bool portraitNamed = false;
   int index = 0;
   while (XmlElement* stage = NextXmlChild(root, &index)) {
     if (!Named(stage, "Stage")) continue;
     ConversationStage read;
     read.portrait = portrait;
     read.duration = duration;
+    read.portraitNamed = portraitNamed;
     int at = 0;
     while (XmlElement* part = NextXmlChild(stage, &at)) {
       if (Named(part, "Heading")) {
@@ -97,9 +111,11 @@ bool ReadConversation(const char* path, std::vector<ConversationStage>* stages) 
         read.sound = Localised(Attribute(part, "file"));
       } else if (Named(part, "Portrait")) {
         read.portrait = WholeNumber(Attribute(part, "id"));
+        read.portraitNamed = true;
       }
     }
     portrait = read.portrait;
+    portraitNamed = read.portraitNamed;
     duration = read.duration;
     stages->push_back(std::move(read));
   }

@@ -14,6 +14,8 @@ struct ConversationStage {
   std::string sound;
   int32_t portrait = 0;
   int32_t duration = 0;  // milliseconds
+  // This stage or one before it named a portrait; the screen keeps its picture until one does.
+  bool portraitNamed = false;
 };
 
 // Milliseconds a body of that many bytes stays up: short lines are read slowly, long ones at a
@@ -29,3 +31,8 @@ bool ResolveConversationFile(const char* name, std::string* path);
 // element without its attribute is empty. False, with no stages, when the file cannot be read or
 // has no "Conversation" root.
 bool ReadConversation(const char* path, std::vector<ConversationStage>* stages);
+// The same, also giving the "portraits" picture the conversation names (empty when none).
+bool ReadConversation(const char* path, std::vector<ConversationStage>* stages, std::string* portraits);
+// A name a file or a script gives: relative and without "..", so it stays inside the game's and
+// the scenario's folders.
+bool StaysInsideGameFolders(const char* name);

@@ -17,3 +17,7 @@ int32_t cResourcesPanel::GetQuickSpell(int slot) {
 }
 // Not built yet: the resource bar's quick-spell buttons; there is no button to press.
 void cResourcesPanel::PressQuickSpell(int) {}
+// Not built yet: the resource bar's demonstone choice; none is chosen.
+int32_t cResourcesPanel::GetCurrentDemonstone() { return -1; }
+// Not built yet: the resource bar's spell buttons.
+void cResourcesPanel::UpdateSpellButtons() {}

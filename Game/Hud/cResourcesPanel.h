@@ -16,4 +16,7 @@ struct cResourcesPanel {
   static int32_t GetQuickSpell(int slot);
   // The slot's button pressed as a click would, when it is shown.
   static void PressQuickSpell(int slot);
+  // The demonstone the bar has chosen for the local side's powers; -1 for none.
+  static int32_t GetCurrentDemonstone();
+  static void UpdateSpellButtons();
 };

@@ -2,6 +2,8 @@
 
 #include "Game/FrontEnd/cCampaignMenu.h"
 #include "Game/InGame/cCampaignDefeatClickMenu.h"
+#include "Game/InGame/cConversationMenu.h"
+#include "Game/InGame/cDemonStoneMenu.h"
 #include "Game/InGame/cDiplomacyMenu.h"
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/InGame/cVictorySceneManager.h"
@@ -14,6 +16,10 @@ public:
   void GameEnded(int mode, int side, const char* reasonKey) override {
     const bool victory = mode != 0;
     CloseDiplomacyScreens();
+    // The game's end takes the demonstone and conversation screens down; no done call is made.
+    cDemonStoneMenu::CloseIfOpen();
+    cDemonStoneHelpMenu::CloseIfOpen();
+    if (cConversationMenu::HasInstance()) cConversationMenu::GetInstance()->Close();
     cVictoryDefeatClickMeMenu* notice = cVictoryDefeatClickMeMenu::GetInstance();
     notice->Open(victory, side, reasonKey);
     // In a network game the others play on: no scene takes over this machine's map.
@@ -29,6 +35,12 @@ public:
       notice->Close();
       cCampaignDefeatClickMenu::GetInstance()->Open(reasonKey);
     }
+  }
+  // The local side's stones changed (activated, recharged, essence): an open screen shows it.
+  void DemonstonesChanged(int) override {
+    if (!cDemonStoneMenu::HasInstance() || !cDemonStoneMenu::GetInstance()->m_Open) return;
+    cDemonStoneMenu::GetInstance()->RefreshUse();
+    cDemonStoneMenu::GetInstance()->RefreshIcons();
   }
 };
 }  // namespace

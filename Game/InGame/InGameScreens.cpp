@@ -7,6 +7,10 @@
 
 #include "Game/InGame/cBottomPanel.h"
 #include "Game/InGame/cCampaignDefeatClickMenu.h"
+#include "Game/InGame/cAnimMenu.h"
+#include "Game/InGame/cConversationMenu.h"
+#include "Game/InGame/cCutsceneBandsMenu.h"
+#include "Game/InGame/cDemonStoneMenu.h"
 #include "Game/InGame/cDiplomacyActionNotify.h"
 #include "Game/InGame/cDiplomacyInfo.h"
 #include "Game/InGame/cDiplomacyMenu.h"
@@ -18,6 +22,7 @@
 #include "Game/InGame/cQuickSpellMenu.h"
 #include "Game/InGame/cRepInfoMenu.h"
 #include "Game/InGame/cSaveGameMenu.h"
+#include "Game/InGame/cTutorialMenu.h"
 #include "Game/InGame/cVictoryConditionsMenu.h"
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/InGame/cVictoryDefeatMenu.h"
@@ -48,6 +53,12 @@ void DestroyInGameScreens() {
   cDiplomaticSettingsMenu::DestroyInstance();
   cDiplomacyInfo::DestroyInstance();
   cDiplomacyActionNotify::DestroyInstance();
+  cCutsceneBandsMenu::DestroyInstance();
+  cTutorialMenu::DestroyInstance();
+  cAnimMenu::DestroyInstance();
+  cConversationMenu::DestroyInstance();
+  cDemonStoneMenu::DestroyInstance();
+  cDemonStoneHelpMenu::DestroyInstance();
 }
 
 bool StepLeaveCountdown(int16_t& countdown, bool showQuitting) {

@@ -22,6 +22,7 @@
 #include "Game/InGame/cPauseMenu.h"
 #include "Game/InGame/cPopupInfo.h"
 #include "Game/InGame/cSaveGameMenu.h"
+#include "Game/InGame/cDemonStoneMenu.h"
 #include "Game/InGame/cTutorialMenu.h"
 #include "Game/InGame/cVictorySceneManager.h"
 #include "Game/Input/cGameInputHandler.h"
@@ -123,7 +124,8 @@ void cGameInputHandler::RunBinding(const KeyBinding& binding) {
     case KEY_BINDING_PARTICLE: BindParticle(binding); break;
     case KEY_BINDING_SPELL: BindSpell(binding); break;
     case KEY_BINDING_DS_SPELL:
-      // Not built yet: the demonstone powers; the binding has nothing to use.
+      if (binding.id >= 0 && binding.id < cDemonStoneMenu::kKinds)
+        if (cDemonStoneMenu* screen = cDemonStoneMenu::GetInstance()) screen->UseStone(binding.id);
       break;
     case KEY_BINDING_SCRIPT: {
       const cMapObjectActiveInstance* selected = cSelectionManager::GetSelectedObject();

@@ -328,3 +328,6 @@ int16_t cDemonstoneManager::Save(cFile& stream, const StoredContext& at) const {
 }
 
 int16_t cDemonstoneManager::Load(cFile& stream, const StoredContext& at) { return ReadRecord(stream, *this, at); }
+
+// Not built yet: the civilisations' and realms' unit groups; a side has none.
+std::vector<cDemonstoneUnitGroup> cDemonstoneManager::GetUnitGroups(int16_t) const { return {}; }

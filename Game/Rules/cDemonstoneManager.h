@@ -29,6 +29,14 @@ struct cActivatedStone {
   }
 };
 
+// A group of unit types a side may call onto the map for essence: its heading tag, a value kept
+// with it, and the object type ids in display order.
+struct cDemonstoneUnitGroup {
+  char heading[48] = {};
+  int16_t value = 0;
+  std::vector<int32_t> types;
+};
+
 class cDemonstoneManager {
 public:
   enum { kSides = 8, kKinds = 8, kMaxActivated = 8, kStoredStoneSize = 9 };
@@ -81,6 +89,8 @@ public:
   int32_t GetTakenCount(int16_t side, int16_t kind) const;
   int32_t GetTakenTotal(int16_t side) const;
   int16_t GetEssence(int16_t side) const;
+  // The side's unit groups from its civilisation or realm.
+  std::vector<cDemonstoneUnitGroup> GetUnitGroups(int16_t side) const;
   bool IsActivated(int16_t side, int16_t kind) const;
   bool CanAfford(int16_t side, int16_t kind) const;
   // Clears out, then appends each kind 0..7 that is not activated and is affordable.

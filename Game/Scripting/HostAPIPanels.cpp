@@ -51,13 +51,13 @@ int ShowAnimation(lua_State* L) {
   int32_t x = 0, y = 0, duration = 0;
   if (!args.Text(1, &asset) || !args.Int(2, &x) || !args.Int(3, &y) || !args.Int(4, &duration) || !cAnimMenu::Exists())
     return args.Nil();
-  return args.Number(cAnimMenu::AddAnimation(asset.c_str(), x, y, duration));
+  return args.Number(cAnimMenu::GetInstance()->AddAnimation(asset.c_str(), x, y, duration));
 }
 
 int HideAnimation(lua_State* L) {
   const HostArgs args(L, "HOST_HIDE_UI_ANIMATION");
   int32_t id = 0;
-  if (args.Int(1, &id) && cAnimMenu::Exists()) cAnimMenu::RemoveAnimation(id);
+  if (args.Int(1, &id) && cAnimMenu::Exists()) cAnimMenu::GetInstance()->RemoveAnimation(id);
   return args.None();
 }
 

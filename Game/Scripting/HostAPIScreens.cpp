@@ -6,6 +6,8 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Widgets/cButton.h"
 #include "Game/Hud/cConversationPanel.h"
+#include "Game/InGame/cConversationMenu.h"
+#include "Game/InGame/cTutorialMenu.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -249,6 +251,59 @@ int HOST_IS_CNV_PANEL_OPEN(lua_State* L) {
   return HostArgs(L, "HOST_IS_CNV_PANEL_OPEN").Number(cConversationPanel::IsShown() ? 1 : 0);
 }
 
+// A conversation on a fresh screen, with the function called with 0 when the player has clicked
+// through it; the screen's handle while it is shown, which designates nothing once another
+// conversation replaced it.
+int HOST_DISPLAY_CONVERSATION(lua_State* L) {
+  const HostArgs args(L, "HOST_DISPLAY_CONVERSATION");
+  std::string file, function;
+  if (lua_rawtag(L, 1) != LUA_TSTRING || lua_rawtag(L, 2) != LUA_TSTRING || !args.Text(1, &file) ||
+      !args.Text(2, &function))
+    return args.None();
+  cConversationMenu::DestroyInstance();
+  cConversationMenu* screen = cConversationMenu::GetInstance();
+  screen->LoadConversation(file.c_str());
+  screen->SetDoneFunction(function.c_str());
+  void* handle = screen->Handle();
+  screen->Open(-1, -1);
+  // A conversation without stages has ended already; one replaced from its own end is gone.
+  const cConversationMenu* shown = cConversationMenu::FromHandle(handle);
+  if (!shown || !shown->m_Open) return args.None();
+  return args.Pointer(handle);
+}
+
+// A tutorial page: heading, message and continue function, then slide in and slide out on
+// continue (both 1 unless both are given), then the previous-page and next-page functions.
+int HOST_TUTORIAL_MESSAGE(lua_State* L) {
+  const HostArgs args(L, "HOST_TUTORIAL_MESSAGE");
+  std::string heading, message, function;
+  if (!args.Text(1, &heading) || !args.Text(2, &message) || !args.Text(3, &function)) return args.None();
+  int32_t slideIn = 1, slideOut = 1;
+  if (!args.Int(4, &slideIn) || !args.Int(5, &slideOut)) slideIn = slideOut = 1;
+  cTutorialMenu* tutorial = cTutorialMenu::GetInstance();
+  if (!tutorial) return args.None();
+  tutorial->AddPage(heading.c_str(), message.c_str(), function.c_str(), slideIn != 0, slideOut != 0);
+  std::string previous, next;
+  if (lua_rawtag(L, 6) == LUA_TSTRING && lua_rawtag(L, 7) == LUA_TSTRING && args.Text(6, &previous) &&
+      args.Text(7, &next)) {
+    cTextLibrary* text = cTextLibrary::GetInstance();
+    tutorial->SetPageFunctions(text->GetText(previous.c_str()), text->GetText(next.c_str()));
+  }
+  return args.None();
+}
+
+int HOST_TUTORIAL_SET_CONTENT(lua_State* L) {
+  const HostArgs args(L, "HOST_TUTORIAL_SET_CONTENT");
+  std::string heading, message;
+  if (!args.Text(1, &heading) || !args.Text(2, &message) || !cTutorialMenu::HasInstance()) return args.None();
+  cTextLibrary* text = cTextLibrary::GetInstance();
+  // Copies: the second look-up may move the library's texts.
+  const std::string headingText = text->GetText(heading.c_str());
+  const std::string messageText = text->GetText(message.c_str());
+  cTutorialMenu::GetInstance()->SetContent(headingText.c_str(), messageText.c_str());
+  return args.None();
+}
+
 constexpr const char* kNames[] = {
     "HOST_DISPLAY_SCREEN",
     "HOST_CLOSE_SCREEN",
@@ -271,7 +326,6 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
-// Not built yet: the conversation screen and the tutorial
 void RegisterScreensFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
                    {{"HOST_DISPLAY_SCREEN", HOST_DISPLAY_SCREEN},
@@ -279,6 +333,9 @@ void RegisterScreensFunctions(HostRegistrar& r) {
                     {"HOST_SET_SCREEN_STRING", HOST_SET_SCREEN_STRING},
                     {"HOST_SET_SCREEN_BUTTON_ENABLED", HOST_SET_SCREEN_BUTTON_ENABLED},
                     {"HOST_PLAY_SOUND", HOST_PLAY_SOUND},
+                    {"HOST_DISPLAY_CONVERSATION", HOST_DISPLAY_CONVERSATION},
+                    {"HOST_TUTORIAL_MESSAGE", HOST_TUTORIAL_MESSAGE},
+                    {"HOST_TUTORIAL_SET_CONTENT", HOST_TUTORIAL_SET_CONTENT},
                     {"HOST_DISPLAY_CNV_PANEL", HOST_DISPLAY_CNV_PANEL},
                     {"HOST_IS_CNV_PANEL_OPEN", HOST_IS_CNV_PANEL_OPEN},
                     {"HOST_GET_ENUM_OBJ_MSG_TYPE", HOST_GET_ENUM_OBJ_MSG_TYPE},

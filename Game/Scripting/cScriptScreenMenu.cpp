@@ -1,59 +1,23 @@
 #include "Game/Scripting/cScriptScreenMenu.h"
 
 #include <cmath>
-#include <vector>
 
 namespace {
-
-cScriptScreenMenu* s_screen = nullptr;
-// Screens replaced or closed while their own function ran, waiting to be deleted.
-std::vector<cScriptScreenMenu*> s_retired;
-uint32_t s_nextSerial = 1;
 
 // Handles end in a pattern no list or function object handle has.
 constexpr uintptr_t kHandleTag = 0xF;
 
+using Slot = ScriptedScreenSlot<cScriptScreenMenu>;
+
 }  // namespace
 
-cScriptScreenMenu::cScriptScreenMenu() : m_serial(s_nextSerial++) {}
+cScriptScreenMenu::cScriptScreenMenu() : m_serial(Slot::NextSerial()) {}
 
-cScriptScreenMenu* cScriptScreenMenu::Current() { return s_screen; }
-
-cScriptScreenMenu* cScriptScreenMenu::GetInstance() {
-  DeleteRetired();
-  if (!s_screen) s_screen = new cScriptScreenMenu;
-  return s_screen;
-}
-
-void cScriptScreenMenu::DeleteRetired() {
-  for (size_t i = 0; i < s_retired.size();) {
-    if (s_retired[i]->m_running > 0) {
-      ++i;
-      continue;
-    }
-    delete s_retired[i];
-    s_retired.erase(s_retired.begin() + static_cast<std::ptrdiff_t>(i));
-  }
-}
-
-void cScriptScreenMenu::DestroyInstance() {
-  cScriptScreenMenu* screen = s_screen;
-  s_screen = nullptr;
-  if (screen) {
-    screen->Close();
-    // The framework may still be dispatching this screen's event: it goes later.
-    s_retired.push_back(screen);
-  }
-  DeleteRetired();
-}
-
-void* cScriptScreenMenu::Handle() const {
-  return reinterpret_cast<void*>((static_cast<uintptr_t>(m_serial) << 4) | kHandleTag);
-}
-
-cScriptScreenMenu* cScriptScreenMenu::FromHandle(const void* handle) {
-  return s_screen && handle && handle == s_screen->Handle() ? s_screen : nullptr;
-}
+cScriptScreenMenu* cScriptScreenMenu::Current() { return Slot::Current(); }
+cScriptScreenMenu* cScriptScreenMenu::GetInstance() { return Slot::Get(); }
+void cScriptScreenMenu::DestroyInstance() { Slot::Destroy(); }
+void* cScriptScreenMenu::Handle() const { return Slot::MakeHandle(m_serial, kHandleTag); }
+cScriptScreenMenu* cScriptScreenMenu::FromHandle(const void* handle) { return Slot::FromHandle(handle); }
 
 int16_t cScriptScreenMenu::Run(ScriptCall& call, bool withWidget, int32_t widget) {
   if (call.IsEmpty() && !withWidget) return 0;

@@ -7,6 +7,7 @@
 
 #include "Game/Editor/cSimpleMenu.h"
 #include "Game/Scripting/ScriptCall.h"
+#include "Game/Scripting/ScriptedScreenSlot.h"
 
 class cScriptScreenMenu : public cSimpleMenu<cScriptScreenMenu> {
 public:
@@ -32,10 +33,10 @@ public:
   ScriptCall m_open{"", 1};
 
 private:
+  friend class ScriptedScreenSlot<cScriptScreenMenu>;
   cScriptScreenMenu();
   ~cScriptScreenMenu() override = default;
   int16_t Run(ScriptCall& call, bool withWidget, int32_t widget);
-  static void DeleteRetired();
 
   uint32_t m_serial;
   int m_running = 0;

@@ -576,8 +576,8 @@ void cScenarioLoader::HidePanels() {
   cMenuButton::Hide();
   cResourcesPanel::Hide();
   cMultiplayerChat::CloseOverlay();
-  if (cTutorialMenu* tutorial = cTutorialMenu::GetInstance()) tutorial->Close();
-  cAnimMenu::Close();
+  if (cTutorialMenu::HasInstance()) cTutorialMenu::GetInstance()->Close();
+  cAnimMenu::CloseIfOpen();
 }
 
 void cScenarioLoader::ShowPanels() {

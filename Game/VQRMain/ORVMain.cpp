@@ -492,9 +492,9 @@ void ORVMain::SetCinematicOverlays(uint8_t hudShown, uint8_t bandsShown, int32_t
   }
   if (bandsShown != m_bandsShown) {
     if (bandsShown)
-      cCutsceneBandsMenu::Show(duration);
+      cCutsceneBandsMenu::GetInstance()->ShowBands(duration);
     else
-      cCutsceneBandsMenu::Hide(duration);
+      cCutsceneBandsMenu::GetInstance()->HideBands(duration);
   }
   m_hudShown = hudShown;
   m_bandsShown = bandsShown;

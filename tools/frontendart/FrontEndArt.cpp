@@ -185,6 +185,8 @@ std::vector<Picture> pictures() {
         return Rgba{15, 12, 10, 255};
       }));
     }
+  // The letterbox bands of a scripted cinematic: plain black.
+  out.push_back(Draw("CutsceneBand.png", 4, 4, [](int, int) { return Rgba{0, 0, 0, 255}; }));
   out.push_back(Draw("Caret.png", 1, 4, [](int, int) { return Rgba{255, 230, 120, 255}; }));
   out.push_back(TitlePicture());
   // The strategic map's frames: a dark stone edge for mortal sides, a red one for demon sides.
@@ -652,6 +654,22 @@ Picture RaceBookPicture(const char* file, Rgba colour) {
 
 }  // namespace
 
+// The demonstone screen's power icons: 26 x 32 cells, one column a power; mortal sides' row at
+// 0 and demon sides' at 64, each with its lit copy 32 pixels below.
+Picture DemonstoneIcons() {
+  Canvas k(256, 128, [](int, int) { return kClear; });
+  for (int row = 0; row < 4; ++row)
+    for (int kind = 0; kind < 8; ++kind) {
+      const int x = kind * 26, y = row * 32;
+      const bool demon = row >= 2, lit = row % 2 == 1;
+      const uint8_t glow = static_cast<uint8_t>(lit ? 255 : 150);
+      const Rgba stone = demon ? Rgba{glow, static_cast<uint8_t>(40 + 12 * kind), 30, 255}
+                               : Rgba{static_cast<uint8_t>(40 + 12 * kind), static_cast<uint8_t>(glow - 40), glow, 255};
+      k.Fill(x + 3, y + 4, 20, 24, Rgba{25, 20, 16, 255});
+      k.Disc(x + 5, y + 8, 16, 0, stone);
+      k.Edge(x + 1, y + 1, 24, 30, kGold);
+    }
+  return k.Take("VQR Demonstones.tga");
 std::vector<Picture> hudPictures() {
   std::vector<Picture> out;
   out.push_back(Skin1());
@@ -678,6 +696,7 @@ std::vector<Picture> hudPictures() {
               {"IcePicture.tga", {170, 200, 230, 255}},        {"PlaguePicture.tga", {90, 110, 30, 255}},
               {"SerpentPicture.tga", {30, 100, 60, 255}},      {"FirePicture.tga", {200, 70, 20, 255}}};
   for (const auto& page : book) out.push_back(RaceBookPicture(page.file, page.colour));
+  out.push_back(DemonstoneIcons());
   return out;
 }
 

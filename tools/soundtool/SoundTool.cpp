@@ -209,6 +209,10 @@ bool generate(const std::string& game_folder, std::string* error) {
   const std::filesystem::path voices = std::filesystem::path(game_folder) / "English" / "CutScenes";
   std::filesystem::create_directories(voices, ec);
   if (!WriteWave((voices / "Prologue.wav").string(), make_voice(12, 3), error)) return false;
+  // The tutorial page of Twin Fords' council reads its message "[TUT_01]" aloud.
+  const std::filesystem::path tutorial = std::filesystem::path(game_folder) / "English" / "TutorialVoice";
+  std::filesystem::create_directories(tutorial, ec);
+  if (!WriteWave((tutorial / "TUT_01.wav").string(), make_voice(3, 5), error)) return false;
   // The battle briefings: for a briefing of n parts read from its first info tag NAME, the files
   // NAME.wav, NAME-1.wav ... NAME-(n-1).wav.
   const std::filesystem::path briefings = std::filesystem::path(game_folder) / "English" / "CampaignVoice";

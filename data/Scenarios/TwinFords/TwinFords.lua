@@ -27,3 +27,17 @@ end
 function SouthFord(eventId, army)
   FordReached("south", army)
 end
+
+-- The fords' council: a conversation on the conversation screen, then a tutorial page on
+-- holding the fords, read aloud.
+function FordCouncil()
+  HOST_DISPLAY_CONVERSATION("Assets\\Conversations\\TwinFordsCouncil.xml", "FordCouncilDone")
+end
+
+function FordCouncilDone(value)
+  HOST_TUTORIAL_MESSAGE("[TUT_FORDS]", "[TUT_01]", "FordCouncilRead", 1, 1)
+end
+
+function FordCouncilRead()
+  print("Twin Fords: the council has been heard.")
+end

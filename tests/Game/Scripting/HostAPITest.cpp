@@ -424,6 +424,8 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_PLAY_SOUND", {Answer::kNothing, false}},
     // No file of the name: the conversation ends at once, its panel with it.
     {"HOST_DISPLAY_CNV_PANEL", {Answer::kNothing, false}},
+    // No file of the name: the conversation screen closes at once.
+    {"HOST_DISPLAY_CONVERSATION", {Answer::kNothing, false}},
     {"HOST_IS_CNV_PANEL_OPEN", {Answer::kAlways, false}},
     {"HOST_GET_ENUM_OBJ_MSG_TYPE", {Answer::kOne, false}},
     {"HOST_DISPLAY_MESSAGE", {Answer::kNothing, false}},

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -34,6 +36,13 @@ inline std::string Text(const char* name) {
   const std::string value = lua_rawtag(State(), -1) == LUA_TSTRING ? lua_tostring(State(), -1) : "<not a string>";
   lua_settop(State(), -2);
   return value;
+}
+// What the scripts have written to their log so far.
+inline std::string LogText() {
+  std::ifstream in(ScriptingEngine::GetInstance()->GetLogPath(), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 inline int Tag(const char* name) {
   lua_getglobal(State(), name);

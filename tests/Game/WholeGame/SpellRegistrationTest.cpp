@@ -20,12 +20,7 @@
 
 namespace {
 
-std::string ScriptLog() {
-  std::ifstream in(ScriptingEngine::GetInstance()->GetLogPath(), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using script_globals::LogText;
 
 using script_globals::ExpectNumbers;
 using script_globals::Number;
@@ -34,7 +29,7 @@ TEST(SpellRegistration, TwinFordsRegistersTheDemosSpellsAndEffectsAndTheirInstan
   GameDriver game;
   ASSERT_TRUE(game.Start()) << game.Error();
   ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  const std::string log = ScriptLog();
+  const std::string log = LogText();
   SpellManager* spells = SpellManager::GetInstance();
   EffectManager* effects = EffectManager::GetInstance();
   const char* spellNames[] = {"Mire Bloom", "Copper Rain", "Thorn Storm", "Waking Dread", "Ford Blessing"};

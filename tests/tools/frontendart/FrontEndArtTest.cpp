@@ -74,8 +74,9 @@ TEST(FrontEndArt, WritesThePicturesAsPngAndReportsAFolderItCannotMake) {
 TEST(FrontEndArt, TheHudSheetsHoldTheFrameAndFlagCells) {
   std::map<std::string, frontendart::Picture> drawn;
   for (frontendart::Picture& p : frontendart::hudPictures()) drawn[p.file] = p;
-  // Five sheets, the loading screen's five pictures and its bar, the race book's fourteen pages.
-  ASSERT_EQ(drawn.size(), 25u);
+  // Five sheets, the demonstone icons, the loading screen's five pictures and its bar, the race
+  // book's fourteen pages.
+  ASSERT_EQ(drawn.size(), 26u);
   for (const auto& [name, p] : drawn) {
     EXPECT_TRUE(PowerOfTwo(p.width) && PowerOfTwo(p.height)) << name;
     EXPECT_EQ(p.rgba.size(), static_cast<size_t>(p.width) * p.height * 4) << name;
@@ -88,6 +89,10 @@ TEST(FrontEndArt, TheHudSheetsHoldTheFrameAndFlagCells) {
   EXPECT_EQ(pixel(skin, 400, 843), (std::array<int, 4>{200, 160, 80, 255}));
   EXPECT_EQ(pixel(skin, 517, 864), (std::array<int, 4>{200, 160, 80, 255}));
   EXPECT_EQ(pixel(skin, 450, 852), (std::array<int, 4>{20, 16, 12, 200}));
+  // The demonstone icons: a power's lit copy, 32 pixels below its cell, and the demon row differ.
+  const frontendart::Picture& stones = drawn.at("VQR Demonstones.tga");
+  EXPECT_NE(pixel(stones, 2 * 26 + 13, 16), pixel(stones, 2 * 26 + 13, 48));
+  EXPECT_NE(pixel(stones, 2 * 26 + 13, 16), pixel(stones, 2 * 26 + 13, 80));
   const frontendart::Picture& buttons = drawn.at("FunctionButtons.tga");
   EXPECT_EQ(pixel(buttons, 45, 245)[3], 0);
   EXPECT_EQ(pixel(buttons, 11, 220)[3], 255);
