@@ -1,6 +1,8 @@
 #include "Game/HudCommand/CommandTooltips.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "Framework/Text/cVorlCursor.h"
 #include "Game/Editor/CheckedFormat.h"
@@ -284,6 +286,50 @@ Tooltip DestroyArmiesTooltip() {
   return {Line("[DESTROYARMY]", true), Line(all ? "[DESTROYARMY_HELP]" : "[CANNOT_DESTROYARMY_HELP]")};
 }
 
+// The tooltip's lines for the panel: at most eight, a cost line of two or three items in second
+// place side by side, any other cost line as its first item's icon and amount.
+void ShowLines(cCommandPanel* panel, const Tooltip& lines, int16_t x, int16_t y) {
+  cPopupHelp::ShowFor(panel);
+  cPopupHelp* tip = cPopupHelp::GetInstance();
+  const int32_t count = static_cast<int32_t>(std::min<size_t>(lines.size(), cPopupHelp::kLines));
+  std::string texts[cPopupHelp::kLines], costTexts[3];
+  int32_t icons[cPopupHelp::kLines] = {}, costIcons[3] = {};
+  uint8_t bold[cPopupHelp::kLines] = {};
+  size_t costParts = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const TooltipLine& line = lines[static_cast<size_t>(i)];
+    bold[i] = line.bold ? 1 : 0;
+    texts[i] = line.text;
+    if (line.costs.empty()) continue;
+    if (i == 1 && line.costs.size() >= 2) {
+      costParts = std::min<size_t>(line.costs.size(), 3);
+      for (size_t c = 0; c < costParts; ++c) {
+        costIcons[c] = line.costs[c].icon;
+        costTexts[c] = std::to_string(line.costs[c].amount);
+      }
+    } else {
+      icons[i] = line.costs[0].icon;
+      texts[i] = std::to_string(line.costs[0].amount);
+    }
+  }
+  const auto t = [&](int32_t i) { return i < count ? texts[i].c_str() : nullptr; };
+  if (costParts == 2)
+    tip->SetLinesTwoCosts(count, icons[0], t(0), bold[0], costIcons[0], costTexts[0].c_str(), costIcons[1],
+                          costTexts[1].c_str(), bold[1], icons[2], t(2), bold[2], icons[3], t(3), bold[3], icons[4],
+                          t(4), bold[4], icons[5], t(5), bold[5], icons[6], t(6), bold[6], icons[7], t(7), bold[7]);
+  else if (costParts == 3)
+    tip->SetLinesThreeCosts(count, icons[0], t(0), bold[0], costIcons[0], costTexts[0].c_str(), costIcons[1],
+                            costTexts[1].c_str(), costIcons[2], costTexts[2].c_str(), bold[1], icons[2], t(2), bold[2],
+                            icons[3], t(3), bold[3], icons[4], t(4), bold[4], icons[5], t(5), bold[5], icons[6], t(6),
+                            bold[6], icons[7], t(7), bold[7]);
+  else
+    tip->SetLines(count, icons[0], t(0), bold[0], icons[1], t(1), bold[1], icons[2], t(2), bold[2], icons[3], t(3),
+                  bold[3], icons[4], t(4), bold[4], icons[5], t(5), bold[5], icons[6], t(6), bold[6], icons[7], t(7),
+                  bold[7]);
+  const int16_t point[2] = {x, y};
+  tip->SetAnchor(point);
+}
+
 void Show(int32_t command, int16_t id, int32_t entered) {
   if (!entered) {
     if (id == s_hoverId) HideTooltip();
@@ -295,14 +341,9 @@ void Show(int32_t command, int16_t id, int32_t entered) {
   s_shown = BuildTooltip(command, position);
   s_hoverId = id;
   s_hoverCommand = command;
-  std::string text;
-  for (const TooltipLine& line : s_shown) {
-    if (!text.empty()) text += '\n';
-    text += line.text;
-  }
   int16_t x = 0, y = 0;
   GetMousePositionXY(&x, &y);
-  cPopupHelp::ShowText(text.c_str(), x, y, 0);
+  ShowLines(Panel(), s_shown, x, y);
 }
 
 }  // namespace
@@ -388,7 +429,7 @@ Tooltip BuildTooltip(int32_t command, int position) {
 const Tooltip& ShownTooltip() { return s_shown; }
 
 void HideTooltip() {
-  if (s_hoverId != -1 || !s_shown.empty()) cPopupHelp::HideText();
+  if (s_hoverId != -1 || !s_shown.empty()) cPopupHelp::HideFor(Panel());
   s_shown.clear();
   s_hoverId = -1;
   s_hoverCommand = -1;

@@ -670,6 +670,8 @@ Picture DemonstoneIcons() {
       k.Edge(x + 1, y + 1, 24, 30, kGold);
     }
   return k.Take("VQR Demonstones.tga");
+}
+
 std::vector<Picture> hudPictures() {
   std::vector<Picture> out;
   out.push_back(Skin1());
