@@ -312,12 +312,8 @@ void cScenarioObjects::AssignStartCities() {
     std::vector<const cBuildingOptions*> aligned, owned;
     for (const auto& record : m_data.m_buildingOptions) {
       if (record->m_kind != kind) continue;
-      uint8_t alignedSide = cBuildingOptions::kNoSide, candidate = 0;
-      if (const auto* c = dynamic_cast<const cCityOptions*>(record.get()))
-        alignedSide = c->m_alignedSide, candidate = c->m_startCandidate;
-      else if (const auto* l = dynamic_cast<const cLairOptions*>(record.get()))
-        alignedSide = l->m_alignedSide, candidate = l->m_startCandidate;
-      if (alignedSide == i && candidate) aligned.push_back(record.get());
+      const auto* s = dynamic_cast<const cStartOptions*>(record.get());
+      if (s && s->m_alignedSide == i && s->m_startCandidate) aligned.push_back(record.get());
       if (record->m_owner == i) owned.push_back(record.get());
     }
     const std::vector<const cBuildingOptions*>& candidates = aligned.empty() ? owned : aligned;

@@ -274,13 +274,8 @@ bool cEditorScenarioData::IsPlayable() const {
         start = true;
         break;
       }
-      uint8_t aligned = 0, alignedSide = cBuildingOptions::kNoSide, candidate = 0;
-      if (const auto* c = dynamic_cast<const cCityOptions*>(record.get())) {
-        aligned = c->m_aligned, alignedSide = c->m_alignedSide, candidate = c->m_startCandidate;
-      } else if (const auto* l = dynamic_cast<const cLairOptions*>(record.get())) {
-        aligned = l->m_aligned, alignedSide = l->m_alignedSide, candidate = l->m_startCandidate;
-      }
-      if (aligned && alignedSide == j && record->m_owner == kNeutralSide && candidate) {
+      const auto* s = dynamic_cast<const cStartOptions*>(record.get());
+      if (s && s->m_aligned && s->m_alignedSide == j && record->m_owner == kNeutralSide && s->m_startCandidate) {
         start = true;
         break;
       }
