@@ -94,7 +94,7 @@ void BM_FogRefresh(benchmark::State& state) {
   int next = 0;
   for (auto _ : state) {
     for (int i = 0; i < 11; ++i) {
-      GlobalVisibilityMap::QueueSector(map->GetSector(static_cast<int16_t>(next)));
+      GlobalVisibilityMap::QueueSector(cMapSector::At(map, static_cast<int16_t>(next)));
       next = (next + 1) % map->m_sectorCount;
     }
     GlobalVisibilityMap::UpdateFog(10);

@@ -58,7 +58,7 @@ public:
       army->m_stats.m_vision[cObjectStats::FINAL] = 8;
       army->m_gridPos = GridPos(static_cast<int16_t>((seed >> 8) % kMap), static_cast<int16_t>((seed >> 20) % kMap));
       // Where the area search finds it, as a placed army stands.
-      map->GetSector(map->GetSectorIndex(army->m_gridPos))->m_objects.push_back(i);
+      cMapSector::At(map, map->GetSectorIndex(army->m_gridPos))->m_objects.push_back(i);
     }
   }
   ~ArmyField() {

@@ -31,7 +31,7 @@ void BM_SectorBuild(benchmark::State& state) {
   int64_t built = 0;
   int next = 0;
   for (auto _ : state) {
-    map->GetSector(static_cast<int16_t>(next))->Reinitialize();
+    cMapSector::At(map, static_cast<int16_t>(next))->Reinitialize();
     next = (next + 1) % map->m_sectorCount;
     ++built;
   }

@@ -49,7 +49,7 @@ void BM_WaterSurfaceWaves(benchmark::State& state) {
   for (int16_t x = 0; x < 21; ++x)
     for (int16_t y = 0; y < 21; ++y) map->GetGrid(x, y)->m_height = 100;
   map->SetupMapSectors();
-  cWaterSurface* water = map->GetSector(0)->m_waterSurface;
+  cWaterSurface* water = cMapSector::At(map, 0)->m_waterSurface;
   for (auto _ : state) {
     if (water) water->UpdateWaves();
   }

@@ -15,6 +15,7 @@
 #include "Game/Objects/cArmyDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cDemonStoneInstance.h"
+#include "Game/Objects/cMapGridOccupants.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Rules/cStatisticsManager.h"
@@ -52,7 +53,7 @@ cArmyInstance::~cArmyInstance() {
   // No cell may keep pointing at an army that is gone, whoever deletes it.
   if (cMapSystem* map = cArmyInstance::Map()) {
     if (cMapGrid* cell = IsOnMap() ? map->GetGrid(m_gridPos) : nullptr)
-      if (cell->m_army == this) cell->RemoveArmy();
+      if (cell->m_army == this) cMapGridOccupants::RemoveArmy(*cell);
     ClearFootprint();
   }
   m_extraActors.clear();

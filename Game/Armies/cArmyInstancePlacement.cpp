@@ -13,6 +13,7 @@
 #include "Framework/Services/cController1D.h"
 #include "Framework/Services/cController3D.h"
 #include "Game/Objects/ActorMaterials.h"
+#include "Game/Objects/cMapGridOccupants.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/Map/cMapGrid.h"
@@ -86,7 +87,7 @@ int16_t cArmyInstance::RegisterAt(cMapGrid* cell) {
   // passes through keeps its claim on the cell.
   cArmyInstance* held = cell->m_army;
   cell->m_army = nullptr;
-  const int16_t slot = cell->SetArmy(this);
+  const int16_t slot = cMapGridOccupants::SetArmy(*cell, this);
   if ((held && held != this) || slot < 0) cell->m_army = held;
   return slot;
 }
@@ -94,7 +95,7 @@ int16_t cArmyInstance::RegisterAt(cMapGrid* cell) {
 void cArmyInstance::UnregisterFrom(cMapGrid* cell) {
   cArmyInstance* held = cell->m_army;
   cell->m_army = this;
-  cell->RemoveArmy();
+  cMapGridOccupants::RemoveArmy(*cell);
   if (held && held != this) cell->m_army = held;
 }
 

@@ -232,7 +232,7 @@ void cDynGrassManager::Update() {
         w.sceneObject = kept.sceneObject;
         continue;
       }
-      w.sector = map->GetSector(map->GetSectorIndex(GridPos(px, py)));
+      w.sector = cMapSector::At(map, map->GetSectorIndex(GridPos(px, py)));
       w.sceneObject = w.sector ? w.sector->m_sceneObject : nullptr;
       BuildPatch(w);
       if (w.actor && w.actor->plane) {

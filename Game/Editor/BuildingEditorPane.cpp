@@ -15,6 +15,7 @@
 #include "Game/GameData/cSite.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cScenarioObjects.h"
 #include "Game/Scenario/cBuildingOptions.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 
@@ -174,7 +175,7 @@ void CommonAction(cVorlMenu* pane, cBuildingInstance& building, int32_t widget, 
     pane->Close();
   } else if (widget == kDelete) {
     cEditorMain::GetInstance()->TakeSnapshot();
-    cEditorScenarioData::GetInstance()->RemoveBuilding(building.m_id);
+    cScenarioObjects(*cEditorScenarioData::GetInstance()).RemoveBuilding(building.m_id);
     pane->Close();
   } else {
     if (widget == eventsButton)

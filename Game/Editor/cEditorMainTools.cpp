@@ -31,6 +31,7 @@
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Objects/cFlagInstanceManager.h"
 #include "Game/Map/cMapBlocker.h"
+#include "Game/Objects/cScenarioObjects.h"
 #include "Game/Objects/cTerrainParticleInstanceManager.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 
@@ -134,7 +135,7 @@ void cEditorMain::UseBuildingTool(int16_t x, int16_t y) {
     case BUILDING_DELETE: {
       if (const cBuildingInstance* building = BuildingAt(x, y)) {
         TakeSnapshot();
-        cEditorScenarioData::GetInstance()->RemoveBuilding(building->m_id);
+        cScenarioObjects(*cEditorScenarioData::GetInstance()).RemoveBuilding(building->m_id);
       }
       // Portals and sites are placed from their owner's pane: without it the tool places the
       // owner's kind.
@@ -159,17 +160,17 @@ void cEditorMain::PlaceBuilding(int16_t x, int16_t y) {
   const int16_t side = kNeutralSide;
   data->m_placementHeading = PlacementAngle();
   switch (m_buildingCategory) {
-    case CATEGORY_LAIR: data->AddLair(m_buildingTypeId, side, at); break;
-    case CATEGORY_CITY: data->AddCity(m_buildingTypeId, side, at); break;
-    case CATEGORY_VILLAGE: data->AddVillage(m_buildingTypeId, side, at); break;
-    case CATEGORY_DEMONSTONE: data->AddDemonStone(m_buildingTypeId, side, at); break;
-    case CATEGORY_STRATEGIC_POINT: data->AddStrategicPoint(m_buildingTypeId, side, at); break;
+    case CATEGORY_LAIR: cScenarioObjects(*data).AddLair(m_buildingTypeId, side, at); break;
+    case CATEGORY_CITY: cScenarioObjects(*data).AddCity(m_buildingTypeId, side, at); break;
+    case CATEGORY_VILLAGE: cScenarioObjects(*data).AddVillage(m_buildingTypeId, side, at); break;
+    case CATEGORY_DEMONSTONE: cScenarioObjects(*data).AddDemonStone(m_buildingTypeId, side, at); break;
+    case CATEGORY_STRATEGIC_POINT: cScenarioObjects(*data).AddStrategicPoint(m_buildingTypeId, side, at); break;
     case CATEGORY_PORTAL:
-      data->AddPortal(m_buildingTypeId, side, m_editedBuilding, at);
+      cScenarioObjects(*data).AddPortal(m_buildingTypeId, side, m_editedBuilding, at);
       ReturnToOwner(CATEGORY_PORTAL);
       break;
     case CATEGORY_SITE:
-      data->AddSite(m_buildingTypeId, side, m_editedBuilding, at);
+      cScenarioObjects(*data).AddSite(m_buildingTypeId, side, m_editedBuilding, at);
       ReturnToOwner(CATEGORY_SITE);
       break;
     default: break;
@@ -228,7 +229,7 @@ void cEditorMain::UseCharacterTool(int16_t x, int16_t y) {
     case OP_DELETE:
       if (const cArmyInstance* army = ArmyAt(x, y)) {
         TakeSnapshot();
-        cEditorScenarioData::GetInstance()->DeleteArmy(army->m_id);
+        cScenarioObjects(*cEditorScenarioData::GetInstance()).DeleteArmy(army->m_id);
       }
       return;
     case OP_EDIT:
@@ -246,7 +247,7 @@ void cEditorMain::PlaceArmy(int16_t x, int16_t y) {
   if (!cell || !cell->IsFree()) return;
   cEditorScenarioData* data = cEditorScenarioData::GetInstance();
   data->m_placementHeading = PlacementAngle();
-  data->AddArmy(m_armyTypeId, ArmySideIndex(), GridPos(x, y));
+  cScenarioObjects(*data).AddArmy(m_armyTypeId, ArmySideIndex(), GridPos(x, y));
 }
 
 void cEditorMain::UseFeatureTool(int16_t x, int16_t y, const float* position) {

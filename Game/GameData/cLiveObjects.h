@@ -39,6 +39,8 @@ public:
   virtual bool GetObjectPlace(int32_t instanceId, GridPos* cell, Actor** actor) const = 0;
   // Whether the army flies: it hovers above its cell and leaves it to what is built under it.
   virtual bool IsFlyingArmy(const cArmyInstance* army) const = 0;
+  // Whether the side's list of armies holds one: an army is a start in the editor's scenario.
+  virtual bool SideHasArmy(int16_t side) const = 0;
 
   // What modifications need of the live objects. The side of a live object and whether it is a
   // building; false when no live object has the id.

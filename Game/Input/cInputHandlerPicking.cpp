@@ -121,7 +121,7 @@ bool NearestTerrain(const LineSegment& segment, float out[3]) {
   float best = 1.0f;
   bool found = false;
   for (int16_t i = 0; i < map->m_sectorCount && i < cMapSystem::kMaxSectors; ++i) {
-    const cMapSector* sector = map->GetSector(i);
+    const cMapSector* sector = cMapSector::At(map, i);
     float t;
     D3DVECTOR p;
     if (sector && sector->IntersectSegment(&t, segment, &p) && t < best) {

@@ -40,7 +40,7 @@ bool KeyHeld(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 // The ghost's actors are drawn with the scene of the sector under them.
 void JoinSector(Actor* actor, int16_t sectorIndex) {
   if (!actor || !cMapSystem::HasInstance()) return;
-  const cMapSector* sector = cMapSystem::GetInstance()->GetSector(sectorIndex);
+  const cMapSector* sector = cMapSector::At(cMapSystem::GetInstance(), sectorIndex);
   Scene* scene = sector && sector->m_sceneObject ? sector->m_sceneObject->scene : nullptr;
   if (scene) scene->add_actor(actor);
 }
@@ -148,7 +148,7 @@ void cInputHandler::CreateGhost(int16_t cellX, int16_t cellY, int16_t) {
   if (p.m_class == PLACEMENT_ARMY || p.m_class == PLACEMENT_BUILDING) p.m_ghost->anim = display->GetAnimDef(0);
   ColourGhost(cellX, cellY);
   const int16_t sector = cMapSystem::GetInstance()->GetSectorIndex(GridPos(cellX, cellY));
-  if (cMapSystem::GetInstance()->GetSector(sector)) {
+  if (cMapSector::At(cMapSystem::GetInstance(), sector)) {
     JoinSector(p.m_ghost.get(), sector);
     // The ghost and each part loop their first animation from the game time.
     const uint32_t now = cGameTimer::HasInstance() && cGameTimer::GetInstance()->m_total > 0

@@ -446,7 +446,7 @@ void cSelectionManager::CreateMovePointFlags() {
       continue;
     }
     const int16_t sector = map ? map->GetSectorIndex(point.cell) : -1;
-    SceneObject* scene = map && map->GetSector(sector) ? map->GetSectorScene(sector) : nullptr;
+    SceneObject* scene = map ? map->GetSectorScene(sector) : nullptr;
     if (!scene) continue;  // tried again at the next call
     Actor* actor = new Actor();
     actor->def = s->m_flagModel;

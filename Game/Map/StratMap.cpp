@@ -423,7 +423,7 @@ void StratMap::UpdateTerrain(StratMapLayer* layer) {
               if (!cell) continue;
               sum += cell->m_height;
               ++count;
-              const cMapSector* sector = map->GetSector(map->GetSectorIndex(pos));
+              const cMapSector* sector = cMapSector::At(map, map->GetSectorIndex(pos));
               const int d = (sector ? sector->m_waterLevel : 0) - cell->m_height;
               if (d <= 0) {
                 const uint8_t id = static_cast<uint8_t>(cell->m_terrain.m_baseTerrain & 0xFF);

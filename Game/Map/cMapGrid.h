@@ -61,19 +61,9 @@ public:
   // leaves the cell to whatever is built under it.
   bool HasGroundArmy() const;
 
-  // The occupancy operations give the cell's sector index, or -1 when refused. They place live
-  // objects: the simulation defines them (Game/Objects/cMapGridOccupants.cpp).
-  int16_t LinkToSector(cMapObjectInstance* object);
-  bool UnlinkFromSector(cMapObjectInstance* object);
-  int16_t SetArmy(cArmyInstance* army);
-  int16_t SetBuilding(cBuildingInstance* building);
-  int16_t SetChest(cChestInstance* chest);
-  int16_t AddFeature(cFeatureInstance* feature);
-  int16_t LinkFlag(cMapObjectInstance* flag);
-  void RemoveArmy();
-  void RemoveBuilding();
-  void RemoveChest();
-  bool RemoveFeature(cFeatureInstance* feature);
+  // Who stands on the cell is set by the simulation (cMapGridOccupants).
+  // The sector the cell lies in; null before the sectors exist.
+  cMapSectorData* GetSector() const;
   bool SharesOccupant(const cMapGrid* other, const cMapGrid* third) const;
 
   // -1 chooses the terrain by the cell's height and slope through the current scheme.
@@ -105,7 +95,4 @@ public:
   int16_t m_buildingHeight = 0;
   cGridTerrain m_terrain;
   uint8_t m_flags = 0;
-
-private:
-  cMapSectorData* GetSector() const;
 };

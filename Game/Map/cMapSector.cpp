@@ -45,7 +45,7 @@ cMapSectorMaker* DrawingSectorMaker() {
   return &maker;
 }
 
-cMapSector* cMapSystem::GetSector(int16_t index) const { return cMapSector::Of(GetSectorData(index)); }
+cMapSector* cMapSector::At(const cMapSystem* map, int16_t index) { return Of(map->GetSectorData(index)); }
 
 void cMapSector::ClearPasses() {
   for (std::unique_ptr<SectorPass>& pass : m_passes)

@@ -14,6 +14,7 @@
 #include "Platform/d3d9/D3D9Types.h"
 
 class Actor;
+class cMapSystem;
 class cMapGrid;
 struct GridPos;
 class cWaterSurface;
@@ -119,6 +120,8 @@ public:
 
   // The drawing sector that a map's sector is; null for none or a sector of the model alone.
   static cMapSector* Of(cMapSectorData* sector) { return dynamic_cast<cMapSector*>(sector); }
+  // The map's drawing sector of the index; null for none or a sector of the model alone.
+  static cMapSector* At(const cMapSystem* map, int16_t index);
 
   uint8_t m_meshBuilt = 0;
   cWaterSurface* m_waterSurface = nullptr;

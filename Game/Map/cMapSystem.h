@@ -10,7 +10,6 @@
 
 class cArmyInstance;
 class cFile;
-class cMapSector;
 class cMapSectorData;
 class cMapSectorMaker;
 class SceneObject;
@@ -68,9 +67,6 @@ public:
   cMapSectorData* GetSectorData(int16_t index) const {
     return index >= 0 && index < kMaxSectors ? m_sectors[index] : nullptr;
   }
-  // The drawing sector of the index (defined with the drawing, for the drawing and the tests);
-  // null for none or a sector of the model alone.
-  cMapSector* GetSector(int16_t index) const;
   // The scene object of the sector, which holds the lights that shine on it; null for none.
   SceneObject* GetSectorScene(int16_t index) const;
 

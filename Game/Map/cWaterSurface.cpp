@@ -134,7 +134,7 @@ void cMapSystem::UpdateWater() {
   const int bump = Bump();
   if (forced || bump != 2) {
     for (int i = 0; i < kMaxSectors; ++i)
-      if (cMapSector* sector = GetSector(static_cast<int16_t>(i))) sector->UpdateWaterWaves();
+      if (cMapSector* sector = cMapSector::At(this, static_cast<int16_t>(i))) sector->UpdateWaterWaves();
     // Raised only after the loop, so that every surface goes flat, not just the first.
     if (bump == 0) g_waterReset = 1;
   }

@@ -101,6 +101,12 @@ bool cActiveObjectInstanceManager::HasBuilding(int32_t buildingId) const {
   return buildingId != -1 && dynamic_cast<cBuildingInstance*>(GetObject(buildingId)) != nullptr;
 }
 
+bool cActiveObjectInstanceManager::SideHasArmy(int16_t side) const {
+  cListIterator armies;
+  armies.Init(cListManager::LIST_SIDE, 1, side);
+  return armies.First() != nullptr;
+}
+
 bool cActiveObjectInstanceManager::GetObjectPlace(int32_t instanceId, GridPos* cell, Actor** actor) const {
   const cMapObjectActiveInstance* object = GetObject(instanceId);
   if (!object) return false;

@@ -146,6 +146,7 @@ public:
   bool HasBuilding(int32_t buildingId) const override;
   bool GetObjectPlace(int32_t instanceId, GridPos* cell, Actor** actor) const override;
   bool IsFlyingArmy(const cArmyInstance* army) const override;
+  bool SideHasArmy(int16_t side) const override;
   void AddLocalTech(int32_t buildingId, int16_t techId, LiveModification* record) override;
   void RemoveLocalTechGroup(int32_t buildingId, int16_t group) override;
 

@@ -21,6 +21,8 @@
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/RepairMessage.h"
 #include "Game/Objects/cListManager.h"
+#include "Game/Objects/cMapGridOccupants.h"
+#include "Game/Objects/cScenarioObjects.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/cGameScenarioData.h"
@@ -145,7 +147,7 @@ const cBuilding* cBuildingInstance::GetBuildingType() const { return dynamic_cas
 cBuildingInstance::~cBuildingInstance() {
   cMapSystem* map = Map();
   cMapGrid* cell = map && m_gridPos.x >= 0 ? map->GetGrid(m_gridPos) : nullptr;
-  if (cell && cell->m_building == this) cell->RemoveBuilding();
+  if (cell && cell->m_building == this) cMapGridOccupants::RemoveBuilding(*cell);
   ClearRallyPoints();
   RemoveActorEffects();
   cParticleRenderer::Stop(m_constructionEffect);
@@ -689,7 +691,7 @@ bool cBuildingInstance::PlaceAt(int16_t x, int16_t y) {
   cMapSystem* map = Map();
   cMapGrid* cell = map ? map->GetGrid(found) : nullptr;
   if (!cell) return false;
-  m_sectorIndex = cell->SetBuilding(this);
+  m_sectorIndex = cMapGridOccupants::SetBuilding(*cell, this);
   m_position[0] = found.x * static_cast<float>(kCellSize);
   m_position[1] = found.y * static_cast<float>(kCellSize);
   // The height is settled before the footprint, so its roofs and shadows stand on it.
@@ -797,7 +799,7 @@ void cBuildingInstance::RemoveFromMap() {
     if (cGameMode::Get().IsRunningEditor()) {
       // The editor scenario deletes the building with its record.
       child->m_parent = kNoInstance;
-      cEditorScenarioData::GetInstance()->RemoveBuilding(id);
+      cScenarioObjects(*cEditorScenarioData::GetInstance()).RemoveBuilding(id);
       continue;
     }
     child->RemoveFromMap();
@@ -810,7 +812,7 @@ void cBuildingInstance::RemoveFromMap() {
   cMapGrid* cell = map && m_gridPos.x >= 0 ? map->GetGrid(m_gridPos) : nullptr;
   if (cell) {
     if (cGameMode::Get().IsGame()) m_ai.OnRemoved(this);
-    if (cell->m_building == this) cell->RemoveBuilding();
+    if (cell->m_building == this) cMapGridOccupants::RemoveBuilding(*cell);
   }
   if (m_gridPos.x >= 0) ClearFootprint();
   const GridPos was = m_gridPos;

@@ -13,6 +13,7 @@
 #include "Game/GameData/cChest.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cMapGridOccupants.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/Objects/ActorMaterials.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
@@ -70,7 +71,7 @@ cChestInstance::cChestInstance() { m_activeKind = KIND_CHEST; }
 
 cChestInstance::~cChestInstance() {
   if (cMapGrid* cell = Map() ? Map()->GetGrid(m_gridPos) : nullptr)
-    if (cell->m_chest == this) cell->RemoveChest();
+    if (cell->m_chest == this) cMapGridOccupants::RemoveChest(*cell);
   // The square's other cells name the chest without holding it in their sector.
   ForSquare([this](cMapGrid* cell) {
     if (cell->m_chest == this) cell->m_chest = nullptr;
@@ -101,7 +102,7 @@ bool cChestInstance::PlaceAt(int16_t x, int16_t y) {
   }
   cMapObjectActiveInstance::PlaceAt(x, y);
   cMapGrid* centre = Map() ? Map()->GetGrid(x, y) : nullptr;
-  m_sectorIndex = centre ? centre->SetChest(this) : int16_t(-1);
+  m_sectorIndex = centre ? cMapGridOccupants::SetChest(*centre, this) : int16_t(-1);
   m_position[0] = x * static_cast<float>(kCellSize);
   m_position[1] = y * static_cast<float>(kCellSize);
   ForSquare([this](cMapGrid* cell) {
@@ -119,7 +120,7 @@ bool cChestInstance::PlaceAt(int16_t x, int16_t y) {
 
 void cChestInstance::RemoveFromMap() {
   if (cMapGrid* centre = Map() ? Map()->GetGrid(m_gridPos) : nullptr)
-    if (centre->m_chest) centre->RemoveChest();
+    if (centre->m_chest) cMapGridOccupants::RemoveChest(*centre);
   ForSquare([this](cMapGrid* cell) {
     if (cell->m_chest == this) cell->m_chest = nullptr;
   });

@@ -6,6 +6,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Game/Objects/ActorMaterials.h"
 #include "Game/Objects/cFeatureDisplay.h"
+#include "Game/Objects/cMapGridOccupants.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapGrid.h"
@@ -85,7 +86,7 @@ void cFeatureInstance::RemoveFromMap() {
   // Leaving the cell's sector may move the object off its cell: the footprint stays where it was.
   const GridPos at = m_gridPos;
   cMapGrid* cell = cMapSystem::HasInstance() ? cMapSystem::GetInstance()->GetGrid(at) : nullptr;
-  if (cell && !cell->RemoveFeature(this)) return;
+  if (cell && !cMapGridOccupants::RemoveFeature(*cell, this)) return;
   if (cell)
     ForMaskedCells(at.x, at.y, [this](cMapGrid* masked) {
       --masked->m_blockerCount;
@@ -138,7 +139,7 @@ void cFeatureInstance::Update(int32_t, int32_t) {}
 bool cFeatureInstance::PlaceAtPosition(int16_t x, int16_t y, const float position[3]) {
   cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(x, y);
   if (!cell || cell->m_army) return false;
-  if (cell->AddFeature(this) < 0) return false;
+  if (cMapGridOccupants::AddFeature(*cell, this) < 0) return false;
   cMapObjectInstance::PlaceAt(x, y);
   for (int i = 0; i < 3; ++i) m_position[i] = position[i];
   if (m_actor) m_actor->set_position(position[0], position[1], position[2]);

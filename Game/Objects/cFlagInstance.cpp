@@ -9,6 +9,7 @@
 #include "Game/Objects/ActorMaterials.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cFlagDisplay.h"
+#include "Game/Objects/cMapGridOccupants.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/GameMode.h"
@@ -26,7 +27,7 @@ cFlagInstance::~cFlagInstance() {
   // The model leaves its sector whatever the mode now is: the editor may be closing.
   if (m_ownedActor && !m_gridPos.IsNone()) {
     cMapGrid* cell = cMapSystem::HasInstance() ? cMapSystem::GetInstance()->GetGrid(m_gridPos) : nullptr;
-    if (cell) cell->UnlinkFromSector(this);
+    if (cell) cMapGridOccupants::UnlinkFromSector(*cell, this);
   }
   if (!m_gridPos.IsNone()) cMapObjectInstance::RemoveFromMap();
   // Effects riding the model must not outlive it.
@@ -62,7 +63,7 @@ void cFlagInstance::AttachActors() {
 void cFlagInstance::RemoveFromMap() {
   if (!cGameMode::Get().IsEditor()) return;
   cMapGrid* cell = cMapSystem::HasInstance() ? cMapSystem::GetInstance()->GetGrid(m_gridPos) : nullptr;
-  if (cell && !cell->UnlinkFromSector(this)) return;
+  if (cell && !cMapGridOccupants::UnlinkFromSector(*cell, this)) return;
   cMapObjectInstance::RemoveFromMap();
 }
 
@@ -70,7 +71,7 @@ bool cFlagInstance::PlaceAtPosition(int16_t x, int16_t y, const float position[3
   if (!cGameMode::Get().IsEditor()) return true;
   cMapObjectInstance::PlaceAt(x, y);
   cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(x, y);
-  if (!cell || cell->LinkFlag(this) < 0) return false;
+  if (!cell || cMapGridOccupants::LinkFlag(*cell, this) < 0) return false;
   for (int i = 0; i < 3; ++i) m_position[i] = position[i];
   if (!m_actor) return true;
   m_actor->set_position(position[0], position[1], position[2]);

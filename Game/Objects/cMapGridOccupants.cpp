@@ -1,6 +1,5 @@
-// The live objects' occupancy of a map cell: an army, a building, a chest, features or a flag
-// taken onto the cell, their actors onto its sector and their row into the row lists, and taken
-// off again. The cell only keeps who stands on it; placing is the simulation's.
+#include "Game/Objects/cMapGridOccupants.h"
+
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Map/cMapGrid.h"
@@ -27,7 +26,7 @@ void Detach(cMapSectorData* sector, cMapObjectInstance* object) {
 // the row lists.
 template <class T>
 int16_t Occupy(cMapGrid* cell, T*& slot, T* object) {
-  const int16_t index = cell->LinkToSector(object);
+  const int16_t index = cMapGridOccupants::LinkToSector(*cell, object);
   if (index < 0) return -1;
   slot = object;
   object->LinkRow(cell->m_position.y);
@@ -45,83 +44,83 @@ void Vacate(cMapSectorData* sector, T*& slot) {
 
 }  // namespace
 
-int16_t cMapGrid::LinkToSector(cMapObjectInstance* object) {
-  object->m_gridPos = m_position;
+int16_t cMapGridOccupants::LinkToSector(cMapGrid& cell, cMapObjectInstance* object) {
+  object->m_gridPos = cell.m_position;
   const cMapSystem* map = cMapSystem::GetInstance();
   if (!map) return -1;
-  const int16_t index = map->GetSectorIndex(m_position);
+  const int16_t index = map->GetSectorIndex(cell.m_position);
   cMapSectorData* sector = map->GetSectorData(index);
   if (!sector) return -1;
   ForEachActor(object, [sector](Actor* actor) { sector->AttachActor(actor); });
   return index;
 }
 
-bool cMapGrid::UnlinkFromSector(cMapObjectInstance* object) {
-  cMapSectorData* sector = GetSector();
+bool cMapGridOccupants::UnlinkFromSector(cMapGrid& cell, cMapObjectInstance* object) {
+  cMapSectorData* sector = cell.GetSector();
   if (!sector) return false;
   Detach(sector, object);
   return true;
 }
 
-int16_t cMapGrid::SetArmy(cArmyInstance* army) {
+int16_t cMapGridOccupants::SetArmy(cMapGrid& cell, cArmyInstance* army) {
   if (army->GetUnitFlags() & UF_FLYER) {
-    if (m_army) return -1;
-  } else if (!IsFree()) {
+    if (cell.m_army) return -1;
+  } else if (!cell.IsFree()) {
     return -1;
   }
-  const int16_t index = LinkToSector(army);
+  const int16_t index = LinkToSector(cell, army);
   if (index < 0) return -1;
-  army->LinkRow(m_position.y);
-  m_army = army;
+  army->LinkRow(cell.m_position.y);
+  cell.m_army = army;
   return index;
 }
 
-int16_t cMapGrid::SetBuilding(cBuildingInstance* building) {
-  if (m_army || m_building || m_chest || IsBlocked()) return -1;
-  return Occupy(this, m_building, building);
+int16_t cMapGridOccupants::SetBuilding(cMapGrid& cell, cBuildingInstance* building) {
+  if (cell.m_army || cell.m_building || cell.m_chest || cell.IsBlocked()) return -1;
+  return Occupy(&cell, cell.m_building, building);
 }
 
-int16_t cMapGrid::SetChest(cChestInstance* chest) {
-  if (!IsFree()) return -1;
-  return Occupy(this, m_chest, chest);
+int16_t cMapGridOccupants::SetChest(cMapGrid& cell, cChestInstance* chest) {
+  if (!cell.IsFree()) return -1;
+  return Occupy(&cell, cell.m_chest, chest);
 }
 
-int16_t cMapGrid::AddFeature(cFeatureInstance* feature) {
-  if (m_army) return -1;
-  const int16_t index = LinkToSector(feature);
+int16_t cMapGridOccupants::AddFeature(cMapGrid& cell, cFeatureInstance* feature) {
+  if (cell.m_army) return -1;
+  const int16_t index = LinkToSector(cell, feature);
   if (index < 0) return -1;
-  m_features.push_back(feature);
-  ++m_featureCount;
+  cell.m_features.push_back(feature);
+  ++cell.m_featureCount;
   return index;
 }
 
-int16_t cMapGrid::LinkFlag(cMapObjectInstance* flag) {
-  if (m_army) return -1;
+int16_t cMapGridOccupants::LinkFlag(cMapGrid& cell, cMapObjectInstance* flag) {
+  if (cell.m_army) return -1;
   if (!flag->m_actor) return 1;
-  return LinkToSector(flag);
+  return LinkToSector(cell, flag);
 }
 
-void cMapGrid::RemoveArmy() {
-  if (!m_army) return;
-  if (cMapSectorData* sector = GetSector()) Detach(sector, m_army);
-  m_army->UnlinkRow();
-  m_army = nullptr;
+void cMapGridOccupants::RemoveArmy(cMapGrid& cell) {
+  if (!cell.m_army) return;
+  if (cMapSectorData* sector = cell.GetSector()) Detach(sector, cell.m_army);
+  cell.m_army->UnlinkRow();
+  cell.m_army = nullptr;
 }
 
-void cMapGrid::RemoveBuilding() {
-  if (m_building) Vacate(GetSector(), m_building);
+void cMapGridOccupants::RemoveBuilding(cMapGrid& cell) {
+  if (cell.m_building) Vacate(cell.GetSector(), cell.m_building);
 }
 
-void cMapGrid::RemoveChest() {
-  if (m_chest) Vacate(GetSector(), m_chest);
+void cMapGridOccupants::RemoveChest(cMapGrid& cell) {
+  if (cell.m_chest) Vacate(cell.GetSector(), cell.m_chest);
 }
 
-bool cMapGrid::RemoveFeature(cFeatureInstance* feature) {
-  for (int i = 0; i < m_features.size(); ++i) {
-    if (m_features[i] != feature) continue;
-    --m_featureCount;
-    m_features.erase(i);
-    if (cMapSectorData* sector = GetSector()) Detach(sector, feature);
+bool cMapGridOccupants::RemoveFeature(cMapGrid& cell, cFeatureInstance* feature) {
+  for (int i = 0; i < cell.m_features.size(); ++i) {
+    if (cell.m_features[i] != feature) continue;
+    --cell.m_featureCount;
+    cell.m_features.erase(i);
+    if (cMapSectorData* sector = cell.GetSector()) Detach(sector, feature);
     return true;
   }
   return false;

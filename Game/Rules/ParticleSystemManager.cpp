@@ -11,7 +11,6 @@
 #include "Engine/ParticleScriptLibrary.h"
 #include "Engine/ParticleSequence.h"
 #include "Engine/ar3d/Actor.h"
-#include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Scenario/ListFilesWithExtension.h"
 #include "Game/Scenario/StartupLogLine.h"
@@ -83,8 +82,7 @@ SceneObject* SceneUnder(const D3DVECTOR& position) {
   if (!map->m_initialised || map->m_width < 1 || map->m_height < 1) return nullptr;
   const GridPos cell(static_cast<int16_t>(CellOf(position.x, map->m_width)),
                      static_cast<int16_t>(CellOf(position.y, map->m_height)));
-  const cMapSector* sector = map->GetSector(map->GetSectorIndex(cell));
-  return sector ? sector->m_sceneObject : nullptr;
+  return map->GetSectorScene(map->GetSectorIndex(cell));
 }
 
 bool SameName(const char* a, const char* b) { return std::strncmp(a, b, ParticleSystemManager::kNameLength) == 0; }

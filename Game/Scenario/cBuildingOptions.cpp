@@ -9,20 +9,12 @@ void cBuildingOptions::ResetOwner() {
   if (cLiveObjects* objects = cLiveObjects::Get()) objects->MakeNeutral(m_instanceId);
 }
 
-void cCityOptions::ResetOwner() {
+void cStartOptions::ResetOwner() {
   cBuildingOptions::ResetOwner();
   m_aligned = 0;
   m_alignedSide = kNoSide;
   m_startCandidate = 0;
-  m_typeMode = kFixedType;
-}
-
-void cLairOptions::ResetOwner() {
-  cBuildingOptions::ResetOwner();
-  m_aligned = 0;
-  m_alignedSide = kNoSide;
-  m_startCandidate = 0;
-  m_typeMode = kFixedType;
+  m_typeMode = 0;
 }
 
 void cVillageOptions::ResetOwner() {

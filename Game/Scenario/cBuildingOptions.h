@@ -65,62 +65,64 @@ protected:
   }
 };
 
-// A city or lair may be tied to a side slot and become that side's at the start.
-class cCityOptions : public cBuildingOptions {
+// A city or lair may be tied to a side slot and become that side's at the start; its type is
+// fixed or drawn (each kind names its own ways, 0 being the fixed type).
+class cStartOptions : public cBuildingOptions {
 public:
-  enum { kReservedFlags = 5 };
-  enum TypeMode { kFixedType = 0, kRandomOfAge = 1, kRandomOfAll = 2 };
-
-  cCityOptions() : cBuildingOptions(kCity) {}
+  using cBuildingOptions::cBuildingOptions;
   void ResetOwner() override;
   int16_t GetTypeId() const override { return m_typeId; }
-  // The reserved flags stand before the site count in the stream.
+
+  uint8_t m_aligned = 0;
+  uint8_t m_alignedSide = kNoSide;
+  uint8_t m_startCandidate = 0;
+  int32_t m_typeMode = 0;
+  int16_t m_typeId = -1;
+
+protected:
+  // The common record and the alignment and type, in the stream's order.
   template <class F>
-  void Fields(F& f, const StoredContext& at) {
+  void StartFields(F& f, const StoredContext& at) {
     cBuildingOptions::Fields(f, at);
     f("aligned", m_aligned);
     f("alignedSide", m_alignedSide);
     f("startCandidate", m_startCandidate);
     f("typeMode", m_typeMode);
     f("typeId", m_typeId);
+  }
+};
+
+class cCityOptions : public cStartOptions {
+public:
+  enum { kReservedFlags = 5 };
+  enum TypeMode { kFixedType = 0, kRandomOfAge = 1, kRandomOfAll = 2 };
+
+  cCityOptions() : cStartOptions(kCity) {}
+  // The reserved flags stand before the site count in the stream.
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    StartFields(f, at);
     f("reservedFlags", m_reservedFlags);
     f("siteCount", m_siteCount);
     EventScripts(f, at);
   }
   QM_STORED_RECORD()
-  uint8_t m_aligned = 0;
-  uint8_t m_alignedSide = kNoSide;
-  uint8_t m_startCandidate = 0;
-  int32_t m_typeMode = kFixedType;
-  int16_t m_typeId = -1;
   int16_t m_siteCount = 6;
   uint8_t m_reservedFlags[kReservedFlags] = {1, 1, 1, 1, 1};  // carried, never consulted
 };
 
-class cLairOptions : public cBuildingOptions {
+class cLairOptions : public cStartOptions {
 public:
   enum TypeMode { kFixedType = 0, kRandomType = 1 };
 
-  cLairOptions() : cBuildingOptions(kLair) {}
-  void ResetOwner() override;
-  int16_t GetTypeId() const override { return m_typeId; }
+  cLairOptions() : cStartOptions(kLair) {}
   template <class F>
   void Fields(F& f, const StoredContext& at) {
-    cBuildingOptions::Fields(f, at);
-    f("aligned", m_aligned);
-    f("alignedSide", m_alignedSide);
-    f("startCandidate", m_startCandidate);
-    f("typeMode", m_typeMode);
-    f("typeId", m_typeId);
+    StartFields(f, at);
     f("portalCount", m_portalCount);
     EventScripts(f, at);
   }
   QM_STORED_RECORD()
-  uint8_t m_aligned = 0;
-  uint8_t m_alignedSide = kNoSide;
-  uint8_t m_startCandidate = 0;
-  int32_t m_typeMode = kFixedType;
-  int16_t m_typeId = -1;
   int16_t m_portalCount = 6;
 };
 

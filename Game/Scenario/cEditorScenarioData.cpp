@@ -6,18 +6,13 @@
 #include "Framework/Base/Singleton.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Text/cVorlTexture.h"
+#include "Game/GameData/cLiveObjects.h"
 #include "Game/Map/cMapListener.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Armies/cArmyInstance.h"
-#include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cBuildingInstance.h"
-#include "Game/Objects/cListManager.h"
 #include "Game/Scenario/cEditorSide.h"
-#include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/StoredObjectList.h"
-#include "Game/Scenario/GameMode.h"
 
 namespace {
 
@@ -49,31 +44,6 @@ bool ListStored(int32_t kind, int32_t version) {
 // Whether the writer stores a record: a building on a cell of the map, and every demonstone.
 bool OptionStored(const cBuildingOptions& record, const cMapSystem* map) {
   return record.m_kind == cBuildingOptions::kDemonStone || map->GetGrid(record.m_position);
-}
-
-cActiveObjectInstanceManager* Table() { return cActiveObjectInstanceManager::GetInstance(); }
-
-int32_t StreamOffset(cFile& stream) { return stream.Seek(0, 1); }
-
-// Why an army read from the armies section does not stand on its cell, for the start-up log.
-void LogCellDiagnostics(const cMapGrid* cell, GridPos pos) {
-  if (!cell) {
-    StartupLogLine("   *** OUT OF BOUNDARY ***\n");
-    return;
-  }
-  if (cell->IsFree()) {
-    StartupLogLine("   *** UNKNOWN ERROR ***\n");
-    return;
-  }
-  StartupLogLine("   *** GRID OCCUPIED ERROR ***\n");
-  if (cell->m_blockerCount > 0)
-    StartupLogLine("      *** %d FEATURES ARE IN THE WAY ***\n", cell->m_blockerCount);
-  else if (cell->m_army)
-    StartupLogLine("      *** ARMY %d IS IN THE WAY (%d,%d) ***\n", cell->m_army->m_id, pos.x, pos.y);
-  else if (cell->m_building)
-    StartupLogLine("      *** BUILDING %d IS IN THE WAY (%d,%d)***\n", cell->m_building->m_id, pos.x, pos.y);
-  else
-    StartupLogLine("   *** AN UNKNOWN GRID-FREE ERROR ***\n");
 }
 
 }  // namespace
@@ -291,7 +261,7 @@ void cEditorScenarioData::SetDescription(const char* text) {
 bool cEditorScenarioData::IsPlayable() const {
   if (CountSides() < 2) return false;
   int32_t withStart = 0;
-  for (int16_t j = 0; j < kSideSlots; ++j) {
+  for (int16_t j = 0; j < cScenarioData::kSideSlots; ++j) {
     const cSide* side = GetSide(j);
     if (!side) continue;
     bool start = false;
@@ -304,21 +274,15 @@ bool cEditorScenarioData::IsPlayable() const {
         start = true;
         break;
       }
-      uint8_t aligned = 0, alignedSide = cBuildingOptions::kNoSide, candidate = 0;
-      if (const auto* c = dynamic_cast<const cCityOptions*>(record.get())) {
-        aligned = c->m_aligned, alignedSide = c->m_alignedSide, candidate = c->m_startCandidate;
-      } else if (const auto* l = dynamic_cast<const cLairOptions*>(record.get())) {
-        aligned = l->m_aligned, alignedSide = l->m_alignedSide, candidate = l->m_startCandidate;
-      }
-      if (aligned && alignedSide == j && record->m_owner == kNeutralSide && candidate) {
+      const auto* s = dynamic_cast<const cStartOptions*>(record.get());
+      if (s && s->m_aligned && s->m_alignedSide == j && record->m_owner == kNeutralSide && s->m_startCandidate) {
         start = true;
         break;
       }
     }
     if (!start) {
-      cListIterator armies;
-      armies.Init(cListManager::LIST_SIDE, 1, j);
-      start = armies.First() != nullptr;
+      const cLiveObjects* objects = cLiveObjects::Get();
+      start = objects && objects->SideHasArmy(j);
     }
     if (start && ++withStart >= 2) return true;
   }
@@ -341,197 +305,4 @@ void cEditorScenarioData::ValidateBuildingOwners() {
       if (!side || side->m_race != cSide::kMortal) record->ResetOwner();
     }
   }
-}
-
-// --- Armies and buildings of the object table -----------------------------------------------
-
-namespace {
-
-// An army of the armies section: the live army written, or the one made in its slot for the
-// record read.
-struct ArmySlot {
-  int32_t id = storedlist::kEnd;
-  cArmyInstance* army = nullptr;
-  struct ArmySection* section = nullptr;
-
-  int16_t Save(cFile& stream, const StoredContext& at) const {
-    const int16_t status = army->Save(stream, at);
-    StartupLogLine("cEditorScenarioData::SaveArmies index=%d side=%d posn=(%d,%d)\n", army->m_id, army->m_side,
-                   army->m_gridPos.x, army->m_gridPos.y);
-    return status;
-  }
-  int16_t Load(cFile& stream, const StoredContext& at);
-};
-
-struct ArmySection {
-  std::vector<ArmySlot> armies;
-  uint8_t victoryType = 0;
-  // The armies made by a read, taken back when a later record is refused, and the record
-  // refused, for the log.
-  std::vector<InstanceId> made;
-  int32_t refusedId = -1;
-  int32_t refusedAt = -1;
-
-  template <class F>
-  void Fields(F& f, const StoredContext& at) {
-    if (at.version < 2) return;
-    storedlist::Ended(f, "army", armies, kMaxInstances, [&](ArmySlot& slot) {
-      // A negative id is passed over: no record follows it.
-      if (slot.id < 0) return;
-      slot.section = this;
-      f.Part("record", slot, at);
-    });
-  }
-};
-
-int16_t ArmySlot::Load(cFile& stream, const StoredContext& at) {
-  const auto refuse = [this, offset = StreamOffset(stream) - 4] {
-    section->refusedId = id;
-    section->refusedAt = offset;
-    return kStoredBadValue;
-  };
-  cActiveObjectInstanceManager* table = Table();
-  army = table->GetObject(id) ? nullptr : table->CreateBlankArmy(id);
-  if (!army) {
-    // A taken or impossible id: the record is read and dropped.
-    cArmyInstance discarded;
-    return discarded.Load(stream, at) == kStoredOk ? kStoredOk : refuse();
-  }
-  section->made.push_back(id);
-  // The army's load makes its figures and stands it on its cell.
-  if (army->Load(stream, at) != kStoredOk) return refuse();
-  if ((army->m_stats.m_class & 0xFF) == 6 && section->victoryType != cScenarioData::kKillTheBoss) army->m_remove = 1;
-  const GridPos pos = army->m_gridPos;
-  if (pos.x != -1 && pos.y != -1 && pos.x >= 0) {
-    const cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(pos);
-    if (!cell || cell->m_army != army) LogCellDiagnostics(cell, pos);
-    if (!cell || !cell->m_army) army->m_remove = 1;
-  } else if (army->m_garrisonBuildingId == -1 && !at.SavedGame()) {
-    // A saved game's garrisons come back with the buildings' groups (cArmyInstance::RestoreGarrisons).
-    army->m_remove = 1;
-  }
-  return kStoredOk;
-}
-
-// A building of the buildings list: its kind, then its record.
-struct BuildingSlot {
-  int32_t id = storedlist::kEnd;
-  int32_t kind = 0;
-  cBuildingInstance* building = nullptr;
-  std::vector<InstanceId>* made = nullptr;
-
-  int16_t Save(cFile& stream, const StoredContext& at) const {
-    const int16_t status = building->Save(stream, at);
-    StartupLogLine("cEditorScenarioData::SaveBuildings index=%d side=%d posn=(%d,%d)\n", id, building->m_side,
-                   building->m_gridPos.x, building->m_gridPos.y);
-    return status;
-  }
-  // Only a building knows the length of its record: one that cannot be made stops the list.
-  int16_t Load(cFile& stream, const StoredContext& at) {
-    building = kind == BK_MERCAMP ? nullptr : Table()->CreateBlankBuilding(kind, id);
-    if (!building) return kStoredBadValue;
-    made->push_back(id);
-    if (building->Load(stream, at) != kStoredOk) return kStoredBadValue;
-    building->AttachActors();
-    StartupLogLine("cEditorScenarioData::LoadBuildings index=%d side=%d posn=(%d,%d)\n", id, building->m_side,
-                   building->m_gridPos.x, building->m_gridPos.y);
-    return kStoredOk;
-  }
-};
-
-struct BuildingSection {
-  std::vector<BuildingSlot> buildings;
-  std::vector<InstanceId> made;
-
-  template <class F>
-  void Fields(F& f, const StoredContext& at) {
-    if (at.version < 2) return;
-    storedlist::Ended(f, "building", buildings, kMaxInstances, [&](BuildingSlot& slot) {
-      if (slot.id < 0) return;
-      slot.made = &made;
-      f("kind", slot.kind);
-      f.Part("record", slot, at);
-    });
-  }
-};
-
-}  // namespace
-
-int16_t cEditorScenarioData::SaveArmies(cFile& stream, const StoredContext& at) {
-  // The armies of the objects list, in id order: the list takes each army read at its head, so
-  // its own order would turn round with every save and load.
-  ArmySection section;
-  cActiveObjectInstanceManager* table = Table();
-  for (InstanceId id = 0; id < kMaxInstances; ++id) {
-    cMapObjectActiveInstance* object = table->GetObject(id);
-    if (!object || object->m_activeKind != KIND_ARMY || !object->m_inAllList) continue;
-    ArmySlot slot;
-    slot.id = id;
-    slot.army = static_cast<cArmyInstance*>(object);
-    section.armies.push_back(slot);
-  }
-  return WriteRecord(stream, section, at);
-}
-
-int16_t cEditorScenarioData::LoadArmies(cFile& stream, const StoredContext& at) {
-  // The armies are made in the table as they are read: the section is its own scratch, and a
-  // damaged one takes back what it made.
-  ArmySection section;
-  section.victoryType = m_victoryType;
-  FieldReader in(stream);
-  section.Fields(in, at);
-  if (in.Ok()) return kStoredOk;
-  if (section.refusedId >= 0)
-    StartupLogLine("ERROR: couldn't load army %d. armies section damaged at offset %d\n", section.refusedId,
-                   section.refusedAt);
-  else
-    StartupLogLine("ERROR: couldn't load army. armies section damaged at offset %d\n", StreamOffset(stream));
-  for (InstanceId id : section.made) Table()->DeleteObject(id);
-  return in.Status();
-}
-
-int16_t cEditorScenarioData::ReloadArmies(cFile& stream, const StoredContext& at) {
-  cActiveObjectInstanceManager* table = Table();
-  for (InstanceId id = 0; id <= table->m_highestId; ++id) {
-    const cMapObjectActiveInstance* object = table->GetObject(id);
-    if (object && object->m_activeKind == KIND_ARMY) DeleteArmy(id);
-  }
-  return LoadArmies(stream, at);
-}
-
-int16_t cEditorScenarioData::SaveBuildings(cFile& stream, const StoredContext& at) {
-  BuildingSection section;
-  cActiveObjectInstanceManager* table = Table();
-  for (InstanceId id = 0; id <= table->m_highestId; ++id) {
-    cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
-    if (!building) continue;
-    BuildingSlot slot;
-    slot.id = id;
-    slot.kind = building->m_kind;
-    slot.building = building;
-    section.buildings.push_back(slot);
-  }
-  return WriteRecord(stream, section, at);
-}
-
-int16_t cEditorScenarioData::LoadBuildings(cFile& stream, const StoredContext& at) {
-  BuildingSection section;
-  FieldReader in(stream);
-  section.Fields(in, at);
-  if (in.Ok()) return kStoredOk;
-  StartupLogLine("ERROR: couldn't load building. buildings list damaged at offset %d\n", StreamOffset(stream));
-  for (InstanceId id : section.made) Table()->DeleteObject(id);
-  return in.Status();
-}
-
-void cEditorScenarioData::RebuildBuildings(cFile*, const StoredContext& at) {
-  cActiveObjectInstanceManager* table = Table();
-  for (InstanceId id = 0; id <= table->m_highestId; ++id) {
-    const cMapObjectActiveInstance* object = table->GetObject(id);
-    if (object && object->m_activeKind == KIND_BUILDING) table->DeleteObject(id);
-  }
-  if (!cGameMode::Get().IsGame())
-    SetupEditorBuildings();
-  else if (!at.SavedGame())
-    SetupGameBuildings();
 }

@@ -1,7 +1,7 @@
 // The scenario as its file stores it and as the editor edits it: the header and sides, which
 // rules a player may no longer change before a game, the 150 x 150 preview picture, and one
 // option record per placed building. Every scenario is read into this object, also when a game
-// starts from it; the game's buildings are then made from the option records.
+// starts from it; the game's buildings are then made from the option records (cScenarioObjects).
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,6 @@
 #include "Game/Scenario/cBuildingOptions.h"
 #include "Game/Scenario/cScenarioData.h"
 
-class cArmyInstance;
-class cBuildingInstance;
 class cVorlTexture;
 
 class cEditorScenarioData : public cScenarioData {
@@ -41,16 +39,6 @@ public:
   int16_t LoadSides(cFile& stream, const StoredContext& at) override;
   int16_t SaveSides(cFile& stream, const StoredContext& at) override;
 
-  // Removes every building and makes them again from the option records; reads nothing.
-  virtual void RebuildBuildings(cFile* stream, const StoredContext& at);
-  // Removes every army, then reads the armies section.
-  virtual int16_t ReloadArmies(cFile& stream, const StoredContext& at);
-  // A damaged armies section is refused and the armies it made are removed again.
-  virtual int16_t LoadArmies(cFile& stream, const StoredContext& at);
-  virtual int16_t SaveArmies(cFile& stream, const StoredContext& at);
-  virtual int16_t SaveBuildings(cFile& stream, const StoredContext& at);
-  // Stops at a record no building can read (an unknown kind, a taken slot).
-  virtual int16_t LoadBuildings(cFile& stream, const StoredContext& at);
   // A damaged list is refused and the records stay as they were.
   virtual int16_t LoadOptionLists(cFile& stream, const StoredContext& at);
   virtual int16_t SaveOptionLists(cFile& stream, const StoredContext& at);
@@ -62,29 +50,13 @@ public:
   void BuildPreviewTexture();
   void RenderPreview();
   void SetDescription(const char* text);
+  // Whether at least two sides have a start: a start city or lair of their race, a candidate
+  // aligned to them, or an army.
   bool IsPlayable() const;
   void ValidateBuildingOwners();
   // 150 x 150; null when the scenario has no preview.
   cVorlTexture* GetPreviewTexture() const { return m_previewTexture.get(); }
 
-  // --- Building set-up from the option records ----------------------------------------------
-  void SetupGameBuildings();
-  void SetupEditorBuildings();
-  bool PlaceBuilding(int32_t index);
-  void AssignStartCities();
-
-  // --- Editor placement ---------------------------------------------------------------------
-  // The new building, linked both ways with its new record; null leaves neither behind.
-  cBuildingInstance* AddCity(int16_t type, int16_t side, GridPos cell);
-  cBuildingInstance* AddLair(int16_t type, int16_t side, GridPos cell);
-  cBuildingInstance* AddVillage(int16_t type, int16_t side, GridPos cell);
-  cBuildingInstance* AddDemonStone(int16_t type, int16_t side, GridPos cell);
-  cBuildingInstance* AddStrategicPoint(int16_t type, int16_t side, GridPos cell);
-  cBuildingInstance* AddSite(int16_t type, int16_t side, InstanceId parent, GridPos cell);
-  cBuildingInstance* AddPortal(int16_t type, int16_t side, InstanceId parent, GridPos cell);
-  cArmyInstance* AddArmy(int16_t type, int16_t side, GridPos cell);
-  void DeleteArmy(InstanceId id);
-  void RemoveBuilding(InstanceId id);
   // The heading in radians that what is placed next takes: the editor's tools give it the
   // placement tool's rotation before they place.
   float m_placementHeading = 0.0f;
@@ -116,22 +88,4 @@ private:
   // One list per kind, each of (int32 index, record) pairs ended by -1.
   template <class F>
   static void OptionLists(F& f, const StoredContext& at, OptionList& list);
-
-  // The set-up's passes, one kind each.
-  void SetupGameCity(int32_t index, cCityOptions& record);
-  void SetupGameLair(int32_t index, cLairOptions& record);
-  void SetupGameVillage(int32_t index, cVillageOptions& record);
-  void SetupGameSite(int32_t index, cSiteOptions& record);
-  void SetupGamePortal(int32_t index, cPortalOptions& record);
-  void FinishGameBuilding(int32_t index, cBuildingInstance* building);
-  // Heading and cell of record `index` for its building; a building that does not fit is
-  // deleted and the record marked not placed.
-  bool PlaceRecordBuilding(int32_t index, cBuildingInstance* building);
-  int16_t StartAge() const;
-
-  // The building of a kind by type, side and requested id; null when none could be made.
-  static cBuildingInstance* MakeBuilding(int32_t kind, int16_t type, int16_t side, InstanceId id);
-  // The common steps of the Add family.
-  cBuildingInstance* AddBuilding(std::unique_ptr<cBuildingOptions> record, int16_t type, int16_t side,
-                                 InstanceId parent, GridPos cell);
 };

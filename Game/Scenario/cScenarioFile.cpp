@@ -4,6 +4,7 @@
 
 #include "Framework/Base/cCompressedFile.h"
 #include "Framework/Base/cMemoryFile.h"
+#include "Game/Objects/cScenarioObjects.h"
 #include "Game/Scenario/cScenarioFiles.h"
 #include "Game/GameData/cTechManager.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -130,9 +131,10 @@ void MapPart(F& f, const StoredContext& at, BodyRead read) {
   if (at.SavedGame()) {
     cEditorScenarioData* data = cEditorScenarioData::GetInstance();
     f.PartBy(
-        "armies", [&](cFile& s) { return data->SaveArmies(s, at); },
+        "armies", [&](cFile& s) { return cScenarioObjects(*data).SaveArmies(s, at); },
         [&](cFile& s) {
-          return ReadSection(s, "armies", 0, &Loaded::armies, [&] { return data->LoadArmies(s, at); });
+          return ReadSection(s, "armies", 0, &Loaded::armies,
+                             [&] { return cScenarioObjects(*data).LoadArmies(s, at); });
         });
     OwnedSection(f, "live objects", *cActiveObjectInstanceManager::GetInstance(), cScenarioFile::kObjectsRefused,
                  &Loaded::objects, at);
@@ -194,16 +196,17 @@ struct Body {
               const cMapSystem* map = cMapSystem::GetInstance();
               cMapListeners::TerrainRedrawn(GridPos(0, 0), GridPos(static_cast<int16_t>(map->m_width - 1),
                                                                    static_cast<int16_t>(map->m_height - 1)));
-              data->RebuildBuildings(nullptr, at);
+              cScenarioObjects(*data).RebuildBuildings(at);
               return int16_t(kStoredOk);
             });
     }
     if (!at.SavedGame())
       f.PartBy(
-          "armies", [&](cFile& s) { return data->SaveArmies(s, at); },
+          "armies", [&](cFile& s) { return cScenarioObjects(*data).SaveArmies(s, at); },
           [&](cFile& s) {
             return ReadSection(s, "armies", 0, &Loaded::armies, [&] {
-              return read == BodyRead::kSnapshot ? data->ReloadArmies(s, at) : data->LoadArmies(s, at);
+              return read == BodyRead::kSnapshot ? cScenarioObjects(*data).ReloadArmies(s, at)
+                                                 : cScenarioObjects(*data).LoadArmies(s, at);
             });
           });
     if (version >= 3)

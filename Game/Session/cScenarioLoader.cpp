@@ -48,6 +48,7 @@
 #include "Game/Input/cSelectionManager.h"
 #include "Game/InGame/cMultiplayerChat.h"
 #include "Game/InGame/cVictoryDefeatMPMenu.h"
+#include "Game/Objects/cScenarioObjects.h"
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Rules/cVictoryConditions.h"
@@ -386,12 +387,12 @@ int16_t cScenarioLoader::LoadMap(bool withFile, const StoredContext& at) {
   if (withFile) {
     Progress(55, "[LOADING_MAP_OBJECTS]");
     if (cGameMode::Get().IsGame() && !at.SavedGame()) {
-      Logged("cEditorScenarioData::GetInstance()->SetupGameBuildings()",
-             [] { cEditorScenarioData::GetInstance()->SetupGameBuildings(); });
+      Logged("cScenarioObjects(*cEditorScenarioData::GetInstance()).SetupGameBuildings()",
+             [] { cScenarioObjects(*cEditorScenarioData::GetInstance()).SetupGameBuildings(); });
       stamps.Line("Completed SetupGameBuildings - Time: %f\n");
     } else if (!cGameMode::Get().IsGame()) {
-      Logged("cEditorScenarioData::GetInstance()->SetupEditorBuildings()",
-             [] { cEditorScenarioData::GetInstance()->SetupEditorBuildings(); });
+      Logged("cScenarioObjects(*cEditorScenarioData::GetInstance()).SetupEditorBuildings()",
+             [] { cScenarioObjects(*cEditorScenarioData::GetInstance()).SetupEditorBuildings(); });
     }
     Progress(60, "[FEATURES_SETUP]");
     Logged("cMapSystem::GetInstance()->PreProcessCoverAndElevation()",

@@ -30,6 +30,7 @@
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Objects/cFlagInstanceManager.h"
+#include "Game/Objects/cScenarioObjects.h"
 #include "Game/Objects/cTerrainParticleInstanceManager.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Scenario/StoredFields.h"
@@ -100,10 +101,10 @@ bool Build() {
   data->GetSide(1)->m_civilisation = 1;
   // Each side starts at a home of its own race, as a recipe's start cities do: a player given
   // none would open on an empty map.
-  cBuildingInstance* city = data->AddCity(kFenTown, 0, GridPos(10, 10));
-  cBuildingInstance* lair = data->AddLair(kDrLair, 1, GridPos(34, 34));
-  if (!city || !lair || !data->AddVillage(kFenVillage, kNeutral, GridPos(30, 12)) ||
-      !data->AddDemonStone(kStone, kNeutral, GridPos(22, 30)))
+  cBuildingInstance* city = cScenarioObjects(*data).AddCity(kFenTown, 0, GridPos(10, 10));
+  cBuildingInstance* lair = cScenarioObjects(*data).AddLair(kDrLair, 1, GridPos(34, 34));
+  if (!city || !lair || !cScenarioObjects(*data).AddVillage(kFenVillage, kNeutral, GridPos(30, 12)) ||
+      !cScenarioObjects(*data).AddDemonStone(kStone, kNeutral, GridPos(22, 30)))
     return false;
   auto* cityOptions =
       dynamic_cast<cCityOptions*>(data->m_buildingOptions[static_cast<size_t>(city->m_editorIndex)].get());
@@ -436,9 +437,9 @@ bool PlaceBuildings(const recipe::Recipe& r, const Field& f, cEditorScenarioData
     switch (b.kind) {
       case recipe::kStartCity:
         if (dynamic_cast<const cCity*>(type))
-          placed = data->AddCity(id, static_cast<int16_t>(b.side), cell);
+          placed = cScenarioObjects(*data).AddCity(id, static_cast<int16_t>(b.side), cell);
         else if (dynamic_cast<const cLair*>(type))
-          placed = data->AddLair(id, static_cast<int16_t>(b.side), cell);
+          placed = cScenarioObjects(*data).AddLair(id, static_cast<int16_t>(b.side), cell);
         else
           wanted = "a city or lair";
         break;
@@ -449,18 +450,18 @@ bool PlaceBuildings(const recipe::Recipe& r, const Field& f, cEditorScenarioData
         if (!village || camp != (b.kind == recipe::kCamp))
           wanted = b.kind == recipe::kCamp ? "a camp" : "a village";
         else
-          placed = data->AddVillage(id, kNeutral, cell);
+          placed = cScenarioObjects(*data).AddVillage(id, kNeutral, cell);
         break;
       }
       case recipe::kStrategicPoint:
         if (dynamic_cast<const cStrategicPoint*>(type))
-          placed = data->AddStrategicPoint(id, kNeutral, cell);
+          placed = cScenarioObjects(*data).AddStrategicPoint(id, kNeutral, cell);
         else
           wanted = "a strategic point";
         break;
       case recipe::kDemonStone:
         if (dynamic_cast<const cDemonStone*>(type))
-          placed = data->AddDemonStone(id, kNeutral, cell);
+          placed = cScenarioObjects(*data).AddDemonStone(id, kNeutral, cell);
         else
           wanted = "a demonstone";
         break;
@@ -506,9 +507,10 @@ bool PlaceArmies(const recipe::Recipe& r, const Field& f, cEditorScenarioData* d
       *error = At(r, a.line) + "no army type named '" + a.type + "' in the game data";
       return false;
     }
-    cArmyInstance* army = f.waterDistance[f.Index(a.cell.x, a.cell.y)] == 0
-                              ? nullptr
-                              : data->AddArmy(type->m_id, static_cast<int16_t>(a.side),
+    cArmyInstance* army =
+        f.waterDistance[f.Index(a.cell.x, a.cell.y)] == 0
+            ? nullptr
+            : cScenarioObjects(*data).AddArmy(type->m_id, static_cast<int16_t>(a.side),
                                               GridPos(static_cast<int16_t>(a.cell.x), static_cast<int16_t>(a.cell.y)));
     if (!army) {
       *error = At(r, a.line) + "'" + a.type + "' cannot stand at " + std::to_string(a.cell.x) + " " +

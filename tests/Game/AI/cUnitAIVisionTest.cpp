@@ -47,7 +47,7 @@ protected:
   static uint32_t Pair(int side, int x, int y) { return FogPair(side, x, y); }
   static bool Listed(GridPos cell, InstanceId id) {
     const cMapSystem* map = cMapSystem::GetInstance();
-    const cMapSector* sector = map->GetSector(map->GetSectorIndex(cell));
+    const cMapSector* sector = cMapSector::At(map, map->GetSectorIndex(cell));
     int n = 0;
     for (int i = 0; i < sector->m_objects.size(); ++i) n += sector->m_objects[i] == id;
     EXPECT_LE(n, 1) << "listed once";

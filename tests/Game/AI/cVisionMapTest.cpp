@@ -208,7 +208,7 @@ TEST_F(VisionMapTest, ABuildingUncoversItsDiscAndTakesItAlongToItsNewSide) {
   EXPECT_EQ(GlobalVisibilityMap::GetLocalVisibility(GridPos(22, 22)), 0);
   EXPECT_EQ(GlobalVisibilityMap::GetLocalVisibility(GridPos(30, 30)), 2);
   cMapSystem* map = cMapSystem::GetInstance();
-  const cMapSector* sector = map->GetSector(map->GetSectorIndex(GridPos(20, 20)));
+  const cMapSector* sector = cMapSector::At(map, map->GetSectorIndex(GridPos(20, 20)));
   ASSERT_EQ(sector->m_objects.size(), 1);
   EXPECT_EQ(sector->m_objects[0], 7) << "the sector lists what stands in it";
 

@@ -20,7 +20,7 @@ protected:
     for (int16_t x = 0; x < 60; ++x)
       for (int16_t y = 0; y < 60; ++y) map->GetGrid(x, y)->m_height = 100;
     for (int16_t i = 0; i < map->m_sectorCount; ++i)
-      if (cMapSector* sector = map->GetSector(i)) sector->m_waterLevel = 0;
+      if (cMapSector* sector = cMapSector::At(map, i)) sector->m_waterLevel = 0;
     for (int16_t side = 0; side < 4; ++side) MakeSide(side, 0);
     cStatisticsManager::Reset();
     Clock(1000);

@@ -58,7 +58,7 @@ TEST_F(ArmyPlacementTest, AFlyerCrossesWaterBuildingsAndSceneryButNeverABlockedC
   flyer->m_stats.m_flags |= UF_FLYER;
   Cell(22, 20)->m_blockerCount = 2;
   cMapSystem* map = cMapSystem::GetInstance();
-  map->GetSector(map->GetSectorIndex(GridPos(30, 30)))->m_waterLevel = 500;
+  cMapSector::At(map, map->GetSectorIndex(GridPos(30, 30)))->m_waterLevel = 500;
   EXPECT_TRUE(flyer->CanOccupy(21, 20, false));
   EXPECT_FALSE(walker->CanOccupy(21, 20, false));
   EXPECT_TRUE(flyer->CanOccupy(30, 30, false));
@@ -85,7 +85,7 @@ TEST_F(ArmyPlacementTest, DeletingAnArmyLeavesNoCellPointingAtIt) {
 TEST_F(ArmyPlacementTest, TheArmyIsListedOnceInTheSectorItStandsIn) {
   cMapSystem* map = cMapSystem::GetInstance();
   auto listed = [map](GridPos cell, InstanceId id) {
-    const cMapSector* sector = map->GetSector(map->GetSectorIndex(cell));
+    const cMapSector* sector = cMapSector::At(map, map->GetSectorIndex(cell));
     int n = 0;
     for (int i = 0; i < sector->m_objects.size(); ++i) n += sector->m_objects[i] == id;
     return n;

@@ -69,7 +69,7 @@ protected:
         map_->GetGrid(x, y)->m_terrain.ResetToBase();
       }
     map_->SetupMapSectors();
-    for (int i = 0; i < map_->m_sectorCount; ++i) map_->GetSector(static_cast<int16_t>(i))->m_waterLevel = -50;
+    for (int i = 0; i < map_->m_sectorCount; ++i) cMapSector::At(map_, static_cast<int16_t>(i))->m_waterLevel = -50;
     grass_ = cDynGrassManager::GetInstance();
     ASSERT_EQ(grass_->AddModel("Tuft", Tuft(2)), 1);
     cVideoSettings::GetInstance()->SetDynamicGrassDensity(100);
@@ -199,7 +199,7 @@ TEST_F(GrassTest, APatchGrowsOnlyOnADominantDryTerrainAndADensity) {
     bool built;
   } cases[] = {{12, 100, true}, {13, 100, false}, {0, 0, false}};
   // Wet cells lie just under the water, gently enough that no copy is skipped for its slope.
-  for (int i = 0; i < map_->m_sectorCount; ++i) map_->GetSector(static_cast<int16_t>(i))->m_waterLevel = -5;
+  for (int i = 0; i < map_->m_sectorCount; ++i) cMapSector::At(map_, static_cast<int16_t>(i))->m_waterLevel = -5;
   for (const Case& c : cases) {
     for (int i = 0; i < 25; ++i)
       map_->GetGrid(static_cast<int16_t>(10 + i / 5), static_cast<int16_t>(10 + i % 5))->m_height =
@@ -207,7 +207,7 @@ TEST_F(GrassTest, APatchGrowsOnlyOnADominantDryTerrainAndADensity) {
     cVideoSettings::GetInstance()->SetDynamicGrassDensity(c.density);
     GrassPatch patch;
     patch.x = patch.y = 10;
-    patch.sector = map_->GetSector(map_->GetSectorIndex(GridPos(10, 10)));
+    patch.sector = cMapSector::At(map_, map_->GetSectorIndex(GridPos(10, 10)));
     patch.sceneObject = patch.sector->m_sceneObject;
     grass_->BuildPatch(patch);
     EXPECT_EQ(patch.actor != nullptr, c.built) << c.wet << " wet, density " << c.density;
@@ -219,7 +219,7 @@ TEST_F(GrassTest, APatchGrowsOnlyOnADominantDryTerrainAndADensity) {
 
 TEST_F(GrassTest, APatchMeshNeverPassesWhatSixteenBitIndicesReach) {
   GrassPatch patch;
-  patch.sector = map_->GetSector(0);
+  patch.sector = cMapSector::At(map_, 0);
   patch.sceneObject = patch.sector->m_sceneObject;
   std::unique_ptr<ActorDef> big = Tuft(13000);  // 39000 vertices
   D3DMATRIX at = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 120, 120, 0, 1}}};

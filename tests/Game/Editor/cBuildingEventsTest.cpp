@@ -10,6 +10,7 @@
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cPopupMenu.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cScenarioObjects.h"
 #include "Game/Scenario/cBuildingOptions.h"
 
 namespace {
@@ -19,7 +20,7 @@ protected:
   void SetUp() override {
     EditorScreensFixture::SetUp();
     cTextLibrary::GetInstance()->SetText("[NAME_INVALID]", "invalid");
-    m_town = Data()->AddCity(kFenTown, 1, GridPos(20, 20));
+    m_town = cScenarioObjects(*Data()).AddCity(kFenTown, 1, GridPos(20, 20));
     ASSERT_NE(m_town, nullptr);
     ASSERT_GE(m_town->m_editorIndex, 0);
     m_town->m_scripts.m_slots[cBuildingEventScripts::ON_FINISHLIFEREGEN].SetFunction("Regen");
@@ -95,7 +96,7 @@ TEST_F(BuildingEventsTest, TabAndEnterMoveToTheNextBoxAndTheLastToTheFirst) {
 }
 
 TEST_F(BuildingEventsTest, TheBuildingPanesEventsButtonOpensTheDialogOnTheirBuilding) {
-  cBuildingInstance* lair = Data()->AddLair(kDrLair, 1, GridPos(30, 30));
+  cBuildingInstance* lair = cScenarioObjects(*Data()).AddLair(kDrLair, 1, GridPos(30, 30));
   ASSERT_NE(lair, nullptr);
   struct Case {
     cVorlMenu* pane;

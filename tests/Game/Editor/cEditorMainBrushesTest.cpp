@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "Game/Map/cTerrainSystem.h"
+#include "Game/Objects/cScenarioObjects.h"
 
 #include "EditorFixture.h"
 
@@ -153,7 +154,7 @@ TEST_F(EditorBrushes, LightChangesAlongTheSineProfileWithinItsLimits) {
 }
 
 TEST_F(EditorBrushes, ABuildingsCellKeepsItsHeightUnderEveryHeightBrushButFlatten) {
-  cBuildingInstance* town = Data()->AddCity(kFenTown, 8, GridPos(20, 20));
+  cBuildingInstance* town = cScenarioObjects(*Data()).AddCity(kFenTown, 8, GridPos(20, 20));
   ASSERT_NE(town, nullptr);
   ASSERT_EQ(At(20, 20)->m_building, town);
   int free = 1;

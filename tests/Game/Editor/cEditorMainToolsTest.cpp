@@ -6,6 +6,7 @@
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Map/cMapBlocker.h"
+#include "Game/Objects/cScenarioObjects.h"
 
 namespace {
 
@@ -38,9 +39,9 @@ TEST_F(EditorTools, DeletingLeavesThePortalAndSitePlacementForTheirOwnersKind) {
 
 TEST_F(EditorTools, ABuildingsFootprintClearsExactlyTheFeaturesOnItsMaskEvenWhenItCannotStand) {
   // The town's footprint comes from its model with the first town made.
-  cBuildingInstance* first = Data()->AddCity(kFenTown, 8, GridPos(8, 8));
+  cBuildingInstance* first = cScenarioObjects(*Data()).AddCity(kFenTown, 8, GridPos(8, 8));
   ASSERT_NE(first, nullptr);
-  Data()->RemoveBuilding(first->m_id);
+  cScenarioObjects(*Data()).RemoveBuilding(first->m_id);
   const auto* display =
       dynamic_cast<const cBuildingDisplay*>(cActiveObjectManager::GetInstance()->GetTypeById(kFenTown)->m_display);
   ASSERT_NE(display, nullptr);
@@ -76,7 +77,7 @@ TEST_F(EditorTools, ABuildingsFootprintClearsExactlyTheFeaturesOnItsMaskEvenWhen
   EXPECT_NE(BuildingOn(cx, cy), nullptr);
   check("placed");
 
-  Data()->RemoveBuilding(BuildingOn(cx, cy)->m_id);
+  cScenarioObjects(*Data()).RemoveBuilding(BuildingOn(cx, cy)->m_id);
   Editor()->m_buildingCategory = cEditorMain::CATEGORY_VILLAGE;  // a town is no village
   plant();
   const int32_t before = CountObjects(KIND_BUILDING);
@@ -89,7 +90,7 @@ TEST_F(EditorTools, PortalsAndSitesReturnToTheirOwnersPane) {
   BuildScenario();
   cBuildingInstance* town = BuildingOn(10, 10);
   ASSERT_NE(town, nullptr);
-  cBuildingInstance* lair = Data()->AddLair(kTwLair, 1, GridPos(38, 20));
+  cBuildingInstance* lair = cScenarioObjects(*Data()).AddLair(kTwLair, 1, GridPos(38, 20));
   ASSERT_NE(lair, nullptr);
 
   // A site for a lair: the category stays, no pane opens.

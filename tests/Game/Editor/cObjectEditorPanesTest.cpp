@@ -11,6 +11,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cFlagInstanceManager.h"
+#include "Game/Objects/cScenarioObjects.h"
 #include "Game/Scenario/cBuildingOptions.h"
 
 namespace {
@@ -38,7 +39,7 @@ protected:
     return dynamic_cast<Record*>(Data()->m_buildingOptions[static_cast<size_t>(building->m_editorIndex)].get());
   }
   static cArmyInstance* NewArmy(int16_t side) {
-    return dynamic_cast<cArmyInstance*>(Data()->AddArmy(kSpearman, side, GridPos(24, 24)));
+    return dynamic_cast<cArmyInstance*>(cScenarioObjects(*Data()).AddArmy(kSpearman, side, GridPos(24, 24)));
   }
 };
 
@@ -82,7 +83,7 @@ TEST_F(ObjectEditorPanesTest, TheArmyPaneShowsTheDefenderAndItsRingAndOkWritesTh
 
   // An army gone closes its pane without writing.
   pane->Open(-1, -1);
-  Data()->DeleteArmy(army->m_id);
+  cScenarioObjects(*Data()).DeleteArmy(army->m_id);
   EXPECT_EQ(pane->OnClick(kOk, 0, 0), -1);
   EXPECT_FALSE(pane->m_Open);
   pane->Open(-1, -1);
@@ -90,7 +91,7 @@ TEST_F(ObjectEditorPanesTest, TheArmyPaneShowsTheDefenderAndItsRingAndOkWritesTh
 }
 
 TEST_F(ObjectEditorPanesTest, TheCityPaneWritesItsOwnerAndAlignmentAtOnce) {
-  cBuildingInstance* town = Data()->AddCity(kFenTown, 0, GridPos(20, 20));
+  cBuildingInstance* town = cScenarioObjects(*Data()).AddCity(kFenTown, 0, GridPos(20, 20));
   ASSERT_NE(town, nullptr);
   cCityOptions* record = RecordOf<cCityOptions>(town);
   record->m_owner = 0;
@@ -133,7 +134,7 @@ TEST_F(ObjectEditorPanesTest, TheCityPaneWritesItsOwnerAndAlignmentAtOnce) {
 }
 
 TEST_F(ObjectEditorPanesTest, AddingASiteStartsItsPlacementForTheCityUntilTheCityIsFull) {
-  cBuildingInstance* town = Data()->AddCity(kFenTown, 0, GridPos(20, 20));
+  cBuildingInstance* town = cScenarioObjects(*Data()).AddCity(kFenTown, 0, GridPos(20, 20));
   ASSERT_NE(town, nullptr);
   // The demo's types give no maximum; a type's would reach the building so.
   for (int16_t& most : town->m_values.maxBuildings) most = 8;
@@ -157,9 +158,9 @@ TEST_F(ObjectEditorPanesTest, AddingASiteStartsItsPlacementForTheCityUntilTheCit
 }
 
 TEST_F(ObjectEditorPanesTest, ASiteOfACityDrawingEveryTypeAtRandomKeepsItsOwnFlag) {
-  cBuildingInstance* town = Data()->AddCity(kFenTown, 8, GridPos(20, 20));
+  cBuildingInstance* town = cScenarioObjects(*Data()).AddCity(kFenTown, 8, GridPos(20, 20));
   ASSERT_NE(town, nullptr);
-  cBuildingInstance* farm = Data()->AddSite(kFarm, 8, town->m_id, GridPos(26, 26));
+  cBuildingInstance* farm = cScenarioObjects(*Data()).AddSite(kFarm, 8, town->m_id, GridPos(26, 26));
   ASSERT_NE(farm, nullptr);
   RecordOf<cCityOptions>(town)->m_typeMode = cCityOptions::kRandomOfAll;
   cSiteOptions* site = RecordOf<cSiteOptions>(farm);
@@ -188,7 +189,7 @@ TEST_F(ObjectEditorPanesTest, ASiteOfACityDrawingEveryTypeAtRandomKeepsItsOwnFla
 }
 
 TEST_F(ObjectEditorPanesTest, ACampChoosesNoRandomTypeAndAPortalFollowsItsLair) {
-  cBuildingInstance* camp = Data()->AddVillage(kCamp, 8, GridPos(20, 20));
+  cBuildingInstance* camp = cScenarioObjects(*Data()).AddVillage(kCamp, 8, GridPos(20, 20));
   ASSERT_NE(camp, nullptr);
   cVillageEditorPane* village = OpenOn<cVillageEditorPane>(camp);
   EXPECT_TRUE(editor::IsActive(village, "radio_fixed"));
@@ -196,9 +197,9 @@ TEST_F(ObjectEditorPanesTest, ACampChoosesNoRandomTypeAndAPortalFollowsItsLair) 
   EXPECT_FALSE(editor::IsActive(village, "radio_randomall"));
   EXPECT_EQ(ValueOf(village, "chk_owner"), 0);
 
-  cBuildingInstance* lair = Data()->AddLair(kDrLair, 8, GridPos(36, 36));
+  cBuildingInstance* lair = cScenarioObjects(*Data()).AddLair(kDrLair, 8, GridPos(36, 36));
   ASSERT_NE(lair, nullptr);
-  cBuildingInstance* rift = Data()->AddPortal(kRift, 8, lair->m_id, GridPos(40, 40));
+  cBuildingInstance* rift = cScenarioObjects(*Data()).AddPortal(kRift, 8, lair->m_id, GridPos(40, 40));
   ASSERT_NE(rift, nullptr);
   RecordOf<cLairOptions>(lair)->m_typeMode = cLairOptions::kRandomType;
   cPortalEditorPane* portal = OpenOn<cPortalEditorPane>(rift);

@@ -14,6 +14,7 @@
 #include "Game/Editor/cSidesUsedPane.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cSkyManager.h"
+#include "Game/Objects/cScenarioObjects.h"
 #include "Platform/win32/Win32Path.h"
 
 namespace {
@@ -21,7 +22,7 @@ namespace {
 class SidesPanesTest : public EditorScreensFixture {};
 
 TEST_F(SidesPanesTest, UncheckingASideDeletesItAndItsBuildingsTurnNeutral) {
-  cBuildingInstance* lair = Data()->AddLair(kDrLair, 1, GridPos(20, 20));
+  cBuildingInstance* lair = cScenarioObjects(*Data()).AddLair(kDrLair, 1, GridPos(20, 20));
   ASSERT_NE(lair, nullptr);
   cSidesUsedPane* pane = cSidesUsedPane::GetInstance();
   pane->Open(-1, -1);

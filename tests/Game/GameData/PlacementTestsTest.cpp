@@ -135,7 +135,7 @@ TEST_F(PlacementTest, OccupantsWaterAndScenery) {
                                    : GridPos(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y));
     cMapGrid* cell = Cell(at.x, at.y);
     const int16_t sector = map_->GetSectorIndex(at);
-    map_->GetSector(sector)->m_waterLevel = 0;
+    cMapSector::At(map_, sector)->m_waterLevel = 0;
     c.put(cell, this, &walker, &flyer);
     EXPECT_EQ(Building(), c.building);
     EXPECT_EQ(Building(5, 5, true), c.buildingNoFeatures);

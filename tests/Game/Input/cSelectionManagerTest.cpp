@@ -318,7 +318,7 @@ TEST_F(SelectionManagerTest, FlagsAreModelsOfTheLocalRaceAndFaceOneWayAsTheCamer
   std::vector<std::unique_ptr<SceneObject>> scenes;
   cMapSystem* map = cMapSystem::GetInstance();
   for (int16_t i = 0; i < cMapSystem::kMaxSectors; ++i)
-    if (cMapSector* sector = map->GetSector(i)) {
+    if (cMapSector* sector = cMapSector::At(map, i)) {
       scenes.emplace_back(new SceneObject());
       sector->m_sceneObject = scenes.back().get();
     }
@@ -359,7 +359,7 @@ TEST_F(SelectionManagerTest, FlagsAreModelsOfTheLocalRaceAndFaceOneWayAsTheCamer
     EXPECT_EQ(cSelectionManager::GetMovePointCount(), 0);
   }
   for (int16_t i = 0; i < cMapSystem::kMaxSectors; ++i)
-    if (cMapSector* sector = map->GetSector(i)) sector->m_sceneObject = nullptr;
+    if (cMapSector* sector = cMapSector::At(map, i)) sector->m_sceneObject = nullptr;
 }
 
 class FollowingPanel : public cAttachedPanel {

@@ -175,7 +175,7 @@ TEST_F(GlobalVisibilityMapTest, ResetFillsTheWordOfTheOptions) {
     options_->m_hiddenMap = c.hidden;
     options_->m_fogOfWar = c.fog;
     Fog::SetDisabled(1);
-    Fog::QueueSector(map->GetSector(0));
+    Fog::QueueSector(cMapSector::At(map, 0));
     Fog::Reset();
     const Fog* fog = Fog::GetInstance();
     EXPECT_EQ(fog->GetWidth(), 12);
@@ -184,7 +184,7 @@ TEST_F(GlobalVisibilityMapTest, ResetFillsTheWordOfTheOptions) {
     EXPECT_EQ(fog->GetWord(11, 11), c.word);
     EXPECT_EQ(Fog::IsDisabled(), 0);
     EXPECT_EQ(fog->GetQueuedCount(), 0);
-    EXPECT_EQ(map->GetSector(0)->m_fogRefresh, 0) << "the dropped sector can be queued again";
+    EXPECT_EQ(cMapSector::At(map, 0)->m_fogRefresh, 0) << "the dropped sector can be queued again";
     // Neither option: the local view reads in sight without looking at the grid.
     EXPECT_EQ(Fog::GetLocalVisibility(GridPos(3, 3)), c.word == 0 ? 0 : (c.hidden ? 2 : 1));
   }
@@ -227,7 +227,7 @@ TEST_F(GlobalVisibilityMapTest, UpdateFogRefreshesTheNearestOutOfViewSectorsFirs
   ASSERT_EQ(map->m_sectorCount, 30);
   const Fog* fog = Fog::GetInstance();
   ASSERT_EQ(fog->GetQueuedCount(), 30) << "every build in the game queues its sector";
-  Fog::QueueSector(map->GetSector(4));
+  Fog::QueueSector(cMapSector::At(map, 4));
   Fog::QueueSector(nullptr);
   EXPECT_EQ(fog->GetQueuedCount(), 30);
 
@@ -242,7 +242,7 @@ TEST_F(GlobalVisibilityMapTest, UpdateFogRefreshesTheNearestOutOfViewSectorsFirs
   };
   float farthestDone = 0, nearestLeft = 1e30f;
   for (int16_t i = 0; i < 30; ++i) {
-    const cMapSector* s = map->GetSector(i);
+    const cMapSector* s = cMapSector::At(map, i);
     if (s->m_fogRefresh)
       nearestLeft = std::min(nearestLeft, distance(s));
     else
@@ -265,19 +265,19 @@ TEST_F(GlobalVisibilityMapTest, UpdateFogRefreshesTheNearestOutOfViewSectorsFirs
   SetViewBox(1.0e7f);
   Fog::Reset();  // empties the queue, leaving the flags to the sectors' rebuild
   for (int16_t i = 29; i >= 0; --i) {
-    map->GetSector(i)->m_fogRefresh = 0;
-    Fog::QueueSector(map->GetSector(i));
+    cMapSector::At(map, i)->m_fogRefresh = 0;
+    Fog::QueueSector(cMapSector::At(map, i));
   }
   cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   Fog::UpdateFog(1);
   ASSERT_EQ(fog->GetQueuedCount(), 28);
   // The first entry, then the last one that took its place.
-  EXPECT_EQ(map->GetSector(29)->m_fogRefresh, 0);
-  EXPECT_EQ(map->GetSector(0)->m_fogRefresh, 0);
-  EXPECT_EQ(map->GetSector(28)->m_fogRefresh, 1);
+  EXPECT_EQ(cMapSector::At(map, 29)->m_fogRefresh, 0);
+  EXPECT_EQ(cMapSector::At(map, 0)->m_fogRefresh, 0);
+  EXPECT_EQ(cMapSector::At(map, 28)->m_fogRefresh, 1);
 
   // A sector whose flag was cleared by another is dropped without a refresh.
-  map->GetSector(5)->m_fogRefresh = 0;
+  cMapSector::At(map, 5)->m_fogRefresh = 0;
   Fog::UpdateFog(100);
   EXPECT_EQ(fog->GetQueuedCount(), 0);
 }
@@ -287,7 +287,7 @@ TEST_F(GlobalVisibilityMapTest, UpdateFogRefreshesTheNearestOutOfViewSectorsFirs
 TEST_F(GlobalVisibilityMapTest, ApplyFogShadesTheTerrainByWhatTheLocalSideSees) {
   options_->m_hiddenMap = 1;
   cMapSystem* map = MakeLitMap(31, 31, 150);
-  cMapSector* sector = map->GetSector(5);
+  cMapSector* sector = cMapSector::At(map, 5);
   const Plane* plane = sector->GetPlane();
   ASSERT_NE(plane, nullptr);
   const auto reds = [&] {
@@ -317,7 +317,7 @@ TEST_F(GlobalVisibilityMapTest, ApplyFogShadesTheTerrainByWhatTheLocalSideSees) 
 
   // The corner sector's apron lies beyond the map: it keeps the colour its build gave it, as dim
   // as fogged ground whatever the side sees.
-  cMapSector* corner = map->GetSector(0);
+  cMapSector* corner = cMapSector::At(map, 0);
   corner->ApplyFog();
   const Plane* cornerPlane = corner->GetPlane();
   const TerrainVertex* cv = reinterpret_cast<const TerrainVertex*>(cornerPlane->vertices);
@@ -349,7 +349,7 @@ TEST_F(GlobalVisibilityMapTest, ApplyFogTintsTheWaterByWhatTheLocalSideSees) {
   options_->m_hiddenMap = 1;
   cMapSystem* map = MakeLitMap(31, 31, 150);
   map->GetGrid(15, 15)->m_height = 150;  // below the water level
-  cMapSector* sector = map->GetSector(5);
+  cMapSector* sector = cMapSector::At(map, 5);
   sector->RefreshWater();
   ASSERT_NE(sector->m_waterSurface, nullptr);
   const Plane* plane = sector->m_waterSurface->GetPlane();

@@ -113,7 +113,7 @@ protected:
 TEST_F(WaterTest, OneWetCellGivesThreeByThreeVerticesAndEightTriangles) {
   ASSERT_EQ(plane_vertex_stride(cWaterSurface::kVertexType), 72);
   cMapSystem* map = MakeWaterMap({{GridPos(15, 15), 150}});
-  cMapSector* sector = map->GetSector(5);
+  cMapSector* sector = cMapSector::At(map, 5);
   ASSERT_NE(sector->m_waterSurface, nullptr);
   const cWaterSurface* water = sector->m_waterSurface;
   EXPECT_EQ(water->m_lowX, 14);
@@ -161,7 +161,7 @@ TEST_F(WaterTest, TheWetRectangleStaysInsideTheSector) {
   };
   for (const Case& c : cases) {
     cMapSystem* map = MakeWaterMap({{c.wet, 216}});  // level + 16 is still wet
-    const cWaterSurface* water = map->GetSector(5)->m_waterSurface;
+    const cWaterSurface* water = cMapSector::At(map, 5)->m_waterSurface;
     ASSERT_NE(water, nullptr) << c.wet.x << "," << c.wet.y;
     EXPECT_EQ(water->m_lowX, c.lowX);
     EXPECT_EQ(water->m_lowY, c.lowY);
@@ -173,7 +173,7 @@ TEST_F(WaterTest, TheWetRectangleStaysInsideTheSector) {
 
 TEST_F(WaterTest, ADrySectorGetsWaterOnlyOnceACellIsLowered) {
   cMapSystem* map = MakeWaterMap({{GridPos(15, 15), 217}});  // just above level + 16
-  cMapSector* sector = map->GetSector(5);
+  cMapSector* sector = cMapSector::At(map, 5);
   EXPECT_EQ(sector->m_waterSurface, nullptr);
   map->GetGrid(15, 15)->m_height = 100;
   sector->Reinitialize();
@@ -190,7 +190,7 @@ TEST_F(WaterTest, ADrySectorGetsWaterOnlyOnceACellIsLowered) {
 TEST_F(WaterTest, WavesLiftTheVerticesAndTheirDepthAlpha) {
   cVideoSettings::GetInstance()->SetBump(1);
   cMapSystem* map = MakeWaterMap({{GridPos(15, 15), 150}});
-  cWaterSurface* water = map->GetSector(5)->m_waterSurface;
+  cWaterSurface* water = cMapSector::At(map, 5)->m_waterSurface;
   ASSERT_NE(water, nullptr);
   // (900, 900): row (450 mod 32) = 2, column 2.
   GetWaveHeights()[2 * 32 + 2] = 7.5f;
@@ -210,8 +210,8 @@ TEST_F(WaterTest, TheResetLaysEverySurfaceFlat) {
   cMapSystem* map = MakeWaterMap({{GridPos(5, 5), 150}, {GridPos(15, 15), 150}, {GridPos(25, 25), 150}});
   std::vector<cWaterSurface*> surfaces;
   for (int i = 0; i < map->m_sectorCount; ++i)
-    if (map->GetSector(static_cast<int16_t>(i))->m_waterSurface)
-      surfaces.push_back(map->GetSector(static_cast<int16_t>(i))->m_waterSurface);
+    if (cMapSector::At(map, static_cast<int16_t>(i))->m_waterSurface)
+      surfaces.push_back(cMapSector::At(map, static_cast<int16_t>(i))->m_waterSurface);
   ASSERT_EQ(surfaces.size(), 3u);
   for (cWaterSurface* s : surfaces) ASSERT_EQ(Vertex(s, 4).z, 209.0f);
 
@@ -257,7 +257,7 @@ TEST_F(WaterTest, TheWaterStepIsPacedUnlessForced) {
 
 TEST_F(WaterTest, ReleasingASurfaceTakesItsObjectOutOfTheScene) {
   cMapSystem* map = MakeWaterMap({{GridPos(15, 15), 150}});
-  cWaterSurface* water = map->GetSector(5)->m_waterSurface;
+  cWaterSurface* water = cMapSector::At(map, 5)->m_waterSurface;
   ASSERT_NE(water->m_sceneObject, nullptr);
   ASSERT_NE(water->m_resetListener, nullptr);
   EXPECT_NE(water->m_resetListener->owner, nullptr) << "registered with the device";

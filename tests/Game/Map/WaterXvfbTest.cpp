@@ -85,7 +85,7 @@ TEST_F(WaterXvfb, AWetSectorDrawsMovingWaterWhereTheWaterIs) {
     for (int16_t y = 4; y <= 6; ++y) map->GetGrid(x, y)->m_height = 100;
   map->SetupMapSectors();
   ASSERT_NE(GetWaterBumpTexture(), nullptr);
-  cWaterSurface* water = map->GetSector(0)->m_waterSurface;
+  cWaterSurface* water = cMapSector::At(map, 0)->m_waterSurface;
   ASSERT_NE(water, nullptr);
   Plane* plane = water->GetPlane();
   ASSERT_NE(plane, nullptr);

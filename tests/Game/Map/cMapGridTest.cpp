@@ -7,6 +7,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cFlagInstance.h"
+#include "Game/Objects/cMapGridOccupants.h"
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cFeatureInstance.h"
@@ -77,15 +78,15 @@ TEST_F(cMapGridTest, OccupancyFollowsWhatTheCellHolds) {
     switch (c.enters) {
       case WALKER:
       case FLYER:
-        result = cell->SetArmy(&army);
+        result = cMapGridOccupants::SetArmy(*cell, &army);
         entering = &army;
         break;
       case NEW_BUILDING:
-        result = cell->SetBuilding(&newBuilding);
+        result = cMapGridOccupants::SetBuilding(*cell, &newBuilding);
         entering = &newBuilding;
         break;
       case NEW_CHEST:
-        result = cell->SetChest(&newChest);
+        result = cMapGridOccupants::SetChest(*cell, &newChest);
         entering = &newChest;
         break;
     }
@@ -103,19 +104,19 @@ TEST_F(cMapGridTest, OccupancyFollowsWhatTheCellHolds) {
 
 TEST_F(cMapGridTest, RemovingOccupantsEmptiesTheirSlotsAndTheRowLists) {
   cMapGrid* cell = Cell(3, 4);
-  cell->RemoveArmy();  // nothing there: nothing happens
-  cell->RemoveBuilding();
+  cMapGridOccupants::RemoveArmy(*cell);  // nothing there: nothing happens
+  cMapGridOccupants::RemoveBuilding(*cell);
 
   cArmyInstance army;
   cBuildingInstance building;
-  ASSERT_GE(cell->SetArmy(&army), 0);
+  ASSERT_GE(cMapGridOccupants::SetArmy(*cell, &army), 0);
   EXPECT_TRUE(army.m_inRowList);
   EXPECT_EQ(army.m_rowKey, 4);
-  cell->RemoveArmy();
+  cMapGridOccupants::RemoveArmy(*cell);
   EXPECT_EQ(cell->m_army, nullptr);
   EXPECT_FALSE(army.m_inRowList);
-  ASSERT_GE(cell->SetBuilding(&building), 0);
-  cell->RemoveBuilding();
+  ASSERT_GE(cMapGridOccupants::SetBuilding(*cell, &building), 0);
+  cMapGridOccupants::RemoveBuilding(*cell);
   EXPECT_EQ(cell->m_building, nullptr);
 }
 
@@ -123,8 +124,8 @@ TEST_F(cMapGridTest, FeaturesStackOnTheirCentreAndAreSharedBetweenCells) {
   cFeatureInstance tree, rock;
   cMapGrid* a = Cell(5, 5);
   cMapGrid* b = Cell(5, 6);
-  ASSERT_GE(a->AddFeature(&tree), 0);
-  ASSERT_GE(a->AddFeature(&rock), 0);
+  ASSERT_GE(cMapGridOccupants::AddFeature(*a, &tree), 0);
+  ASSERT_GE(cMapGridOccupants::AddFeature(*a, &rock), 0);
   EXPECT_EQ(a->m_featureCount, 2);
   EXPECT_FALSE(a->SharesOccupant(b, nullptr));
   b->m_features.push_back(&rock);  // the rock's footprint covers b too
@@ -135,17 +136,17 @@ TEST_F(cMapGridTest, FeaturesStackOnTheirCentreAndAreSharedBetweenCells) {
   cFeatureInstanceManager::GetInstance()->DestroyFeaturesOn(*a);
   EXPECT_EQ(a->m_featureCount, 2);
 
-  EXPECT_TRUE(a->RemoveFeature(&tree));
-  EXPECT_FALSE(a->RemoveFeature(&tree));
+  EXPECT_TRUE(cMapGridOccupants::RemoveFeature(*a, &tree));
+  EXPECT_FALSE(cMapGridOccupants::RemoveFeature(*a, &tree));
   EXPECT_EQ(a->m_featureCount, 1);
 
   cArmyInstance army;
   a->m_army = &army;
-  EXPECT_EQ(a->AddFeature(&tree), -1);
+  EXPECT_EQ(cMapGridOccupants::AddFeature(*a, &tree), -1);
   cFlagInstance flag;
-  EXPECT_EQ(a->LinkFlag(&flag), -1);
+  EXPECT_EQ(cMapGridOccupants::LinkFlag(*a, &flag), -1);
   a->m_army = nullptr;
-  EXPECT_EQ(a->LinkFlag(&flag), 1);  // no actor: not linked
+  EXPECT_EQ(cMapGridOccupants::LinkFlag(*a, &flag), 1);  // no actor: not linked
 }
 
 // The same army in all three cells is no shared occupant unless the cells share something else.
@@ -173,7 +174,7 @@ TEST_F(cMapGridTest, WithoutSectorsLinkingFailsAndLeavesTheCellSet) {
   cMapSystem* map = cMapSystem::GetInstance();
   ASSERT_TRUE(map->Initialize(20, 20));
   cArmyInstance army;
-  EXPECT_EQ(map->GetGrid(4, 4)->SetArmy(&army), -1);
+  EXPECT_EQ(cMapGridOccupants::SetArmy(*map->GetGrid(4, 4), &army), -1);
   EXPECT_EQ(army.m_gridPos, GridPos(4, 4));
   EXPECT_EQ(map->GetGrid(4, 4)->m_army, nullptr);
   EXPECT_FALSE(map->GetGrid(4, 4)->IsUnderWater());

@@ -75,7 +75,7 @@ TEST_F(cMapSectorTest, OneTerrainBuildsOneOpaquePassWithHalfWeightsInBothChannel
   Texture2DImage* grass = TextureManager::create_2d();
   grass->set_name("Grass01");
   cMapSystem* map = MakeTerrainMap(31, 31, [](int, int) { return std::vector<Layer>{{15, 255}}; });
-  cMapSector* sector = map->GetSector(5);  // cells 10..20 both ways: no edge of the map
+  cMapSector* sector = cMapSector::At(map, 5);  // cells 10..20 both ways: no edge of the map
   ASSERT_NE(sector, nullptr);
   EXPECT_EQ(sector->m_layerCount, 1);
   ASSERT_EQ(sector->GetPassCount(), 1);
@@ -133,7 +133,7 @@ TEST_F(cMapSectorTest, ALaterPassDrawsOnlyTheQuadsWhereItsLayersHaveWeight) {
       if (x == 15 && y == 15) layers.push_back({15, c.weight});
       return layers;
     });
-    cMapSector* sector = map->GetSector(5);
+    cMapSector* sector = cMapSector::At(map, 5);
     ASSERT_EQ(sector->GetPassCount(), 2);
     EXPECT_EQ(sector->m_layerCount, 3);
     EXPECT_EQ(sector->GetPass(0)->m_terrainA, 3);
@@ -166,13 +166,13 @@ TEST_F(cMapSectorTest, ASectorWhoseCellsCarryNoLayerBuildsNoPassAndDrawsNothing)
     return x < 10 && y < 10 ? std::vector<Layer>{} : std::vector<Layer>{{15, 255}};
   });
   // Sector 0 covers 0..10: its last row and column carry grass.
-  cMapSector* shared = map->GetSector(0);
+  cMapSector* shared = cMapSector::At(map, 0);
   EXPECT_EQ(shared->GetPassCount(), 1);
   // A map of bare cells: no pass, no plane, nothing to pick, no scene object for actors.
   cMapSystem::DestroyInstance();
   map = MakeTerrainMap(12, 12, [](int, int) { return std::vector<Layer>{}; });
   for (int16_t i = 0; i < map->m_sectorCount; ++i) {
-    cMapSector* sector = map->GetSector(i);
+    cMapSector* sector = cMapSector::At(map, i);
     EXPECT_EQ(sector->m_meshBuilt, 1);
     EXPECT_EQ(sector->GetPassCount(), 0);
     EXPECT_EQ(sector->m_sceneObject, nullptr);
@@ -194,7 +194,7 @@ TEST_F(cMapSectorTest, BrightnessAveragesTheLightOfTheCellsAroundAVertex) {
   map->GetGrid(0, 0)->m_terrain.m_light = 240;
   map->GetGrid(1, 1)->m_terrain.m_light = 240;
   map->GetGrid(3, 3)->m_terrain.m_light = 200;
-  const cMapSector* sector = map->GetSector(0);
+  const cMapSector* sector = cMapSector::At(map, 0);
   // At the map's corner the block is 2 x 2 cells; inside, 4 x 4 with the vertex third.
   EXPECT_EQ(sector->GetVertexBrightness(0.0f, 0.0f), (240 + 240 + 40 + 40) / 4);
   const struct {
@@ -222,7 +222,7 @@ TEST_F(cMapSectorTest, NormalsFollowTheSlopeWithNeighboursOutsideTheMapClamped) 
       SetLayers(map->GetGrid(x, y), {{15, 255}});
     }
   map->SetupMapSectors();
-  const Plane* plane = map->GetSector(0)->GetPlane();
+  const Plane* plane = cMapSector::At(map, 0)->GetPlane();
   ASSERT_NE(plane, nullptr);
   // Inside: Sx = 4 h(x - 1) - 4 h(x + 1) = -80; at x = 0 the west neighbour is the cell itself.
   const struct {
@@ -245,7 +245,7 @@ TEST_F(cMapSectorTest, NormalsFollowTheSlopeWithNeighboursOutsideTheMapClamped) 
 TEST_F(cMapSectorTest, TheCornerSectorsApronReachesBeyondTheMap) {
   cMapSystem* map = MakeTerrainMap(25, 25, [](int, int) { return std::vector<Layer>{{15, 255}}; });
   map->GetGrid(0, 3)->m_height = 77;
-  cMapSector* corner = map->GetSector(0);
+  cMapSector* corner = cMapSector::At(map, 0);
   corner->Reinitialize();
   const Plane* plane = corner->GetPlane();
   ASSERT_NE(plane, nullptr);
@@ -290,7 +290,7 @@ TEST_F(cMapSectorTest, TheCornerSectorsApronReachesBeyondTheMap) {
   EXPECT_FLOAT_EQ(corner->GetWorkingBox().min.y, corner->GetBaseBox().min.y - 7200.0f);
   EXPECT_FLOAT_EQ(corner->GetWorkingBox().max.x, corner->GetBaseBox().max.x);
 
-  const cMapSector* inner = map->GetSector(4);  // cells 10..20: 20 + 1 < 25
+  const cMapSector* inner = cMapSector::At(map, 4);  // cells 10..20: 20 + 1 < 25
   EXPECT_EQ(inner->GetPlane()->vertex_count, 121);
   EXPECT_EQ(inner->GetPlane()->triangle_count, 200);
 }
@@ -299,7 +299,7 @@ TEST_F(cMapSectorTest, TheCornerSectorsApronReachesBeyondTheMap) {
 // texture coordinates a cell further out than its position.
 TEST_F(cMapSectorTest, TheEastApronRunsOneCellFurtherInTextureThanInPosition) {
   cMapSystem* map = MakeTerrainMap(100, 15, [](int, int) { return std::vector<Layer>{{15, 255}}; });
-  const cMapSector* east = map->GetSector(static_cast<int16_t>(9 * map->m_sectorsDown));
+  const cMapSector* east = cMapSector::At(map, static_cast<int16_t>(9 * map->m_sectorsDown));
   ASSERT_EQ(east->m_x, 90);
   const Plane* plane = east->GetPlane();
   const TerrainVertex* inner = VertexAt(plane, 6060.0f, 5 * 60.0f);
@@ -319,7 +319,7 @@ TEST_F(cMapSectorTest, ASingleSectorMapHasEveryStripAndCornerAndLaterPassesOnlyW
     if (x == 0 && y == 4) layers.push_back({15, 255});
     return layers;
   });
-  const cMapSector* sector = map->GetSector(0);
+  const cMapSector* sector = cMapSector::At(map, 0);
   ASSERT_EQ(sector->GetPassCount(), 2);
   const Plane* plane = sector->GetPlane();
   ASSERT_NE(plane, nullptr);
@@ -335,7 +335,7 @@ TEST_F(cMapSectorTest, ASingleSectorMapHasEveryStripAndCornerAndLaterPassesOnlyW
 
 TEST_F(cMapSectorTest, ARebuildTakesTheNewGroundAndDropsPassesNoLongerNeeded) {
   cMapSystem* map = MakeTerrainMap(31, 31, [](int, int) { return std::vector<Layer>{{3, 128}, {7, 100}, {15, 27}}; });
-  cMapSector* sector = map->GetSector(5);
+  cMapSector* sector = cMapSector::At(map, 5);
   ASSERT_EQ(sector->GetPassCount(), 2);
   SceneObject* object = sector->m_sceneObject;
   sector->BuildMesh();  // built already: nothing changes
@@ -377,8 +377,8 @@ TEST_F(cMapSectorTest, TheFirstPassHoldsThePlaneAndTheActorsInTheMainScene) {
   const int32_t before = main_scene.object_count();
   cMapSystem* map = MakeTerrainMap(25, 25, [](int, int) { return std::vector<Layer>{{3, 128}, {7, 100}, {15, 27}}; });
   EXPECT_EQ(main_scene.object_count(), before + 9) << "one scene object per sector, none for later passes";
-  cMapSector* a = map->GetSector(0);
-  cMapSector* b = map->GetSector(1);
+  cMapSector* a = cMapSector::At(map, 0);
+  cMapSector* b = cMapSector::At(map, 1);
   EXPECT_EQ(a->m_sceneObject->get_plane(), a->GetPlane());
   EXPECT_EQ(a->GetPlane()->owner, a->m_sceneObject);
   EXPECT_EQ(a->GetPlane()->kind, 9);
@@ -459,9 +459,9 @@ TEST_F(cMapSectorTest, InAGameWithFogEveryBuildQueuesTheSectorForItsFog) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(fog->GetQueued(i)->m_fogRefresh, 1);
   GlobalVisibilityMap::UpdateFog(10);
   EXPECT_EQ(fog->GetQueuedCount(), 0);
-  map->GetSector(2)->Reinitialize();
+  cMapSector::At(map, 2)->Reinitialize();
   ASSERT_EQ(fog->GetQueuedCount(), 1);
-  EXPECT_EQ(fog->GetQueued(0), map->GetSector(2));
+  EXPECT_EQ(fog->GetQueued(0), cMapSector::At(map, 2));
   // A sector going away leaves the queue with it.
   cMapSystem::DestroyInstance();
   EXPECT_EQ(fog->GetQueuedCount(), 0);

@@ -43,8 +43,8 @@ TEST_F(MapEditTest, BrushStrengthChoosesTheBlendClassAndTheMarginBlendsAgain) {
     EXPECT_EQ(map->GetGrid(10, 16)->m_blendPending, c.marked ? 1 : 0) << "the ring of 4 cells";
     EXPECT_EQ(map->GetGrid(10, 17)->m_blendPending, 0) << c.strength;
     EXPECT_EQ(map->GetGrid(10, 10)->m_blendPending, c.marked ? 1 : 0) << c.strength;
-    EXPECT_EQ(map->GetSector(0)->m_blendPending, 1) << "the sectors are marked either way";
-    EXPECT_EQ(map->GetSector(8)->m_blendPending, 0) << "(20, 20) lies beyond the square";
+    EXPECT_EQ(cMapSector::At(map, 0)->m_blendPending, 1) << "the sectors are marked either way";
+    EXPECT_EQ(cMapSector::At(map, 8)->m_blendPending, 0) << "(20, 20) lies beyond the square";
   }
   map->ApplyPendingBlends(3);
   EXPECT_EQ(map->GetGrid(10, 16)->m_terrain.m_blendClass, 3);

@@ -208,7 +208,7 @@ TEST_F(cMapSystemQueriesTest, ObjectsWithinRangeComeOnceFromTheSectorsAround) {
   const auto place = [&](int32_t id, GridPos cell) {
     ASSERT_NE(table->CreateBlankChest(id), nullptr);
     table->GetObject(id)->m_gridPos = cell;
-    map->GetSector(map->GetSectorIndex(cell))->m_objects.push_back(id);
+    cMapSector::At(map, map->GetSectorIndex(cell))->m_objects.push_back(id);
   };
   place(1, GridPos(20, 20));  // the centre
   place(2, GridPos(25, 20));  // exactly 5 away
@@ -217,10 +217,10 @@ TEST_F(cMapSystemQueriesTest, ObjectsWithinRangeComeOnceFromTheSectorsAround) {
   place(5, GridPos(59, 59));  // far off
   // Ids whose objects are gone or that no object can have are passed over; an id listed twice
   // comes once.
-  map->GetSector(map->GetSectorIndex(GridPos(20, 20)))->m_objects.push_back(99);
-  map->GetSector(map->GetSectorIndex(GridPos(20, 20)))->m_objects.push_back(-3);
-  map->GetSector(map->GetSectorIndex(GridPos(20, 20)))->m_objects.push_back(100000);
-  map->GetSector(map->GetSectorIndex(GridPos(0, 0)))->m_objects.push_back(2);
+  cMapSector::At(map, map->GetSectorIndex(GridPos(20, 20)))->m_objects.push_back(99);
+  cMapSector::At(map, map->GetSectorIndex(GridPos(20, 20)))->m_objects.push_back(-3);
+  cMapSector::At(map, map->GetSectorIndex(GridPos(20, 20)))->m_objects.push_back(100000);
+  cMapSector::At(map, map->GetSectorIndex(GridPos(0, 0)))->m_objects.push_back(2);
 
   VectorDynArray<int32_t> found;
   found.push_back(4);  // already in the output: not appended again

@@ -124,7 +124,7 @@ TEST_F(cMapSystemSectionTest, TwoByThreeMapRoundTripsByteForByteInColumnOrder) {
   EXPECT_EQ(vision->GetCount(GridPos(0, 0)), 0);
   SideManager::DestroyInstance();
   ASSERT_EQ(map->m_sectorCount, 1);
-  EXPECT_EQ(map->GetSector(0)->m_meshBuilt, 1);
+  EXPECT_EQ(cMapSector::At(map, 0)->m_meshBuilt, 1);
 
   // Each load leaves the time of each of its five steps.
   const std::string log = ReadWholeText(DebugLogFile("map_system_time_stamp.txt"));
@@ -345,7 +345,7 @@ TEST_F(cMapSystemSectionTest, UndoRestoreTakesBackGroundAndKeepsOccupants) {
     EXPECT_TRUE(cell->IsBlocked());
   }
 
-  map->GetSector(0)->m_fogRefresh = 1;  // a rebuild clears it
+  cMapSector::At(map, 0)->m_fogRefresh = 1;  // a rebuild clears it
   ByteStream in(snapshot);
   ASSERT_EQ(map->LoadTerrain(in, ScenarioAt(91)), kStoredOk);
   EXPECT_EQ(cell->m_height, 210);
@@ -356,7 +356,7 @@ TEST_F(cMapSystemSectionTest, UndoRestoreTakesBackGroundAndKeepsOccupants) {
   EXPECT_FALSE(cell->IsBlocked());
   EXPECT_EQ(cell->m_blockerCount, 3);
   EXPECT_TRUE(map->GetGrid(1, 2)->IsBlocked());
-  EXPECT_EQ(map->GetSector(0)->m_fogRefresh, 0);
+  EXPECT_EQ(cMapSector::At(map, 0)->m_fogRefresh, 0);
 }
 
 // Saved, loaded into the map again and saved again, the section gives the same bytes, for a

@@ -64,12 +64,12 @@ TEST_F(cMapSystemTest, CellAndSectorIndexingHoldOnSmallAndLargestSquareMaps) {
     for (const auto& s : sectors) EXPECT_EQ(map->GetSectorIndex(GridPos(s.x, s.y)), s.index) << s.x << "," << s.y;
 
     // Sectors begin every 10 cells and share their edges; the last ones hold the remainder.
-    const cMapSector* last = map->GetSector(static_cast<int16_t>(down * down - 1));
+    const cMapSector* last = cMapSector::At(map, static_cast<int16_t>(down * down - 1));
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->m_x, (down - 1) * 10);
     EXPECT_EQ(last->m_width, size - (down - 1) * 10);
-    EXPECT_EQ(map->GetSector(0)->m_width, 11);
-    EXPECT_EQ(map->GetSector(0)->m_waterLevel, 200);
+    EXPECT_EQ(cMapSector::At(map, 0)->m_width, 11);
+    EXPECT_EQ(cMapSector::At(map, 0)->m_waterLevel, 200);
     cMapSystem::DestroyInstance();
   }
 }
@@ -110,7 +110,7 @@ TEST_F(cMapSystemTest, InitializeOnASetUpMapChangesNothingAndUninitializeDropsTh
 
   map->Uninitialize();
   EXPECT_EQ(map->GetGrid(0, 0), nullptr);
-  EXPECT_EQ(map->GetSector(0), nullptr);
+  EXPECT_EQ(cMapSector::At(map, 0), nullptr);
   EXPECT_EQ(map->GetGridHeight(3, 4), 0);
   // The size stays until the next set-up.
   EXPECT_EQ(map->m_width, 30);
@@ -129,7 +129,7 @@ TEST_F(cMapSystemTest, SetUpLoadsTheCatalogueAndEveryCellStartsOnTheBaseTerrain)
   EXPECT_EQ(cDynGrassManager::GetInstance()->m_radius, 1000.0f);
   EXPECT_TRUE(cDynGrassManager::GetInstance()->IsEnabled());
   ASSERT_EQ(map->m_sectorCount, 4);
-  for (int16_t i = 0; i < 4; ++i) EXPECT_EQ(map->GetSector(i)->m_meshBuilt, 1);
+  for (int16_t i = 0; i < 4; ++i) EXPECT_EQ(cMapSector::At(map, i)->m_meshBuilt, 1);
 }
 
 // The application's own listeners of the map, registered with the game's static objects: the
@@ -158,8 +158,8 @@ TEST_F(cMapSystemTest, TheGrassAndTheStrategicMapFollowTheMapWhileTheGamesStatic
 std::vector<int> RebuiltSectors(cMapSystem* map) {
   std::vector<int> out;
   for (int16_t i = 0; i < map->m_sectorCount; ++i) {
-    if (!map->GetSector(i)->m_fogRefresh) out.push_back(i);
-    map->GetSector(i)->m_fogRefresh = 1;
+    if (!cMapSector::At(map, i)->m_fogRefresh) out.push_back(i);
+    cMapSector::At(map, i)->m_fogRefresh = 1;
   }
   return out;
 }
@@ -182,7 +182,7 @@ TEST_F(cMapSystemTest, ABumpQualityChangeRebuildsEverySectorAtTheNextStep) {
 // apart; a save rebuilds all that are left at once, whatever the pace.
 TEST_F(cMapSystemTest, EditorRefreshesPendingSectorsOneAtATimeAndASaveDoesAllAtOnce) {
   cMapSystem* map = MakeMap(40, 40);
-  for (int16_t i : {1, 5, 9, 12}) map->GetSector(i)->m_blendPending = 1;
+  for (int16_t i : {1, 5, 9, 12}) cMapSector::At(map, i)->m_blendPending = 1;
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
   RebuiltSectors(map);
   map->RefreshEditorSectors(false);
@@ -201,7 +201,7 @@ TEST_F(cMapSystemTest, EditorRefreshesPendingSectorsOneAtATimeAndASaveDoesAllAtO
   EXPECT_EQ(RebuiltSectors(map), std::vector<int>{5});
   map->RefreshEditorSectors(true);
   EXPECT_EQ(RebuiltSectors(map), (std::vector<int>{9, 12}));
-  for (int16_t i : {1, 5, 9, 12}) EXPECT_EQ(map->GetSector(i)->m_blendPending, 0);
+  for (int16_t i : {1, 5, 9, 12}) EXPECT_EQ(cMapSector::At(map, i)->m_blendPending, 0);
   win32::SetTimeGetTimeOffset(0);
   win32::FreezeTimeGetTime(false);
   ORVMain::DestroyInstance();
@@ -233,15 +233,15 @@ TEST_F(cMapSystemTest, RefreshSectorsInRectRebuildsTheSectorsOfTheRectangle) {
 // still hold their objects and water level and take actors and rebuilds without drawing.
 TEST_F(cMapSystemTest, SectorsAreMadeByTheRegisteredMakerOrOfTheModelAloneWithoutOne) {
   cMapSystem* map = MakeMap(25, 25);
-  ASSERT_NE(map->GetSector(4), nullptr);
-  EXPECT_EQ(map->GetSectorData(4), map->GetSector(4));
+  ASSERT_NE(cMapSector::At(map, 4), nullptr);
+  EXPECT_EQ(map->GetSectorData(4), cMapSector::At(map, 4));
   map->Uninitialize();
 
   cMapSectorMaker::Register(nullptr);
   map = MakeMap(25, 25);
   cMapSectorData* sector = map->GetSectorData(4);
   ASSERT_NE(sector, nullptr);
-  EXPECT_EQ(map->GetSector(4), nullptr);
+  EXPECT_EQ(cMapSector::At(map, 4), nullptr);
   EXPECT_EQ(map->GetSectorScene(4), nullptr);
   map->AddSectorObject(GridPos(12, 12), 7);
   ASSERT_EQ(sector->m_objects.size(), 1);

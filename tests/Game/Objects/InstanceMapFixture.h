@@ -46,7 +46,7 @@ protected:
     for (int16_t x = 0; x < width; ++x)
       for (int16_t y = 0; y < height; ++y) map->GetGrid(x, y)->m_height = 100;
     for (int16_t i = 0; i < map->m_sectorCount; ++i)
-      if (cMapSector* sector = map->GetSector(i)) sector->m_waterLevel = 0;
+      if (cMapSector* sector = cMapSector::At(map, i)) sector->m_waterLevel = 0;
     return map;
   }
   static cMapGrid* Cell(int x, int y) {

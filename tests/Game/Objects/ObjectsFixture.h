@@ -120,7 +120,7 @@ protected:
     for (int16_t x = 0; x < size; ++x)
       for (int16_t y = 0; y < size; ++y) map->GetGrid(x, y)->m_height = 100;
     for (int16_t i = 0; i < map->m_sectorCount; ++i)
-      if (cMapSector* sector = map->GetSector(i)) sector->m_waterLevel = 0;
+      if (cMapSector* sector = cMapSector::At(map, i)) sector->m_waterLevel = 0;
     map->m_meanHeight = 100;  // as the level's sectors work it out from the heights
   }
   // Game side records 0 to count - 1.

@@ -42,7 +42,7 @@ protected:
     cArmyInstance* army = Army(id, 8);
     army->m_gridPos = GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y));
     cMapSystem* map = cMapSystem::GetInstance();
-    map->GetSector(map->GetSectorIndex(army->m_gridPos))->m_objects.push_back(id);
+    cMapSector::At(map, map->GetSectorIndex(army->m_gridPos))->m_objects.push_back(id);
     return army;
   }
 };
@@ -107,8 +107,7 @@ TEST_F(PlacementAreaTest, ArmiesAroundANewBuildingStepAsideAndComeBackOrGo) {
   StandingArmy(4, 31, 30);
   cBuildingInstance* building = Table()->CreateBlankBuilding(BK_CITY, 60);
   building->m_gridPos = GridPos(30, 31);
-  cMapSystem::GetInstance()
-      ->GetSector(cMapSystem::GetInstance()->GetSectorIndex(GridPos(30, 31)))
+  cMapSector::At(cMapSystem::GetInstance(), cMapSystem::GetInstance()->GetSectorIndex(GridPos(30, 31)))
       ->m_objects.push_back(60);
 
   std::vector<InstanceId> ids = {99};

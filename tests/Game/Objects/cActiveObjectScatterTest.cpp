@@ -53,7 +53,7 @@ TEST_F(ScatterTest, StonesKeepTheirDistanceFromEveryBuildingSoOnlyFourFit) {
   // within 35 rows and columns of the first.
   cMapSystem* map = cMapSystem::GetInstance();
   for (int16_t i = 0; i < map->m_sectorCount; ++i)
-    if (cMapSector* sector = map->GetSector(i)) sector->m_waterLevel = 50;
+    if (cMapSector* sector = cMapSector::At(map, i)) sector->m_waterLevel = 50;
   for (int16_t x = 0; x < 100; ++x)
     for (int16_t y = 0; y < 100; ++y) {
       const bool island =

@@ -36,7 +36,7 @@ protected:
     ASSERT_FALSE(HasFatalFailure());
     cMapSystem* map = cMapSystem::GetInstance();
     for (int16_t i = 0; i < cMapSystem::kMaxSectors; ++i)
-      if (cMapSector* sector = map->GetSector(i)) {
+      if (cMapSector* sector = cMapSector::At(map, i)) {
         scenes_.emplace_back(new SceneObject());
         sector->m_sceneObject = scenes_.back().get();
       }
@@ -69,7 +69,7 @@ protected:
     // The actors leave their scenes before the scenes and the model go.
     cActiveObjectInstanceManager::DestroyInstance();
     for (int16_t i = 0; i < cMapSystem::kMaxSectors; ++i)
-      if (cMapSector* sector = cMapSystem::GetInstance()->GetSector(i)) sector->m_sceneObject = nullptr;
+      if (cMapSector* sector = cMapSector::At(cMapSystem::GetInstance(), i)) sector->m_sceneObject = nullptr;
     if (display_) {
       display_->m_actorDef = std::move(keptDef_);
       display_->m_animDef = std::move(keptAnim_);
@@ -90,7 +90,7 @@ protected:
   const TextureBase* ColourOf(int16_t side) const { return textures_[static_cast<size_t>(SideColourIndex(side))]; }
   static SceneObject* SceneAt(GridPos cell) {
     const cMapSystem* map = cMapSystem::GetInstance();
-    const cMapSector* sector = map->GetSector(map->GetSectorIndex(cell));
+    const cMapSector* sector = cMapSector::At(map, map->GetSectorIndex(cell));
     return sector ? sector->m_sceneObject : nullptr;
   }
   static void ExpectStandsAt(const cBuildingInstance* b) {

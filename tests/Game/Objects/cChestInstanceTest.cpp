@@ -130,7 +130,7 @@ TEST_F(ChestTest, ATrapHitsEveryArmyWithin20CellsWhateverItsSideThroughTheCombat
   std::vector<InstanceId> ids;
   auto stand = [&](cMapObjectActiveInstance* object, GridPos cell) {
     object->m_gridPos = cell;
-    map->GetSector(map->GetSectorIndex(cell))->m_objects.push_back(object->m_id);
+    cMapSector::At(map, map->GetSectorIndex(cell))->m_objects.push_back(object->m_id);
   };
   for (const auto& a : armies) {
     cArmyInstance* army = Table()->CreateArmy(1, a.side);

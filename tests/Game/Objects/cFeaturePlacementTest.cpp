@@ -120,7 +120,7 @@ protected:
   static SceneObject* SceneOf(int x, int y) {
     const cMapSystem* map = cMapSystem::GetInstance();
     const cMapSector* sector =
-        map->GetSector(map->GetSectorIndex(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
+        cMapSector::At(map, map->GetSectorIndex(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
     return sector ? sector->m_sceneObject : nullptr;
   }
   static bool Holds(const SceneObject* scene, const Actor* actor) {

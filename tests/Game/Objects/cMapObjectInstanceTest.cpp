@@ -242,7 +242,7 @@ protected:
     InstanceMapFixture::SetUp();
     map_ = MakeFlat(31, 31);
     for (int16_t i = 0; i < map_->m_sectorCount; ++i) {
-      cMapSector* sector = map_->GetSector(i);
+      cMapSector* sector = cMapSector::At(map_, i);
       ASSERT_NE(sector, nullptr);
       if (!sector->m_sceneObject) {
         holders_.push_back(std::make_unique<SceneObject>());
@@ -265,7 +265,7 @@ protected:
     for (cMapSector* sector : lent_) sector->m_sceneObject = nullptr;
     InstanceMapFixture::TearDown();
   }
-  int32_t LightsIn(int16_t sector) const { return map_->GetSector(sector)->m_sceneObject->light_count(); }
+  int32_t LightsIn(int16_t sector) const { return cMapSector::At(map_, sector)->m_sceneObject->light_count(); }
   void PlaceAt(int16_t x, int16_t y) {
     object_.m_gridPos = GridPos(x, y);
     object_.m_position[0] = x * 60.0f;
@@ -319,7 +319,7 @@ TEST_F(DisplayLightTest, ALightReachesTheSectorsOfItsBoxAndNoFullOne) {
   // A sector already holding three lights takes no more.
   object_.RemoveDisplayLights();
   const int16_t middle = map_->GetSectorIndex(GridPos(13, 13));
-  SceneObject* full = map_->GetSector(middle)->m_sceneObject;
+  SceneObject* full = cMapSector::At(map_, middle)->m_sceneObject;
   for (int i = 0; i < 3; ++i) full->add_light()->init(3);
   display_.m_lights[0].radius = 90.0f;
   PlaceAt(15, 15);

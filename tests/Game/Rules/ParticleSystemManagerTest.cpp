@@ -196,7 +196,7 @@ TEST_F(ParticleSystemManagerTest, AnEffectPlaysInTheSceneOfTheSectorUnderItHeldT
   ASSERT_TRUE(map->Initialize(35, 25));
   map->SetupMapSectors();
   for (int16_t i = 0; i < cMapSystem::kMaxSectors; ++i)
-    if (cMapSector* sector = map->GetSector(i)) {
+    if (cMapSector* sector = cMapSector::At(map, i)) {
       scenes.emplace_back(new SceneObject());
       sector->m_sceneObject = scenes.back().get();
     }
@@ -213,13 +213,13 @@ TEST_F(ParticleSystemManagerTest, AnEffectPlaysInTheSceneOfTheSectorUnderItHeldT
     const ParticleEffect* e = ParticleSystemManager::GetParticleEffect(id);
     ASSERT_NE(e, nullptr);
     ASSERT_NE(e->emitter.proxy, nullptr);
-    const cMapSector* sector = map->GetSector(map->GetSectorIndex(GridPos(k.cellX, k.cellY)));
+    const cMapSector* sector = cMapSector::At(map, map->GetSectorIndex(GridPos(k.cellX, k.cellY)));
     ASSERT_NE(sector, nullptr);
     EXPECT_EQ(e->emitter.proxy->scene_object, sector->m_sceneObject) << k.x << ", " << k.y;
   }
   ParticleEffectList::clear();
   for (int16_t i = 0; i < cMapSystem::kMaxSectors; ++i)
-    if (cMapSector* sector = map->GetSector(i)) sector->m_sceneObject = nullptr;
+    if (cMapSector* sector = cMapSector::At(map, i)) sector->m_sceneObject = nullptr;
   cMapSystem::DestroyInstance();
   cTerrainSystem::DestroyInstance();
   cUtility::DestroyInstance();

@@ -246,7 +246,7 @@ TEST_F(MissileHitTest, AFlyLightRisesAndFadesOverItsCurveInTheSectorsItReachesTh
   cMapSystem* map = cMapSystem::GetInstance();
   std::vector<std::unique_ptr<SceneObject>> scenes;
   for (int16_t i = 0; i < map->m_sectorCount; ++i)
-    if (cMapSector* sector = map->GetSector(i))
+    if (cMapSector* sector = cMapSector::At(map, i))
       if (!sector->m_sceneObject) {
         scenes.emplace_back(new SceneObject());
         sector->m_sceneObject = scenes.back().get();
@@ -278,7 +278,7 @@ TEST_F(MissileHitTest, AFlyLightRisesAndFadesOverItsCurveInTheSectorsItReachesTh
   EXPECT_EQ(lit->light_count(), 0) << "the light is taken out of the sector";
   cMissileInstanceManager::DestroyInstance();
   for (int16_t i = 0; i < map->m_sectorCount; ++i)
-    if (cMapSector* sector = map->GetSector(i))
+    if (cMapSector* sector = cMapSector::At(map, i))
       for (const std::unique_ptr<SceneObject>& scene : scenes)
         if (sector->m_sceneObject == scene.get()) sector->m_sceneObject = nullptr;
 }

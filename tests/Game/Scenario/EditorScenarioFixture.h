@@ -21,6 +21,7 @@
 #include "Game/Map/cMapSector.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Map/cEnvironmentSettings.h"
+#include "Game/Objects/cScenarioObjects.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/cEditorSide.h"
 #include "Game/Scenario/cScenarioFile.h"
@@ -105,7 +106,7 @@ protected:
   static void DryMap() {
     cMapSystem* map = cMapSystem::GetInstance();
     for (int16_t i = 0; i < map->m_sectorCount; ++i)
-      if (cMapSector* sector = map->GetSector(i)) sector->m_waterLevel = 0;
+      if (cMapSector* sector = cMapSector::At(map, i)) sector->m_waterLevel = 0;
   }
 
   static cEditorScenarioData* Data() { return cEditorScenarioData::GetInstance(); }
@@ -184,11 +185,11 @@ protected:
     data->m_ageFixed = 1;
     data->m_resourceSetupFixed = 1;
     for (int32_t i = 0; i < cEditorScenarioData::kPreviewPixels; ++i) data->m_previewPixels[i] = 0xFF000000u | i;
-    cBuildingInstance* town = data->AddCity(kFenTown, 8, GridPos(10, 10));
+    cBuildingInstance* town = cScenarioObjects(*data).AddCity(kFenTown, 8, GridPos(10, 10));
     ASSERT_NE(town, nullptr);
-    ASSERT_NE(data->AddVillage(kFenVillage, 8, GridPos(30, 12)), nullptr);
-    ASSERT_NE(data->AddSite(kFarm, 8, town->m_id, GridPos(14, 14)), nullptr);
-    ASSERT_NE(data->AddDemonStone(kStone, 8, GridPos(30, 30)), nullptr);
+    ASSERT_NE(cScenarioObjects(*data).AddVillage(kFenVillage, 8, GridPos(30, 12)), nullptr);
+    ASSERT_NE(cScenarioObjects(*data).AddSite(kFarm, 8, town->m_id, GridPos(14, 14)), nullptr);
+    ASSERT_NE(cScenarioObjects(*data).AddDemonStone(kStone, 8, GridPos(30, 30)), nullptr);
   }
 
   // That scenario written to "Vale.qsc" on ground above the water every loaded map's sectors

@@ -47,7 +47,7 @@ TEST_F(BuildingSetupTest, ACityAlignedToADemonSlotBecomesThatRealmsLair) {
   city.m_aligned = 1;
   city.m_alignedSide = 2;
   city.m_siteCount = 3;
-  Data()->SetupGameBuildings();
+  cScenarioObjects(*Data()).SetupGameBuildings();
   const auto* lair = dynamic_cast<const cBuildingInstance*>(Table()->GetObject(5));
   ASSERT_NE(lair, nullptr);
   EXPECT_EQ(lair->m_kind, BK_LAIR);
@@ -62,7 +62,7 @@ TEST_F(BuildingSetupTest, ACityAlignedToADemonSlotBecomesThatRealmsLair) {
   const int16_t first = lair->m_typeId;
   ClearBuildings();
   cDice::GetInstance()->Seed(1234);
-  Data()->SetupGameBuildings();
+  cScenarioObjects(*Data()).SetupGameBuildings();
   EXPECT_EQ(TypeOf(5), first);
 }
 
@@ -78,7 +78,7 @@ TEST_F(BuildingSetupTest, TwoMachinesWithTheSameSeedBuildTheSameTowns) {
     ClearBuildings();
     cDice::GetInstance()->Seed(seed);
     Data()->m_villageAgeCursor = 0;
-    Data()->SetupGameBuildings();
+    cScenarioObjects(*Data()).SetupGameBuildings();
     std::vector<int16_t> types;
     for (InstanceId id = 10; id < 26; ++id) types.push_back(TypeOf(id));
     return types;
@@ -93,7 +93,7 @@ TEST_F(BuildingSetupTest, VillagesFollowTheAgeRules) {
   Game()->m_age = 2;
   for (int16_t i = 0; i < 4; ++i)
     Add<cVillageOptions>(static_cast<int16_t>(6 + 10 * i), 6, static_cast<int16_t>(30 + i));
-  Data()->SetupGameBuildings();
+  cScenarioObjects(*Data()).SetupGameBuildings();
   EXPECT_EQ(TypeOf(30), kFenVillage);
   EXPECT_EQ(TypeOf(31), kClVillage);
   EXPECT_EQ(TypeOf(32), kFenVillage);
@@ -111,7 +111,7 @@ TEST_F(BuildingSetupTest, VillagesFollowTheAgeRules) {
     cDice::GetInstance()->Seed(s.seed);
     const int32_t roll = cDice::GetInstance()->RollDie(10);
     cDice::GetInstance()->Seed(s.seed);
-    Data()->SetupGameBuildings();
+    cScenarioObjects(*Data()).SetupGameBuildings();
     EXPECT_EQ(TypeOf(40), roll >= 3 ? kFenVillage : kClVillage) << roll;
   }
 
@@ -119,7 +119,7 @@ TEST_F(BuildingSetupTest, VillagesFollowTheAgeRules) {
   ClearBuildings();
   Data()->m_buildingOptions.clear();
   Add<cVillageOptions>(6, 30, 41).m_typeId = kCamp;
-  Data()->SetupGameBuildings();
+  cScenarioObjects(*Data()).SetupGameBuildings();
   EXPECT_EQ(TypeOf(41), kCamp);
 }
 
@@ -132,7 +132,7 @@ TEST_F(BuildingSetupTest, StartCitiesComeFromCandidatesThenFromOwners) {
     city->m_startCandidate = 1;
   }
   Add<cVillageOptions>(30, 30, 52, 1).m_typeId = kFenVillage;
-  Data()->SetupGameBuildings();
+  cScenarioObjects(*Data()).SetupGameBuildings();
   const int32_t start = Game()->GetGameSide(0)->m_startCity;
   EXPECT_TRUE(start == 50 || start == 51) << start;
   ASSERT_NE(Table()->GetObject(start), nullptr);
@@ -178,7 +178,7 @@ TEST_F(BuildingSetupTest, RecordsThatMakeNoBuilding) {
         break;
       }
     }
-    Data()->SetupGameBuildings();
+    cScenarioObjects(*Data()).SetupGameBuildings();
     EXPECT_NE(Table()->GetObject(60), nullptr);
     EXPECT_EQ(Table()->GetObject(61), nullptr);
   }
@@ -191,7 +191,7 @@ TEST_F(BuildingSetupTest, RecordsThatMakeNoBuilding) {
   cSiteOptions& site = Add<cSiteOptions>(12, 14, 62);
   site.m_typeId = kMine;
   site.m_parentId = 60;
-  Data()->SetupGameBuildings();
+  cScenarioObjects(*Data()).SetupGameBuildings();
   EXPECT_EQ(KindOf(61), BK_STRATEGIC_POINT);
   EXPECT_EQ(KindOf(62), BK_SITE);
 }
@@ -210,7 +210,7 @@ TEST_F(BuildingSetupTest, TheEditorMakesEachRecordAsStored) {
   own.m_parentId = 70;
   cVillageOptions& renumbered = Add<cVillageOptions>(30, 30, 70);  // its id is taken
   renumbered.m_typeId = kFenVillage;
-  Data()->SetupEditorBuildings();
+  cScenarioObjects(*Data()).SetupEditorBuildings();
   EXPECT_EQ(TypeOf(70), kFenTown);
   EXPECT_EQ(Table()->GetObject(70)->m_side, 2);
   EXPECT_EQ(foreign.m_instanceId, cBuildingOptions::kParentMissing) << "its parent belongs to another side";

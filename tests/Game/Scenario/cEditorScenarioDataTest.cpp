@@ -171,47 +171,47 @@ TEST_F(EditorScenarioDataTest, OwnersOfMissingOrUnfitSidesAreReset) {
 
 TEST_F(EditorScenarioDataTest, PlacingThenRemovingLeavesTheRecordsAsBefore) {
   cEditorScenarioData* data = Data();
-  ASSERT_NE(data->AddVillage(kFenVillage, 8, GridPos(30, 30)), nullptr);
+  ASSERT_NE(cScenarioObjects(*data).AddVillage(kFenVillage, 8, GridPos(30, 30)), nullptr);
   const Bytes before = StoredOptions();
   data->m_placementHeading = 1.5f;
-  cBuildingInstance* town = data->AddCity(kFenTown, 8, GridPos(10, 10));
+  cBuildingInstance* town = cScenarioObjects(*data).AddCity(kFenTown, 8, GridPos(10, 10));
   ASSERT_TRUE(town);
-  EXPECT_NE(data->AddArmy(kSpearman, 0, GridPos(20, 20)), nullptr) << "an army stands on its cell";
+  EXPECT_NE(cScenarioObjects(*data).AddArmy(kSpearman, 0, GridPos(20, 20)), nullptr) << "an army stands on its cell";
   EXPECT_EQ(town->m_side, 8) << "the editor's buildings are neutral";
   EXPECT_EQ(town->m_editorIndex, 1);
   EXPECT_FLOAT_EQ(data->m_buildingOptions[1]->m_heading, 1.5f);
   EXPECT_EQ(data->m_buildingOptions[1]->m_instanceId, town->m_id);
   EXPECT_NE(StoredOptions(), before);
   const InstanceId townId = town->m_id;
-  data->RemoveBuilding(townId);
+  cScenarioObjects(*data).RemoveBuilding(townId);
   EXPECT_EQ(StoredOptions(), before);
   EXPECT_EQ(Table()->GetObject(townId), nullptr);
 }
 
 TEST_F(EditorScenarioDataTest, RemovingTheFirstOfThreeRenumbersTheOthers) {
   cEditorScenarioData* data = Data();
-  cBuildingInstance* a = data->AddCity(kFenTown, 8, GridPos(8, 8));
-  cBuildingInstance* b = data->AddVillage(kFenVillage, 8, GridPos(24, 8));
-  cBuildingInstance* c = data->AddLair(kTwLair, 8, GridPos(8, 30));
+  cBuildingInstance* a = cScenarioObjects(*data).AddCity(kFenTown, 8, GridPos(8, 8));
+  cBuildingInstance* b = cScenarioObjects(*data).AddVillage(kFenVillage, 8, GridPos(24, 8));
+  cBuildingInstance* c = cScenarioObjects(*data).AddLair(kTwLair, 8, GridPos(8, 30));
   ASSERT_TRUE(a && b && c);
-  data->RemoveBuilding(a->m_id);
+  cScenarioObjects(*data).RemoveBuilding(a->m_id);
   ASSERT_EQ(data->m_buildingOptions.size(), 2u);
   EXPECT_EQ(b->m_editorIndex, 0);
   EXPECT_EQ(c->m_editorIndex, 1);
   EXPECT_EQ(data->m_buildingOptions[0]->m_kind, cBuildingOptions::kVillage);
-  data->RemoveBuilding(b->m_id + 1000);
+  cScenarioObjects(*data).RemoveBuilding(b->m_id + 1000);
   EXPECT_EQ(data->m_buildingOptions.size(), 2u) << "an id no record names only deletes the object";
-  data->RemoveBuilding(-1);
+  cScenarioObjects(*data).RemoveBuilding(-1);
   EXPECT_EQ(data->m_buildingOptions.size(), 2u) << "no record's mark is taken for an id";
 }
 
 TEST_F(EditorScenarioDataTest, SitesTakeTheirParentsSideAndFailuresLeaveNothing) {
   cEditorScenarioData* data = Data();
-  cBuildingInstance* town = data->AddCity(kFenTown, 8, GridPos(10, 10));
+  cBuildingInstance* town = cScenarioObjects(*data).AddCity(kFenTown, 8, GridPos(10, 10));
   ASSERT_NE(town, nullptr);
   town->ChangeSide(2, -1, 1);
   for (int16_t& limit : town->m_values.maxBuildings) limit = 2;
-  cBuildingInstance* farm = data->AddSite(kFarm, 8, town->m_id, GridPos(15, 15));
+  cBuildingInstance* farm = cScenarioObjects(*data).AddSite(kFarm, 8, town->m_id, GridPos(15, 15));
   ASSERT_NE(farm, nullptr);
   EXPECT_EQ(farm->m_side, 2);
   EXPECT_EQ(data->m_buildingOptions[1]->m_owner, 2);
@@ -220,9 +220,9 @@ TEST_F(EditorScenarioDataTest, SitesTakeTheirParentsSideAndFailuresLeaveNothing)
 
   const Bytes before = StoredOptions();
   const int32_t buildings = CountObjects(KIND_BUILDING);
-  EXPECT_EQ(data->AddCity(kFenTown, 8, GridPos(200, 200)), nullptr) << "off the map";
-  EXPECT_EQ(data->AddCity(kTwLair, 8, GridPos(30, 30)), nullptr) << "a lair type is no city";
-  EXPECT_EQ(data->AddArmy(kSpearman, 0, GridPos(200, 200)), nullptr);
+  EXPECT_EQ(cScenarioObjects(*data).AddCity(kFenTown, 8, GridPos(200, 200)), nullptr) << "off the map";
+  EXPECT_EQ(cScenarioObjects(*data).AddCity(kTwLair, 8, GridPos(30, 30)), nullptr) << "a lair type is no city";
+  EXPECT_EQ(cScenarioObjects(*data).AddArmy(kSpearman, 0, GridPos(200, 200)), nullptr);
   EXPECT_EQ(StoredOptions(), before);
   EXPECT_EQ(CountObjects(KIND_BUILDING), buildings);
   EXPECT_EQ(CountObjects(KIND_ARMY), 0);
@@ -231,28 +231,28 @@ TEST_F(EditorScenarioDataTest, SitesTakeTheirParentsSideAndFailuresLeaveNothing)
 TEST_F(EditorScenarioDataTest, ABuildingWhoseIdTheRecordCannotNameIsNotPlaced) {
   // The record keeps the id in 16 bits: a building beyond them could never be found again.
   Table()->m_rollingCursor = cEditorScenarioData::kMaxRecordedId + 1;
-  EXPECT_EQ(Data()->AddCity(kFenTown, 8, GridPos(10, 10)), nullptr);
+  EXPECT_EQ(cScenarioObjects(*Data()).AddCity(kFenTown, 8, GridPos(10, 10)), nullptr);
   EXPECT_TRUE(Data()->m_buildingOptions.empty());
   EXPECT_EQ(CountObjects(KIND_BUILDING), 0);
 }
 
 TEST_F(EditorScenarioDataTest, TheBuildingsListStopsAtARecordNoBuildingCanRead) {
   cEditorScenarioData* data = Data();
-  ASSERT_NE(data->AddCity(kFenTown, 8, GridPos(10, 10)), nullptr);
+  ASSERT_NE(cScenarioObjects(*data).AddCity(kFenTown, 8, GridPos(10, 10)), nullptr);
   cMemoryFile stream;
   Empty(stream);
-  ASSERT_EQ(data->SaveBuildings(stream, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
+  ASSERT_EQ(cScenarioObjects(*data).SaveBuildings(stream, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
   Bytes stored = Contents(stream);
   for (InstanceId id = 0; id <= Table()->m_highestId; ++id) Table()->DeleteObject(id);
   cMemoryFile good;
   Fill(good, stored);
-  ASSERT_EQ(data->LoadBuildings(good, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
+  ASSERT_EQ(cScenarioObjects(*data).LoadBuildings(good, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
   EXPECT_EQ(CountObjects(KIND_BUILDING), 1);
   for (InstanceId id = 0; id <= Table()->m_highestId; ++id) Table()->DeleteObject(id);
   stored[4] = BK_MERCAMP;  // the kind after the id: no building reads a camp's record here
   cMemoryFile bad;
   Fill(bad, stored);
-  EXPECT_EQ(data->LoadBuildings(bad, ScenarioAt(cScenarioFile::kVersion)), kStoredBadValue);
+  EXPECT_EQ(cScenarioObjects(*data).LoadBuildings(bad, ScenarioAt(cScenarioFile::kVersion)), kStoredBadValue);
   EXPECT_EQ(CountObjects(KIND_BUILDING), 0);
 }
 
@@ -266,18 +266,18 @@ TEST_F(EditorScenarioDataTest, TheArmiesSectionKeepsTheFirstOfAnIdAndFlagsWhatCa
   army->m_gridPos = GridPos(10, 10);
   cMemoryFile stream;
   Empty(stream);
-  ASSERT_EQ(data->SaveArmies(stream, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
+  ASSERT_EQ(cScenarioObjects(*data).SaveArmies(stream, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
   Bytes one = Contents(stream);
   // The same army twice, then the boss class: the second copy is read and dropped.
   Bytes twice(one.begin(), one.end() - 4);
   twice.insert(twice.end(), one.begin(), one.end());
   Table()->DeleteObject(40);
   // A city has taken the army's cell since.
-  ASSERT_NE(data->AddCity(kFenTown, 8, GridPos(10, 10)), nullptr);
+  ASSERT_NE(cScenarioObjects(*data).AddCity(kFenTown, 8, GridPos(10, 10)), nullptr);
 
   cMemoryFile in;
   Fill(in, twice);
-  ASSERT_EQ(data->LoadArmies(in, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
+  ASSERT_EQ(cScenarioObjects(*data).LoadArmies(in, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
   EXPECT_EQ(in.Seek(0, 1), static_cast<int32_t>(twice.size())) << "the duplicate was consumed";
   EXPECT_EQ(CountObjects(KIND_ARMY), 1);
   const cMapObjectActiveInstance* loaded = Table()->GetObject(40);
@@ -299,7 +299,7 @@ TEST_F(EditorScenarioDataTest, TheBossClassIsRemovedOutsideTheBossKillGame) {
   boss->m_gridPos = GridPos(3, 4);
   cMemoryFile stream;
   Empty(stream);
-  ASSERT_EQ(data->SaveArmies(stream, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
+  ASSERT_EQ(cScenarioObjects(*data).SaveArmies(stream, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
   const Bytes stored = Contents(stream);
   const struct {
     uint8_t victory;
@@ -311,7 +311,7 @@ TEST_F(EditorScenarioDataTest, TheBossClassIsRemovedOutsideTheBossKillGame) {
     data->m_victoryType = c.victory;
     cMemoryFile in;
     Fill(in, stored);
-    ASSERT_EQ(data->LoadArmies(in, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
+    ASSERT_EQ(cScenarioObjects(*data).LoadArmies(in, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
     const cMapObjectActiveInstance* loaded = Table()->GetObject(41);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->m_remove, c.removed);
@@ -326,14 +326,14 @@ TEST_F(EditorScenarioDataTest, ADamagedArmiesSectionTakesBackItsArmies) {
   Army(51, 1);
   cMemoryFile stream;
   Empty(stream);
-  ASSERT_EQ(data->SaveArmies(stream, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
+  ASSERT_EQ(cScenarioObjects(*data).SaveArmies(stream, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
   const Bytes stored = Contents(stream);
   Table()->DeleteAllArmies();
   for (size_t keep : {size_t(2), size_t(6), stored.size() / 2, stored.size() - 2}) {
     SCOPED_TRACE(keep);
     cMemoryFile in;
     Fill(in, Bytes(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(keep)));
-    EXPECT_NE(data->LoadArmies(in, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
+    EXPECT_NE(cScenarioObjects(*data).LoadArmies(in, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
     EXPECT_EQ(CountObjects(KIND_ARMY), 0);
   }
 }
@@ -342,8 +342,8 @@ TEST_F(EditorScenarioDataTest, ADamagedArmiesSectionTakesBackItsArmies) {
 // saved again: the armies section, the buildings list and the object table's own section.
 TEST_F(EditorScenarioDataTest, TheObjectListsRoundTrip) {
   cEditorScenarioData* data = Data();
-  ASSERT_NE(data->AddCity(kFenTown, 8, GridPos(10, 10)), nullptr);
-  ASSERT_NE(data->AddVillage(kFenVillage, 8, GridPos(30, 30)), nullptr);
+  ASSERT_NE(cScenarioObjects(*data).AddCity(kFenTown, 8, GridPos(10, 10)), nullptr);
+  ASSERT_NE(cScenarioObjects(*data).AddVillage(kFenVillage, 8, GridPos(30, 30)), nullptr);
   Army(50, 0)->m_gridPos = GridPos(3, 4);
   Army(51, 1)->m_gridPos = GridPos(5, 6);
   const auto clear = [](int32_t kind) {
@@ -361,10 +361,12 @@ TEST_F(EditorScenarioDataTest, TheObjectListsRoundTrip) {
     int16_t (*load)(cFile&, const StoredContext&);
     StoredContext at;
   } lists[] = {
-      {"armies", [](cFile& f, const StoredContext& at) { return Data()->SaveArmies(f, at); }, KIND_ARMY,
-       [](cFile& f, const StoredContext& at) { return Data()->LoadArmies(f, at); }, scenario},
-      {"buildings", [](cFile& f, const StoredContext& at) { return Data()->SaveBuildings(f, at); }, KIND_BUILDING,
-       [](cFile& f, const StoredContext& at) { return Data()->LoadBuildings(f, at); }, scenario},
+      {"armies", [](cFile& f, const StoredContext& at) { return cScenarioObjects(*Data()).SaveArmies(f, at); },
+       KIND_ARMY, [](cFile& f, const StoredContext& at) { return cScenarioObjects(*Data()).LoadArmies(f, at); },
+       scenario},
+      {"buildings", [](cFile& f, const StoredContext& at) { return cScenarioObjects(*Data()).SaveBuildings(f, at); },
+       KIND_BUILDING, [](cFile& f, const StoredContext& at) { return cScenarioObjects(*Data()).LoadBuildings(f, at); },
+       scenario},
       {"object table", [](cFile& f, const StoredContext& at) { return Table()->Save(f, at); }, KIND_BUILDING,
        [](cFile& f, const StoredContext& at) { return Table()->Load(f, at); }, saved},
   };

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "tests/Game/Scenario/EditorScenarioFixture.h"
+#include "Game/Objects/cScenarioObjects.h"
 #include "Game/Scenario/LevelScenarioName.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Objects/LevelObjects.h"
@@ -77,7 +78,7 @@ TEST_F(ScenarioFileTest, AScenarioWrittenAndReadBackGivesItsSectionsInOrder) {
   EXPECT_EQ(CountObjects(KIND_BUILDING), 0) << "the loader makes the buildings after the sections";
 
   DryMap();
-  Data()->SetupEditorBuildings();
+  cScenarioObjects(*Data()).SetupEditorBuildings();
   EXPECT_EQ(CountObjects(KIND_BUILDING), 4);
   ASSERT_EQ(cScenarioFile::SaveScenario("Again.qsc"), kStoredOk);
   const Bytes again = Body("Again.qsc");
@@ -275,7 +276,7 @@ TEST_F(ScenarioFileTest, AnUndoSnapshotRestoresTheEditorsScenario) {
   const Bytes options = StoredOptions();
   const InstanceId town = Data()->m_buildingOptions[0]->m_instanceId;
 
-  Data()->RemoveBuilding(town);
+  cScenarioObjects(*Data()).RemoveBuilding(town);
   cMapSystem::GetInstance()->GetGrid(5, 5)->m_height = 900;
 
   snapshot.Seek(0, 0);

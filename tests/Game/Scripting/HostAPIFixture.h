@@ -65,7 +65,7 @@ protected:
   static void Stand(cMapObjectActiveInstance* object, int x, int y) {
     object->m_gridPos = GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y));
     cMapSystem* map = cMapSystem::GetInstance();
-    map->GetSector(map->GetSectorIndex(object->m_gridPos))->m_objects.push_back(object->m_id);
+    cMapSector::At(map, map->GetSectorIndex(object->m_gridPos))->m_objects.push_back(object->m_id);
   }
   static cMapObjectActiveInstance* Army(InstanceId id, int16_t side, int x, int y) {
     cArmyInstance* army = Table()->CreateBlankArmy(id);

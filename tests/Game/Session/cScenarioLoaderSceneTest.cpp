@@ -271,7 +271,7 @@ bool GroundAtCentre(float* x, float* y) {
   const cMapSystem* map = cMapSystem::GetInstance();
   float best = 2.0f;
   for (int16_t i = 0; i < map->m_sectorCount; ++i) {
-    const cMapSector* sector = map->GetSector(i);
+    const cMapSector* sector = cMapSector::At(map, i);
     float t = 0;
     D3DVECTOR p;
     if (sector && sector->IntersectSegment(&t, line, &p) && t < best) {

@@ -21,6 +21,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
+#include "Game/Objects/cScenarioObjects.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cScenarioFile.h"
@@ -63,8 +64,9 @@ bool WriteGroundScenario(const char* path) {
     data->GetSide(0)->m_race = cSide::kMortal;
     data->GetSide(1)->m_race = cSide::kDemon;
     data->GetSide(1)->m_civilisation = 1;
-    ok = data->AddCity(kFenTown, 8, GridPos(8, 8)) != nullptr &&
-         data->AddLair(kDrLair, 8, GridPos(24, 24)) != nullptr && cScenarioFile::SaveScenario(path) == kStoredOk;
+    ok = cScenarioObjects(*data).AddCity(kFenTown, 8, GridPos(8, 8)) != nullptr &&
+         cScenarioObjects(*data).AddLair(kDrLair, 8, GridPos(24, 24)) != nullptr &&
+         cScenarioFile::SaveScenario(path) == kStoredOk;
   }
   cEditorScenarioData::DestroyInstance();
   cActiveObjectInstanceManager::DestroyInstance();
@@ -130,7 +132,7 @@ protected:
     std::set<TextureBase*> out;
     const cMapSystem* map = cMapSystem::GetInstance();
     for (int16_t i = 0; i < cMapSystem::kMaxSectors; ++i) {
-      const cMapSector* sector = map->GetSector(i);
+      const cMapSector* sector = cMapSector::At(map, i);
       const Plane* plane = sector ? sector->GetPlane() : nullptr;
       if (!plane) continue;
       for (int32_t m = 0; m < plane->material_count; ++m)

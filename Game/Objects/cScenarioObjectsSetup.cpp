@@ -11,7 +11,7 @@
 #include "Game/GameData/cVillage.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Scenario/cEditorScenarioData.h"
+#include "Game/Objects/cScenarioObjects.h"
 #include "Game/Scenario/cGameScenarioData.h"
 
 namespace {
@@ -101,7 +101,7 @@ void RefreshSideModifications(cBuildingInstance* building) {
 
 }  // namespace
 
-cBuildingInstance* cEditorScenarioData::MakeBuilding(int32_t kind, int16_t type, int16_t side, InstanceId id) {
+cBuildingInstance* cScenarioObjects::MakeBuilding(int32_t kind, int16_t type, int16_t side, InstanceId id) {
   if (type == -1) return nullptr;
   cActiveObjectInstanceManager* table = Table();
   switch (kind) {
@@ -116,15 +116,15 @@ cBuildingInstance* cEditorScenarioData::MakeBuilding(int32_t kind, int16_t type,
   }
 }
 
-bool cEditorScenarioData::PlaceBuilding(int32_t index) {
-  if (index < 0 || static_cast<size_t>(index) >= m_buildingOptions.size()) return false;
-  const cBuildingOptions& record = *m_buildingOptions[static_cast<size_t>(index)];
+bool cScenarioObjects::PlaceBuilding(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= m_data.m_buildingOptions.size()) return false;
+  const cBuildingOptions& record = *m_data.m_buildingOptions[static_cast<size_t>(index)];
   return PlaceRecordBuilding(index, dynamic_cast<cBuildingInstance*>(Table()->GetObject(record.m_instanceId)));
 }
 
-bool cEditorScenarioData::PlaceRecordBuilding(int32_t index, cBuildingInstance* building) {
+bool cScenarioObjects::PlaceRecordBuilding(int32_t index, cBuildingInstance* building) {
   if (!building) return false;
-  cBuildingOptions& record = *m_buildingOptions[static_cast<size_t>(index)];
+  cBuildingOptions& record = *m_data.m_buildingOptions[static_cast<size_t>(index)];
   building->m_heading = record.m_heading;
   if (building->m_actor) building->m_actor->set_heading(record.m_heading);
   if (!building->PlaceAt(record.m_position.x, record.m_position.y)) {
@@ -136,21 +136,21 @@ bool cEditorScenarioData::PlaceRecordBuilding(int32_t index, cBuildingInstance* 
   return true;
 }
 
-int16_t cEditorScenarioData::StartAge() const {
+int16_t cScenarioObjects::StartAge() const {
   const int16_t ages = AgeCount();
   const int16_t age = Game()->m_age;
   return age == ages ? static_cast<int16_t>(Roll(ages) - 1) : age;
 }
 
-void cEditorScenarioData::FinishGameBuilding(int32_t index, cBuildingInstance* building) {
-  cBuildingOptions& record = *m_buildingOptions[static_cast<size_t>(index)];
+void cScenarioObjects::FinishGameBuilding(int32_t index, cBuildingInstance* building) {
+  cBuildingOptions& record = *m_data.m_buildingOptions[static_cast<size_t>(index)];
   Record(record, building);
   NeutralWithoutSide(building);
   record.CopyEventScripts(&building->m_scripts);
   PlaceRecordBuilding(index, building);
 }
 
-void cEditorScenarioData::SetupGameCity(int32_t index, cCityOptions& record) {
+void cScenarioObjects::SetupGameCity(int32_t index, cCityOptions& record) {
   const int16_t startAge = StartAge();
   int32_t kind = cBuildingOptions::kCity;
   int16_t type = -1;
@@ -179,7 +179,7 @@ void cEditorScenarioData::SetupGameCity(int32_t index, cCityOptions& record) {
   FinishGameBuilding(index, building);
 }
 
-void cEditorScenarioData::SetupGameLair(int32_t index, cLairOptions& record) {
+void cScenarioObjects::SetupGameLair(int32_t index, cLairOptions& record) {
   int32_t kind = cBuildingOptions::kLair;
   int16_t type = -1;
   int16_t owner = record.m_owner;
@@ -187,7 +187,7 @@ void cEditorScenarioData::SetupGameLair(int32_t index, cLairOptions& record) {
     const cGameSide* side = Game()->GetGameSide(record.m_alignedSide);
     if (!side) {
       type = record.m_typeId;
-      owner = kNeutralSide;
+      owner = cScenarioData::kNeutralSide;
     } else if (side->m_race == cSide::kDemon) {
       type = Draw(LairTypesOfRealm(side->m_civilisation));
     } else {
@@ -205,7 +205,7 @@ void cEditorScenarioData::SetupGameLair(int32_t index, cLairOptions& record) {
   FinishGameBuilding(index, building);
 }
 
-void cEditorScenarioData::SetupGameVillage(int32_t index, cVillageOptions& record) {
+void cScenarioObjects::SetupGameVillage(int32_t index, cVillageOptions& record) {
   const int16_t startAge = StartAge();
   const int16_t ages = AgeCount();
   int16_t type = -1;
@@ -214,8 +214,8 @@ void cEditorScenarioData::SetupGameVillage(int32_t index, cVillageOptions& recor
     type = record.m_typeId;
   } else if (Game()->m_age == ages) {
     // A random-age game cycles its villages through the ages.
-    type = Draw(VillageTypesOfAge(m_villageAgeCursor));
-    if (++m_villageAgeCursor >= ages) m_villageAgeCursor = 0;
+    type = Draw(VillageTypesOfAge(m_data.m_villageAgeCursor));
+    if (++m_data.m_villageAgeCursor >= ages) m_data.m_villageAgeCursor = 0;
   } else {
     const Candidates previous = VillageTypesOfAge(startAge - 1);
     const Candidates current = VillageTypesOfAge(startAge);
@@ -237,7 +237,17 @@ void cEditorScenarioData::SetupGameVillage(int32_t index, cVillageOptions& recor
   if (building) FinishGameBuilding(index, building);
 }
 
-void cEditorScenarioData::SetupGameSite(int32_t index, cSiteOptions& record) {
+void cScenarioObjects::FinishAttachedBuilding(int32_t index, cBuildingInstance* parent, cBuildingInstance* building) {
+  cBuildingOptions& record = *m_data.m_buildingOptions[static_cast<size_t>(index)];
+  Record(record, building);
+  parent->AttachBuilding(building->m_id);
+  NeutralWithoutSide(building);
+  RefreshSideModifications(building);
+  record.CopyEventScripts(&building->m_scripts);
+  PlaceRecordBuilding(index, building);
+}
+
+void cScenarioObjects::SetupGameSite(int32_t index, cSiteOptions& record) {
   cBuildingInstance* parent = dynamic_cast<cBuildingInstance*>(Table()->GetObject(record.m_parentId));
   if (!parent) return;
   const cBuilding* parentType = parent->GetBuildingType();
@@ -246,33 +256,21 @@ void cEditorScenarioData::SetupGameSite(int32_t index, cSiteOptions& record) {
   // The parent's type names the site type of each of the nine categories.
   const int16_t type = parentType->GetAiBuildingId(siteType->m_own.siteType);
   cBuildingInstance* site = MakeBuilding(cBuildingOptions::kSite, type, record.m_owner, record.m_instanceId);
-  if (!site) return;
-  Record(record, site);
-  parent->AttachBuilding(site->m_id);
-  NeutralWithoutSide(site);
-  RefreshSideModifications(site);
-  record.CopyEventScripts(&site->m_scripts);
-  PlaceRecordBuilding(index, site);
+  if (site) FinishAttachedBuilding(index, parent, site);
 }
 
-void cEditorScenarioData::SetupGamePortal(int32_t index, cPortalOptions& record) {
+void cScenarioObjects::SetupGamePortal(int32_t index, cPortalOptions& record) {
   cBuildingInstance* parent = dynamic_cast<cBuildingInstance*>(Table()->GetObject(record.m_parentId));
   if (!parent || parent->GetRace() == cSide::kMortal) return;
   cBuildingInstance* portal =
       MakeBuilding(cBuildingOptions::kPortal, record.m_typeId, record.m_owner, record.m_instanceId);
-  if (!portal) return;
-  Record(record, portal);
-  parent->AttachBuilding(portal->m_id);
-  NeutralWithoutSide(portal);
-  RefreshSideModifications(portal);
-  record.CopyEventScripts(&portal->m_scripts);
-  PlaceRecordBuilding(index, portal);
+  if (portal) FinishAttachedBuilding(index, parent, portal);
 }
 
-void cEditorScenarioData::SetupGameBuildings() {
+void cScenarioObjects::SetupGameBuildings() {
   const auto pass = [this](int32_t kind, auto&& handle) {
-    for (size_t i = 0; i < m_buildingOptions.size(); ++i)
-      if (m_buildingOptions[i]->m_kind == kind) handle(static_cast<int32_t>(i), *m_buildingOptions[i]);
+    for (size_t i = 0; i < m_data.m_buildingOptions.size(); ++i)
+      if (m_data.m_buildingOptions[i]->m_kind == kind) handle(static_cast<int32_t>(i), *m_data.m_buildingOptions[i]);
   };
   pass(cBuildingOptions::kCity, [this](int32_t i, cBuildingOptions& r) {
     if (auto* city = dynamic_cast<cCityOptions*>(&r)) SetupGameCity(i, *city);
@@ -299,26 +297,23 @@ void cEditorScenarioData::SetupGameBuildings() {
   };
   pass(cBuildingOptions::kDemonStone, plain);
   const uint8_t victory = Game()->m_victoryType;
-  if (victory == kKingOfTheHill || victory == kDomination) pass(cBuildingOptions::kStrategicPoint, plain);
+  if (victory == cScenarioData::kKingOfTheHill || victory == cScenarioData::kDomination)
+    pass(cBuildingOptions::kStrategicPoint, plain);
 }
 
-void cEditorScenarioData::AssignStartCities() {
+void cScenarioObjects::AssignStartCities() {
   cGameScenarioData* game = Game();
-  for (int16_t i = 0; i < kSideSlots; ++i) {
+  for (int16_t i = 0; i < cScenarioData::kSideSlots; ++i) {
     cGameSide* side = game->GetGameSide(i);
     if (!side) continue;
     const int32_t kind = side->m_race == cSide::kDemon    ? cBuildingOptions::kLair
                          : side->m_race == cSide::kMortal ? cBuildingOptions::kCity
                                                           : -1;
     std::vector<const cBuildingOptions*> aligned, owned;
-    for (const auto& record : m_buildingOptions) {
+    for (const auto& record : m_data.m_buildingOptions) {
       if (record->m_kind != kind) continue;
-      uint8_t alignedSide = cBuildingOptions::kNoSide, candidate = 0;
-      if (const auto* c = dynamic_cast<const cCityOptions*>(record.get()))
-        alignedSide = c->m_alignedSide, candidate = c->m_startCandidate;
-      else if (const auto* l = dynamic_cast<const cLairOptions*>(record.get()))
-        alignedSide = l->m_alignedSide, candidate = l->m_startCandidate;
-      if (alignedSide == i && candidate) aligned.push_back(record.get());
+      const auto* s = dynamic_cast<const cStartOptions*>(record.get());
+      if (s && s->m_alignedSide == i && s->m_startCandidate) aligned.push_back(record.get());
       if (record->m_owner == i) owned.push_back(record.get());
     }
     const std::vector<const cBuildingOptions*>& candidates = aligned.empty() ? owned : aligned;
@@ -333,7 +328,7 @@ void cEditorScenarioData::AssignStartCities() {
       side->m_startCity = start->m_id;
       continue;
     }
-    for (const auto& record : m_buildingOptions)
+    for (const auto& record : m_data.m_buildingOptions)
       if (record->m_owner == i) {
         side->m_startCity = record->m_instanceId;
         break;
@@ -341,13 +336,13 @@ void cEditorScenarioData::AssignStartCities() {
   }
 }
 
-void cEditorScenarioData::SetupEditorBuildings() {
+void cScenarioObjects::SetupEditorBuildings() {
   cActiveObjectInstanceManager* table = Table();
   for (int32_t kind :
        {cBuildingOptions::kCity, cBuildingOptions::kLair, cBuildingOptions::kVillage, cBuildingOptions::kSite,
         cBuildingOptions::kPortal, cBuildingOptions::kDemonStone, cBuildingOptions::kStrategicPoint}) {
-    for (size_t i = 0; i < m_buildingOptions.size(); ++i) {
-      cBuildingOptions& record = *m_buildingOptions[i];
+    for (size_t i = 0; i < m_data.m_buildingOptions.size(); ++i) {
+      cBuildingOptions& record = *m_data.m_buildingOptions[i];
       if (record.m_kind != kind || record.m_instanceId < 0) continue;
       int32_t parentId = -1;
       if (const auto* site = dynamic_cast<const cSiteOptions*>(&record)) parentId = site->m_parentId;
@@ -371,8 +366,8 @@ void cEditorScenarioData::SetupEditorBuildings() {
     }
   }
   // Records whose own id could not be had get a new one; sites and portals stay without.
-  for (size_t i = 0; i < m_buildingOptions.size(); ++i) {
-    cBuildingOptions& record = *m_buildingOptions[i];
+  for (size_t i = 0; i < m_data.m_buildingOptions.size(); ++i) {
+    cBuildingOptions& record = *m_data.m_buildingOptions[i];
     const int32_t kind = record.m_kind;
     if (record.m_instanceId != cBuildingOptions::kNoBuilding || kind == cBuildingOptions::kSite ||
         kind == cBuildingOptions::kPortal)
@@ -380,7 +375,7 @@ void cEditorScenarioData::SetupEditorBuildings() {
     cBuildingInstance* building = MakeBuilding(kind, record.GetTypeId(), record.m_owner, kNoInstance);
     if (!building) continue;
     // An id beyond the record's field could not be found again from the record.
-    if (building->m_id > kMaxRecordedId) {
+    if (building->m_id > cEditorScenarioData::kMaxRecordedId) {
       table->DeleteObject(building->m_id);
       continue;
     }
