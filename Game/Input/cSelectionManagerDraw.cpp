@@ -244,7 +244,7 @@ RingVertex cSelectionManager::MakeRingVertex(int32_t i, int32_t j, const float c
     z = map->GetGridHeight(cell.x, cell.y) + 10.0f;
     const int16_t index = map->GetSectorIndex(cell);
     if (const cMapSectorData* data = map->GetSectorData(index)) {
-      const cMapSector* sector = map->GetSector(index);
+      const cMapSector* sector = cMapSector::At(map, index);
       const int16_t water =
           sector && sector->m_waterSurface ? sector->m_waterSurface->GetHeightAt(cell) : data->m_waterLevel;
       z = std::max(z, std::trunc(water + 20.0f));

@@ -180,7 +180,7 @@ TEST_F(AIBuildingPlannersTest, TheChoiceTakesTheBestThatFitsAndNeedsAFreeSite) {
   // Flooded land has no site: every candidate is used up and nothing is queued.
   ClearQueue();
   for (int16_t i = 0; i < cMapSystem::GetInstance()->m_sectorCount; ++i)
-    if (cMapSector* sector = cMapSystem::GetInstance()->GetSector(i)) sector->m_waterLevel = 1000;
+    if (cMapSectorData* sector = cMapSystem::GetInstance()->GetSectorData(i)) sector->m_waterLevel = 1000;
   list = {{open->m_id, kFarm, 1, GridPos()}, {open->m_id, kTemple, 1, GridPos()}};
   EXPECT_FALSE(Queue().ChooseAttachment(list));
   EXPECT_TRUE(list.empty());

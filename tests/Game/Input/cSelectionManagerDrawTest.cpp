@@ -214,7 +214,7 @@ TEST_F(SelectionDrawTest, RingsFloatAboveWaterThatIsHigherThanTheGround) {
   const RingVertex dry = cSelectionManager::MakeRingVertex(10, 10, centre, 50.0f, 0.0f, 1.0f, 0);
   EXPECT_FLOAT_EQ(dry.z, 110.0f);
   cMapSystem* map = cMapSystem::GetInstance();
-  map->GetSector(map->GetSectorIndex(GridPos(10, 10)))->m_waterLevel = 150;
+  map->GetSectorData(map->GetSectorIndex(GridPos(10, 10)))->m_waterLevel = 150;
   const RingVertex wet = cSelectionManager::MakeRingVertex(10, 10, centre, 50.0f, 0.0f, 1.0f, 0);
   EXPECT_FLOAT_EQ(wet.z, 170.0f);
 }
