@@ -10,6 +10,7 @@
 #include "Game/AI/SideManager.h"
 #include "Game/AI/UnitAIOrderings.h"
 #include "Game/AI/cUnitDuelMatrix.h"
+#include "Game/AI/cUnitTargetOrder.h"
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cAttackOrder.h"
@@ -390,7 +391,7 @@ TEST_F(UnitAITest, EveryOrderingIsAStrictWeakOrdering) {
   check("threat", ThreatOrder(*viewer));
   check("friend", FriendOrder(*viewer));
   check("guard", GuardThreatOrder(*viewer, guarded->m_id));
-  check("computer", ComputerThreatOrder(*viewer));
+  check("computer", cUnitTargetOrder(viewer->m_id, Table(), viewer->m_gridPos, 6));
   std::vector<InstanceId> sorted = ids;
   std::sort(sorted.begin(), sorted.end(), GuardThreatOrder(*viewer, guarded->m_id));
   EXPECT_EQ(sorted.front(), raider->m_id) << "the one attacking the guarded object first";
