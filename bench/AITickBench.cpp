@@ -193,7 +193,7 @@ void BM_AIPlanningPass(benchmark::State& state) {
 }
 BENCHMARK(BM_AIPlanningPass)->Unit(benchmark::kMicrosecond);
 
-// The military manager's work, on Twin Fords with eight sides of 250 armies: 0, the update of
+// The military manager's work, on Twin Fords with 2,000 armies of eight sides: 0, the update of
 // a side whose 800 armies stand in 20 taskforces of 40 at home in one town; 1, the threat scan
 // around a taskforce's leader among the 2,000 armies; 2, the computer players' target order
 // sorting 100 candidates. The counter gives the allocations per iteration once warm.
@@ -210,6 +210,13 @@ void BM_AIMilitary(benchmark::State& state) {
     state.SkipWithError("Twin Fords has too little room");
     return;
   }
+  // Side 0 takes over armies of the others until it has the 800 its taskforces hold.
+  int own = 0;
+  for (InstanceId id = 0; id <= table->m_highestId; ++id)
+    if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(table->GetObject(id))) {
+      if (army->m_side != 0 && own < 800 && id % 2 == 1) army->ChangeSide(0, army->m_side, 0);
+      own += army->m_side == 0;
+    }
   SideManager::CreateAIPlayers();
   cAIPlayer* player = SideManager::GetAIPlayer(0);
   cAIMilitaryManager& military = player->m_military;
@@ -243,8 +250,9 @@ void BM_AIMilitary(benchmark::State& state) {
       case 0: military.UpdateTaskforces(); break;
       case 1: threat += forces[0]->GetThreatNearLeader(nullptr); break;
       default:
-        sorted.clear();
-        for (int32_t i = 0; i < candidates.size(); ++i) sorted.push_back(candidates[i]);
+        // Refilled in place: clearing would free the block.
+        sorted.resize(candidates.size());
+        for (int32_t i = 0; i < candidates.size(); ++i) sorted[i] = candidates[i];
         order.Sort(sorted);
         break;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AIPlayerFixture.h"
+#include "StrictWeakOrder.h"
 #include "Game/AI/cAIMilitaryManager.h"
 #include "Game/AI/cAITaskforce.h"
 #include "Game/AI/cUnitTargetOrder.h"
@@ -54,6 +55,15 @@ protected:
     int n = 0;
     for (int16_t i = 0; i < army->m_orders.GetCount(); ++i) n += army->m_orders.At(i)->m_type == type;
     return n;
+  }
+  // Every member's first order is of the type, aimed at the target.
+  static void ExpectFirstOrders(const cAITaskforce& force, int32_t type, InstanceId target) {
+    for (int32_t i = 0; i < force.GetUnitCount(); ++i) {
+      const cOrder* first = force.GetMember(i)->m_orders.Front();
+      ASSERT_NE(first, nullptr) << "member " << i;
+      EXPECT_EQ(first->m_type, type);
+      EXPECT_EQ(first->GetTargetId(), target);
+    }
   }
   // Every army of the side names a taskforce that lists it, and every member names its taskforce.
   void ExpectIdsAgree() {
@@ -172,12 +182,7 @@ TEST_F(TaskforceTest, AnAttackBeingBeatenGoesHomeToGarrison) {
   EXPECT_EQ(diablo, -1);
   force->CheckRetreat();
   EXPECT_EQ(force->m_fallingBack, 1);
-  for (int i = 0; i < 2; ++i) {
-    const cOrder* first = force->GetMember(i)->m_orders.Front();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->m_type, ORDER_GARRISON);
-    EXPECT_EQ(first->GetTargetId(), town->m_id);
-  }
+  ExpectFirstOrders(*force, ORDER_GARRISON, town->m_id);
 }
 
 TEST_F(TaskforceTest, AHurtCommanderTakesCoverWhileAPlainMemberNearItsLeaderFightsOn) {
@@ -231,12 +236,7 @@ TEST_F(TaskforceTest, ALaunchedForceAttacksItsTargetAndAForceAtHomeGarrisons) {
   force->m_targetId = enemy->m_id;
   force->Launch();
   EXPECT_EQ(force->m_attacking, 1);
-  for (int i = 0; i < 3; ++i) {
-    const cOrder* first = force->GetMember(i)->m_orders.Front();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->m_type, ORDER_ATTACK);
-    EXPECT_EQ(first->GetTargetId(), enemy->m_id);
-  }
+  ExpectFirstOrders(*force, ORDER_ATTACK, enemy->m_id);
   // At home, an attack force garrisons the members given other work and leaves the idle ones;
   // a defence force garrisons both.
   cAITaskforce* idle = Force(AI_TASKFORCE_ATTACK, town->m_id, 2, 12, 14);
@@ -470,15 +470,7 @@ TEST_F(TargetOrderTest, SortingRandomSetsKeepsAStrictWeakOrderAndDropsMissingIds
   ids.push_back(Town(50, 50, 2)->m_id);
   ids.push_back(90000);  // names nothing
   const cUnitTargetOrder order(-1, Table(), GridPos(10, 10), 10);
-  for (int32_t a : ids)
-    for (int32_t b : ids) {
-      if (order(a, b)) EXPECT_FALSE(order(b, a));
-      for (int32_t c : ids) {
-        if (order(a, b) && order(b, c)) EXPECT_TRUE(order(a, c));
-        const bool ab = !order(a, b) && !order(b, a), bc = !order(b, c) && !order(c, b);
-        if (ab && bc) EXPECT_TRUE(!order(a, c) && !order(c, a));
-      }
-    }
+  ExpectStrictWeakOrder(ids, order);
   order.Sort(ids);
   ASSERT_EQ(ids.size(), 25);
   for (int32_t i = 1; i < ids.size(); ++i) EXPECT_FALSE(order(ids[i], ids[i - 1]));

@@ -7,6 +7,7 @@
 
 #include "../Armies/ArmyFixture.h"
 #include "../StoredRoundTrip.h"
+#include "StrictWeakOrder.h"
 #include "Game/AI/SideManager.h"
 #include "Game/AI/UnitAIOrderings.h"
 #include "Game/AI/cUnitDuelMatrix.h"
@@ -376,17 +377,7 @@ TEST_F(UnitAITest, EveryOrderingIsAStrictWeakOrdering) {
 
   auto check = [&](const char* name, auto order) {
     SCOPED_TRACE(name);
-    for (InstanceId a : ids) {
-      EXPECT_FALSE(order(a, a));
-      for (InstanceId b : ids) {
-        if (order(a, b)) EXPECT_FALSE(order(b, a));
-        for (InstanceId c : ids) {
-          if (order(a, b) && order(b, c)) EXPECT_TRUE(order(a, c));
-          const bool abTie = !order(a, b) && !order(b, a), bcTie = !order(b, c) && !order(c, b);
-          if (abTie && bcTie) EXPECT_TRUE(!order(a, c) && !order(c, a));
-        }
-      }
-    }
+    ExpectStrictWeakOrder(ids, order);
   };
   check("threat", ThreatOrder(*viewer));
   check("friend", FriendOrder(*viewer));
