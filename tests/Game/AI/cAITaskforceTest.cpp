@@ -374,6 +374,20 @@ TEST_F(TaskforceTest, ASuicideRunNeedsMoreThanItsSizeAndTwoInThePoolAndOnlyInACa
   }
 }
 
+TEST_F(TaskforceTest, ASideWithoutABaseSendsNoSuicideRunButWaitsAWholeDelayAgain) {
+  Town(45, 45, 0);
+  Force(AI_TASKFORCE_ATTACK, -1, 9, 20, 30);
+  const int32_t size = Military().GetTableSize();
+  ai->m_startTime = 0;
+  AIPlanInputs in;
+  in.now = 320001;
+  in.campaign = true;
+  Military().Update(in);
+  EXPECT_EQ(ai->m_startTime, in.now);
+  EXPECT_EQ(Military().GetTableSize(), size) << "no run without a home to leave from";
+  EXPECT_EQ(Military().CountAttackPoolUnits(), 9);
+}
+
 TEST_F(TaskforceTest, KingOfTheHillWantsAPointForceForEverySixHundredPointsBehind) {
   Town(10, 10);
   for (int i = 0; i < 2; ++i) {
