@@ -10,6 +10,8 @@
 #include "Game/AI/cAIMilitaryManager.h"
 #include "Game/AI/cAITaskforce.h"
 #include "Game/AI/cUnitTargetOrder.h"
+#include "Game/Armies/cCommanderList.h"
+#include "Game/Armies/cMoraleManager.h"
 #include "Game/Armies/cOrder.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
@@ -141,11 +143,14 @@ TEST_F(TaskforceTest, ACommanderLeadsFromTheFrontAndRolesAreCountedOnceEach) {
   cArmyInstance* hero = PlacedArmy(kSide, 40, 40);
   hero->m_stats.m_flags |= UF_HERO;
   hero->m_stats.m_class = 0x1000;  // a healer
+  // The town gives the side room for one commander.
+  cCommanderList* commanders = cMoraleManager::GetList(kSide);
+  ASSERT_NE(commanders, nullptr);
+  commanders->RecountLimit();
   ASSERT_TRUE(hero->SetTaskforce(force->m_id));
-  if (force->m_leaderId != -1) {
-    EXPECT_EQ(force->m_leaderId, hero->m_id);
-    EXPECT_EQ(force->GetFirstUnit(), hero);
-  }
+  EXPECT_EQ(force->m_leaderId, hero->m_id);
+  EXPECT_EQ(force->GetFirstUnit(), hero) << "the leader goes first";
+  EXPECT_TRUE(commanders->Contains(hero));
   EXPECT_EQ(force->CountSupportRole(1), 1);
   hero->SetTaskforce(-1);
   EXPECT_EQ(force->CountSupportRole(1), 0);
