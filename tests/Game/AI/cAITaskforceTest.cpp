@@ -33,6 +33,8 @@ protected:
   void TearDown() override {
     SideManager::DestroyInstance();
     cVictoryConditions::DestroyInstance();
+    // The sides' commander lists outlive a level otherwise: no test may find another's commanders.
+    cMoraleManager::DestroyInstance();
     ArmyFixture::TearDown();
   }
   cAIMilitaryManager& Military() { return ai->m_military; }
@@ -203,6 +205,35 @@ TEST_F(TaskforceTest, AHurtCommanderTakesCoverWhileAPlainMemberNearItsLeaderFigh
   EXPECT_FALSE(force->OnMemberDamaged(plain, -1, 5.0f));
   EXPECT_EQ(plain->m_orders.GetCount(), 0);
   EXPECT_TRUE(ai->OnUnitDamaged(commander, -1, 5.0f)) << "the computer player passes the hit on";
+
+  // A straggler far from its leader is called back to guard it.
+  cArmyInstance* straggler = PlacedArmy(kSide, 40, 10);
+  ASSERT_TRUE(straggler->SetTaskforce(force->m_id));
+  straggler->m_stats.m_life = 100.0f;
+  EXPECT_FALSE(force->OnMemberDamaged(straggler, -1, 5.0f));
+  EXPECT_EQ(OrdersOf(straggler, ORDER_GUARD), 1);
+  // A hit from a diablo sends even a plain member to cover when it leaves it under 40.
+  cArmyInstance* diablo = PlacedArmy(2, 45, 45);
+  diablo->m_stats.m_class = CLASS_DIABLO;
+  plain->m_stats.m_life = 39.0f;
+  EXPECT_TRUE(force->OnMemberDamaged(plain, diablo->m_id, 5.0f));
+  EXPECT_EQ(OrdersOf(plain, ORDER_GARRISON), 1);
+}
+
+TEST_F(TaskforceTest, ADefenderChasingFarFromHomeIsCalledBackAndTheRestGarrisonOnlyOnceNoneFights) {
+  cCityInstance* town = Town(10, 10);
+  cCityInstance* enemy = Town(50, 50, 2);
+  cAITaskforce* force = Force(AI_TASKFORCE_DEFENCE, town->m_id, 2, 55, 40);
+  cArmyInstance* chaser = force->GetMember(0);
+  cArmyInstance* idle = force->GetMember(1);
+  chaser->QueueAttackOrder(enemy->m_id, 1, false, true);
+  ASSERT_EQ(OrdersOf(chaser, ORDER_ATTACK), 1);
+  Military().UpdateTaskforces();
+  ASSERT_NE(chaser->m_orders.Front(), nullptr);
+  EXPECT_EQ(chaser->m_orders.Front()->m_type, ORDER_MOVE) << "the chase is dropped for the way home";
+  EXPECT_EQ(OrdersOf(idle, ORDER_GARRISON), 0) << "not ready while one attacks";
+  Military().UpdateTaskforces();
+  EXPECT_EQ(OrdersOf(idle, ORDER_GARRISON), 1);
 }
 
 TEST_F(TaskforceTest, AForceIsBadlyHurtBelowSeventyPercentOfItsLife) {
