@@ -341,23 +341,18 @@ TEST_F(TaskforceTest, ANewUnitJoinsTheFirstRequestItsPurchaseAllows) {
 // --- the manager's timers and plans ----------------------------------------------------------
 
 TEST_F(TaskforceTest, TheFirstDefenceCheckAndTheFirstPlanComeAfterTheirIntervals) {
-  AIPlanInputs in;
-  in.now = 10000;
-  Military().Update(in);
-  EXPECT_EQ(Military().m_lastDefenceCheck, 10500);
-  EXPECT_EQ(Military().m_lastAttackCheck, 10000);
-  in.now = 10000 + 2605;
-  Military().Update(in);
-  EXPECT_EQ(Military().m_lastAttackCheck, 10000);
-  in.now = 10000 + 2606;
-  Military().Update(in);
-  EXPECT_EQ(Military().m_lastAttackCheck, in.now);
-  in.now = 10500 + 4520;
-  Military().Update(in);
-  EXPECT_EQ(Military().m_lastDefenceCheck, 10500);
-  in.now = 10500 + 4521;
-  Military().Update(in);
-  EXPECT_EQ(Military().m_lastDefenceCheck, in.now);
+  // The first update at 10000 starts the timers: the plan counts from 10000, the check from 10500.
+  struct Step {
+    int32_t now, lastPlan, lastCheck;
+  };
+  for (const Step& step : {Step{10000, 10000, 10500}, Step{12605, 10000, 10500}, Step{12606, 12606, 10500},
+                           Step{15020, 12606, 10500}, Step{15021, 12606, 15021}}) {
+    AIPlanInputs in;
+    in.now = step.now;
+    Military().Update(in);
+    EXPECT_EQ(Military().m_lastAttackCheck, step.lastPlan) << "at " << step.now;
+    EXPECT_EQ(Military().m_lastDefenceCheck, step.lastCheck) << "at " << step.now;
+  }
 }
 
 TEST_F(TaskforceTest, AThreatenedBaseWithoutDefenceOrWithAFullOneEndsTheUpdateBeforeThePlans) {
