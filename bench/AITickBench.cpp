@@ -15,6 +15,8 @@
 #include "AllocationCounter.h"
 #include "Game/AI/SideManager.h"
 #include "Game/AI/cAIPlayer.h"
+#include "Game/AI/cAITaskforce.h"
+#include "Game/AI/cUnitTargetOrder.h"
 #include "Game/Armies/PathTables.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Map/cMapSystem.h"
@@ -42,8 +44,8 @@ std::vector<GridPos> OpenBeaconCells() {
   return cells;
 }
 
-// Each side's armies on passable cells of its own eighth of the map's beacons.
-int PlaceArmies() {
+// `perSide` armies of each side on passable cells of its own eighth of the map's beacons.
+int PlaceArmies(int perSide = kArmiesPerSide) {
   const cMapSystem* map = cMapSystem::GetInstance();
   const std::vector<GridPos> cells = OpenBeaconCells();
   if (cells.empty() || !map) return 0;
@@ -52,7 +54,7 @@ int PlaceArmies() {
   const size_t share = cells.size() / kSides;
   int placed = 0;
   for (int16_t side = 0; side < kSides && share > 0; ++side)
-    for (int n = 0, tries = 0; n < kArmiesPerSide && tries < 20000; ++tries) {
+    for (int n = 0, tries = 0; n < perSide && tries < 20000; ++tries) {
       cArmyInstance* army = table->CreateArmy(1, side);
       if (!army) return placed;
       if (!army->PlaceAtCell(cells[side * share + random() % share], 1)) {
@@ -190,5 +192,84 @@ void BM_AIPlanningPass(benchmark::State& state) {
   SideManager::DestroyInstance();
 }
 BENCHMARK(BM_AIPlanningPass)->Unit(benchmark::kMicrosecond);
+
+// The military manager's work, on Twin Fords with 2,000 armies of eight sides: 0, the update of
+// a side whose 800 armies stand in 20 taskforces of 40 at home in one town; 1, the threat scan
+// around a taskforce's leader among the 2,000 armies; 2, the computer players' target order
+// sorting 100 candidates. The counter gives the allocations per iteration once warm.
+void BM_AIMilitary(benchmark::State& state) {
+  bench::TwinFordsGame game;
+  if (!StartSides(state, game, [](cGameSide& record) { record.m_controller = cSide::kComputer; })) return;
+  const int armies = PlaceArmies(250);
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  const std::vector<GridPos> cells = OpenBeaconCells();
+  cCityInstance* town = table->CreateCity(2020, 0, 1);
+  bool placed = false;
+  for (size_t i = 0; town && i < cells.size() && !placed; i += 7) placed = town->PlaceAt(cells[i].x, cells[i].y);
+  if (!placed || armies < 1600) {
+    state.SkipWithError("Twin Fords has too little room");
+    return;
+  }
+  // Side 0 takes over armies of the others until it has the 800 its taskforces hold.
+  int own = 0;
+  for (InstanceId id = 0; id <= table->m_highestId; ++id)
+    if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(table->GetObject(id))) {
+      if (army->m_side != 0 && own < 800 && id % 2 == 1) army->ChangeSide(0, army->m_side, 0);
+      own += army->m_side == 0;
+    }
+  SideManager::CreateAIPlayers();
+  cAIPlayer* player = SideManager::GetAIPlayer(0);
+  cAIMilitaryManager& military = player->m_military;
+  std::vector<cAITaskforce*> forces;
+  for (int i = 0; i < 20; ++i) {
+    forces.push_back(
+        military.GetTaskforce(military.CreateTaskforce(i % 2 ? AI_TASKFORCE_ATTACK : AI_TASKFORCE_DEFENCE)));
+    forces.back()->SetHome(town->m_id);
+  }
+  VectorDynArray<int32_t> candidates(100), sorted(100);
+  int joined = 0;
+  for (InstanceId id = 0; id <= table->m_highestId; ++id) {
+    cArmyInstance* army = dynamic_cast<cArmyInstance*>(table->GetObject(id));
+    if (!army) continue;
+    if (army->m_side == 0 && joined < 800 && army->SetTaskforce(forces[joined / 40]->m_id)) ++joined;
+    if (army->m_side != 0 && candidates.size() < 100) candidates.push_back(id);
+  }
+  // Half the other sides' armies attack the town, so the scan has work to weigh.
+  for (InstanceId id = 0; id <= table->m_highestId; id += 2)
+    if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(table->GetObject(id)))
+      if (army->m_side != 0) {
+        army->QueueAttackOrder(town->m_id, 1, false, true);
+        army->SetActionRaw(ActionState{town->m_id, town->m_gridPos, ACTION_ATTACK, 0});
+      }
+  const cArmyInstance* leader = forces[0]->GetFirstUnit();
+  const cUnitTargetOrder order(-1, table, leader ? leader->m_gridPos : GridPos(0, 0), 10);
+  cGameTimer::GetInstance()->m_total = 100000;
+  float threat = 0.0f;
+  auto step = [&] {
+    switch (state.range(0)) {
+      case 0: military.UpdateTaskforces(); break;
+      case 1: threat += forces[0]->GetThreatNearLeader(nullptr); break;
+      default:
+        // Refilled in place: clearing would free the block.
+        sorted.resize(candidates.size());
+        for (int32_t i = 0; i < candidates.size(); ++i) sorted[i] = candidates[i];
+        order.Sort(sorted);
+        break;
+    }
+  };
+  for (int i = 0; i < 3; ++i) step();
+  uint64_t allocations = 0, steps = 0;
+  for (auto _ : state) {
+    const uint64_t before = bench::Allocations();
+    step();
+    allocations += bench::Allocations() - before;
+    ++steps;
+  }
+  benchmark::DoNotOptimize(threat);
+  state.counters["members"] = joined;
+  state.counters["allocs_per_step"] = steps ? static_cast<double>(allocations) / static_cast<double>(steps) : 0.0;
+  SideManager::DestroyInstance();
+}
+BENCHMARK(BM_AIMilitary)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 #include "Framework/Services/cDice.h"
+#include "Game/AI/cAIMilitaryManager.h"
 #include "Game/AI/cAIPlayer.h"
 #include "Game/AI/cAITaskforce.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -102,6 +104,12 @@ std::string Number(double value) {
   return text;
 }
 
+std::string Formatted(const cResourceAmounts& amounts) {
+  std::ostringstream text;
+  FormatResourceAmounts(text, amounts);
+  return text.str();
+}
+
 void DebugLog(const std::string& line) {
   if (cObjectSettings::Get().GetAiDebugLevel() > 0) StartupLogLine("%s\n", line.c_str());
 }
@@ -137,7 +145,7 @@ cAITaskforce* EnsureSlotTaskforce(cAIPlayer& player, int32_t baseId, AITaskforce
   if (cAITaskforce* taskforce = player.m_military.GetTaskforce(slot.taskforceId)) return taskforce;
   slot.taskforceId = player.m_military.CreateTaskforce(slot.Kind());
   cAITaskforce* taskforce = player.m_military.GetTaskforce(slot.taskforceId);
-  if (taskforce) taskforce->SetBase(baseId);
+  if (taskforce) taskforce->SetHome(baseId);
   return taskforce;
 }
 
@@ -149,19 +157,6 @@ int32_t PickRankingEntry(const UnitRanking& ranking, float draw, bool atLeast) {
     ++i;
   }
   return i;
-}
-
-std::string PrintResourceAmounts(const cResourceAmounts& amounts) {
-  static const char* const kNames[] = {"Food:", "Gold:", "Rep:", "Blood:", "Souls:", "Stone:"};
-  std::string text = "{";
-  bool first = true;
-  for (int r = 0; r < cResourceAmounts::COUNT; ++r) {
-    if (!(amounts.m_amount[r] > 0.0f)) continue;
-    if (!first) text += " ";
-    text += kNames[r] + Number(amounts.m_amount[r]);
-    first = false;
-  }
-  return text + "}";
 }
 
 std::string SlotBuildingLine(int32_t index, int32_t baseId, int32_t typeId, float share, int32_t units) {
@@ -181,7 +176,7 @@ std::string SlotWantedLine(int32_t index, int32_t baseId, int32_t typeId, float 
   else
     line += std::string(" wanted to build ") + TypeName(typeId) + " with value " + Number(share);
   return line + " (currently taskforce has " + std::to_string(units) + " units) " +
-         "but couldnt afford it (current taskforce money pool " + PrintResourceAmounts(pool) + ")";
+         "but couldnt afford it (current taskforce money pool " + Formatted(pool) + ")";
 }
 
 void RunSlotBuildingStep(cAIPlayer& player, int32_t baseId, AITaskforceSlot& slot) {

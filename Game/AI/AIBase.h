@@ -73,6 +73,3 @@ void ThinkDiplomaticTaskforce(cAIPlayer& player, int32_t baseId, AITaskforceSlot
 std::string SlotBuildingLine(int32_t index, int32_t baseId, int32_t typeId, float share, int32_t units);
 std::string SlotWantedLine(int32_t index, int32_t baseId, int32_t typeId, float share, int32_t units,
                            const cResourceAmounts& pool);
-
-// "{Food:10 Gold:20}": the amounts above 0, by name.
-std::string PrintResourceAmounts(const cResourceAmounts& amounts);

@@ -84,6 +84,11 @@ cAIPlayer* SideManager::GetAIPlayer(int side) {
   return manager->m_players[side].get();
 }
 
+cAIPlayer* SideManager::PeekAIPlayer(int side) {
+  const SideManager* manager = Singleton<SideManager>::Peek();
+  return manager && side >= 0 && side < kVisionSides ? manager->m_players[side].get() : nullptr;
+}
+
 void SideManager::Tick() {
   SideManager* manager = Singleton<SideManager>::Peek();
   if (!manager || !cGameMode::Get().IsHost()) return;

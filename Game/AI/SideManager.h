@@ -34,6 +34,9 @@ public:
   // The side's computer player; null unless the side is 0..7, the running game has a record
   // of it and the computer plays it.
   static cAIPlayer* GetAIPlayer(int side);
+  // The side's computer player while one exists, whatever the scenario: an army leaving its
+  // taskforce as the level is torn down still reaches it.
+  static cAIPlayer* PeekAIPlayer(int side);
 
   // Runs every computer player's think step, in side order, where the game's logic runs (the
   // host, or a game without joined players); a joined client runs none.

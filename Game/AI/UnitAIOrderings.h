@@ -46,13 +46,3 @@ struct GuardThreatOrder {
   InstanceId m_guardedId;
   GridPos m_guardedCell;
 };
-
-// The computer players' preference of targets.
-struct ComputerThreatOrder {
-  ComputerThreatOrder(cMapObjectActiveInstance& viewer);
-  bool operator()(InstanceId a, InstanceId b) const;
-
-  InstanceId m_viewerId;
-  GridPos m_viewerCell;
-  int32_t m_attackRange;
-};

@@ -176,7 +176,7 @@ void cAIPlayer::OnUnitProduced(cArmyInstance* army) {
 bool cAIPlayer::OnUnitDamaged(cArmyInstance* army, int32_t attackerId, float amount) {
   if (!army) return false;
   cAITaskforce* taskforce = m_military.GetTaskforce(army->GetTaskforceId());
-  return taskforce && taskforce->OnUnitDamaged(army, attackerId, amount);
+  return taskforce && taskforce->OnMemberDamaged(army, attackerId, amount);
 }
 
 void cAIPlayer::CountStoneDrainer(int16_t side, cMapObjectActiveInstance* object, bool gained) {

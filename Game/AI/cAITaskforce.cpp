@@ -1,18 +1,626 @@
 #include "Game/AI/cAITaskforce.h"
 
-// Not built yet: the computer players' taskforces; every target is kept
+#include <algorithm>
+#include <cmath>
+
+#include "Game/AI/AIQueries.h"
+#include "Game/AI/SideManager.h"
+#include "Game/AI/cAIMilitaryManager.h"
+#include "Game/AI/cAIPlayer.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Armies/cCommanderList.h"
+#include "Game/Armies/cMoraleManager.h"
+#include "Game/Armies/cOrder.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cMapObjectActive.h"
+#include "Game/GameData/cObjectTypeStats.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cDemonStoneInstance.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameTimer.h"
+
+namespace {
+
+constexpr int32_t kFarFromHome = 2500;       // 50 cells, squared
+constexpr int32_t kThreatBox = 22;           // cells around the leader
+constexpr int32_t kRegroupTime = 8000;       // ms
+constexpr int32_t kDiplomatReach = 35 * 35;  // squared cells
+constexpr int32_t kAmbassadorType = 611;
+
+cMapObjectActiveInstance* Object(InstanceId id) {
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  return table && id >= 0 ? table->GetObject(id) : nullptr;
+}
+
+cBuildingInstance* BuildingOf(InstanceId id) { return dynamic_cast<cBuildingInstance*>(Object(id)); }
+
+int32_t Now() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+
+int32_t Distance2(GridPos a, GridPos b) { return GetGridDistanceSquared(&a, &b); }
+
+bool IsBase(const cBuildingInstance& building) {
+  return building.m_kind == BK_LAIR || building.m_kind == BK_CITY || building.m_kind == BK_VILLAGE;
+}
+
+const cOrder* FirstOrder(const cArmyInstance& army) { return army.m_orders.Front(); }
+
+bool FirstOrderIs(const cArmyInstance& army, int32_t type) {
+  const cOrder* first = FirstOrder(army);
+  return first && first->m_type == type;
+}
+
+int32_t ActionOf(const cArmyInstance& army) { return army.GetAction().action; }
+
+bool IsIdle(int32_t action) { return action == ACTION_IDLE || action == ACTION_IDLE_B || action == ACTION_IDLE_C; }
+
+bool InBuilding(const cArmyInstance& army, InstanceId building) { return army.m_garrisonBuildingId == building; }
+
+// A garrison order into the building that stays until it is done.
+void Garrison(cArmyInstance& army, InstanceId building) {
+  army.QueueGarrisonOrder(building, 1, false);
+  if (cOrder* first = army.m_orders.Front())
+    if (first->m_type == ORDER_GARRISON) first->m_oneShot = 0;
+}
+
+bool GarrisonsIn(const cArmyInstance& army, InstanceId building) {
+  const cOrder* first = FirstOrder(army);
+  return first && first->m_type == ORDER_GARRISON && first->GetTargetId() == building;
+}
+
+// Drops the first order and walks to the cell.
+void DropAndMove(cArmyInstance& army, GridPos cell, bool oneShot) {
+  army.m_orders.RemoveAt(0);
+  army.SetAction(ACTION_IDLE, -1, -1, nullptr);
+  army.QueueMoveOrder(cell.x, cell.y, 1, false, oneShot);
+}
+
+bool MayCommand(const cMapObjectActiveInstance& army) {
+  const int32_t special = army.m_stats.m_class & 0xFF;
+  return special == CLASS_GOD || special == CLASS_LORD || (army.m_stats.m_flags & (UF_GREATER | UF_HERO)) != 0;
+}
+
+}  // namespace
+
+// --- groups -------------------------------------------------------------------------------
+
+void cAITaskGroup::UpdateCentre() {
+  if (m_units.empty()) {
+    m_centre = GridPos(0, 0);
+    return;
+  }
+  int64_t x = 0, y = 0;
+  for (const cArmyInstance* army : m_units) {
+    x += army->m_gridPos.x;
+    y += army->m_gridPos.y;
+  }
+  const int64_t n = static_cast<int64_t>(m_units.size());
+  m_centre = GridPos(static_cast<int16_t>(x / n), static_cast<int16_t>(y / n));
+}
+
+void cAITaskGroup::MoveTo(int16_t x, int16_t y) {
+  for (cArmyInstance* army : m_units) army->QueueMoveOrder(x, y, 0, false, true);
+}
+
+// --- life -----------------------------------------------------------------------------------
+
+cAITaskforce::cAITaskforce(cAIMilitaryManager* owner, int32_t id, int32_t kind)
+    : m_owner(owner), m_id(id), m_kind(kind) {
+  m_centre = GridPos(-1, -1);
+}
+
+cAITaskforce::~cAITaskforce() {
+  if (m_owner) m_owner->RemoveTaskforce(this);
+  // A taskforce the manager drops with members still in it (the player goes) leaves no army
+  // naming an id that a later taskforce may take.
+  for (cAITaskGroup& group : m_groups)
+    for (cArmyInstance* army : group.m_units) army->ForgetTaskforce();
+}
+
+cAIPlayer* cAITaskforce::Player() const { return m_owner ? m_owner->m_owner : nullptr; }
+
+// --- membership -----------------------------------------------------------------------------
+
+void cAITaskforce::AddMember(cArmyInstance* army) {
+  if (!army || army->GetTaskforceId() == m_id || IsMember(army)) return;
+  if (m_groups.empty()) m_groups.emplace_back();
+  m_groups[0].m_units.push_back(army);
+  CountRole(army, true);
+  if (m_leaderId == -1 && army->m_side != 8)
+    if (cCommanderList* commanders = cMoraleManager::GetList(army->m_side))
+      if (commanders->Contains(army) || commanders->Add(army)) SetLeader(army);
+}
+
+void cAITaskforce::RemoveMember(cArmyInstance* army) {
+  if (!army) return;
+  bool found = false;
+  for (cAITaskGroup& group : m_groups) {
+    auto at = std::find(group.m_units.begin(), group.m_units.end(), army);
+    if (at == group.m_units.end()) continue;
+    group.m_units.erase(at);
+    found = true;
+  }
+  // Not a member: a taskforce still waiting for its first army is not ended by it.
+  if (!found) return;
+  CountRole(army, false);
+  if (m_leaderId == army->m_id) m_leaderId = -1;
+  if (HasMembers()) {
+    if (m_attacking && static_cast<int32_t>(army->m_stats.m_life) <= 0) CheckRetreat();
+    return;
+  }
+  if (cAIPlayer* player = Player()) player->ForgetTaskforce(m_id);
+  if (m_owner) m_owner->DeleteTaskforce(m_id);
+}
+
+void cAITaskforce::SetLeader(cArmyInstance* army) {
+  if (!army || m_leaderId != -1 || m_groups.empty()) return;
+  m_leaderId = army->m_id;
+  std::vector<cArmyInstance*>& units = m_groups[0].m_units;
+  auto at = std::find(units.begin(), units.end(), army);
+  if (at != units.end()) std::rotate(units.begin(), at, at + 1);
+}
+
+void cAITaskforce::CountRole(cArmyInstance* army, bool add) {
+  const int32_t role = (army->m_stats.m_class >> 12) & 0xF;
+  if (role != 1 && role != 2) return;
+  int16_t& count = m_roleCounts[role - 1];
+  if (!add) {
+    if (count > 0) --count;
+    return;
+  }
+  if (role == 1 && army->m_stats.m_level < 2) army->Promote(0);
+  int32_t needed = 0;
+  if (army->m_type)
+    for (int32_t i = 0; i < army->m_type->m_spells.size(); ++i)
+      needed = std::max<int32_t>(needed, army->m_type->m_spells[i].requireLevel);
+  // One promotion per missing level, and no more, even when one is refused.
+  for (int32_t missing = needed - army->m_stats.m_level; missing > 0; --missing) army->Promote(0);
+  if (count < INT16_MAX) ++count;
+}
+
+int32_t cAITaskforce::GetUnitCount() const {
+  int32_t n = 0;
+  for (const cAITaskGroup& group : m_groups) n += static_cast<int32_t>(group.m_units.size());
+  return n;
+}
+
+bool cAITaskforce::IsMember(const cArmyInstance* army) const {
+  for (const cAITaskGroup& group : m_groups)
+    if (std::find(group.m_units.begin(), group.m_units.end(), army) != group.m_units.end()) return true;
+  return false;
+}
+
+cArmyInstance* cAITaskforce::GetMember(int32_t index) const {
+  if (index < 0) return nullptr;
+  for (const cAITaskGroup& group : m_groups) {
+    if (index < static_cast<int32_t>(group.m_units.size())) return group.m_units[index];
+    index -= static_cast<int32_t>(group.m_units.size());
+  }
+  return nullptr;
+}
+
+int32_t cAITaskforce::CountSupportRole(int32_t role) const {
+  return role == 1 || role == 2 ? m_roleCounts[role - 1] : 0;
+}
+
+// --- home and place ---------------------------------------------------------------------------
+
+bool cAITaskforce::SetHome(InstanceId buildingId) {
+  const cBuildingInstance* building = BuildingOf(buildingId);
+  if (!building) return false;
+  m_homeId = buildingId;
+  m_side = building->m_side;
+  return true;
+}
+
+cBuildingInstance* cAITaskforce::GetHome() const { return BuildingOf(m_homeId); }
+
+bool cAITaskforce::GetPosition(GridPos* out) const {
+  const cArmyInstance* first = GetFirstUnit();
+  if (!first || !out) return false;
+  *out = m_centre.x >= 0 && m_centre.y >= 0 ? m_centre : first->m_gridPos;
+  return out->x >= 0 && out->y >= 0;
+}
+
+void cAITaskforce::UpdateCentre() {
+  if (m_groups.empty()) {
+    m_centre = GridPos(0, 0);
+    return;
+  }
+  int32_t x = 0, y = 0;
+  for (cAITaskGroup& group : m_groups) {
+    group.UpdateCentre();
+    x += group.m_centre.x;
+    y += group.m_centre.y;
+  }
+  const int32_t n = static_cast<int32_t>(m_groups.size());
+  m_centre = GridPos(static_cast<int16_t>(x / n), static_cast<int16_t>(y / n));
+}
+
+// --- measures ---------------------------------------------------------------------------------
+
+int32_t cAITaskforce::GetStrength(float* out, bool allMembers) const {
+  const cArmyInstance* leader = GetFirstUnit();
+  if (!leader) return 0;
+  if (!allMembers && !leader->IsOnMap()) return 0;
+  int32_t sum = 0;
+  for (const cAITaskGroup& group : m_groups)
+    for (const cArmyInstance* army : group.m_units) {
+      if (!allMembers && (!army->IsOnMap() || Distance2(army->m_gridPos, leader->m_gridPos) > kNearLeader)) continue;
+      const int32_t strength = GetArmyThreat(army);
+      sum += strength;
+      if (out) *out += static_cast<float>(strength) * GetLifeRatio(army);
+    }
+  return sum;
+}
+
+float cAITaskforce::GetThreatNearLeader(InstanceId* diablo) const {
+  if (diablo) *diablo = -1;
+  const cBuildingInstance* home = GetHome();
+  if (!home) return 0.0f;
+  const cArmyInstance* leader = GetFirstUnit();
+  if (!leader) return 100.0f;
+  if (!cMapSystem::HasInstance() || !cListManager::HasInstance() || !leader->IsOnMap()) return 0.0f;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  const int32_t x0 = std::max(0, leader->m_gridPos.x - kThreatBox);
+  const int32_t x1 = std::min<int32_t>(map->m_width - 1, leader->m_gridPos.x + kThreatBox);
+  const int32_t y0 = std::max(0, leader->m_gridPos.y - kThreatBox);
+  const int32_t y1 = std::min<int32_t>(map->m_height - 1, leader->m_gridPos.y + kThreatBox);
+  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  float threat = 0.0f;
+  for (int32_t y = y0; y <= y1; ++y) {
+    cListIterator it;
+    it.Init(cListManager::LIST_ROW, 1, static_cast<int16_t>(y));
+    for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next()) {
+      if (object->m_gridPos.x < x0 || object->m_gridPos.x > x1 || !object->m_alive) continue;
+      const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(object);
+      if (!army || ActionOf(*army) == ACTION_IDLE) continue;
+      if ((army->m_stats.m_class & 0xFF) == CLASS_DIABLO && diablo) *diablo = army->m_id;
+      if (army->m_side == home->m_side || (scenario && scenario->AreAllied(army->m_side, home->m_side))) continue;
+      const cOrder* first = FirstOrder(*army);
+      if (!first || first->m_type != ORDER_ATTACK) continue;
+      const cMapObjectActiveInstance* target = Object(first->GetTargetId());
+      if (target && target->m_side == home->m_side)
+        threat += static_cast<float>(GetArmyThreat(army)) * GetLifeRatio(army);
+    }
+  }
+  return threat;
+}
+
+bool cAITaskforce::IsBadlyHurt() const {
+  double life = 0.0;
+  int64_t most = 0;
+  for (const cAITaskGroup& group : m_groups)
+    for (const cArmyInstance* army : group.m_units) {
+      life += army->m_stats.m_life;
+      most += army->m_stats.m_maxLife[0];
+    }
+  return most > 0 && life < 0.7 * static_cast<double>(most);
+}
+
+// --- the think step ---------------------------------------------------------------------------
+
+void cAITaskforce::Disband() {
+  cAIPlayer* player = Player();
+  if (!player) return;
+  player->RefreshBases();
+  // Without a base there is no slot to hand a member to: they stay together.
+  if (player->m_bases.empty()) return;
+  // Ids first: each move takes a member out of this taskforce, and the last deletes it.
+  std::vector<InstanceId> ids;
+  ids.reserve(static_cast<size_t>(GetUnitCount()));
+  for (const cAITaskGroup& group : m_groups)
+    for (const cArmyInstance* army : group.m_units) ids.push_back(army->m_id);
+  for (InstanceId id : ids)
+    if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(Object(id))) player->AssignNewArmy(army);
+}
+
+void cAITaskforce::Update() {
+  const cBuildingInstance* home = GetHome();
+  if (!home || !IsBase(*home) || home->m_side != m_side) {
+    // This taskforce may be gone after this: nothing of it is touched.
+    Disband();
+    return;
+  }
+  UpdateCentre();
+  if (m_retreatState != 0) {
+    UpdateRetreat();
+    return;
+  }
+  if (m_attacking && !m_fallingBack) {
+    Retarget();
+    KeepTogether();
+  }
+  switch (m_kind) {
+    case AI_TASKFORCE_DEMONSTONE: StepDemonstone(); break;
+    case AI_TASKFORCE_DEFENCE: StepDefence(); break;
+    case AI_TASKFORCE_ATTACK: StepAttackHome(); break;
+    case AI_TASKFORCE_DIPLOMATIC: StepDiplomatic(); break;
+    default: break;
+  }
+  if (m_fallingBack) StopFallingBack();
+  CollectChests();
+  if (m_regrouping && Now() - m_regroupStart > kRegroupTime) {
+    m_regrouping = 0;
+    m_regroupStart = 0;
+  }
+}
+
+bool cAITaskforce::ShouldFallBack(int32_t members, float own, float threat) {
+  return (members < 6 && own + 10.0f < threat) || (members < kNeverFallsBack && own + 15.0f < threat);
+}
+
+void cAITaskforce::CheckRetreat() {
+  if (m_kind != AI_TASKFORCE_ATTACK || m_suicideRun || !GetHome()) return;
+  const float threat = GetThreatNearLeader(nullptr);
+  float own = 0.0f;
+  GetStrength(&own, false);
+  if (ShouldFallBack(GetUnitCount(), own, threat)) {
+    ReturnHome();
+    m_fallingBack = 1;
+  }
+}
+
+bool cAITaskforce::OnMemberDamaged(cArmyInstance* army, InstanceId attackerId, float damage) {
+  if (!army) return false;
+  const int32_t life = static_cast<int32_t>(army->m_stats.m_life);
+  const cMapObjectActiveInstance* attacker = Object(attackerId);
+  const bool diabloHit =
+      attacker && attacker->m_activeKind == KIND_ARMY && (attacker->m_stats.m_class & 0xFF) == CLASS_DIABLO;
+  if (diabloHit || MayCommand(*army)) {
+    if (life < 40 || static_cast<float>(life) < damage + 30.0f) {
+      Garrison(*army, m_homeId);
+      return true;
+    }
+  }
+  const cArmyInstance* leader = GetFirstUnit();
+  if (life >= 160 || !leader) return false;
+  if (army == leader) {
+    CheckRetreat();
+    return false;
+  }
+  if (!leader->IsOnMap()) {
+    ReturnHome();
+    m_fallingBack = 1;
+    return true;
+  }
+  if (army->IsOnMap() && Distance2(army->m_gridPos, leader->m_gridPos) > kNearLeader)
+    army->QueueGuardOrder(leader->m_id, 1, false);
+  return false;
+}
+
+void cAITaskforce::StopFallingBack() {
+  for (const cAITaskGroup& group : m_groups)
+    for (const cArmyInstance* army : group.m_units) {
+      const cOrder* first = FirstOrder(*army);
+      if (first && (first->m_type == ORDER_ATTACK || first->m_type == ORDER_MOVE || first->m_type == ORDER_GARRISON))
+        return;
+      const int32_t action = ActionOf(*army);
+      if (action == ACTION_ATTACK || action == ACTION_MOVE) return;
+    }
+  m_fallingBack = 0;
+  m_attacking = 0;
+}
+
+void cAITaskforce::UpdateRetreat() {
+  if (m_retreatState != 1) return;
+  if (!IsBadlyHurt()) {
+    m_retreatState = 0;
+    return;
+  }
+  ReturnHome();
+}
+
+void cAITaskforce::ReturnHome() {
+  cBuildingInstance* home = GetHome();
+  if (!home) return;
+  for (cAITaskGroup& group : m_groups)
+    for (cArmyInstance* army : group.m_units) {
+      if (InBuilding(*army, m_homeId) || GarrisonsIn(*army, m_homeId)) continue;
+      // One beside a full building waits there.
+      if (home->CanGarrison(army) || !home->IsUnitAdjacent(army->m_id)) Garrison(*army, m_homeId);
+    }
+}
+
+void cAITaskforce::Launch() {
+  if (m_retreatState != 0) return;
+  const uint8_t attacking = m_attacking;
+  m_attacking = 0;
+  Retarget();
+  m_attacking = attacking ? 1 : 0;
+  if (!Object(m_targetId)) return;
+  m_attacking = 1;
+  IssueTargetOrders();
+}
+
+void cAITaskforce::IssueTargetOrders() {
+  cMapObjectActiveInstance* target = Object(m_targetId);
+  if (!target) return;
+  switch (m_kind) {
+    case AI_TASKFORCE_ATTACK:
+    case AI_TASKFORCE_DEMONSTONE:
+      for (cAITaskGroup& group : m_groups)
+        for (cArmyInstance* army : group.m_units) {
+          army->m_unitAI.m_attitude = ubsNORMAL;
+          if (!m_regrouping && !FirstOrderIs(*army, ORDER_CAST_SPELL))
+            army->QueueAttackOrder(m_targetId, 1, false, true);
+        }
+      break;
+    case AI_TASKFORCE_DIPLOMATIC: {
+      const bool building = target->m_activeKind == KIND_BUILDING;
+      for (cAITaskGroup& group : m_groups)
+        for (cArmyInstance* army : group.m_units) {
+          if (army->m_typeId == kAmbassadorType && building && !CanAffordAmbassador(target)) continue;
+          army->QueueAttackOrder(m_targetId, 1, false, false);
+        }
+      break;
+    }
+    default: MoveGroupsTo(target->m_gridPos.x, target->m_gridPos.y); break;
+  }
+}
+
+void cAITaskforce::MoveGroupsTo(int16_t x, int16_t y) {
+  for (cAITaskGroup& group : m_groups) group.MoveTo(x, y);
+}
+
+void cAITaskforce::GuardArea(uint32_t packedCell) {
+  const GridPos cell = GridPos::FromPacked(packedCell);
+  if (cell.x == -1 || cell.y == -1) return;
+  for (cAITaskGroup& group : m_groups)
+    for (cArmyInstance* army : group.m_units) {
+      if (ActionOf(*army) == ACTION_ATTACK) {
+        const cOrder* last = army->m_orders.At(static_cast<int16_t>(army->m_orders.GetCount() - 1));
+        if (!last || last->m_type != ORDER_GUARD_AREA) army->QueueGuardAreaOrder(packedCell, 2, false, false);
+      } else if (!FirstOrderIs(*army, ORDER_GUARD_AREA)) {
+        army->QueueGuardAreaOrder(packedCell, 0, false, false);
+      }
+    }
+}
+
+// --- the kind steps -------------------------------------------------------------------------
+
+void cAITaskforce::GarrisonCollected(const cBuildingInstance& home) {
+  for (cArmyInstance* army : m_collected)
+    if (ActionOf(*army) != ACTION_ATTACK && !InBuilding(*army, home.m_id)) Garrison(*army, home.m_id);
+  m_collected.clear();
+}
+
+void cAITaskforce::StepDefence() {
+  const cBuildingInstance* home = GetHome();
+  if (!home) return;
+  m_collected.clear();
+  bool fighting = false;
+  for (const cAITaskGroup& group : m_groups)
+    for (const cArmyInstance* army : group.m_units) fighting = fighting || ActionOf(*army) == ACTION_ATTACK;
+  bool ready = true;
+  const cMapObjectActiveInstance* target = Object(m_targetId);
+  for (cAITaskGroup& group : m_groups)
+    for (cArmyInstance* army : group.m_units) {
+      const cOrder* first = FirstOrder(*army);
+      if (!first) {
+        m_collected.push_back(army);
+        continue;
+      }
+      const bool farFromHome = army->IsOnMap() && Distance2(army->m_gridPos, home->m_gridPos) > kFarFromHome;
+      switch (first->m_type) {
+        case ORDER_ATTACK:
+          ready = false;
+          if (m_targetId == -1 && farFromHome)
+            DropAndMove(*army, home->m_gridPos, false);
+          else if (target && farFromHome && Distance2(army->m_gridPos, target->m_gridPos) > kFarFromHome)
+            DropAndMove(*army, target->m_gridPos, false);
+          break;
+        case ORDER_GARRISON:
+          if (first->GetTargetId() != m_homeId) m_collected.push_back(army);
+          break;
+        case ORDER_GUARD_AREA: {
+          const int32_t action = ActionOf(*army);
+          if (action == ACTION_MOVE) break;
+          if (IsIdle(action)) {
+            if (fighting)
+              DropAndMove(*army, home->m_gridPos, true);
+            else if (!InBuilding(*army, m_homeId))
+              Garrison(*army, m_homeId);
+          } else {
+            m_collected.push_back(army);
+          }
+          break;
+        }
+        case ORDER_ACTIVATE: break;
+        default: m_collected.push_back(army); break;
+      }
+    }
+  if (!ready) {
+    m_collected.clear();
+    return;
+  }
+  m_targetId = -1;
+  GarrisonCollected(*home);
+}
+
+void cAITaskforce::StepAttackHome() {
+  if (m_attacking) return;
+  const cBuildingInstance* home = GetHome();
+  if (!home) return;
+  m_collected.clear();
+  bool ready = true;
+  for (cAITaskGroup& group : m_groups)
+    for (cArmyInstance* army : group.m_units) {
+      if (ActionOf(*army) == ACTION_ATTACK) ready = false;
+      const cOrder* first = FirstOrder(*army);
+      if (!first) continue;
+      if (first->m_type == ORDER_ATTACK) {
+        ready = false;
+        if (army->IsOnMap() && Distance2(army->m_gridPos, home->m_gridPos) > kFarFromHome)
+          DropAndMove(*army, home->m_gridPos, false);
+      } else if (!(first->m_type == ORDER_GARRISON && first->GetTargetId() == m_homeId) &&
+                 first->m_type != ORDER_ACTIVATE) {
+        m_collected.push_back(army);
+      }
+    }
+  if (ready)
+    GarrisonCollected(*home);
+  else
+    m_collected.clear();
+}
+
+void cAITaskforce::StepDiplomatic() {
+  if (!m_attacking) return;
+  const cMapObjectActiveInstance* target = Object(m_targetId);
+  const int16_t ambassador =
+      cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->GetTypeId("ambassador") : -1;
+  for (cAITaskGroup& group : m_groups)
+    for (cArmyInstance* army : group.m_units) {
+      const cOrder* first = FirstOrder(*army);
+      if (!first || first->m_type != ORDER_ATTACK) continue;
+      const InstanceId aimed = first->GetTargetId();
+      if (aimed == m_targetId) {
+        const cMapObjectActiveInstance* object = Object(aimed);
+        if (army->m_typeId == ambassador && object && object->m_activeKind == KIND_BUILDING &&
+            !CanAffordAmbassador(object))
+          army->QueueGarrisonOrder(m_homeId, 1, false);
+      } else if (target && army->IsOnMap() && Distance2(army->m_gridPos, target->m_gridPos) > kDiplomatReach) {
+        army->QueueAttackOrder(m_targetId, 1, false, true);
+      }
+    }
+}
+
+void cAITaskforce::StepDemonstone() {
+  if (!HasMembers()) return;
+  if (!GetHome()) {
+    cAIPlayer* player = Player();
+    const cBuildingInstance* nearest = player ? player->FindNearestBase(m_centre, nullptr) : nullptr;
+    if (!nearest) return;
+    SetHome(nearest->m_id);
+  }
+  cDemonStoneInstance* stone = dynamic_cast<cDemonStoneInstance*>(Object(m_targetId));
+  bool raised = false;
+  for (cAITaskGroup& group : m_groups)
+    for (cArmyInstance* army : group.m_units) {
+      raised = raised || ActionOf(*army) == ACTION_IDLE;
+      if (!raised) continue;
+      if (!m_attacking) {
+        army->QueueGarrisonOrder(m_homeId, 1, false);
+      } else if (stone) {
+        if (stone->AllDrainersOfSide(army->m_side))
+          army->QueueAttackOrder(stone->m_id, 1, false, true);
+        else if (army->IsOnMap() && Distance2(army->m_gridPos, stone->m_gridPos) > 25)
+          army->QueueMoveOrder(stone->m_gridPos.x, stone->m_gridPos.y, 0, false, true);
+      }
+    }
+}
+
+// --- left for later work ----------------------------------------------------------------------
+
+// Not built yet: the taskforces' target filter; every target is kept
 void cAITaskforce::DropDistantTargets(const cArmyInstance*, VectorDynArray<int32_t>&) {}
-// Not built yet: the taskforces' unit groups; none holds a unit
-bool cAITaskforce::HasUnits() const { return false; }
-// Not built yet: the taskforces' unit groups; none holds a unit
-cArmyInstance* cAITaskforce::GetFirstUnit() const { return nullptr; }
-// Not built yet: the taskforces' answer to damage; none reacts
-bool cAITaskforce::OnUnitDamaged(cArmyInstance*, int32_t, float) { return false; }
-// Not built yet: the taskforces' unit groups; none holds a unit
-int32_t cAITaskforce::GetUnitCount() const { return 0; }
-// Not built yet: the taskforces' unit groups; none holds a unit
-int32_t cAITaskforce::CountSupportRole(int32_t) const { return 0; }
-// Not built yet: the taskforces' unit groups; no position is known
-bool cAITaskforce::GetPosition(GridPos*) const { return false; }
-// Not built yet: the attack taskforces' missions; the taskforce stays where it is
-void cAITaskforce::Launch() {}
+// Not built yet: the taskforces' target choice; the target stays as it is
+void cAITaskforce::Retarget() {}
+// Not built yet: the taskforces' cohesion check; members are not drawn together
+void cAITaskforce::KeepTogether() {}
+// Not built yet: the taskforces' chest collection; no chest is fetched
+void cAITaskforce::CollectChests() {}
+// Not built yet: the diplomatic taskforces' price check; no ambassador is thought affordable
+bool cAITaskforce::CanAffordAmbassador(const cMapObjectActiveInstance*) const { return false; }

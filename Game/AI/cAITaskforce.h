@@ -1,48 +1,152 @@
-// A computer player's group of armies with one mission.
+// A computer player's group of armies with one mission: they share a home building, a target, a
+// leader and a kind that decides what they do each think. The side's military manager owns the
+// taskforce; armies join and leave it through cArmyInstance::SetTaskforce and LeaveTaskforce, so
+// no member outlives its army.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Engine/ilib/VectorDynArray.h"
 #include "Game/Map/GridPos.h"
+#include "Game/Map/InstanceId.h"
 
+class cAIMilitaryManager;
+class cAIPlayer;
 class cArmyInstance;
+class cBuildingInstance;
+class cMapObjectActiveInstance;
 
 // The kind of mission a taskforce has; the bases' slots make the last four.
 enum AITaskforceKind : int32_t {
+  AI_TASKFORCE_PLAIN = 1,
   AI_TASKFORCE_ATTACK = 2,
   AI_TASKFORCE_DEFENCE = 3,
   AI_TASKFORCE_DIPLOMATIC = 4,
   AI_TASKFORCE_DEMONSTONE = 5,
 };
 
+// One group of a taskforce's armies and the cell at their middle.
+struct cAITaskGroup {
+  // The average member cell; (0, 0) without members.
+  void UpdateCentre();
+  // Every member moves to the cell.
+  void MoveTo(int16_t x, int16_t y);
+
+  std::vector<cArmyInstance*> m_units;  // not owned: an army leaves before it goes
+  GridPos m_centre;
+};
+
 class cAITaskforce {
 public:
-  cAITaskforce(int32_t id, int32_t kind) : m_id(id), m_kind(kind) {}
+  // Squared cells within which a member counts as beside its leader (25 cells).
+  static constexpr int32_t kNearLeader = 625;
+  // Members of so large a force never fall back on their own.
+  static constexpr int32_t kNeverFallsBack = 15;
+
+  cAITaskforce(cAIMilitaryManager* owner, int32_t id, int32_t kind);
+  // Out of the manager's kind lists; every remaining member is told it belongs nowhere.
+  ~cAITaskforce();
+  cAITaskforce(const cAITaskforce&) = delete;
+  cAITaskforce& operator=(const cAITaskforce&) = delete;
+
+  // --- membership -------------------------------------------------------------------------
+  // Only cArmyInstance::SetTaskforce calls these, so the army's id and the member lists agree.
+  // Nothing for null or an army already in this taskforce.
+  void AddMember(cArmyInstance* army);
+  // The last member leaving deletes the taskforce: do not touch it after such a call.
+  void RemoveMember(cArmyInstance* army);
+  // Makes the army the leader and puts it first, when there is no leader yet.
+  void SetLeader(cArmyInstance* army);
+  // Counts a healer (role 1) or a supporter (role 2) on or off; one that joins is promoted to the
+  // level its spells need.
+  void CountRole(cArmyInstance* army, bool add);
+
+  int32_t GetUnitCount() const;
+  bool HasMembers() const { return GetUnitCount() > 0; }
+  bool HasUnits() const { return HasMembers(); }
+  bool IsMember(const cArmyInstance* army) const;
+  // The member at the index in member order; null past the end.
+  cArmyInstance* GetMember(int32_t index) const;
+  // The leader slot: the first member; null without members.
+  cArmyInstance* GetFirstUnit() const { return GetMember(0); }
+  // Members of support role 1 (healers) and 2.
+  int32_t CountSupportRole(int32_t role) const;
+
+  // The home building; false, nothing changed, when the id names no building.
+  bool SetHome(InstanceId buildingId);
+  InstanceId GetBase() const { return m_homeId; }
+  cBuildingInstance* GetHome() const;
+  // A building made an army for the taskforce: it has joined already.
+  void OnUnitProduced(cArmyInstance*) {}
+  // Where the taskforce stands: its centre once known, else its first member's cell.
+  bool GetPosition(GridPos* out) const;
+  void UpdateCentre();
+  GridPos GetNextTargetCell() const { return m_centre; }
+
+  // --- measures ---------------------------------------------------------------------------
+  // The summed strength of the members beside the leader (of all of them with `allMembers`); `out`
+  // gains strength times life fraction.
+  int32_t GetStrength(float* out, bool allMembers) const;
+  // The weighted strength of the hostile armies around the leader that attack the home's side;
+  // `diablo` names a diablo among them.
+  float GetThreatNearLeader(InstanceId* diablo) const;
+  // The members' life is below 70 percent of their most.
+  bool IsBadlyHurt() const;
+
+  // --- the think step and orders ------------------------------------------------------------
+  void Update();
+  // A fight going badly sends an attack home: a small force gives way to less threat.
+  void CheckRetreat();
+  static bool ShouldFallBack(int32_t members, float own, float threat);
+  // True when the taskforce gave the hit member an order.
+  bool OnMemberDamaged(cArmyInstance* army, InstanceId attackerId, float damage);
+  void Launch();
+  void IssueTargetOrders();
+  void MoveGroupsTo(int16_t x, int16_t y);
+  void GuardArea(uint32_t packedCell);
+  void ReturnHome();
 
   // Drops from the army's candidate targets those that do not concern its taskforce's mission.
   static void DropDistantTargets(const cArmyInstance* army, VectorDynArray<int32_t>& targets);
+  // Target choice, cohesion and chests (made by later work).
+  void Retarget();
+  void KeepTogether();
+  void CollectChests();
+  bool CanAffordAmbassador(const cMapObjectActiveInstance* target) const;
 
-  bool HasUnits() const;
-  // The first army of the first unit group that holds one; null when there is none.
-  cArmyInstance* GetFirstUnit() const;
-  // A building made an army for the taskforce: nothing to do with it.
-  void OnUnitProduced(cArmyInstance*) {}
-  // The taskforce's answer to damage to one of its armies.
-  bool OnUnitDamaged(cArmyInstance* army, int32_t attackerId, float amount);
-
-  // The base (a building id) the taskforce belongs to; -1 none.
-  void SetBase(int32_t baseId) { m_baseId = baseId; }
-  int32_t GetBase() const { return m_baseId; }
-  // Its armies, and of them those of support role 1 (healers) and 2.
-  int32_t GetUnitCount() const;
-  int32_t CountSupportRole(int32_t role) const;
-  // Where the taskforce stands; false when that cannot be told.
-  bool GetPosition(GridPos* out) const;
-  // Sends the taskforce out on its mission.
-  void Launch();
-
+  cAIMilitaryManager* m_owner;  // not owned
+  std::vector<cAITaskGroup> m_groups;
+  GridPos m_centre;
+  InstanceId m_targetId = -1;
+  InstanceId m_homeId = -1;
   int32_t m_id;
   int32_t m_kind;
-  int32_t m_baseId = -1;
+  uint8_t m_fallingBack = 0;
+  int16_t m_side = -1;
+  InstanceId m_nextTargetId = -1;
+  uint8_t m_regrouping = 0;
+  uint8_t m_regroupCount = 0;
+  int32_t m_regroupStart = 0;
+  int32_t m_lastCohesionCheck = 0;
+  uint8_t m_suicideRun = 0;
+  int32_t m_retreatState = 0;
+  InstanceId m_leaderId = -1;
+  int16_t m_roleCounts[2] = {0, 0};
+  uint8_t m_attacking = 0;
+
+private:
+  cAIPlayer* Player() const;
+  void StopFallingBack();
+  void UpdateRetreat();
+  void StepDefence();
+  void StepAttackHome();
+  void StepDiplomatic();
+  void StepDemonstone();
+  // Garrisons the collected members that are not fighting and not in the home already.
+  void GarrisonCollected(const cBuildingInstance& home);
+  // The home was lost or never was a base: every member goes to the slots of the nearest base.
+  void Disband();
+  // Members the kind steps gather, kept from think to think.
+  std::vector<cArmyInstance*> m_collected;
 };

@@ -102,20 +102,21 @@ bool GuardThreatOrder::operator()(InstanceId a, InstanceId b) const {
   });
 }
 
-ComputerThreatOrder::ComputerThreatOrder(cMapObjectActiveInstance& viewer)
-    : m_viewerId(viewer.m_id),
-      m_viewerCell(viewer.m_gridPos),
-      m_attackRange(viewer.m_activeKind == KIND_ARMY ? viewer.GetAttackRange() : 6) {}
+namespace {
 
-bool ComputerThreatOrder::operator()(InstanceId a, InstanceId b) const {
-  return IsPreferredTarget(a, b, m_viewerId, m_viewerCell, m_attackRange, 0, 0);
+// The computer players' order, seen from the unit: its radius is its attack range, at least 6.
+cUnitTargetOrder ComputerOrder(cMapObjectActiveInstance& viewer) {
+  const int32_t range = viewer.m_activeKind == KIND_ARMY ? viewer.GetAttackRange() : 6;
+  return cUnitTargetOrder(viewer.m_id, Table(), viewer.m_gridPos, range);
 }
+
+}  // namespace
 
 // --- sorting ------------------------------------------------------------------------------
 
 void cUnitAI::SortThreats(VectorDynArray<int32_t>& enemies, bool computerOrder) {
   if (computerOrder)
-    SortList(enemies, ComputerThreatOrder(*m_owner));
+    ComputerOrder(*m_owner).Sort(enemies);
   else
     SortList(enemies, ThreatOrder(*m_owner));
 }
@@ -176,8 +177,8 @@ bool cUnitAI::AttackTarget(InstanceId targetId, bool fromSecond) {
     if (army->GetTaskforceId() == -1)
       better = Distance2(*target, army->m_gridPos) < Distance2(*current, army->m_gridPos);
     else
-      better = IsPreferredTarget(targetId, currentId, army->m_id, army->m_gridPos,
-                                 std::max<int32_t>(army->GetAttackRange(), 6), 0, 0);
+      better = cUnitTargetOrder(army->m_id, Table(), army->m_gridPos, std::max<int32_t>(army->GetAttackRange(), 6))(
+          targetId, currentId);
     if (target->CanAttack() && !current->CanAttack()) return OrderAttack(targetId, fromSecond);
     if (target->CanAttack() != current->CanAttack()) return false;
     if (army->GetAction().action == ACTION_ATTACK || !better) return false;

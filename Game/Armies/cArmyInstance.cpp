@@ -4,6 +4,8 @@
 #include <climits>
 
 #include "Game/AI/SideManager.h"
+#include "Game/AI/cAIPlayer.h"
+#include "Game/AI/cAITaskforce.h"
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/Armies/cMoraleManager.h"
 #include "Game/Armies/cUnitCapManager.h"
@@ -101,16 +103,31 @@ bool cArmyInstance::LeaveUnitGroup() {
   return member;
 }
 
-// Not built yet: the computer players' taskforces; no taskforce exists to join
+// The computer player of the army's side keeps its taskforces: the army's id and the taskforce's
+// member list change together, so neither ever names the other alone.
+cAITaskforce* cArmyInstance::FindTaskforce(int32_t id) const {
+  cAIPlayer* player = id == -1 ? nullptr : SideManager::PeekAIPlayer(m_side);
+  return player ? player->m_military.GetTaskforce(id) : nullptr;
+}
+
 bool cArmyInstance::SetTaskforce(int32_t id) {
+  cAITaskforce* taskforce = FindTaskforce(id);
+  if (taskforce && id == m_taskforceId && taskforce->IsMember(this)) return true;
   LeaveTaskforce();
+  // Leaving may have ended a taskforce: look the new one up again.
+  taskforce = FindTaskforce(id);
+  if (!taskforce) return false;
+  taskforce->AddMember(this);
   m_taskforceId = id;
-  return id == -1;
+  return true;
 }
 
 int32_t cArmyInstance::LeaveTaskforce() {
   if (m_taskforceId == -1) return -1;
+  const int32_t id = m_taskforceId;
   m_taskforceId = -1;
+  // The last member leaving ends the taskforce.
+  if (cAITaskforce* taskforce = FindTaskforce(id)) taskforce->RemoveMember(this);
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "Game/Map/GridPos.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
+class cAITaskforce;
 class cArmyDisplay;
 struct DisplayAttachment;
 class cArmy;
@@ -105,9 +106,14 @@ public:
   void ChangeSide(int16_t newSide, int16_t oldSide, int flag) override;
   bool LeaveUnitGroup();
   int32_t GetTaskforceId() const { return m_taskforceId; }
+  // Joins the taskforce of the id (of its side's computer player), leaving its own; false, and
+  // in none, when the id names no taskforce.
   bool SetTaskforce(int32_t id);
   // -1 when the army had no taskforce.
   int32_t LeaveTaskforce();
+  // A taskforce that goes with members left forgets them: their id is cleared, nothing else.
+  void ForgetTaskforce() { m_taskforceId = -1; }
+  cAITaskforce* FindTaskforce(int32_t id) const;
   // --- promotion and the look by level (cArmyInstancePromotion.cpp) --------------------------
   bool Promote(int32_t free) override;
   bool CanPromote(int32_t free) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "../Armies/ArmyFixture.h"
@@ -69,11 +70,10 @@ class AIBaseTest : public ArmyFixture {
 protected:
   void SetUp() override {
     ArmyFixture::SetUp();
-    player = std::make_unique<cAIPlayer>(kSide);
+    MakePlayer();
     for (float& amount : Side()->m_resources.m_amount) amount = 1000.0f;
   }
   void TearDown() override {
-    player.reset();
     SideManager::DestroyInstance();
     ArmyFixture::TearDown();
   }
@@ -96,7 +96,12 @@ protected:
       if (id != keep) SetStats(static_cast<int16_t>(id), 1, 1, 0);
     SetStats(keep, 2, 2, 2);
   }
-  std::unique_ptr<cAIPlayer> player;
+  // Made through the side manager, so the side's armies reach its taskforces.
+  void MakePlayer() {
+    ASSERT_TRUE(SideManager::CreateAIPlayer(kSide));
+    player = SideManager::PeekAIPlayer(kSide);
+  }
+  cAIPlayer* player = nullptr;
 };
 
 TEST_F(AIBaseTest, TheAttackScorerTakesAHealerFirstWhileTheTaskforceIsShortOfThem) {
@@ -214,9 +219,18 @@ TEST_F(AIBaseTest, AtDebugLevelOneARankingIsWrittenToTheLogFolderUnlessTheBaseOf
 }
 
 TEST_F(AIBaseTest, TheDebugLinesReadAsTheToolsExpect) {
-  EXPECT_EQ(PrintResourceAmounts(cResourceAmounts(10, 20, 0, 0, 0, 0)), "{Food:10 Gold:20}");
-  EXPECT_EQ(PrintResourceAmounts(cResourceAmounts(0, 0, 2.5f, 1, 0, 3)), "{Rep:2.5 Blood:1 Stone:3}");
-  EXPECT_EQ(PrintResourceAmounts(cResourceAmounts()), "{}");
+  struct Amounts {
+    cResourceAmounts amounts;
+    const char* text;
+  };
+  for (const Amounts& c : {Amounts{cResourceAmounts(10, 20, 0, 0, 0, 0), "{Food:10 Gold:20}"},
+                           Amounts{cResourceAmounts(0, 0, 2.5f, 1, 0, 3), "{Rep:2.5 Blood:1 Stone:3}"},
+                           Amounts{cResourceAmounts(5, 0, 0, 0, 0, 2.5f), "{Food:5 Stone:2.5}"},
+                           Amounts{cResourceAmounts(0, -1, 0, 0, 0, 0), "{}"}, Amounts{cResourceAmounts(), "{}"}}) {
+    std::ostringstream text;
+    EXPECT_EQ(&FormatResourceAmounts(text, c.amounts), &text);
+    EXPECT_EQ(text.str(), c.text);
+  }
   SetStats(1, 5, 3, 4);
   const std::string name = Type(1)->m_name.GetText();
   EXPECT_EQ(SlotBuildingLine(AI_SLOT_ATTACK, 7, 1, 0.5f, 3),
@@ -463,7 +477,7 @@ TEST_F(AIBaseTest, LosingTheLastBaseResignsOrSendsTheArmiesOnALastAttack) {
     SCOPED_TRACE(testing::Message() << "rule " << int(c.rule) << " armies " << c.armies << " hero " << c.hero);
     ArmyFixture::TearDown();
     ArmyFixture::SetUp();
-    player = std::make_unique<cAIPlayer>(kSide);
+    MakePlayer();
     cGameScenarioData::GetInstance()->m_aiResigns = c.rule;
     NoticeLog notices;
     std::vector<InstanceId> ids;

@@ -7,9 +7,11 @@
 
 #include "../Armies/ArmyFixture.h"
 #include "../StoredRoundTrip.h"
+#include "StrictWeakOrder.h"
 #include "Game/AI/SideManager.h"
 #include "Game/AI/UnitAIOrderings.h"
 #include "Game/AI/cUnitDuelMatrix.h"
+#include "Game/AI/cUnitTargetOrder.h"
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cAttackOrder.h"
@@ -375,22 +377,12 @@ TEST_F(UnitAITest, EveryOrderingIsAStrictWeakOrdering) {
 
   auto check = [&](const char* name, auto order) {
     SCOPED_TRACE(name);
-    for (InstanceId a : ids) {
-      EXPECT_FALSE(order(a, a));
-      for (InstanceId b : ids) {
-        if (order(a, b)) EXPECT_FALSE(order(b, a));
-        for (InstanceId c : ids) {
-          if (order(a, b) && order(b, c)) EXPECT_TRUE(order(a, c));
-          const bool abTie = !order(a, b) && !order(b, a), bcTie = !order(b, c) && !order(c, b);
-          if (abTie && bcTie) EXPECT_TRUE(!order(a, c) && !order(c, a));
-        }
-      }
-    }
+    ExpectStrictWeakOrder(ids, order);
   };
   check("threat", ThreatOrder(*viewer));
   check("friend", FriendOrder(*viewer));
   check("guard", GuardThreatOrder(*viewer, guarded->m_id));
-  check("computer", ComputerThreatOrder(*viewer));
+  check("computer", cUnitTargetOrder(viewer->m_id, Table(), viewer->m_gridPos, 6));
   std::vector<InstanceId> sorted = ids;
   std::sort(sorted.begin(), sorted.end(), GuardThreatOrder(*viewer, guarded->m_id));
   EXPECT_EQ(sorted.front(), raider->m_id) << "the one attacking the guarded object first";

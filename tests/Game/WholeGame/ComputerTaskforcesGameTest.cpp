@@ -1,0 +1,89 @@
+// The computer players' taskforces in a running game: Twin Fords with both sides played by the
+// computer at the hardest level, twenty game minutes at the fastest speed; after every frame each
+// army's taskforce id and the taskforces' member lists name each other, and a taskforce without
+// members is only one a base's slot made and waits to fill.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Game/AI/SideManager.h"
+#include "Game/AI/cAIPlayer.h"
+#include "Game/AI/cAITaskforce.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/cGameTimer.h"
+#include "Game/WholeGame/GameDriver.h"
+
+#ifdef QM_GAME_DIR
+
+namespace {
+
+bool NamedBySlot(const cAIPlayer& ai, int32_t id) {
+  for (const auto& entry : ai.m_bases)
+    for (int i = 0; i < entry.second.slots.size(); ++i)
+      if (entry.second.slots[i].taskforceId == id) return true;
+  return false;
+}
+
+// The first disagreement between the armies and the taskforces; empty when there is none.
+std::string Disagreement(int* members) {
+  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= table->m_highestId; ++id) {
+    const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(table->GetObject(id));
+    if (!army || army->GetTaskforceId() == -1) continue;
+    const cAIPlayer* ai = SideManager::GetAIPlayer(army->m_side);
+    const cAITaskforce* force = ai ? ai->m_military.GetTaskforce(army->GetTaskforceId()) : nullptr;
+    if (!force || !force->IsMember(army)) return "army " + std::to_string(id) + " is not listed by its taskforce";
+  }
+  for (int16_t side = 0; side < 8; ++side) {
+    const cAIPlayer* ai = SideManager::GetAIPlayer(side);
+    for (int32_t t = 0; ai && t < ai->m_military.GetTableSize(); ++t) {
+      const cAITaskforce* force = ai->m_military.GetTaskforce(t);
+      if (!force) continue;
+      if (!force->HasMembers() && !NamedBySlot(*ai, t))
+        return "taskforce " + std::to_string(t) + " of side " + std::to_string(side) + " is empty";
+      for (int32_t i = 0; i < force->GetUnitCount(); ++i) {
+        const cArmyInstance* member = force->GetMember(i);
+        if (member->GetTaskforceId() != t || member->m_side != side)
+          return "a member of taskforce " + std::to_string(t) + " names another";
+        ++*members;
+      }
+    }
+  }
+  return std::string();
+}
+
+TEST(WholeGameAI, TwoComputerSidesKeepTheirTaskforcesAndArmiesInAgreementForTwentyMinutes) {
+  GameDriver game;
+  ASSERT_TRUE(game.Start()) << game.Error();
+  GameDriver::Skirmish choices;
+  choices.computerLevel = 4;
+  ASSERT_TRUE(game.StartSkirmish(choices)) << game.Error();
+  cGameSide* local = game.LocalSide();
+  ASSERT_NE(local, nullptr);
+  ASSERT_TRUE(SideManager::HandToComputer(*local));
+  for (int16_t side = 0; side < 8; ++side)
+    if (cGameSide* record = cGameScenarioData::GetInstance()->GetGameSide(side)) record->m_aiLevel = 4;
+  cGameTimer::GetInstance()->SetSpeed(cGameTimer::SPEED_COUNT - 1);
+  const int32_t end = cGameTimer::GetInstance()->m_total + 20 * 60000;
+  int most = 0;
+  std::string fault;
+  game.RunUntil(
+      [&] {
+        int members = 0;
+        if (fault.empty()) fault = Disagreement(&members);
+        most = std::max(most, members);
+        return !fault.empty() || cGameTimer::GetInstance()->m_total >= end;
+      },
+      20 * 60000 / 20);
+  EXPECT_EQ(fault, "");
+  EXPECT_GE(cGameTimer::GetInstance()->m_total, end) << "twenty game minutes ran";
+  EXPECT_GT(most, 0) << "armies gathered into taskforces";
+  game.Stop();
+}
+
+}  // namespace
+
+#endif
