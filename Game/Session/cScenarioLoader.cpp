@@ -566,7 +566,7 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, const StoredContext& at
 void cScenarioLoader::HidePanels() {
   cBackPanel::Hide();
   cSelectionsPanel::Hide();
-  cInfoPanel::Hide();
+  cInfoPanel::HideInstance();
   cPointPanel::Hide();
   cNotificationPanel::HideInstance();
   cCommandPanel::HideInstance();
@@ -574,7 +574,7 @@ void cScenarioLoader::HidePanels() {
   if (cStratMapMenu* strat = cStratMapMenu::GetInstance()) strat->Close();
   if (StratMap::HasInstance()) StratMap::GetInstance()->Uninitialize();
   cMenuButton::Hide();
-  cResourcesPanel::Hide();
+  cResourcesPanel::HideInstance();
   cMultiplayerChat::CloseOverlay();
   if (cTutorialMenu* tutorial = cTutorialMenu::GetInstance()) tutorial->Close();
   cAnimMenu::Close();
@@ -583,7 +583,7 @@ void cScenarioLoader::HidePanels() {
 void cScenarioLoader::ShowPanels() {
   cBackPanel::Show();
   cSelectionsPanel::Show();
-  cInfoPanel::Show();
+  cInfoPanel::ShowInstance();
   cPointPanel::Show();
   cCommandPanel::ShowInstance();
   cStratMapMenu* strat = cStratMapMenu::GetInstance();
@@ -597,7 +597,7 @@ void cScenarioLoader::ShowPanels() {
     strat->Hide();
   }
   cMenuButton::Show();
-  cResourcesPanel::Show();
+  cResourcesPanel::ShowInstance();
   cNotificationPanel::ShowInstance();
   cAnimMenu::Reopen();
   if (strat) strat->SetPos(0, 568);
