@@ -195,7 +195,7 @@ int32_t cInfoPanel::ChooseObject() const {
   const cInputHandler* input = cInputHandler::GetCurrent();
   const cStratMapMenu* strat = cStratMapMenu::HasInstance() ? cStratMapMenu::GetInstance() : nullptr;
   // What lies under the mouse counts only where the mouse is on the map itself.
-  if (input && !input->m_overHud && !(strat && strat->m_Open) && input->m_hoveredObject != -1)
+  if (input && !input->m_overHud && !(strat && strat->m_Open && strat->IsMouseOver()) && input->m_hoveredObject != -1)
     return input->m_hoveredObject;
   if (input && input->m_lastJump != -1) return input->m_lastJump;
   const int32_t unit = cSelectionsPanel::GetCurrentUnit();
