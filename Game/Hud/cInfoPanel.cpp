@@ -234,6 +234,7 @@ void cInfoPanel::HideContents() {
   for (int16_t i = 0; i < m_childCount; ++i) m_children[i]->m_visible = 0;
   m_rememberedBuilding = -1;
   m_namedObject = -1;
+  m_lifeFill = m_powerFill = m_badgeCell = -1;
 }
 
 void cInfoPanel::SetText(cFloatingText* text, const char* value) {
@@ -260,41 +261,49 @@ void cInfoPanel::BuildNameLine(const cMapObjectActiveInstance& object) {
   SetText(m_name, line);
 }
 
-void cInfoPanel::SetBar(cFloatingGraphic* bar, cFloatingText* text, int32_t value, int32_t maximum, int16_t fillY) {
+void cInfoPanel::SetBar(cFloatingGraphic* bar, cFloatingText* text, int32_t value, int32_t maximum, int16_t fillY,
+                        int16_t* fill) {
   char line[32];
   std::snprintf(line, sizeof line, "%d/%d", value, maximum);
   SetText(text, line);
   // A maximum of 0 or less leaves the bar empty rather than dividing by it.
   const int32_t percent = maximum > 0 ? std::clamp<int64_t>(static_cast<int64_t>(value) * 100 / maximum, 0, 100) : 0;
   const int16_t width = static_cast<int16_t>(percent * 50 / 100);
+  bar->m_visible = 1;
+  if (width == *fill) return;
+  *fill = width;
   bar->SetImage(m_skin1, 643, 796, 50, 10, kImageBase, 255, 0, 0, 50, 10);
   if (width > 0) bar->AddImage(m_skin1, 592, fillY, width, 10, kImageBase, 255, 0, 0, width, 10);
-  bar->m_visible = 1;
 }
 
 void cInfoPanel::BuildContents() {
   const cMapObjectActiveInstance* object = LiveObject(m_shownObject);
   if (!object) return;
-  if (m_namedObject != object->m_id) BuildNameLine(*object);
-  m_name->m_visible = 1;
-  if (object->m_type) {
-    m_portrait->SetImage(object->m_type->m_portrait, object->m_type->m_portraitX, object->m_type->m_portraitY,
-                         kPortraitCell, kPortraitCell, 0xff, 255, 3, 3, 58, 58);
-    m_portrait->AddImage(m_skin1, 854, 10, 65, 65, 0xff, 255, 0, 0, 64, 64);
+  if (m_namedObject != object->m_id) {
+    BuildNameLine(*object);
+    if (object->m_type) {
+      m_portrait->SetImage(object->m_type->m_portrait, object->m_type->m_portraitX, object->m_type->m_portraitY,
+                           kPortraitCell, kPortraitCell, 0xff, 255, 3, 3, 58, 58);
+      m_portrait->AddImage(m_skin1, 854, 10, 65, 65, 0xff, 255, 0, 0, 64, 64);
+    }
   }
+  m_name->m_visible = 1;
   m_portrait->m_visible = 1;
   const cObjectStats& stats = object->m_stats;
   const int16_t local = LocalSide();
   const float life = stats.m_class == 6 && local >= 0 && local < 8 ? stats.m_sideLife[local] : stats.m_life;
-  SetBar(m_lifeBar, m_lifeText, static_cast<int32_t>(life), stats.m_maxLife[2], 796);
+  SetBar(m_lifeBar, m_lifeText, static_cast<int32_t>(life), stats.m_maxLife[2], 796, &m_lifeFill);
   if (stats.m_maxPower[2] < 1) {
     m_powerBar->m_visible = 0;
     m_powerText->m_visible = 0;
   } else {
-    SetBar(m_powerBar, m_powerText, static_cast<int32_t>(stats.m_power), stats.m_maxPower[2], 785);
+    SetBar(m_powerBar, m_powerText, static_cast<int32_t>(stats.m_power), stats.m_maxPower[2], 785, &m_powerFill);
   }
   const int16_t cell = object->m_side >= 0 && object->m_side < 8 ? static_cast<int16_t>((object->m_side + 1) % 9) : 0;
-  m_badge->SetImage(m_skin2, static_cast<int16_t>(221 + 20 * cell), 452, 18, 19, kImageBase, 255, 0, 0, 14, 15);
+  if (cell != m_badgeCell) {
+    m_badgeCell = cell;
+    m_badge->SetImage(m_skin2, static_cast<int16_t>(221 + 20 * cell), 452, 18, 19, kImageBase, 255, 0, 0, 14, 15);
+  }
   m_badge->m_visible = 1;
   m_statsFrame->m_visible = 1;
 }

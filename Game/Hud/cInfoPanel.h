@@ -70,13 +70,15 @@ public:
   int32_t m_shownObject = -1;
   int64_t m_openTime = -1;
   int32_t m_rememberedBuilding = -1;
-  // The object whose name line stands, so that the line is made again only for another object.
+  // The object whose name line and portrait stand, the bars' fill widths and the badge's cell:
+  // each is made again only when it changes, so that a steady frame allocates nothing.
   int32_t m_namedObject = -1;
+  int16_t m_lifeFill = -1, m_powerFill = -1, m_badgeCell = -1;
 
 private:
   cInfoPanel();
   ~cInfoPanel() override;
   void BuildNameLine(const cMapObjectActiveInstance& object);
-  void SetBar(cFloatingGraphic* bar, cFloatingText* text, int32_t value, int32_t maximum, int16_t fillY);
+  void SetBar(cFloatingGraphic* bar, cFloatingText* text, int32_t value, int32_t maximum, int16_t fillY, int16_t* fill);
   static void SetText(cFloatingText* text, const char* value);
 };
