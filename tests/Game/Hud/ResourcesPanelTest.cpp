@@ -3,15 +3,25 @@
 // warning colour and arrow in both layouts, the countdowns from scripts, the saved-game block
 // with its old forms and its damaged forms, the stone buttons and the quick-spell slots.
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "../StoredRoundTrip.h"
 #include "Framework/Text/TextTestDisplay.h"
 #include "Framework/Text/cTextLibrary.h"
+#include "Framework/Services/cDice.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Armies/cUnitCapManager.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cArmy.h"
 #include "Game/GameData/cDemonStone.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingText.h"
 #include "Game/Hud/cResourcesPanel.h"
+#include "Game/Input/cGameInputHandler.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Rules/ParticleRandom.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Scenario/GameMode.h"
@@ -330,6 +340,157 @@ TEST_F(ResourcesPanelTest, QuickSpellsMoveBetweenSlotsAndTellTheirKey) {
   // Without a selection of the local side no slot can be used.
   bar->UpdateQuickSpells();
   EXPECT_FALSE(bar->m_quickButtons[4]->m_enabled);
+}
+
+// --- With armies ---------------------------------------------------------------------------------
+
+class ResourcesPanelArmiesTest : public ResourcesPanelTest {
+protected:
+  void SetUp() override {
+    ResourcesPanelTest::SetUp();
+    Side(0);
+    m_base.name = "bar_walker";
+    m_type = std::make_unique<cArmy>(1, cObjectTypeStats(), m_base, cPortraitRecord(), 0, cTypeRequirements(),
+                                     cAttackSet(), cLevelDisplayRecord(), 0);
+  }
+  void TearDown() override {
+    cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    for (InstanceId id = 0; id <= table->m_highestId; ++id)
+      if (cMapObjectActiveInstance* object = table->GetObject(id)) object->m_type = nullptr;
+    cGameInputHandler::DestroyInstance();
+    cActiveObjectInstanceManager::DestroyInstance();
+    cUnitCapManager::DestroyInstance();
+    cListManager::DestroyInstance();
+    cActiveObjectManager::DestroyInstance();
+    ResourcesPanelTest::TearDown();
+  }
+  cArmyInstance* Army(InstanceId id, int16_t side) {
+    cArmyInstance* army = cActiveObjectInstanceManager::GetInstance()->CreateBlankArmy(id);
+    army->m_side = side;
+    army->m_type = m_type.get();
+    army->AttachActors();
+    army->m_gridPos = GridPos(static_cast<int16_t>(id), 7);
+    return army;
+  }
+  int32_t OfferedSpell(const char* name, int32_t coolDown, int32_t flags) {
+    const int32_t id = AddSpell(name, coolDown, flags);
+    SpellManager::GetInstance()->GetSpell(id)->OnActivateFunc.SetFunction("BarTestEffect");
+    m_type->m_spells.push_back(cTypeSpell{-1, id, 0});
+    return id;
+  }
+  static int32_t Now() { return cGameTimer::GetInstance()->m_total; }
+
+  cMapObjectBase m_base;
+  std::unique_ptr<cArmy> m_type;
+};
+
+TEST_F(ResourcesPanelArmiesTest, TheCooldownBandAndTheSlotsFollowTheSelection) {
+  const int32_t spell = OfferedSpell("Fire", 10000, SpellFlag_Sourced);
+  cArmyInstance* caster = Army(1, 0);
+  // Cast 2500 ms ago: 7500 ms of its 10000 are left.
+  caster->m_spellCooldowns.push_back(SpellCooldown{static_cast<int16_t>(spell), Now() + 7500});
+  caster->Select();
+  cResourcesPanel* bar = Bar();
+  bar->PlaceQuickSpell(0, spell);
+  bar->UpdateQuickSpells();
+  const cFloatingImageList& images = bar->m_quickButtons[0]->m_images;
+  ASSERT_EQ(images.size(), 2);
+  EXPECT_EQ(images[1].destY, 4) << "19 - 14.25, the bottom row stays uncovered";
+  EXPECT_EQ(images[1].destHeight, 14);
+  EXPECT_EQ(images[1].destWidth, 19);
+  EXPECT_EQ(images[1].green, 255);
+  EXPECT_EQ(images[1].alpha, 128);
+  EXPECT_FALSE(bar->m_quickButtons[0]->m_enabled) << "its only caster is cooling down";
+  caster->m_spellCooldowns.clear();
+  bar->UpdateQuickSpells();
+  EXPECT_EQ(bar->m_quickButtons[0]->m_images.size(), 1) << "no band once ready";
+
+  // Another side's army selected: no slot can be used, whatever it holds.
+  ScriptingEngine::GetInstance()->Initialize();
+  ASSERT_TRUE(Run("function BarTestEffect() end"));
+  bar->UpdateQuickSpells();
+  EXPECT_TRUE(bar->m_quickButtons[0]->m_enabled);
+  caster->Deselect();
+  Army(2, 1)->Select();
+  bar->UpdateQuickSpells();
+  for (cFloatingButton* button : bar->m_quickButtons) EXPECT_FALSE(button->m_enabled);
+}
+
+TEST_F(ResourcesPanelArmiesTest, ASourcedSpellIsCastByEachAbleCasterOverTheDraws) {
+  ScriptingEngine::GetInstance()->Initialize();
+  ASSERT_TRUE(Run("function BarTestEffect() end"));
+  const int32_t spell = OfferedSpell("Bolt", 0, SpellFlag_Sourced | SpellFlag_Directed);
+  for (InstanceId id = 1; id <= 3; ++id) Army(id, 0)->Select();
+  cResourcesPanel* bar = Bar();
+  bar->PlaceQuickSpell(4, spell);
+  bar->UpdateQuickSpells();
+  ASSERT_TRUE(bar->m_quickButtons[4]->m_enabled);
+  cDice::GetInstance()->Seed(77);
+  const int32_t shared = cDice::GetInstance()->RandomRange(0, 1000);
+  cDice::GetInstance()->Seed(77);
+  bool picked[4] = {};
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    particle_random::Seed(seed);
+    cGameInputHandler::GetInstance()->m_mode = INPUT_NORMAL;
+    cResourcesPanel::PressQuickSpell(4);
+    cGameInputHandler* input = cGameInputHandler::GetInstance();
+    EXPECT_EQ(input->m_mode, INPUT_SPELL_TARGET);
+    EXPECT_EQ(input->m_spellId, spell);
+    ASSERT_GE(input->m_caster, 1);
+    ASSERT_LE(input->m_caster, 3);
+    picked[input->m_caster] = true;
+  }
+  EXPECT_TRUE(picked[1] && picked[2] && picked[3]);
+  EXPECT_EQ(cDice::GetInstance()->RandomRange(0, 1000), shared) << "the shared dice were not drawn";
+}
+
+TEST_F(ResourcesPanelArmiesTest, StoneButtonsShowTheirCooldownButNeverAppear) {
+  cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+  types->m_demonstoneStart = static_cast<int16_t>(types->m_types.size());
+  types->m_demonstoneCount = 3;
+  for (int16_t kind = 0; kind < 3; ++kind) {
+    cDemonStoneValues own;
+    own.huCooldown = 60;
+    types->m_types.push_back(new cDemonStone(static_cast<int16_t>(2070 + kind), cBuildingValues(), own,
+                                             cObjectTypeStats(), m_base, cPortraitRecord(), cTypeRequirements()));
+  }
+  cDemonstoneManager* stones = cDemonstoneManager::GetInstance();
+  ASSERT_TRUE(stones->ActivateDemonStone(0, 2));
+  // 6 s of the 60 left: nine tenths of the strip.
+  const_cast<cActivatedStone&>(stones->GetActivatedStones(0)[0]).cooldown = 6000;
+  cResourcesPanel* bar = Bar();
+  const cFloatingImageList& images = bar->m_stones[2]->m_images;
+  ASSERT_EQ(images.size(), 2);
+  EXPECT_EQ(images[0].red, 128);
+  EXPECT_EQ(images[1].sourceX, 52);
+  EXPECT_EQ(images[1].sourceY, 32);
+  EXPECT_EQ(images[1].sourceWidth, 22);
+  EXPECT_EQ(images[1].destWidth, 19);
+  EXPECT_EQ(images[1].destHeight, 32);
+
+  // Only a caster coming or going refreshes the buttons.
+  cArmyInstance* caster = Army(1, 0);
+  caster->m_stats.m_class |= cDemonstoneManager::kCasterClassBit;
+  caster->m_stats.m_level = 1;
+  cArmyInstance* other = Army(2, 0);
+  other->m_stats.m_class |= cDemonstoneManager::kCasterClassBit;
+  other->m_stats.m_level = 2;
+  const_cast<cActivatedStone&>(stones->GetActivatedStones(0)[0]).cooldown = 0;
+  caster->Select();
+  bar->RefreshDemonstoneCaster();
+  EXPECT_EQ(bar->m_demonstoneCaster, 1);
+  EXPECT_EQ(images.size(), 1) << "from none to a caster";
+  const_cast<cActivatedStone&>(stones->GetActivatedStones(0)[0]).cooldown = 30000;
+  caster->Deselect();
+  other->Select();
+  bar->RefreshDemonstoneCaster();
+  EXPECT_EQ(bar->m_demonstoneCaster, 2);
+  EXPECT_EQ(images.size(), 1) << "one caster for another";
+  other->Deselect();
+  bar->RefreshDemonstoneCaster();
+  EXPECT_EQ(bar->m_demonstoneCaster, -1);
+  EXPECT_EQ(images.size(), 2) << "from a caster to none";
+  for (cFloatingButton* button : bar->m_stones) EXPECT_FALSE(button->m_visible);
 }
 
 }  // namespace
