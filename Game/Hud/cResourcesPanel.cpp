@@ -254,6 +254,9 @@ void cResourcesPanel::Update(uint32_t now) {
   cFloatingPanel::Update(now);
   RefreshValues();
   UpdateQuickSpells();
+  // The selection is followed here, since no selection panel hands its changes on yet; a caster
+  // that stays a caster changes nothing.
+  RefreshDemonstoneCaster();
   UpdateTimers(cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0);
 }
 
