@@ -1,14 +1,15 @@
-// The resource bar's and the info panel's frames with a full selection: 128 armies of the local side whose type offers
-// the five quick spells (sourced, cooling down, and cast at the screen's centre), both timers
-// running, and values that change every frame. The bar's frame, with its quick-spell slots, is
+// The resource bar's and the info panel's frames with a full selection: 128 armies of the local
+// side whose type offers the five quick spells (sourced, cooling down, and cast at the screen's
+// centre), both timers running, and values that change every frame. The bar's frame, with its quick-spell slots, is
 // run every frame of a game, and so is the info panel's choice among the selection's armies and
 // its upper part; in steady state neither allocates.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "AllocationCounter.h"
 #include "ArmyTableScope.h"
-#include "Game/Armies/cArmyInstance.h"
-#include "Game/GameData/cArmy.h"
+#include "SelectedArmies.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cInfoPanel.h"
 #include "Game/Hud/cResourcesPanel.h"
@@ -27,10 +28,7 @@ void BM_ResourceBarFrame128(benchmark::State& state) {
   cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(0);
   side->m_foodIncome.current = -2.0f;
   SpellManager* spells = SpellManager::GetInstance();
-  cMapObjectBase base;
-  base.name = "bench_walker";
-  cArmy type(1, cObjectTypeStats(), base, cPortraitRecord(), 0, cTypeRequirements(), cAttackSet(),
-             cLevelDisplayRecord(), 0);
+  SelectedArmies armies;
   const int32_t flags[cResourcesPanel::kQuickSpellSlots] = {SpellFlag_Sourced, SpellFlag_Sourced | SpellFlag_Area, 0,
                                                             SpellFlag_Area, SpellFlag_Sourced};
   int32_t ids[cResourcesPanel::kQuickSpellSlots];
@@ -42,17 +40,9 @@ void BM_ResourceBarFrame128(benchmark::State& state) {
     // More power than the armies hold: every army is asked.
     spell.PowerCost = 1000;
     ids[s] = spells->AddSpell(spell);
-    type.m_spells.push_back(cTypeSpell{-1, ids[s], 0});
+    armies.Type().m_spells.push_back(cTypeSpell{-1, ids[s], 0});
   }
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (int i = 0; i < kArmies; ++i) {
-    cArmyInstance* army = table->CreateBlankArmy(i);
-    army->m_side = 0;
-    army->m_type = &type;
-    army->AttachActors();
-    army->m_gridPos = GridPos(static_cast<int16_t>(i % 16), static_cast<int16_t>(i / 16));
-    army->Select();
-  }
+  armies.Select(kArmies, [](int, cArmyInstance*) {});
   cResourcesPanel* bar = cResourcesPanel::GetInstance();
   for (int s = 0; s < cResourcesPanel::kQuickSpellSlots; ++s) bar->PlaceQuickSpell(s, ids[s]);
   bar->StartTimer(0, 600000);
@@ -71,7 +61,6 @@ void BM_ResourceBarFrame128(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kArmies);
 
   cFloatingManager::DestroyInstance();
-  for (int i = 0; i < kArmies; ++i) table->GetObject(i)->m_type = nullptr;
   SpellManager::DestroyInstance();
 }
 BENCHMARK(BM_ResourceBarFrame128);
@@ -80,21 +69,12 @@ void BM_InfoPanelFrame128(benchmark::State& state) {
   ArmyTableScope scope;
   cGameMode::SetLocalSide(0);
   cGameScenarioData::GetInstance()->CreateSide(0);
-  cMapObjectBase base;
-  base.name = "bench_walker";
-  cArmy type(1, cObjectTypeStats(), base, cPortraitRecord(), 0, cTypeRequirements(), cAttackSet(),
-             cLevelDisplayRecord(), 0);
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (int i = 0; i < kArmies; ++i) {
-    cArmyInstance* army = table->CreateBlankArmy(i);
-    army->m_side = 0;
-    army->m_type = &type;
-    army->AttachActors();
+  SelectedArmies armies;
+  armies.Select(kArmies, [](int i, cArmyInstance* army) {
     army->m_stats.m_leadership[2] = static_cast<int16_t>(i % 7);
     army->m_stats.m_maxLife[2] = 100;
     army->m_stats.m_life = static_cast<float>(i);
-    army->Select();
-  }
+  });
   cInfoPanel* panel = cInfoPanel::GetInstance();
   panel->Show();
   uint32_t now = 1000;
@@ -108,7 +88,6 @@ void BM_InfoPanelFrame128(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kArmies);
 
   cFloatingManager::DestroyInstance();
-  for (int i = 0; i < kArmies; ++i) table->GetObject(i)->m_type = nullptr;
 }
 BENCHMARK(BM_InfoPanelFrame128);
 

@@ -27,16 +27,8 @@ bool OwnSelection() {
   return main && main->m_side == LocalSide();
 }
 
-// The object's type offers the spell to the side: the entry's bit for it, or the side's own list.
 bool ListsSpell(const cMapObjectActiveInstance& object, int32_t spellId, int16_t side) {
-  if (!object.m_type) return false;
-  const VectorDynArray<cTypeSpell>& spells = object.m_type->m_spells;
-  for (int i = 0; i < spells.size(); ++i) {
-    if (spells[i].spellId != spellId) continue;
-    const bool byMask = side >= 0 && side < 32 && (static_cast<uint32_t>(spells[i].availableAtStart) & (1u << side));
-    if (byMask || SpellManager::GetInstance()->SideCanCastSpell(spellId, side)) return true;
-  }
-  return false;
+  return SpellManager::GetInstance()->TypeOffersSpell(object, spellId, side);
 }
 
 // The selected objects of the kinds (1 armies, 3 armies and buildings), alive.
