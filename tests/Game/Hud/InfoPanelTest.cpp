@@ -12,6 +12,7 @@
 #include "Game/Hud/cInfoPanel.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
@@ -31,6 +32,8 @@ protected:
     cActiveObjectInstanceManager::DestroyInstance();
     cUnitCapManager::DestroyInstance();
     cListManager::DestroyInstance();
+    // The armies reach the map as they are made.
+    cMapSystem::DestroyInstance();
     cGameScenarioData::DestroyInstance();
     cGameTimer::DestroyInstance();
     cGameMode::Reset();

@@ -20,6 +20,7 @@
 #include "Game/Hud/cResourcesPanel.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/ParticleRandom.h"
 #include "Game/Rules/SpellManager.h"
@@ -361,6 +362,8 @@ protected:
     cActiveObjectInstanceManager::DestroyInstance();
     cUnitCapManager::DestroyInstance();
     cListManager::DestroyInstance();
+    // The armies reach the map as they are made.
+    cMapSystem::DestroyInstance();
     cActiveObjectManager::DestroyInstance();
     ResourcesPanelTest::TearDown();
   }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "Framework/Text/cFontSystem.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/AI/SideManager.h"
 #include "Game/Hud/cFloatingText.h"
@@ -19,6 +21,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Session/cSaveGameFiles.h"
+#include "Game/Settings/cGameSettings.h"
 #include "Game/WholeGame/GameDriver.h"
 #include "Platform/win32/Win32Input.h"
 
@@ -61,6 +64,25 @@ TEST(ResourceBarInGame, TheBarTheTimerAndTheInfoPanelInASkirmish) {
                 cActiveObjectInstanceManager::GetInstance()->GetArmyCountWithQueued(local),
                 SideManager::GetMaxPopulation(local));
   EXPECT_EQ(Text(bar->m_values[0]), population);
+
+  // With the computer's debugging on, each computer side's stock is written beside the bar: the
+  // computer plays demons here.
+  cFontSystem* fonts = cFontSystem::GetInstance();
+  const auto debugLines = [&] {
+    int lines = 0;
+    for (int i = 0; i < fonts->GetQueueCount(); ++i)
+      if (std::strncmp(fonts->GetRequest(i)->text, "Side ", 5) == 0) ++lines;
+    return lines;
+  };
+  fonts->FlushText();
+  bar->RefreshValues();
+  EXPECT_EQ(debugLines(), 0);
+  cGameSettings::GetInstance()->m_ai_debug_level = 1;
+  bar->RefreshValues();
+  ASSERT_EQ(debugLines(), 1);
+  EXPECT_EQ(std::string(fonts->GetRequest(fonts->GetQueueCount() - 1)->text).rfind("Side 1 - Souls:", 0), 0u);
+  cGameSettings::GetInstance()->m_ai_debug_level = 0;
+  fonts->FlushText();
 
   // A script's countdown follows the game's clock, 20 ms a frame.
   ASSERT_TRUE(RunLua("HOST_DISPLAY_TIMER(0, 5)"));
