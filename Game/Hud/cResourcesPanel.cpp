@@ -536,6 +536,11 @@ void cResourcesPanel::TakeState(const ResourceBarBlock& state, const StoredConte
     if (stored) StartTimer(t, state.remaining[t]);
     SetTimerVisible(t, stored);
   }
+  // The loaded game's slots are all there is: none of a game before stays.
+  for (int s = 0; s < kQuickSpellSlots; ++s) {
+    m_quickSpells[s] = -1;
+    m_quickButtons[s]->m_visible = 0;
+  }
   if (at.version >= 91)
     for (int s = 0; s < kQuickSpellSlots; ++s) PlaceQuickSpell(s, state.quickSpells[s]);
 }

@@ -279,7 +279,9 @@ TEST_F(ResourcesPanelTest, OldBlocksReadTheirOwnForms) {
         << c.version;
     EXPECT_EQ(bar->IsTimerOn(0), c.timer0) << c.version;
     EXPECT_EQ(bar->GetTimerRemaining(0), c.remaining) << c.version;
-    EXPECT_EQ(cResourcesPanel::GetQuickSpell(1), 0) << "no spells before version 91";
+    // A file before version 91 holds no slots, and the loaded game keeps none from before.
+    EXPECT_EQ(cResourcesPanel::GetQuickSpell(1), -1) << c.version;
+    EXPECT_FALSE(bar->m_quickButtons[1]->m_visible) << c.version;
     cResourcesPanel::DestroyInstance();
   }
 }

@@ -110,6 +110,9 @@ TEST(ResourceBarInGame, TheBarTheTimerAndTheInfoPanelInASkirmish) {
   EXPECT_EQ(cResourcesPanel::GetQuickSpell(3), SpellManager::GetInstance()->GetSpell(id) ? id : -1);
   game.HoldAllArmies();
   ASSERT_TRUE(game.RunFrames(2));
+  // It counts on from there with the loaded game's clock.
+  EXPECT_LE(bar->GetTimerRemaining(0), left);
+  EXPECT_GE(bar->GetTimerRemaining(0), left - 100);
 
   // The army under the mouse fills the info panel once the panel is open.
   cArmyInstance* army = OwnArmy();
