@@ -6,8 +6,7 @@
 
 #include "AllocationCounter.h"
 #include "ArmyTableScope.h"
-#include "Game/Armies/cArmyInstance.h"
-#include "Game/GameData/cArmy.h"
+#include "SelectedArmies.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/HudCommand/cCommandPanel.h"
 #include "Game/Rules/SpellManager.h"
@@ -23,27 +22,15 @@ void BM_CommandPanelRefresh128(benchmark::State& state) {
   cGameMode::SetLocalSide(0);
   SpellManager* spells = SpellManager::GetInstance();
   const char* const names[kSpells] = {"Bolt", "Ward", "Conceal", "Haste"};
-  cMapObjectBase base;
-  base.name = "bench_walker";
-  cArmy type(1, cObjectTypeStats(), base, cPortraitRecord(), 0, cTypeRequirements(), cAttackSet(),
-             cLevelDisplayRecord(), 0);
+  SelectedArmies armies;
   for (const char* name : names) {
     cSpellDefinition spell;
     spell.SetName(name);
     // More power than the armies hold: castable later, so every army is asked (and no script is).
     spell.PowerCost = 1000;
-    type.m_spells.push_back(cTypeSpell{-1, spells->AddSpell(spell), 0});
+    armies.Type().m_spells.push_back(cTypeSpell{-1, spells->AddSpell(spell), 0});
   }
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (int i = 0; i < kArmies; ++i) {
-    cArmyInstance* army = table->CreateBlankArmy(i);
-    army->m_side = 0;
-    army->m_type = &type;
-    army->AttachActors();
-    army->m_gridPos = GridPos(static_cast<int16_t>(i % 16), static_cast<int16_t>(i / 16));
-    army->m_unitAI.m_attitude = i % 2;
-    army->Select();
-  }
+  armies.Select(kArmies, [](int i, cArmyInstance* army) { army->m_unitAI.m_attitude = i % 2; });
   cCommandPanel* panel = cCommandPanel::GetInstance();
   panel->Refresh();
   const uint64_t before = bench::Allocations();
@@ -52,7 +39,6 @@ void BM_CommandPanelRefresh128(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kArmies);
 
   cFloatingManager::DestroyInstance();
-  for (int i = 0; i < kArmies; ++i) table->GetObject(i)->m_type = nullptr;
   SpellManager::DestroyInstance();
 }
 BENCHMARK(BM_CommandPanelRefresh128);

@@ -122,7 +122,7 @@ void cConversationPanel::Start(uint8_t pauseGame, uint8_t blockInput) {
   m_pauseGame = pauseGame ? 1 : 0;
   m_blockInput = blockInput ? 1 : 0;
   TakeHolds(m_pauseGame, m_blockInput);
-  cResourcesPanel::Hide();
+  cResourcesPanel::HideInstance();
   cMenuButton::Hide();
   cFloatingPanel::Show();
   m_fadingIn = m_fadeInEnabled ? 1 : 0;
@@ -231,7 +231,7 @@ bool cConversationPanel::End() {
                                  static_cast<cFloatingObject*>(m_heading), static_cast<cFloatingObject*>(m_body)})
     child->m_visible = 0;
   GiveBackHolds();
-  cResourcesPanel::Show();
+  cResourcesPanel::ShowInstance();
   cMenuButton::Show();
   m_running = 0;
   if (!m_requests.empty()) m_requests.erase(m_requests.begin());

@@ -1,9 +1,84 @@
-// The info panel of the selected object; it gives up its screen resources around a resolution change.
+// The info panel at the bottom of the game screen: the object under the mouse, the one the
+// player cycled to, the one another HUD panel works on or the best of the selection, with its
+// name, portrait, life and power, side colour and a page of stat rows. It opens half a second
+// after something is to be shown, and its arrows and portrait move the player to other objects.
 #pragma once
 
-struct cInfoPanel {
-  static void Show();
-  static void Hide();
-  // Shows no object and hides the object's buttons.
+#include <cstdint>
+
+#include "Game/Hud/cFloatingPanel.h"
+
+class cFloatingText;
+class cMapObjectActiveInstance;
+
+class cInfoPanel final : public cFloatingPanel {
+public:
+  enum { kStatRows = 8, kConditions = 10, kMoraleTexts = 4, kRankTexts = 5, kLineSize = 256 };
+  // A closed panel opens this long after something is to be shown.
+  enum : int32_t { kOpenDelay = 500 };
+
+  // The panel, made on first use while a game runs or loads; null otherwise.
+  static cInfoPanel* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+  // The level loader's calls around a change of resolution and a level's start.
+  static void ShowInstance();
+  static void HideInstance();
+  // Shows no object and hides the object's widgets (the selection was cleared).
   static void ClearObject();
+  // The object shown, -1 for none.
+  static int32_t ShownObject();
+
+  void Update(uint32_t now) override;
+  void OnClose() override;
+  void Show() override;
+  void Hide() override;
+
+  // Chooses the shown object, opens the panel and fills it; `now` is the system time in ms.
+  void Refresh(uint32_t now);
+  // The object the six rules choose, before the test that it lives.
+  int32_t ChooseObject() const;
+  void HideContents();
+  void BuildContents();
+  void SetStatLabel(int row, const char* text);
+  void SetStatValue(int row, int32_t base, int32_t final, int16_t shift, bool centred);
+  void SetStatValueReal(int row, float value);
+
+  static void OnPreviousClick(int16_t id, int32_t pressed, int32_t button);
+  static void OnNextClick(int16_t id, int32_t pressed, int32_t button);
+  static void OnPortraitClick(int16_t id, int32_t pressed, int32_t button);
+
+  cFloatingGraphic* m_badge = nullptr;
+  cFloatingText* m_name = nullptr;
+  cFloatingText* m_description = nullptr;
+  cFloatingText* m_description2 = nullptr;
+  cFloatingButton* m_portrait = nullptr;
+  cFloatingGraphic* m_statsFrame = nullptr;
+  cFloatingGraphic* m_lifeBar = nullptr;
+  cFloatingGraphic* m_powerBar = nullptr;
+  cFloatingText* m_statLabels[kStatRows] = {};
+  cFloatingText* m_statValues[kStatRows] = {};
+  cFloatingText* m_lifeText = nullptr;
+  cFloatingText* m_powerText = nullptr;
+  cFloatingGraphic* m_conditions[kConditions] = {};
+  cFloatingText* m_morale[kMoraleTexts] = {};
+  cFloatingText* m_rank[kRankTexts] = {};
+  cFloatingButton* m_previous = nullptr;
+  cFloatingButton* m_next = nullptr;
+  cFloatingText* m_population = nullptr;
+  int16_t m_skin1 = -1, m_skin2 = -1;
+  int32_t m_shownObject = -1;
+  int64_t m_openTime = -1;
+  int32_t m_rememberedBuilding = -1;
+  // The object whose name line and portrait stand, the bars' fill widths and the badge's cell:
+  // each is made again only when it changes, so that a steady frame allocates nothing.
+  int32_t m_namedObject = -1;
+  int16_t m_lifeFill = -1, m_powerFill = -1, m_badgeCell = -1;
+
+private:
+  cInfoPanel();
+  ~cInfoPanel() override;
+  void BuildNameLine(const cMapObjectActiveInstance& object);
+  void SetBar(cFloatingGraphic* bar, cFloatingText* text, int32_t value, int32_t maximum, int16_t fillY, int16_t* fill);
+  static void SetText(cFloatingText* text, const char* value);
 };

@@ -64,18 +64,8 @@ void SetClickMode(int32_t mode) {
   if (cGameInputHandler::HasInstance()) cGameInputHandler::GetInstance()->m_mode = mode;
 }
 
-// The type's spell entry offers the spell to the local side: by its side mask, or by the side's
-// own spell list.
 bool KnownToLocalSide(const cArmyInstance& army, int32_t spellId) {
-  if (!army.m_type) return false;
-  const int16_t side = LocalSide();
-  const VectorDynArray<cTypeSpell>& spells = army.m_type->m_spells;
-  for (int i = 0; i < spells.size(); ++i) {
-    if (spells[i].spellId != spellId) continue;
-    const bool byMask = side >= 0 && side < 32 && (static_cast<uint32_t>(spells[i].availableAtStart) & (1u << side));
-    if (byMask || SpellManager::GetInstance()->SideCanCastSpell(spellId, side)) return true;
-  }
-  return false;
+  return SpellManager::GetInstance()->TypeOffersSpell(army, spellId, LocalSide());
 }
 
 bool HasSpellEntry(const cArmyInstance& army, int32_t spellId) {

@@ -8,6 +8,8 @@ void cSelectionsPanel::Hide() {}
 void cSelectionsPanel::RequestRebuild() {}
 // Not built yet: the selections panel's unit buttons
 void cSelectionsPanel::RefreshUnitButtons() {}
+// Not built yet: the selections panel's current unit; there is none.
+int32_t cSelectionsPanel::GetCurrentUnit() { return -1; }
 // Not built yet: the selections panel; there is none.
 int16_t cSelectionsPanel::GetFloatingId() { return -1; }
 // Not built yet: the selections panel's buttons.

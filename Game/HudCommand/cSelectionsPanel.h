@@ -10,6 +10,8 @@ struct cSelectionsPanel {
   static void RequestRebuild();
   // Re-evaluates the selected unit's buttons (spells, promote, commander).
   static void RefreshUnitButtons();
+  // The unit the panel is working on, -1 for none.
+  static int32_t GetCurrentUnit();
   // The panel's floating id, -1 while there is no panel.
   static int16_t GetFloatingId();
   // The child index the panel keeps for its button of that index; -1 for none.

@@ -246,7 +246,7 @@ void cDemonStoneMenu::RefreshPowers(bool activation) {
   char points[128];
   std::snprintf(points, sizeof points, "%s: %i", Text("[ESSENCE]"), static_cast<int>(essence));
   if (cWindow* w = FindWidget("points")) w->SetText(points);
-  cResourcesPanel::UpdateSpellButtons();
+  if (cResourcesPanel::HasInstance()) cResourcesPanel::GetInstance()->UpdateSpellButtons();
 }
 
 int32_t cDemonStoneMenu::GroupX(int32_t j, int32_t n) {

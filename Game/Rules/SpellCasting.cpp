@@ -72,6 +72,17 @@ bool SpellManager::SideCanCastSpell(int32_t spellId, int32_t side) const {
   return record && std::find(record->m_spells.begin(), record->m_spells.end(), spellId) != record->m_spells.end();
 }
 
+bool SpellManager::TypeOffersSpell(const cMapObjectActiveInstance& object, int32_t spellId, int32_t side) const {
+  if (!object.m_type) return false;
+  const VectorDynArray<cTypeSpell>& spells = object.m_type->m_spells;
+  for (int i = 0; i < spells.size(); ++i) {
+    if (spells[i].spellId != spellId) continue;
+    const bool byMask = side >= 0 && side < 32 && (static_cast<uint32_t>(spells[i].availableAtStart) & (1u << side));
+    if (byMask || SideCanCastSpell(spellId, side)) return true;
+  }
+  return false;
+}
+
 void SpellManager::GetUnitSpells(std::vector<int32_t>& out, const cMapObjectActiveInstance& unit) const {
   out.clear();
   if (!unit.m_type || unit.m_side < 0 || unit.m_side > 31) return;

@@ -95,6 +95,9 @@ public:
 
   // Whether the side's spell list in the running scenario holds the spell.
   bool SideCanCastSpell(int32_t spellId, int32_t side) const;
+  // Whether the object's type has an entry for the spell that offers it to the side: by the
+  // entry's side mask, or by the side's own spell list.
+  bool TypeOffersSpell(const cMapObjectActiveInstance& object, int32_t spellId, int32_t side) const;
   // The spells the unit's type offers to the unit's side.
   void GetUnitSpells(std::vector<int32_t>& out, const cMapObjectActiveInstance& unit) const;
   // The can-cast codes above; the target cell packed as x low, y high.

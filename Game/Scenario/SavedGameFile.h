@@ -67,7 +67,7 @@ constexpr int32_t kFilledFrom[kSavedBlockCount] = {
     92,  // morale and commanders: its empty form is the form of no commanders
     93,  // missiles in flight
     92,  // events and triggers: its empty form is the form of no events
-    0,   // resource bar
+    92,  // resource bar: its empty form is the form of both timers off and no quick spells
 };
 constexpr bool Filled(SavedBlock block) { return kFilledFrom[block] != 0; }
 

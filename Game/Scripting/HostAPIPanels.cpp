@@ -1,6 +1,8 @@
 // The host functions that reach the interface: the scripted overlay's animations, the HUD's
-// panels and their buttons, the building being placed and the diplomacy screen. Outside a
+// panels and their buttons, the resource bar's countdowns, the building being placed and the
+// diplomacy screen. Outside a
 // running game there is no panel to find: nil or nothing.
+#include <cmath>
 #include <string>
 
 #include "Game/Hud/cFloatingManager.h"
@@ -35,6 +37,10 @@ constexpr const char* kNames[] = {
     "HOST_GET_SELECTION_PANEL",
     "HOST_GET_BTN_ON_SELECTION_PANEL",
     "HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK",
+    "HOST_DISPLAY_TIMER",
+    "HOST_HIDE_TIMER",
+    "HOST_IS_TIMER_ON",
+    "HOST_GET_TIMER",
 };
 
 // A panel's id or a child index, or nil where there is none.
@@ -165,6 +171,61 @@ int DiplomacyBuilding(lua_State* L) {
   return args.Number(menu ? menu->GetSiteId() : -1);
 }
 
+// The resource bar's countdowns: an optional last argument names timer 0 or 1 (0 when absent);
+// any other number is refused. Without a bar (outside a game) nothing happens.
+bool TimerArgs(const HostArgs& args, int index, int* timer) {
+  int32_t value = 0;
+  if (index <= lua_gettop(args.State()) && lua_rawtag(args.State(), index) != LUA_TNIL && !args.Int(index, &value)) {
+    args.WarnInvalid();
+    return false;
+  }
+  if (value < 0 || value >= cResourcesPanel::kTimers) {
+    args.WarnIndex();
+    return false;
+  }
+  *timer = value;
+  return true;
+}
+
+int DisplayTimer(lua_State* L) {
+  const HostArgs args(L, "HOST_DISPLAY_TIMER");
+  double minutes = 0.0, seconds = 0.0;
+  int timer = 0;
+  if (!args.Number(1, &minutes) || !args.Number(2, &seconds) || !TimerArgs(args, 3, &timer)) return HostArgs::None();
+  // Whole minutes and seconds; a duration beyond 32 bits stops at the largest.
+  const double ms = std::trunc(minutes) * 60000.0 + std::trunc(seconds) * 1000.0;
+  const int32_t duration = ms >= 2147483647.0 ? 2147483647 : ms <= 0.0 ? 0 : static_cast<int32_t>(ms);
+  if (cResourcesPanel* bar = cResourcesPanel::GetInstance()) {
+    bar->StartTimer(timer, duration);
+    bar->SetTimerVisible(timer, true);
+  }
+  return HostArgs::None();
+}
+
+int HideTimer(lua_State* L) {
+  const HostArgs args(L, "HOST_HIDE_TIMER");
+  int timer = 0;
+  if (!TimerArgs(args, 1, &timer)) return HostArgs::None();
+  if (cResourcesPanel* bar = cResourcesPanel::GetInstance()) bar->SetTimerVisible(timer, false);
+  return HostArgs::None();
+}
+
+int IsTimerOn(lua_State* L) {
+  const HostArgs args(L, "HOST_IS_TIMER_ON");
+  int timer = 0;
+  cResourcesPanel* bar = cResourcesPanel::GetInstance();
+  if (!TimerArgs(args, 1, &timer) || !bar) return args.Nil();
+  return args.Number(bar->IsTimerOn(timer) ? 1 : 0);
+}
+
+int GetTimer(lua_State* L) {
+  const HostArgs args(L, "HOST_GET_TIMER");
+  int timer = 0;
+  cResourcesPanel* bar = cResourcesPanel::GetInstance();
+  if (!TimerArgs(args, 1, &timer) || !bar) return args.Nil();
+  return args.Number(bar->GetTimerRemaining(timer));
+}
+
 }  // namespace
 
 void RegisterPanelsFunctions(HostRegistrar& r) {
@@ -184,5 +245,9 @@ void RegisterPanelsFunctions(HostRegistrar& r) {
                        {"HOST_GET_SELECTION_PANEL", &SelectionPanel},
                        {"HOST_GET_BTN_ON_SELECTION_PANEL", &SelectionPanelButton},
                        {"HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK", &SetSelectionPanelSpellCallback},
+                       {"HOST_DISPLAY_TIMER", &DisplayTimer},
+                       {"HOST_HIDE_TIMER", &HideTimer},
+                       {"HOST_IS_TIMER_ON", &IsTimerOn},
+                       {"HOST_GET_TIMER", &GetTimer},
                    });
 }

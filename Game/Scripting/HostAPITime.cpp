@@ -1,7 +1,6 @@
 // The host functions for time, timers and particle systems: scripts read the game clock and the
 // system clock, change the game speed, and start, track and remove particle effects on the map
-// and on objects. The resource bar's two countdowns answer through their stand-in until the bar
-// keeps them.
+// and on objects. The resource bar's countdowns are the panels' functions.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -252,16 +251,11 @@ constexpr const char* kNames[] = {
     "HOST_GET_GAME_TIME",
     "HOST_GET_GAME_SPEED",
     "HOST_SET_GAME_SPEED",
-    "HOST_DISPLAY_TIMER",
-    "HOST_HIDE_TIMER",
-    "HOST_IS_TIMER_ON",
-    "HOST_GET_TIMER",
     "HOST_GET_REAL_TIME",
 };
 
 }  // namespace
 
-// Not built yet: the resource bar's two countdowns behind the timer functions
 void RegisterTimeFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
                    {

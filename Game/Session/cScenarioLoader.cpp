@@ -567,7 +567,7 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, const StoredContext& at
 void cScenarioLoader::HidePanels() {
   cBackPanel::HideInstance();
   cSelectionsPanel::Hide();
-  cInfoPanel::Hide();
+  cInfoPanel::HideInstance();
   cPointPanel::Hide();
   cNotificationPanel::HideInstance();
   cCommandPanel::HideInstance();
@@ -575,7 +575,7 @@ void cScenarioLoader::HidePanels() {
   if (cStratMapMenu* strat = cStratMapMenu::GetInstance()) strat->Close();
   if (StratMap::HasInstance()) StratMap::GetInstance()->Uninitialize();
   cMenuButton::Hide();
-  cResourcesPanel::Hide();
+  cResourcesPanel::HideInstance();
   cMultiplayerChat::CloseOverlay();
   if (cTutorialMenu::HasInstance()) cTutorialMenu::GetInstance()->Close();
   cAnimMenu::CloseIfOpen();
@@ -584,7 +584,7 @@ void cScenarioLoader::HidePanels() {
 void cScenarioLoader::ShowPanels() {
   cBackPanel::ShowInstance();
   cSelectionsPanel::Show();
-  cInfoPanel::Show();
+  cInfoPanel::ShowInstance();
   cPointPanel::Show();
   cCommandPanel::ShowInstance();
   cStratMapMenu* strat = cStratMapMenu::GetInstance();
@@ -598,7 +598,7 @@ void cScenarioLoader::ShowPanels() {
     strat->Hide();
   }
   cMenuButton::Show();
-  cResourcesPanel::Show();
+  cResourcesPanel::ShowInstance();
   cNotificationPanel::ShowInstance();
   cAnimMenu::Reopen();
   if (strat) strat->SetPos(0, 568);

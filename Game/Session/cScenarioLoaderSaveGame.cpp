@@ -31,6 +31,7 @@
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Input/cGameInputHandler.h"
+#include "Game/Hud/cResourcesPanel.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -433,6 +434,7 @@ int16_t WriteBlock(SavedBlock block, cFile& stream, const StoredContext& at) {
       case kDemonstoneBlock: return cDemonstoneManager::GetInstance()->Save(stream, at);
       case kEventBlock: return EventManager::GetInstance()->Save(stream, at);
       case kMissileBlock: return cMissileInstanceManager::GetInstance()->Save(stream, at);
+      case kResourceBarBlock: return cResourcesPanel::Save(stream, SavedGameAt(kRecordVersion));
       default: return kStoredWriteFailed;
     }
   }
@@ -449,6 +451,7 @@ int16_t ReadBlock(SavedBlock block, cFile& stream, const StoredContext& at) {
       case kDemonstoneBlock: return cDemonstoneManager::GetInstance()->Load(stream, at);
       case kEventBlock: return EventManager::GetInstance()->Load(stream, at);
       case kMissileBlock: return cMissileInstanceManager::GetInstance()->Load(stream, at);
+      case kResourceBarBlock: return cResourcesPanel::Load(stream, SavedGameAt(kRecordVersion));
       default: return kStoredBadValue;
     }
   }

@@ -417,6 +417,47 @@ void TimeIcon(Canvas& k, int x, int y) {
   }
 }
 
+// The resource bar's and the info panel's pieces of "VQR Skin1.tga": the bar's two wooden
+// strips and its centre plate, the population icon, the trend arrows, the reputation help
+// button's three states, the portrait frame, the life and power bars, and the previous and next
+// arrows' three states.
+void BarAndInfoPieces(Canvas& k) {
+  const Rgba wood{70, 48, 30, 235}, dark{30, 22, 14, 240};
+  for (int y : {711, 748}) {
+    k.Fill(311, y, 640, 34, wood);
+    k.Fill(311, y + 30, 640, 4, kGold);
+  }
+  k.Fill(903, 116, 111, 58, dark);
+  k.Edge(903, 116, 111, 58, kGold);
+  // Population: two heads.
+  k.Disc(767, 845, 8, 0, Rgba{230, 190, 150, 255});
+  k.Disc(775, 847, 8, 0, Rgba{200, 160, 120, 255});
+  k.Fill(766, 854, 18, 8, Rgba{60, 90, 150, 255});
+  // Up in green, down in red.
+  for (int j = 0; j < 5; ++j) {
+    k.Fill(837 + 4 - j, 848 + j, 2 * j + 2, 1, Rgba{60, 200, 60, 255});
+    k.Fill(850 + j, 848 + j, 10 - 2 * j, 1, Rgba{210, 40, 30, 255});
+  }
+  for (int s = 0; s < 3; ++s) {
+    const ButtonState state = static_cast<ButtonState>(s);
+    RoundButton(k, 836 + 22 * s, 872, 17, Rgba{60, 90, 150, 255}, state);
+    k.Fill(836 + 22 * s + 7, 876, 3, 3, StateColour(kGold, state));
+    k.Fill(836 + 22 * s + 7, 881, 3, 5, StateColour(kGold, state));
+  }
+  k.Edge(854, 10, 65, 65, kGold);
+  k.Edge(855, 11, 63, 63, kInk);
+  k.Fill(643, 796, 50, 10, Rgba{20, 20, 20, 230});
+  k.Fill(592, 796, 50, 10, Rgba{60, 200, 60, 255});
+  k.Fill(592, 785, 50, 10, Rgba{60, 110, 230, 255});
+  for (int s = 0; s < 3; ++s) {
+    const Rgba face = StateColour(Rgba{150, 120, 70, 255}, static_cast<ButtonState>(s));
+    for (int j = 0; j < 7; ++j) {
+      k.Fill(233 + 18 - 2 * j, 405 + 15 * s + 7 - j / 2 - 1, 2 * j + 1, 1, face);
+      k.Fill(258 + 5, 405 + 15 * s + 4 + j, 2 * (7 - j) + 1, 1, face);
+    }
+  }
+}
+
 // The pieces of "VQR Skin1.tga" the HUD cuts, on a clear ground: what no piece covers shows
 // nothing.
 Picture Skin1() {
@@ -500,6 +541,7 @@ Picture Skin1() {
     for (int c = 0; c < 3; ++c)
       for (int r = 0; r < 3; ++r) k.Fill(x + 35 + 60 * c, 500 + 60 * r, 50, 50, Scaled(board.second, 60));
   }
+  BarAndInfoPieces(k);
   return k.Take("VQR Skin1.tga");
 }
 
@@ -699,6 +741,8 @@ std::vector<Picture> hudPictures() {
               {"SerpentPicture.tga", {30, 100, 60, 255}},      {"FirePicture.tga", {200, 70, 20, 255}}};
   for (const auto& page : book) out.push_back(RaceBookPicture(page.file, page.colour));
   out.push_back(DemonstoneIcons());
+  // One white pixel, which the HUD tints and stretches into bands.
+  out.push_back(Draw("VQR_1_pixel.tga", 1, 1, [](int, int) { return Rgba{255, 255, 255, 255}; }));
   return out;
 }
 

@@ -27,7 +27,7 @@ protected:
     cGameMode::SetRunMode(cGameMode::MODE_GAME);
     cGameMode::SetLocalSide(0);
     cGameTimer::GetInstance()->SetSpeed(cGameTimer::SPEED_NORMAL);
-    for (int slot = 0; slot < cResourcesPanel::kQuickSpellSlots; ++slot) cResourcesPanel::SetQuickSpell(slot, -1);
+    cResourcesPanel::DestroyInstance();
   }
   void TearDown() override {
     cVorlMenu::CloseAll();

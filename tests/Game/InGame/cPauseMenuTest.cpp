@@ -11,6 +11,7 @@
 #include "Game/InGame/cRepInfoMenu.h"
 #include "Game/InGame/cVictoryConditionsMenu.h"
 #include "Game/Input/cGameInputHandler.h"
+#include "Game/Rules/SpellManager.h"
 #include "Game/Settings/cGameSettings.h"
 
 namespace {
@@ -118,6 +119,12 @@ TEST_F(SmallBoxesTest, ThePromotionAnswerAndItsDoNotAskBox) {
 }
 
 TEST_F(SmallBoxesTest, TheQuickSpellBoxFillsTheSlotOfItsButton) {
+  // The slots take only spells the level knows.
+  while (SpellManager::GetInstance()->GetSpellCount() <= 12) {
+    cSpellDefinition spell;
+    spell.SetName(("Spell" + std::to_string(SpellManager::GetInstance()->GetSpellCount())).c_str());
+    SpellManager::GetInstance()->AddSpell(spell);
+  }
   cQuickSpellMenu* box = cQuickSpellMenu::GetInstance();
   box->Open(12, nullptr);
   for (int id : {5, 11}) {
@@ -138,6 +145,8 @@ TEST_F(SmallBoxesTest, TheQuickSpellBoxFillsTheSlotOfItsButton) {
   box->Open(4, nullptr);
   box->OnClick(0, 0, 0);
   EXPECT_FALSE(box->m_Open);
+  cResourcesPanel::DestroyInstance();
+  SpellManager::DestroyInstance();
 }
 
 TEST_F(SmallBoxesTest, TheInformationBoxLoadsTheDescriptionOfTheLocalSidesRace) {

@@ -534,6 +534,11 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_GET_SELECTION_PANEL", {Answer::kNone, false}},
     {"HOST_GET_BTN_ON_SELECTION_PANEL", {Answer::kNone, false}},
     {"HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK", {Answer::kNothing, false}},
+    // The resource bar's countdowns.
+    {"HOST_DISPLAY_TIMER", {Answer::kNothing, false}},
+    {"HOST_HIDE_TIMER", {Answer::kNothing, false}},
+    {"HOST_IS_TIMER_ON", {Answer::kNone, false}},
+    {"HOST_GET_TIMER", {Answer::kNone, false}},
     {"HOST_GET_PLACEMENT_ID", {Answer::kNone, false}},
     {"HOST_IS_DIPLOMACY_MENU_OPEN", {Answer::kNoneForNumbers, false}},
     {"HOST_GET_DIPLOMACY_MENU_OPTION", {Answer::kNoneForNumbers, false}},

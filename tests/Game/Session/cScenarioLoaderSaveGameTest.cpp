@@ -267,10 +267,10 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndTheRunningGameStaysWhole) {
   Bytes newer = whole;
   put_le32(&newer[0], savedgame::kVersion + 1);
   copies.push_back({"newer version", newer});
-  // Each block of an owner that is not built holds exactly its empty form.
-  Bytes notEmpty = whole;
-  notEmpty[notEmpty.size() - savedgame::kEndMarkSize - 1] ^= 1;
-  copies.push_back({"a resource bar that is not empty", notEmpty});
+  // The last block, the resource bar's, counting three timers where the bar keeps two.
+  Bytes timers = whole;
+  timers[timers.size() - savedgame::kEndMarkSize - savedgame::EmptyForm(savedgame::kResourceBarBlock).size()] = 3;
+  copies.push_back({"a resource bar with three timers", timers});
   Bytes longer = whole;
   longer.insert(longer.end() - 8, 4, 0);
   put_le32(&longer[longer.size() - 8], static_cast<uint32_t>(longer.size() - 8));
@@ -284,7 +284,7 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndTheRunningGameStaysWhole) {
     EXPECT_NE(status, -1) << "the file opened";
     EXPECT_EQ(cVorlCursor::GetHideCount(), hidden);
     // Found only after the blocks were read.
-    if (copy.first == "bytes no block reads" || copy.first == "a resource bar that is not empty") continue;
+    if (copy.first == "bytes no block reads" || copy.first == "a resource bar with three timers") continue;
     EXPECT_TRUE(Take() == running);
     EXPECT_EQ(cEditorScenarioData::GetInstance(), data);
     EXPECT_FALSE(cSaveGameFiles::GetInstance()->Load("Bad.sav")) << "refused before the game is left";

@@ -1103,6 +1103,24 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheStrategicMapInItsCorner) {
   EXPECT_EQ(WaitForExit(), 0);
 }
 
+// The resource bar across the top of the world: its wooden strips stand over the picture.
+TEST_F(QuelmarchXvfbMenu, TheResourceBarStandsAcrossTheTopOfTheWorld) {
+  Shot world;
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
+  SaveScreen(world, "quelmarch-resource-bar.ppm");
+  const Box strip = {0, 4, 460, 16};
+  int wood = 0;
+  for (int y = at_.ScreenY(strip.y); y < at_.ScreenY(strip.y + strip.height); ++y)
+    for (int x = at_.ScreenX(strip.x); x < at_.ScreenX(strip.x + strip.width); ++x) {
+      const uint32_t p = world.at(x, y);
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (r > g && g > b && r >= 50 && r <= 100 && b <= 60) ++wood;
+    }
+  EXPECT_GT(wood, AreaOf(at_, strip) / 2) << "no bar across the top";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
 namespace {
 
 // The mini-map's pad (StratMapMenu.xml's "strat_pad" in its screen at (0, 568)): its middle is

@@ -74,9 +74,9 @@ TEST(FrontEndArt, WritesThePicturesAsPngAndReportsAFolderItCannotMake) {
 TEST(FrontEndArt, TheHudSheetsHoldTheFrameAndFlagCells) {
   std::map<std::string, frontendart::Picture> drawn;
   for (frontendart::Picture& p : frontendart::hudPictures()) drawn[p.file] = p;
-  // Five sheets, the demonstone icons, the loading screen's five pictures and its bar, the race
-  // book's fourteen pages.
-  ASSERT_EQ(drawn.size(), 26u);
+  // Five sheets, the demonstone icons, the one-pixel band, the loading screen's five pictures and
+  // its bar, the race book's fourteen pages.
+  ASSERT_EQ(drawn.size(), 27u);
   for (const auto& [name, p] : drawn) {
     EXPECT_TRUE(PowerOfTwo(p.width) && PowerOfTwo(p.height)) << name;
     EXPECT_EQ(p.rgba.size(), static_cast<size_t>(p.width) * p.height * 4) << name;
@@ -134,7 +134,25 @@ std::vector<Cell> HudCells() {
       {"VQR Skin1.tga", "dotted line dot", 399, 810, 22, 22},
       {"VQR Skin1.tga", "dotted line end", 430, 810, 22, 22},
       {"FunctionButtons.tga", "move-point flag", 0, 200, 50, 50},
+      {"VQR Skin1.tga", "resource bar, left", 311, 711, 640, 34},
+      {"VQR Skin1.tga", "resource bar, right", 311, 748, 640, 34},
+      {"VQR Skin1.tga", "resource bar plate", 903, 116, 111, 58},
+      {"VQR Skin1.tga", "population icon", 766, 843, 20, 20},
+      {"VQR Skin1.tga", "rising arrow", 837, 847, 10, 10},
+      {"VQR Skin1.tga", "falling arrow", 850, 847, 10, 10},
+      {"VQR Skin1.tga", "portrait frame", 854, 10, 65, 65},
+      {"VQR Skin1.tga", "info bar back", 643, 796, 50, 10},
+      {"VQR Skin1.tga", "info life", 592, 796, 50, 10},
+      {"VQR Skin1.tga", "info power", 592, 785, 50, 10},
+      {"VQR_1_pixel.tga", "pixel", 0, 0, 1, 1},
   };
+  for (int s = 0; s < 3; ++s) {
+    cells.push_back({"VQR Skin1.tga", "reputation help", 836 + 22 * s, 872, 17, 17});
+    cells.push_back({"VQR Skin1.tga", "previous object", 233, 405 + 15 * s, 25, 15});
+    cells.push_back({"VQR Skin1.tga", "next object", 258, 405 + 15 * s, 25, 15});
+  }
+  for (int kind = 0; kind < 16; ++kind)
+    cells.push_back({"VQR Demonstones.tga", "demonstone", kind % 8 * 26, kind / 8 * 32, 26, 32});
   for (int s = 0; s < 4; ++s) {
     cells.push_back({"VQR Skin1.tga", "notification line icon", 749 + 23 * s, 958, 22, 22});
     cells.push_back({"VQR Skin1.tga", "clear-all button", 749 + 23 * s, 935, 22, 22});
