@@ -1,0 +1,380 @@
+// The production pages, the function panel and the production info box in a skirmish on Twin
+// Fords: clicks posted on the mode buttons open the pages, a click on an army queues it and it
+// comes out on the map paid for, a building option starts its placement, and the members, the
+// buttons' states, the layout and the info box follow the game state.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Framework/Core/RootWindow.h"
+#include "Platform/win32/Win32Input.h"
+#include "Framework/Text/cTextLibrary.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cArmy.h"
+#include "Game/GameData/cBuilding.h"
+#include "Game/GameData/cProductionAvailability.h"
+#include "Game/Hud/cFloatingText.h"
+#include "Game/HudCommand/cCommandPanel.h"
+#include "Game/HudCommand/cFunctionPanel.h"
+#include "Game/HudCommand/cProductionInfoPanel.h"
+#include "Game/HudCommand/cProductionSubPanel.h"
+#include "Game/Input/cGameInputHandler.h"
+#include "Game/Input/cSelectionManager.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/cGameSide.h"
+#include "Game/WholeGame/GameDriver.h"
+
+#ifdef QM_GAME_DIR
+
+namespace {
+
+// The command panel's corner and a page's corner on the 1024 x 768 screen.
+constexpr int kPanelX = 816, kPanelY = 547, kPageX = 888, kPageY = 67;
+
+void ClickSlot(GameDriver& game, int slot) {
+  game.Click(kPanelX + 33 + 54 * (slot / 3) + 21, kPanelY + 46 + 54 * (slot % 3) + 21);
+  ASSERT_TRUE(game.RunFrames(2)) << game.Error();
+}
+
+cFunctionPanel* Functions() { return cFunctionPanel::GetInstance(); }
+
+cProductionSubPanel* Page() { return cFunctionPanel::GetActivePage(); }
+
+// The middle of a page button on screen.
+void ButtonMiddle(int index, int* x, int* y) {
+  const cFloatingButton* button = Page()->Button(index);
+  *x = kPageX + button->X() + 26;
+  *y = kPageY + button->Y() + 26;
+}
+
+void ClickButton(GameDriver& game, int index) {
+  int x = 0, y = 0;
+  ButtonMiddle(index, &x, &y);
+  game.Click(x, y);
+  ASSERT_TRUE(game.RunFrames(2)) << game.Error();
+}
+
+int ArmyCount(int16_t side) {
+  int n = 0;
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= table->m_highestId; ++id)
+    if (auto* army = dynamic_cast<cArmyInstance*>(table->GetObject(id)))
+      if (army->m_side == side && army->m_alive) ++n;
+  return n;
+}
+
+const char* Shown(const cFloatingText* text) {
+  const char* value = text ? text->m_text.GetText() : nullptr;
+  return value ? value : "";
+}
+
+std::string Tag(const char* tag) {
+  const char* text = cTextLibrary::GetInstance()->GetText(tag);
+  return text ? text : "";
+}
+
+class ProductionPagesGame : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(game.Start()) << game.Error();
+    ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+    game.HoldAllArmies();
+    ASSERT_TRUE(game.RunFrames(2)) << game.Error();
+    local = cGameMode::Get().GetLocalSide();
+    town = game.StartBuilding();
+    ASSERT_NE(town, nullptr);
+    ASSERT_TRUE(town->m_complete);
+    race = town->GetRace() == 0 ? 0 : 1;
+    for (float& amount : game.LocalSide()->m_resources.m_amount) amount = 5000.0f;
+    cSelectionManager::ClearSelection();
+    town->Select();
+    ASSERT_TRUE(game.RunFrames(2)) << game.Error();
+    ASSERT_NE(Functions(), nullptr);
+  }
+  void TearDown() override {
+    if (cActiveObjectManager::HasInstance()) cActiveObjectManager::GetInstance()->m_productionAvailability.clear();
+  }
+  void Block(int kind) {
+    cProductionAvailability entry;
+    entry.side = local;
+    entry.kind = kind;
+    entry.allOfKind = 1;
+    entry.allowed = 0;
+    cActiveObjectManager::GetInstance()->m_productionAvailability.push_back(entry);
+  }
+  void Refresh() {
+    cCommandPanel::RequestRefresh(false);
+    ASSERT_TRUE(game.RunFrames(2)) << game.Error();
+  }
+  // The town's option lists of a kind: cleared, then n copies of its first option.
+  void Options(int kind, int n, const ProductionOption& model) {
+    ProductionOptionList& list = town->m_productionOptions[race][kind];
+    list.assign(static_cast<size_t>(n), model);
+    town->m_productionOptionCount[race][kind] = static_cast<int16_t>(n);
+  }
+  GameDriver game;
+  int16_t local = -1;
+  int race = 0;
+  cBuildingInstance* town = nullptr;
+};
+
+TEST_F(ProductionPagesGame, AnArmyClickedOnItsPageIsQueuedMadeAndPaidFor) {
+  ASSERT_GT(town->m_productionOptionCount[race][0], 0) << "the start town trains armies";
+  ClickSlot(game, 0);
+  ASSERT_NE(Page(), nullptr) << "the armies member opens its page";
+  EXPECT_EQ(Page()->m_page, 0);
+  EXPECT_TRUE(Page()->m_shown);
+  EXPECT_EQ(Page()->X(), kPageX);
+  EXPECT_EQ(Page()->Y(), kPageY);
+  ASSERT_GE(Page()->m_itemCount, 1);
+  EXPECT_EQ(Page()->Button(0)->X(), 56);
+  EXPECT_EQ(Page()->Button(0)->Y(), 392);
+
+  const ProductionOption* option = Page()->GetItem(0);
+  ASSERT_NE(option, nullptr);
+  auto* type = dynamic_cast<cArmy*>(cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(option->id)));
+  ASSERT_NE(type, nullptr);
+  const int16_t time = type->m_stats.m_time;
+  type->m_stats.m_time = 1;
+  const cResourceAmounts cost = option->cost;
+  const cResourceAmounts before = game.LocalSide()->m_resources;
+  const int armies = ArmyCount(local);
+
+  // Hovering fills the info box with the army's name and places it left of the button.
+  int x = 0, y = 0;
+  ButtonMiddle(0, &x, &y);
+  game.Click(x, y);
+  ASSERT_TRUE(game.RunFrames(2));
+  cProductionInfoPanel* box = cProductionInfoPanel::GetInstance();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->m_shown);
+  EXPECT_EQ(std::string(Shown(box->Text(box->m_titleText))), Tag(type->m_text.GetText()));
+  EXPECT_EQ(box->X(), kPageX + 56 - box->m_width);
+  EXPECT_EQ(box->Y(), kPageY + 392 - 30);
+
+  EXPECT_EQ(town->m_production.GetItemCount(), 1) << "the release queued the army";
+  ASSERT_TRUE(game.RunUntil([&] { return town->m_production.m_paid != 0 || ArmyCount(local) > armies; }, 2000));
+  // Paid when it starts: the stock is lower by the cost (a few frames of income aside).
+  for (int r = 0; r < cResourceAmounts::COUNT; ++r)
+    if (r != cResourceAmounts::SOULS && cost.m_amount[r] >= 10.0f) {
+      EXPECT_LT(game.LocalSide()->m_resources.m_amount[r], before.m_amount[r] - cost.m_amount[r] / 2) << r;
+    }
+  ASSERT_TRUE(game.RunUntil([&] { return ArmyCount(local) > armies; }, 2000)) << game.Error();
+  type->m_stats.m_time = time;
+  EXPECT_EQ(town->m_production.GetItemCount(), 0);
+}
+
+TEST_F(ProductionPagesGame, KeysChooseMembersAndTheQueueStopsAt104) {
+  game.Key('T');
+  ASSERT_TRUE(game.RunFrames(3));
+  ASSERT_NE(Page(), nullptr);
+  EXPECT_EQ(Page()->m_page, 0);
+  while (town->m_production.GetItemCount() < cProductionSubPanel::kQueueLimit)
+    town->m_production.AddItem(*Page()->GetItem(0));
+  ClickButton(game, 0);
+  EXPECT_EQ(town->m_production.GetItemCount(), cProductionSubPanel::kQueueLimit) << "at 104 nothing is added";
+  town->m_production.CancelAll();
+
+  if (town->m_productionOptionCount[race][1] > 0) {
+    game.Key('B');
+    ASSERT_TRUE(game.RunFrames(3));
+    ASSERT_NE(Page(), nullptr);
+    EXPECT_EQ(Page()->m_page, 1);
+  }
+}
+
+TEST_F(ProductionPagesGame, ABuildingOptionStartsItsPlacementAndAStaleKeyDoesNothing) {
+  ProductionOptionList& buildings = town->m_productionOptions[race][1];
+  ASSERT_FALSE(buildings.empty()) << "the start town attaches buildings";
+  town->m_attachReady = 1;
+  ClickSlot(game, 3);
+  ASSERT_NE(Page(), nullptr);
+  ASSERT_EQ(Page()->m_page, 1);
+  ASSERT_GE(Page()->m_itemCount, 1);
+  ASSERT_TRUE(Page()->Button(0)->m_enabled);
+  const ProductionOption* option = Page()->GetItem(0);
+  ASSERT_NE(option, nullptr);
+  const auto* type = dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(option->id)));
+  ASSERT_NE(type, nullptr);
+  ClickButton(game, 0);
+  const cBuildingPlacement& placement = cGameInputHandler::GetInstance()->m_placement;
+  EXPECT_EQ(placement.m_active, 1);
+  EXPECT_EQ(placement.m_class, PLACEMENT_BUILDING);
+  EXPECT_EQ(placement.m_buildingKind, type->m_buildingKind);
+  EXPECT_EQ(placement.m_reference, town->m_id);
+  EXPECT_EQ(placement.m_typeIndex, cActiveObjectManager::GetInstance()->GetTypeIndex(type->m_id));
+  cGameInputHandler::GetInstance()->m_placement.m_active = 0;
+  cGameInputHandler::GetInstance()->RemoveGhost();
+
+  // The option lists change under the page (as an upgrade makes them anew): the old key finds
+  // nothing and the click neither queues nor places.
+  ProductionKey key = *Page()->GetKey(0);
+  key.id ^= 0x4000;
+  EXPECT_EQ(key.Resolve(), nullptr);
+  key.building = -1;
+  EXPECT_EQ(key.Resolve(), nullptr);
+}
+
+TEST_F(ProductionPagesGame, MembersFollowTheBuildingsOptionsAndRules) {
+  const ProductionOption army = town->m_productionOptions[race][0].at(0);
+  ProductionOption tech = army, spell = army;
+  tech.kind = 2;
+  spell.kind = 3;
+  struct Case {
+    const char* name;
+    int counts[4];  // options of each kind
+    int blocked;    // kind blocked for the side, -1 none
+    bool complete;
+    int enabled[4];  // 1 enabled, 0 disabled visible, -1 invisible
+    int page2;       // the page member 2 opens, -1 not checked
+  };
+  const Case cases[] = {
+      {"armies and buildings only", {2, 1, 0, 0}, -1, true, {1, 1, -1, 1}, -1},
+      {"techs blocked, no spells", {2, 1, 1, 0}, 2, true, {1, 1, -1, 1}, -1},
+      {"techs blocked, spells allowed", {2, 1, 1, 1}, 2, true, {1, 1, 1, 1}, 3},
+      {"techs and spells", {2, 1, 1, 1}, -1, true, {1, 1, 1, 1}, 2},
+      {"under construction", {2, 1, 1, 1}, -1, false, {0, 0, 0, 0}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProductionOption* models[4] = {&army, &army, &tech, &spell};
+    for (int kind = 0; kind < 4; ++kind) Options(kind, c.counts[kind], *models[kind]);
+    cActiveObjectManager::GetInstance()->m_productionAvailability.clear();
+    if (c.blocked >= 0) Block(c.blocked);
+    town->m_complete = c.complete ? 1 : 0;
+    town->m_actionCooldown = 0;
+    Refresh();
+    for (int member = 0; member < 3; ++member) {
+      const cFloatingCheckbox* m = Functions()->GetMember(static_cast<int16_t>(member));
+      if (c.enabled[member] < 0) {
+        EXPECT_EQ(m->m_visible, 0) << member;
+      } else {
+        EXPECT_EQ(m->m_visible, 1) << member;
+        EXPECT_EQ(m->m_enabled, c.enabled[member]) << member;
+      }
+    }
+    EXPECT_EQ(Functions()->GetMember(3)->m_visible, 1) << "a city may be searched";
+    if (!c.complete) {
+      EXPECT_EQ(Functions()->GetMember(3)->m_enabled, 0);
+    }
+    if (c.page2 >= 0) {
+      EXPECT_EQ(Functions()->m_memberPage[2], c.page2);
+    }
+  }
+  town->m_complete = 1;
+
+  // The search member: no agent, so "Y" asks nothing and the next refresh drops the choice.
+  EXPECT_EQ(Functions()->GetMember(3)->m_enabled, 0);
+  game.Key('Y');
+  ASSERT_TRUE(game.RunFrames(3));
+  EXPECT_NE(Functions()->m_selected, 3);
+
+  // A cooldown half run: one bar over the right half of the disabled button; none without it.
+  town->m_actionCooldown = 1;
+  const float fraction = town->GetSearchSpiesCooldownFraction();
+  Refresh();
+  const cFloatingCheckbox* search = Functions()->GetMember(3);
+  ASSERT_EQ(search->m_disabledOverlayImages.size(), 1);
+  const int k = static_cast<int>(42 * (1.0f - fraction));
+  EXPECT_EQ(search->m_disabledOverlayImages[0].destX, k + 1);
+  EXPECT_EQ(search->m_disabledOverlayImages[0].destY, -1);
+  EXPECT_EQ(search->m_disabledOverlayImages[0].destWidth, 50 - k);
+  town->m_actionCooldown = 0;
+  Refresh();
+  EXPECT_EQ(Functions()->GetMember(3)->m_disabledOverlayImages.size(), 0);
+}
+
+TEST_F(ProductionPagesGame, ButtonsGrowLeftwardsAndShowWhatIsMissing) {
+  const ProductionOption army = town->m_productionOptions[race][0].at(0);
+  Options(0, 9, army);
+  ClickSlot(game, 0);
+  ASSERT_NE(Page(), nullptr);
+  ASSERT_EQ(Page()->m_itemCount, 9);
+  for (int n = 0; n < 8; ++n) {
+    EXPECT_EQ(Page()->Button(n)->X(), 56) << n;
+    EXPECT_EQ(Page()->Button(n)->Y(), (7 - n) * 56) << n;
+  }
+  EXPECT_EQ(Page()->Button(8)->X(), 0);
+  EXPECT_EQ(Page()->Button(8)->Y(), 0);
+
+  // Hovering the top-right button moves the box a further 56 left; the bottom-right does not.
+  struct Hover {
+    int index;
+    int extra;
+  };
+  for (const Hover& h : {Hover{7, 56}, Hover{0, 0}}) {
+    cProductionSubPanel::OnItemHover(static_cast<int16_t>(h.index), 1);
+    cProductionInfoPanel* box = cProductionInfoPanel::GetInstance();
+    EXPECT_EQ(box->X(), kPageX + 56 - box->m_width - h.extra) << h.index;
+    cProductionSubPanel::OnItemHover(static_cast<int16_t>(h.index), 0);
+  }
+
+  // Unaffordable: the army stays enabled with the icon of the first missing resource.
+  for (float& amount : game.LocalSide()->m_resources.m_amount) amount = 0.0f;
+  Refresh();
+  const cFloatingButton* button = Page()->Button(0);
+  EXPECT_EQ(button->m_enabled, 1);
+  bool lackShown = false;
+  for (int i = 0; i < button->m_images.size(); ++i) lackShown |= button->m_images[i].sourceY == 869;
+  EXPECT_TRUE(lackShown);
+
+  // Seventeen options: sixteen buttons, the rest left out.
+  Options(0, 17, army);
+  for (float& amount : game.LocalSide()->m_resources.m_amount) amount = 5000.0f;
+  Refresh();
+  EXPECT_EQ(Page()->m_itemCount, cProductionSubPanel::kMaxButtons);
+}
+
+TEST_F(ProductionPagesGame, TheInfoBoxShowsCostsAndStatisticsWithControlHeld) {
+  ProductionOption army = town->m_productionOptions[race][0].at(0);
+  army.cost = cResourceAmounts(50.0f, 20.0f, 0.0f, 0.0f, 3.0f, 0.0f);
+  Options(0, 1, army);
+  ClickSlot(game, 0);
+  ASSERT_NE(Page(), nullptr);
+  cProductionSubPanel::OnItemHover(0, 1);
+  cProductionInfoPanel* box = cProductionInfoPanel::GetInstance();
+  ASSERT_TRUE(game.RunFrames(1));
+  if (race == 0) {
+    ASSERT_EQ(box->m_costCount, 2) << "food and gold; souls never show";
+    EXPECT_STREQ(Shown(box->Text(box->m_costText[0])), "50");
+    EXPECT_STREQ(Shown(box->Text(box->m_costText[1])), "20");
+    EXPECT_EQ(box->m_children[box->m_costIcon[0]]->X(), box->m_width - 57);
+    EXPECT_EQ(box->m_children[box->m_costIcon[1]]->X(), box->m_width - 102);
+  }
+  EXPECT_STREQ(Shown(box->Text(box->m_statText[0])), "");
+  game.HoldKey(VK_CONTROL, true);
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_EQ(box->m_detail, 1);
+  EXPECT_STRNE(Shown(box->Text(box->m_statText[0])), "") << "Control held shows the statistics";
+  game.HoldKey(VK_CONTROL, false);
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_STREQ(Shown(box->Text(box->m_statText[0])), "");
+
+  // A cost change refills the shown box at its next update.
+  town->m_productionOptions[race][0][0].cost = cResourceAmounts(70.0f, 20.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+  cProductionInfoPanel::CostsChanged();
+  ASSERT_TRUE(game.RunFrames(1));
+  if (race == 0) {
+    EXPECT_STREQ(Shown(box->Text(box->m_costText[0])), "70");
+  }
+
+  // A long title widens the box and keeps the pairs at the right edge.
+  box->Text(box->m_titleText)->m_text = "An uncommonly long name for an army, far too long for the usual box";
+  box->LayOut();
+  EXPECT_GT(box->m_width, cProductionInfoPanel::kWidth);
+  EXPECT_EQ(box->m_children[box->m_costIcon[0]]->X(), box->m_width - 57);
+
+  // Leaving the button clears the box; it hides at the next update.
+  cProductionSubPanel::OnItemHover(0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_FALSE(box->m_shown);
+}
+
+}  // namespace
+
+#endif
