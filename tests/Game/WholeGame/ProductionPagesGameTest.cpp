@@ -170,7 +170,7 @@ TEST_F(ProductionPagesGame, AnArmyClickedOnItsPageIsQueuedMadeAndPaidFor) {
 }
 
 TEST_F(ProductionPagesGame, KeysChooseMembersAndTheQueueStopsAt104) {
-  game.Key('T');
+  game.Type("t");
   ASSERT_TRUE(game.RunFrames(3));
   ASSERT_NE(Page(), nullptr);
   EXPECT_EQ(Page()->m_page, 0);
@@ -181,7 +181,7 @@ TEST_F(ProductionPagesGame, KeysChooseMembersAndTheQueueStopsAt104) {
   town->m_production.CancelAll();
 
   if (town->m_productionOptionCount[race][1] > 0) {
-    game.Key('B');
+    game.Type("b");
     ASSERT_TRUE(game.RunFrames(3));
     ASSERT_NE(Page(), nullptr);
     EXPECT_EQ(Page()->m_page, 1);
@@ -270,7 +270,7 @@ TEST_F(ProductionPagesGame, MembersFollowTheBuildingsOptionsAndRules) {
 
   // The search member: no agent, so "Y" asks nothing and the next refresh drops the choice.
   EXPECT_EQ(Functions()->GetMember(3)->m_enabled, 0);
-  game.Key('Y');
+  game.Type("y");
   ASSERT_TRUE(game.RunFrames(3));
   EXPECT_NE(Functions()->m_selected, 3);
 
