@@ -82,7 +82,8 @@ cFunctionPanel::cFunctionPanel() {
   m_width = 0;
   m_height = 0;
   for (int16_t page : {0, 2, 1, 3}) {
-    m_pages[page] = new cProductionSubPanel(page, PackPosition(cProductionSubPanel::kPageX, cProductionSubPanel::kPageY));
+    m_pages[page] =
+        new cProductionSubPanel(page, PackPosition(cProductionSubPanel::kPageX, cProductionSubPanel::kPageY));
     m_pages[page]->Hide();
   }
   cFloatingManager* manager = cFloatingManager::GetInstance();

@@ -32,10 +32,10 @@ struct CostSlot {
   int resource;
   int icon;
 };
-constexpr CostSlot kMortalCosts[3] = {{cResourceAmounts::REPUTATION, 1}, {cResourceAmounts::FOOD, 5},
-                                      {cResourceAmounts::GOLD, 3}};
-constexpr CostSlot kDemonCosts[3] = {{cResourceAmounts::REPUTATION, 8}, {cResourceAmounts::STONE, 4},
-                                     {cResourceAmounts::BLOOD, 2}};
+constexpr CostSlot kMortalCosts[3] = {
+    {cResourceAmounts::REPUTATION, 1}, {cResourceAmounts::FOOD, 5}, {cResourceAmounts::GOLD, 3}};
+constexpr CostSlot kDemonCosts[3] = {
+    {cResourceAmounts::REPUTATION, 8}, {cResourceAmounts::STONE, 4}, {cResourceAmounts::BLOOD, 2}};
 
 const char* TagText(const char* tag) {
   if (!tag || !*tag) return "";
@@ -151,10 +151,8 @@ void cProductionInfoPanel::Update(uint32_t now) {
     if (m_shown) Hide();
     return;
   }
-  const int32_t detail = InputState::s_RightHeld || InputState::IsKeyDown(KEY_LCTRL) ||
-                                 InputState::IsKeyDown(KEY_RCTRL)
-                             ? 1
-                             : 0;
+  const int32_t detail =
+      InputState::s_RightHeld || InputState::IsKeyDown(KEY_LCTRL) || InputState::IsKeyDown(KEY_RCTRL) ? 1 : 0;
   if (detail != m_detail) m_dirty = 1;
   m_detail = detail;
   if (m_item.building < 0) {
@@ -204,7 +202,7 @@ void cProductionInfoPanel::FillArmy(const ProductionOption& option, const cMapOb
   if (m_detail) {
     SetText(Text(m_requirementsText), "");
     SetText(Text(m_descriptionText), "");
-    static const char* const kStatTags[kStats] = {"[COMBAT_]", "[DAMAGE_]", "[RANGE_]",       "[LIFE_]",
+    static const char* const kStatTags[kStats] = {"[COMBAT_]", "[DAMAGE_]", "[RANGE_]",     "[LIFE_]",
                                                   "[ARMOR_]",  "[POWER_]",  "[MOVESPEED_]", "[ATTACKSPEED_]"};
     const cObjectTypeStats& s = type.m_stats;
     const int32_t values[kStats] = {s.m_combat, s.m_damage, s.m_range,     s.m_life,
@@ -307,8 +305,8 @@ void cProductionInfoPanel::SetCostRow(const cResourceAmounts& cost, bool mortal)
     auto* icon = static_cast<cFloatingGraphic*>(m_children[m_costIcon[used]]);
     const cFloatingImage* shown = icon->m_images.size() == 1 ? &icon->m_images[0] : nullptr;
     if (!shown || shown->sourceY != kCostIconY[slots[i].icon])
-      icon->SetImage(m_skinTexture, kCostIconX, kCostIconY[slots[i].icon], kCostIconW, kCostIconH, kImageBase, 255,
-                     -1, -1, kCostIconW, kCostIconH);
+      icon->SetImage(m_skinTexture, kCostIconX, kCostIconY[slots[i].icon], kCostIconW, kCostIconH, kImageBase, 255, -1,
+                     -1, kCostIconW, kCostIconH);
     icon->m_visible = 1;
     char number[16];
     std::snprintf(number, sizeof number, "%d", amount);
@@ -369,15 +367,15 @@ bool cProductionInfoPanel::AreRequirementsMet(const cTypeRequirements& requireme
   const cBuildingInstance& building = parent ? *parent : *selected;
   cActiveObjectManager* types = cActiveObjectManager::GetInstance();
   for (int i = 0; i < requirements.count[cTypeRequirements::BUILDING]; ++i) {
-    const int16_t typeId = types->GetTypeId(requirements.names[cTypeRequirements::BUILDING][static_cast<size_t>(i)].GetText());
+    const int16_t typeId =
+        types->GetTypeId(requirements.names[cTypeRequirements::BUILDING][static_cast<size_t>(i)].GetText());
     if (building.CountAttachedOfType(typeId) < 1) return false;
   }
   for (int i = 0; i < requirements.count[cTypeRequirements::TECH]; ++i) {
-    const cTech* tech =
-        cTechManager::GetInstance()->GetTech(requirements.names[cTypeRequirements::TECH][static_cast<size_t>(i)].GetText());
+    const cTech* tech = cTechManager::GetInstance()->GetTech(
+        requirements.names[cTypeRequirements::TECH][static_cast<size_t>(i)].GetText());
     if (!tech) continue;
-    if (tech->m_localTech ? !FamilyHoldsTech(building, tech->m_id)
-                          : side < 0 || side >= 8 || !tech->m_researched[side])
+    if (tech->m_localTech ? !FamilyHoldsTech(building, tech->m_id) : side < 0 || side >= 8 || !tech->m_researched[side])
       return false;
   }
   SpellManager* spells = SpellManager::GetInstance();
@@ -415,8 +413,7 @@ void cProductionInfoPanel::LayOut() {
   }
   for (int i = 0; i < kStats; ++i)
     if (cFloatingText* stat = Text(m_statText[i]))
-      stat->m_position =
-          PackPosition(static_cast<int16_t>((i % 3) * 100 + (width - 200 - widest) / 2), stat->Y());
+      stat->m_position = PackPosition(static_cast<int16_t>((i % 3) * 100 + (width - 200 - widest) / 2), stat->Y());
   for (int i = 0; i < kCostPairs; ++i) {
     const int16_t x = static_cast<int16_t>(width - kCostRight - kCostPitch * i);
     m_children[m_costIcon[i]]->m_position = PackPosition(x, 9);

@@ -348,7 +348,8 @@ void cProductionSubPanel::BuildButtons(cBuildingInstance& building) {
       look.enabled = available && option.limit >= 1.0f;
       if (kind == PAGE_BUILDINGS)
         look.enabled = look.enabled && building.m_attachedCount < building.m_values.maxBuildings[2] &&
-                       building.m_attachReady && building.CountAttachedOfType(option.id) < static_cast<int>(option.limit);
+                       building.m_attachReady &&
+                       building.CountAttachedOfType(option.id) < static_cast<int>(option.limit);
       bool affordable = true;
       bool population = false;
       if (look.enabled) {
@@ -364,8 +365,7 @@ void cProductionSubPanel::BuildButtons(cBuildingInstance& building) {
       }
       if (kind == PAGE_ARMIES && look.enabled && type &&
           (building.m_kind == BK_LAIR || building.m_kind == BK_CITY || building.m_kind == BK_VILLAGE)) {
-        const int32_t places =
-            context.demon ? static_cast<int32_t>(option.cost.m_amount[cResourceAmounts::SOULS]) : 1;
+        const int32_t places = context.demon ? static_cast<int32_t>(option.cost.m_amount[cResourceAmounts::SOULS]) : 1;
         if (places > 0 && context.armies + places > context.limit) {
           population = true;
           look.enabled = false;
@@ -382,14 +382,14 @@ void cProductionSubPanel::BuildButtons(cBuildingInstance& building) {
         const bool running = tech->m_localTech
                                  ? head && head->kind == cProductionInfo::ITEM_TECH && head->id == tech->m_id
                                  : context.side >= 0 && context.side < 8 && tech->m_researching[context.side];
-        const bool researched = tech->m_localTech ? holds : context.side >= 0 && context.side < 8 &&
-                                                                tech->m_researched[context.side];
+        const bool researched =
+            tech->m_localTech ? holds : context.side >= 0 && context.side < 8 && tech->m_researched[context.side];
         look.done = researched || running || holds;
       }
       if (spell) {
         const cGameSide* side = cGameScenarioData::SideInGame(context.side);
-        look.done = side && std::find(side->m_spells.begin(), side->m_spells.end(), option.id & 0xFFFF) !=
-                                side->m_spells.end();
+        look.done =
+            side && std::find(side->m_spells.begin(), side->m_spells.end(), option.id & 0xFFFF) != side->m_spells.end();
       }
       if (look.done) {
         look.enabled = false;
@@ -400,11 +400,13 @@ void cProductionSubPanel::BuildButtons(cBuildingInstance& building) {
       button->m_id = static_cast<int16_t>(n);
       button->m_visible = 1;
       button->m_enabled = look.enabled ? 1 : 0;
-      m_keys[n] = ProductionKey{building.m_id, race, static_cast<int16_t>(kind), static_cast<int16_t>(index), option.id};
+      m_keys[n] =
+          ProductionKey{building.m_id, race, static_cast<int16_t>(kind), static_cast<int16_t>(index), option.id};
 
       // The pictures of every state, written in place.
       const int16_t frameX = mortal ? 724 : 789;
-      const int16_t dimmed = look.done ? kAlphaFull : kAlphaDim;
+      const int16_t full = kAlphaFull, dim = kAlphaDim;
+      const int16_t dimmed = look.done ? full : dim;
       auto frame = [&](int16_t alpha) {
         return PackImage(m_skinTexture, frameX, 10, 64, 64, alpha, 0, 0, kCell, kCell);
       };
@@ -423,7 +425,7 @@ void cProductionSubPanel::BuildButtons(cBuildingInstance& building) {
       for (int state = 0; state < 4; ++state) {
         ListWriter out(*lists[state], button->m_resolution);
         const bool disabled = state == 3;
-        out.Put(frame(disabled ? (look.tech ? dimmed : kAlphaDim) : kAlphaFull));
+        out.Put(frame(disabled ? (look.tech ? dimmed : dim) : full));
         if (look.tech) {
           if (state == 0) out.Put(icon(0, kCell, kAlphaFull));
           if (state == 1 || state == 2) out.Put(icon(-6, 64, kAlphaFull));
@@ -473,8 +475,7 @@ void cProductionSubPanel::BuildButtons(cBuildingInstance& building) {
 void cProductionSubPanel::OnItemClick(int16_t index, int32_t pressed, int32_t button) {
   if (button == 2) return;
   if (pressed) {
-    if (cvqrSoundManager::HasInstance())
-      cvqrSoundManager::GetInstance()->PlayScreenSound(kClickSound, 512, 384, 1, -1);
+    if (cvqrSoundManager::HasInstance()) cvqrSoundManager::GetInstance()->PlayScreenSound(kClickSound, 512, 384, 1, -1);
     return;
   }
   const cProductionSubPanel* page = cFunctionPanel::GetActivePage();

@@ -63,9 +63,7 @@ public:
 
   // The option of a button; null for an index outside the buttons or a stale option.
   const ProductionOption* GetItem(int index) const;
-  const ProductionKey* GetKey(int index) const {
-    return index >= 0 && index < m_itemCount ? &m_keys[index] : nullptr;
-  }
+  const ProductionKey* GetKey(int index) const { return index >= 0 && index < m_itemCount ? &m_keys[index] : nullptr; }
   cFloatingButton* Button(int index) const;
   cFloatingText* HelpLine() const;
   // The buttons of the page for the building (which Refresh has checked).

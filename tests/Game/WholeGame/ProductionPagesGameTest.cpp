@@ -199,7 +199,8 @@ TEST_F(ProductionPagesGame, ABuildingOptionStartsItsPlacementAndAStaleKeyDoesNot
   ASSERT_TRUE(Page()->Button(0)->m_enabled);
   const ProductionOption* option = Page()->GetItem(0);
   ASSERT_NE(option, nullptr);
-  const auto* type = dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(option->id)));
+  const auto* type = dynamic_cast<const cBuilding*>(
+      cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(option->id)));
   ASSERT_NE(type, nullptr);
   ClickButton(game, 0);
   const cBuildingPlacement& placement = cGameInputHandler::GetInstance()->m_placement;
