@@ -451,15 +451,19 @@ void cProductionSubPanel::BuildButtons(cBuildingInstance& building) {
     Button(i)->m_visible = 0;
     Button(i)->m_mouseState = kStateIdle;
   }
-  // A rebuild under a held button keeps it pressed; the left button wins.
   int16_t mouse[2] = {0, 0};
   GetMousePosition(mouse);
+  KeepPressed(mouse[0], mouse[1]);
+}
+
+// A rebuild under a held button keeps it pressed; the left button wins.
+void cProductionSubPanel::KeepPressed(int16_t mouseX, int16_t mouseY) {
+  const int x = mouseX - X(), y = mouseY - Y();
   for (int i = 0; i < m_itemCount; ++i) {
     cFloatingButton* button = Button(i);
-    const bool over = mouse[0] - X() > button->X() && mouse[0] - X() < button->X() + kCell &&
-                      mouse[1] - Y() > button->Y() && mouse[1] - Y() < button->Y() + kCell;
+    const bool over = x > button->X() && x < button->X() + kCell && y > button->Y() && y < button->Y() + kCell;
     if (!over) {
-      if (button->m_mouseState != kStateIdle) button->m_mouseState = kStateIdle;
+      button->m_mouseState = kStateIdle;
       continue;
     }
     if (!button->m_enabled) continue;

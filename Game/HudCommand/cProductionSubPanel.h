@@ -68,6 +68,9 @@ public:
   cFloatingText* HelpLine() const;
   // The buttons of the page for the building (which Refresh has checked).
   void BuildButtons(cBuildingInstance& building);
+  // The buttons under the cursor (screen position) take the state of the mouse button held;
+  // the others lose their hover.
+  void KeepPressed(int16_t mouseX, int16_t mouseY);
   // A button's place for the n-th of N options of the page.
   static int32_t LayoutPosition(int n, int total);
   // The missing-resource icon's x in the skin for a resource index; 0 for none.

@@ -25,6 +25,11 @@
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cCityInstance.h"
+#include "Game/GameData/cTech.h"
+#include "Game/GameData/cTechManager.h"
+#include "Game/GameData/cSite.h"
+#include "Game/Editor/CheckedFormat.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
@@ -374,6 +379,114 @@ TEST_F(ProductionPagesGame, TheInfoBoxShowsCostsAndStatisticsWithControlHeld) {
   cProductionSubPanel::OnItemHover(0, 0);
   ASSERT_TRUE(game.RunFrames(1));
   EXPECT_FALSE(box->m_shown);
+}
+
+// Whether one of the button's pictures in a state list is that piece of the skin.
+bool ShowsPiece(const cFloatingImageList& list, int16_t x, int16_t y) {
+  for (int i = 0; i < list.size(); ++i)
+    if (list[i].sourceX == x && list[i].sourceY == y) return true;
+  return false;
+}
+
+TEST_F(ProductionPagesGame, ButtonStatesTellWhatIsMissingOrDone) {
+  auto* city = dynamic_cast<cCityInstance*>(town);
+  ASSERT_NE(city, nullptr) << "the start town is a city";
+  const float population = city->m_city.population;
+
+  // A mortal side without room: the army is disabled with the population icon.
+  ClickSlot(game, 0);
+  ASSERT_NE(Page(), nullptr);
+  if (race == 0) {
+    city->m_city.population = 1.0f;
+    Refresh();
+    EXPECT_EQ(Page()->Button(0)->m_enabled, 0);
+    EXPECT_TRUE(ShowsPiece(Page()->Button(0)->m_disabledImages, 658, 869));
+    EXPECT_STREQ(Shown(Page()->HelpLine()), "") << "no button hovered, no garrison";
+    city->m_city.population = population < 1.0f ? 10.0f : population;
+  }
+
+  // The help line with no hovered button and a garrison.
+  const int16_t garrison = town->m_garrisonCount;
+  town->m_garrisonCount = 1;
+  Refresh();
+  EXPECT_EQ(std::string(Shown(Page()->HelpLine())), Tag("[GARRISON_HELP]"));
+  town->m_garrisonCount = garrison;
+
+  // A rebuild under the held left button keeps the button pressed; others lose their hover.
+  int x = 0, y = 0;
+  ButtonMiddle(0, &x, &y);
+  Page()->Button(1)->m_mouseState = cFloatingObject::kStateHover;
+  InputState::s_LeftHeld = true;
+  Page()->KeepPressed(static_cast<int16_t>(x), static_cast<int16_t>(y));
+  InputState::s_LeftHeld = false;
+  EXPECT_EQ(Page()->Button(0)->m_mouseState, cFloatingObject::kStateLeft);
+  EXPECT_EQ(Page()->Button(1)->m_mouseState, cFloatingObject::kStateIdle);
+
+  // An unaffordable building: disabled, with the icon of the first missing resource.
+  if (town->m_productionOptionCount[race][1] > 0) {
+    town->m_attachReady = 1;
+    ClickSlot(game, 3);
+    ASSERT_NE(Page(), nullptr);
+    ASSERT_EQ(Page()->m_page, 1);
+    for (float& amount : game.LocalSide()->m_resources.m_amount) amount = 0.0f;
+    Refresh();
+    const cFloatingButton* building = Page()->Button(0);
+    EXPECT_EQ(building->m_enabled, 0);
+    bool lack = false;
+    for (int i = 0; i < building->m_disabledImages.size(); ++i) lack |= building->m_disabledImages[i].sourceY == 869;
+    EXPECT_TRUE(lack);
+    for (float& amount : game.LocalSide()->m_resources.m_amount) amount = 5000.0f;
+  }
+
+  // A local research waiting at the head of the queue: done badge, disabled.
+  cTechManager* techs = cTechManager::GetInstance();
+  ASSERT_GT(techs->GetTechCount(), 0);
+  cTech* tech = techs->GetTechById(0);
+  ASSERT_NE(tech, nullptr);
+  const uint8_t local = tech->m_localTech;
+  tech->m_localTech = 1;
+  ProductionOption research;
+  research.kind = 2;
+  research.id = tech->m_id;
+  research.limit = research.baseLimit = 1.0f;
+  Options(2, 1, research);
+  Options(3, 0, research);
+  cActiveObjectManager::GetInstance()->m_productionAvailability.clear();
+  Refresh();
+  ClickSlot(game, 5);
+  ASSERT_NE(Page(), nullptr);
+  ASSERT_EQ(Page()->m_page, 2);
+  EXPECT_EQ(Page()->Button(0)->m_enabled, 1);
+  ASSERT_TRUE(town->m_production.AddItem(town->m_productionOptions[race][2][0]));
+  Refresh();
+  EXPECT_EQ(Page()->Button(0)->m_enabled, 0);
+  EXPECT_TRUE(ShowsPiece(Page()->Button(0)->m_disabledImages, 988, 291));
+  town->m_production.CancelAll();
+  tech->m_localTech = local;
+}
+
+TEST_F(ProductionPagesGame, RequirementsListThreeNamesInRedWhileOneIsMissing) {
+  cTypeRequirements requirements;
+  const char* const names[] = {"no_such_building_a", "no_such_building_b", "no_such_building_c", "no_such_d"};
+  // Building types by name: take real ones, so the names resolve.
+  cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+  const ProductionOptionList& buildings = town->m_productionOptions[race][1];
+  ASSERT_FALSE(buildings.empty());
+  const cMapObject* attachable = types->GetTypeById(static_cast<int16_t>(buildings[0].id));
+  ASSERT_NE(attachable, nullptr);
+  (void)names;
+  for (int i = 0; i < 4; ++i) requirements.names[cTypeRequirements::BUILDING].push_back(attachable->m_name);
+  requirements.count[cTypeRequirements::BUILDING] = 4;
+  char text[512];
+  cProductionInfoPanel::BuildRequirementsText(requirements, text, sizeof text);
+  const std::string name = Tag(attachable->m_text.GetText());
+  EXPECT_EQ(std::string(text), Tag("[REQUIRES_]") + "  " + name + ", " + name + ", " + name);
+  EXPECT_FALSE(cProductionInfoPanel::AreRequirementsMet(requirements)) << "the town has no such attachment";
+  cSelectionManager::ClearSelection();
+  EXPECT_TRUE(cProductionInfoPanel::AreRequirementsMet(requirements)) << "no own building selected";
+  cTypeRequirements none;
+  cProductionInfoPanel::BuildRequirementsText(none, text, sizeof text);
+  EXPECT_STREQ(text, "");
 }
 
 }  // namespace
