@@ -489,6 +489,45 @@ TEST_F(ProductionPagesGame, RequirementsListThreeNamesInRedWhileOneIsMissing) {
   EXPECT_STREQ(text, "");
 }
 
+TEST_F(ProductionPagesGame, AFarmHoveredWithAVillageSelectedReadsItsYieldAndTheVillagesHelp) {
+  cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+  const auto* farm = dynamic_cast<const cSite*>(types->GetType("site_farm"));
+  ASSERT_NE(farm, nullptr);
+  ASSERT_EQ(farm->m_own.siteType, 0);
+  cBuildingInstance* village = nullptr;
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= table->m_highestId && !village; ++id) {
+    auto* b = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
+    if (b && b->m_kind == BK_VILLAGE) village = b;
+  }
+  ASSERT_NE(village, nullptr);
+  const int16_t owner = village->m_side;
+  village->m_side = local;
+  ProductionOption option;
+  option.kind = 1;
+  option.id = farm->m_id;
+  option.limit = option.baseLimit = 1.0f;
+  ProductionOptionList& list = village->m_productionOptions[race][1];
+  list.push_back(option);
+  cSelectionManager::ClearSelection();
+  village->Select();
+
+  cProductionInfoPanel* box = cProductionInfoPanel::GetInstance();
+  ASSERT_NE(box, nullptr);
+  box->m_item =
+      ProductionKey{village->m_id, static_cast<int16_t>(race), 1, static_cast<int16_t>(list.size() - 1), farm->m_id};
+  box->FillContent();
+  char yield[256];
+  const FormatValue twenty = FormatValue::Int(20);
+  FormatChecked(Tag(farm->m_requirements.texthelp.GetText()).c_str(), &twenty, 1, yield, sizeof yield);
+  EXPECT_EQ(std::string(Shown(box->Text(box->m_infoText))), std::string(yield) + " " + Tag("[FARM_VHELP]"));
+  EXPECT_EQ(std::string(Shown(box->Text(box->m_titleText))), Tag(farm->m_text.GetText()));
+
+  list.pop_back();
+  cSelectionManager::ClearSelection();
+  village->m_side = owner;
+}
+
 }  // namespace
 
 #endif
