@@ -427,6 +427,12 @@ void GameDriver::HoldAllArmies() const {
     if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(table->GetObject(id))) army->m_unitAI.m_attitude = ubsMANUAL;
 }
 
+bool GameDriver::StartHeldSkirmish() {
+  if (!Start() || !StartSkirmish(Skirmish{})) return false;
+  HoldAllArmies();
+  return RunFrames(2);
+}
+
 cBuildingInstance* GameDriver::StartBuilding() const {
   const cGameSide* side = LocalSide();
   if (!side || !cActiveObjectInstanceManager::HasInstance()) return nullptr;

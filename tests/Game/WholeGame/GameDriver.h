@@ -129,6 +129,9 @@ public:
   // Every army of the level keeps still unless ordered (its AI takes no action of its own), so
   // that a test's armies meet only as the test orders.
   void HoldAllArmies() const;
+  // Start, a default skirmish with every army held, and two frames: the usual start of a test
+  // of the running game's HUD. False with the error set when a step fails.
+  bool StartHeldSkirmish();
   // The scratch folder the program runs in (its game folder) and the user folder.
   const std::string& GameFolder() const { return m_game; }
   const std::string& Home() const { return m_home; }

@@ -83,19 +83,30 @@ std::string Tag(const char* tag) {
   return text ? text : "";
 }
 
+// Whether one of the button's pictures in a state list is that piece of the skin.
+bool ShowsPiece(const cFloatingImageList& list, int16_t x, int16_t y) {
+  for (int i = 0; i < list.size(); ++i)
+    if (list[i].sourceX == x && list[i].sourceY == y) return true;
+  return false;
+}
+
+// Whether the list shows one of the missing-resource icons (the skin's row at y 869).
+bool ShowsLack(const cFloatingImageList& list) {
+  for (int i = 0; i < list.size(); ++i)
+    if (list[i].sourceY == 869) return true;
+  return false;
+}
+
 class ProductionPagesGame : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(game.Start()) << game.Error();
-    ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-    game.HoldAllArmies();
-    ASSERT_TRUE(game.RunFrames(2)) << game.Error();
+    ASSERT_TRUE(game.StartHeldSkirmish()) << game.Error();
     local = cGameMode::Get().GetLocalSide();
     town = game.StartBuilding();
     ASSERT_NE(town, nullptr);
     ASSERT_TRUE(town->m_complete);
     race = town->GetRace() == 0 ? 0 : 1;
-    for (float& amount : game.LocalSide()->m_resources.m_amount) amount = 5000.0f;
+    SetStock(5000.0f);
     cSelectionManager::ClearSelection();
     town->Select();
     ASSERT_TRUE(game.RunFrames(2)) << game.Error();
@@ -111,6 +122,9 @@ protected:
     entry.allOfKind = 1;
     entry.allowed = 0;
     cActiveObjectManager::GetInstance()->m_productionAvailability.push_back(entry);
+  }
+  void SetStock(float amount) {
+    for (float& stock : game.LocalSide()->m_resources.m_amount) stock = amount;
   }
   void Refresh() {
     cCommandPanel::RequestRefresh(false);
@@ -321,17 +335,14 @@ TEST_F(ProductionPagesGame, ButtonsGrowLeftwardsAndShowWhatIsMissing) {
   }
 
   // Unaffordable: the army stays enabled with the icon of the first missing resource.
-  for (float& amount : game.LocalSide()->m_resources.m_amount) amount = 0.0f;
+  SetStock(0.0f);
   Refresh();
-  const cFloatingButton* button = Page()->Button(0);
-  EXPECT_EQ(button->m_enabled, 1);
-  bool lackShown = false;
-  for (int i = 0; i < button->m_images.size(); ++i) lackShown |= button->m_images[i].sourceY == 869;
-  EXPECT_TRUE(lackShown);
+  EXPECT_EQ(Page()->Button(0)->m_enabled, 1);
+  EXPECT_TRUE(ShowsLack(Page()->Button(0)->m_images));
 
   // Seventeen options: sixteen buttons, the rest left out.
   Options(0, 17, army);
-  for (float& amount : game.LocalSide()->m_resources.m_amount) amount = 5000.0f;
+  SetStock(5000.0f);
   Refresh();
   EXPECT_EQ(Page()->m_itemCount, cProductionSubPanel::kMaxButtons);
 }
@@ -381,13 +392,6 @@ TEST_F(ProductionPagesGame, TheInfoBoxShowsCostsAndStatisticsWithControlHeld) {
   EXPECT_FALSE(box->m_shown);
 }
 
-// Whether one of the button's pictures in a state list is that piece of the skin.
-bool ShowsPiece(const cFloatingImageList& list, int16_t x, int16_t y) {
-  for (int i = 0; i < list.size(); ++i)
-    if (list[i].sourceX == x && list[i].sourceY == y) return true;
-  return false;
-}
-
 TEST_F(ProductionPagesGame, ButtonStatesTellWhatIsMissingOrDone) {
   auto* city = dynamic_cast<cCityInstance*>(town);
   ASSERT_NE(city, nullptr) << "the start town is a city";
@@ -428,14 +432,11 @@ TEST_F(ProductionPagesGame, ButtonStatesTellWhatIsMissingOrDone) {
     ClickSlot(game, 3);
     ASSERT_NE(Page(), nullptr);
     ASSERT_EQ(Page()->m_page, 1);
-    for (float& amount : game.LocalSide()->m_resources.m_amount) amount = 0.0f;
+    SetStock(0.0f);
     Refresh();
-    const cFloatingButton* building = Page()->Button(0);
-    EXPECT_EQ(building->m_enabled, 0);
-    bool lack = false;
-    for (int i = 0; i < building->m_disabledImages.size(); ++i) lack |= building->m_disabledImages[i].sourceY == 869;
-    EXPECT_TRUE(lack);
-    for (float& amount : game.LocalSide()->m_resources.m_amount) amount = 5000.0f;
+    EXPECT_EQ(Page()->Button(0)->m_enabled, 0);
+    EXPECT_TRUE(ShowsLack(Page()->Button(0)->m_disabledImages));
+    SetStock(5000.0f);
   }
 
   // A local research waiting at the head of the queue: done badge, disabled.
