@@ -17,7 +17,6 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Sound/cvqrSoundManager.h"
 
 namespace {
 
@@ -25,24 +24,16 @@ cFunctionPanel* s_panel = nullptr;
 // The building the open search question is about.
 int32_t s_askedBuilding = -1;
 
-const char* const kClickSound = "Assets\\Sounds\\Misc\\Click.wav";
-
 struct MemberPlace {
   int16_t x, y, row;
 };
 // In the command panel's space, on its grid slots 0, 3, 5 and 6.
 constexpr MemberPlace kMemberPlaces[cFunctionPanel::kMembers] = {{33, 46, 4}, {87, 46, 5}, {87, 154, 8}, {141, 46, 0}};
 
-cBuildingInstance* BuildingAt(int32_t id) {
-  if (!IsValidInstanceId(id) || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-  if (!object || !object->m_alive || object->m_activeKind != KIND_BUILDING) return nullptr;
-  return static_cast<cBuildingInstance*>(object);
-}
-
 // The building whose garrison and cooldown the search uses: the one it is attached to, or itself.
 const cBuildingInstance& Root(const cBuildingInstance& building) {
-  const cBuildingInstance* parent = building.m_parent != kNoInstance ? BuildingAt(building.m_parent) : nullptr;
+  const cBuildingInstance* parent =
+      building.m_parent != kNoInstance ? command::LiveBuilding(building.m_parent) : nullptr;
   return parent ? *parent : building;
 }
 
@@ -58,10 +49,6 @@ int32_t AgentsIn(const cBuildingInstance& root) {
 
 bool SearchKind(const cBuildingInstance& building) {
   return building.m_kind == BK_LAIR || building.m_kind == BK_CITY || building.m_kind == BK_VILLAGE;
-}
-
-void PlayClick() {
-  if (cvqrSoundManager::HasInstance()) cvqrSoundManager::GetInstance()->PlayScreenSound(kClickSound, 512, 384, 1, -1);
 }
 
 void SetEnabled(cFloatingCheckbox* member, bool enabled, bool visible) {
@@ -195,7 +182,7 @@ void cFunctionPanel::Refresh(int32_t objectId) {
   cFunctionPanel* panel = s_panel;
   if (!panel || !panel->m_active) return;
   panel->m_buildingId = objectId;
-  const cBuildingInstance* building = BuildingAt(objectId);
+  const cBuildingInstance* building = command::LiveBuilding(objectId);
   if (!building || building->m_side != command::LocalSide()) {
     Deactivate();
     return;
@@ -216,7 +203,7 @@ void cFunctionPanel::ShowPages() {
 }
 
 void cFunctionPanel::UpdateMembers() {
-  cBuildingInstance* building = BuildingAt(m_buildingId);
+  cBuildingInstance* building = command::LiveBuilding(m_buildingId);
   if (!building) return;
   m_restoreSelection = m_selected + 1;
   const int race = building->GetRace() == 0 ? 0 : 1;
@@ -282,7 +269,7 @@ bool cFunctionPanel::CanSearch(const cBuildingInstance& building) {
 void cFunctionPanel::OnMemberClick(int16_t member, int32_t pressed, int32_t) {
   cFunctionPanel* panel = s_panel;
   if (!panel || member < 0 || member >= panel->m_memberCount) return;
-  if (pressed) PlayClick();
+  if (pressed) command::PlayClick();
   panel->m_restoreSelection = member + 1;
   panel->SetSelected(member);
   cCommandPanel::RequestRefresh(true);
@@ -336,7 +323,7 @@ void cFunctionPanel::OnSearchAnswer(bool yes) {
   const int32_t asked = s_askedBuilding;
   s_askedBuilding = -1;
   if (!yes) return;
-  const cBuildingInstance* building = BuildingAt(asked);
+  const cBuildingInstance* building = command::LiveBuilding(asked);
   if (!building || building->m_side != command::LocalSide() || !CanSearch(*building)) return;
   cSearchAgentsMessage message;
   message.side = command::LocalSide();

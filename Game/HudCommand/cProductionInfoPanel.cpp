@@ -59,16 +59,11 @@ cBuildingInstance* AsBuilding(cMapObjectActiveInstance* object) {
   return object && object->m_activeKind == KIND_BUILDING ? static_cast<cBuildingInstance*>(object) : nullptr;
 }
 
-cBuildingInstance* BuildingById(int32_t id) {
-  if (!IsValidInstanceId(id) || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return AsBuilding(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
-}
-
 // The building itself or one attached to it holds the local tech.
 bool FamilyHoldsTech(const cBuildingInstance& building, int16_t techId) {
   if (building.HasLocalTech(techId)) return true;
   for (InstanceId id : building.m_attached)
-    if (const cBuildingInstance* child = BuildingById(id))
+    if (const cBuildingInstance* child = command::LiveBuilding(id))
       if (child->HasLocalTech(techId)) return true;
   return false;
 }
@@ -363,7 +358,8 @@ bool cProductionInfoPanel::AreRequirementsMet(const cTypeRequirements& requireme
   const cBuildingInstance* selected = AsBuilding(cSelectionManager::GetSelectedObject());
   const int16_t side = command::LocalSide();
   if (!selected || selected->m_side != side) return true;
-  const cBuildingInstance* parent = selected->m_parent != kNoInstance ? BuildingById(selected->m_parent) : nullptr;
+  const cBuildingInstance* parent =
+      selected->m_parent != kNoInstance ? command::LiveBuilding(selected->m_parent) : nullptr;
   const cBuildingInstance& building = parent ? *parent : *selected;
   cActiveObjectManager* types = cActiveObjectManager::GetInstance();
   for (int i = 0; i < requirements.count[cTypeRequirements::BUILDING]; ++i) {

@@ -29,22 +29,12 @@
 #include "Game/Rules/SpellManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
-#include "Game/Sound/cvqrSoundManager.h"
 
 namespace {
-
-const char* const kClickSound = "Assets\\Sounds\\Misc\\Click.wav";
 
 constexpr int16_t kLackIconY = 869, kLackIconW = 26, kLackIconH = 25, kOverlaySize = 23;
 constexpr int16_t kBadgeX = 988, kBadgeW = 26, kBadgeH = 18, kLevelBadgeY = 181, kDoneBadgeY = 291;
 constexpr int16_t kIconSource = 64, kPopulationIconX = 658;
-
-cBuildingInstance* BuildingAt(int32_t id) {
-  if (!IsValidInstanceId(id) || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-  if (!object || !object->m_alive || object->m_activeKind != KIND_BUILDING) return nullptr;
-  return static_cast<cBuildingInstance*>(object);
-}
 
 const cMapObjectActive* ActiveType(int32_t id) {
   if (!cActiveObjectManager::HasInstance()) return nullptr;
@@ -127,7 +117,7 @@ void cControlSubPanel::Open(int) { cFloatingPanel::Show(); }
 // ---- ProductionKey ------------------------------------------------------------------------------
 
 const ProductionOption* ProductionKey::Resolve() const {
-  const cBuildingInstance* building = BuildingAt(this->building);
+  const cBuildingInstance* building = command::LiveBuilding(this->building);
   if (!building || race < 0 || race >= cBuildingInstance::kRaces || kind < 0 || kind >= 4 || index < 0) return nullptr;
   const ProductionOptionList& list = building->m_productionOptions[race][kind];
   if (static_cast<size_t>(index) >= list.size()) return nullptr;
@@ -218,7 +208,7 @@ void cProductionSubPanel::Refresh() {
   if (!m_shown) return;
   const cCommandPanel* command = cCommandPanel::HasInstance() ? cCommandPanel::GetInstance() : nullptr;
   m_buildingId = command ? command->m_currentObjectId : -1;
-  cBuildingInstance* building = BuildingAt(m_buildingId);
+  cBuildingInstance* building = command::LiveBuilding(m_buildingId);
   if (!building || !building->m_complete || building->m_side != command::LocalSide()) {
     Hide();
     return;
@@ -479,7 +469,7 @@ void cProductionSubPanel::KeepPressed(int16_t mouseX, int16_t mouseY) {
 void cProductionSubPanel::OnItemClick(int16_t index, int32_t pressed, int32_t button) {
   if (button == 2) return;
   if (pressed) {
-    if (cvqrSoundManager::HasInstance()) cvqrSoundManager::GetInstance()->PlayScreenSound(kClickSound, 512, 384, 1, -1);
+    command::PlayClick();
     return;
   }
   const cProductionSubPanel* page = cFunctionPanel::GetActivePage();
