@@ -98,7 +98,6 @@ void cProductionInfoPanel::CostsChanged() {
 cProductionInfoPanel::cProductionInfoPanel() : cFloatingPanel(PackPosition(-384, 596), kWidth, kHeight, 0) {
   cFloatingManager* manager = cFloatingManager::GetInstance();
   m_skinTexture = manager->LoadTexture("VQR Skin1.tga");
-  m_backTexture = manager->LoadTexture("VQR_1_pixel.tga");
   auto add = [&](int16_t x, int16_t y, int16_t w, int16_t h, int16_t font, int32_t flags) {
     auto* text = new cFloatingText(PackPosition(x, y), w, h, font, "");
     text->m_justification = flags;
@@ -393,12 +392,8 @@ void cProductionInfoPanel::LayOut() {
   const int16_t width = static_cast<int16_t>(wanted > kWidth ? wanted : kWidth);
   if (width != m_width || m_images.size() == 0) {
     m_width = width;
-    SetImage(m_backTexture, 0, 0, 1, 1, kImageBase, 200, 0, 0, width, kHeight);
-    if (m_images.size() == 1) {
-      m_images[0].red = 24;
-      m_images[0].green = 20;
-      m_images[0].blue = 16;
-    }
+    // The dark centre of the skin's tooltip frame, stretched over the whole box.
+    SetImage(m_skinTexture, 408, 851, 1, 1, kImageBase, 255, 0, 0, width, kHeight);
   }
   int16_t widest = 0;
   for (int i : {2, 5}) {

@@ -49,7 +49,6 @@ public:
   int64_t m_lastFillTime = -1;
   int16_t m_costCount = 0;
   int16_t m_skinTexture = -1;
-  int16_t m_backTexture = -1;
   int16_t m_titleText = -1, m_requirementsText = -1, m_infoText = -1, m_descriptionText = -1;
   int16_t m_costIcon[kCostPairs] = {-1, -1, -1, -1};
   int16_t m_costText[kCostPairs] = {-1, -1, -1, -1};
