@@ -127,6 +127,18 @@ bool LocalCanAfford(const cResourceAmounts& cost) {
   return side && side->m_resources.CanAfford(cost);
 }
 
+void PlayClick() {
+  if (cvqrSoundManager::HasInstance())
+    cvqrSoundManager::GetInstance()->PlayScreenSound("Assets\\Sounds\\Misc\\Click.wav", 512, 384, 1, -1);
+}
+
+cBuildingInstance* LiveBuilding(int32_t id) {
+  if (!IsValidInstanceId(id) || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
+  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+  if (!object || !object->m_alive || object->m_activeKind != KIND_BUILDING) return nullptr;
+  return static_cast<cBuildingInstance*>(object);
+}
+
 cBuildingInstance* SelectedBuilding() {
   if (!cMapSystem::HasInstance() || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
   const int32_t id = cMapSystem::GetInstance()->m_selectedBuilding;

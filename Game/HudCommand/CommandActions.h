@@ -24,6 +24,10 @@ bool LocalIsDemon();
 // Whether the local side's stock covers the cost.
 bool LocalCanAfford(const cResourceAmounts& cost);
 
+// The HUD's click, at the middle of the screen.
+void PlayClick();
+// The living building of that id; null for an id outside the table or another kind of object.
+cBuildingInstance* LiveBuilding(int32_t id);
 // The map's selected building, when it names a living building.
 cBuildingInstance* SelectedBuilding();
 // The selected object when it is a building of the local side.

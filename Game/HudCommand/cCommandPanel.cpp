@@ -162,6 +162,11 @@ cCommandPanel::cCommandPanel() : cFloatingPanel(PackPosition(-kWidth, -kHeight),
       SetCells(button, 0, 0);
       m_buttonIndex[m_buttonCount++] = AddChild(button);
     }
+  // The mode buttons sit on the free grid slots and go with the panel.
+  if (cFunctionPanel* functions = cFunctionPanel::GetInstance()) {
+    functions->m_visible = 0;
+    if (AddChild(functions) < 0) delete functions;
+  }
   m_commonAttitude = -1;
   HideAllButtons();
   m_nextRefreshTime = -1;

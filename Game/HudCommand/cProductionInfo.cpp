@@ -1,9 +1,9 @@
 #include "Game/HudCommand/cProductionInfo.h"
 
 #include "Game/GameData/cCostListener.h"
+#include "Game/HudCommand/cProductionInfoPanel.h"
 
-// Not built yet: the production info panel; there is no cost display to refresh.
-void RefreshProductionInfoCosts() {}
+void RefreshProductionInfoCosts() { cProductionInfoPanel::CostsChanged(); }
 
 namespace {
 class cProductionInfoCostListener final : public cCostListener {

@@ -542,7 +542,56 @@ Picture Skin1() {
       for (int r = 0; r < 3; ++r) k.Fill(x + 35 + 60 * c, 500 + 60 * r, 50, 50, Scaled(board.second, 60));
   }
   BarAndInfoPieces(k);
+  // The production pages: the button frames (mortal at x 724, demon at x 789, 64 x 64 at y 10),
+  // the missing-resource icons 26 x 25 at y 869 (food, gold, reputation of both races, blood,
+  // souls, stone, population), the level badges 26 x 18 at x 988 from y 181 and the done badge
+  // below them; the info box's cost icons 18 x 20 at x 335 (time, icon 7, is drawn above).
+  for (const auto& frame : {std::pair<int, Rgba>{724, Rgba{40, 50, 70, 255}}, {789, Rgba{70, 24, 24, 255}}}) {
+    k.Fill(frame.first, 10, 64, 64, frame.second);
+    k.Edge(frame.first, 10, 64, 64, kGold);
+    k.Edge(frame.first + 3, 13, 58, 58, Scaled(kGold, 60));
+  }
+  const struct {
+    int x;
+    void (*draw)(Canvas&, int, int);
+  } lacks[] = {{682, FoodIcon}, {802, GoldIcon}, {634, BloodIcon}, {778, SoulsIcon}, {730, StoneIcon}};
+  for (const auto& lack : lacks) {
+    k.Fill(lack.x, 869, 26, 25, Rgba{120, 20, 20, 200});
+    lack.draw(k, lack.x + 3, 871);
+  }
+  for (int x : {706, 754}) {
+    k.Fill(x, 869, 26, 25, Rgba{120, 20, 20, 200});
+    ShieldIcon(k, x + 3, 871, x == 706 ? Rgba{40, 70, 160, 255} : Rgba{110, 20, 30, 255}, kGold);
+  }
+  k.Fill(658, 869, 26, 25, Rgba{120, 20, 20, 200});
+  k.Disc(664, 871, 10, 0, Rgba{230, 190, 150, 255});
+  k.Fill(662, 882, 14, 10, Rgba{230, 190, 150, 255});
+  for (int level = 1; level <= 6; ++level) {
+    const int y = level <= 5 ? 181 + 22 * (level - 1) : 291;
+    k.Fill(988, y, 26, 18, Rgba{40, 30, 20, 220});
+    k.Edge(988, y, 26, 18, kGold);
+    const Rgba tick{90, 220, 90, 255};
+    if (level <= 5) {
+      for (int c = 0; c < level; ++c) k.Fill(991 + 4 * c, y + 5, 3, 8, kGold);
+    } else {
+      k.Line(993, y + 9, 999, y + 14, 2, tick);
+      k.Line(999, y + 14, 1009, y + 3, 2, tick);
+    }
+  }
+  ShieldIcon(k, 335, 928, Rgba{40, 70, 160, 255}, kGold);
+  BloodIcon(k, 335, 905);
+  GoldIcon(k, 335, 813);
+  StoneIcon(k, 335, 951);
+  FoodIcon(k, 335, 882);
+  SoulsIcon(k, 335, 836);
+  ShieldIcon(k, 335, 974, Rgba{110, 20, 30, 255}, Rgba{230, 230, 230, 255});
   return k.Take("VQR Skin1.tga");
+}
+
+// One white pixel, which the HUD stretches and tints into bars and boards.
+Picture OnePixel() {
+  Canvas k(1, 1, [](int, int) { return Rgba{255, 255, 255, 255}; });
+  return k.Take("VQR_1_pixel.tga");
 }
 
 // The command buttons' sheet: 50 x 50 cells, four columns to a command (normal, hover,
@@ -741,8 +790,7 @@ std::vector<Picture> hudPictures() {
               {"SerpentPicture.tga", {30, 100, 60, 255}},      {"FirePicture.tga", {200, 70, 20, 255}}};
   for (const auto& page : book) out.push_back(RaceBookPicture(page.file, page.colour));
   out.push_back(DemonstoneIcons());
-  // One white pixel, which the HUD tints and stretches into bands.
-  out.push_back(Draw("VQR_1_pixel.tga", 1, 1, [](int, int) { return Rgba{255, 255, 255, 255}; }));
+  out.push_back(OnePixel());
   return out;
 }
 

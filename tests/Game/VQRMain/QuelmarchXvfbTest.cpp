@@ -1347,12 +1347,29 @@ TEST_F(QuelmarchXvfbMenu, TheCommandPanelShowsTheArmysThenTheCitysCommands) {
   Shot city;
   EXPECT_TRUE(WaitForScreen(
       [&](const Shot& s) {
-        return ChangedIn(army, s, at_, slot(6)) > AreaOf(at_, slot(6)) / 2 &&
-               ChangedIn(home, s, at_, slot(6)) < AreaOf(at_, slot(6)) / 10;
+        return ChangedIn(army, s, at_, slot(7)) > AreaOf(at_, slot(7)) / 2 &&
+               ChangedIn(home, s, at_, slot(7)) < AreaOf(at_, slot(7)) / 10;
       },
       &city))
       << "the city's layout did not replace the army's";
   SaveScreen(city, "quelmarch-command-city.ppm");
+  // The armies member opens the production page above the panel; hovering its first button
+  // shows the info box to its left, and a click queues the army.
+  ClickIn(at_, slot(0));
+  const Box firstOption = {888 + 56, 67 + 392, 52, 52};
+  Shot page;
+  EXPECT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(city, s, at_, firstOption) > AreaOf(at_, firstOption) / 2; }, &page))
+      << "the armies page did not open";
+  SaveScreen(page, "quelmarch-production-page.ppm");
+  PointerTo(at_.ScreenX(firstOption.x + 26), at_.ScreenY(firstOption.y + 26));
+  const Box infoBox = {firstOption.x - 300, firstOption.y - 20, 280, 100};
+  Shot info;
+  EXPECT_TRUE(
+      WaitForScreen([&](const Shot& s) { return ChangedIn(page, s, at_, infoBox) > AreaOf(at_, infoBox) / 2; }, &info))
+      << "the info box did not show beside the hovered option";
+  ClickIn(at_, firstOption);
+  SaveScreen(info, "quelmarch-production-info.ppm");
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }

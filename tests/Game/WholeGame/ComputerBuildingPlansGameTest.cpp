@@ -7,6 +7,7 @@
 #include "Game/AI/AISideLists.h"
 #include "Game/AI/SideManager.h"
 #include "Game/AI/cAIPlayer.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/WholeGame/GameDriver.h"
@@ -26,6 +27,10 @@ TEST(WholeGameBuildingPlans, AMortalComputerPlansQueuesAndPlacesAMine) {
   const int16_t side = ComputerSide(game);
   cAIPlayer* ai = SideManager::GetAIPlayer(side);
   ASSERT_NE(ai, nullptr);
+  // The computer trains armies too: a full stock leaves the mine affordable beside them.
+  cGameSide* computer = cGameScenarioData::SideInGame(side);
+  ASSERT_NE(computer, nullptr);
+  for (float& amount : computer->m_resources.m_amount) amount = 5000.0f;
   ASSERT_TRUE(game.RunUntil([&] { return ai->m_buildings.m_lastPlanTime > 0; }, 500)) << "the first planning pass";
   int32_t mineOwner = -1;
   ASSERT_TRUE(game.RunUntil(

@@ -165,6 +165,14 @@ std::vector<Cell> HudCells() {
   for (int slot = 0; slot < 5; ++slot) cells.push_back({"SpellIcons.tga", "spell icon", slot * 64, 0, 64, 64});
   for (int p = 0; p < 8; ++p)
     cells.push_back({"Portrait_conversation.tga", "portrait", p % 4 * 128, p / 4 * 128, 128, 128});
+  // The production pages' frames, missing-resource icons and badges, the info box's cost icons.
+  for (int x : {724, 789}) cells.push_back({"VQR Skin1.tga", "production frame", x, 10, 64, 64});
+  for (int x : {634, 658, 682, 706, 730, 754, 778, 802})
+    cells.push_back({"VQR Skin1.tga", "missing resource", x, 869, 26, 25});
+  for (int y : {181, 203, 225, 247, 269, 291}) cells.push_back({"VQR Skin1.tga", "badge", 988, y, 26, 18});
+  for (int y : {928, 905, 813, 951, 882, 836, 859, 974})
+    cells.push_back({"VQR Skin1.tga", "cost icon", 335, y, 18, 20});
+  cells.push_back({"VQR_1_pixel.tga", "white pixel", 0, 0, 1, 1});
   return cells;
 }
 
