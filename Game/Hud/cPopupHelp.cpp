@@ -130,6 +130,14 @@ cPopupHelp::~cPopupHelp() {
   if (s_Tooltip == this) s_Tooltip = nullptr;
 }
 
+void cPopupHelp::ShowTextAt(cFloatingObject* owner, const char* text, int16_t x, int16_t y) {
+  ShowFor(owner);
+  cPopupHelp* tooltip = GetInstance();
+  tooltip->SetText(text, 0, 0, 10, 10, 10, 10);
+  const int16_t point[2] = {x, y};
+  tooltip->SetAnchor(point);
+}
+
 void cPopupHelp::ShowFor(cFloatingObject* owner) {
   cPopupHelp* tooltip = GetInstance();
   if (tooltip->m_owner && tooltip->m_owner == owner) {

@@ -21,6 +21,9 @@ public:
   static void ShowFor(cFloatingObject* owner);
   // Takes the tooltip down when, and only when, it belongs to the owner.
   static void HideFor(cFloatingObject* owner);
+  // The usual free-text tooltip: the owner's (null: none), its lines split at line feeds,
+  // anchored at a point of the virtual screen.
+  static void ShowTextAt(cFloatingObject* owner, const char* text, int16_t x, int16_t y);
 
   ~cPopupHelp() override;
   bool OnMouse(int32_t position, int32_t button) override;

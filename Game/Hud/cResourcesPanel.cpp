@@ -493,7 +493,7 @@ void cResourcesPanel::HoverHelp(int16_t child) {
   if (m_tip[0] == 0) return;
   int x, y;
   MouseAt(&x, &y);
-  cPopupHelp::ShowText(m_tip, x, y, 0);
+  cPopupHelp::ShowTextAt(this, m_tip, static_cast<int16_t>(x), static_cast<int16_t>(y));
 }
 
 void cResourcesPanel::OnHover(int16_t id, int32_t entered) {
@@ -507,7 +507,7 @@ void cResourcesPanel::OnHover(int16_t id, int32_t entered) {
   for (cFloatingButton* button : s_Bar->m_quickButtons) hides = hides || id == button->m_id;
   if (hides) {
     s_Bar->m_tip[0] = 0;
-    cPopupHelp::HideText();
+    cPopupHelp::HideFor(s_Bar);
   }
 }
 

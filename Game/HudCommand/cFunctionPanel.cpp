@@ -277,7 +277,7 @@ void cFunctionPanel::OnMemberClick(int16_t member, int32_t pressed, int32_t) {
 
 void cFunctionPanel::OnMemberHover(int16_t member, int32_t entered) {
   if (!entered) {
-    cPopupHelp::HideText();
+    cPopupHelp::HideFor(s_panel);
     return;
   }
   const cFloatingCheckbox* button = s_panel ? s_panel->GetMember(member) : nullptr;
@@ -303,7 +303,7 @@ void cFunctionPanel::OnMemberHover(int16_t member, int32_t entered) {
   }
   int16_t x = 0, y = 0;
   GetMousePositionXY(&x, &y);
-  cPopupHelp::ShowText(lines, x, y, 0);
+  cPopupHelp::ShowTextAt(s_panel, lines, x, y);
 }
 
 void cFunctionPanel::AskSearch(int16_t, int32_t, int32_t button) {

@@ -338,8 +338,5 @@ void cDemonStoneHelpMenu::ShowHelp(int16_t kind, bool demon, int16_t x, int16_t 
   HelpTags(type->m_text.GetText(), demon, tags);
   const std::string lines = std::string(Text(tags[0].c_str())) + "\n" + Text(tags[1].c_str()) + "\n" +
                             Text(tags[2].c_str()) + "\n\n" + Text(tags[3].c_str());
-  cPopupHelp::ShowFor(nullptr);
-  cPopupHelp::GetInstance()->SetText(lines.c_str(), 0, 0, 10, 10, 10, 10);
-  const int16_t point[2] = {x, y};
-  cPopupHelp::GetInstance()->SetAnchor(point);
+  cPopupHelp::ShowTextAt(nullptr, lines.c_str(), x, y);
 }

@@ -330,10 +330,7 @@ int16_t cDiplomacyMenu::OnHover(int32_t source, int16_t x, int16_t y, int16_t va
   const int index = source - kFirstOptionId;
   if (!FindSite() || index >= static_cast<int>(m_offered.size())) return 0;
   ShowTooltip(index);
-  cPopupHelp::ShowFor(nullptr);
-  cPopupHelp::GetInstance()->SetText(m_tooltip.c_str(), 0, 0, 10, 10, 10, 10);
-  const int16_t point[2] = {x, y};
-  cPopupHelp::GetInstance()->SetAnchor(point);
+  cPopupHelp::ShowTextAt(nullptr, m_tooltip.c_str(), x, y);
   return 0;
 }
 

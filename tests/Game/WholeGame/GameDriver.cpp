@@ -440,6 +440,8 @@ bool GameDriver::PlaceArmiesBelowStart(int16_t count, int16_t type) const {
       return false;
   }
   return true;
+}
+
 bool GameDriver::StartHeldSkirmish() {
   if (!Start() || !StartSkirmish(Skirmish{})) return false;
   HoldAllArmies();
