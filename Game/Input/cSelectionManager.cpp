@@ -141,6 +141,15 @@ void cSelectionManager::SetDragEnd(int16_t x, int16_t y) {
   s->m_dragEndY = y;
 }
 
+bool cSelectionManager::FinishDrag(int16_t x, int16_t y) {
+  cSelectionManager* s = GetInstance();
+  if (s->m_dragStartX == -1 || s->m_dragStartY == -1) return false;
+  if (x != -1 && y != -1) SetDragEnd(x, y);
+  const bool dragging = IsDragSelecting();
+  s->UpdateDrag();
+  return dragging && IsDragSelecting();
+}
+
 void cSelectionManager::ComputeDragCorners(float heading) {
   const int16_t degrees = static_cast<int16_t>(heading / 0.017453292f);
   const int16_t x0 = m_dragStartX, y0 = m_dragStartY, x1 = m_dragEndX, y1 = m_dragEndY;
