@@ -1,7 +1,8 @@
-// A stored editor shortcut, as the registry holds it: any text either reads as three numbers or
-// is refused with a reason, and a refused text changes no field it did not read.
+// A stored editor shortcut, as the registry holds it: any text either reads as three numbers,
+// which read back the same once stored again, or is refused with a reason.
 #include "FuzzSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,7 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* error = nullptr;
   const bool ok = cEditorInputHandler::ParseShortcut(text.c_str(), &read, &error);
   if (ok != (error == nullptr)) std::abort();
-  if (ok && (read.kind == -7 || read.value == -7 || read.line == -7) && text.find("-7") == std::string::npos)
+  if (!ok) return 0;
+  // What was read is written back as the registry holds it and reads the same.
+  char stored[40];
+  std::snprintf(stored, sizeof stored, "%d,%d,%d", read.kind, read.value, read.line);
+  EditorShortcut again;
+  if (!cEditorInputHandler::ParseShortcut(stored, &again, nullptr) || again.kind != read.kind ||
+      again.value != read.value || again.line != read.line)
     std::abort();
   return 0;
 }
