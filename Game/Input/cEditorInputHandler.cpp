@@ -54,6 +54,19 @@ bool ReadNumber(const char** at, int32_t* out) {
   return true;
 }
 
+// The pane records its selection into the shortcut, when it exists.
+template <class Pane>
+void RecordInPane(EditorShortcut* out) {
+  if (Pane::HasInstance()) Pane::GetInstance()->RecordShortcut(out);
+}
+
+// The panel shows the pane by its number, and the pane shows the recorded selection.
+template <class Pane>
+void ApplyInPane(int number, const EditorShortcut& record) {
+  cEditorPanel::SelectPane(number);
+  if (Pane::HasInstance()) Pane::GetInstance()->ApplyShortcut(record);
+}
+
 }  // namespace
 
 cEditorInputHandler::cEditorInputHandler() { LoadShortcuts(); }
@@ -84,10 +97,11 @@ void cEditorInputHandler::LoadShortcuts() {
     char name[16], text[64] = "0,0,0";
     std::snprintf(name, sizeof name, "Shortcut%d", slot);
     DWORD type = 0, size = sizeof text - 1;
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(text), &size) != ERROR_SUCCESS ||
-        type != REG_SZ)
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(text), &size) == ERROR_SUCCESS &&
+        type == REG_SZ)
+      text[std::min<DWORD>(size, sizeof text - 1)] = '\0';
+    else
       std::snprintf(text, sizeof text, "0,0,0");
-    text[std::min<DWORD>(size, sizeof text - 1)] = '\0';
     ParseShortcut(text, &m_shortcuts[slot], nullptr);
   }
   RegCloseKey(key);
@@ -110,18 +124,10 @@ void cEditorInputHandler::StoreShortcut(int32_t slot) {
   if (slot < 0 || slot >= kShortcutSlots) return;
   EditorShortcut* out = &m_shortcuts[slot];
   switch (m_tool) {
-    case 5:
-      if (cFeaturePane::HasInstance()) cFeaturePane::GetInstance()->RecordShortcut(out);
-      break;
-    case 6:
-      if (cBuildingPane::HasInstance()) cBuildingPane::GetInstance()->RecordShortcut(out);
-      break;
-    case 7:
-      if (cParticlesPane::HasInstance()) cParticlesPane::GetInstance()->RecordShortcut(out);
-      break;
-    case 8:
-      if (cCharacterPane::HasInstance()) cCharacterPane::GetInstance()->RecordShortcut(out);
-      break;
+    case 5: RecordInPane<cFeaturePane>(out); break;
+    case 6: RecordInPane<cBuildingPane>(out); break;
+    case 7: RecordInPane<cParticlesPane>(out); break;
+    case 8: RecordInPane<cCharacterPane>(out); break;
     default: break;  // the terrain pane keeps no selection to recall; flags and the rest none
   }
   SaveShortcuts();
@@ -131,23 +137,11 @@ void cEditorInputHandler::RecallShortcut(int32_t slot) {
   if (slot < 0 || slot >= kShortcutSlots || !cEditorPanel::HasInstance()) return;
   const EditorShortcut record = m_shortcuts[slot];
   switch (record.kind) {
-    case 2:
-      cEditorPanel::SelectPane(1);
-      if (cBuildingPane::HasInstance()) cBuildingPane::GetInstance()->ApplyShortcut(record);
-      break;
-    case 3:
-      cEditorPanel::SelectPane(2);
-      if (cFeaturePane::HasInstance()) cFeaturePane::GetInstance()->ApplyShortcut(record);
-      break;
-    case 4:
-      cEditorPanel::SelectPane(10);
-      if (cCharacterPane::HasInstance()) cCharacterPane::GetInstance()->ApplyShortcut(record);
-      break;
-    case 5:
-      cEditorPanel::SelectPane(9);
-      if (cParticlesPane::HasInstance()) cParticlesPane::GetInstance()->ApplyShortcut(record);
-      break;
     case 1: cEditorPanel::SelectPane(0); break;
+    case 2: ApplyInPane<cBuildingPane>(1, record); break;
+    case 3: ApplyInPane<cFeaturePane>(2, record); break;
+    case 4: ApplyInPane<cCharacterPane>(10, record); break;
+    case 5: ApplyInPane<cParticlesPane>(9, record); break;
     default: return;
   }
   cEditorPanel::GetInstance()->Refresh();
