@@ -1,19 +1,151 @@
 #include "Game/Input/cEditorInputHandler.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "Framework/Base/Singleton.h"
+#include "Framework/Core/cVorlMenu.h"
+#include "Game/Editor/cBuildingPane.h"
+#include "Game/Editor/cCharacterPane.h"
+#include "Game/Editor/cEditorPanel.h"
+#include "Game/Editor/cFeaturePane.h"
+#include "Game/Editor/cParticlesPane.h"
 #include "Game/Editor/cEditorMain.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Scenario/GameMode.h"
 #include "Platform/win32/Win32Path.h"
+#include "Platform/win32/Win32Registry.h"
 
 cEditorInputHandler* cEditorInputHandler::GetInstance() { return Singleton<cEditorInputHandler>::Get(); }
 bool cEditorInputHandler::HasInstance() { return Singleton<cEditorInputHandler>::Has(); }
 void cEditorInputHandler::DestroyInstance() { Singleton<cEditorInputHandler>::Destroy(); }
+
+namespace {
+
+constexpr char kSettingsKey[] = "Software\\Tessaly\\Quelmarch\\EditorSettings";
+
+HKEY OpenSettings() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return nullptr;
+  return key;
+}
+
+// One signed decimal that fits 32 bits, with the sign and spaces sscanf's "%d" would take.
+bool ReadNumber(const char** at, int32_t* out) {
+  const char* p = *at;
+  while (*p == ' ' || *p == '\t') ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return false;
+  int64_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > 2147483648LL) return false;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX) return false;
+  *out = static_cast<int32_t>(value);
+  *at = p;
+  return true;
+}
+
+// The pane records its selection into the shortcut, when it exists.
+template <class Pane>
+void RecordInPane(EditorShortcut* out) {
+  if (Pane::HasInstance()) Pane::GetInstance()->RecordShortcut(out);
+}
+
+// The panel shows the pane by its number, and the pane shows the recorded selection.
+template <class Pane>
+void ApplyInPane(int number, const EditorShortcut& record) {
+  cEditorPanel::SelectPane(number);
+  if (Pane::HasInstance()) Pane::GetInstance()->ApplyShortcut(record);
+}
+
+}  // namespace
+
+cEditorInputHandler::cEditorInputHandler() { LoadShortcuts(); }
+
+bool cEditorInputHandler::ParseShortcut(const char* text, EditorShortcut* out, const char** error) {
+  const char* reason = nullptr;
+  const char* at = text ? text : "";
+  int32_t* fields[3] = {&out->kind, &out->value, &out->line};
+  for (int i = 0; i < 3 && !reason; ++i) {
+    if (i > 0) {
+      if (*at != ',') {
+        reason = "a shortcut's numbers are parted by commas";
+        break;
+      }
+      ++at;
+    }
+    if (!ReadNumber(&at, fields[i])) reason = "a shortcut holds three whole numbers of 32 bits";
+  }
+  if (!reason && *at != '\0') reason = "a shortcut holds nothing after its three numbers";
+  if (error) *error = reason;
+  return reason == nullptr;
+}
+
+void cEditorInputHandler::LoadShortcuts() {
+  HKEY key = OpenSettings();
+  if (!key) return;
+  for (int32_t slot = 0; slot < kShortcutSlots; ++slot) {
+    char name[16], text[64] = "0,0,0";
+    std::snprintf(name, sizeof name, "Shortcut%d", slot);
+    DWORD type = 0, size = sizeof text - 1;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(text), &size) == ERROR_SUCCESS &&
+        type == REG_SZ)
+      text[std::min<DWORD>(size, sizeof text - 1)] = '\0';
+    else
+      std::snprintf(text, sizeof text, "0,0,0");
+    ParseShortcut(text, &m_shortcuts[slot], nullptr);
+  }
+  RegCloseKey(key);
+}
+
+void cEditorInputHandler::SaveShortcuts() const {
+  HKEY key = OpenSettings();
+  if (!key) return;
+  for (int32_t slot = 0; slot < kShortcutSlots; ++slot) {
+    char name[16], text[40];
+    std::snprintf(name, sizeof name, "Shortcut%d", slot);
+    const EditorShortcut& at = m_shortcuts[slot];
+    const int length = std::snprintf(text, sizeof text, "%d,%d,%d", at.kind, at.value, at.line);
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(length + 1));
+  }
+  RegCloseKey(key);
+}
+
+void cEditorInputHandler::StoreShortcut(int32_t slot) {
+  if (slot < 0 || slot >= kShortcutSlots) return;
+  EditorShortcut* out = &m_shortcuts[slot];
+  switch (m_tool) {
+    case 5: RecordInPane<cFeaturePane>(out); break;
+    case 6: RecordInPane<cBuildingPane>(out); break;
+    case 7: RecordInPane<cParticlesPane>(out); break;
+    case 8: RecordInPane<cCharacterPane>(out); break;
+    default: break;  // the terrain pane keeps no selection to recall; flags and the rest none
+  }
+  SaveShortcuts();
+}
+
+void cEditorInputHandler::RecallShortcut(int32_t slot) {
+  if (slot < 0 || slot >= kShortcutSlots || !cEditorPanel::HasInstance()) return;
+  const EditorShortcut record = m_shortcuts[slot];
+  switch (record.kind) {
+    case 1: cEditorPanel::SelectPane(0); break;
+    case 2: ApplyInPane<cBuildingPane>(1, record); break;
+    case 3: ApplyInPane<cFeaturePane>(2, record); break;
+    case 4: ApplyInPane<cCharacterPane>(10, record); break;
+    case 5: ApplyInPane<cParticlesPane>(9, record); break;
+    default: return;
+  }
+  cEditorPanel::GetInstance()->Refresh();
+}
 
 int32_t cEditorInputHandler::FindShortcut(int32_t kind, int32_t value, int32_t line) const {
   for (int32_t slot = 0; slot < kShortcutSlots; ++slot) {
@@ -65,7 +197,17 @@ void cEditorInputHandler::ApplyTool(int32_t button) {
 }
 
 int16_t cEditorInputHandler::OnKey(int16_t key) {
+  if (cVorlMenu::AnyModal()) return 0;
   const int16_t handled = cInputHandler::OnKey(key);
+  // CTRL with a digit stores the pane's selection under it; the digit alone brings it back.
+  if (key >= kStoreFirst && key < kStoreFirst + kShortcutSlots) {
+    StoreShortcut(key - kStoreFirst);
+    return 1;
+  }
+  if (key >= '0' && key <= '9') {
+    RecallShortcut(key - '0');
+    return 1;
+  }
   // The steep-cell pass is a level designer's aid, offered where the marker file is.
   if ((key == 'u' || key == 'U') && win32::PathExists("debug.sys")) MarkSteepCells();
   return handled;

@@ -15,6 +15,7 @@ struct EditorShortcut {
 
 class cEditorInputHandler : public cInputHandler {
 public:
+  cEditorInputHandler();
   static cEditorInputHandler* GetInstance();
   static bool HasInstance();
   static void DestroyInstance();
@@ -43,9 +44,23 @@ public:
   int16_t m_brushSize = 10;
   int16_t m_magnitude = 10;
 
-  enum { kShortcutSlots = 10 };
+  // "CTRL_0" to "CTRL_9" store a shortcut, "0" to "9" recall it.
+  enum { kShortcutSlots = 10, kStoreFirst = 448 };
   // The first slot 0 to 9 holding exactly that record, -1 when none does.
   int32_t FindShortcut(int32_t kind, int32_t value, int32_t line) const;
+  // The pane of the current tool records its selection into the slot, and all ten are saved.
+  void StoreShortcut(int32_t slot);
+  // The pane the slot names opens and shows the recorded selection; a slot of no known pane
+  // does nothing.
+  void RecallShortcut(int32_t slot);
+  // The ten slots from the registry ("0,0,0" where a value is missing) and back; a key that
+  // cannot be opened leaves them as they are.
+  void LoadShortcuts();
+  void SaveShortcuts() const;
+  // A stored slot "kind,value,line": the fields read in order until one is not a number, the
+  // rest keep their value. False, with the reason, when the text is not three numbers parted by
+  // commas or a number does not fit 32 bits.
+  static bool ParseShortcut(const char* text, EditorShortcut* out, const char** error);
   EditorShortcut m_shortcuts[kShortcutSlots];
 
 private:

@@ -272,7 +272,9 @@ int16_t cGameInputHandler::OnLeftUp(int16_t x, int16_t y) {
   const bool near = MouseNearPress(x, y);
   m_objectPressed = 0;
   const bool shift = ShiftHeld();
-  const bool dragging = cSelectionManager::IsDragSelecting();
+  int16_t px = -1, py = -1;
+  ScreenToPlane(x, y, &px, &py, 0.0f);
+  const bool dragging = cSelectionManager::FinishDrag(px, py);
   cMapObjectActiveInstance* selected = cSelectionManager::GetSelectedObject();
   // The armies a SHIFT drag box hovers join the selection. Only a drag's: after a plain
   // SHIFT-click the army under the mouse is hovered too, and the click may just have let it go.
@@ -289,6 +291,8 @@ int16_t cGameInputHandler::OnLeftUp(int16_t x, int16_t y) {
     if (m_overHud) return 0;
   }
   if (m_placement.m_active && m_placement.m_class == PLACEMENT_BUILDING && ConfirmPlacement()) return 0;
+  // The box chose the selection; its markers come with the next frame.
+  if (dragging && !SelectionEmpty()) return 0;
   SelectOnRelease(x, y);
   return 0;
 }

@@ -51,11 +51,11 @@ bool ActorHidden(const cMapObjectActiveInstance* o) { return o->m_actor && !o->m
 
 bool ShiftHeld() { return g_KeyState[KEY_LSHIFT] || g_KeyState[KEY_RSHIFT]; }
 
-// The eye of the main view's camera, from its frame.
+// The eye of the main view's camera, brought up to the camera block as the screen's rays are, so
+// that a camera moved this frame projects the armies where the box's points were taken.
 bool CameraEye(float eye[3]) {
-  TransformFrame* frame = main_view.camera_frame;
-  if (!frame) return false;
-  const D3DMATRIX* world = frame->get_world_matrix();
+  if (!main_view.camera_frame) return false;
+  const D3DMATRIX* world = main_view.get_camera_matrix();
   eye[0] = world->_41;
   eye[1] = world->_42;
   eye[2] = world->_43;
@@ -139,6 +139,15 @@ void cSelectionManager::SetDragEnd(int16_t x, int16_t y) {
   if (x != s->m_dragEndX || y != s->m_dragEndY) s->m_boxChanged = 1;
   s->m_dragEndX = x;
   s->m_dragEndY = y;
+}
+
+bool cSelectionManager::FinishDrag(int16_t x, int16_t y) {
+  cSelectionManager* s = GetInstance();
+  if (s->m_dragStartX == -1 || s->m_dragStartY == -1) return false;
+  if (x != -1 && y != -1) SetDragEnd(x, y);
+  const bool dragging = IsDragSelecting();
+  s->UpdateDrag();
+  return dragging && IsDragSelecting();
 }
 
 void cSelectionManager::ComputeDragCorners(float heading) {

@@ -75,6 +75,10 @@ public:
   // Both points; SetDragStart(-1, -1) ends a drag.
   static void SetDragStart(int16_t x, int16_t y);
   static void SetDragEnd(int16_t x, int16_t y);
+  // The release of the button that drew the box: its end moves to the release point and the box
+  // chooses once more. The frames choose while the button is held, but a slow machine may draw
+  // none between the press and the release. True when a box was being drawn.
+  static bool FinishDrag(int16_t x, int16_t y);
   // The box's corners for a camera heading in radians: axis-aligned within 2 degrees of a
   // right angle, else turned with the heading.
   void ComputeDragCorners(float heading);

@@ -2,11 +2,14 @@
 // repeat time.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "../Editor/EditorFixture.h"
 #include "Game/Input/cEditorInputHandler.h"
 #include "Platform/win32/Win32Path.h"
+#include "Platform/win32/Win32Registry.h"
 
 namespace {
 
@@ -68,6 +71,62 @@ TEST_F(EditorInputTest, AHeldToolActsAtMostOnceInItsRepeatTime) {
     handler->Update();
     EXPECT_EQ(handler->m_nextToolTime, f.next) << f.now;
   }
+}
+
+}  // namespace
+
+namespace {
+
+bool SameShortcut(const EditorShortcut& a, const EditorShortcut& b) {
+  return a.kind == b.kind && a.value == b.value && a.line == b.line;
+}
+
+TEST_F(EditorInputTest, ShortcutsParseCheckedAndLiveInTheRegistry) {
+  const struct {
+    const char* text;
+    bool ok;
+    EditorShortcut read;  // from all zero: a field that does not parse keeps its value
+  } cases[] = {
+      {"2,5,7", true, {2, 5, 7}},
+      {"-3, 4,+5", true, {-3, 4, 5}},
+      {"x", false, {0, 0, 0}},
+      {"1,2", false, {1, 2, 0}},
+      {"1;2;3", false, {1, 0, 0}},
+      {"1,2,3,", false, {1, 2, 3}},
+      {"1,2,9999999999", false, {1, 2, 0}},
+      {"", false, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    EditorShortcut read;
+    const char* error = nullptr;
+    EXPECT_EQ(cEditorInputHandler::ParseShortcut(c.text, &read, &error), c.ok) << c.text;
+    EXPECT_EQ(error == nullptr, c.ok) << c.text;
+    EXPECT_TRUE(SameShortcut(read, c.read)) << c.text;
+  }
+
+  // A store made elsewhere: the handler reads it when made, a malformed value as far as it goes.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tessaly\\Quelmarch\\EditorSettings", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  for (const auto& value : {std::make_pair("Shortcut3", "2,5,7"), std::make_pair("Shortcut4", "x")})
+    RegSetValueExA(key, value.first, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.second),
+                   static_cast<DWORD>(std::strlen(value.second) + 1));
+  RegCloseKey(key);
+  cEditorInputHandler::DestroyInstance();
+  cEditorInputHandler* handler = cEditorInputHandler::GetInstance();
+  EXPECT_TRUE(SameShortcut(handler->m_shortcuts[3], {2, 5, 7}));
+  EXPECT_TRUE(SameShortcut(handler->m_shortcuts[4], {0, 0, 0}));
+  EXPECT_EQ(handler->FindShortcut(2, 5, 7), 3);
+
+  // Saved by one handler, read back by the next.
+  handler->m_shortcuts[6] = {4, 0, 12};
+  handler->SaveShortcuts();
+  cEditorInputHandler::DestroyInstance();
+  handler = cEditorInputHandler::GetInstance();
+  EXPECT_TRUE(SameShortcut(handler->m_shortcuts[6], {4, 0, 12}));
+  EXPECT_TRUE(SameShortcut(handler->m_shortcuts[3], {2, 5, 7}));
+  EXPECT_EQ(handler->FindShortcut(4, 0, 12), 6);
 }
 
 }  // namespace

@@ -290,6 +290,20 @@ void GameDriver::RightClick(int x, int y) {
   Post(WM_RBUTTONUP, 0, PointAt(x, y));
 }
 
+bool GameDriver::Drag(int x0, int y0, int x1, int y1, int frames) {
+  ToWindow(&x0, &y0);
+  ToWindow(&x1, &y1);
+  Post(WM_MOUSEMOVE, 0, PointAt(x0, y0));
+  Post(WM_LBUTTONDOWN, MK_LBUTTON, PointAt(x0, y0));
+  const int steps = frames > 0 ? frames : 1;
+  for (int i = 1; i <= steps; ++i) {
+    Post(WM_MOUSEMOVE, MK_LBUTTON, PointAt(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps));
+    if (frames > 0 && !RunFrames(1)) return false;
+  }
+  Post(WM_LBUTTONUP, 0, PointAt(x1, y1));
+  return RunFrames(1);
+}
+
 void GameDriver::HoldKey(WPARAM virtualKey, bool down) {
   Post(down ? WM_KEYDOWN : WM_KEYUP, virtualKey, down ? 1 : static_cast<LPARAM>(0xC0000001u));
 }

@@ -115,6 +115,11 @@ public:
   // --- Acting on the map with the mouse ----------------------------------------------------------
   // A right click (press and release) at a point of the 1024 x 768 layout.
   void RightClick(int x, int y);
+  // A left-button drag between two points of the 1024 x 768 layout, as a player drags a box:
+  // the press, `frames` moves a frame apart with the button held, the release at the end point
+  // and the frame that carries it out; false when a frame never came. With `frames` 0 the whole
+  // drag comes between two frames, as on a slow machine.
+  bool Drag(int x0, int y0, int x1, int y1, int frames = 4);
   // A key held (down) or let go (up) across the acts between: SHIFT or CTRL with clicks.
   void HoldKey(WPARAM virtualKey, bool down);
   // The layout point where a world point shows in the main view; false when it is not in view.

@@ -3,6 +3,7 @@
 // rings with the demo's ring textures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Engine/ar3d/Actor.h"
@@ -63,6 +64,68 @@ TEST_F(WholeGameSelectionRings, TwoSelectedGuardsHaveTheirRingsDrawnEachFrame) {
         r.textures[0])
       ++ringDraws;
   EXPECT_GE(ringDraws, 1u);
+}
+
+// A box dragged with the left button, as a player drags it, selects the start guards it covers
+// on screen, and a box of the same size beside them selects nothing: with the camera looking
+// along a map axis (the box on the ground is square to the map) and turned away from it (the
+// box is turned with the camera).
+TEST_F(WholeGameSelectionRings, ADragBoxSelectsTheGuardsUnderItAndNothingBeside) {
+  for (const float turn : {0.0f, 0.6f, 2.2f}) {
+    SCOPED_TRACE(testing::Message() << "camera turned by " << turn);
+    if (turn != 0.0f) {
+      cGameInputHandler* input = cGameInputHandler::GetInstance();
+      input->RotateBy(turn);
+      input->LookAtExact(cListManager::GetInstance()->Head(cListManager::LIST_SIDE, side_)->m_position);
+      ASSERT_TRUE(game_.RunFrames(3)) << game_.Error();
+    }
+    std::vector<cArmyInstance*> guards;
+    std::vector<int> xs, ys;  // where every army of the level shows
+    cListIterator it;
+    it.Init(cListManager::LIST_ALL, 1, -1);
+    for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) {
+      int x = 0, y = 0;
+      if (!o->m_alive || !PointOver(o, &x, &y)) continue;
+      xs.push_back(x);
+      ys.push_back(y);
+      if (o->m_side == side_ && guards.size() < 2) guards.push_back(static_cast<cArmyInstance*>(o));
+    }
+    ASSERT_EQ(guards.size(), 2u) << "the start guards stand in view";
+    int left = 1024, top = 768, right = 0, bottom = 0;
+    for (const cArmyInstance* guard : guards) {
+      int x = 0, y = 0;
+      ASSERT_TRUE(PointOver(guard, &x, &y));
+      left = std::min(left, x - 40), right = std::max(right, x + 40);
+      top = std::min(top, y - 40), bottom = std::max(bottom, y + 40);
+    }
+    // Beside: a box where no army shows, still over the map above the HUD.
+    const int width = 150, height = 120;
+    int beside[2] = {-1, -1};
+    for (int by = 20; by + height < 540 && beside[0] < 0; by += 20)
+      for (int bx = 20; bx + width < 1000 && beside[0] < 0; bx += 20) {
+        bool empty = true;
+        for (size_t i = 0; i < xs.size() && empty; ++i)
+          empty = xs[i] < bx - 30 || xs[i] > bx + width + 30 || ys[i] < by - 30 || ys[i] > by + height + 30;
+        if (empty) beside[0] = bx, beside[1] = by;
+      }
+    ASSERT_GE(beside[0], 0) << "an empty stretch of map beside the guards";
+
+    ASSERT_TRUE(game_.Drag(beside[0], beside[1], beside[0] + width, beside[1] + height)) << game_.Error();
+    EXPECT_EQ(cListManager::GetInstance()->m_selectionCount, 0);
+    for (const cArmyInstance* guard : guards) EXPECT_FALSE(guard->m_selected);
+
+    // Held over some frames, and pressed and let go between two frames as on a slow machine.
+    for (const int frames : {4, 0}) {
+      SCOPED_TRACE(testing::Message() << "frames held " << frames);
+      ASSERT_TRUE(game_.Drag(beside[0], beside[1], beside[0] + width, beside[1] + height)) << game_.Error();
+      ASSERT_TRUE(game_.Drag(left, top, right, bottom, frames)) << game_.Error();
+      for (const cArmyInstance* guard : guards) {
+        EXPECT_TRUE(guard->m_selected) << "army " << guard->m_id;
+        EXPECT_NE(cSelectionManager::FindMarker(guard->m_id), nullptr);
+      }
+      EXPECT_FALSE(cSelectionManager::IsDragSelecting()) << "the release ends the box";
+    }
+  }
 }
 
 }  // namespace
