@@ -2,6 +2,7 @@
 // fills a block, four small ones share one), and the selected building with its garrison or only
 // the garrison's rough size; what hovering and clicking a unit there does.
 #include "Framework/Core/RootWindow.h"
+#include "Framework/Text/cTextLibrary.h"
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cArmy.h"
@@ -154,7 +155,8 @@ void cSelectionsPanel::BuildGrid(int blocksPerRow) {
 
 void cSelectionsPanel::AddText(const char* tag, int16_t x, int16_t y, int16_t width, int16_t height, int16_t font,
                                int16_t* index) {
-  auto* text = new cFloatingText(PackPosition(x, y), width, height, font, tag);
+  const char* shown = cTextLibrary::GetInstance() ? cTextLibrary::GetInstance()->GetText(tag) : nullptr;
+  auto* text = new cFloatingText(PackPosition(x, y), width, height, font, shown ? shown : tag);
   text->m_justification = 20;
   const int16_t added = AddChild(text);
   if (added < 0) delete text;

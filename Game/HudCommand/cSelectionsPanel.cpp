@@ -203,7 +203,8 @@ void SetBar(cFloatingGraphic* bar, int16_t texture, int16_t sourceX, int32_t per
   const int16_t width = large ? 32 : 26, height = large ? 4 : 3;
   const int16_t fill = static_cast<int16_t>(width * percent / 100);
   bar->SetImage(texture, sourceX, 801, 32, 4, kImageBase, 255, 0, 0, width, height);
-  bar->AddImage(texture, sourceX, 796, 32, 4, kImageBase, 255, 0, 0, fill, height);
+  // A width of 0 would take the source's: an empty fill is no piece at all.
+  if (fill > 0) bar->AddImage(texture, sourceX, 796, 32, 4, kImageBase, 255, 0, 0, fill, height);
   bar->m_mouseEnabled = 0;
 }
 
