@@ -202,9 +202,19 @@ void SetBar(cFloatingGraphic* bar, int16_t texture, int16_t sourceX, int32_t per
   if (percent > 100) percent = 100;
   const int16_t width = large ? 32 : 26, height = large ? 4 : 3;
   const int16_t fill = static_cast<int16_t>(width * percent / 100);
-  bar->SetImage(texture, sourceX, 801, 32, 4, kImageBase, 255, 0, 0, width, height);
+  cFloatingImageList& images = bar->m_images;
+  // The bars are filled anew on every life change: a bar already drawn keeps its pieces and only
+  // its fill's width changes, so that a refresh allocates nothing.
+  if (images.size() == 0 || images[0].texture != texture || images[0].sourceX != sourceX)
+    bar->SetImage(texture, sourceX, 801, 32, 4, kImageBase, 255, 0, 0, width, height);
   // A width of 0 would take the source's: an empty fill is no piece at all.
-  if (fill > 0) bar->AddImage(texture, sourceX, 796, 32, 4, kImageBase, 255, 0, 0, fill, height);
+  if (fill <= 0) {
+    while (images.size() > 1) images.erase(images.size() - 1);
+  } else if (images.size() > 1) {
+    images[1].destWidth = fill;
+  } else {
+    bar->AddImage(texture, sourceX, 796, 32, 4, kImageBase, 255, 0, 0, fill, height);
+  }
   bar->m_mouseEnabled = 0;
 }
 
