@@ -29,6 +29,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Objects/cListManager.h"
+#include "Game/Rules/SpellManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/WholeGame/GameDriver.h"
 #include "Platform/win32/Win32Input.h"
@@ -433,6 +434,55 @@ TEST_F(SelectionsPanelGame, PromoteAndCommanderButtonsFollowTheUnitAndRunTheirSc
   lua_getglobal(L, "calls");
   EXPECT_EQ(lua_tonumber(L, -1), 1);
   lua_settop(L, -2);
+}
+
+TEST_F(SelectionsPanelGame, SpellButtonsShowTheirStateAndRunTheirScriptsOnlyWhenPressable) {
+  const std::vector<cArmyInstance*> armies = Make(kLargeType, 1, true);
+  auto* type = dynamic_cast<cArmy*>(armies[0]->m_type);
+  SpellManager* spells = SpellManager::GetInstance();
+  cSpellDefinition cooling;
+  cooling.SetName("TestCooling");
+  cooling.CoolDown = 10000;
+  cSpellDefinition unlearned;
+  unlearned.SetName("TestUnlearned");
+  const int32_t coolingId = spells->AddSpell(cooling), unlearnedId = spells->AddSpell(unlearned);
+  const VectorDynArray<cTypeSpell> kept = type->m_spells;
+  type->m_spells.clear();
+  type->m_spells.push_back(cTypeSpell{-1, coolingId, 0});
+  type->m_spells.push_back(cTypeSpell{0, unlearnedId, 0});
+  armies[0]->SetSpellCooldown(static_cast<int16_t>(coolingId), cArmyInstance::Now() + 5000);
+  SelectOnly(armies);
+
+  const cFloatingButton* first = Panel()->ButtonChild(Panel()->m_buttonRun[cSelectionsPanel::RUN_SPELL0]);
+  const cFloatingButton* second = Panel()->ButtonChild(Panel()->m_buttonRun[cSelectionsPanel::RUN_SPELL1]);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(Panel()->m_spellIds[0], coolingId) << "the full id, whatever the tag";
+  EXPECT_EQ(Panel()->CastableFlag(0), 0);
+  EXPECT_EQ(Panel()->CastableFlag(1), 0) << "not learned";
+  EXPECT_EQ(second->m_enabled, 1);
+  int band = -1;
+  for (int i = 0; i < first->m_images.size(); ++i)
+    if (first->m_images[i].green == 255 && first->m_images[i].red == 0) band = first->m_images[i].destHeight;
+  // Half the cooldown was left two frames before the build: just under half of 26 pixels.
+  EXPECT_GE(band, 12);
+  EXPECT_LE(band, 13);
+
+  // A spell that cannot be cast runs no script on a left press; a right press opens the bar and
+  // runs it.
+  lua_State* L = ScriptingEngine::GetInstance()->GetState();
+  const std::string script =
+      "spellCalls = 0 function OnSpell(child, pressed, button) spellCalls = spellCalls + button end";
+  ASSERT_EQ(lua_dobuffer(L, script.data(), script.size(), "test"), 0);
+  ASSERT_TRUE(cSelectionsPanel::SetSpellButtonFunction(1, "OnSpell"));
+  const int16_t child = Panel()->m_buttonRun[cSelectionsPanel::RUN_SPELL1];
+  cSelectionsPanel::OnSpellButtonClick(child, 1, 1);
+  lua_getglobal(L, "spellCalls");
+  EXPECT_EQ(lua_tonumber(L, -1), 0);
+  cSelectionsPanel::OnSpellButtonClick(child, 1, 2);
+  lua_getglobal(L, "spellCalls");
+  EXPECT_EQ(lua_tonumber(L, -1), 2);
+  lua_settop(L, -3);
+  type->m_spells = kept;
 }
 
 #endif
