@@ -35,15 +35,7 @@ void BM_CommandPanelRefresh128(benchmark::State& state) {
     type.m_spells.push_back(cTypeSpell{-1, spells->AddSpell(spell), 0});
   }
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (int i = 0; i < kArmies; ++i) {
-    cArmyInstance* army = table->CreateBlankArmy(i);
-    army->m_side = 0;
-    army->m_type = &type;
-    army->AttachActors();
-    army->m_gridPos = GridPos(static_cast<int16_t>(i % 16), static_cast<int16_t>(i / 16));
-    army->m_unitAI.m_attitude = i % 2;
-    army->Select();
-  }
+  for (int i = 0; i < kArmies; ++i) ArmyTableScope::SelectedArmy(i, &type)->m_unitAI.m_attitude = i % 2;
   cCommandPanel* panel = cCommandPanel::GetInstance();
   panel->Refresh();
   const uint64_t before = bench::Allocations();

@@ -21,18 +21,12 @@ struct SelectedArmies {
       : type(1, cObjectTypeStats(), Base(), cPortraitRecord(), 0, cTypeRequirements(), cAttackSet(),
              cLevelDisplayRecord(), 0) {
     cGameMode::SetLocalSide(0);
-    cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
     for (int i = 0; i < kArmies; ++i) {
-      cArmyInstance* army = table->CreateBlankArmy(i);
-      army->m_side = 0;
-      army->m_type = &type;
-      army->AttachActors();
-      army->m_gridPos = GridPos(static_cast<int16_t>(i % 16), static_cast<int16_t>(i / 16));
+      cArmyInstance* army = ArmyTableScope::SelectedArmy(i, &type);
       army->m_stats.m_maxLife[cObjectStats::FINAL] = 100;
       army->m_stats.m_life = static_cast<float>(i % 100);
       army->m_stats.m_maxPower[cObjectStats::FINAL] = static_cast<int16_t>(i % 2 ? 50 : 0);
       army->m_stats.m_power = 20;
-      army->Select();
     }
   }
   ~SelectedArmies() {

@@ -248,24 +248,9 @@ void cSelectionsPanel::BuildUnitButtons() {
   }
 
   // Spells: the full id stays with the panel; the button's tag only marks its slot.
-  SpellManager* spells = SpellManager::GetInstance();
-  const int spellCount = army->m_type ? army->m_type->m_spells.size() : 0;
-  for (int i = 0; i < 2; ++i) {
-    cFloatingButton* button = AddButton(static_cast<int16_t>(238 + 36 * i), 99, &m_buttonRun[RUN_SPELL0 + i]);
-    if (!button) continue;
-    if (i >= spellCount) {
-      m_spellIds[i] = -1;
-      DressEmptySpell(button);
-      SetCastableFlag(i, false);
-      continue;
-    }
-    const cTypeSpell& entry = army->m_type->m_spells[i];
-    m_spellIds[i] = entry.spellId;
-    button->m_clickCallback = OnSpellButtonClick;
-    button->m_hoverCallback = OnSpellButtonHover;
-    DressSpellState(button, *army, i, true);
-  }
-  (void)spells;
+  for (int i = 0; i < 2; ++i)
+    if (cFloatingButton* button = AddButton(static_cast<int16_t>(238 + 36 * i), 99, &m_buttonRun[RUN_SPELL0 + i]))
+      PlaceSpell(button, *army, i, true);
 
   if (cFloatingButton* promote = AddButton(238, 135, &m_buttonRun[RUN_PROMOTE])) {
     DressPromote(promote);
@@ -281,6 +266,20 @@ void cSelectionsPanel::BuildUnitButtons() {
       commander->m_enabled = CommanderEnabled(*army) ? 1 : 0;
     }
   }
+}
+
+void cSelectionsPanel::PlaceSpell(cFloatingButton* button, const cArmyInstance& army, int slot, bool bands) {
+  const int spellCount = army.m_type ? army.m_type->m_spells.size() : 0;
+  if (slot >= spellCount) {
+    m_spellIds[slot] = -1;
+    DressEmptySpell(button);
+    SetCastableFlag(slot, false);
+    return;
+  }
+  m_spellIds[slot] = army.m_type->m_spells[slot].spellId;
+  button->m_clickCallback = OnSpellButtonClick;
+  button->m_hoverCallback = OnSpellButtonHover;
+  DressSpellState(button, army, slot, bands);
 }
 
 void cSelectionsPanel::DressSpellState(cFloatingButton* button, const cArmyInstance& army, int slot, bool bands) {
@@ -322,21 +321,8 @@ void cSelectionsPanel::ShowUnitButtons() {
       button->m_enabled = 0;
     }
   }
-  const int spellCount = army->m_type ? army->m_type->m_spells.size() : 0;
-  for (int i = 0; i < 2; ++i) {
-    cFloatingButton* button = ButtonChild(m_buttonRun[RUN_SPELL0 + i]);
-    if (!button) continue;
-    if (i >= spellCount) {
-      m_spellIds[i] = -1;
-      DressEmptySpell(button);
-      SetCastableFlag(i, false);
-      continue;
-    }
-    m_spellIds[i] = army->m_type->m_spells[i].spellId;
-    button->m_clickCallback = OnSpellButtonClick;
-    button->m_hoverCallback = OnSpellButtonHover;
-    DressSpellState(button, *army, i, false);
-  }
+  for (int i = 0; i < 2; ++i)
+    if (cFloatingButton* button = ButtonChild(m_buttonRun[RUN_SPELL0 + i])) PlaceSpell(button, *army, i, false);
   if (cFloatingButton* promote = ButtonChild(m_buttonRun[RUN_PROMOTE])) promote->m_enabled = CanPromote(*army) ? 1 : 0;
 }
 

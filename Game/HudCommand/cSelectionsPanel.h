@@ -151,6 +151,8 @@ private:
   // The attack's icon, with the number image of that index (-1 none).
   void DressAttack(cFloatingButton* button, const cAttackDescription& description, int number) const;
   void DressSpell(cFloatingButton* button, const cSpellDefinition& spell, bool castable) const;
+  // A spell slot for the unit's type: its spell, or the empty slot when the type has fewer.
+  void PlaceSpell(cFloatingButton* button, const cArmyInstance& army, int slot, bool bands);
   void DressSpellState(cFloatingButton* button, const cArmyInstance& army, int slot, bool bands);
   void AddRechargeBands(cFloatingButton* button, const cArmyInstance& army, const cSpellDefinition& spell,
                         int32_t spellId) const;

@@ -87,10 +87,7 @@ void SelectBuilding(GameDriver& game, cBuildingInstance* building) {
 class CommandPanelGame : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(game.Start()) << game.Error();
-    ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-    game.HoldAllArmies();
-    ASSERT_TRUE(game.RunFrames(2)) << game.Error();
+    ASSERT_TRUE(game.StartHeldSkirmish()) << game.Error();
     local = cGameMode::Get().GetLocalSide();
     own = ArmiesOf(local);
     ASSERT_GE(own.size(), 3u);

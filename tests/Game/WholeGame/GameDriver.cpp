@@ -442,6 +442,12 @@ bool GameDriver::PlaceArmiesBelowStart(int16_t count, int16_t type) const {
   return true;
 }
 
+bool GameDriver::StartHeldSkirmish() {
+  if (!Start() || !StartSkirmish(Skirmish{})) return false;
+  HoldAllArmies();
+  return RunFrames(2);
+}
+
 cBuildingInstance* GameDriver::StartBuilding() const {
   const cGameSide* side = LocalSide();
   if (!side || !cActiveObjectInstanceManager::HasInstance()) return nullptr;

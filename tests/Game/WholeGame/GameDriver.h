@@ -132,6 +132,9 @@ public:
   // `count` armies of the type in a row below the local side's start building, sides 0 and 1 in
   // turn, each on the free cell nearest its place; false when one could not be placed.
   bool PlaceArmiesBelowStart(int16_t count, int16_t type) const;
+  // Start, a skirmish with the default choices, every army held and two frames run: the setting
+  // of the HUD panels' game tests. False (with the error) when any step failed.
+  bool StartHeldSkirmish();
   // The scratch folder the program runs in (its game folder) and the user folder.
   const std::string& GameFolder() const { return m_game; }
   const std::string& Home() const { return m_home; }

@@ -100,10 +100,7 @@ int AttackNumber(int slot) {
 class SelectionsPanelGame : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(game.Start()) << game.Error();
-    ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-    game.HoldAllArmies();
-    ASSERT_TRUE(game.RunFrames(2)) << game.Error();
+    ASSERT_TRUE(game.StartHeldSkirmish()) << game.Error();
     local = cGameMode::Get().GetLocalSide();
     ASSERT_NE(Panel(), nullptr);
     city = game.StartBuilding();
