@@ -2,6 +2,7 @@
 // with the managers its armies reach taken down when it goes.
 #pragma once
 
+#include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cUnitCapManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
@@ -19,6 +20,16 @@ public:
     cGameScenarioData::DestroyInstance();
     cGameTimer::DestroyInstance();
     ORVMain::DestroyInstance();
+  }
+  // A blank army of side 0 and the type at slot i, placed in rows of 16 cells and selected.
+  static cArmyInstance* SelectedArmy(int i, cMapObjectActive* type) {
+    cArmyInstance* army = cActiveObjectInstanceManager::GetInstance()->CreateBlankArmy(i);
+    army->m_side = 0;
+    army->m_type = type;
+    army->AttachActors();
+    army->m_gridPos = GridPos(static_cast<int16_t>(i % 16), static_cast<int16_t>(i / 16));
+    army->Select();
+    return army;
   }
   ArmyTableScope(const ArmyTableScope&) = delete;
   ArmyTableScope& operator=(const ArmyTableScope&) = delete;

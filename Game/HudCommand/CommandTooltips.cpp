@@ -288,8 +288,10 @@ Tooltip DestroyArmiesTooltip() {
 
 // The tooltip's lines for the panel: at most eight, a cost line of two or three items in second
 // place side by side, any other cost line as its first item's icon and amount.
-void ShowLines(cCommandPanel* panel, const Tooltip& lines, int16_t x, int16_t y) {
-  cPopupHelp::ShowFor(panel);
+}  // namespace
+
+void ShowTooltipLines(cFloatingObject* owner, const Tooltip& lines, int16_t x, int16_t y) {
+  cPopupHelp::ShowFor(owner);
   cPopupHelp* tip = cPopupHelp::GetInstance();
   const int32_t count = static_cast<int32_t>(std::min<size_t>(lines.size(), cPopupHelp::kLines));
   std::string texts[cPopupHelp::kLines], costTexts[3];
@@ -330,6 +332,8 @@ void ShowLines(cCommandPanel* panel, const Tooltip& lines, int16_t x, int16_t y)
   tip->SetAnchor(point);
 }
 
+namespace {
+
 void Show(int32_t command, int16_t id, int32_t entered) {
   if (!entered) {
     if (id == s_hoverId) HideTooltip();
@@ -343,7 +347,7 @@ void Show(int32_t command, int16_t id, int32_t entered) {
   s_hoverCommand = command;
   int16_t x = 0, y = 0;
   GetMousePositionXY(&x, &y);
-  ShowLines(Panel(), s_shown, x, y);
+  ShowTooltipLines(Panel(), s_shown, x, y);
 }
 
 }  // namespace

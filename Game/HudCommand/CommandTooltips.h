@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class cFloatingObject;
 class cResourceAmounts;
 
 namespace command {
@@ -43,6 +44,8 @@ const char* MissingResourceTag(int resource);
 // The lines of a command's tooltip for the present selection; position is the row-major
 // position of an upgrade choice button.
 Tooltip BuildTooltip(int32_t command, int position);
+// Shows the lines in the tooltip for its owner, anchored at a point of the virtual screen.
+void ShowTooltipLines(cFloatingObject* owner, const Tooltip& lines, int16_t x, int16_t y);
 // The lines the tooltip shows now; empty when none is up.
 const Tooltip& ShownTooltip();
 void HideTooltip();

@@ -112,8 +112,11 @@ int SelectionPanel(lua_State* L) {
 int SelectionPanelButton(lua_State* L) {
   const HostArgs args(L, "HOST_GET_BTN_ON_SELECTION_PANEL");
   int32_t button = 0;
-  if (!args.Int(1, &button) || cSelectionsPanel::GetFloatingId() < 0) return args.Nil();
-  return IdOrNil(args, cSelectionsPanel::GetButtonIndex(button));
+  int16_t value = -1;
+  if (!args.Int(1, &button) || !cSelectionsPanel::GetButtonValue(button, &value)) return args.Nil();
+  // The castable flags are a value of their own (flag 0 + 256 x flag 1); the rest are indices.
+  if (button == cSelectionsPanel::RUN_CASTABLE) return args.Number(static_cast<uint16_t>(value));
+  return IdOrNil(args, value);
 }
 
 int SetSelectionPanelSpellCallback(lua_State* L) {

@@ -566,7 +566,7 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, const StoredContext& at
 
 void cScenarioLoader::HidePanels() {
   cBackPanel::HideInstance();
-  cSelectionsPanel::Hide();
+  cSelectionsPanel::HideInstance();
   cInfoPanel::HideInstance();
   cPointPanel::Hide();
   cNotificationPanel::HideInstance();
@@ -583,7 +583,7 @@ void cScenarioLoader::HidePanels() {
 
 void cScenarioLoader::ShowPanels() {
   cBackPanel::ShowInstance();
-  cSelectionsPanel::Show();
+  cSelectionsPanel::ShowInstance();
   cInfoPanel::ShowInstance();
   cPointPanel::Show();
   cCommandPanel::ShowInstance();
