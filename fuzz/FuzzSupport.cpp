@@ -112,8 +112,12 @@ void clear_folder() {
 
 void quiet_mesh_reading() {
   plane_mesh::log_output = [](const char*) {};
-  TextureManager::log_output = [](const char*) {};
+  quiet_textures();
   TextureManager::init();
+}
+
+void quiet_textures() {
+  TextureManager::log_output = [](const char*) {};
 }
 
 uint32_t take_u32(const uint8_t*& data, size_t& size) {

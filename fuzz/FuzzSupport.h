@@ -70,6 +70,8 @@ private:
 // The mesh and texture readers' report lines silenced (a refused input is not news) and the
 // texture manager started, for the targets that read planes.
 void quiet_mesh_reading();
+// Only the texture manager's report lines silenced, for the targets that name textures.
+void quiet_textures();
 
 // Reads a little-endian value out of the input without going past its end (0 beyond).
 uint32_t take_u32(const uint8_t*& data, size_t& size);

@@ -10,20 +10,15 @@
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/Sysar.h"
-#include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/VertexType.h"
 #include "Engine/ar3d/View.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-void quiet(const char*) {}
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
-  TextureManager::log_output = &quiet;
+  fuzz::quiet_textures();
   return 0;
 }
 

@@ -6,15 +6,12 @@
 #include "Engine/Particle.h"
 #include "Engine/ParticleEvent.h"
 #include "Engine/ParticleScript.h"
-#include "Engine/ar3d/TextureManager.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
-
-void quiet(const char*) {}
 
 void check_sequence(const ParticleSequence& q) {
   const int n = q.event_count();
@@ -50,7 +47,7 @@ void check_sequence(const ParticleSequence& q) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
-  TextureManager::log_output = &quiet;
+  fuzz::quiet_textures();
   return 0;
 }
 

@@ -238,9 +238,8 @@ void HandleNetMessage(int16_t, uint32_t, const cSummonUnitMessage& message) {
   // The host takes requests only, a client results only.
   if (host != (message.army == kNoInstance)) return;
   // The summoning side pays in essence: one that cannot gets nothing (the neutral side pays none).
-  cDemonstoneManager* stones = cDemonstoneManager::HasInstance() ? cDemonstoneManager::GetInstance() : nullptr;
   if (host && message.side >= 0 && message.side <= 7 && message.cost > 0 &&
-      (!stones || stones->GetEssence(message.side) < message.cost)) {
+      cDemonstoneManager::GetInstance()->GetEssence(message.side) < message.cost) {
     NetLog("Summon of type %d for side %d refused: the side cannot pay %d essence", message.type, message.side,
            message.cost);
     return;
@@ -261,7 +260,7 @@ void HandleNetMessage(int16_t, uint32_t, const cSummonUnitMessage& message) {
       return;
     }
   }
-  if (stones) stones->OnUnitSummoned(army, message.side, message.cost);
+  cDemonstoneManager::GetInstance()->OnUnitSummoned(army, message.side, message.cost);
   if (!host) return;
   cSummonUnitMessage result = message;
   result.army = army->m_id;

@@ -7,7 +7,7 @@
 
 namespace {
 cMapObjectActiveInstance* ObjectOf(int32_t id) {
-  if (id < 0 || id > UnitGroup::kMaxId || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
+  if (id < 0 || id > UnitGroup::kMaxId) return nullptr;
   return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
 }  // namespace

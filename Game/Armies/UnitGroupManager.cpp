@@ -41,7 +41,6 @@ void UnitGroupManager::DeleteGroup(int32_t groupId) {
 
 int32_t UnitGroupManager::CreateGroupFromSelection() {
   const int32_t id = NewGroup();
-  if (!cListManager::HasInstance()) return id;
   cListIterator it;
   it.Init(cListManager::LIST_SELECTION, 1, -1);
   for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) {

@@ -136,9 +136,8 @@ void UnitMovementUtils::Permute(int count, cArmyInstance** armies, const Member*
 int UnitMovementUtils::GetSelectedUnits(cArmyInstance** out) {
   const int16_t local = cGameMode::Get().GetLocalSide();
   int n = 0;
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
-  if (!map || map->m_selectedBuilding == -1) {
-    if (!cListManager::HasInstance()) return 0;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  if (map->m_selectedBuilding == -1) {
     cListIterator it;
     it.Init(cListManager::LIST_SELECTION, 1, -1);
     for (cMapObjectActiveInstance* o = it.First(); o && n < kMaxArmies; o = it.Next())
@@ -331,8 +330,7 @@ void UnitMovementUtils::ComputeStagedFormation(int16_t tx, int16_t ty, int count
   ComputeStagedFormation(tx, ty, count, members, final, staging);
   Permute(count, armies, members);
   // Staging cells the map holds blocked (and no army stands on) fall back to the final ones.
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
-  if (!map) return;
+  const cMapSystem* map = cMapSystem::GetInstance();
   for (int i = 0; i < count; ++i) {
     const cMapGrid* cell = map->GetGrid(staging[i].x, staging[i].y);
     if (cell && !cell->IsFree() && !cell->m_army) staging[i] = final[i];

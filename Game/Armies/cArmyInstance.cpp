@@ -320,7 +320,7 @@ void cArmyInstance::Remove() {
 }
 
 void cArmyInstance::ApplyUpkeep(int32_t) {
-  if (m_noUpkeep || m_side == 8 || !cGameScenarioData::HasInstance()) return;
+  if (m_noUpkeep || m_side == 8) return;
   cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(m_side);
   const cArmy* type = ArmyType();
   if (!side || !type) return;

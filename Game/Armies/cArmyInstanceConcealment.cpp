@@ -87,8 +87,7 @@ void cArmyInstance::BeginConceal() {
     else
       ++i;
   }
-  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-  if (scenario && scenario->AreAllied(cGameMode::Get().GetLocalSide(), m_side)) {
+  if (cGameScenarioData::GetInstance()->AreAllied(cGameMode::Get().GetLocalSide(), m_side)) {
     SetTransparency(50, true, true);
   } else {
     Deselect();

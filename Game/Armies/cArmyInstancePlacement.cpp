@@ -303,11 +303,11 @@ void cArmyInstance::RunOffParts() {
 
 void cArmyInstance::RevealHiddenEnemies() {
   if (!cGameMode::Get().IsHost() || !IsOnMap()) return;
-  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   ForFootprint(m_gridPos.x, m_gridPos.y, GetRadius() + 1, [&](cMapGrid* cell) {
     cArmyInstance* enemy = cell->m_army;
     if (!enemy || enemy == this || !enemy->m_status.m_invisible) return;
-    if (scenario && scenario->AreAllied(enemy->m_side, m_side)) return;
+    if (scenario->AreAllied(enemy->m_side, m_side)) return;
     // An invisible army closing in on this one to attack it stays hidden.
     if (const cOrder* attack = enemy->m_orders.GetOrderOfType(ORDER_ATTACK))
       if (attack->GetTargetId() == m_id) return;

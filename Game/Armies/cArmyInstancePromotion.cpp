@@ -32,7 +32,7 @@ const cPromotionSet* PromotionSetOf(const cArmy* type) {
 }
 
 cGameSide* StockSide(int16_t side) {
-  if (side < 0 || side > 7 || !cGameScenarioData::HasInstance()) return nullptr;
+  if (side < 0 || side > 7) return nullptr;
   return cGameScenarioData::GetInstance()->GetGameSide(side);
 }
 

@@ -74,10 +74,10 @@ bool cAttackOrder::CheckState() {
   bool finished = false;
   if (LeaveBuildingStep(finished)) return finished;
   FirstCheck();
-  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   // A player may go on attacking an ally's object he chose; a captured one, or a computer's
   // target that became an ally, is left alone.
-  if (scenario && scenario->AreAllied(m_owner->m_side, target->m_side) &&
+  if (scenario->AreAllied(m_owner->m_side, target->m_side) &&
       (target->m_side != m_targetSide || m_owner->IsComputerControlled())) {
     DeveloperLine("DEBUG: cAttackOrder::CheckState unit%d target is captured. removing order\n", m_owner->m_id);
     return true;

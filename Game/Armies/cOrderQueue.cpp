@@ -64,7 +64,7 @@ void cOrderQueue::DrawOrderLines(int32_t now) {
   }
   m_linesShown = 1;
   // The target's arrow only when the army is the one object selected.
-  const bool marker = cListManager::HasInstance() && cListManager::GetInstance()->m_selectionCount == 1;
+  const bool marker = cListManager::GetInstance()->m_selectionCount == 1;
   cOrderLineMaker* maker = cOrderLineMaker::Registered();
   const float* from = army->m_position;
   for (auto& order : m_list) {

@@ -19,8 +19,7 @@ cUnitCapManager*& Instance() {
   return instance;
 }
 bool HasSideRecord(int16_t side) {
-  return side >= 0 && side < 8 && cGameScenarioData::HasInstance() &&
-         cGameScenarioData::GetInstance()->GetGameSide(side);
+  return side >= 0 && side < 8 && cGameScenarioData::GetInstance()->GetGameSide(side);
 }
 }  // namespace
 
@@ -62,7 +61,6 @@ void cUnitCapManager::RecountSide(int16_t side) {
   cUnitCount* count = GetCount(side);
   if (!count) return;
   count->Reset();
-  if (!cActiveObjectInstanceManager::HasInstance()) return;
   const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   for (InstanceId id = 0; id <= table->m_highestId; ++id) {
     const cMapObjectActiveInstance* object = table->GetObject(id);

@@ -15,9 +15,7 @@ bool GetLaunchOrigin(const cMapObjectActiveInstance& object, const D3DVECTOR* of
   // A garrisoned army shoots from the building that holds it.
   if (!actor && object.m_activeKind == KIND_ARMY) {
     const InstanceId home = static_cast<const cArmyInstance&>(object).m_garrisonBuildingId;
-    const cMapObjectActiveInstance* building = cActiveObjectInstanceManager::HasInstance()
-                                                   ? cActiveObjectInstanceManager::GetInstance()->GetObject(home)
-                                                   : nullptr;
+    const cMapObjectActiveInstance* building = cActiveObjectInstanceManager::GetInstance()->GetObject(home);
     actor = building ? building->m_actor : nullptr;
   }
   if (!actor) return false;
@@ -36,9 +34,8 @@ bool GetLaunchOrigin(const cMapObjectActiveInstance& object, const D3DVECTOR* of
 }
 
 cMissileInstance* LaunchMissile(cMapObjectActiveInstance& object, int32_t targetId, const char* missileName) {
-  cActiveObjectInstanceManager* table =
-      cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance() : nullptr;
-  if (!table || !table->GetObject(targetId) || !cMissileManager::HasInstance()) return nullptr;
+  if (!cActiveObjectInstanceManager::GetInstance()->GetObject(targetId) || !cMissileManager::HasInstance())
+    return nullptr;
   const int32_t type =
       missileName ? cMissileManager::GetInstance()->LookupMissileId(missileName) : object.m_attackMissile;
   if (type < 0) return nullptr;

@@ -74,35 +74,29 @@ void cListManager::MakeRows() {
 }
 
 cMapObjectActiveInstance* cListManager::Head(int16_t kind, int16_t key) const {
+  // The slot is only read here.
+  cMapObjectActiveInstance* const* slot = const_cast<cListManager*>(this)->HeadSlot(kind, key);
+  return slot ? *slot : nullptr;
+}
+
+cMapObjectActiveInstance** cListManager::HeadSlot(int16_t kind, int16_t key) {
   switch (kind) {
-    case LIST_ALL: return m_allHead;
-    case LIST_SIDE: return key >= 0 && key < kSideCount ? m_sideHeads[key] : nullptr;
-    case LIST_ROW: return RowKeyValid(key) ? m_rowHeads[key] : nullptr;
-    case LIST_SELECTION: return m_selectionHead;
-    case LIST_HOVER: return m_hoverHead;
+    case LIST_ALL: return &m_allHead;
+    case LIST_SIDE: return key >= 0 && key < kSideCount ? &m_sideHeads[key] : nullptr;
+    case LIST_ROW: return RowKeyValid(key) ? &m_rowHeads[key] : nullptr;
+    case LIST_SELECTION: return &m_selectionHead;
+    case LIST_HOVER: return &m_hoverHead;
     default: return nullptr;
   }
 }
 
 void cListManager::Link(int16_t kind, int16_t key, cMapObjectActiveInstance* object) {
-  Obj** head = nullptr;
-  switch (kind) {
-    case LIST_ALL: head = &m_allHead; break;
-    case LIST_SIDE:
-      if (key < 0 || key >= kSideCount) return;
-      head = &m_sideHeads[key];
-      break;
-    case LIST_ROW:
-      if (!m_rowHeads) MakeRows();
-      if (!RowKeyValid(key)) {
-        object->m_rowNext = object->m_rowPrev = nullptr;
-        return;
-      }
-      head = &m_rowHeads[key];
-      break;
-    case LIST_SELECTION: head = &m_selectionHead; break;
-    case LIST_HOVER: head = &m_hoverHead; break;
-    default: return;
+  if (kind == LIST_ROW && !m_rowHeads) MakeRows();
+  Obj** head = HeadSlot(kind, key);
+  if (!head) {
+    // A row off the map: the object stands in no row.
+    if (kind == LIST_ROW) object->m_rowNext = object->m_rowPrev = nullptr;
+    return;
   }
   const Links l = LinksOf(object, kind);
   *l.next = *head;
@@ -114,20 +108,9 @@ void cListManager::Link(int16_t kind, int16_t key, cMapObjectActiveInstance* obj
 }
 
 void cListManager::Unlink(int16_t kind, int16_t key, cMapObjectActiveInstance* object) {
-  Obj** head = nullptr;
-  switch (kind) {
-    case LIST_ALL: head = &m_allHead; break;
-    case LIST_SIDE:
-      if (key < 0 || key >= kSideCount) return;
-      head = &m_sideHeads[key];
-      break;
-    case LIST_ROW:
-      if (RowKeyValid(key)) head = &m_rowHeads[key];
-      break;
-    case LIST_SELECTION: head = &m_selectionHead; break;
-    case LIST_HOVER: head = &m_hoverHead; break;
-    default: return;
-  }
+  // An object in a row the map no longer has still leaves its neighbours.
+  Obj** head = HeadSlot(kind, key);
+  if (!head && kind != LIST_ROW) return;
   const Links l = LinksOf(object, kind);
   if (head && *head == object) *head = *l.next;
   if (*l.prev) *LinksOf(*l.prev, kind).next = *l.next;

@@ -53,6 +53,8 @@ public:
 private:
   cListManager();
   void MakeRows();
+  // Where a list's head is kept; null where the key names no list.
+  cMapObjectActiveInstance** HeadSlot(int16_t kind, int16_t key);
   bool RowKeyValid(int16_t key) const { return m_rowHeads && key >= 0 && key < m_rowCount; }
 };
 

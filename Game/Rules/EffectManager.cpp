@@ -17,19 +17,15 @@ EffectManager* s_effects = nullptr;
 
 int32_t Now() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
 
-cMapObjectActiveInstance* Lookup(int32_t id) {
-  return cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance()->GetObject(id)
-                                                     : nullptr;
-}
+cMapObjectActiveInstance* Lookup(int32_t id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id); }
 
 bool Allied(int32_t a, int32_t b) {
   if (a == b) return true;
-  return cGameScenarioData::HasInstance() &&
-         cGameScenarioData::GetInstance()->AreAllied(static_cast<int16_t>(a), static_cast<int16_t>(b));
+  return cGameScenarioData::GetInstance()->AreAllied(static_cast<int16_t>(a), static_cast<int16_t>(b));
 }
 
 bool HasSide(int32_t side) {
-  return cGameScenarioData::HasInstance() && cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side));
+  return cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side)) != nullptr;
 }
 
 // A script's number that is not finite counts as the neutral value.
@@ -308,7 +304,7 @@ void EffectManager::MarkAffectedObjects(int32_t instanceId) {
 void EffectManager::MarkSides(int32_t instanceId, bool test) {
   const cEffectInstance* instance = GetEffectInstance(instanceId);
   const cEffectDefinition* type = instance ? TypeOf(*instance) : nullptr;
-  if (!type || !cListManager::HasInstance()) return;
+  if (!type) return;
   const int32_t flags = type->EffectFlags;
   const int16_t filter = static_cast<int16_t>(((flags & EffectFlag_EffectsUnits) ? 1 : 0) |
                                               ((flags & EffectFlag_EffectsBuildings) ? 2 : 0));

@@ -144,8 +144,8 @@ std::unique_ptr<Event> EventManager::MakeTrigger(const ScriptCall& enter, const 
   trigger->m_centre = centre;
   // A circle wider than the map finds nothing more, and a huge radius would cost the search.
   // Before the map has its cells (the flags load ahead of it), the widest map's.
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
-  const int32_t most = map && map->m_width > 0 && map->m_height > 0 ? std::max(map->m_width, map->m_height) : INT16_MAX;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  const int32_t most = map->m_width > 0 && map->m_height > 0 ? std::max(map->m_width, map->m_height) : INT16_MAX;
   trigger->m_radius = std::max(0, std::min(radius, most));
   trigger->m_flagId = flagId;
   return trigger;
@@ -217,15 +217,12 @@ void EventManager::RunTrigger(int32_t id) {
   TriggerEvent* trigger = static_cast<TriggerEvent*>(GetEvent(id));
   // Emptied, its block kept: clear() would give it back.
   m_found.erase_range(0, m_found.size());
-  if (cMapSystem::HasInstance())
-    cMapSystem::GetInstance()->GetObjectsWithinRange(trigger->m_centre, trigger->m_radius, m_found);
+  cMapSystem::GetInstance()->GetObjectsWithinRange(trigger->m_centre, trigger->m_radius, m_found);
   m_armies.clear();
-  if (cActiveObjectInstanceManager::HasInstance()) {
-    const cActiveObjectInstanceManager* objects = cActiveObjectInstanceManager::GetInstance();
-    for (int i = 0; i < m_found.size(); ++i) {
-      const cMapObjectActiveInstance* object = objects->GetObject(m_found[i]);
-      if (object && object->m_activeKind == KIND_ARMY) m_armies.push_back(m_found[i]);
-    }
+  const cActiveObjectInstanceManager* objects = cActiveObjectInstanceManager::GetInstance();
+  for (int i = 0; i < m_found.size(); ++i) {
+    const cMapObjectActiveInstance* object = objects->GetObject(m_found[i]);
+    if (object && object->m_activeKind == KIND_ARMY) m_armies.push_back(m_found[i]);
   }
   if (m_armies.empty() && trigger->m_inside.empty()) return;
 

@@ -23,10 +23,7 @@
 namespace {
 int32_t Now() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
 
-cMapObjectActiveInstance* Lookup(int32_t id) {
-  return cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance()->GetObject(id)
-                                                     : nullptr;
-}
+cMapObjectActiveInstance* Lookup(int32_t id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id); }
 
 void Log(const std::string& line) { ScriptingEngine::GetInstance()->Log(line.c_str()); }
 
@@ -67,7 +64,7 @@ void SpellManager::Initialize(const char* folder) {
 }
 
 bool SpellManager::SideCanCastSpell(int32_t spellId, int32_t side) const {
-  if (side < 0 || side > 7 || !cGameScenarioData::HasInstance()) return false;
+  if (side < 0 || side > 7) return false;
   const cGameSide* record = cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side));
   return record && std::find(record->m_spells.begin(), record->m_spells.end(), spellId) != record->m_spells.end();
 }
@@ -154,8 +151,8 @@ void SpellManager::CarryOutCast(int32_t casterId, int32_t spellId, int32_t x, in
   if (!spell) return;
   // A cell off the map is no target; (-1, -1) stands for none.
   const bool none = x == -1 && y == -1;
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
-  if (!none && (!map || x < 0 || y < 0 || x >= map->m_width || y >= map->m_height)) return;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  if (!none && (x < 0 || y < 0 || x >= map->m_width || y >= map->m_height)) return;
   if (spell->AnimName[0]) return StartCast(spellId, casterId, x, y);
   cMapObjectActiveInstance* caster = Lookup(casterId);
   if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(caster)) {

@@ -51,8 +51,7 @@ void HandleNetMessage(int16_t, uint32_t, const cVictoryMessage& message) {
   if (!IsSide(message.side)) return;
   const int16_t winner = static_cast<int16_t>(message.side);
   const int16_t local = cGameMode::Get().GetLocalSide();
-  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-  const bool allied = local == winner || (scenario && IsSide(local) && scenario->AreAllied(local, winner));
+  const bool allied = local == winner || (IsSide(local) && cGameScenarioData::GetInstance()->AreAllied(local, winner));
   if (allied)
     cVictoryConditions::DoVictory(winner, KeyOf(message.winKey));
   else
@@ -71,13 +70,12 @@ void HandleNetMessage(int16_t, uint32_t, const cDefeatMessage& message) {
 void HandleNetMessage(int16_t, uint32_t, const cTimeExtendedMessage& message) {
   if (message.remaining < 0) return;
   PostNotice(NoticeTagText("[TIME_EXTENDED]"), nullptr);
-  if (cGameScenarioData::HasInstance())
-    cGameScenarioData::GetInstance()->m_kingOfTheHillTimeLeft = static_cast<uint32_t>(message.remaining);
+  cGameScenarioData::GetInstance()->m_kingOfTheHillTimeLeft = static_cast<uint32_t>(message.remaining);
 }
 
 // The host's control-point scores; absent sides are sent as -1.
 void HandleNetMessage(int16_t, uint32_t, const cSidePointsMessage& message) {
-  if (cGameMode::Get().IsHost() || !cGameScenarioData::HasInstance()) return;
+  if (cGameMode::Get().IsHost()) return;
   const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   for (int16_t s = 0; s < cScenarioData::kSideSlots; ++s)
     if (cGameSide* side = scenario->GetGameSide(s)) side->m_victoryPoints = message.points[s];

@@ -194,7 +194,7 @@ float cCombat::GetInvisibilityBonus(const cMapObjectActiveInstance* attacker, co
 
 float cCombat::GetTerrainFactor(const cMapObjectActiveInstance* attacker, const cMapObjectActiveInstance* defender,
                                 bool ranged) const {
-  if (!AsArmy(attacker) || !AsArmy(defender) || !cMapSystem::HasInstance()) return 1.0f;
+  if (!AsArmy(attacker) || !AsArmy(defender)) return 1.0f;
   const cMapSystem* map = cMapSystem::GetInstance();
   const cMapGrid* from = map->GetGrid(attacker->m_gridPos);
   const cMapGrid* to = map->GetGrid(defender->m_gridPos);

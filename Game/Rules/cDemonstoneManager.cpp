@@ -185,7 +185,7 @@ int32_t cDemonstoneManager::FindActivated(int16_t side, int16_t kind) const {
 }
 
 bool cDemonstoneManager::CanUseDemonStone(int16_t side, int32_t caster, int16_t kind, int32_t target) const {
-  if (caster < 0 || caster > kMaxCasterId || !cActiveObjectInstanceManager::HasInstance()) return false;
+  if (caster < 0 || caster > kMaxCasterId) return false;
   const cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(caster);
   if (!object || (object->m_stats.m_class & kCasterClassBit) == 0) return false;
   const int32_t index = FindActivated(side, kind);
@@ -216,17 +216,14 @@ void cDemonstoneManager::UseDemonStone(int16_t side, int32_t caster, int16_t kin
 
 void cDemonstoneManager::ApplyDemonStone(int16_t side, int32_t caster, int16_t index, int32_t target) {
   if (!ValidSide(side) || index < 0 || static_cast<size_t>(index) >= m_activated[side].size()) return;
-  if (caster < 0 || caster > kMaxCasterId || !cActiveObjectInstanceManager::HasInstance() ||
-      !cActiveObjectInstanceManager::GetInstance()->GetObject(caster))
-    return;
+  if (caster < 0 || caster > kMaxCasterId || !cActiveObjectInstanceManager::GetInstance()->GetObject(caster)) return;
   cActivatedStone& stone = m_activated[side][static_cast<size_t>(index)];
   const Power power = PowerOf(side, stone.kind);
   if (power.callback[0] == '\0') return;
   stone.cooldown = power.cooldown * 1000;
   ScriptingEngine::GetInstance()->CallFunction(power.callback, side, caster, target, target < 0 ? 2 : 3);
-  if (cGameScenarioData::HasInstance())
-    if (cGameSide* record = cGameScenarioData::GetInstance()->GetGameSide(side))
-      record->m_resources.Add(kReputation, kReputationPerUse);
+  if (cGameSide* record = cGameScenarioData::GetInstance()->GetGameSide(side))
+    record->m_resources.Add(kReputation, kReputationPerUse);
   AddEssence(side, -power.cost);
   if (side == cGameMode::Get().GetLocalSide()) cRulesListeners::DemonstonesChanged(side);
 }

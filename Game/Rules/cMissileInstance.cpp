@@ -35,12 +35,11 @@ namespace {
 constexpr float kCell = 60.0f;
 
 cMapObjectActiveInstance* ObjectOf(InstanceId id) {
-  if (id < 0 || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
+  if (id < 0) return nullptr;
   return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
 
 const cMapSystem* Map() {
-  if (!cMapSystem::HasInstance()) return nullptr;
   const cMapSystem* map = cMapSystem::GetInstance();
   return map->m_initialised ? map : nullptr;
 }
@@ -70,7 +69,7 @@ bool Body(const cMapObjectActiveInstance* o, D3DVECTOR* at, float* radius) {
 
 bool Allied(int16_t a, int16_t b) {
   if (a == b) return true;
-  return cGameScenarioData::HasInstance() && cGameScenarioData::GetInstance()->AreAllied(a, b);
+  return cGameScenarioData::GetInstance()->AreAllied(a, b);
 }
 
 bool IsArmy(const cMapObjectActiveInstance* o) { return o && o->m_activeKind == KIND_ARMY; }

@@ -35,7 +35,7 @@ bool Finite(const D3DVECTOR& v) { return std::isfinite(v.x) && std::isfinite(v.y
 bool ValidId(int32_t id) { return id == -1 || (id >= 0 && id <= SavedMissile::kMaxObjectId); }
 
 cMapObjectActiveInstance* ObjectOf(InstanceId id) {
-  if (id < 0 || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
+  if (id < 0) return nullptr;
   return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
 
@@ -111,7 +111,7 @@ void cMissileInstanceManager::TakeStats(cMissileInstance* missile) const {
 
 cMissileInstance* cMissileInstanceManager::Make(int32_t typeId, const D3DVECTOR& from, const D3DVECTOR& to,
                                                 InstanceId target, InstanceId owner, int16_t side) {
-  cMissile* type = cMissileManager::HasInstance() ? cMissileManager::GetInstance()->GetMissile(typeId) : nullptr;
+  cMissile* type = cMissileManager::GetInstance()->GetMissile(typeId);
   if (!type || GetCount() >= kMaxMissiles || !Finite(from) || !Finite(to)) return nullptr;
   cMissileInstance* missile = new cMissileInstance(m_nextSerial++, type);
   missile->m_start = from;
@@ -276,12 +276,12 @@ int16_t cMissileInstanceManager::Load(cFile& stream, const StoredContext& at) {
   // The block is the whole of the missiles in flight.
   Clear();
   const int32_t now = GameTime();
-  cMissileManager* types = cMissileManager::HasInstance() ? cMissileManager::GetInstance() : nullptr;
+  cMissileManager* types = cMissileManager::GetInstance();
   std::vector<cMissileInstance*> made;
   made.reserve(block.missiles.size());
   for (const SavedMissile& s : block.missiles) {
     // A missile of a type this game does not have is left out; every other one keeps its place.
-    const int16_t typeId = types ? types->LookupMissileId(s.name.GetText()) : -1;
+    const int16_t typeId = types->LookupMissileId(s.name.GetText());
     if (typeId < 0) continue;
     cMissileInstance* m = Make(typeId, {s.start[0], s.start[1], s.start[2]}, {s.target[0], s.target[1], s.target[2]},
                                s.targetObject, s.owner, s.side);

@@ -148,7 +148,6 @@ int32_t cObjectivesManager::GetObjectivePoints(int16_t side) const {
 // --- the support tests ---------------------------------------------------------------------
 
 bool cObjectivesManager::HasLiveArmies(int16_t side) {
-  if (!cListManager::HasInstance()) return false;
   // Envoys and spies live among the enemy: they hold nothing for their side.
   int16_t envoys[3] = {-1, -1, -1};
   if (cActiveObjectManager* types = cActiveObjectManager::GetInstance()) {
@@ -170,7 +169,6 @@ bool cObjectivesManager::HasLiveArmies(int16_t side) {
 }
 
 bool cObjectivesManager::HasPlacedBuildings(int16_t side) {
-  if (!cListManager::HasInstance()) return false;
   cListIterator it;
   it.Init(cListManager::LIST_SIDE, kFilterBuildings, side);
   for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next())
@@ -272,7 +270,7 @@ bool cObjectivesManager::VictoryTest(int16_t type, int16_t side, const Objective
 
 void cObjectivesManager::CheckObjectives(int32_t) {
   ObjectiveCheckContext at;
-  at.scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  at.scenario = cGameScenarioData::GetInstance();
   at.localSide = cGameMode::Get().GetLocalSide();
   at.host = cGameMode::Get().IsHost();
   CheckObjectives(at);

@@ -116,8 +116,8 @@ void cTrail::ReleaseTexture() {
 HRESULT cTrail::Draw() {
   if (m_segments.empty() || m_showState == 0 || !m_definition) return D3D_OK;
   IDirect3DDevice9* device = RenderDevice::device;
-  cMissileManager* registry = cMissileManager::HasInstance() ? cMissileManager::GetInstance() : nullptr;
-  if (!device || !registry) return D3D_OK;
+  cMissileManager* registry = cMissileManager::GetInstance();
+  if (!device) return D3D_OK;
   AcquireTexture();
   IDirect3DVertexBuffer9* vb = registry->GetSharedVertexBuffer();
   IDirect3DIndexBuffer9* ib = registry->GetSharedIndexBuffer();

@@ -35,8 +35,7 @@ void cVictoryConditions::SetVictoryType(int type) {
   cObjectivesManager* objectives = cObjectivesManager::GetInstance();
   objectives->ClearAll();
   if (type < 0 || type >= kStandardTypes) return;
-  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-  if (!scenario) return;
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   const cString primary(kStandardKeys[type].primary), loss(kStandardKeys[type].loss);
   for (int16_t side = 0; side < kSides; ++side) {
     if (!scenario->GetGameSide(side)) continue;
@@ -81,12 +80,10 @@ void cVictoryConditions::EndGame(NoticeMode mode, int side, const char* reasonKe
   GetInstance()->m_gameOver = 1;
   // From here on this machine takes no more game messages: its game has ended.
   if (cGameMode::Get().IsMultiplayer()) cGameMode::SetSessionRunning(false);
-  if (cListManager::HasInstance()) {
-    cListManager* lists = cListManager::GetInstance();
-    lists->ClearSelection();
-    lists->UnhoverAll();
-    lists->DeselectAll();
-  }
+  cListManager* lists = cListManager::GetInstance();
+  lists->ClearSelection();
+  lists->UnhoverAll();
+  lists->DeselectAll();
   cRulesListeners::GameEnded(mode, side, reasonKey);
 }
 
