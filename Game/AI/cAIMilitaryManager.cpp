@@ -25,3 +25,13 @@ int32_t cAIMilitaryManager::CreateTaskforce(int32_t kind) {
   m_taskforces.push_back(std::move(taskforce));
   return m_nextId++;
 }
+
+cAITaskforce* cAIMilitaryManager::FindAttackTaskforceByHome(int32_t building) const {
+  if (building < 0) return nullptr;
+  for (const std::unique_ptr<cAITaskforce>& taskforce : m_taskforces)
+    if (taskforce->m_kind == AI_TASKFORCE_ATTACK && taskforce->GetBase() == building) return taskforce.get();
+  return nullptr;
+}
+
+// Not built yet: the taskforces' unit groups; no member moves
+void cAIMilitaryManager::TransferUnits(cAITaskforce*, cAITaskforce*, int32_t) {}

@@ -21,6 +21,10 @@ public:
   cAITaskforce* GetTaskforce(int32_t id) const;
   // A new taskforce of the kind; its id, -1 when none could be made.
   int32_t CreateTaskforce(int32_t kind);
+  // The attack taskforce whose home is the building; null for none.
+  cAITaskforce* FindAttackTaskforceByHome(int32_t building) const;
+  // The first `count` members of `from` join `to`.
+  void TransferUnits(cAITaskforce* to, cAITaskforce* from, int32_t count);
 
   cAIPlayer* m_owner;  // not owned
 

@@ -183,7 +183,3 @@ void cAIPlayer::CountStoneDrainer(int16_t side, cMapObjectActiveInstance* object
   if (cAIPlayer* player = SideManager::GetAIPlayer(side)) player->OnUnitAdded(object, gained);
 }
 
-// Not built yet: the computer player's diplomacy decisions
-void cAIPlayer::ThinkDiplomacy() {}
-// Not built yet: the computer player's demonstone spells
-void cAIPlayer::ThinkDemonstoneSpells() {}

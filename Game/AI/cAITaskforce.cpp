@@ -16,3 +16,13 @@ int32_t cAITaskforce::CountSupportRole(int32_t) const { return 0; }
 bool cAITaskforce::GetPosition(GridPos*) const { return false; }
 // Not built yet: the attack taskforces' missions; the taskforce stays where it is
 void cAITaskforce::Launch() {}
+// Not built yet: the taskforces' unit groups; none holds a unit
+cArmyInstance* cAITaskforce::GetMember(int32_t) const { return nullptr; }
+// Not built yet: the taskforces' target choice; none is found
+InstanceId cAITaskforce::ChooseAttackTarget(GridPos) { return -1; }
+// Not built yet: the taskforces' target choice; none is found
+InstanceId cAITaskforce::ChooseDemonstoneTarget(GridPos) { return -1; }
+// Not built yet: the taskforces' target choice; none is found
+InstanceId cAITaskforce::ChooseDiplomaticTarget(GridPos) { return -1; }
+// Not built yet: the taskforces' strength against a neutral target; none is judged strong enough
+bool cAITaskforce::CanTakeNeutralTarget(InstanceId) const { return false; }

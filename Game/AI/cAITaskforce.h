@@ -5,6 +5,7 @@
 
 #include "Engine/ilib/VectorDynArray.h"
 #include "Game/Map/GridPos.h"
+#include "Game/Map/InstanceId.h"
 
 class cArmyInstance;
 
@@ -41,6 +42,18 @@ public:
   bool GetPosition(GridPos* out) const;
   // Sends the taskforce out on its mission.
   void Launch();
+
+  // What the bases' slot steps ask of their taskforces.
+  // The member at the index in member order; null past the end.
+  cArmyInstance* GetMember(int32_t index) const;
+  // The target a taskforce of its kind would take from the cell; -1 for none.
+  InstanceId ChooseAttackTarget(GridPos from);
+  InstanceId ChooseDemonstoneTarget(GridPos from);
+  InstanceId ChooseDiplomaticTarget(GridPos from);
+  // Whether the taskforce is strong enough for the neutral target's defenders.
+  bool CanTakeNeutralTarget(InstanceId target) const;
+  // Set while the taskforce is out on a mission.
+  uint8_t m_attacking = 0;
 
   int32_t m_id;
   int32_t m_kind;
