@@ -1,6 +1,5 @@
 // The computer player's diplomacy: every 2.5 s of game time, and at most once per interval its
 // level allows, one action that one of its agents in a foreign building can start.
-#include <cstdlib>
 #include <vector>
 
 #include "Framework/Services/cDice.h"
@@ -12,6 +11,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "Platform/win32/CRuntime.h"
 
 namespace {
 
@@ -33,10 +33,11 @@ bool LeftToAPerson(const cDiplomaticAction& action, int16_t target) {
   return record && record->m_controller == cSide::kHuman;
 }
 
-// One draw of `rand` picks where the walk starts; it moves on past the entries already tried.
+// One draw of the C runtime's generator (the same sequence on every machine of a game) picks
+// where the walk starts; it moves on past the entries already tried.
 int NextUntried(const std::vector<uint8_t>& tried) {
   const int count = static_cast<int>(tried.size());
-  int at = std::rand() % count;
+  int at = crt::rand() % count;
   while (tried[static_cast<size_t>(at)]) at = (at + 1) % count;
   return at;
 }
