@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Framework/Services/cDice.h"
+
 namespace AITaskforceRules {
 
 namespace {
@@ -64,5 +66,15 @@ int32_t WantedDiplomats(float stock) {
 }
 
 int32_t DiplomacyActionInterval(int32_t level) { return kDiplomacyIntervals[ClampLevel(level)]; }
+
+bool CheckDue(int32_t& next, int32_t now, int32_t firstMost, int32_t period) {
+  if (next == -1) {
+    next = now + cDice::GetInstance()->RandomRange(1, firstMost);
+    return false;
+  }
+  if (now < next) return false;
+  next = now + period;
+  return true;
+}
 
 }  // namespace AITaskforceRules

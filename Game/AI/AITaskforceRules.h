@@ -54,4 +54,9 @@ int32_t DiplomacyActionInterval(int32_t level);
 constexpr int32_t kDemonstoneCheckMs = 5000;
 constexpr float kFertilityGold = 150.0f;
 
+// A periodic step's clock: the first call only schedules the first check 1 to `firstMost` ms
+// of game time later (-1 in `next` means unscheduled); a due check moves it `period` on. True
+// when the step runs now.
+bool CheckDue(int32_t& next, int32_t now, int32_t firstMost, int32_t period);
+
 }  // namespace AITaskforceRules

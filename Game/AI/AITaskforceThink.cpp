@@ -6,13 +6,13 @@
 #include "Game/AI/cAIPlayer.h"
 #include "Game/AI/cAITaskforce.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/FrontEnd/cCampaignMenu.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cObjectSettings.h"
 #include "Game/Rules/cStatisticsManager.h"
+#include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
@@ -181,7 +181,7 @@ void DismissSurplusDiplomats(cAITaskforce& taskforce, int32_t wanted) {
 
 void ThinkAttackTaskforce(cAIPlayer& player, int32_t baseId, AITaskforceSlot& slot) {
   if (player.GetBias(ATTACK_BIAS) <= 0.0f) return;
-  const bool campaign = cCampaignMenu::IsCampaignGame();
+  const bool campaign = cVictoryConditions::HasInstance() && cVictoryConditions::GetInstance()->m_campaignGame;
   cAITaskforce* taskforce = EnsureSlotTaskforce(player, baseId, slot);
   const bool atLimit = player.IsAtPopulationLimit();
   if (taskforce && DispatchAttack(player, baseId, slot, *taskforce, campaign, atLimit, Now())) return;

@@ -1,7 +1,6 @@
 // The computer player's demonstone spell: a mortal side short of gold casts the fertility stone.
 #include <cstring>
 
-#include "Framework/Services/cDice.h"
 #include "Game/AI/AITaskforceRules.h"
 #include "Game/AI/cAIPlayer.h"
 #include "Game/GameData/cDemonStone.h"
@@ -52,12 +51,7 @@ void CastWithFirstCaster(cDemonstoneManager& stones, int16_t side, int16_t kind)
 void cAIPlayer::ThinkDemonstoneSpells() {
   if (!cGameTimer::HasInstance()) return;
   const int32_t now = cGameTimer::GetInstance()->m_total;
-  if (m_nextDemonstoneCheck == kUnset) {
-    m_nextDemonstoneCheck = now + cDice::GetInstance()->RandomRange(1, 100);
-    return;
-  }
-  if (m_nextDemonstoneCheck > now) return;
-  m_nextDemonstoneCheck = now + AITaskforceRules::kDemonstoneCheckMs;
+  if (!AITaskforceRules::CheckDue(m_nextDemonstoneCheck, now, 100, AITaskforceRules::kDemonstoneCheckMs)) return;
   if (!cDemonstoneManager::HasInstance() || m_side < 0 || m_side > 7) return;
   cDemonstoneManager& stones = *cDemonstoneManager::GetInstance();
   const int16_t side = static_cast<int16_t>(m_side);

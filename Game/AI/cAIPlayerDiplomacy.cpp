@@ -2,7 +2,6 @@
 // level allows, one action that one of its agents in a foreign building can start.
 #include <vector>
 
-#include "Framework/Services/cDice.h"
 #include "Game/AI/AITaskforceRules.h"
 #include "Game/AI/cAIPlayer.h"
 #include "Game/InGame/cDiplomaticActionManager.h"
@@ -77,12 +76,7 @@ bool TryDiplomacyAt(cBuildingInstance& building, int16_t side, int16_t target, c
 void cAIPlayer::ThinkDiplomacy() {
   if (!cGameTimer::HasInstance()) return;
   const int32_t now = cGameTimer::GetInstance()->m_total;
-  if (m_nextDiplomacyCheck == kUnset) {
-    m_nextDiplomacyCheck = now + cDice::GetInstance()->RandomRange(1, 200);
-    return;
-  }
-  if (now < m_nextDiplomacyCheck) return;
-  m_nextDiplomacyCheck = now + AITaskforceRules::kDiplomacyCheckMs;
+  if (!AITaskforceRules::CheckDue(m_nextDiplomacyCheck, now, 200, AITaskforceRules::kDiplomacyCheckMs)) return;
   if (m_lastDiplomaticAction == kUnset) m_lastDiplomaticAction = now;
   if (static_cast<int64_t>(now) - m_lastDiplomaticAction < AITaskforceRules::DiplomacyActionInterval(GetAILevel()))
     return;
