@@ -182,8 +182,3 @@ bool cAIPlayer::OnUnitDamaged(cArmyInstance* army, int32_t attackerId, float amo
 void cAIPlayer::CountStoneDrainer(int16_t side, cMapObjectActiveInstance* object, bool gained) {
   if (cAIPlayer* player = SideManager::GetAIPlayer(side)) player->OnUnitAdded(object, gained);
 }
-
-// Not built yet: the computer player's diplomacy decisions
-void cAIPlayer::ThinkDiplomacy() {}
-// Not built yet: the computer player's demonstone spells
-void cAIPlayer::ThinkDemonstoneSpells() {}

@@ -624,3 +624,11 @@ void cAITaskforce::KeepTogether() {}
 void cAITaskforce::CollectChests() {}
 // Not built yet: the diplomatic taskforces' price check; no ambassador is thought affordable
 bool cAITaskforce::CanAffordAmbassador(const cMapObjectActiveInstance*) const { return false; }
+// Not built yet: the taskforces' target choice; none is found
+InstanceId cAITaskforce::ChooseAttackTarget(GridPos) { return -1; }
+// Not built yet: the taskforces' target choice; none is found
+InstanceId cAITaskforce::ChooseDemonstoneTarget(GridPos) { return -1; }
+// Not built yet: the taskforces' target choice; none is found
+InstanceId cAITaskforce::ChooseDiplomaticTarget(GridPos) { return -1; }
+// Not built yet: the taskforces' strength against a neutral target; none is judged strong enough
+bool cAITaskforce::CanTakeNeutralTarget(InstanceId) const { return false; }

@@ -114,6 +114,12 @@ public:
   void KeepTogether();
   void CollectChests();
   bool CanAffordAmbassador(const cMapObjectActiveInstance* target) const;
+  // What the bases' slot steps ask: the target a taskforce of its kind would take from the
+  // cell (-1 for none), and whether it is strong enough for a neutral target's defenders.
+  InstanceId ChooseAttackTarget(GridPos from);
+  InstanceId ChooseDemonstoneTarget(GridPos from);
+  InstanceId ChooseDiplomaticTarget(GridPos from);
+  bool CanTakeNeutralTarget(InstanceId target) const;
 
   cAIMilitaryManager* m_owner;  // not owned
   std::vector<cAITaskGroup> m_groups;

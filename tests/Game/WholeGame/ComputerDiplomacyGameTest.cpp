@@ -1,0 +1,49 @@
+// The computer player's diplomacy in a running skirmish on Twin Fords: a trader of the computer
+// side in a neutral village starts one of the demo's diplomatic actions there on its own.
+#include <gtest/gtest.h>
+
+#include "Game/AI/SideManager.h"
+#include "Game/AI/cAIPlayer.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/cGameTimer.h"
+#include "Game/WholeGame/GameDriver.h"
+
+#ifdef QM_GAME_DIR
+
+namespace {
+
+cBuildingInstance* NeutralVillage() {
+  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= table->m_highestId; ++id) {
+    cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
+    if (building && building->m_alive && building->m_side == 8 && building->m_kind == BK_VILLAGE) return building;
+  }
+  return nullptr;
+}
+
+TEST(WholeGameAI, AComputersTraderInANeutralVillageStartsADiplomaticActionThere) {
+  GameDriver game;
+  ASSERT_TRUE(game.Start()) << game.Error();
+  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  game.HoldAllArmies();
+  const int16_t computer = game.LocalSide()->m_index == 0 ? 1 : 0;
+  cAIPlayer* ai = SideManager::GetAIPlayer(computer);
+  ASSERT_NE(ai, nullptr);
+  cBuildingInstance* village = NeutralVillage();
+  ASSERT_NE(village, nullptr) << "Twin Fords has a neutral village";
+  cGameScenarioData::GetInstance()->GetGameSide(computer)->m_aiLevel = 4;
+  for (float& amount : cGameScenarioData::GetInstance()->GetGameSide(computer)->m_resources.m_amount) amount = 5000;
+  village->m_ambassadorsInside[computer] = 1;
+  cGameTimer::GetInstance()->SetSpeed(cGameTimer::SPEED_COUNT - 1);
+  ASSERT_TRUE(game.RunUntil([&] { return !village->IsCooldownOver(computer, true); }, 20000))
+      << "the computer's trader never acted";
+  EXPECT_NE(ai->m_lastDiplomaticAction, cAIPlayer::kUnset);
+  game.Stop();
+}
+
+}  // namespace
+
+#endif
