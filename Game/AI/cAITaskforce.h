@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/ilib/VectorDynArray.h"
+#include "Game/Armies/UnitMovementUtils.h"
 #include "Game/Map/GridPos.h"
 #include "Game/Map/InstanceId.h"
 
@@ -109,11 +110,26 @@ public:
 
   // Drops from the army's candidate targets those that do not concern its taskforce's mission.
   static void DropDistantTargets(const cArmyInstance* army, VectorDynArray<int32_t>& targets);
-  // Target choice, cohesion and chests (made by later work).
+  // Re-evaluates the target: an attack keeps an enemy target and otherwise takes its next target
+  // or a new enemy base; a force set on a neutral it cannot take, or badly hurt, goes home.
   void Retarget();
+  // Up to four enemy bases nearest the cell, the nearer likelier; at most one camp, pushed back.
+  void ChooseBaseTarget(GridPos from);
+  // Whether the force's weighted strength beats the neutral building's garrison by a margin; true
+  // for an id that names no building.
+  bool CanTakeNeutral(InstanceId id) const;
+  // The cohesion step of an attacking attack or diplomatic force: members that strayed on another
+  // chase go back at the target, and when too few stand near the first member the stragglers
+  // gather in formation around the member nearest the target (at most three times in its life).
   void KeepTogether();
   void CollectChests();
-  bool CanAffordAmbassador(const cMapObjectActiveInstance* target) const;
+  // Whether the army's side can pay the target's price for an ambassador and keep 20 gold over.
+  bool CanAffordAmbassador(const cMapObjectActiveInstance* army) const;
+  // Appends each member's id (the first member's only when it is the one member) to the list of
+  // its category; with `skipFighting`, members attacking now are left out.
+  void SortMembersByCategory(VectorDynArray<int32_t>& important, VectorDynArray<int32_t>& hero,
+                             VectorDynArray<int32_t>& mounted, VectorDynArray<int32_t>& siege,
+                             VectorDynArray<int32_t>& other, bool skipFighting) const;
 
   cAIMilitaryManager* m_owner;  // not owned
   std::vector<cAITaskGroup> m_groups;
@@ -149,4 +165,18 @@ private:
   void Disband();
   // Members the kind steps gather, kept from think to think.
   std::vector<cArmyInstance*> m_collected;
+  // The members a regroup moves (the first 128 of one check) and their formation cells.
+  cArmyInstance* m_regroupList[UnitMovementUtils::kMaxArmies] = {};
+  UnitMovementUtils::Cell m_regroupCells[UnitMovementUtils::kMaxArmies] = {};
+  // The base candidates of a target choice, kept grown.
+  VectorDynArray<int32_t> m_candidates{30};
 };
+
+// A target's id and its squared distance, for the weighted pick.
+struct AIWeightedTarget {
+  int32_t id;
+  int32_t distance;
+};
+// A candidate chosen with weight (largest distance) / (distance + 0.5): nearer ones likelier.
+// -1 for no candidates.
+InstanceId PickWeightedTarget(const AIWeightedTarget* candidates, int32_t count);
