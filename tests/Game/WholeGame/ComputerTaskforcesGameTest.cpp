@@ -1,7 +1,8 @@
 // The computer players' taskforces in a running game: Twin Fords with both sides played by the
 // computer at the hardest level, twenty game minutes at the fastest speed; after every frame each
 // army's taskforce id and the taskforces' member lists name each other, and a taskforce without
-// members is only one a base's slot made and waits to fill.
+// members is only one a base's slot made and waits to fill. And a computer side far stronger than
+// the player gathers a force and launches it at the player's town.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,6 +30,13 @@ bool NamedBySlot(const cAIPlayer& ai, int32_t id) {
     for (int i = 0; i < entry.second.slots.size(); ++i)
       if (entry.second.slots[i].taskforceId == id) return true;
   return false;
+}
+
+// Twin Fords against the computer at its hardest level.
+bool StartAtHardestLevel(GameDriver& game) {
+  GameDriver::Skirmish choices;
+  choices.computerLevel = 4;
+  return game.Start() && game.StartSkirmish(choices);
 }
 
 // The first disagreement between the armies and the taskforces; empty when there is none.
@@ -61,10 +69,7 @@ std::string Disagreement(int* members) {
 
 TEST(WholeGameAI, TwoComputerSidesKeepTheirTaskforcesAndArmiesInAgreementForTwentyMinutes) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  GameDriver::Skirmish choices;
-  choices.computerLevel = 4;
-  ASSERT_TRUE(game.StartSkirmish(choices)) << game.Error();
+  ASSERT_TRUE(StartAtHardestLevel(game)) << game.Error();
   cGameSide* local = game.LocalSide();
   ASSERT_NE(local, nullptr);
   ASSERT_TRUE(SideManager::HandToComputer(*local));
@@ -93,10 +98,7 @@ TEST(WholeGameAI, TwoComputerSidesKeepTheirTaskforcesAndArmiesInAgreementForTwen
 // force and launches it at the player's town.
 TEST(WholeGameAI, AStrongComputerSideLaunchesAForceAtThePlayersTown) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  GameDriver::Skirmish choices;
-  choices.computerLevel = 4;
-  ASSERT_TRUE(game.StartSkirmish(choices)) << game.Error();
+  ASSERT_TRUE(StartAtHardestLevel(game)) << game.Error();
   game.HoldAllArmies();
   // The combat set-up made the effectiveness table and left it empty.
   ASSERT_TRUE(UnitEffectivenessTable::HasInstance());
