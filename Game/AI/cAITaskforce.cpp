@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "Game/AI/AIQueries.h"
+#include "Game/AI/AISideLists.h"
+#include "Game/Rules/cStatisticsManager.h"
 #include "Game/AI/SideManager.h"
 #include "Game/AI/cAIMilitaryManager.h"
 #include "Game/AI/cAIPlayer.h"
@@ -694,7 +696,60 @@ void cAITaskforce::Retarget() {
       m_retreatState = 1;
       ReturnHome();
     }
+  } else if (m_kind == AI_TASKFORCE_DIPLOMATIC) {
+    UpdateCentre();
+    const cBuildingInstance* target = BuildingOf(m_targetId);
+    if (target && HasRoomForAgents(*target, side) && !Allied(target->m_side, side)) return;
+    ChooseDiplomaticTarget(m_centre);
+    if (m_attacking) Launch();
+  } else if (m_kind == AI_TASKFORCE_DEMONSTONE) {
+    UpdateCentre();
+    if (Object(m_targetId)) return;
+    if (!GetHome()) {
+      const cAIPlayer* player = Player();
+      const cBuildingInstance* nearest = player ? player->FindNearestBase(m_centre, nullptr) : nullptr;
+      if (!nearest) return;
+      SetHome(nearest->m_id);
+    }
+    // The stone is gone: the force waits inside its home for the next one.
+    for (cAITaskGroup& group : m_groups)
+      for (cArmyInstance* army : group.m_units) army->QueueGarrisonOrder(m_homeId, 1, false);
+    m_attacking = 0;
   }
+}
+
+bool HasRoomForAgents(const cBuildingInstance& building, int32_t side) {
+  if (side < 0 || side > 7) return false;
+  int32_t spies[8], ambassadors[8], succubi[8];
+  building.GetAgents(spies, ambassadors, succubi);
+  return spies[side] + ambassadors[side] + succubi[side] < 10;
+}
+
+void ListDiplomaticTargets(VectorDynArray<int32_t>& out, int32_t side, bool hasAmbassador) {
+  out.resize(0);
+  ailists::ForEachInList(cListManager::LIST_ALL, ailists::kBuildings, 0, [&](cMapObjectActiveInstance& object) {
+    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(&object);
+    if (!building || !IsBase(*building) || Allied(building->m_side, static_cast<int16_t>(side)) ||
+        !HasRoomForAgents(*building, side))
+      return;
+    // An ambassador is not received by demons.
+    if (hasAmbassador && building->m_side != 8 && cStatisticsManager::IsDemonSide(building->m_side)) return;
+    out.push_back(building->m_id);
+  });
+}
+
+void cAITaskforce::ChooseDiplomaticTarget(GridPos from) {
+  const cArmyInstance* first = GetFirstUnit();
+  if (!first) return;
+  const int16_t ambassador =
+      cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->GetTypeId("ambassador") : -1;
+  bool hasAmbassador = false;
+  for (const cAITaskGroup& group : m_groups)
+    for (const cArmyInstance* army : group.m_units) hasAmbassador = hasAmbassador || army->m_typeId == ambassador;
+  ListDiplomaticTargets(m_candidates, first->m_side, hasAmbassador);
+  if (m_candidates.size() == 0) return;
+  SortNearestFirst(m_candidates, from);
+  m_targetId = m_candidates[0];
 }
 
 void cAITaskforce::ChooseBaseTarget(GridPos from) {

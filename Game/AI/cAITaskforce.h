@@ -115,6 +115,9 @@ public:
   void Retarget();
   // Up to four enemy bases nearest the cell, the nearer likelier; at most one camp, pushed back.
   void ChooseBaseTarget(GridPos from);
+  // The nearest base not allied with the first member's side that has room for its agents (an
+  // ambassador's force leaves demon sides out); the target stays when there is none.
+  void ChooseDiplomaticTarget(GridPos from);
   // Whether the force's weighted strength beats the neutral building's garrison by a margin; true
   // for an id that names no building.
   bool CanTakeNeutral(InstanceId id) const;
@@ -171,6 +174,12 @@ private:
   // The base candidates of a target choice, kept grown.
   VectorDynArray<int32_t> m_candidates{30};
 };
+
+// The side's agents of the three kinds in the building number fewer than 10.
+bool HasRoomForAgents(const cBuildingInstance& building, int32_t side);
+// The cities, lairs and villages not allied with the side that have room for its agents; with
+// `hasAmbassador`, those of demon sides are left out.
+void ListDiplomaticTargets(VectorDynArray<int32_t>& out, int32_t side, bool hasAmbassador);
 
 // A target's id and its squared distance, for the weighted pick.
 struct AIWeightedTarget {

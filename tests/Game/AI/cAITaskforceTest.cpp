@@ -777,6 +777,27 @@ TEST_F(TaskforceTest, AMemberChasingSomethingFarFromTheTargetIsSentBackAtIt) {
   EXPECT_EQ(stray->m_orders.Front()->GetTargetId(), enemy->m_id);
 }
 
+TEST_F(TaskforceTest, ADiplomaticForceMovesOnFromABaseFullOfItsAgents) {
+  cCityInstance* town = Town(10, 10);
+  cCityInstance* nearer = Town(30, 30, 2);
+  cCityInstance* farther = Town(50, 50, 3);
+  cAITaskforce* force = Force(AI_TASKFORCE_DIPLOMATIC, town->m_id, 1, 20, 20);
+  force->Retarget();
+  EXPECT_EQ(force->m_targetId, nearer->m_id);
+  int32_t spies[8] = {}, ambassadors[8] = {}, succubi[8] = {};
+  spies[kSide] = 4;
+  ambassadors[kSide] = 5;
+  nearer->SetAgents(spies, ambassadors, succubi);
+  EXPECT_TRUE(HasRoomForAgents(*nearer, kSide)) << "9 agents";
+  force->Retarget();
+  EXPECT_EQ(force->m_targetId, nearer->m_id);
+  succubi[kSide] = 1;
+  nearer->SetAgents(spies, ambassadors, succubi);
+  EXPECT_FALSE(HasRoomForAgents(*nearer, kSide));
+  force->Retarget();
+  EXPECT_EQ(force->m_targetId, farther->m_id);
+}
+
 TEST(DifficultyTables, TheHardestLevelAttacksMostOftenAndMixesMountedIntoItsRuns) {
   EXPECT_EQ(AIDifficulty::ForLevel(0).suicideSize, 5);
   EXPECT_EQ(AIDifficulty::ForLevel(-3).attackInterval, 300000) << "clamped";
