@@ -950,5 +950,5 @@ void cAITaskforce::KeepTogether() {
 
 // --- left for later work ----------------------------------------------------------------------
 
-// Not built yet: the taskforces' chest collection; no chest is fetched
+// Not built yet: chest collection (chests keep no per-side claimers yet); no chest is fetched
 void cAITaskforce::CollectChests() {}
