@@ -14,6 +14,10 @@
 
 #include "AllocationCounter.h"
 #include "Game/AI/SideManager.h"
+#include "Game/AI/UnitEffectivenessTable.h"
+#include "Game/AI/cAIMilitaryManager.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cArmy.h"
 #include "Game/AI/cAIPlayer.h"
 #include "Game/AI/cAITaskforce.h"
 #include "Game/AI/cUnitTargetOrder.h"
@@ -196,7 +200,9 @@ BENCHMARK(BM_AIPlanningPass)->Unit(benchmark::kMicrosecond);
 // The military manager's work, on Twin Fords with 2,000 armies of eight sides: 0, the update of
 // a side whose 800 armies stand in 20 taskforces of 40 at home in one town; 1, the threat scan
 // around a taskforce's leader among the 2,000 armies; 2, the computer players' target order
-// sorting 100 candidates. The counter gives the allocations per iteration once warm.
+// sorting 100 candidates; 3, a force assembly over the attack pool of 360 armies (its first
+// taskforce already large enough, so nothing moves); 4, an attack taskforce's choice among 200
+// enemy villages. The counter gives the allocations per iteration once warm.
 void BM_AIMilitary(benchmark::State& state) {
   bench::TwinFordsGame game;
   if (!StartSides(state, game, [](cGameSide& record) { record.m_controller = cSide::kComputer; })) return;
@@ -241,6 +247,20 @@ void BM_AIMilitary(benchmark::State& state) {
         army->QueueAttackOrder(town->m_id, 1, false, true);
         army->SetActionRaw(ActionState{town->m_id, town->m_gridPos, ACTION_ATTACK, 0});
       }
+  if (state.range(0) == 4) {
+    int villages = 0;
+    for (size_t i = 3; i < cells.size() && villages < 200; i += 3) {
+      cVillageInstance* village = table->CreateVillage(2030, static_cast<int16_t>(1 + villages % 7), 1);
+      if (!village) break;
+      if (!village->PlaceAt(cells[i].x, cells[i].y)) {
+        table->DeleteObject(village->m_id);
+        continue;
+      }
+      ++villages;
+    }
+    state.counters["enemy_bases"] = villages;
+  }
+  const int32_t poolShare = 100 * 40 / std::max(1, static_cast<int32_t>(table->GetArmyCount(0)));
   const cArmyInstance* leader = forces[0]->GetFirstUnit();
   const cUnitTargetOrder order(-1, table, leader ? leader->m_gridPos : GridPos(0, 0), 10);
   cGameTimer::GetInstance()->m_total = 100000;
@@ -249,6 +269,8 @@ void BM_AIMilitary(benchmark::State& state) {
     switch (state.range(0)) {
       case 0: military.UpdateTaskforces(); break;
       case 1: threat += forces[0]->GetThreatNearLeader(nullptr); break;
+      case 3: military.AssembleForce(cAIMilitaryManager::kAssembleByCount, poolShare, 20, nullptr, nullptr); break;
+      case 4: forces[1]->ChooseBaseTarget(town->m_gridPos); break;
       default:
         // Refilled in place: clearing would free the block.
         sorted.resize(candidates.size());
@@ -270,6 +292,26 @@ void BM_AIMilitary(benchmark::State& state) {
   state.counters["allocs_per_step"] = steps ? static_cast<double>(allocations) / static_cast<double>(steps) : 0.0;
   SideManager::DestroyInstance();
 }
-BENCHMARK(BM_AIMilitary)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AIMilitary)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// The effectiveness duel over every ordered pair of the demo's army types.
+void BM_DuelAllPairs(benchmark::State& state) {
+  bench::TwinFordsGame game;
+  if (!game.loaded()) {
+    state.SkipWithError("Twin Fords did not load");
+    return;
+  }
+  const cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
+  std::vector<DuelStats> roster;
+  for (int i = 0; i < registry->GetTypeCount(); ++i)
+    if (const cArmy* type = dynamic_cast<const cArmy*>(registry->GetTypeAt(i))) roster.push_back(DuelStatsOf(*type));
+  float sum = 0.0f;
+  for (auto _ : state)
+    for (const DuelStats& a : roster)
+      for (const DuelStats& b : roster) sum += SimulateDuel(a, b);
+  benchmark::DoNotOptimize(sum);
+  state.counters["types"] = static_cast<double>(roster.size());
+}
+BENCHMARK(BM_DuelAllPairs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

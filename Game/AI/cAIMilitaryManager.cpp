@@ -9,7 +9,10 @@
 #include "Game/AI/AISideLists.h"
 #include "Game/AI/cAIPlayer.h"
 #include "Game/AI/cAITaskforce.h"
+#include "Game/Armies/UnitGroup.h"
+#include "Game/Armies/UnitGroupManager.h"
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/GameData/cObjectTypeStats.h"
 #include "Game/GameData/cResourceAmounts.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/NoticeText.h"
@@ -45,17 +48,6 @@ bool IsBaseKind(const cBuildingInstance& building) {
 
 bool IsStrategicPoint(const cMapObjectActiveInstance* object) {
   return dynamic_cast<const cStrategicPointInstance*>(object) != nullptr;
-}
-
-// Sorts the ids nearest-first from the cell; ids that name nothing go last.
-void SortNearestFirst(VectorDynArray<int32_t>& ids, GridPos from) {
-  if (ids.size() < 2) return;
-  std::sort(&ids[0], &ids[0] + ids.size(), [from](int32_t a, int32_t b) {
-    const cMapObjectActiveInstance* x = Object(a);
-    const cMapObjectActiveInstance* y = Object(b);
-    if (!x || !y) return x && !y;
-    return GetGridDistanceSquared(&x->m_gridPos, &from) < GetGridDistanceSquared(&y->m_gridPos, &from);
-  });
 }
 
 }  // namespace
@@ -136,7 +128,7 @@ cAITaskforce* cAIMilitaryManager::FindDefenceTaskforce(InstanceId building) cons
 cAITaskforce* cAIMilitaryManager::FindNearestDefenceTaskforce(InstanceId building) {
   const cMapObjectActiveInstance* from = Object(building);
   if (!from) return nullptr;
-  m_ids.clear();
+  m_ids.resize(0);
   for (const cAITaskforce* taskforce : m_defenceForces) {
     if (!taskforce || taskforce->m_homeId == building) continue;
     const cBuildingInstance* home = BuildingOf(taskforce->m_homeId);
@@ -292,7 +284,7 @@ void cAIMilitaryManager::PlanPointForces(const AIPlanInputs& in) {
   standing.toWin = kNoDominationTarget;
   GetPointsStanding(m_owner->m_side, &standing);
   if (in.victoryType != VICTORY_DOMINATION) standing.toWin = kNoDominationTarget;
-  m_ids.clear();
+  m_ids.resize(0);
   ailists::ForEachInList(cListManager::LIST_ALL, ailists::kBuildings, 0, [&](cMapObjectActiveInstance& object) {
     if (IsStrategicPoint(&object)) m_ids.push_back(object.m_id);
   });
@@ -325,7 +317,7 @@ void cAIMilitaryManager::PlanAttacks(const AIPlanInputs& in) {
     return;
   }
   if (in.victoryType == VICTORY_DIEDIABLO && (crt::rand() & 1)) {
-    m_ids.clear();
+    m_ids.resize(0);
     ailists::ForEachInList(cListManager::LIST_ALL, ailists::kArmies, 0, [&](cMapObjectActiveInstance& object) {
       if (object.m_alive && (object.m_stats.m_class & 0xFF) == CLASS_DIABLO) m_ids.push_back(object.m_id);
     });
@@ -348,12 +340,165 @@ void cAIMilitaryManager::PlanAttacks(const AIPlanInputs& in) {
   }
 }
 
-// --- left for later work ----------------------------------------------------------------------
+// --- force assembly and the enemy to attack ---------------------------------------------------
 
-// Not built yet: force assembly from the attack pool; no force is made
-int32_t cAIMilitaryManager::AssembleForce(int32_t, int32_t, int32_t, cAITaskforce*, const int32_t*) { return -1; }
-// Not built yet: the choice of an enemy to attack; none is chosen
-InstanceId cAIMilitaryManager::ChooseAttackTarget(int32_t) { return -1; }
+AIUnitCategory CategoryOf(const cMapObjectActiveInstance& army) {
+  const int32_t special = army.m_stats.m_class & 0xFF;
+  const uint32_t flags = army.m_stats.m_flags;
+  // Siege comes before greater: a greater siege engine is still kept out of the first wave.
+  if (special == CLASS_GOD || special == CLASS_LORD) return AI_CATEGORY_IMPORTANT;
+  if (special == CLASS_SIEGE) return AI_CATEGORY_SIEGE;
+  if (flags & UF_GREATER) return AI_CATEGORY_IMPORTANT;
+  if (flags & UF_HERO) return AI_CATEGORY_HERO;
+  if (flags & UF_MOUNTED) return AI_CATEGORY_MOUNTED;
+  return AI_CATEGORY_OTHER;
+}
+
+cNearestFirstOrder::cNearestFirstOrder(GridPos from)
+    : m_from(from), m_table(cActiveObjectInstanceManager::GetInstance()) {}
+
+cNearestFirstOrder::cNearestFirstOrder(const cMapObjectActiveInstance& from) : cNearestFirstOrder(from.m_gridPos) {}
+
+int32_t cNearestFirstOrder::DistanceOf(InstanceId id) const {
+  const cMapObjectActiveInstance* object = m_table ? m_table->GetObject(id) : nullptr;
+  return object ? GetGridDistanceSquared(&object->m_gridPos, &m_from) : INT32_MAX;
+}
+
+bool cNearestFirstOrder::operator()(InstanceId a, InstanceId b) const { return DistanceOf(a) < DistanceOf(b); }
+
+void SortNearestFirst(VectorDynArray<int32_t>& ids, GridPos from) {
+  if (ids.size() < 2) return;
+  std::sort(&ids[0], &ids[0] + ids.size(), cNearestFirstOrder(from));
+}
+
+bool cAIMilitaryManager::MoveIntoForce(int32_t armyId, int32_t collectorId, int32_t* count, int32_t* strength,
+                                       bool addStrength) {
+  cArmyInstance* army = dynamic_cast<cArmyInstance*>(Object(armyId));
+  if (!army || !army->SetTaskforce(collectorId)) return false;
+  ++*count;
+  if (addStrength) *strength += GetArmyThreat(army);
+  return true;
+}
+
+int32_t cAIMilitaryManager::AssembleForce(int32_t mode, int32_t amount, int32_t siegeShare, cAITaskforce* into,
+                                          const int32_t* mix) {
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  const int32_t armies = table ? table->GetArmyCount(side()) : 0;
+  const int32_t wanted = amount * armies / 100;
+  const int32_t siegeCap = siegeShare * wanted / 100;
+  int32_t collector = into ? into->m_id : -1;
+  int32_t count = 0, strength = 0;
+  for (VectorDynArray<int32_t>& list : m_category) list.resize(0);
+  for (const std::unique_ptr<cAITaskforce>& entry : m_taskforces) {
+    cAITaskforce* taskforce = entry.get();
+    if (!taskforce || taskforce->m_kind != AI_TASKFORCE_ATTACK || taskforce->m_suicideRun || taskforce == into)
+      continue;
+    if (collector == -1) {
+      collector = taskforce->m_id;
+      count = taskforce->GetUnitCount();
+      continue;
+    }
+    if (taskforce->m_id == collector) continue;
+    taskforce->SortMembersByCategory(m_category[AI_CATEGORY_IMPORTANT], m_category[AI_CATEGORY_HERO],
+                                     m_category[AI_CATEGORY_MOUNTED], m_category[AI_CATEGORY_SIEGE],
+                                     m_category[AI_CATEGORY_OTHER], !into);
+  }
+  if (collector == -1) return -1;
+  const bool byCount = mode == kAssembleByCount;
+  auto complete = [&] { return byCount ? count >= wanted : strength >= amount; };
+  int32_t taken[5] = {0, 0, 0, 0, 0};
+  // Takes the next listed unit of the category; false when the list is spent.
+  auto takeNext = [&](int32_t category, bool addStrength) {
+    VectorDynArray<int32_t>& list = m_category[category];
+    while (taken[category] < list.size())
+      if (MoveIntoForce(list[taken[category]++], collector, &count, &strength, addStrength)) return true;
+    return false;
+  };
+  if (mix) {
+    static const int32_t kMixOrder[5] = {AI_CATEGORY_IMPORTANT, AI_CATEGORY_HERO, AI_CATEGORY_SIEGE,
+                                         AI_CATEGORY_MOUNTED, AI_CATEGORY_OTHER};
+    for (int32_t category : kMixOrder)
+      for (int32_t n = 0; n < mix[category] && takeNext(category, false); ++n) {
+      }
+    // Commanders and siege engines are too precious or too slow to fill a gap.
+    for (int32_t category : {AI_CATEGORY_OTHER, AI_CATEGORY_MOUNTED, AI_CATEGORY_HERO})
+      while (count < amount && takeNext(category, false)) {
+      }
+    return collector;
+  }
+  auto fill = [&](int32_t category, int32_t cap) {
+    for (int32_t n = 0; n < cap && !complete() && takeNext(category, true); ++n) {
+    }
+    return complete();
+  };
+  if (fill(AI_CATEGORY_IMPORTANT, INT32_MAX) || fill(AI_CATEGORY_HERO, INT32_MAX) ||
+      fill(AI_CATEGORY_SIEGE, siegeCap) || fill(AI_CATEGORY_MOUNTED, INT32_MAX) || fill(AI_CATEGORY_OTHER, INT32_MAX))
+    return collector;
+  fill(AI_CATEGORY_SIEGE, INT32_MAX);
+  return collector;
+}
+
+InstanceId cAIMilitaryManager::ChooseAttackTarget(int32_t ownSide) {
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  if (!table || ownSide < 0 || ownSide > 7) return -1;
+  int16_t value[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  for (int16_t s = 0; s < 8; ++s)
+    if (cGameScenarioData::SideInGame(s))
+      value[s] = static_cast<int16_t>(table->GetArmyCount(s) + table->CountBuildingsOfSide(s));
+  int16_t weakest = -1;
+  for (int16_t s = 0; s < 8; ++s)
+    if (s != ownSide && value[s] > 0 && (weakest == -1 || value[s] < value[weakest])) weakest = s;
+  // With no enemy left standing there is nothing to choose.
+  if (weakest == -1 || value[ownSide] - value[weakest] <= 20) return -1;
+  GridPos from(0, 0);
+  bool found = false;
+  ailists::ForEachBuildingOf(ownSide, [&](cBuildingInstance& building) {
+    if (found || !building.m_alive || building.m_kind == BK_VILLAGE || building.m_kind == BK_PORTAL ||
+        building.m_kind == BK_SITE)
+      return;
+    from = building.m_gridPos;
+    found = true;
+  });
+  InstanceId target = -1;
+  float best = 99999999.0f;
+  ailists::ForEachBuildingOf(weakest, [&](cBuildingInstance& building) {
+    if (!building.m_alive || building.m_kind == BK_PORTAL || building.m_kind == BK_SITE) return;
+    // A garrison that cannot strike back makes an easier target.
+    int32_t helpless = 0;
+    if (const UnitGroup* group = UnitGroupManager::HasInstance()
+                                     ? UnitGroupManager::GetInstance()->GetGroup(building.m_garrisonGroup)
+                                     : nullptr)
+      for (int16_t i = 0; i < group->GetCount(); ++i)
+        if (const cArmyInstance* unit = group->GetUnit(i)) helpless += unit->CanAttack() ? -1 : 1;
+    const float score = static_cast<float>(GetGridDistanceSquared(&building.m_gridPos, &from) - 2 * helpless);
+    if (score < best) {
+      best = static_cast<float>(static_cast<int32_t>(score));
+      target = building.m_id;
+    }
+  });
+  if (target >= 0) return target;
+  ailists::ForEachInList(cListManager::LIST_SIDE, ailists::kArmies, weakest, [&](cMapObjectActiveInstance& army) {
+    if (target < 0) target = army.m_id;
+  });
+  return target;
+}
+
+void cAIMilitaryManager::ListEnemyBases(VectorDynArray<int32_t>& out, int32_t victoryType) const {
+  out.resize(0);
+  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  const int16_t own = side();
+  const bool points = own != 8 && (victoryType == VICTORY_KING_OF_THE_HILL || victoryType == VICTORY_DOMINATION);
+  ailists::ForEachInList(cListManager::LIST_ALL, ailists::kBuildings, 0, [&](cMapObjectActiveInstance& object) {
+    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(&object);
+    if (!building || !(IsBaseKind(*building) || (points && IsStrategicPoint(building)))) return;
+    const bool allied = building->m_side == own || (scenario && scenario->AreAllied(building->m_side, own));
+    if (!allied) out.push_back(building->m_id);
+  });
+  if (victoryType != VICTORY_DIEDIABLO) return;
+  ailists::ForEachInList(cListManager::LIST_ALL, ailists::kArmies, 0, [&](cMapObjectActiveInstance& object) {
+    if (object.m_side == 8 && (object.m_stats.m_class & 0xFF) == CLASS_DIABLO) out.push_back(object.m_id);
+  });
+}
 
 // --- text -----------------------------------------------------------------------------------
 

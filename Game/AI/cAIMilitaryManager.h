@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "Engine/ilib/VectorDynArray.h"
+#include "Game/Map/GridPos.h"
 #include "Game/Map/InstanceId.h"
 
+class cActiveObjectInstanceManager;
 class cAIPlayer;
+class cMapObjectActiveInstance;
 class cAITaskforce;
 class cArmyInstance;
 class cResourceAmounts;
@@ -81,9 +84,17 @@ public:
   // allows (1 takes no attack taskforce, 2 no defence one).
   void RouteNewUnit(cArmyInstance* army, int32_t purchaseKind);
 
-  // Force assembly and target choice (made by later work): no force, no target.
+  // Gathers armies of the attack pool into `into` (or, with none given, into the pool's first
+  // taskforce) by count (amount percent of the side's armies) or by strength (amount), with an
+  // optional mix of the five unit categories and a cap on siege units in percent of the wanted
+  // count. The collector's id, or -1 when there is no collector.
   int32_t AssembleForce(int32_t mode, int32_t amount, int32_t siegeShare, cAITaskforce* into, const int32_t* mix);
+  // The building (or, failing that, the first army) of the weakest other side worth attacking,
+  // when the side is more than 20 objects stronger; -1 otherwise.
   InstanceId ChooseAttackTarget(int32_t side);
+  // The bases of sides not allied with this one (strategic points in point games, the neutral
+  // diablos in a die-diablo game): candidates for an attack taskforce's target.
+  void ListEnemyBases(VectorDynArray<int32_t>& out, int32_t victoryType) const;
 
   enum { kAssembleByStrength = 0, kAssembleByCount = 1 };
 
@@ -104,12 +115,44 @@ private:
   void PlanAttacks(const AIPlanInputs& in);
   void PlanPointForces(const AIPlanInputs& in);
   int16_t side() const;
+  // Moves the army into the collector and counts it; false when it names no army.
+  bool MoveIntoForce(int32_t armyId, int32_t collectorId, int32_t* count, int32_t* strength, bool addStrength);
 
   std::vector<std::unique_ptr<cAITaskforce>> m_taskforces;
   // Reused lists of ids, so the steps allocate nothing once they have grown.
   VectorDynArray<int32_t> m_ids{30};
   std::vector<InstanceId> m_moving;
+  // The assembly's category lists (important, hero, mounted, siege, other), kept grown.
+  VectorDynArray<int32_t> m_category[5] = {VectorDynArray<int32_t>(30), VectorDynArray<int32_t>(30),
+                                           VectorDynArray<int32_t>(30), VectorDynArray<int32_t>(30),
+                                           VectorDynArray<int32_t>(30)};
 };
+
+// Unit categories of force assembly, in the order of a mix.
+enum AIUnitCategory : int32_t {
+  AI_CATEGORY_IMPORTANT = 0,
+  AI_CATEGORY_HERO = 1,
+  AI_CATEGORY_SIEGE = 2,
+  AI_CATEGORY_MOUNTED = 3,
+  AI_CATEGORY_OTHER = 4,
+};
+// The category of an army's stats: god or lord, siege, greater, hero, mounted, else other.
+AIUnitCategory CategoryOf(const cMapObjectActiveInstance& army);
+
+// Orders instance ids nearest-first from a reference cell; every id must name an object.
+class cNearestFirstOrder {
+public:
+  explicit cNearestFirstOrder(GridPos from);
+  explicit cNearestFirstOrder(const cMapObjectActiveInstance& from);
+  bool operator()(InstanceId a, InstanceId b) const;
+
+private:
+  int32_t DistanceOf(InstanceId id) const;
+  GridPos m_from;
+  cActiveObjectInstanceManager* m_table;
+};
+// Sorts the ids nearest-first from the cell.
+void SortNearestFirst(VectorDynArray<int32_t>& ids, GridPos from);
 
 // "{Food:5 Stone:2.5}": the amounts above 0, by name, in the stream's own number format.
 std::ostream& FormatResourceAmounts(std::ostream& out, const cResourceAmounts& amounts);

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "Game/AI/AIQueries.h"
+#include "Game/AI/AISideLists.h"
+#include "Game/Rules/cStatisticsManager.h"
 #include "Game/AI/SideManager.h"
 #include "Game/AI/cAIMilitaryManager.h"
 #include "Game/AI/cAIPlayer.h"
@@ -20,6 +22,12 @@
 #include "Game/Objects/cDemonStoneInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
+#include "Game/Objects/cCityInstance.h"
+#include "Game/Objects/cVillageInstance.h"
+#include "Game/Armies/UnitGroup.h"
+#include "Game/Armies/UnitGroupManager.h"
+#include "Framework/Services/cDice.h"
 #include "Game/Scenario/cGameTimer.h"
 
 namespace {
@@ -452,7 +460,7 @@ void cAITaskforce::IssueTargetOrders() {
       const bool building = target->m_activeKind == KIND_BUILDING;
       for (cAITaskGroup& group : m_groups)
         for (cArmyInstance* army : group.m_units) {
-          if (army->m_typeId == kAmbassadorType && building && !CanAffordAmbassador(target)) continue;
+          if (army->m_typeId == kAmbassadorType && building && !CanAffordAmbassador(army)) continue;
           army->QueueAttackOrder(m_targetId, 1, false, false);
         }
       break;
@@ -579,7 +587,7 @@ void cAITaskforce::StepDiplomatic() {
       if (aimed == m_targetId) {
         const cMapObjectActiveInstance* object = Object(aimed);
         if (army->m_typeId == ambassador && object && object->m_activeKind == KIND_BUILDING &&
-            !CanAffordAmbassador(object))
+            !CanAffordAmbassador(army))
           army->QueueGarrisonOrder(m_homeId, 1, false);
       } else if (target && army->IsOnMap() && Distance2(army->m_gridPos, target->m_gridPos) > kDiplomatReach) {
         army->QueueAttackOrder(m_targetId, 1, false, true);
@@ -612,23 +620,343 @@ void cAITaskforce::StepDemonstone() {
     }
 }
 
+// --- targets and judgement -------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kTargetVicinity = 35 * 35;  // squared cells
+constexpr int32_t kChaseReach = 64;           // squared cells around the army
+
+bool Allied(int16_t a, int16_t b) {
+  if (a == b) return true;
+  return cGameScenarioData::HasInstance() && cGameScenarioData::GetInstance()->AreAllied(a, b);
+}
+
+bool IsCamp(const cMapObjectActiveInstance& object) {
+  const cVillageInstance* village = dynamic_cast<const cVillageInstance*>(&object);
+  return village && village->m_kind == BK_VILLAGE && village->IsCampType();
+}
+
+int32_t VictoryType() { return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_victoryType : 0; }
+
+}  // namespace
+
+InstanceId PickWeightedTarget(const AIWeightedTarget* candidates, int32_t count) {
+  if (!candidates || count < 1) return -1;
+  int32_t largest = 1;
+  for (int32_t i = 0; i < count; ++i) largest = std::max(largest, candidates[i].distance);
+  const float m = static_cast<float>(largest);
+  float weights[4] = {0, 0, 0, 0};
+  const int32_t n = std::min(count, 4);
+  float total = 0.0f;
+  for (int32_t i = 0; i < n; ++i) {
+    weights[i] = m / (static_cast<float>(candidates[i].distance) + 0.5f);
+    total += weights[i];
+  }
+  float r = (cDice::GetInstance() ? cDice::GetInstance()->RandomUnit() : 0.0f) * total;
+  for (int32_t i = n - 1; i >= 0; --i) {
+    if (r < weights[i]) return candidates[i].id;
+    r -= weights[i];
+  }
+  return candidates[0].id;
+}
+
+void cAITaskforce::SortMembersByCategory(VectorDynArray<int32_t>& important, VectorDynArray<int32_t>& hero,
+                                         VectorDynArray<int32_t>& mounted, VectorDynArray<int32_t>& siege,
+                                         VectorDynArray<int32_t>& other, bool skipFighting) const {
+  VectorDynArray<int32_t>* lists[5] = {&important, &hero, &siege, &mounted, &other};
+  const int32_t n = GetUnitCount();
+  // The leader stays with its force unless it is all the force there is.
+  for (int32_t i = n == 1 ? 0 : 1; i < n; ++i) {
+    const cArmyInstance* army = GetMember(i);
+    if (!army || (skipFighting && ActionOf(*army) == ACTION_ATTACK)) continue;
+    lists[CategoryOf(*army)]->push_back(army->m_id);
+  }
+}
+
+void cAITaskforce::Retarget() {
+  const cArmyInstance* first = GetFirstUnit();
+  if (!first || !SideManager::IsAIPlayer(first->m_side)) return;
+  const int16_t side = first->m_side;
+  if (m_kind == AI_TASKFORCE_ATTACK) {
+    UpdateCentre();
+    const cMapObjectActiveInstance* target = Object(m_targetId);
+    if (target && !Allied(target->m_side, side)) return;
+    const cMapObjectActiveInstance* next = Object(m_nextTargetId);
+    if (m_nextTargetId == -1 || (next && Allied(next->m_side, side)))
+      ChooseBaseTarget(m_centre);
+    else
+      m_targetId = m_nextTargetId;
+    m_nextTargetId = -1;
+    if (m_attacking) Launch();
+    target = Object(m_targetId);
+    const bool ok = !(target && target->m_side == 8) || CanTakeNeutral(m_targetId);
+    if (!ok) m_attacking = 0;
+    if (!ok || IsBadlyHurt()) {
+      m_retreatState = 1;
+      ReturnHome();
+    }
+  } else if (m_kind == AI_TASKFORCE_DIPLOMATIC) {
+    UpdateCentre();
+    const cBuildingInstance* target = BuildingOf(m_targetId);
+    if (target && HasRoomForAgents(*target, side) && !Allied(target->m_side, side)) return;
+    ChooseDiplomaticTarget(m_centre);
+    if (m_attacking) Launch();
+  } else if (m_kind == AI_TASKFORCE_DEMONSTONE) {
+    UpdateCentre();
+    if (Object(m_targetId)) return;
+    if (!GetHome()) {
+      const cAIPlayer* player = Player();
+      const cBuildingInstance* nearest = player ? player->FindNearestBase(m_centre, nullptr) : nullptr;
+      if (!nearest) return;
+      SetHome(nearest->m_id);
+    }
+    // The stone is gone: the force waits inside its home for the next one.
+    for (cAITaskGroup& group : m_groups)
+      for (cArmyInstance* army : group.m_units) army->QueueGarrisonOrder(m_homeId, 1, false);
+    m_attacking = 0;
+  }
+}
+
+bool HasRoomForAgents(const cBuildingInstance& building, int32_t side) {
+  if (side < 0 || side > 7) return false;
+  int32_t spies[8], ambassadors[8], succubi[8];
+  building.GetAgents(spies, ambassadors, succubi);
+  return spies[side] + ambassadors[side] + succubi[side] < 10;
+}
+
+void ListDiplomaticTargets(VectorDynArray<int32_t>& out, int32_t side, bool hasAmbassador) {
+  out.resize(0);
+  ailists::ForEachInList(cListManager::LIST_ALL, ailists::kBuildings, 0, [&](cMapObjectActiveInstance& object) {
+    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(&object);
+    if (!building || !IsBase(*building) || Allied(building->m_side, static_cast<int16_t>(side)) ||
+        !HasRoomForAgents(*building, side))
+      return;
+    // An ambassador is not received by demons.
+    if (hasAmbassador && building->m_side != 8 && cStatisticsManager::IsDemonSide(building->m_side)) return;
+    out.push_back(building->m_id);
+  });
+}
+
+void cAITaskforce::ChooseDiplomaticTarget(GridPos from) {
+  const cArmyInstance* first = GetFirstUnit();
+  if (!first) return;
+  const int16_t ambassador =
+      cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->GetTypeId("ambassador") : -1;
+  bool hasAmbassador = false;
+  for (const cAITaskGroup& group : m_groups)
+    for (const cArmyInstance* army : group.m_units) hasAmbassador = hasAmbassador || army->m_typeId == ambassador;
+  ListDiplomaticTargets(m_candidates, first->m_side, hasAmbassador);
+  if (m_candidates.size() == 0) return;
+  SortNearestFirst(m_candidates, from);
+  m_targetId = m_candidates[0];
+}
+
+void cAITaskforce::ChooseBaseTarget(GridPos from) {
+  const cArmyInstance* first = GetFirstUnit();
+  cAIPlayer* player = first ? SideManager::GetAIPlayer(first->m_side) : nullptr;
+  if (!player) return;
+  player->m_military.ListEnemyBases(m_candidates, VictoryType());
+  if (m_candidates.size() == 0) return;
+  const int32_t level = player->GetAILevel();
+  if (level >= 0 && level <= 4) SortNearestFirst(m_candidates, from);
+  AIWeightedTarget picks[4];
+  int32_t n = 0;
+  bool campTaken = false;
+  for (int32_t i = 0; i < m_candidates.size() && n < 4; ++i) {
+    const cMapObjectActiveInstance* object = Object(m_candidates[i]);
+    if (!object) continue;
+    int32_t distance = Distance2(object->m_gridPos, from);
+    if (IsCamp(*object)) {
+      // One camp at most, and far behind the towns: its garrison is a poor prize.
+      if (campTaken) continue;
+      campTaken = true;
+      distance = distance * 4 + 62500;
+    }
+    picks[n++] = AIWeightedTarget{object->m_id, distance};
+  }
+  m_targetId = PickWeightedTarget(picks, n);
+}
+
+bool cAITaskforce::CanTakeNeutral(InstanceId id) const {
+  const cBuildingInstance* building = BuildingOf(id);
+  if (!building) return true;
+  float garrison = 0.0f;
+  if (const UnitGroup* group = UnitGroupManager::HasInstance()
+                                   ? UnitGroupManager::GetInstance()->GetGroup(building->m_garrisonGroup)
+                                   : nullptr)
+    for (int16_t i = 0; i < group->GetCount(); ++i)
+      if (const cArmyInstance* unit = group->GetUnit(i))
+        garrison += static_cast<float>(GetArmyThreat(unit)) * GetLifeRatio(unit);
+  if (IsCamp(*building)) garrison *= 2.0f;
+  if (garrison < 1.0f) return true;
+  float own = 0.0f;
+  GetStrength(&own, true);
+  return 1.5f * garrison + 3.5f < own;
+}
+
+bool cAITaskforce::CanAffordAmbassador(const cMapObjectActiveInstance* army) const {
+  const cMapObjectActiveInstance* target = Object(m_targetId);
+  if (!army || !target || army->m_side < 0 || army->m_side > 7) return false;
+  const cGameSide* own = cGameScenarioData::SideInGame(army->m_side);
+  if (!own) return false;
+  int32_t cost = 0;
+  if (target->m_side == 8) {
+    if (const cCityInstance* city = dynamic_cast<const cCityInstance*>(target))
+      cost = city->m_city.ambassadorCost[army->m_side];
+    else if (const cVillageInstance* village = dynamic_cast<const cVillageInstance*>(target))
+      cost = village->m_village.ambassadorCost[army->m_side];
+  } else {
+    // A side without a record sets no price and takes no ambassador.
+    const cGameSide* owner = cGameScenarioData::SideInGame(target->m_side);
+    if (!owner) return false;
+    cost = owner->m_ambassadorCost[army->m_side];
+    if (cost > 0 && own->m_race == cSide::kDemon) cost = 0;
+  }
+  return cost < 50 && static_cast<float>(cost + 20) < own->m_resources.m_amount[cResourceAmounts::GOLD];
+}
+
+void cAITaskforce::DropDistantTargets(const cArmyInstance* army, VectorDynArray<int32_t>& targets) {
+  if (!army) return;
+  const cAIPlayer* player = SideManager::GetAIPlayer(army->m_side);
+  const cAITaskforce* force = player ? player->m_military.GetTaskforce(army->GetTaskforceId()) : nullptr;
+  if (!force || force->m_kind != AI_TASKFORCE_ATTACK || !force->m_attacking) return;
+  const cMapObjectActiveInstance* target = Object(force->m_targetId);
+  if (!target) return;
+  const int32_t armyToTarget = Distance2(army->m_gridPos, target->m_gridPos);
+  for (int32_t i = 0; i < targets.size();) {
+    const cMapObjectActiveInstance* object = Object(targets[i]);
+    if (!object) {
+      ++i;
+      continue;
+    }
+    // A unit of an attack chases only what stands in the way of its mission's target.
+    const int32_t toTarget = Distance2(object->m_gridPos, target->m_gridPos);
+    const bool keep = toTarget < kTargetVicinity &&
+                      (Distance2(object->m_gridPos, army->m_gridPos) < kChaseReach || toTarget <= armyToTarget);
+    if (keep)
+      ++i;
+    else
+      targets.erase(i);
+  }
+}
+
+namespace {
+
+constexpr int32_t kCohesionInterval = 1200;  // ms
+constexpr int32_t kRegroupSpacing = 16000;   // ms between regroups
+constexpr int32_t kMaxRegroups = 3;
+
+// A member on the way somewhere may be stopped unless it is chasing something of its own.
+bool MayHalt(const cArmyInstance& army, InstanceId target) {
+  const cOrder* first = FirstOrder(army);
+  if (!first || first->m_type != ORDER_ATTACK) return true;
+  const cMapObjectActiveInstance* aimed = Object(first->GetTargetId());
+  return first->GetTargetId() == target || (aimed && aimed->m_activeKind == KIND_BUILDING);
+}
+
+void Halt(cArmyInstance& army) {
+  army.SetAction(ACTION_IDLE, -1, -1, nullptr);
+  army.m_orders.Clear();
+  army.SetAction(ACTION_IDLE, -1, -1, nullptr);
+  army.PlayAnimation(ACTION_IDLE, nullptr);
+}
+
+}  // namespace
+
+void cAITaskforce::KeepTogether() {
+  if (m_kind != AI_TASKFORCE_ATTACK && m_kind != AI_TASKFORCE_DIPLOMATIC) return;
+  const int32_t now = Now();
+  const int32_t n = GetUnitCount();
+  const int32_t need = n * 70 / 100, nearby = 400 + 2 * n, far = 150 + 2 * n;
+  const cMapObjectActiveInstance* target = Object(m_targetId);
+  bool movesAllowed = false;
+  cArmyInstance* rally = nullptr;
+  if (now - m_lastCohesionCheck > kCohesionInterval && n > 0 && target) {
+    m_lastCohesionCheck = now;
+    const GridPos from = GetFirstUnit()->m_gridPos;
+    bool allIdle = true;
+    int32_t close = 0, fighting = 0;
+    for (const cAITaskGroup& group : m_groups)
+      for (const cArmyInstance* army : group.m_units) {
+        if (!army->IsOnMap()) continue;
+        const int32_t action = ActionOf(*army);
+        allIdle = allIdle && IsIdle(action);
+        close += Distance2(army->m_gridPos, from) <= nearby;
+        fighting += action == ACTION_ATTACK;
+      }
+    bool wanted = false;
+    if (close >= need || fighting > 0) {
+      m_regrouping = 0;
+    } else {
+      wanted = true;
+      movesAllowed = m_regrouping == 0 && m_regroupCount < kMaxRegroups &&
+                     (m_regroupCount == 0 || now - m_regroupStart > kRegroupSpacing);
+    }
+    if (allIdle) m_regrouping = 0;
+    if (wanted) {
+      int32_t best = 251001;
+      for (const cAITaskGroup& group : m_groups)
+        for (cArmyInstance* army : group.m_units) {
+          const int32_t d = Distance2(army->m_gridPos, target->m_gridPos);
+          if (army->IsOnMap() && d < best) {
+            best = d;
+            rally = army;
+          }
+        }
+    }
+  }
+  const bool moving = movesAllowed && rally;
+  const GridPos rallyCell = rally ? rally->m_gridPos : GridPos(0, 0);
+  bool someIdle = false;
+  int32_t listed = 0;
+  for (cAITaskGroup& group : m_groups)
+    for (cArmyInstance* army : group.m_units) {
+      const int32_t action = ActionOf(*army);
+      someIdle = someIdle || IsIdle(action) || action == 9;
+      if (!target) continue;
+      const cOrder* first = FirstOrder(*army);
+      if (first && first->m_type == ORDER_CAST_SPELL) continue;
+      if (first && first->m_type == ORDER_ATTACK && first->GetTargetId() != m_targetId &&
+          Distance2(army->m_gridPos, target->m_gridPos) > kTargetVicinity)
+        army->QueueAttackOrder(m_targetId, 1, false, true);
+      if (!moving) continue;
+      if (army == rally) {
+        if (action == ACTION_MOVE && MayHalt(*army, m_targetId)) Halt(*army);
+      } else if (IsIdle(action) || (action == ACTION_MOVE && !m_regrouping)) {
+        // The list holds one check's worth; the rest are gathered at a later regroup.
+        if (Distance2(army->m_gridPos, rallyCell) >= far) {
+          if (listed < UnitMovementUtils::kMaxArmies) m_regroupList[listed++] = army;
+        } else if (action == ACTION_MOVE && MayHalt(*army, m_targetId)) {
+          Halt(*army);
+        }
+      }
+    }
+  if (moving) {
+    if (!m_regrouping) {
+      m_regrouping = 1;
+      ++m_regroupCount;
+      m_regroupStart = now;
+    }
+    if (listed > 0) {
+      const bool mixed = !UnitMovementUtils::AllSameType(listed, m_regroupList);
+      UnitMovementUtils::ComputeFormation(rallyCell.x, rallyCell.y, listed, m_regroupList, m_regroupCells, mixed);
+      for (int32_t i = 0; i < listed; ++i)
+        m_regroupList[i]->QueueMoveOrder(m_regroupCells[i].x, m_regroupCells[i].y, 1, false, false);
+    }
+  }
+  if (someIdle && m_attacking && !m_regrouping) Launch();
+}
+
 // --- left for later work ----------------------------------------------------------------------
 
-// Not built yet: the taskforces' target filter; every target is kept
-void cAITaskforce::DropDistantTargets(const cArmyInstance*, VectorDynArray<int32_t>&) {}
-// Not built yet: the taskforces' target choice; the target stays as it is
-void cAITaskforce::Retarget() {}
-// Not built yet: the taskforces' cohesion check; members are not drawn together
-void cAITaskforce::KeepTogether() {}
-// Not built yet: the taskforces' chest collection; no chest is fetched
+// Not built yet: chest collection (chests keep no per-side claimers yet); no chest is fetched
 void cAITaskforce::CollectChests() {}
-// Not built yet: the diplomatic taskforces' price check; no ambassador is thought affordable
-bool cAITaskforce::CanAffordAmbassador(const cMapObjectActiveInstance*) const { return false; }
-// Not built yet: the taskforces' target choice; none is found
-InstanceId cAITaskforce::ChooseAttackTarget(GridPos) { return -1; }
-// Not built yet: the taskforces' target choice; none is found
-InstanceId cAITaskforce::ChooseDemonstoneTarget(GridPos) { return -1; }
-// Not built yet: the taskforces' target choice; none is found
-InstanceId cAITaskforce::ChooseDiplomaticTarget(GridPos) { return -1; }
-// Not built yet: the taskforces' strength against a neutral target; none is judged strong enough
-bool cAITaskforce::CanTakeNeutralTarget(InstanceId) const { return false; }
+
+InstanceId cAITaskforce::ChooseAttackTarget(GridPos from) {
+  ChooseBaseTarget(from);
+  return m_targetId;
+}
+
+// Not built yet: the demonstone taskforces' choice of a free stone; the target stays as it is
+void cAITaskforce::ChooseDemonstoneTarget(GridPos) {}

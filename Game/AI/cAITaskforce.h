@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/ilib/VectorDynArray.h"
+#include "Game/Armies/UnitMovementUtils.h"
 #include "Game/Map/GridPos.h"
 #include "Game/Map/InstanceId.h"
 
@@ -109,17 +110,34 @@ public:
 
   // Drops from the army's candidate targets those that do not concern its taskforce's mission.
   static void DropDistantTargets(const cArmyInstance* army, VectorDynArray<int32_t>& targets);
-  // Target choice, cohesion and chests (made by later work).
+  // Re-evaluates the target: an attack keeps an enemy target and otherwise takes its next target
+  // or a new enemy base; a force set on a neutral it cannot take, or badly hurt, goes home.
   void Retarget();
+  // Up to four enemy bases nearest the cell, the nearer likelier; at most one camp, pushed back.
+  void ChooseBaseTarget(GridPos from);
+  // The nearest base not allied with the first member's side that has room for its agents (an
+  // ambassador's force leaves demon sides out); the target stays when there is none.
+  void ChooseDiplomaticTarget(GridPos from);
+  // Whether the force's weighted strength beats the neutral building's garrison by a margin; true
+  // for an id that names no building.
+  bool CanTakeNeutral(InstanceId id) const;
+  // What the bases' slot steps ask: the enemy base the force would take from the cell (-1 for
+  // none), the demonstone it would go for, and whether it can take a neutral target.
+  InstanceId ChooseAttackTarget(GridPos from);
+  void ChooseDemonstoneTarget(GridPos from);
+  bool CanTakeNeutralTarget(InstanceId target) const { return CanTakeNeutral(target); }
+  // The cohesion step of an attacking attack or diplomatic force: members that strayed on another
+  // chase go back at the target, and when too few stand near the first member the stragglers
+  // gather in formation around the member nearest the target (at most three times in its life).
   void KeepTogether();
   void CollectChests();
-  bool CanAffordAmbassador(const cMapObjectActiveInstance* target) const;
-  // What the bases' slot steps ask: the target a taskforce of its kind would take from the
-  // cell (-1 for none), and whether it is strong enough for a neutral target's defenders.
-  InstanceId ChooseAttackTarget(GridPos from);
-  InstanceId ChooseDemonstoneTarget(GridPos from);
-  InstanceId ChooseDiplomaticTarget(GridPos from);
-  bool CanTakeNeutralTarget(InstanceId target) const;
+  // Whether the army's side can pay the target's price for an ambassador and keep 20 gold over.
+  bool CanAffordAmbassador(const cMapObjectActiveInstance* army) const;
+  // Appends each member's id (the first member's only when it is the one member) to the list of
+  // its category; with `skipFighting`, members attacking now are left out.
+  void SortMembersByCategory(VectorDynArray<int32_t>& important, VectorDynArray<int32_t>& hero,
+                             VectorDynArray<int32_t>& mounted, VectorDynArray<int32_t>& siege,
+                             VectorDynArray<int32_t>& other, bool skipFighting) const;
 
   cAIMilitaryManager* m_owner;  // not owned
   std::vector<cAITaskGroup> m_groups;
@@ -155,4 +173,24 @@ private:
   void Disband();
   // Members the kind steps gather, kept from think to think.
   std::vector<cArmyInstance*> m_collected;
+  // The members a regroup moves (the first 128 of one check) and their formation cells.
+  cArmyInstance* m_regroupList[UnitMovementUtils::kMaxArmies] = {};
+  UnitMovementUtils::Cell m_regroupCells[UnitMovementUtils::kMaxArmies] = {};
+  // The base candidates of a target choice, kept grown.
+  VectorDynArray<int32_t> m_candidates{30};
 };
+
+// The side's agents of the three kinds in the building number fewer than 10.
+bool HasRoomForAgents(const cBuildingInstance& building, int32_t side);
+// The cities, lairs and villages not allied with the side that have room for its agents; with
+// `hasAmbassador`, those of demon sides are left out.
+void ListDiplomaticTargets(VectorDynArray<int32_t>& out, int32_t side, bool hasAmbassador);
+
+// A target's id and its squared distance, for the weighted pick.
+struct AIWeightedTarget {
+  int32_t id;
+  int32_t distance;
+};
+// A candidate chosen with weight (largest distance) / (distance + 0.5): nearer ones likelier.
+// -1 for no candidates.
+InstanceId PickWeightedTarget(const AIWeightedTarget* candidates, int32_t count);

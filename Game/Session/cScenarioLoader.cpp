@@ -26,7 +26,7 @@
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/AI/SideManager.h"
-#include "Game/AI/cUnitDuelMatrix.h"
+#include "Game/AI/UnitEffectivenessTable.h"
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cMoraleManager.h"
@@ -418,7 +418,7 @@ void cScenarioLoader::UnloadAll() {
   cvqrSoundManager::GetInstance()->StopAll();
 
   cDemonstoneManager::DestroyInstance();
-  cUnitDuelMatrix::DestroyInstance();
+  UnitEffectivenessTable::DestroyInstance();
   cMoraleManager::DestroyInstance();
   cDiplomaticActionManager::DestroyInstance();
   cMultiplayerChat::DestroyInstance();
@@ -542,7 +542,10 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, const StoredContext& at
       cOrder::s_developerLines = cGameSettings::GetInstance()->m_developer > 0;
     });
     step(80, "[UPDATEFOG]", [] { GlobalVisibilityMap::UpdateFog(10); });
-    step(85, "[COMBAT_SETUP]", [] { cUnitDuelMatrix::Initialize(); });
+    step(85, "[COMBAT_SETUP]", [] {
+      UnitEffectivenessTable* table = UnitEffectivenessTable::GetInstance();
+      if (table) table->Build();
+    });
     Logged("cvqrSoundManager::GetInstance()->Reset()", [] { cvqrSoundManager::GetInstance()->Reset(true); });
     step(87, "[PANELS_SETUP]", [] { cVictoryConditions::Reset(); });
     step(89, "[STRATMAP_SETUP]", [] { ShowPanels(); });

@@ -18,6 +18,8 @@
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Objects/cStrategicPointInstance.h"
 #include "Game/Rules/cVictoryConditions.h"
+#include "Game/AI/AIQueries.h"
+#include "Framework/Services/cDice.h"
 
 namespace {
 
@@ -391,7 +393,8 @@ TEST_F(TaskforceTest, ASuicideRunNeedsMoreThanItsSizeAndTwoInThePoolAndOnlyInACa
   };
   for (const Case& c : {Case{true, 0, false}, Case{true, 1, true}, Case{false, 1, false}}) {
     SCOPED_TRACE(testing::Message() << (c.campaign ? "campaign" : "series") << ", " << 7 + c.extra << " units");
-    if (c.extra && pool->GetUnitCount() < 8) PlacedArmy(kSide, 20, 32)->SetTaskforce(pool->m_id);
+    while (c.extra && pool->GetUnitCount() < 8)
+      PlacedArmy(kSide, 40 + pool->GetUnitCount(), c.campaign ? 20 : 24)->SetTaskforce(pool->m_id);
     ai->m_startTime = 0;
     Military().m_lastAttackCheck = Military().m_lastAttack = Military().m_lastDefenceCheck = -1;
     AIPlanInputs in;
@@ -399,6 +402,11 @@ TEST_F(TaskforceTest, ASuicideRunNeedsMoreThanItsSizeAndTwoInThePoolAndOnlyInACa
     in.campaign = c.campaign;
     Military().Update(in);
     EXPECT_EQ(ai->m_startTime, c.run ? in.now : 0);
+    int32_t running = 0;
+    for (int32_t t = 0; t < Military().GetTableSize(); ++t)
+      if (const cAITaskforce* force = Military().GetTaskforce(t))
+        if (force->m_suicideRun && force->m_attacking) running = force->GetUnitCount();
+    if (c.run) EXPECT_EQ(running, 5) << "a run of the level's five takes them from the pool";
     in.now += 2606;
     Military().Update(in);
     EXPECT_EQ(Military().m_lastAttackCheck != 320001, !c.campaign) << "the plans run outside a campaign only";
@@ -440,6 +448,354 @@ TEST_F(TaskforceTest, KingOfTheHillWantsAPointForceForEverySixHundredPointsBehin
     Military().Update(in);
     EXPECT_EQ(Military().m_pointForcesWanted, c.wanted) << "best " << c.best << " (at most the 2 points)";
   }
+}
+
+// --- force assembly and the enemy to attack -------------------------------------------------
+
+// A pool taskforce led by a plain army, then armies of the categories; `extra` unplaced armies of
+// the side make up the population the count mode measures.
+class AssemblyTest : public TaskforceTest {
+protected:
+  cAITaskforce* Pool(InstanceId home, int siege, int mounted, int other) {
+    cAITaskforce* pool = Force(AI_TASKFORCE_ATTACK, home, 1, 30, 10);
+    int x = 31;
+    auto add = [&](int n, uint16_t special, uint32_t flags) {
+      for (int i = 0; i < n; ++i) {
+        cArmyInstance* army = PlacedArmy(kSide, x++, 10);
+        army->m_stats.m_class = special;
+        army->m_stats.m_flags |= flags;
+        EXPECT_TRUE(army->SetTaskforce(pool->m_id));
+      }
+    };
+    add(siege, CLASS_SIEGE, 0);
+    add(mounted, 0, UF_MOUNTED);
+    add(other, 0, 0);
+    return pool;
+  }
+  static int Count(const cAITaskforce& force, AIUnitCategory category) {
+    int n = 0;
+    for (int32_t i = 0; i < force.GetUnitCount(); ++i) n += CategoryOf(*force.GetMember(i)) == category;
+    return n;
+  }
+  // The population counts as the table's pass leaves them.
+  static int32_t Armies() {
+    Recount();
+    return Table()->GetArmyCount(kSide);
+  }
+  static void Recount() {
+    for (int16_t side = 0; side < 4; ++side) Table()->RecountSide(side);
+  }
+};
+
+TEST(UnitCategories, SiegeComesBeforeGreaterAndGodsBeforeEverything) {
+  struct Case {
+    uint16_t special;
+    uint32_t flags;
+    AIUnitCategory category;
+  };
+  for (const Case& c :
+       {Case{CLASS_LORD, UF_MOUNTED, AI_CATEGORY_IMPORTANT}, Case{CLASS_SIEGE, UF_GREATER, AI_CATEGORY_SIEGE},
+        Case{0, UF_GREATER | UF_HERO, AI_CATEGORY_IMPORTANT}, Case{0, UF_HERO | UF_MOUNTED, AI_CATEGORY_HERO},
+        Case{0, UF_MOUNTED, AI_CATEGORY_MOUNTED}, Case{CLASS_DIABLO, 0, AI_CATEGORY_OTHER}}) {
+    cMapObjectActiveInstance object;
+    object.m_stats.m_class = c.special;
+    object.m_stats.m_flags = c.flags;
+    EXPECT_EQ(CategoryOf(object), c.category) << "special " << c.special << " flags " << c.flags;
+  }
+}
+
+TEST_F(AssemblyTest, ALargeFirstPoolTaskforceNeedsNoUnitsAndNoPoolGivesNoForce) {
+  cCityInstance* town = Town(10, 10);
+  EXPECT_EQ(Military().AssembleForce(cAIMilitaryManager::kAssembleByCount, 50, 0, nullptr, nullptr), -1);
+  cAITaskforce* first = Force(AI_TASKFORCE_ATTACK, town->m_id, 12);
+  cAITaskforce* second = Force(AI_TASKFORCE_ATTACK, town->m_id, 8, 30, 20);
+  ASSERT_EQ(Armies(), 20);
+  EXPECT_EQ(Military().AssembleForce(cAIMilitaryManager::kAssembleByCount, 50, 0, nullptr, nullptr), first->m_id);
+  EXPECT_EQ(first->GetUnitCount(), 12);
+  EXPECT_EQ(second->GetUnitCount(), 8);
+  // 75 percent of 20 takes three more, never a fighting member.
+  second->GetMember(1)->SetActionRaw(ActionState{-1, GridPos(31, 20), ACTION_ATTACK, 0});
+  const InstanceId fighting = second->GetMember(1)->m_id;
+  EXPECT_EQ(Military().AssembleForce(cAIMilitaryManager::kAssembleByCount, 75, 0, nullptr, nullptr), first->m_id);
+  EXPECT_EQ(first->GetUnitCount(), 15);
+  EXPECT_EQ(static_cast<cArmyInstance*>(Table()->GetObject(fighting))->GetTaskforceId(), second->m_id);
+  ExpectIdsAgree();
+}
+
+TEST_F(AssemblyTest, AMixTakesItsCountsAndTopsUpFromOtherMountedAndHeroOnly) {
+  cCityInstance* town = Town(10, 10);
+  cAITaskforce* pool = Pool(town->m_id, 2, 4, 3);
+  cAITaskforce* run = Force(AI_TASKFORCE_DEFENCE, town->m_id, 0);
+  const int32_t mix[5] = {0, 0, 0, 0, 5};
+  EXPECT_EQ(Military().AssembleForce(cAIMilitaryManager::kAssembleByCount, 5, 0, run, mix), run->m_id);
+  EXPECT_EQ(Count(*run, AI_CATEGORY_OTHER), 3);
+  EXPECT_EQ(Count(*run, AI_CATEGORY_MOUNTED), 2);
+  EXPECT_EQ(Count(*run, AI_CATEGORY_SIEGE), 0) << "siege never tops up";
+  EXPECT_EQ(pool->GetUnitCount(), 1 + 2 + 2);
+}
+
+TEST_F(AssemblyTest, SiegeIsCappedUntilTheMountedAndOthersRunOut) {
+  struct Case {
+    int other, amount;
+    int siegeTaken;
+  };
+  // 14 armies at 72 percent and 12 at 84 percent both want 10, so the cap is 2.
+  for (const Case& c : {Case{5, 72, 2}, Case{3, 84, 4}}) {
+    SCOPED_TRACE(testing::Message() << c.other << " others");
+    cCityInstance* town = Town(10, 10);
+    Pool(town->m_id, 5, 3, c.other);
+    cAITaskforce* into = Force(AI_TASKFORCE_DEFENCE, town->m_id, 0);
+    ASSERT_EQ(Armies(), 1 + 5 + 3 + c.other);
+    Military().AssembleForce(cAIMilitaryManager::kAssembleByCount, c.amount, 20, into, nullptr);
+    EXPECT_EQ(into->GetUnitCount(), 10);
+    EXPECT_EQ(Count(*into, AI_CATEGORY_SIEGE), c.siegeTaken);
+    EXPECT_EQ(Count(*into, AI_CATEGORY_MOUNTED), 3);
+    Table()->DeleteAllArmies();
+    Table()->DeleteObject(town->m_id);
+  }
+}
+
+TEST_F(AssemblyTest, APoolTaskforceKeepsItsLeaderUnlessItIsAlone) {
+  cCityInstance* town = Town(10, 10);
+  cAITaskforce* pair = Force(AI_TASKFORCE_ATTACK, town->m_id, 2);
+  const int32_t single = Force(AI_TASKFORCE_ATTACK, town->m_id, 1, 30, 20)->m_id;
+  cArmyInstance* leader = pair->GetMember(0);
+  cAITaskforce* into = Force(AI_TASKFORCE_DEFENCE, town->m_id, 0);
+  Military().AssembleForce(cAIMilitaryManager::kAssembleByStrength, 100000, 0, into, nullptr);
+  EXPECT_EQ(into->GetUnitCount(), 2);
+  EXPECT_EQ(pair->GetUnitCount(), 1);
+  EXPECT_EQ(pair->GetMember(0), leader);
+  EXPECT_EQ(Military().GetTaskforce(single), nullptr) << "its one member left it";
+  ExpectIdsAgree();
+}
+
+TEST_F(AssemblyTest, TheWeakestOtherSideIsAttackedOnlyByASideMoreThanTwentyStronger) {
+  Town(10, 10);
+  for (int16_t enemy : {3, 2})
+    for (int i = 0; i < 9; ++i) MakeArmy(enemy);
+  cCityInstance* second = Town(50, 50, 2);
+  cCityInstance* third = Town(40, 40, 3);
+  ASSERT_NE(third, nullptr);
+  for (int i = 0; i < 29; ++i) MakeArmy(kSide);
+  Recount();
+  EXPECT_EQ(Military().ChooseAttackTarget(kSide), -1) << "30 against 10";
+  MakeArmy(kSide);
+  Recount();
+  EXPECT_EQ(Military().ChooseAttackTarget(kSide), second->m_id) << "31 against 10, side 2 before side 3";
+  // Without a building the weakest side's first army is the target.
+  Table()->DeleteObject(second->m_id);
+  MakeArmy(2);
+  Recount();
+  const InstanceId target = Military().ChooseAttackTarget(kSide);
+  ASSERT_NE(target, -1);
+  EXPECT_EQ(Table()->GetObject(target)->m_side, 2);
+  EXPECT_EQ(Table()->GetObject(target)->m_activeKind, KIND_ARMY);
+}
+
+// --- target choice and judgement -------------------------------------------------------------
+
+TEST(WeightedPick, NearerCandidatesAreLikelierInProportion) {
+  cDice::GetInstance()->Seed(7);
+  struct Case {
+    std::vector<AIWeightedTarget> candidates;
+    std::vector<int> low, high;
+  };
+  const Case cases[] = {{{{1, 400}, {2, 400}, {3, 400}}, {900, 900, 900}, {1100, 1100, 1100}},
+                        {{{1, 100}, {2, 10000}}, {2900, 5}, {2995, 100}}};
+  for (const Case& c : cases) {
+    std::vector<int> hits(c.candidates.size(), 0);
+    for (int i = 0; i < 3000; ++i) {
+      const InstanceId id = PickWeightedTarget(c.candidates.data(), static_cast<int32_t>(c.candidates.size()));
+      ASSERT_GE(id, 1);
+      ++hits[static_cast<size_t>(id - 1)];
+    }
+    for (size_t i = 0; i < hits.size(); ++i) {
+      EXPECT_GE(hits[i], c.low[i]) << "candidate " << i;
+      EXPECT_LE(hits[i], c.high[i]) << "candidate " << i;
+    }
+  }
+  EXPECT_EQ(PickWeightedTarget(nullptr, 0), -1);
+}
+
+TEST_F(TaskforceTest, ACampIsPushedFarBackAndASecondCampIsSkipped) {
+  cDice::GetInstance()->Seed(11);
+  cCityInstance* town = Town(10, 10);
+  cAITaskforce* force = Force(AI_TASKFORCE_ATTACK, town->m_id, 1, 20, 20);
+  cVillageInstance* camp = Table()->CreateVillage(2035, 8, 1);
+  ASSERT_TRUE(camp && camp->PlaceAt(30, 20)) << "squared distance 100";
+  cVillageInstance* secondCamp = Table()->CreateVillage(2035, 8, 1);
+  ASSERT_TRUE(secondCamp && secondCamp->PlaceAt(20, 32));
+  cCityInstance* city = Town(20, 50, 2);
+  ASSERT_NE(city, nullptr);
+  // The city at squared distance 900 weighs 62900 / 900.5, the camp 62900 / 62900.5: about 1 in 70.
+  int campHits = 0;
+  for (int i = 0; i < 2000; ++i) {
+    force->ChooseBaseTarget(GridPos(20, 20));
+    ASSERT_NE(force->m_targetId, secondCamp->m_id);
+    campHits += force->m_targetId == camp->m_id;
+  }
+  EXPECT_GT(campHits, 5);
+  EXPECT_LT(campHits, 80);
+}
+
+TEST_F(TaskforceTest, ATargetTakenByTheOwnSideIsReplacedAtTheNextRetargeting) {
+  cCityInstance* town = Town(10, 10);
+  cCityInstance* taken = Town(40, 40, 2);
+  cCityInstance* other = Town(50, 50, 3);
+  cAITaskforce* force = Force(AI_TASKFORCE_ATTACK, town->m_id, 2, 20, 20);
+  force->m_targetId = taken->m_id;
+  force->Retarget();
+  EXPECT_EQ(force->m_targetId, taken->m_id) << "an enemy target is kept";
+  taken->m_side = kSide;
+  force->m_attacking = 1;
+  force->Retarget();
+  EXPECT_EQ(force->m_targetId, other->m_id);
+  ExpectFirstOrders(*force, ORDER_ATTACK, other->m_id);
+  // A next target set by the plans is taken over once, then forgotten.
+  cCityInstance* next = Town(45, 10, 2);
+  force->m_nextTargetId = next->m_id;
+  other->m_side = kSide;
+  force->Retarget();
+  EXPECT_EQ(force->m_targetId, next->m_id);
+  EXPECT_EQ(force->m_nextTargetId, -1);
+}
+
+TEST_F(TaskforceTest, ANeutralGarrisonIsTakenOnlyByAForceWellAboveIt) {
+  cCityInstance* town = Town(10, 10);
+  cAITaskforce* force = Force(AI_TASKFORCE_ATTACK, town->m_id, 1, 20, 20);
+  EXPECT_TRUE(force->CanTakeNeutral(-1));
+  EXPECT_TRUE(force->CanTakeNeutral(force->GetMember(0)->m_id)) << "not a building";
+  cVillageInstance* camp = Table()->CreateVillage(2035, 8, 1);
+  ASSERT_TRUE(camp && camp->PlaceAt(40, 40));
+  EXPECT_TRUE(force->CanTakeNeutral(camp->m_id)) << "an empty garrison";
+  cArmyInstance* guard = PlacedArmy(8, 44, 44);
+  camp->GarrisonUnit(guard->m_id);
+  ASSERT_GE(camp->m_garrisonGroup, 0);
+  float one = 0.0f;
+  force->GetStrength(&one, true);
+  const float garrison = 2.0f * static_cast<float>(GetArmyThreat(guard)) * GetLifeRatio(guard);
+  ASSERT_GT(one, 0.0f);
+  // Add members until the force passes 1.5 x the doubled garrison + 3.5, and not before.
+  while (true) {
+    float own = 0.0f;
+    force->GetStrength(&own, true);
+    EXPECT_EQ(force->CanTakeNeutral(camp->m_id), 1.5f * garrison + 3.5f < own) << "own " << own;
+    if (1.5f * garrison + 3.5f < own) break;
+    ASSERT_TRUE(PlacedArmy(kSide, 21 + force->GetUnitCount(), 20)->SetTaskforce(force->m_id));
+  }
+}
+
+TEST_F(TaskforceTest, AnAmbassadorIsAffordableBelowFiftyWithTwentyGoldToSpare) {
+  cCityInstance* town = Town(10, 10);
+  cCityInstance* foreign = Town(40, 40, 2);
+  cAITaskforce* force = Force(AI_TASKFORCE_DIPLOMATIC, town->m_id, 1, 20, 20);
+  const cArmyInstance* envoy = force->GetMember(0);
+  EXPECT_FALSE(force->CanAffordAmbassador(envoy)) << "no target";
+  force->m_targetId = foreign->m_id;
+  struct Case {
+    int32_t cost;
+    float gold;
+    bool affordable;
+  };
+  for (const Case& c : {Case{49, 70, true}, Case{50, 70, false}, Case{30, 50, false}, Case{29, 50, true}}) {
+    cGameScenarioData::GetInstance()->GetGameSide(2)->m_ambassadorCost[kSide] = c.cost;
+    cGameScenarioData::GetInstance()->GetGameSide(kSide)->m_resources.m_amount[cResourceAmounts::GOLD] = c.gold;
+    EXPECT_EQ(force->CanAffordAmbassador(envoy), c.affordable) << "cost " << c.cost << ", gold " << c.gold;
+  }
+  EXPECT_FALSE(force->CanAffordAmbassador(nullptr));
+}
+
+TEST_F(TaskforceTest, AnAttackersUnitChasesOnlyEnemiesNearItsPathToTheTarget) {
+  cCityInstance* town = Town(10, 10);
+  cCityInstance* enemy = Town(50, 20, 2);
+  cAITaskforce* force = Force(AI_TASKFORCE_ATTACK, town->m_id, 1, 30, 20);
+  force->m_targetId = enemy->m_id;
+  const cArmyInstance* army = force->GetMember(0);
+  const InstanceId beside = PlacedArmy(2, 25, 20)->m_id;  // behind the army but within 8 cells
+  const InstanceId ahead = PlacedArmy(2, 40, 20)->m_id;   // nearer the target than the army
+  const InstanceId behind = PlacedArmy(2, 15, 25)->m_id;  // farther from the target than the army
+  const InstanceId far = PlacedArmy(2, 10, 58)->m_id;     // beyond the target's vicinity
+  VectorDynArray<int32_t> seen(8);
+  for (InstanceId id : {beside, ahead, behind, far, 99990}) seen.push_back(id);
+  cAITaskforce::DropDistantTargets(army, seen);
+  EXPECT_EQ(seen.size(), 5) << "a force at home chases what it likes";
+  force->m_attacking = 1;
+  cAITaskforce::DropDistantTargets(army, seen);
+  ASSERT_EQ(seen.size(), 3);
+  EXPECT_EQ(seen[0], beside);
+  EXPECT_EQ(seen[1], ahead);
+  EXPECT_EQ(seen[2], 99990) << "an id that names nothing stays";
+}
+
+TEST_F(TaskforceTest, AForceWithTooFewNearItsFirstMemberRegroupsAtMostThreeTimes) {
+  struct Case {
+    int nearFirst;
+    uint8_t regroupsBefore;
+    int32_t sinceLast;
+    bool regroups;
+  };
+  // Ten members need seven within the near radius of the first; a later regroup waits 16 s.
+  for (const Case& c : {Case{7, 0, 0, false}, Case{6, 0, 0, true}, Case{6, 1, 17000, true}, Case{6, 1, 15000, false},
+                        Case{6, 3, 60000, false}}) {
+    SCOPED_TRACE(testing::Message() << c.nearFirst << " near, " << int(c.regroupsBefore) << " regroups before");
+    cCityInstance* town = Town(10, 10);
+    cCityInstance* enemy = Town(10, 52, 2);
+    cAITaskforce* force = Force(AI_TASKFORCE_ATTACK, town->m_id, c.nearFirst, 10, 30);
+    for (int i = c.nearFirst; i < 10; ++i) ASSERT_TRUE(PlacedArmy(kSide, 40 + 2 * i, 8)->SetTaskforce(force->m_id));
+    force->m_targetId = enemy->m_id;
+    force->m_regroupCount = c.regroupsBefore;
+    const int32_t now = 100000;
+    Clock(now);
+    force->m_regroupStart = now - c.sinceLast;
+    force->KeepTogether();
+    EXPECT_EQ(force->m_regroupCount, c.regroupsBefore + (c.regroups ? 1 : 0));
+    EXPECT_EQ(force->m_regrouping, c.regroups ? 1 : 0);
+    EXPECT_EQ(force->m_lastCohesionCheck, now);
+    // The stragglers are sent to the member nearest the target, the first.
+    for (int i = c.nearFirst; i < 10; ++i) {
+      const cOrder* first = force->GetMember(i)->m_orders.Front();
+      EXPECT_EQ(first != nullptr && first->m_type == ORDER_MOVE, c.regroups) << "member " << i;
+    }
+    force->KeepTogether();
+    EXPECT_EQ(force->m_regroupCount, c.regroupsBefore + (c.regroups ? 1 : 0)) << "one check per 1.2 s";
+    Table()->DeleteAllArmies();
+    Table()->DeleteObject(town->m_id);
+    Table()->DeleteObject(enemy->m_id);
+  }
+}
+
+TEST_F(TaskforceTest, AMemberChasingSomethingFarFromTheTargetIsSentBackAtIt) {
+  cCityInstance* town = Town(10, 10);
+  cCityInstance* enemy = Town(50, 50, 2);
+  cAITaskforce* force = Force(AI_TASKFORCE_ATTACK, town->m_id, 2, 10, 30);
+  force->m_targetId = enemy->m_id;
+  cArmyInstance* stray = force->GetMember(1);
+  const InstanceId other = PlacedArmy(2, 12, 33)->m_id;
+  stray->QueueAttackOrder(other, 1, false, true);
+  force->m_lastCohesionCheck = cGameTimer::GetInstance()->m_total;
+  force->KeepTogether();
+  EXPECT_EQ(stray->m_orders.Front()->GetTargetId(), enemy->m_id);
+}
+
+TEST_F(TaskforceTest, ADiplomaticForceMovesOnFromABaseFullOfItsAgents) {
+  cCityInstance* town = Town(10, 10);
+  cCityInstance* nearer = Town(30, 30, 2);
+  cCityInstance* farther = Town(50, 50, 3);
+  cAITaskforce* force = Force(AI_TASKFORCE_DIPLOMATIC, town->m_id, 1, 20, 20);
+  force->Retarget();
+  EXPECT_EQ(force->m_targetId, nearer->m_id);
+  int32_t spies[8] = {}, ambassadors[8] = {}, succubi[8] = {};
+  spies[kSide] = 4;
+  ambassadors[kSide] = 5;
+  nearer->SetAgents(spies, ambassadors, succubi);
+  EXPECT_TRUE(HasRoomForAgents(*nearer, kSide)) << "9 agents";
+  force->Retarget();
+  EXPECT_EQ(force->m_targetId, nearer->m_id);
+  succubi[kSide] = 1;
+  nearer->SetAgents(spies, ambassadors, succubi);
+  EXPECT_FALSE(HasRoomForAgents(*nearer, kSide));
+  force->Retarget();
+  EXPECT_EQ(force->m_targetId, farther->m_id);
 }
 
 TEST(DifficultyTables, TheHardestLevelAttacksMostOftenAndMixesMountedIntoItsRuns) {

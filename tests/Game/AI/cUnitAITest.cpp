@@ -10,7 +10,6 @@
 #include "StrictWeakOrder.h"
 #include "Game/AI/SideManager.h"
 #include "Game/AI/UnitAIOrderings.h"
-#include "Game/AI/cUnitDuelMatrix.h"
 #include "Game/AI/cUnitTargetOrder.h"
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/Armies/PathFinder.h"
@@ -478,17 +477,6 @@ TEST_F(UnitAITest, TheAttitudeIsStoredFromVersion41AndABadRecordIsRefused) {
     EXPECT_EQ(ReadFromBytes(bad.bytes, [&](cFile& f) { return kept.Load(f, SavedGameAt(41)); }), bad.status);
     EXPECT_EQ(kept.m_attitude, ubsAGRESSIVE) << "a refused record changes nothing";
   }
-}
-
-TEST_F(UnitAITest, TheDuelTableLivesFromTheCombatSetUpUntilTheLevelGoes) {
-  cUnitDuelMatrix::DestroyInstance();
-  EXPECT_FALSE(cUnitDuelMatrix::HasInstance());
-  cUnitDuelMatrix::Initialize();
-  ASSERT_TRUE(cUnitDuelMatrix::HasInstance());
-  EXPECT_EQ(cUnitDuelMatrix::GetInstance()->m_dimension, 0);
-  cUnitDuelMatrix::DestroyInstance();
-  EXPECT_FALSE(cUnitDuelMatrix::HasInstance());
-  cUnitDuelMatrix::DestroyInstance();
 }
 
 }  // namespace
