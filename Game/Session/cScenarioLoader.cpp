@@ -568,13 +568,13 @@ void cScenarioLoader::HidePanels() {
   cBackPanel::HideInstance();
   cSelectionsPanel::Hide();
   cInfoPanel::Hide();
-  cPointPanel::Hide();
+  cPointPanel::HideInstance();
   cNotificationPanel::HideInstance();
   cCommandPanel::HideInstance();
   cFunctionPanel::Reset();
   if (cStratMapMenu* strat = cStratMapMenu::GetInstance()) strat->Close();
   if (StratMap::HasInstance()) StratMap::GetInstance()->Uninitialize();
-  cMenuButton::Hide();
+  cMenuButton::HideInstance();
   cResourcesPanel::Hide();
   cMultiplayerChat::CloseOverlay();
   if (cTutorialMenu::HasInstance()) cTutorialMenu::GetInstance()->Close();
@@ -585,7 +585,7 @@ void cScenarioLoader::ShowPanels() {
   cBackPanel::ShowInstance();
   cSelectionsPanel::Show();
   cInfoPanel::Show();
-  cPointPanel::Show();
+  cPointPanel::ShowInstance();
   cCommandPanel::ShowInstance();
   cStratMapMenu* strat = cStratMapMenu::GetInstance();
   if (strat) strat->Close();
@@ -597,7 +597,7 @@ void cScenarioLoader::ShowPanels() {
     strat->Rebuild();
     strat->Hide();
   }
-  cMenuButton::Show();
+  cMenuButton::ShowInstance();
   cResourcesPanel::Show();
   cNotificationPanel::ShowInstance();
   cAnimMenu::Reopen();
