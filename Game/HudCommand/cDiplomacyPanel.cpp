@@ -61,7 +61,12 @@ void cDiplomacyPanel::DestroyInstance() {
 
 void cDiplomacyPanel::ShowBuilding(cMapObjectActiveInstance* building) {
   if (!building && !s_board) return;
-  if (cDiplomacyPanel* board = GetInstance()) board->AttachToObject(building);
+  cDiplomacyPanel* board = GetInstance();
+  if (!board) return;
+  // A selection ends any hover: the pointer leaving later returns to nothing else.
+  board->m_hovering = 0;
+  board->m_hoverReturn = kNoInstance;
+  board->AttachToObject(building);
 }
 
 void cDiplomacyPanel::HoverAttach(cMapObjectActiveInstance* building) {
@@ -69,10 +74,14 @@ void cDiplomacyPanel::HoverAttach(cMapObjectActiveInstance* building) {
   cDiplomacyPanel* board = GetInstance();
   if (!board) return;
   if (building) {
+    board->m_hovering = 1;
     board->m_hoverReturn = board->m_attachment == kAttachObject ? board->m_instanceId : kNoInstance;
     board->AttachToObject(building);
     return;
   }
+  // A leave with no hover of ours (it began before a selection) keeps the selection's board.
+  if (!board->m_hovering) return;
+  board->m_hovering = 0;
   const InstanceId back = board->m_hoverReturn;
   board->m_hoverReturn = kNoInstance;
   cMapObjectActiveInstance* previous = back != kNoInstance && cActiveObjectInstanceManager::HasInstance()

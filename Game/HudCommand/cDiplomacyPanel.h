@@ -51,6 +51,7 @@ public:
   int16_t m_rowAgent[kRows][kKinds] = {};
   int16_t m_rowCountText[kRows][kKinds] = {};
   InstanceId m_hoverReturn = kNoInstance;
+  uint8_t m_hovering = 0;
 
 private:
   cDiplomacyPanel();
