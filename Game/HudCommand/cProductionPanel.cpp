@@ -158,7 +158,14 @@ void cProductionPanel::UpdateContent() {
   const int16_t width = queue.m_active ? FillWidth(queue.m_totalTime, queue.m_timeLeft) : 0;
   frame->m_visible = fill->m_visible = queue.m_active ? 1 : 0;
   if (queue.m_active && width != m_shownFill) {
-    fill->SetImage(m_skin, 592, 796, kBarWidth, kBarHeight, kImageBase, 255, 0, 0, width, kBarHeight);
+    // The fill's one piece is rewritten in place: the bar changes many times per item.
+    const cFloatingImage piece = BuildFloatingImage(
+        2, fill->m_resolution, PackImage(m_skin, 592, 796, kBarWidth, kBarHeight, 255, 0, 0, width, kBarHeight));
+    auto* bar = static_cast<cFloatingGraphic*>(fill);
+    if (bar->m_images.size() == 1)
+      bar->m_images[0] = piece;
+    else
+      fill->SetImage(m_skin, 592, 796, kBarWidth, kBarHeight, kImageBase, 255, 0, 0, width, kBarHeight);
     m_shownFill = width;
   }
   int32_t waiting = count - kSlots;

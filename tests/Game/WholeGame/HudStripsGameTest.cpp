@@ -83,8 +83,7 @@ TEST_F(HudStripsGame, TheStripShowsTheOwnCitysQueueAndCancelsTheItemAClickReleas
   Select(city);
   cProductionPanel* strip = cProductionPanel::GetInstance();
   ASSERT_NE(strip, nullptr);
-  ASSERT_TRUE(game.RunUntil([&] { return strip->m_visible && city->m_production.m_active; }, 50))
-;
+  ASSERT_TRUE(game.RunUntil([&] { return strip->m_visible && city->m_production.m_active; }, 50));
   for (int slot = 0; slot < cProductionPanel::kSlots; ++slot)
     EXPECT_TRUE(strip->m_children[strip->m_slotButtons[slot]]->m_visible) << slot;
   EXPECT_STREQ(Text(strip, strip->m_moreIndex), "+2");
