@@ -31,14 +31,6 @@ bool ClockRuns() { return cGameTimer::HasInstance() && cGameTimer::GetInstance()
 
 const char* Text(const char* tag) { return cTextLibrary::GetInstance()->GetText(tag); }
 
-// The side's colour cell in the skin; false for a colour without one.
-bool SwatchCell(int16_t colour, int16_t* x, int16_t* y) {
-  if (colour < 0 || colour > 8) return false;
-  *x = colour < 5 ? static_cast<int16_t>(601 + 17 * colour) : 686;
-  *y = colour < 5 ? 503 : static_cast<int16_t>(503 + 17 * (colour - 5));
-  return true;
-}
-
 cFloatingText* NewText(int16_t x, int16_t y, int16_t w, int16_t h, const char* text) {
   auto* line = new cFloatingText(PackPosition(x, y), w, h, kTextFont, text);
   line->m_justification = kCentred;
@@ -98,6 +90,13 @@ void cPointPanel::SetFinalScore(int side, float value) {
 void cPointPanel::FormatTime(int32_t ms, char* out, int size) {
   const int32_t s = ms > 0 ? ms / 1000 : 0;
   std::snprintf(out, static_cast<size_t>(size), "%d:%02d", (s / 60) % 60, s % 60);
+}
+
+bool cPointPanel::SwatchCell(int16_t colour, int16_t* x, int16_t* y) {
+  if (colour < 0 || colour > 8) return false;
+  *x = colour < 5 ? static_cast<int16_t>(601 + 17 * colour) : 686;
+  *y = colour < 5 ? 503 : static_cast<int16_t>(503 + 17 * (colour - 5));
+  return true;
 }
 
 int16_t cPointPanel::BoxX(int present, int j) {

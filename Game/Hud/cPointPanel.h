@@ -30,6 +30,9 @@ public:
   static void SetFinalScore(int side, float value);
   // "m:ss" of a time in ms, 0 for a negative time; an hour or more wraps.
   static void FormatTime(int32_t ms, char* out, int size);
+  // A side colour's 16 x 16 cell in "VQR Skin.tga"; false for a colour outside 0..8, which has
+  // none. The agents' board shows the same swatches.
+  static bool SwatchCell(int16_t colour, int16_t* x, int16_t* y);
   // Where the j-th present side's box stands among n present sides.
   static int16_t BoxX(int present, int j);
 

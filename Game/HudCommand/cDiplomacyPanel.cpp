@@ -7,6 +7,7 @@
 #include "Framework/Text/cVorlCursor.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingText.h"
+#include "Game/Hud/cPointPanel.h"
 #include "Game/Hud/cPopupHelp.h"
 #include "Game/HudCommand/cProductionPanel.h"
 #include "Game/InGame/cDiplomacyMenu.h"
@@ -191,11 +192,8 @@ void cDiplomacyPanel::Build() {
       const int32_t position = PackPosition(static_cast<int16_t>(10 + 54 * k), static_cast<int16_t>(160 + 41 * r));
       cFloatingGraphic* agent = own ? new cFloatingButton(position, 32, 32) : new cFloatingGraphic(position, 32, 32);
       // A colour without a cell draws no swatch.
-      if (colour >= 0 && colour <= 8) {
-        const int16_t cx = colour < 5 ? static_cast<int16_t>(601 + 17 * colour) : 686;
-        const int16_t cy = colour < 5 ? 503 : static_cast<int16_t>(503 + 17 * (colour - 5));
-        agent->SetImage(skin, cx, cy, 16, 16, 255, 255, 0, 0, 32, 32);
-      }
+      int16_t cx = 0, cy = 0;
+      if (cPointPanel::SwatchCell(colour, &cx, &cy)) agent->SetImage(skin, cx, cy, 16, 16, 255, 255, 0, 0, 32, 32);
       const Portrait& p = kPortraits[k];
       const int16_t sheet = sheets[p.sheet];
       if (own) {
