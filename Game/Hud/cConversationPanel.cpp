@@ -123,7 +123,7 @@ void cConversationPanel::Start(uint8_t pauseGame, uint8_t blockInput) {
   m_blockInput = blockInput ? 1 : 0;
   TakeHolds(m_pauseGame, m_blockInput);
   cResourcesPanel::HideInstance();
-  cMenuButton::Hide();
+  cMenuButton::HideInstance();
   cFloatingPanel::Show();
   m_fadingIn = m_fadeInEnabled ? 1 : 0;
   m_fadingOut = 0;
@@ -232,7 +232,7 @@ bool cConversationPanel::End() {
     child->m_visible = 0;
   GiveBackHolds();
   cResourcesPanel::ShowInstance();
-  cMenuButton::Show();
+  cMenuButton::ShowInstance();
   m_running = 0;
   if (!m_requests.empty()) m_requests.erase(m_requests.begin());
   if (m_endCallback) m_endCallback(this, 0);

@@ -21,7 +21,7 @@ public:
     cProductionPanel::SetBuilding(own ? building : nullptr);
     cDiplomacyPanel::ShowBuilding(building);
   }
-  void CityShown(cMapObjectActiveInstance* building) override { cDiplomacyPanel::ShowBuilding(building); }
+  void CityShown(cMapObjectActiveInstance* building) override { cDiplomacyPanel::HoverAttach(building); }
 };
 }  // namespace
 

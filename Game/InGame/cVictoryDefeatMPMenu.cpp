@@ -92,7 +92,7 @@ void cVictoryDefeatMPMenu::Build() {
       std::snprintf(entry.name, sizeof(entry.name), "Side %d", s + 1);
     else
       std::snprintf(entry.name, sizeof(entry.name), "%s", side->m_name.GetText() ? side->m_name.GetText() : "");
-    const float boss = cPointPanel::GetBossValue(s);
+    const float boss = cPointPanel::GetSideScore(s);
     entry.bossValue = boss > -2.0e9f && boss < 2.0e9f ? static_cast<int32_t>(boss) : 0;
     entry.points = side->m_victoryPoints;
     m_entries.push_back(entry);

@@ -256,6 +256,14 @@ public:
   int32_t CountGarrisonedOfType(int16_t typeId) const;
   bool IsUnitAdjacent(int32_t armyId) const;
   int32_t ReleaseAgents(int16_t side);
+  // The side's count of an agent kind (0 ambassadors, 1 spies, 2 succubi) in the building, by
+  // side; null for another kind.
+  int32_t* AgentsInside(int16_t kind);
+  // One of the side's agents of that kind leaves the building: the count drops by one, the
+  // other machines learn the new count, and the agent walks out as an army on a free cell near
+  // the building (none when there is no free cell). Null also when no such agent is inside.
+  enum { kAgentSearchRadius = 40 };
+  cArmyInstance* WithdrawAgent(int16_t side, int16_t kind);
 
   // --- Selection, drawing, side change and damage (cBuildingSelection.cpp) ---
   bool Select() override;

@@ -159,23 +159,46 @@ bool cBuildingInstance::IsUnitAdjacent(int32_t armyId) const {
   return false;
 }
 
+namespace {
+const char* const kAgentTypeNames[3] = {"ambassador", "spy", "succubus"};
+
+// The agent kind's army type and the area it needs to stand; type -1 when the data lacks it.
+int16_t AgentType(int16_t kind, int16_t* radius) {
+  const int16_t typeId = cActiveObjectManager::GetInstance()->GetTypeId(kAgentTypeNames[kind]);
+  const cMapObjectActive* type =
+      typeId >= 0 ? dynamic_cast<const cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId))
+                  : nullptr;
+  cMapObjectDisplay* display = type ? type->m_display : nullptr;
+  *radius = static_cast<int16_t>((display ? static_cast<int32_t>(display->GetRadius()) : 0) + 1);
+  return typeId;
+}
+
+// Every other machine learns the side's new count of that kind here.
+void SendAgentCount(int16_t side, InstanceId site, int16_t kind, int32_t count) {
+  cSiteAgentsMessage message;
+  message.side = side;
+  message.site = site;
+  message.kind = kind;
+  message.count = static_cast<int16_t>(std::min<int32_t>(count, INT16_MAX));
+  uint8_t payload[cSiteAgentsMessage::SIZE];
+  EncodeNet(message, payload);
+  cMultiplayerManager::GetInstance()->Send(0, kSiteAgentsId, payload, cSiteAgentsMessage::SIZE, nullptr, true, false,
+                                           false);
+}
+}  // namespace
+
+int32_t* cBuildingInstance::AgentsInside(int16_t kind) {
+  int32_t* const counts[3] = {m_ambassadorsInside, m_spiesInside, m_succubiInside};
+  return kind >= 0 && kind < 3 ? counts[kind] : nullptr;
+}
+
 int32_t cBuildingInstance::ReleaseAgents(int16_t side) {
   if (side < 0 || side > 7 || !cGameMode::Get().IsHost()) return 0;
-  struct AgentKind {
-    const char* typeName;
-    int32_t* inside;
-  };
-  const AgentKind kinds[3] = {
-      {"ambassador", m_ambassadorsInside}, {"spy", m_spiesInside}, {"succubus", m_succubiInside}};
   int32_t placed = 0;
   for (int16_t kind = 0; kind < 3; ++kind) {
-    int32_t& waiting = kinds[kind].inside[side];
-    const int16_t typeId = cActiveObjectManager::GetInstance()->GetTypeId(kinds[kind].typeName);
-    const cMapObjectActive* type =
-        typeId >= 0 ? dynamic_cast<const cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId))
-                    : nullptr;
-    cMapObjectDisplay* display = type ? type->m_display : nullptr;
-    const int16_t radius = static_cast<int16_t>((display ? static_cast<int32_t>(display->GetRadius()) : 0) + 1);
+    int32_t& waiting = AgentsInside(kind)[side];
+    int16_t radius = 0;
+    const int16_t typeId = AgentType(kind, &radius);
     // An agent that cannot get out now waits inside for a later release rather than being
     // tried again and again in this one.
     while (waiting > 0 && typeId >= 0) {
@@ -186,17 +209,24 @@ int32_t cBuildingInstance::ReleaseAgents(int16_t side) {
       --waiting;
     }
     waiting = std::max<int32_t>(0, waiting);
-    cSiteAgentsMessage message;
-    message.side = side;
-    message.site = m_id;
-    message.kind = kind;
-    message.count = static_cast<int16_t>(std::min<int32_t>(waiting, INT16_MAX));
-    uint8_t payload[cSiteAgentsMessage::SIZE];
-    EncodeNet(message, payload);
-    cMultiplayerManager::GetInstance()->Send(0, kSiteAgentsId, payload, cSiteAgentsMessage::SIZE, nullptr, true, false,
-                                             false);
+    SendAgentCount(side, m_id, kind, waiting);
   }
   return placed;
+}
+
+cArmyInstance* cBuildingInstance::WithdrawAgent(int16_t side, int16_t kind) {
+  int32_t* inside = side >= 0 && side <= 7 ? AgentsInside(kind) : nullptr;
+  if (!inside || inside[side] < 1) return nullptr;
+  --inside[side];
+  SendAgentCount(side, m_id, kind, inside[side]);
+  int16_t radius = 0;
+  const int16_t typeId = AgentType(kind, &radius);
+  if (typeId < 0 || !cMapSystem::GetInstance()) return nullptr;
+  GridPos cell;
+  cMapSystem::GetInstance()->GetFreeLocation(&cell, m_gridPos, radius, kAgentSearchRadius);
+  // No free cell near the building: the agent is gone from it all the same, as no one waits.
+  if (cell.x < 0 || cell.y < 0) return nullptr;
+  return cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(typeId, side, cell, 1);
 }
 
 // --- The agents' message -----------------------------------------------------------------------
@@ -223,7 +253,7 @@ const char* RefuseSiteAgents(uint32_t sender, const cSiteAgentsMessage& message)
 void HandleNetMessage(int16_t, uint32_t, const cSiteAgentsMessage& message) {
   cBuildingInstance* building = BuildingById(message.site);
   if (!building || message.side < 0 || message.side > 7) return;
-  int32_t* counts[3] = {building->m_ambassadorsInside, building->m_spiesInside, building->m_succubiInside};
-  if (message.kind < 0 || message.kind > 2) return;
-  counts[message.kind][message.side] = std::max<int32_t>(0, std::min<int32_t>(kMostAgentsInside, message.count));
+  int32_t* counts = building->AgentsInside(message.kind);
+  if (!counts) return;
+  counts[message.side] = std::max<int32_t>(0, std::min<int32_t>(kMostAgentsInside, message.count));
 }

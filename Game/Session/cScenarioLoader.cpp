@@ -571,13 +571,13 @@ void cScenarioLoader::HidePanels() {
   cBackPanel::HideInstance();
   cSelectionsPanel::HideInstance();
   cInfoPanel::HideInstance();
-  cPointPanel::Hide();
+  cPointPanel::HideInstance();
   cNotificationPanel::HideInstance();
   cCommandPanel::HideInstance();
   cFunctionPanel::Reset();
   if (cStratMapMenu* strat = cStratMapMenu::GetInstance()) strat->Close();
   if (StratMap::HasInstance()) StratMap::GetInstance()->Uninitialize();
-  cMenuButton::Hide();
+  cMenuButton::HideInstance();
   cResourcesPanel::HideInstance();
   cMultiplayerChat::CloseOverlay();
   if (cTutorialMenu::HasInstance()) cTutorialMenu::GetInstance()->Close();
@@ -588,7 +588,7 @@ void cScenarioLoader::ShowPanels() {
   cBackPanel::ShowInstance();
   cSelectionsPanel::ShowInstance();
   cInfoPanel::ShowInstance();
-  cPointPanel::Show();
+  cPointPanel::ShowInstance();
   cCommandPanel::ShowInstance();
   cStratMapMenu* strat = cStratMapMenu::GetInstance();
   if (strat) strat->Close();
@@ -600,7 +600,7 @@ void cScenarioLoader::ShowPanels() {
     strat->Rebuild();
     strat->Hide();
   }
-  cMenuButton::Show();
+  cMenuButton::ShowInstance();
   cResourcesPanel::ShowInstance();
   cNotificationPanel::ShowInstance();
   cAnimMenu::Reopen();
