@@ -542,6 +542,10 @@ constexpr Box kBelowRow1 = {30, 182, 260, 120};    // where drop_side1's list op
 // The open list's entry: below the box and the list's top edge, 22 pixels a line.
 Box EntryOf(const Box& drop, int entry) { return {drop.x, drop.y + drop.height + 4 + 22 * entry, drop.width, 22}; }
 
+// Where the pointer rests in the world: above the middle of the picture, off the start building
+// the first camera looks at (a hovered object's ring turns, so the picture would never stand
+// still) and away from the edges that scroll.
+constexpr Box kRest = {512, 120, 1, 1};
 // The whole picture, and how many of its pixels in a thousand may change in the world while its
 // camera stands still: its banners wave and its strategic map blinks, a few hundred pixels.
 constexpr Box kWholePicture = {0, 0, 1024, 768};
@@ -732,7 +736,11 @@ protected:
     Shot previous;
     int still = 0;
     while (still < 8) {
-      if (!Pictures(1)) return false;
+      if (!Pictures(1)) {
+        // What kept changing, for a look at the pictures.
+        if (previous.width > 0) SaveScreen(previous, "quelmarch-unsettled.ppm");
+        return false;
+      }
       *shot = GrabScreen();
       if (shot->width == 0) return false;
       bool same = previous.width > 0;
@@ -750,7 +758,7 @@ protected:
   // the mini-map has changed by a quarter from `before` and settled again (*after).
   bool ClickOnTheMiniMap(const Box& spot, const Shot& before, Shot* after) {
     ClickIn(at_, spot);
-    FakeMotion(at_.ScreenX(512), at_.ScreenY(384));
+    FakeMotion(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
     return WaitForScreen(
                [&](const Shot& s) { return ChangedIn(before, s, at_, kAboveMiniMap) > AreaOf(at_, kAboveMiniMap) / 4; },
                after) &&
@@ -915,7 +923,7 @@ void QuelmarchXvfbMenu::EnterTheWorld(Shot* world, const std::function<void()>& 
   const bool twinFords = fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc");
   Shot level;
   ASSERT_NO_FATAL_FAILURE(StartSkirmish(MapLineOf(twinFords ? "TwinFords" : "Demo"), &level, onMaps));
-  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   ASSERT_TRUE(WorldSettled(world)) << "the world's picture did not settle";
 }
 
@@ -1285,7 +1293,7 @@ TEST_F(QuelmarchXvfbMenu, AClickedArmyWalksToTheFordARightClickNamed) {
   FakeButton(3, true);
   Pictures(2);
   FakeButton(3, false);
-  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   Shot left;
   EXPECT_TRUE(
       WaitForScreen([&](const Shot& s) { return PixelsOfHueIn(s, at_, figure, playerColour_) * 3 < before; }, &left))
@@ -1332,7 +1340,7 @@ TEST_F(QuelmarchXvfbMenu, TheCommandPanelShowsTheArmysThenTheCitysCommands) {
   const Box figure = DensestBlockOfHue(home, at_, playerColour_, aroundTowers);
   ASSERT_GT(figure.width, 0) << "no figure of the player's colour beside his city";
   ClickIn(at_, figure);
-  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   Shot army;
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) {
@@ -1343,7 +1351,7 @@ TEST_F(QuelmarchXvfbMenu, TheCommandPanelShowsTheArmysThenTheCitysCommands) {
       << "the army's buttons did not appear on the panel";
   SaveScreen(army, "quelmarch-command-army.ppm");
   ClickIn(at_, {kStartCity.x + 90, kStartCity.y + 90, 20, 20});
-  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   Shot city;
   EXPECT_TRUE(WaitForScreen(
       [&](const Shot& s) {
@@ -1397,7 +1405,7 @@ int CameraFramePixels(const Shot& s, const Placement& at, const Box& box) {
 TEST_F(QuelmarchXvfbMenu, TheDemoMapShowsTheWorldAndTheCameraFrameOnTheMiniMap) {
   Shot level;
   ASSERT_NO_FATAL_FAILURE(StartSkirmish(MapLineOf("Demo"), &level));
-  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   Shot world;
   ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, &world)) << "the world's picture did not settle";
   SaveScreen(world, "quelmarch-demo-world.ppm");
