@@ -302,6 +302,31 @@ public:
     j.Use();
   }
   const char* kJoin = "-LOBBY -IP:127.0.0.1 -PNAME:\"Brannoc\" -HNAME:\"Ysolde\" -PLOBBYID:12";
+
+  // Each case of a table on a network of its own, the program with its usual version.
+  void FreshNetwork() {
+    hostWorks = false;
+    onPump = nullptr;
+    h.Use();
+    h.context.DestroyManager();
+    h.context.DestroyPeer();
+    h.got.clear();
+    j.Use();
+    j.context.DestroyManager();
+    j.context.DestroyPeer();
+    std::remove("version.txt");
+    win32::ClearPathCache();
+  }
+  // The host hosts its game, and the program runs version 9.9 (it reads its version anew).
+  void HostAnotherVersion() {
+    HostTheGame();
+    FILE* f = std::fopen("version.txt", "wb");
+    std::fputs("9.9", f);
+    std::fclose(f);
+    win32::ClearPathCache();
+    j.context.DestroyManager();
+    j.Use();
+  }
 };
 
 TEST_F(LobbyJoinTest, FindsTheHostsGameConnectsAndAsksToJoinWithItsId) {
@@ -359,17 +384,7 @@ TEST_F(LobbyJoinTest, EachFailureEndsInItsBoxWithoutAskingToJoin) {
          };
        },
        "[FAILEDTOJOINGAME]", "[GAMEMAYBESTARTED]"},
-      {"the versions differ",
-       [](LobbyJoinTest* t) {
-         t->HostTheGame();
-         FILE* f = std::fopen("version.txt", "wb");
-         std::fputs("9.9", f);
-         std::fclose(f);
-         win32::ClearPathCache();
-         t->j.context.DestroyManager();  // the program reads its version anew
-         t->j.Use();
-       },
-       "[MISMATCH]", "[MISMATCH]"},
+      {"the versions differ", [](LobbyJoinTest* t) { t->HostAnotherVersion(); }, "[MISMATCH]", "[MISMATCH]"},
       {"the host never admits anyone",
        [](LobbyJoinTest* t) {
          ASSERT_EQ(0, t->h.Peer()->Host(cDirectPlayPeer::SP_TCPIP, "YsoldeLobbyGame", cString("Ysolde"),
@@ -381,18 +396,7 @@ TEST_F(LobbyJoinTest, EachFailureEndsInItsBoxWithoutAskingToJoin) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    // Each case on a network of its own.
-    hostWorks = false;
-    onPump = nullptr;
-    h.Use();
-    h.context.DestroyManager();
-    h.context.DestroyPeer();
-    h.got.clear();
-    j.Use();
-    j.context.DestroyManager();
-    j.context.DestroyPeer();
-    std::remove("version.txt");
-    win32::ClearPathCache();
+    FreshNetwork();
     c.arrange(this);
     // What the host's session delivers is seen before its manager takes it, whether or not
     // the case's host has a manager over it.
@@ -493,16 +497,8 @@ TEST_F(GameSearchTest, AHostOfAnotherVersionOrOneThatNeverAdmitsEndsInABoxAndThe
     const char* heading;
     const char* message;
   } cases[] = {
-      {"the versions differ",
-       [](GameSearchTest* t) {
-         t->HostTheGame();
-         FILE* f = std::fopen("version.txt", "wb");
-         std::fputs("9.9", f);
-         std::fclose(f);
-         win32::ClearPathCache();
-         t->j.context.DestroyManager();  // the program reads its version anew
-       },
-       "text of [MISMATCH]", "host 0.90, you 9.9"},
+      {"the versions differ", [](GameSearchTest* t) { t->HostAnotherVersion(); }, "text of [MISMATCH]",
+       "host 0.90, you 9.9"},
       {"the host never admits anyone",
        [](GameSearchTest* t) {
          ASSERT_EQ(0, t->h.Peer()->Host(cDirectPlayPeer::SP_TCPIP, "Silent", cString("Ysolde"), cString("Ysolde"), 4));
@@ -513,16 +509,7 @@ TEST_F(GameSearchTest, AHostOfAnotherVersionOrOneThatNeverAdmitsEndsInABoxAndThe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    hostWorks = false;
-    onPump = nullptr;
-    h.Use();
-    h.context.DestroyManager();
-    h.context.DestroyPeer();
-    j.Use();
-    j.context.DestroyManager();
-    j.context.DestroyPeer();
-    std::remove("version.txt");
-    win32::ClearPathCache();
+    FreshNetwork();
     c.arrange(this);
     ASSERT_FALSE(SearchUntilFound().empty());
     Continue();
