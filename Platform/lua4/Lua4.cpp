@@ -37,6 +37,8 @@ struct Sandbox {
 
 // The count hook sees the budget in steps of this many instructions.
 constexpr int kHookStep = 1000;
+// What the allocator charges the budget for memory a script's work grows by.
+constexpr size_t kBytesPerInstruction = 64;
 
 l51::lua_State* S(lua_State* L) { return reinterpret_cast<l51::lua_State*>(L); }
 lua_State* G(l51::lua_State* L) { return reinterpret_cast<lua_State*>(L); }
@@ -54,7 +56,13 @@ void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
     box->used -= osize;
     return nullptr;
   }
-  if (nsize > osize && box->inLua && box->used - osize + nsize > static_cast<size_t>(LUA4_MEMORY_LIMIT)) return nullptr;
+  if (nsize > osize && box->inLua) {
+    if (box->used - osize + nsize > static_cast<size_t>(LUA4_MEMORY_LIMIT)) return nullptr;
+    // Growing costs work as instructions do: a script that builds ever longer strings, one
+    // instruction each, meets its budget at the count hook's next step instead of running for
+    // the square of its instructions.
+    box->remaining -= static_cast<long>((nsize - osize) / kBytesPerInstruction);
+  }
   void* grown = std::realloc(ptr, nsize);
   if (!grown) return nullptr;
   box->used = box->used - osize + nsize;

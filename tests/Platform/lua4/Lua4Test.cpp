@@ -122,6 +122,7 @@ TEST_F(Lua, EscapesEndInAnErrorAndTheNextCallWorks) {
       {"dofile('Scripts/../../x.lua')", LUA_ERRRUN, "escape.lua:1: dofile"},
       {"s = string.rep('x', 1024 * 1024 * 1024)", LUA_ERRMEM, "memory"},
       {"\n\nwhile true do end", LUA_ERRRUN, "instruction limit reached at escape.lua:3"},
+      {"local s = 'x' while true do s = 8 .. s end", LUA_ERRRUN, "instruction limit reached at escape.lua:1"},
       {"while true do pcall(function() while true do end end) end", LUA_ERRRUN,
        "instruction limit reached at escape.lua:1"},
       {"xpcall(function() while true do end end, function() while true do end end)", LUA_ERRRUN,
