@@ -200,6 +200,10 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cAllianceRequestMessage
     found->BroadcastOutcome(message.amount, message.site, message.side, message.accepted != 0);
 }
 
+// A trader's payment is a price: never negative, and far below what a stock can hold, so that
+// a message cannot push a stock past any number the game shows or stores.
+constexpr float kMostTradeAmount = 100000.0f;
+
 // --- Broken alliances and traders (367, 369) ---------------------------------------------------
 
 void HandleNetMessage(int16_t id, uint32_t sender, const cAllianceBrokenMessage& message) {
@@ -222,7 +226,7 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cAllianceBrokenMessage&
 void HandleNetMessage(int16_t id, uint32_t sender, const cAddTraderMessage& message) {
   if (!SpeaksFor(sender, message.side)) return Drop(id, sender, "the sender does not play the trading side");
   if (message.count < 0 || message.count > kMostAgents || message.resource < 0 ||
-      message.resource >= cResourceAmounts::COUNT || !std::isfinite(message.amount))
+      message.resource >= cResourceAmounts::COUNT || !(message.amount >= 0.0f && message.amount <= kMostTradeAmount))
     return Drop(id, sender, "a count, resource or amount out of range");
   cBuildingInstance* building = building_lookup::BuildingById(message.building);
   cArmyInstance* trader = dynamic_cast<cArmyInstance*>(building_lookup::ObjectById(message.trader));

@@ -177,7 +177,8 @@ TEST_F(DiplomacyAloneTest, ATraderChargesItsSideOnceAndANeutralSiteKeepsThePayme
   const struct {
     int32_t count, resource;
     float amount;
-  } bad[] = {{11, 1, 1.0f}, {-1, 1, 1.0f}, {1, 6, 1.0f}, {1, -1, 1.0f}, {1, 1, std::nanf("")}};
+  } bad[] = {{11, 1, 1.0f},         {-1, 1, 1.0f},    {1, 6, 1.0f},  {1, -1, 1.0f},
+             {1, 1, std::nanf("")}, {1, 1, -2.6e38f}, {1, 1, 2.0e5f}};
   for (const auto& b : bad) {
     cAddTraderMessage message;
     message.building = owned->m_id;
