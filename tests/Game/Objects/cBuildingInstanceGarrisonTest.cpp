@@ -96,14 +96,6 @@ TEST_F(GarrisonTest, AdjacencyIsFoundOnTheFarRowsOfATallMap) {
 }
 
 TEST_F(GarrisonTest, AgentsLeaveOnlyOnTheHostAndWaitWhenTheyCannotGetOut) {
-  // The demo's spy under the name the release looks for.
-  std::string data = DemoGameData();
-  const std::string spy = "<Army name=\"ag_spy\"";
-  data.replace(data.find(spy), spy.size(), "<Army name=\"spy\"");
-  std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
-  win32::ClearPathCache();
-  cActiveObjectManager::DestroyInstance();
-  Load();
   ASSERT_GE(cActiveObjectManager::GetInstance()->GetTypeId("spy"), 0);
   cBuildingInstance* city = Table()->CreateCity(kCity, 2, 1);
   city->m_spiesInside[3] = 2;

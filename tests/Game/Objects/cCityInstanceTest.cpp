@@ -25,11 +25,7 @@ class CityTest : public ObjectsFixture {
 protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
-    LoadDemoWith(R"(<Mod type="cityvillage" maxpopulation_add="5" goldfraction_multiply="2" goldfraction_add="1"/>)"
-                 R"(<Army name="ambassador" id="699" text="ambassador" armydisplay="ag_ambassador_display")"
-                 R"( race="mortal" size="small" time="20" life="60" combat="1" damage="1" walkspeed="10")"
-                 R"( promotion="standard_levelup"><flags flag0="mortal" flag1="diplomaticUnit"/>)"
-                 R"(<attack anim="attack" callback="MeleeAttack" activation="400"/></Army>)");
+    LoadDemoWith(R"(<Mod type="cityvillage" maxpopulation_add="5" goldfraction_multiply="2" goldfraction_add="1"/>)");
   }
   void TearDown() override {
     cGameTimer::DestroyInstance();

@@ -18,11 +18,10 @@
 
 namespace {
 
-const int16_t kVillage = 2030, kCamp = 2035, kAmbassador = 699;
+const int16_t kVillage = 2030, kCamp = 2035, kAmbassador = 611;  // the demo data's ambassador
 
 const char* const kExtra =
-    R"(<Mod type="cityvillage" maxpopulation_add="5" goldfraction_multiply="1.5" incomeblood_add="0.3" regeneration_add="0.1"/>
-       <Army name="ambassador" id="699" text="[UNIT_AG_AMBASSADOR]" armydisplay="ag_ambassador_display" race="mortal" size="small" time="20" life="60" combat="1" damage="1" walkspeed="10"/>)";
+    R"(<Mod type="cityvillage" maxpopulation_add="5" goldfraction_multiply="1.5" incomeblood_add="0.3" regeneration_add="0.1"/>)";
 
 class VillageTest : public ObjectsFixture {
 protected:
