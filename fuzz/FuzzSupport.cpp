@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneMesh.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ilib/ErrorHandler.h"
@@ -114,6 +115,20 @@ void quiet_mesh_reading() {
   plane_mesh::log_output = [](const char*) {};
   quiet_textures();
   TextureManager::init();
+}
+
+void check_triangle_corners(const Plane& p, bool allow_none) {
+  for (int32_t t = 0; t < p.triangle_count; ++t)
+    for (int k = 0; k < 3; ++k) {
+      const uint16_t i = p.triangles[3 * t + k];
+      if (!(allow_none && i == PLANE_NO_INDEX) && i >= p.vertex_count) std::abort();
+    }
+}
+
+void destroy_plane(Plane& p) {
+  p.destroy();
+  TextureManager::purge_cache(0);
+  if (TextureManager::named.count + TextureManager::unnamed.count != 0) std::abort();
 }
 
 void quiet_textures() {

@@ -12,6 +12,7 @@
 #include "Engine/ilib/FileMem.h"
 
 class IDirect3DDevice9;
+class Plane;
 
 namespace fuzz {
 
@@ -70,6 +71,11 @@ private:
 // The mesh and texture readers' report lines silenced (a refused input is not news) and the
 // texture manager started, for the targets that read planes.
 void quiet_mesh_reading();
+// Aborts unless every triangle corner of the plane names one of its vertices (with `allow_none`,
+// or the index that names none).
+void check_triangle_corners(const Plane& p, bool allow_none = false);
+// Destroys the plane and aborts if any texture is still referenced afterwards.
+void destroy_plane(Plane& p);
 // Only the texture manager's report lines silenced, for the targets that name textures.
 void quiet_textures();
 

@@ -27,16 +27,21 @@ inline bool FillVersioned(cMemoryFile& stream, const uint8_t* data, size_t size,
   return true;
 }
 
+// Everything the stream holds, from its start.
+inline std::vector<uint8_t> Contents(cMemoryFile& stream) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(stream.GetSize()));
+  stream.Seek(0, 0);
+  if (!bytes.empty()) stream.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+  return bytes;
+}
+
 // What `save(stream)` writes, which must succeed: the target aborts otherwise.
 template <class Save>
 std::vector<uint8_t> Written(Save save) {
   cMemoryFile out;
   out.Open("saved", kFileWrite);
   if (save(out) != kStoredOk) std::abort();
-  std::vector<uint8_t> bytes(static_cast<size_t>(out.GetSize()));
-  out.Seek(0, 0);
-  if (!bytes.empty()) out.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
-  return bytes;
+  return Contents(out);
 }
 
 }  // namespace fuzz

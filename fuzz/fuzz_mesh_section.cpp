@@ -5,7 +5,6 @@
 
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneMesh.h"
-#include "Engine/ar3d/TextureManager.h"
 #include "Engine/ilib/File.h"
 #include "Engine/ilib/FileMem.h"
 
@@ -42,9 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   p.init(1, 0);
   const int read = p.read_mesh(&f, 0);
   if (f.tell() < 0 || f.tell() > static_cast<int>(size)) std::abort();
-  for (int32_t t = 0; t < p.triangle_count; ++t)
-    for (int k = 0; k < 3; ++k)
-      if (p.triangles[3 * t + k] >= p.vertex_count) std::abort();
+  fuzz::check_triangle_corners(p);
   if (read) {
     fuzz::InFolder here;
     const std::string first = Written(p, "first.sec");
@@ -60,8 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz::clear_folder();
   }
-  p.destroy();
-  TextureManager::purge_cache(0);
-  if (TextureManager::named.count + TextureManager::unnamed.count != 0) std::abort();
+  fuzz::destroy_plane(p);
   return 0;
 }

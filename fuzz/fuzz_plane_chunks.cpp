@@ -4,7 +4,6 @@
 
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneMesh.h"
-#include "Engine/ar3d/TextureManager.h"
 #include "Engine/ilib/FileMem.h"
 
 #include <cstdlib>
@@ -22,15 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Plane p;
   p.init(1, 0);
   p.read_chunks(&f, 0);
-  for (int32_t t = 0; t < p.triangle_count; ++t)
-    for (int k = 0; k < 3; ++k) {
-      const uint16_t i = p.triangles[3 * t + k];
-      if (i != PLANE_NO_INDEX && i >= p.vertex_count) std::abort();
-    }
+  fuzz::check_triangle_corners(p, true);
   for (int32_t i = 0; i < p.strip_index_count; ++i)
     if (p.strip_indices[i] >= p.vertex_count) std::abort();
-  p.destroy();
-  TextureManager::purge_cache(0);
-  if (TextureManager::named.count + TextureManager::unnamed.count != 0) std::abort();
+  fuzz::destroy_plane(p);
   return 0;
 }

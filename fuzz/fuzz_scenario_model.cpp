@@ -3,13 +3,12 @@
 // the reader, the second the version; the rest is the stream. A refused stream must leave the
 // record as it was, and an accepted one must write back what it read.
 #include "FuzzSupport.h"
+#include "MemoryStream.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
-#include "Framework/Base/cFile.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Scenario/cBuildingOptions.h"
 #include "Game/Scenario/cEditorSide.h"
@@ -23,27 +22,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class ByteStream : public cFile {
-public:
-  ByteStream() = default;
-  ByteStream(const uint8_t* data, size_t size) : m_data(data, data + size) {}
-  int32_t Read(void* dst, int32_t n) override {
-    if (n <= 0) return 0;
-    const int32_t left = static_cast<int32_t>(m_data.size()) - m_pos;
-    const int32_t got = n < left ? n : left;
-    if (got > 0) std::memcpy(dst, m_data.data() + m_pos, static_cast<size_t>(got));
-    m_pos += got;
-    return got;
-  }
-  int32_t Write(const void* src, int32_t n) override {
-    const auto* p = static_cast<const uint8_t*>(src);
-    m_data.insert(m_data.end(), p, p + n);
-    return n;
-  }
-  Bytes m_data;
-  int32_t m_pos = 0;
-};
-
 // The spell table: "Fireball" is id 3.
 void RegisterSpells() {
   for (int32_t id = 0; id < 4; ++id) {
@@ -53,28 +31,33 @@ void RegisterSpells() {
   }
 }
 
+// What the record writes; a failed write is the reader's business, not this target's.
 template <class Record>
 Bytes Stored(const Record& r, const StoredContext& at) {
-  ByteStream out;
+  cMemoryFile out;
+  out.Open("saved", kFileWrite);
   r.Save(out, at);
-  return out.m_data;
+  return fuzz::Contents(out);
 }
 Bytes StoredScenario(cScenarioData& r, const StoredContext& at) {
-  ByteStream out;
+  cMemoryFile out;
+  out.Open("saved", kFileWrite);
   r.Save(&out, at);
-  return out.m_data;
+  return fuzz::Contents(out);
 }
 
 template <class Record>
 void Check(Record& record, const StoredContext& at, const uint8_t* data, size_t size) {
   const Bytes before = Stored(record, at);
-  ByteStream in(data, size);
+  cMemoryFile in;
+  fuzz::Fill(in, data, size);
   if (record.Load(in, at) != kStoredOk) {
     if (Stored(record, at) != before) std::abort();
     return;
   }
   const Bytes once = Stored(record, at);
-  ByteStream again(once.data(), once.size());
+  cMemoryFile again;
+  fuzz::Fill(again, once.data(), once.size());
   if (record.Load(again, at) != kStoredOk || Stored(record, at) != once) std::abort();
 }
 
@@ -95,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       cGameScenarioData* game = cGameScenarioData::GetInstance();
       game->SetDefaults();
       const Bytes before = StoredScenario(*game, at);
-      ByteStream in(data, size);
+      cMemoryFile in;
+      fuzz::Fill(in, data, size);
       if (game->Load(&in, at) != kStoredOk && StoredScenario(*game, at) != before) std::abort();
       cGameScenarioData::DestroyInstance();
       break;

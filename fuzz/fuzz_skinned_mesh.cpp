@@ -9,7 +9,6 @@
 #include "Engine/ar3d/PlaneMesh.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/SkinMesh.h"
-#include "Engine/ar3d/TextureManager.h"
 #include "Engine/ilib/FileMem.h"
 
 #include <cstdlib>
@@ -40,15 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.read_skinned_mesh(&f, &skin, (mode & 1) != 0, 0);
   }
   if (f.tell() < 0 || f.tell() > input.size()) std::abort();
-  for (int32_t t = 0; t < p.triangle_count; ++t)
-    for (int k = 0; k < 3; ++k)
-      if (p.triangles[3 * t + k] >= p.vertex_count) std::abort();
+  fuzz::check_triangle_corners(p);
   if (skin.vertex_count() > p.vertex_count) std::abort();
   if (p.frames && skin.bone_count() > p.frame_count) std::abort();
   skin.deform(&p);
-  p.destroy();
   skin.clear();
-  TextureManager::purge_cache(0);
-  if (TextureManager::named.count + TextureManager::unnamed.count != 0) std::abort();
+  fuzz::destroy_plane(p);
   return 0;
 }

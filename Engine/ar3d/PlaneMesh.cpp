@@ -76,6 +76,62 @@ bool read_texture_table(Reader& r, int32_t count, uint8_t async, TextureTable& t
   return true;
 }
 
+bool place_v0_triangles(Reader& r, Plane* p, const V0Materials& block, int32_t first, int32_t V, int32_t U,
+                        void (*set_uv)(Plane* p, int32_t vertex, float u, float v)) {
+  size_t next = 0;
+  for (size_t m = 0; m < block.tri_count.size(); ++m) {
+    int32_t t = p->add_triangles(block.tri_count[m]);
+    if (t < 0) return r.fail("material triangle count", "too many triangles"), false;
+    for (int32_t k = 0; k < block.tri_count[m]; ++k, ++t) {
+      const V0Corner& c = block.corners[next++];
+      for (int i = 0; i < 3; ++i) {
+        if (c.vertex[i] >= V) return r.fail("triangle vertex", "names a vertex the section lacks"), false;
+        if (c.coord[i] >= U) return r.fail("triangle coordinate", "names a coordinate the section lacks"), false;
+        set_uv(p, first + c.vertex[i], block.coords[2 * c.coord[i]], block.coords[2 * c.coord[i] + 1]);
+      }
+      p->set_triangle(t, static_cast<uint16_t>(block.first_material + static_cast<int32_t>(m)),
+                      static_cast<uint16_t>(first + c.vertex[0]), static_cast<uint16_t>(first + c.vertex[1]),
+                      static_cast<uint16_t>(first + c.vertex[2]));
+    }
+  }
+  return true;
+}
+
+int32_t add_fresh_materials(Reader& r, Plane* p, int32_t M) {
+  const int32_t first = p->add_materials(M);
+  if (first < 0) return r.fail("material count", "too many materials"), -1;
+  for (int32_t m = 0; m < M; ++m) p->materials[first + m].init();
+  return first;
+}
+
+bool read_v50_material(Reader& r, PlaneMaterial& mat, int64_t vertex_size, int32_t& n, int32_t& v, int32_t& tex_index) {
+  D3DCOLOR ambient, diffuse, specular;
+  if (!r.count(n, "material triangle count", INT32_MAX, 6) ||
+      !r.count(v, "material vertex count", PLANE_MAX_VERTICES, vertex_size) ||
+      !read_colour3(r, ambient, "material ambient") || !read_colour3(r, diffuse, "material diffuse") ||
+      !read_colour3(r, specular, "material specular") || !r.i32(tex_index, "material texture index"))
+    return false;
+  mat.set_ambient(&ambient);
+  mat.set_diffuse(&diffuse);
+  mat.set_specular(&specular, 16.0f);
+  if (static_cast<int64_t>(n) * 6 + static_cast<int64_t>(v) * vertex_size > r.left())
+    return r.fail("material triangle count", "the section ends early"), false;
+  return true;
+}
+
+bool read_triangles(Reader& r, Plane* p, int32_t material, int32_t t, int32_t n, int32_t base, int32_t v) {
+  for (int32_t k = 0; k < n; ++k) {
+    uint16_t i[3];
+    for (uint16_t& x : i)
+      if (!r.u16(x, "triangle vertex")) return false;
+    for (uint16_t x : i)
+      if (x >= v) return r.fail("triangle vertex", "names a vertex outside its block"), false;
+    p->set_triangle(t + k, static_cast<uint16_t>(material), static_cast<uint16_t>(base + i[0]),
+                    static_cast<uint16_t>(base + i[1]), static_cast<uint16_t>(base + i[2]));
+  }
+  return true;
+}
+
 bool read_v0_materials(Reader& r, Plane* p, int32_t M, int32_t T, int32_t U, uint8_t async, bool keep_ambient,
                        V0Materials& out) {
   std::vector<int32_t> tex_index(static_cast<size_t>(M));
@@ -195,10 +251,6 @@ int read_version_0(Plane* p, Reader& r, uint8_t async) {
     return 0;
   V0Materials block;
   if (!read_v0_materials(r, p, M, T, U, async, false, block)) return 0;
-  const int32_t first_material = block.first_material;
-  const std::vector<int32_t>& tri_count = block.tri_count;
-  const std::vector<V0Corner>& corners = block.corners;
-  const std::vector<float>& coords = block.coords;
   BlockGuard guard(p);
   const int32_t first = p->add_vertices(V);
   if (first < 0) return r.fail("vertex count", "more vertices than a plane holds"), 0;
@@ -211,23 +263,12 @@ int read_version_0(Plane* p, Reader& r, uint8_t async) {
     out->diffuse = PLANE_DEFAULT_COLOR;
     out->u = out->v = 0.0f;
   }
-  size_t next = 0;
-  for (int32_t m = 0; m < M; ++m) {
-    int32_t t = p->add_triangles(tri_count[m]);
-    if (t < 0) return r.fail("material triangle count", "too many triangles"), 0;
-    for (int32_t k = 0; k < tri_count[m]; ++k, ++t) {
-      const V0Corner& c = corners[next++];
-      for (int i = 0; i < 3; ++i) {
-        if (c.vertex[i] >= V) return r.fail("triangle vertex", "names a vertex the section lacks"), 0;
-        if (c.coord[i] >= U) return r.fail("triangle coordinate", "names a coordinate the section lacks"), 0;
-        Vertex1* v = vertex1(p, first + c.vertex[i]);
-        v->u = coords[2 * c.coord[i]];
-        v->v = coords[2 * c.coord[i] + 1];
-      }
-      p->set_triangle(t, static_cast<uint16_t>(first_material + m), static_cast<uint16_t>(first + c.vertex[0]),
-                      static_cast<uint16_t>(first + c.vertex[1]), static_cast<uint16_t>(first + c.vertex[2]));
-    }
-  }
+  const auto set_uv = [](Plane* plane, int32_t i, float u, float v) {
+    Vertex1* out = vertex1(plane, i);
+    out->u = u;
+    out->v = v;
+  };
+  if (!place_v0_triangles(r, p, block, first, V, U, set_uv)) return 0;
   guard.done = true;
   for (int32_t k = 0; k < F; ++k) {
     int32_t u, v;
@@ -251,37 +292,17 @@ int read_version_50(Plane* p, Reader& r, uint8_t async) {
       !r.count(F, "frame count", INT32_MAX, 8))
     return 0;
   std::vector<int32_t> tex_index(static_cast<size_t>(M));
-  const int32_t first_material = p->add_materials(M);
-  if (first_material < 0) return r.fail("material count", "too many materials"), 0;
-  for (int32_t m = 0; m < M; ++m) p->materials[first_material + m].init();
+  const int32_t first_material = add_fresh_materials(r, p, M);
+  if (first_material < 0) return 0;
   for (int32_t m = 0; m < M; ++m) {
-    PlaneMaterial& mat = p->materials[first_material + m];
     int32_t n, v;
-    D3DCOLOR ambient, diffuse, specular;
-    if (!r.count(n, "material triangle count", INT32_MAX, 6) ||
-        !r.count(v, "material vertex count", PLANE_MAX_VERTICES, 32) || !read_colour3(r, ambient, "material ambient") ||
-        !read_colour3(r, diffuse, "material diffuse") || !read_colour3(r, specular, "material specular") ||
-        !r.i32(tex_index[m], "material texture index"))
-      return 0;
-    mat.set_ambient(&ambient);
-    mat.set_diffuse(&diffuse);
-    mat.set_specular(&specular, 16.0f);
-    if (static_cast<int64_t>(n) * 6 + static_cast<int64_t>(v) * 32 > r.left())
-      return r.fail("material triangle count", "the section ends early"), 0;
+    if (!read_v50_material(r, p->materials[first_material + m], 32, n, v, tex_index[m])) return 0;
     BlockGuard guard(p);
     const int32_t base = p->add_vertices(v);
     if (base < 0) return r.fail("material vertex count", "more vertices than a plane holds"), 0;
     const int32_t t = p->add_triangles(n);
     if (t < 0) return r.fail("material triangle count", "too many triangles"), 0;
-    for (int32_t k = 0; k < n; ++k) {
-      uint16_t i[3];
-      for (uint16_t& x : i)
-        if (!r.u16(x, "triangle vertex")) return 0;
-      for (uint16_t x : i)
-        if (x >= v) return r.fail("triangle vertex", "names a vertex outside its block"), 0;
-      p->set_triangle(t + k, static_cast<uint16_t>(first_material + m), static_cast<uint16_t>(base + i[0]),
-                      static_cast<uint16_t>(base + i[1]), static_cast<uint16_t>(base + i[2]));
-    }
+    if (!read_triangles(r, p, first_material + m, t, n, base, v)) return 0;
     if (!read_vertices32(r, p, base, v, "vertex")) return 0;
     guard.done = true;
   }
@@ -531,9 +552,8 @@ int read_version_500(Plane* p, Reader& r, uint8_t async, bool colours) {
   const int64_t vertex_size = colours ? 44 : 32;
   std::vector<int32_t> tex_index(static_cast<size_t>(M));
   std::vector<uint16_t> strip;
-  const int32_t first_material = p->add_materials(M);
-  if (first_material < 0) return r.fail("material count", "too many materials"), 0;
-  for (int32_t m = 0; m < M; ++m) p->materials[first_material + m].init();
+  const int32_t first_material = add_fresh_materials(r, p, M);
+  if (first_material < 0) return 0;
   for (int32_t m = 0; m < M; ++m) {
     PlaneMaterial& mat = p->materials[first_material + m];
     int32_t s, v;

@@ -131,6 +131,20 @@ struct V0Materials {
 // static form does not. False, with the reader's error, when the block is damaged.
 bool read_v0_materials(Reader& r, Plane* p, int32_t M, int32_t T, int32_t U, uint8_t async, bool keep_ambient,
                        V0Materials& out);
+// The block's triangles on the V vertices from `first` on, each corner's texture coordinates
+// given to its vertex through set_uv. False, with the reader's error, when a corner names a
+// vertex or a coordinate (of U) the section lacks.
+bool place_v0_triangles(Reader& r, Plane* p, const V0Materials& block, int32_t first, int32_t V, int32_t U,
+                        void (*set_uv)(Plane* p, int32_t vertex, float u, float v));
+// M new materials, initialised; the first one's index, or -1 with the reader's error.
+int32_t add_fresh_materials(Reader& r, Plane* p, int32_t M);
+// A version-50 material head: its triangle count n, its vertex count v (vertex_size bytes each),
+// its colours (given to mat) and its texture index. False, with the reader's error, when it is
+// damaged or announces more than the section holds.
+bool read_v50_material(Reader& r, PlaneMaterial& mat, int64_t vertex_size, int32_t& n, int32_t& v, int32_t& tex_index);
+// n indexed triangles of `material` from triangle t on, their corners below v and relative to
+// base.
+bool read_triangles(Reader& r, Plane* p, int32_t material, int32_t t, int32_t n, int32_t base, int32_t v);
 // Translucent slot-0 textures make their materials blended.
 void blend_if_translucent(PlaneMaterial& m);
 // A strip of s triangles (s + 2 indices below v, relative to base) becomes the triangles of

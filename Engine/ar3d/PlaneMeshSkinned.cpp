@@ -154,10 +154,6 @@ int read_skinned_0(Plane* p, Reader& r, SkinMesh* skin, uint8_t async) {
     return 0;
   V0Materials block;
   if (!read_v0_materials(r, p, M, T, U, async, true, block)) return 0;
-  const int32_t first_material = block.first_material;
-  const std::vector<int32_t>& tri_count = block.tri_count;
-  const std::vector<V0Corner>& corners = block.corners;
-  const std::vector<float>& coords = block.coords;
   BlockGuard guard(p);
   SkinGuard skin_guard(skin);
   const int32_t first = p->add_vertices(V);
@@ -167,21 +163,7 @@ int read_skinned_0(Plane* p, Reader& r, SkinMesh* skin, uint8_t async) {
     if (!read_influences(r, p, skin, skin_first + i, InfluenceForm::v0)) return 0;
     fill_vertex(p, skin, first + i, skin_first + i, 0.0f, 0.0f);
   }
-  size_t next = 0;
-  for (int32_t m = 0; m < M; ++m) {
-    int32_t t = p->add_triangles(tri_count[m]);
-    if (t < 0) return r.fail("material triangle count", "too many triangles"), 0;
-    for (int32_t k = 0; k < tri_count[m]; ++k, ++t) {
-      const V0Corner& c = corners[next++];
-      for (int i = 0; i < 3; ++i) {
-        if (c.vertex[i] >= V) return r.fail("triangle vertex", "names a vertex the section lacks"), 0;
-        if (c.coord[i] >= U) return r.fail("triangle coordinate", "names a coordinate the section lacks"), 0;
-        set_coordinates(p, first + c.vertex[i], coords[2 * c.coord[i]], coords[2 * c.coord[i] + 1]);
-      }
-      p->set_triangle(t, static_cast<uint16_t>(first_material + m), static_cast<uint16_t>(first + c.vertex[0]),
-                      static_cast<uint16_t>(first + c.vertex[1]), static_cast<uint16_t>(first + c.vertex[2]));
-    }
-  }
+  if (!place_v0_triangles(r, p, block, first, V, U, set_coordinates)) return 0;
   guard.done = skin_guard.done = true;
   skin->compute_bounds();
   p->mark_dirty(0xFFFFFFFF);
@@ -195,23 +177,11 @@ int read_skinned_50(Plane* p, Reader& r, SkinMesh* skin, uint8_t async) {
       !r.i32(unused, "reserved"))
     return 0;
   std::vector<int32_t> tex_index(static_cast<size_t>(M));
-  const int32_t first_material = p->add_materials(M);
-  if (first_material < 0) return r.fail("material count", "too many materials"), 0;
-  for (int32_t m = 0; m < M; ++m) p->materials[first_material + m].init();
+  const int32_t first_material = add_fresh_materials(r, p, M);
+  if (first_material < 0) return 0;
   for (int32_t m = 0; m < M; ++m) {
-    PlaneMaterial& mat = p->materials[first_material + m];
     int32_t n, v;
-    D3DCOLOR ambient, diffuse, specular;
-    if (!r.count(n, "material triangle count", INT32_MAX, 6) ||
-        !r.count(v, "material vertex count", PLANE_MAX_VERTICES, V50_VERTEX) ||
-        !read_colour3(r, ambient, "material ambient") || !read_colour3(r, diffuse, "material diffuse") ||
-        !read_colour3(r, specular, "material specular") || !r.i32(tex_index[m], "material texture index"))
-      return 0;
-    mat.set_ambient(&ambient);
-    mat.set_diffuse(&diffuse);
-    mat.set_specular(&specular, 16.0f);
-    if (static_cast<int64_t>(n) * 6 + static_cast<int64_t>(v) * V50_VERTEX > r.left())
-      return r.fail("material triangle count", "the section ends early"), 0;
+    if (!read_v50_material(r, p->materials[first_material + m], V50_VERTEX, n, v, tex_index[m])) return 0;
     BlockGuard guard(p);
     SkinGuard skin_guard(skin);
     const int32_t base = p->add_vertices(v);
@@ -219,15 +189,7 @@ int read_skinned_50(Plane* p, Reader& r, SkinMesh* skin, uint8_t async) {
     if (base < 0 || skin_base < 0) return r.fail("material vertex count", "more vertices than a plane holds"), 0;
     const int32_t t = p->add_triangles(n);
     if (t < 0) return r.fail("material triangle count", "too many triangles"), 0;
-    for (int32_t k = 0; k < n; ++k) {
-      uint16_t i[3];
-      for (uint16_t& x : i)
-        if (!r.u16(x, "triangle vertex")) return 0;
-      for (uint16_t x : i)
-        if (x >= v) return r.fail("triangle vertex", "names a vertex outside its block"), 0;
-      p->set_triangle(t + k, static_cast<uint16_t>(first_material + m), static_cast<uint16_t>(base + i[0]),
-                      static_cast<uint16_t>(base + i[1]), static_cast<uint16_t>(base + i[2]));
-    }
+    if (!read_triangles(r, p, first_material + m, t, n, base, v)) return 0;
     for (int32_t i = 0; i < v; ++i) {
       float uv[2];
       if (!r.floats(uv, 2, "vertex coordinates") || !read_influences(r, p, skin, skin_base + i, InfluenceForm::v50))
@@ -256,9 +218,8 @@ int read_skinned_500(Plane* p, Reader& r, SkinMesh* skin, uint8_t async, bool co
   const int64_t vertex_size = colours ? 28 : 16;
   std::vector<int32_t> tex_index(static_cast<size_t>(M));
   std::vector<uint16_t> strip;
-  const int32_t first_material = p->add_materials(M);
-  if (first_material < 0) return r.fail("material count", "too many materials"), 0;
-  for (int32_t m = 0; m < M; ++m) p->materials[first_material + m].init();
+  const int32_t first_material = add_fresh_materials(r, p, M);
+  if (first_material < 0) return 0;
   for (int32_t m = 0; m < M; ++m) {
     PlaneMaterial& mat = p->materials[first_material + m];
     int32_t s, v;
@@ -420,9 +381,8 @@ int Plane::read_rigid_mesh(FileMem* f, SkinMesh* skin, uint8_t async) {
   skin->set_bounds(D3DVECTOR{bounds[0], bounds[1], bounds[2]}, bounds[3] * 0.5f);
   TextureTable table;
   if (!read_texture_names(r, T, async, table)) return 0;
-  const int32_t first_material = add_materials(M);
-  if (first_material < 0) return r.fail("material count", "too many materials"), 0;
-  for (int32_t m = 0; m < M; ++m) materials[first_material + m].init();
+  const int32_t first_material = add_fresh_materials(r, this, M);
+  if (first_material < 0) return 0;
   std::vector<uint16_t> strip;
   for (int32_t m = 0; m < M; ++m) {
     int32_t s, v;

@@ -186,11 +186,13 @@ bool plane_copy_vertex(int to, uint8_t* d, int from, uint8_t* s) {
   };
   switch (to * 16 + from) {
     case 1 * 16 + 2:
+    case 5 * 16 + 2:
       common(24, 24);
       float_at(d, 28) = float_at(s, 32);
       float_at(d, 32) = float_at(s, 36);
       return true;
     case 1 * 16 + 5:
+    case 5 * 16 + 1:
       common(24, 24);
       float_at(d, 28) = float_at(s, 28);
       float_at(d, 32) = float_at(s, 32);
@@ -212,16 +214,6 @@ bool plane_copy_vertex(int to, uint8_t* d, int from, uint8_t* s) {
       u32_at(d, 12) = u32_at(s, 24);
       float_at(d, 16) = float_at(s, 28);
       float_at(d, 20) = float_at(s, 32);
-      return true;
-    case 5 * 16 + 1:
-      common(24, 24);
-      float_at(d, 28) = float_at(s, 28);
-      float_at(d, 32) = float_at(s, 32);
-      return true;
-    case 5 * 16 + 2:
-      common(24, 24);
-      float_at(d, 28) = float_at(s, 32);
-      float_at(d, 32) = float_at(s, 36);
       return true;
     case 5 * 16 + 7:
       vec_at(d, 0) = vec_at(s, 0);

@@ -85,6 +85,7 @@ bool vertex_declaration_of(const VertexType& type, D3DVERTEXELEMENT9 out[MAX_FVF
               element(60, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TEXCOORD, 3)};
       break;
     case 7:
+    case 11:
       list = {element(0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0),
               element(12, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_BLENDWEIGHT, 0),
               element(24, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0),
@@ -93,6 +94,11 @@ bool vertex_declaration_of(const VertexType& type, D3DVERTEXELEMENT9 out[MAX_FVF
               element(52, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 3),
               element(60, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0),
               element(64, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0)};
+      // Type 11 is type 7 with three more vectors behind it.
+      if (type.type == 11)
+        list.insert(list.end(), {element(72, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TEXCOORD, 1),
+                                 element(84, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TEXCOORD, 4),
+                                 element(96, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_COLOR, 1)});
       break;
     case 9:
       list = {element(0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0),
@@ -110,19 +116,6 @@ bool vertex_declaration_of(const VertexType& type, D3DVERTEXELEMENT9 out[MAX_FVF
               element(36, D3DDECLTYPE_SHORT2, D3DDECLUSAGE_TEXCOORD, 2),
               element(40, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0),
               element(44, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0)};
-      break;
-    case 11:
-      list = {element(0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0),
-              element(12, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_BLENDWEIGHT, 0),
-              element(24, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0),
-              element(36, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 1),
-              element(48, D3DDECLTYPE_SHORT2, D3DDECLUSAGE_TEXCOORD, 2),
-              element(52, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 3),
-              element(60, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0),
-              element(64, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0),
-              element(72, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TEXCOORD, 1),
-              element(84, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TEXCOORD, 4),
-              element(96, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_COLOR, 1)};
       break;
     default: return fvf_declaration(type.fvf, out);
   }

@@ -147,6 +147,24 @@ void LinkScrollbar(cVorlMenu* menu, const Reader& r, cListBox* list) {
   bar->SetOwnerList(list);
 }
 
+// "graphic" names a button's four looks (normal, highlighted, pressed, greyed), "sound" its two
+// sounds.
+struct ButtonTags {
+  ButtonTags(const Reader& r, const Declarations& declarations) {
+    declarations.Tags(r.Text("graphic"), 4, look);
+    declarations.Tags(r.Text("sound"), 2, sound);
+  }
+  const char* look[8];
+  const char* sound[8];
+};
+
+// A widget that answers a key takes it from "key".
+template <class W>
+W* WithHotKey(W* w, const Reader& r) {
+  if (w) w->m_HotKey = r.Int("key");
+  return w;
+}
+
 // One builder per element of a screen description; each reads the attributes its widget
 // takes and returns null when the widget cannot be made.
 typedef cWindow* (*WidgetBuilder)(cVorlMenu* menu, const Reader& r, const Declarations& declarations);
@@ -170,27 +188,19 @@ cWindow* BuildIcon(cVorlMenu*, const Reader& r, const Declarations&) {
 }
 
 cWindow* BuildButton(cVorlMenu*, const Reader& r, const Declarations& declarations) {
-  const char* button[8];
-  const char* sound[8];
-  declarations.Tags(r.Text("graphic"), 4, button);
-  declarations.Tags(r.Text("sound"), 2, sound);
-  auto* w = new (std::nothrow) cButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), button[0],
-                                       button[1], button[2], button[3], sound[0], sound[1]);
-  if (!w) return nullptr;
-  w->m_HotKey = r.Int("key");
-  return w;
+  const ButtonTags t(r, declarations);
+  return WithHotKey(new (std::nothrow) cButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                               t.look[0], t.look[1], t.look[2], t.look[3], t.sound[0], t.sound[1]),
+                    r);
 }
 
 cWindow* BuildTextButton(cVorlMenu*, const Reader& r, const Declarations& declarations) {
-  const char* button[8];
-  const char* sound[8];
-  declarations.Tags(r.Text("graphic"), 4, button);
-  declarations.Tags(r.Text("sound"), 2, sound);
-  auto* w = new (std::nothrow)
-      cTextButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Caption("text"),
-                  r.Text("font"), button[0], button[1], button[2], button[3], sound[0], sound[1]);
+  const ButtonTags t(r, declarations);
+  auto* w = WithHotKey(new (std::nothrow) cTextButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"),
+                                                      r.Int("height"), r.Caption("text"), r.Text("font"), t.look[0],
+                                                      t.look[1], t.look[2], t.look[3], t.sound[0], t.sound[1]),
+                       r);
   if (!w) return nullptr;
-  w->m_HotKey = r.Int("key");
   if (r.Has("textoffy")) w->m_TextYOffset = r.Int("textoffy");
   if (r.Has("textoffx")) w->m_TextXOffset = r.Int("textoffx");
   if (r.Has("justify")) {
@@ -205,17 +215,12 @@ cWindow* BuildTextButton(cVorlMenu*, const Reader& r, const Declarations& declar
 }
 
 cWindow* BuildIconButton(cVorlMenu*, const Reader& r, const Declarations& declarations) {
-  const char* button[8];
-  const char* sound[8];
-  declarations.Tags(r.Text("graphic"), 4, button);
-  declarations.Tags(r.Text("sound"), 2, sound);
-  auto* w = new (std::nothrow)
-      cIconButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("icon"), r.Int("iconx"),
-                  r.Int("icony"), r.Int("iconwidth"), r.Int("iconheight"), button[0], button[1], button[2], button[3],
-                  sound[0], sound[1]);
-  if (!w) return nullptr;
-  w->m_HotKey = r.Int("key");
-  return w;
+  const ButtonTags t(r, declarations);
+  return WithHotKey(new (std::nothrow) cIconButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                                   r.Text("icon"), r.Int("iconx"), r.Int("icony"), r.Int("iconwidth"),
+                                                   r.Int("iconheight"), t.look[0], t.look[1], t.look[2], t.look[3],
+                                                   t.sound[0], t.sound[1]),
+                    r);
 }
 
 // "graphic_off" draws the box unchecked, "graphic_on" checked.
@@ -232,24 +237,20 @@ struct BoxTags {
 
 cWindow* BuildCheckbox(cVorlMenu*, const Reader& r, const Declarations& declarations) {
   const BoxTags t(r, declarations);
-  auto* w =
-      new (std::nothrow) cCheckBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
-                                   r.Int("buttonwidth"), r.Caption("text"), r.Text("font"), t.off[0], t.off[1],
-                                   t.off[2], t.off[3], t.on[0], t.on[1], t.on[2], t.on[3], t.sound[0], t.sound[1]);
-  if (!w) return nullptr;
-  w->m_HotKey = r.Int("key");
-  return w;
+  return WithHotKey(new (std::nothrow)
+                        cCheckBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                  r.Int("buttonwidth"), r.Caption("text"), r.Text("font"), t.off[0], t.off[1], t.off[2],
+                                  t.off[3], t.on[0], t.on[1], t.on[2], t.on[3], t.sound[0], t.sound[1]),
+                    r);
 }
 
 cWindow* BuildRadioButton(cVorlMenu*, const Reader& r, const Declarations& declarations) {
   const BoxTags t(r, declarations);
-  auto* w = new (std::nothrow)
-      cRadioButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("buttonwidth"),
-                   r.Int("group"), r.Caption("text"), r.Text("font"), t.off[0], t.off[1], t.off[2], t.off[3], t.on[0],
-                   t.on[1], t.on[2], t.on[3], t.sound[0], t.sound[1]);
-  if (!w) return nullptr;
-  w->m_HotKey = r.Int("key");
-  return w;
+  return WithHotKey(new (std::nothrow) cRadioButton(
+                        r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("buttonwidth"),
+                        r.Int("group"), r.Caption("text"), r.Text("font"), t.off[0], t.off[1], t.off[2], t.off[3],
+                        t.on[0], t.on[1], t.on[2], t.on[3], t.sound[0], t.sound[1]),
+                    r);
 }
 
 cWindow* BuildEditor(cVorlMenu*, const Reader& r, const Declarations&) {

@@ -24,6 +24,14 @@ const int kMaxSlots = 32767;
 
 int16_t Clamp16(int v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
+// A glyph's or sub-glyph's rectangle in the texture page, from the element's attributes.
+void ReadRectangle(cXMLFile& doc, XmlElement* e, Glyph& glyph) {
+  glyph.x = Clamp16(doc.GetAttributeInt(e, "x"));
+  glyph.y = Clamp16(doc.GetAttributeInt(e, "y"));
+  glyph.width = Clamp16(doc.GetAttributeInt(e, "width"));
+  glyph.height = Clamp16(doc.GetAttributeInt(e, "height"));
+}
+
 D3DCOLOR Argb(const uint8_t c[4]) {
   return (static_cast<D3DCOLOR>(c[3]) << 24) | (static_cast<D3DCOLOR>(c[0]) << 16) |
          (static_cast<D3DCOLOR>(c[1]) << 8) | c[2];
@@ -133,10 +141,7 @@ bool cFace::LoadFontData() {
     const int code = doc.GetAttributeInt(g, "code");
     if (code < minCode || code > maxCode) continue;
     Glyph& glyph = m_Glyphs[code - minCode];
-    glyph.x = Clamp16(doc.GetAttributeInt(g, "x"));
-    glyph.y = Clamp16(doc.GetAttributeInt(g, "y"));
-    glyph.width = Clamp16(doc.GetAttributeInt(g, "width"));
-    glyph.height = Clamp16(doc.GetAttributeInt(g, "height"));
+    ReadRectangle(doc, g, glyph);
     glyph.trailing = Clamp16(doc.GetAttributeInt(g, "trailing"));
     glyph.leading = Clamp16(doc.GetAttributeInt(g, "leading"));
     glyph.next = 0;
@@ -154,10 +159,7 @@ bool cFace::LoadFontData() {
         m_SubGlyphCapacity = capacity;
       }
       Glyph& sub = m_SubGlyphs[m_SubGlyphCount];
-      sub.x = Clamp16(doc.GetAttributeInt(s, "x"));
-      sub.y = Clamp16(doc.GetAttributeInt(s, "y"));
-      sub.width = Clamp16(doc.GetAttributeInt(s, "width"));
-      sub.height = Clamp16(doc.GetAttributeInt(s, "height"));
+      ReadRectangle(doc, s, sub);
       sub.offsetX = Clamp16(doc.GetAttributeInt(s, "offsetx"));
       sub.offsetY = Clamp16(doc.GetAttributeInt(s, "offsety"));
       sub.next = 0;

@@ -416,14 +416,7 @@ void cActiveObjectManager::ReadType(cXMLFile& xml, XmlElement* element, Kind kin
     case CITY: {
       cCityValues own;
       own.civ = cCivManager::GetInstance()->GetIndex(Text(xml, element, "civ"));
-      own.max = Short(xml, population, "max", 25);
-      own.start = Short(xml, population, "start", own.max);
-      own.mortalRegen = Number(xml, population, "mortal_regen", 0.5f);
-      own.mortalGold = Number(xml, population, "mortal_gold", 3.0f);
-      own.mortalFood = Number(xml, population, "mortal_food", 10.0f);
-      own.demonDegen = Number(xml, population, "demon_degen", 1.0f);
-      own.unused = 0.0f;
-      own.demonBlood = Number(xml, population, "demon_blood", 10.0f);
+      own.Read(xml, population);
       own.demonSouls = NumberShort(xml, population, "demon_souls", 1);
       building = new cCity(id, values, own, stats, base, portrait, requirements, ai);
       break;
@@ -438,14 +431,7 @@ void cActiveObjectManager::ReadType(cXMLFile& xml, XmlElement* element, Kind kin
     case VILLAGE: {
       cVillageValues own;
       own.ageIndex = Short(xml, element, "ageindex", 0);
-      own.max = Short(xml, population, "max", 10);
-      own.start = Short(xml, population, "start", own.max);
-      own.mortalGold = Number(xml, population, "mortal_gold", 2.0f);
-      own.mortalFood = Number(xml, population, "mortal_food", 6.0f);
-      own.mortalRegen = Number(xml, population, "mortal_regen", 0.5f);
-      own.demonDegen = Number(xml, population, "demon_degen", 1.0f);
-      own.unused = 0.0f;
-      own.demonBlood = Number(xml, population, "demon_blood", 10.0f);
+      own.Read(xml, population);
       own.demonSouls = Short(xml, population, "demon_souls", 1);
       own.isCamp = Int(xml, population, "is_camp", 0) != 0 ? 1 : 0;
       building = new cVillage(id, values, own, stats, base, portrait, requirements, ai);

@@ -4,18 +4,12 @@
 #include <cstdint>
 
 #include "Game/GameData/cBuilding.h"
+#include "Game/GameData/cPopulationValues.h"
 
-struct cCityValues {
+struct cCityValues : cPopulationValues {
+  cCityValues() : cPopulationValues(25, 3.0f, 10.0f) {}
+
   int16_t civ = -1;
-  int16_t start = 25;  // the reader's default is max
-  int16_t max = 25;
-  float mortalRegen = 0.5f;
-  float mortalGold = 3.0f;
-  float mortalFood = 10.0f;
-  float demonDegen = 1.0f;
-  float unused = 0.0f;
-  float demonBlood = 10.0f;
-  int16_t demonSouls = 1;
 };
 
 class cCity : public cBuilding {

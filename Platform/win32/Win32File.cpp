@@ -43,6 +43,8 @@ struct FoundEntry {
 class FindObject : public KernelObject {
 public:
   FindObject() : KernelObject(Kind::Find) {}
+  // The entry after the last one given, or null when all have been.
+  const FoundEntry* Next() { return m_next < m_entries.size() ? &m_entries[m_next++] : nullptr; }
   std::vector<FoundEntry> m_entries;
   size_t m_next = 0;
 };
@@ -214,6 +216,19 @@ void FillFindData(const FoundEntry& entry, _finddata_t* data) {
   std::snprintf(data->name, sizeof(data->name), "%s", entry.name.c_str());
 }
 
+// Writes all `count` bytes, past interrupted calls: 1 when all were written, 0 when the disk took
+// no more, -1 on another failure (errno says which). *done counts the bytes written.
+int WriteAll(int fd, const char* data, size_t count, size_t* done) {
+  *done = 0;
+  while (*done < count) {
+    const ssize_t put = write(fd, data + *done, count - *done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return put == 0 ? 0 : -1;
+    *done += static_cast<size_t>(put);
+  }
+  return 1;
+}
+
 bool CopyContents(int from, int to) {
   std::vector<char> buffer(65536);
   for (;;) {
@@ -221,14 +236,17 @@ bool CopyContents(int from, int to) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) return true;
-    ssize_t done = 0;
-    while (done < got) {
-      ssize_t put = write(to, buffer.data() + done, static_cast<size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
-      done += put;
-    }
+    size_t done = 0;
+    if (WriteAll(to, buffer.data(), static_cast<size_t>(got), &done) != 1) return false;
   }
+}
+
+// A search over what the pattern matches; null when nothing does.
+FindObject* OpenSearch(LPCSTR pattern) {
+  auto* search = new FindObject();
+  if (ListMatches(pattern, search->m_entries)) return search;
+  delete search;
+  return nullptr;
 }
 
 // Copies a regular file, keeping its last-write time as Windows' copy does.
@@ -375,19 +393,12 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
   win32::FileObject* object = win32::TransferTarget(file, buffer, bytesToWrite, bytesWritten, overlapped, true);
   if (!object) return FALSE;
-  DWORD done = 0;
-  while (done < bytesToWrite) {
-    ssize_t put = write(object->m_fd, static_cast<const char*>(buffer) + done, bytesToWrite - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      if (bytesWritten) *bytesWritten = done;
-      SetLastError(put == 0 ? static_cast<DWORD>(ERROR_DISK_FULL) : win32::ErrorFromErrno(errno));
-      return FALSE;
-    }
-    done += static_cast<DWORD>(put);
-  }
-  if (bytesWritten) *bytesWritten = done;
-  return TRUE;
+  size_t done = 0;
+  const int written = win32::WriteAll(object->m_fd, static_cast<const char*>(buffer), bytesToWrite, &done);
+  if (bytesWritten) *bytesWritten = static_cast<DWORD>(done);
+  if (written == 1) return TRUE;
+  SetLastError(written == 0 ? static_cast<DWORD>(ERROR_DISK_FULL) : win32::ErrorFromErrno(errno));
+  return FALSE;
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method) {
@@ -621,13 +632,9 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  auto* search = new win32::FindObject();
-  if (!win32::ListMatches(pattern, search->m_entries)) {
-    delete search;
-    return INVALID_HANDLE_VALUE;
-  }
-  win32::FillFindData(search->m_entries[0], data);
-  search->m_next = 1;
+  win32::FindObject* search = win32::OpenSearch(pattern);
+  if (!search) return INVALID_HANDLE_VALUE;
+  win32::FillFindData(*search->Next(), data);
   return win32::RegisterHandle(search);
 }
 
@@ -638,11 +645,12 @@ BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA data) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (object->m_next >= object->m_entries.size()) {
+  const win32::FoundEntry* entry = object->Next();
+  if (!entry) {
     SetLastError(ERROR_NO_MORE_FILES);
     return FALSE;
   }
-  win32::FillFindData(object->m_entries[object->m_next++], data);
+  win32::FillFindData(*entry, data);
   return TRUE;
 }
 
@@ -653,14 +661,12 @@ intptr_t _findfirst(const char* pattern, _finddata_t* data) {
     errno = EINVAL;
     return -1;
   }
-  auto* search = new win32::FindObject();
-  if (!win32::ListMatches(pattern, search->m_entries)) {
-    delete search;
+  win32::FindObject* search = win32::OpenSearch(pattern);
+  if (!search) {
     errno = ENOENT;
     return -1;
   }
-  win32::FillFindData(search->m_entries[0], data);
-  search->m_next = 1;
+  win32::FillFindData(*search->Next(), data);
   return reinterpret_cast<intptr_t>(win32::RegisterHandle(search));
 }
 
@@ -671,11 +677,12 @@ int _findnext(intptr_t search, _finddata_t* data) {
     errno = EINVAL;
     return -1;
   }
-  if (object->m_next >= object->m_entries.size()) {
+  const win32::FoundEntry* entry = object->Next();
+  if (!entry) {
     errno = ENOENT;
     return -1;
   }
-  win32::FillFindData(object->m_entries[object->m_next++], data);
+  win32::FillFindData(*entry, data);
   return 0;
 }
 

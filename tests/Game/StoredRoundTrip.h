@@ -73,6 +73,19 @@ template <class R, class Save, class Load>
   return ::testing::AssertionFailure() << FirstDifference(first, second);
 }
 
+// A record that starts as `start` refuses the damaged bytes through its Load and is left as it
+// was: it saves the bytes `start` saves.
+template <class R>
+void ExpectRefusedUnchanged(const R& start, const StoredBytes& bytes, const StoredContext& at) {
+  R record = start;
+  EXPECT_NE(ReadFromBytes(bytes, [&](cFile& f) { return record.Load(f, at); }), kStoredOk);
+  int16_t status = kStoredOk;
+  const auto saved = [&](const R& r) {
+    return BytesWrittenBy([&](cFile& f) { return WriteRecord(f, r, at); }, &status);
+  };
+  EXPECT_EQ(saved(record), saved(start)) << "a refused block changes nothing";
+}
+
 // A damaged copy of a stored record, and the status its reader must give for it.
 struct DamagedRecord {
   std::string what;

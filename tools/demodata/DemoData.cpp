@@ -10,13 +10,7 @@
 #include "Platform/win32/LittleEndian.h"
 #include "tools/ResArchive/ResArchiveWriter.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
+#include "tools/common/StbImageWrite.h"
 
 namespace demodata {
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "Engine/ar3d/TransformFrame.h"
@@ -111,6 +112,19 @@ protected:
     Empty(out);
     EXPECT_EQ(b->Save(out, SavedGameAt(version)), kStoredOk);
     return Contents(out);
+  }
+  // A fresh building of that class loaded from a saved game's record of that version; *ok says
+  // whether the record was accepted.
+  template <class T>
+  static std::unique_ptr<T> LoadOf(const std::vector<unsigned char>& bytes, int32_t version, bool* ok) {
+    std::unique_ptr<T> b(new T());
+    *ok = LoadInto(b.get(), bytes, version);
+    return b;
+  }
+  static bool LoadInto(cBuildingInstance* b, const std::vector<unsigned char>& bytes, int32_t version) {
+    cMemoryFile in;
+    Fill(in, bytes);
+    return b->Load(in, SavedGameAt(version)) == kStoredOk;
   }
   // A flat dry map of that size, every cell at height 100 and its sectors made.
   static void MakeFlatMap(int16_t size) {

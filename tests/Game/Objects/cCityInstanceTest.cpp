@@ -38,13 +38,6 @@ protected:
     ASSERT_NO_FATAL_FAILURE(CreateSides(4));
     scenario->GetGameSide(3)->m_race = cSide::kDemon;
   }
-  static std::unique_ptr<cCityInstance> LoadOf(const std::vector<unsigned char>& bytes, int32_t version, bool* ok) {
-    cMemoryFile in;
-    Fill(in, bytes);
-    std::unique_ptr<cCityInstance> city(new cCityInstance());
-    *ok = city->Load(in, SavedGameAt(version)) == kStoredOk;
-    return city;
-  }
   static void Fingerprint(cCityInstance* city) {
     CityValues& v = city->m_city;
     for (int i = 0; i < 3; ++i) {
@@ -87,7 +80,7 @@ TEST_F(CityTest, TheBlockRoundTripsAndOlderVersionsLoad) {
   Fingerprint(city);
   const std::vector<unsigned char> whole = SaveOf(city, 91);
   bool ok = false;
-  std::unique_ptr<cCityInstance> back = LoadOf(whole, 91, &ok);
+  std::unique_ptr<cCityInstance> back = LoadOf<cCityInstance>(whole, 91, &ok);
   ASSERT_TRUE(ok);
   const std::vector<unsigned char> again = SaveOf(back.get(), 91);
   ASSERT_GE(again.size(), size_t(CityValues::kBlockSize));
@@ -149,7 +142,7 @@ TEST_F(CityTest, ATruncatedBlockIsRefusedAndChangesNothing) {
   EXPECT_EQ(values.Load(in, ScenarioAt(91)), kStoredTruncated);
   EXPECT_FLOAT_EQ(values.population, 12.0f);
   bool ok = true;
-  LoadOf(bytes, 91, &ok);
+  LoadOf<cCityInstance>(bytes, 91, &ok);
   EXPECT_FALSE(ok);
 }
 

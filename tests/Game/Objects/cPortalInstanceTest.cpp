@@ -23,11 +23,9 @@ protected:
                   <Mod type="resource" bloodincome_add="2"/>)");
   }
   static std::unique_ptr<cPortalInstance> LoadOf(const std::vector<unsigned char>& bytes, int32_t version, bool* ok) {
-    cMemoryFile in;
-    Fill(in, bytes);
     std::unique_ptr<cPortalInstance> b(new cPortalInstance());
     b->m_pendingBuildingId = 123;
-    *ok = b->Load(in, SavedGameAt(version)) == kStoredOk;
+    *ok = LoadInto(b.get(), bytes, version);
     return b;
   }
 };

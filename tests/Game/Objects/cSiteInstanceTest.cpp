@@ -31,13 +31,6 @@ protected:
     b->m_typeMods.clear();
     b->m_statMods.clear();
   }
-  static std::unique_ptr<cSiteInstance> LoadOf(const std::vector<unsigned char>& bytes, int32_t version, bool* ok) {
-    cMemoryFile in;
-    Fill(in, bytes);
-    std::unique_ptr<cSiteInstance> b(new cSiteInstance());
-    *ok = b->Load(in, SavedGameAt(version)) == kStoredOk;
-    return b;
-  }
 };
 
 TEST_F(SiteTest, AMortalOwnerEarnsOneGoldEveryTenSecondsFromFourAndTwo) {
@@ -96,7 +89,7 @@ TEST_F(SiteTest, TheBlockRoundTripsAndAnOldSiteKeepsItsTypesValues) {
   site->m_site.demonOwned = 1;
   const std::vector<unsigned char> whole = SaveOf(site, 91);
   bool ok = false;
-  std::unique_ptr<cSiteInstance> back = LoadOf(whole, 91, &ok);
+  std::unique_ptr<cSiteInstance> back = LoadOf<cSiteInstance>(whole, 91, &ok);
   ASSERT_TRUE(ok);
   const std::vector<unsigned char> again = SaveOf(back.get(), 91);
   EXPECT_EQ(std::vector<unsigned char>(again.end() - SiteValues::kBlockSize, again.end()),
@@ -107,7 +100,7 @@ TEST_F(SiteTest, TheBlockRoundTripsAndAnOldSiteKeepsItsTypesValues) {
   // A version-8 site stores no block of its own and takes its type's values.
   for (int32_t version : {8, 9}) {
     SCOPED_TRACE(version);
-    std::unique_ptr<cSiteInstance> loaded = LoadOf(SaveOf(site, version), version, &ok);
+    std::unique_ptr<cSiteInstance> loaded = LoadOf<cSiteInstance>(SaveOf(site, version), version, &ok);
     ASSERT_TRUE(ok);
     EXPECT_FLOAT_EQ(loaded->m_site.demonIncome, version == 8 ? 5.0f : 12.5f);
   }
@@ -133,14 +126,11 @@ TEST_F(SiteTest, ADamagedBlockIsRefused) {
                {"empty", {}},
                {"demon rate not a number", nan},
                {"demon flag out of range", flag}};
+  SiteValues start;
+  start.demonSecond = 77;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    cMemoryFile in;
-    Fill(in, c.bytes);
-    SiteValues v;
-    v.demonSecond = 77;
-    EXPECT_NE(v.Load(in, ScenarioAt(91)), kStoredOk);
-    EXPECT_EQ(v.demonSecond, 77);
+    ExpectRefusedUnchanged(start, c.bytes, ScenarioAt(91));
   }
 }
 

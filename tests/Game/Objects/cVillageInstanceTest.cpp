@@ -30,14 +30,6 @@ protected:
     LoadDemoWith(kExtra);
   }
   void TearDown() override { ObjectsFixture::TearDown(); }
-  template <class T>
-  static std::unique_ptr<T> LoadOf(const std::vector<unsigned char>& bytes, int32_t version, bool* ok) {
-    cMemoryFile in;
-    Fill(in, bytes);
-    std::unique_ptr<T> b(new T());
-    *ok = b->Load(in, SavedGameAt(version)) == kStoredOk;
-    return b;
-  }
   static void Fingerprint(VillageValues& v) {
     for (int i = 0; i < 3; ++i) {
       v.maxPopulation[i] = static_cast<int16_t>(40 + i);
@@ -275,14 +267,11 @@ TEST_F(VillageTest, ADamagedBlockIsRefusedAndChangesNothing) {
                {"population not a number", withFloat(79, nan)},
                {"endless regeneration", withFloat(30, inf)},
                {"demon flag out of range", badFlag}};
+  VillageValues start;
+  start.population = 3.0f;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    cMemoryFile in;
-    Fill(in, c.bytes);
-    VillageValues v;
-    v.population = 3.0f;
-    EXPECT_NE(v.Load(in, ScenarioAt(91)), kStoredOk);
-    EXPECT_FLOAT_EQ(v.population, 3.0f);
+    ExpectRefusedUnchanged(start, c.bytes, ScenarioAt(91));
   }
   // The whole record cut short is refused as well.
   std::vector<unsigned char> record = SaveOf(village, 91);
