@@ -1,15 +1,14 @@
-// Players whose programs die mid-game: each runs in a process of its own and is killed, so no
-// word of its leaving reaches the others. A client that goes is dropped by the host within the
-// peer time-out, its side passes to the computer and the others play on; a host that goes ends
-// the game on every client with the host-left box.
+// A client whose program dies mid-game: it runs in a process of its own and is killed, so no
+// word of its leaving reaches the others. The host drops it within the peer time-out, its side
+// passes to the computer and the others play on. (The host's death: HostLeftTest.cpp.)
 #include <string>
 #include <vector>
 
 #include "../InGame/DiplomacyFixture.h"
-#include "Game/FrontEnd/FrontEndFixture.h"
+#include "Framework/Text/cTextLibrary.h"
+#include "Game/AI/SideManager.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Multiplayer/ChildMachine.h"
-#include "Game/Multiplayer/cSessionListener.h"
-#include "Game/VQRMain/SessionListener.h"
 
 namespace {
 
@@ -90,82 +89,6 @@ TEST_F(KilledClientTest, TheHostDropsItWithinThePeerTimeOutAndItsSideGoesToTheCo
   }
   EXPECT_TRUE(Flushed(a, h, {&h, &a}));
   EXPECT_TRUE(Flushed(h, a, {&h, &a}));
-}
-
-class KilledHostTest : public FrontEndTest {
-protected:
-  void SetUp() override {
-    FrontEndTest::SetUp();
-    cSessionListeners::Add(ApplicationSessionListener());
-    for (const char* tag : {"[HOSTLEFT]", "[NOBATTLE]"})
-      cTextLibrary::GetInstance()->SetText(tag, (std::string("text of ") + tag).c_str());
-  }
-  void TearDown() override {
-    child.Kill();
-    cNetContext::SetCurrent(nullptr);
-    cSessionListeners::Remove(ApplicationSessionListener());
-    cGameMode::SetSessionRunning(false);
-    FrontEndTest::TearDown();
-  }
-  static std::string BoxText(const char* name) {
-    if (!cMessageBoxMenu::HasInstance() || !cMessageBoxMenu::GetInstance()->m_Open) return "";
-    cWindow* w = cMessageBoxMenu::GetInstance()->FindWidget(name);
-    return w && w->m_Text ? w->m_Text : "";
-  }
-  NetMachine a, b;
-  ChildMachine child;
-};
-
-TEST_F(KilledHostTest, EveryClientEndsTheGameWithTheHostLeftBox) {
-  ASSERT_TRUE(child.Start([](const std::function<void(uint32_t)>& report) {
-    NetMachine h;
-    cConnectionSettings s = TcpTo(nullptr);
-    cMultiplayerManager* manager = h.Use();
-    const bool initialized = manager->Initialize(&s, false) == 0;
-    manager->SetPlayerName("Hal");
-    const bool hosting = initialized && manager->Host("Test Game", 4) &&
-                         PumpUntil([&] { return h.Use()->GetTableCount() == 1; }, [&] { h.Update(); });
-    report(hosting ? h.context.Machine().listenPort : 0);
-    ChildMachine::Serve(h);
-  }));
-  uint32_t port = 0;
-  ASSERT_TRUE(child.Await(&port, [] {}));
-  ASSERT_NE(port, 0u) << "the child hosts";
-  ASSERT_TRUE(JoinAt(a, static_cast<uint16_t>(port), "Ann", {}));
-  ASSERT_TRUE(JoinAt(b, static_cast<uint16_t>(port), "Bob", {&a}));
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        return a.Use()->GetTableCount() == 3 && b.Use()->GetTableCount() == 3 && a.Use()->AllPlayersKnown() &&
-               b.Use()->AllPlayersKnown();
-      },
-      [&] {
-        UpdateAll({&a, &b});
-      }));
-  for (NetMachine* m : {&a, &b}) m->Use()->MarkGameStarted();
-
-  child.Kill();
-  // Nothing comes from the host any more: the clients' clocks alone tell them it has gone.
-  const DWORD timeOut = a.context.Machine().peerTimeoutMs;
-  for (DWORD waited = 0; waited <= timeOut + 2000 && !(a.Use()->IsHostLost() && b.Use()->IsHostLost());
-       waited += 1000) {
-    a.now += 1000;
-    b.now += 1000;
-    UpdateAll({&a, &b});
-  }
-  ASSERT_TRUE(PumpUntil([&] { return a.Use()->IsHostLost() && b.Use()->IsHostLost(); }, [&] { UpdateAll({&a, &b}); }));
-  for (NetMachine* m : {&a, &b}) {
-    EXPECT_FALSE(m->Use()->IsGameStarted()) << "the game is over for this machine";
-    EXPECT_TRUE(m->Logged("the host has left"));
-  }
-  EXPECT_EQ(BoxText("str_heading"), "text of [HOSTLEFT]");
-  EXPECT_EQ(BoxText("str_message"), "text of [NOBATTLE]");
-  // Its button closes the session on the machine that answers.
-  a.Use();
-  cMessageBoxMenu::GetInstance()->OnClick(1, 0, 0);
-  EXPECT_TRUE(a.Use()->IsCloseRequested());
-  a.Update();
-  a.Update();
-  EXPECT_EQ(a.Use()->GetPlayerCount(), 0);
 }
 
 }  // namespace
