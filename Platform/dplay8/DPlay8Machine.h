@@ -66,8 +66,8 @@ struct DP8Machine {
 
   int workDepth = 0;
 
-  // The bytes this machine's peers handed to the network and took from it, the layer's own
-  // headers included: what a session costs a player's line.
+  // The bytes of this layer's packets that this machine's peers sent and received, their own
+  // headers included (ENet's and UDP's are not): what a session costs a player's line.
   uint64_t bytesSent = 0;
   uint64_t bytesReceived = 0;
 
