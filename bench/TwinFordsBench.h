@@ -10,18 +10,20 @@ namespace bench {
 // Twin Fords loaded as a game: the loader builds the path finder's tables.
 class TwinFordsGame {
 public:
-  TwinFordsGame() {
-    if (!m_folder.ok() || !win32::PathExists(kTwinFords)) return;
+  static constexpr const char* kTwinFords = "Scenario\\TwinFords\\TwinFords.qsc";
+  static constexpr const char* kCrossroads = "Scenario\\Crossroads\\Crossroads.qsc";
+  // Another map of the demo folder when one is named.
+  explicit TwinFordsGame(const char* scenario = kTwinFords) {
+    if (!m_folder.ok() || !win32::PathExists(scenario)) return;
     ORVMain::GetInstance();
     cGameMode::SetRunMode(ORVMain::MODE_LOADING_GAME);
     // Left loading: the frame's budget of a running game would cut the measured searches short.
-    m_loaded = cScenarioLoader::GetInstance()->LoadScenario(kTwinFords) == 0 && PathFinder::HasInstance();
+    m_loaded = cScenarioLoader::GetInstance()->LoadScenario(scenario) == 0 && PathFinder::HasInstance();
   }
   ~TwinFordsGame() { EndTheGame(); }
   bool loaded() const { return m_loaded; }
 
 private:
-  static constexpr const char* kTwinFords = "Scenario\\TwinFords\\TwinFords.qsc";
   NullDeviceScope m_device;
   GameFolderView m_folder;
   bool m_loaded = false;

@@ -5,6 +5,11 @@
 
 #include <cstdint>
 
+struct cChatMessage;
+
+// Null when the chat line begins with its true sender's name ("[name]"), else why not.
+const char* RefuseChat(uint32_t sender, const cChatMessage& message);
+
 class cChatLineListener {
 public:
   // The line as sent ("[name]   text") and the colour index of the sender's side, -1 none.

@@ -1,6 +1,7 @@
 #include "Game/Multiplayer/DispatchNetMessage.h"
 
 #include "Game/Objects/PlacementRules.h"
+#include "Game/Multiplayer/ChatLines.h"
 #include "Game/Multiplayer/NetChecks.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
@@ -162,7 +163,7 @@ const Row kRows[] = {
     Fixed<cSearchAgentsMessage>(361, NET_ANY, "search agents"),
     Fixed<cSearchResultMessage>(362, NET_HOST, "search result"),
     Fixed<cDiplomaticOutcomeMessage>(363, NET_ANY, "diplomatic action"),
-    Fixed<cChatMessage>(364, NET_ANY, "chat"),
+    Fixed<cChatMessage>(364, NET_ANY, "chat", &RunOwned<cChatMessage, &RefuseChat>),
     Fixed<cDiplomacyNoticeMessage>(365, NET_HOST, "diplomacy notice"),
     Fixed<cAllianceRequestMessage>(366, NET_ANY, "alliance request"),
     Fixed<cAllianceBrokenMessage>(367, NET_ANY, "alliance broken"),

@@ -37,6 +37,16 @@ void CopyText(char* out, const char* text) {
 
 static_assert(cMultiplayerManager::MAX_LONG_MESSAGE <= dp8wire::kMaxPayload, "the peer layer carries a long message");
 
+// A lobby's wide text as the game's narrow text, at most `units` characters of it.
+cString NarrowLobbyText(const char16_t* text, int units) {
+  char16_t wide[260] = {};
+  if (units > 259) units = 259;
+  for (int i = 0; i < units && text[i] != 0; ++i) wide[i] = text[i];
+  cString narrow;
+  narrow.AssignWide(wide);
+  return narrow;
+}
+
 // Only a game message may be longer than the usual buffer; the session's own never are.
 bool MayBeLong(int16_t id) {
   return id >= cMultiplayerManager::MSG_GAME_FIRST && id <= cMultiplayerManager::MSG_GAME_LAST;
@@ -771,13 +781,9 @@ void cMultiplayerManager::OnLobbyConnect(const DPL_MESSAGE_CONNECT* message) {
     m_lobbyLaunched = 0;
     return;
   }
+  // At most 259 characters, as the peer's name field holds.
   cString name;
-  if (settings->pwszPlayerName != nullptr) {
-    // At most 259 characters, as the peer's name field holds.
-    char16_t wide[260] = {};
-    for (int i = 0; i < 259 && settings->pwszPlayerName[i] != 0; ++i) wide[i] = settings->pwszPlayerName[i];
-    name.AssignWide(wide);
-  }
+  if (settings->pwszPlayerName != nullptr) name = NarrowLobbyText(settings->pwszPlayerName, 259);
   // A player the lobby gave no name still needs one the others can read.
   SetPlayerName(name.GetLength() > 0 ? name.GetText() : "???");
   m_lobbyLaunched = 1;
@@ -816,14 +822,8 @@ int32_t cMultiplayerManager::TakeLobbyConnection(cLobbyStartRecord* record) {
   *record = cLobbyStartRecord();
   record->valid = 1;
   record->host = (block->dwFlags & DPLCONNECTSETTINGS_HOST) != 0 ? 1 : 0;
-  if (block->dpnAppDesc.pwszSessionName != nullptr) {
-    cString session;
-    char16_t wide[32] = {};
-    for (int i = 0; i < 31 && block->dpnAppDesc.pwszSessionName[i] != 0; ++i)
-      wide[i] = block->dpnAppDesc.pwszSessionName[i];
-    session.AssignWide(wide);
-    CopyText(record->sessionName, session.GetText());
-  }
+  if (block->dpnAppDesc.pwszSessionName != nullptr)
+    CopyText(record->sessionName, NarrowLobbyText(block->dpnAppDesc.pwszSessionName, TEXT_FIELD - 1).GetText());
   record->instance = block->dpnAppDesc.guidInstance;
 
   cDirectPlayPeer* peer = cDirectPlayPeer::GetInstance();

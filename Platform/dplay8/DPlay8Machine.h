@@ -37,6 +37,11 @@ struct DP8Machine {
   DWORD peerTimeoutMs = 10000;       // silence after which a peer counts as gone (5 to 30 s)
   DWORD keepAliveMs = 1000;          // a peer that has sent nothing for this long says so
   DWORD enumRetryMs = 1000;          // a search asks again this often
+  // A client whose packets pass either limit within one window floods the host: it is cut off.
+  // A player's orders, chat and acknowledgements come to a few dozen packets a second.
+  DWORD floodWindowMs = 1000;
+  DWORD floodPackets = 2000;
+  DWORD floodBytes = 4u << 20;
 
   // The UDP port a hosting peer of this machine is bound to, 0 while none hosts (a port
   // component of 0 asks for any free port: tests read the one they got here).
@@ -60,6 +65,11 @@ struct DP8Machine {
   void Detach(DP8PeerObject* peer);
 
   int workDepth = 0;
+
+  // The bytes of this layer's packets that this machine's peers sent and received, their own
+  // headers included (ENet's and UDP's are not): what a session costs a player's line.
+  uint64_t bytesSent = 0;
+  uint64_t bytesReceived = 0;
 
 private:
   std::vector<DP8PeerObject*> m_peers;

@@ -178,6 +178,7 @@ void DP8PeerObject::SendPacket(Connection* c, bool reliable) {
     m_machine->Log("send of %zu bytes to a peer failed", m_out.size());
     return;
   }
+  m_machine->bytesSent += m_out.size();
   c->lastSent = Now();
 }
 
@@ -762,6 +763,20 @@ void DP8PeerObject::OnReceive(const ENetEvent& e) {
     return;
   }
   c->lastHeard = Now();
+  m_machine->bytesReceived += e.packet->dataLength;
+  if (m_role == kHosting && Floods(c, e.packet->dataLength)) {
+    // Whatever the flood holds, the others must not wait behind it or be relayed it.
+    enet_packet_destroy(e.packet);
+    DPNID player = c->player;
+    char text[80];
+    m_machine->Log("%s (player %u) sent over %u packets or %u bytes within %u ms: flood cut off",
+                   AddressText(e.peer->address, text, sizeof(text)), static_cast<unsigned>(player),
+                   static_cast<unsigned>(m_machine->floodPackets), static_cast<unsigned>(m_machine->floodBytes),
+                   static_cast<unsigned>(m_machine->floodWindowMs));
+    DropConnection(c, true);
+    if (player != 0) RemovePlayer(player, 0, true);
+    return;
+  }
   Packet p;
   if (!DecodePacket(e.packet->data, e.packet->dataLength, &p)) {
     char text[80];
@@ -775,6 +790,18 @@ void DP8PeerObject::OnReceive(const ENetEvent& e) {
     HostReceive(c, e.packet, p);
   else
     ClientReceive(e.packet, p);
+}
+
+bool DP8PeerObject::Floods(Connection* c, size_t bytes) {
+  DWORD now = Now();
+  if (c->windowPackets == 0 || now - c->windowStart >= m_machine->floodWindowMs) {
+    c->windowStart = now;
+    c->windowPackets = 0;
+    c->windowBytes = 0;
+  }
+  ++c->windowPackets;
+  c->windowBytes += static_cast<uint32_t>(bytes);
+  return c->windowPackets > m_machine->floodPackets || c->windowBytes > m_machine->floodBytes;
 }
 
 void DP8PeerObject::HostReceive(Connection* c, ENetPacket* packet, const Packet& p) {

@@ -67,6 +67,10 @@ private:
     DPNID player = 0;  // 0 until admitted
     bool helloSeen = false;
     std::vector<uint8_t> helloInfo;  // the joiner's information until it is admitted
+    // What arrived in the current flood window.
+    DWORD windowStart = 0;
+    uint32_t windowPackets = 0;
+    uint32_t windowBytes = 0;
   };
   struct Event {
     DWORD messageId = 0;
@@ -104,6 +108,8 @@ private:
   void OnConnect(const ENetEvent& e);
   void OnDisconnect(const ENetEvent& e);
   void OnReceive(const ENetEvent& e);
+  // Counts the packet against its connection's window; true once the window is over a limit.
+  bool Floods(Connection* c, size_t bytes);
   void HostReceive(Connection* c, ENetPacket* packet, const dp8wire::Packet& p);
   void ClientReceive(ENetPacket* packet, const dp8wire::Packet& p);
   void FinishConnect(HRESULT result);

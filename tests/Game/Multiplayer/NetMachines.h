@@ -132,12 +132,11 @@ struct PumpOthers {
   std::vector<NetMachine*> others;
 };
 
-// Searches the host at 127.0.0.1 and joins it, the others working meanwhile. The result of
-// the manager's Connect.
-inline bool JoinGame(NetMachine& j, NetMachine& h, const char* name, std::vector<NetMachine*> others = {}) {
-  others.insert(others.begin(), &h);
+// Searches a host at 127.0.0.1:port and joins it, the others working meanwhile (the host among
+// them when it runs in this process). The result of the manager's Connect.
+inline bool JoinAt(NetMachine& j, uint16_t port, const char* name, const std::vector<NetMachine*>& others) {
   cConnectionSettings s = TcpTo("127.0.0.1");
-  j.context.SetPort(h.context.Machine().listenPort);
+  j.context.SetPort(port);
   cMultiplayerManager* manager = j.Use();
   if (manager->Initialize(&s, false) != 0) return false;
   manager->SetPlayerName(name);
@@ -159,6 +158,13 @@ inline bool JoinGame(NetMachine& j, NetMachine& h, const char* name, std::vector
   bool joined = j.Use()->Connect(j.found[0].instance);
   j.context.Machine().waitHook = nullptr;
   return joined;
+}
+
+// Joins the host at its own port, or at the port given (a relay in front of it).
+inline bool JoinGame(NetMachine& j, NetMachine& h, const char* name, std::vector<NetMachine*> others = {},
+                     uint16_t port = 0) {
+  others.insert(others.begin(), &h);
+  return JoinAt(j, port != 0 ? port : h.context.Machine().listenPort, name, others);
 }
 
 // A host and one client that joined it, each knowing both players.
