@@ -1,27 +1,17 @@
 #include "Game/Hud/cMessagePanel.h"
 
+#include "Game/Hud/GamePanelInstance.h"
 #include "Game/Hud/cFloatingText.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
 
 namespace {
-cMessagePanel* s_instance = nullptr;
 constexpr int32_t kCentredBothWays = 0x14;
 }  // namespace
 
-cMessagePanel* cMessagePanel::GetInstance() {
-  if (!cGameMode::Get().IsGame()) return nullptr;
-  if (!s_instance) s_instance = new cMessagePanel();
-  return s_instance;
-}
-
-bool cMessagePanel::HasInstance() { return s_instance != nullptr; }
-
-void cMessagePanel::DestroyInstance() {
-  cMessagePanel* panel = s_instance;
-  s_instance = nullptr;
-  delete panel;
-}
+cMessagePanel* cMessagePanel::GetInstance() { return GamePanelInstance<cMessagePanel>::Get(); }
+bool cMessagePanel::HasInstance() { return GamePanelInstance<cMessagePanel>::Has(); }
+void cMessagePanel::DestroyInstance() { GamePanelInstance<cMessagePanel>::Destroy(); }
 
 cMessagePanel::cMessagePanel() : cFloatingPanel(PackPosition(0, 0), 1024, 768, 0) {
   SetPriority(kPriority);
@@ -32,9 +22,7 @@ cMessagePanel::cMessagePanel() : cFloatingPanel(PackPosition(0, 0), 1024, 768, 0
   if (m_textChild < 0) delete text;
 }
 
-cMessagePanel::~cMessagePanel() {
-  if (s_instance == this) s_instance = nullptr;
-}
+cMessagePanel::~cMessagePanel() { GamePanelInstance<cMessagePanel>::Forget(this); }
 
 cFloatingText* cMessagePanel::Text() const {
   return m_textChild >= 0 ? static_cast<cFloatingText*>(m_children[m_textChild]) : nullptr;

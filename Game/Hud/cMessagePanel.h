@@ -8,6 +8,9 @@
 
 #include "Game/Hud/cFloatingPanel.h"
 
+template <class T>
+class GamePanelInstance;
+
 class cFloatingText;
 
 class cMessagePanel : public cFloatingPanel {
@@ -40,6 +43,7 @@ private:
     std::string text;
     int32_t duration;
   };
+  friend class GamePanelInstance<cMessagePanel>;
   cMessagePanel();
 
   int16_t m_textChild = -1;
