@@ -101,6 +101,12 @@ TEST_F(EditorToolInput, EachHeldBrushActsAtTheCellUnderTheMouse) {
   handler_->m_buttonState = cInputHandler::kButtonLeft;
   Frame(s_now + 25);
   EXPECT_EQ(HeightAt(20, 20), 100);
+
+  // The non-walkable brush shows the blocked cells while it is the tool, and only then.
+  handler_->SetTool(cEditorMain::MODE_NON_WALKABLE);
+  EXPECT_TRUE(cEditorMain::IsNonWalkableDisplayOn());
+  handler_->SetTool(0);
+  EXPECT_FALSE(cEditorMain::IsNonWalkableDisplayOn());
 }
 
 TEST_F(EditorToolInput, CtrlPaintsAnObjectEvery120MsAndTheReleaseAloneDropsOne) {
