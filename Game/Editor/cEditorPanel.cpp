@@ -133,12 +133,12 @@ void cEditorPanel::Select(int number) {
   if (cLevelEditorMenu::HasInstance()) cLevelEditorMenu::GetInstance()->Close();
   cEditorInputHandler* input = cEditorInputHandler::GetInstance();
   if (number == kMenu) {
-    input->m_tool = 12;
+    input->SetTool(12);
     if (cLevelEditorMenu* menu = cLevelEditorMenu::GetInstance()) menu->Show(false);
     return;
   }
   for (const PaneRow& row : kPanes)
-    if (row.number == number) input->m_tool = row.tool;
+    if (row.number == number) input->SetTool(row.tool);
   OpenByNumber(number);
 }
 

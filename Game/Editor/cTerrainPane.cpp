@@ -42,7 +42,7 @@ void ShowSize(cVorlMenu* pane, const char* label, const char* tag, int16_t value
 
 void SetTool(cTerrainPane* pane, int16_t tool) {
   pane->m_tool = tool;
-  cEditorInputHandler::GetInstance()->m_tool = tool;
+  cEditorInputHandler::GetInstance()->SetTool(tool);
 }
 
 int16_t Handle(cSimpleMenu<cTerrainPane>*, int32_t widget) {

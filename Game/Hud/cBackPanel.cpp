@@ -1,27 +1,16 @@
 #include "Game/Hud/cBackPanel.h"
 
+#include "Game/Hud/GamePanelInstance.h"
 #include "Game/Objects/cListManager.h"
-#include "Game/Scenario/GameMode.h"
 
 namespace {
-cBackPanel* s_instance = nullptr;
 // Armies and buildings: what the bottom strip's panels are about.
 constexpr int16_t kArmiesAndBuildings = 3;
 }  // namespace
 
-cBackPanel* cBackPanel::GetInstance() {
-  if (!cGameMode::Get().IsGame()) return nullptr;
-  if (!s_instance) s_instance = new cBackPanel();
-  return s_instance;
-}
-
-bool cBackPanel::HasInstance() { return s_instance != nullptr; }
-
-void cBackPanel::DestroyInstance() {
-  cBackPanel* panel = s_instance;
-  s_instance = nullptr;
-  delete panel;
-}
+cBackPanel* cBackPanel::GetInstance() { return GamePanelInstance<cBackPanel>::Get(); }
+bool cBackPanel::HasInstance() { return GamePanelInstance<cBackPanel>::Has(); }
+void cBackPanel::DestroyInstance() { GamePanelInstance<cBackPanel>::Destroy(); }
 
 void cBackPanel::ShowInstance() {
   if (cBackPanel* panel = GetInstance()) panel->Show();
@@ -33,9 +22,7 @@ void cBackPanel::HideInstance() {
 
 cBackPanel::cBackPanel() : cFloatingPanel(PackPosition(kX, kY), kWidth, kHeight, 0) {}
 
-cBackPanel::~cBackPanel() {
-  if (s_instance == this) s_instance = nullptr;
-}
+cBackPanel::~cBackPanel() { GamePanelInstance<cBackPanel>::Forget(this); }
 
 void cBackPanel::Update(uint32_t now) {
   cFloatingPanel::Update(now);

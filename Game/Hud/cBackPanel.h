@@ -6,6 +6,9 @@
 
 #include "Game/Hud/cFloatingPanel.h"
 
+template <class T>
+class GamePanelInstance;
+
 class cBackPanel : public cFloatingPanel {
 public:
   enum { kX = 0, kY = 558, kWidth = 1024, kHeight = 210 };
@@ -24,5 +27,6 @@ public:
   void OnClose() override;
 
 private:
+  friend class GamePanelInstance<cBackPanel>;
   cBackPanel();
 };

@@ -8,6 +8,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cMoraleManager.h"
 #include "Game/GameData/cMapObjectActive.h"
+#include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Hud/cFloatingGraphic.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Input/cGameInputHandler.h"
@@ -182,7 +183,11 @@ void cHealthBar::UpdateImages(cMapObjectActiveInstance* object) {
   if (object->m_side != cGameMode::Get().GetLocalSide()) stripX = static_cast<int16_t>(stripX + stripWidth + 1);
   const cObjectStats& stats = object->m_stats;
   const int32_t maxLife = static_cast<int32_t>(stats.m_maxLife[2]) > 0 ? stats.m_maxLife[2] : 1;
-  const int16_t health = static_cast<int16_t>(std::min(static_cast<int32_t>(stats.m_life) * 100 / maxLife, 100));
+  // A boss that each side brings down on its own shows the local side's share of its life.
+  const int16_t local = cGameMode::Get().GetLocalSide();
+  const float life =
+      (stats.m_class & 0xFF) == CLASS_DIABLO && local >= 0 && local < 8 ? stats.m_sideLife[local] : stats.m_life;
+  const int16_t health = static_cast<int16_t>(std::min(static_cast<int32_t>(life) * 100 / maxLife, 100));
   const auto fill = [&](int back, int front, int16_t x, int16_t percentage) {
     if (cFloatingGraphic* piece = Piece(back))
       ReplaceImage(piece, PackImage(m_skin, x, kBackY, stripWidth, 4, 255, 0, 0, m_width, 4));

@@ -1,15 +1,22 @@
 #include "Game/Hud/cNameBar.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Framework/Text/cFont.h"
 #include "Framework/Text/cFontSystem.h"
+#include "Framework/Text/cTextLibrary.h"
+#include "Game/Editor/CheckedFormat.h"
 #include "Game/Hud/cFloatingText.h"
 #include "Game/Hud/cPopupHelp.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cDemonStoneInstance.h"
+#include "Game/Objects/cVillageInstance.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/GameData/cMapObjectActive.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
 #include "Game/Settings/cGameSettings.h"
 
 namespace {
@@ -22,6 +29,29 @@ int32_t Width(int16_t font, const char* text) {
 
 bool ShowNameBars() { return cGameSettings::GetInstance()->m_show_namebar != 0; }
 
+const char* Text(const char* tag) { return cTextLibrary::GetInstance()->GetText(tag); }
+
+// What the kind of building adds: a town or village a demon side holds says it is held
+// covertly (a camp never is), a demonstone shows its essence. The essence text is a translation
+// used as a format: one that does not fit the number shows as written.
+void AddKindLines(cMapObjectActiveInstance* object, char* name, size_t nameSize, char* second, size_t secondSize) {
+  auto* building = dynamic_cast<cBuildingInstance*>(object);
+  if (!building) return;
+  if (building->m_kind == BK_CITY || building->m_kind == BK_VILLAGE) {
+    const cGameSide* owner = cGameScenarioData::SideInGame(building->m_side);
+    const auto* village = dynamic_cast<const cVillageInstance*>(building);
+    if (!owner || owner->m_race != cSide::kDemon || (village && village->IsCampType())) return;
+    char joined[cNameBar::kTextBytes];
+    std::snprintf(joined, sizeof joined, "%s %s", name, Text("[COVERT]"));
+    std::snprintf(name, nameSize, "%s", joined);
+  } else if (building->m_kind == BK_DEMONSTONE) {
+    const FormatValue essence = FormatValue::Int(static_cast<const cDemonStoneInstance*>(building)->m_charge);
+    const char* format = Text("[ESSENCE_PT]");
+    if (!FormatChecked(format, &essence, 1, second, static_cast<int>(secondSize)))
+      std::snprintf(second, secondSize, "%s", format);
+  }
+}
+
 }  // namespace
 
 int16_t cNameBar::WidthFor(int32_t widest) {
@@ -32,6 +62,7 @@ cNameBar::cNameBar(cMapObjectActiveInstance* object) : cAttachedPanel(128, 32, o
   char name[kTextBytes] = {};
   char second[kTextBytes] = {};
   if (object) object->GetDisplayName(name, sizeof name, second, sizeof second);
+  AddKindLines(object, name, sizeof name, second, sizeof second);
   m_nameFont = cPopupHelp::FontOf("font_system");
   m_smallFont = cPopupHelp::FontOf("font_small");
   m_width = WidthFor(std::max(Width(m_nameFont, name), Width(m_smallFont, second)) + 20);

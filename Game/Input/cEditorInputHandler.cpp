@@ -6,13 +6,23 @@
 #include <vector>
 
 #include "Framework/Base/Singleton.h"
+#include "Framework/Core/RootWindow.h"
 #include "Framework/Core/cVorlMenu.h"
+#include "Framework/Services/cDice.h"
+#include "Game/Armies/cArmyInstance.h"
 #include "Game/Editor/cBuildingPane.h"
 #include "Game/Editor/cCharacterPane.h"
 #include "Game/Editor/cEditorPanel.h"
 #include "Game/Editor/cFeaturePane.h"
 #include "Game/Editor/cParticlesPane.h"
 #include "Game/Editor/cEditorMain.h"
+#include "Game/Editor/cLevelEditorMenu.h"
+#include "Game/Editor/cTerrainPane.h"
+#include "Game/Editor/EditorWidgets.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/Hud/cFloatingManager.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Scenario/GameMode.h"
@@ -67,9 +77,82 @@ void ApplyInPane(int number, const EditorShortcut& record) {
   if (Pane::HasInstance()) Pane::GetInstance()->ApplyShortcut(record);
 }
 
+bool CtrlHeld() { return InputState::IsKeyDown(KEY_LCTRL) || InputState::IsKeyDown(KEY_RCTRL); }
+
+// Whether the object tool's pane has chosen to add: the sub-mode in which it places.
+bool Placing(const cEditorMain& editor, int32_t tool) {
+  switch (tool) {
+    case cEditorMain::MODE_FEATURES: return editor.m_featureOp == cEditorMain::OP_ADD;
+    case cEditorMain::MODE_BUILDINGS: return editor.m_buildingOp == cEditorMain::BUILDING_ADD;
+    case cEditorMain::MODE_PARTICLES: return editor.m_particleOp == cEditorMain::OP_ADD;
+    case cEditorMain::MODE_CHARACTERS: return editor.m_characterOp == cEditorMain::OP_ADD;
+    case cEditorMain::MODE_FLAGS: return editor.m_flagOp == cEditorMain::OP_ADD;
+    default: return false;
+  }
+}
+
+bool IsObjectTool(int32_t tool) {
+  return tool == cEditorMain::MODE_FEATURES || tool == cEditorMain::MODE_BUILDINGS ||
+         tool == cEditorMain::MODE_PARTICLES || tool == cEditorMain::MODE_CHARACTERS || tool == cEditorMain::MODE_FLAGS;
+}
+
+// A quarter of a right angle: the painter turns each object by a whole number of them.
+constexpr float kEighthTurn = 0.78539816f;
+
+template <class Menu>
+bool IsOpen() {
+  return Menu::HasInstance() && Menu::GetInstance()->m_Open;
+}
+
+// The feature pane's scale and the terrain pane's bars, stepped from the keyboard while the
+// pane is the panel's current one.
+bool StepPane(int16_t key) {
+  if (!cEditorPanel::HasInstance()) return false;
+  const int32_t pane = cEditorPanel::GetInstance()->m_currentPane;
+  if (pane == 2 && (key == 'c' || key == 'z' || key == 'x')) {
+    if (!cFeaturePane::HasInstance()) return true;
+    cFeaturePane* features = cFeaturePane::GetInstance();
+    const int16_t step = key == 'x' ? static_cast<int16_t>(cFeaturePane::kDefaultScaleStep)
+                                    : static_cast<int16_t>(features->m_scaleStep + (key == 'c' ? 1 : -1));
+    features->SetScale(step, true);
+    return true;
+  }
+  if (pane == cEditorPanel::kTerrain && (key == 'r' || key == 't' || key == 'f' || key == 'g')) {
+    if (!cTerrainPane::HasInstance()) return true;
+    cTerrainPane* terrain = cTerrainPane::GetInstance();
+    if (key == 'r' || key == 't')
+      terrain->StepBrushSize(key == 'r' ? -1 : 1);
+    else
+      terrain->StepMagnitude(key == 'f' ? -1 : 1);
+    return true;
+  }
+  return false;
+}
+
+template <class Visit>
+void ForEachArmy(Visit visit) {
+  if (!cActiveObjectInstanceManager::HasInstance()) return;
+  cActiveObjectInstanceManager* objects = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= objects->m_highestId; ++id)
+    if (auto* army = dynamic_cast<cArmyInstance*>(objects->GetObject(id))) visit(army);
+}
+
 }  // namespace
 
 cEditorInputHandler::cEditorInputHandler() { LoadShortcuts(); }
+
+void cEditorInputHandler::SetTool(int32_t tool) {
+  if (cEditorMain::HasInstance()) {
+    cEditorMain* editor = cEditorMain::GetInstance();
+    const bool show = tool == cEditorMain::MODE_NON_WALKABLE;
+    if (editor->m_nonWalkableDisplay != show) {
+      editor->m_nonWalkableDisplay = show;
+      editor->RefreshNonWalkableDisplay();
+    }
+  }
+  m_tool = tool;
+  if (cEditorMain::HasInstance()) cEditorMain::GetInstance()->UpdatePlacementGhost();
+}
 
 bool cEditorInputHandler::ParseShortcut(const char* text, EditorShortcut* out, const char** error) {
   const char* reason = nullptr;
@@ -144,7 +227,8 @@ void cEditorInputHandler::RecallShortcut(int32_t slot) {
     case 5: ApplyInPane<cParticlesPane>(9, record); break;
     default: return;
   }
-  cEditorPanel::GetInstance()->Refresh();
+  // The tab row shows the pane the slot opened; a whole refresh would go back to the terrain.
+  cEditorPanel::UpdateTabRadio();
 }
 
 int32_t cEditorInputHandler::FindShortcut(int32_t kind, int32_t value, int32_t line) const {
@@ -177,23 +261,110 @@ void cEditorInputHandler::ApplyTool(int32_t button) {
   else
     ScreenToGrid(m_mouseX, m_mouseY, &x, &y);
   if (x < 0 || y < 0) return;  // the cursor is off the terrain
-  const bool left = button == kButtonLeft;
+  if (button == kButtonLeft) {
+    switch (m_tool) {
+      case 0: editor->RaiseTerrain(x, y, m_brushSize, m_magnitude); break;
+      case 1: editor->FlattenTerrain(x, y, m_magnitude, m_brushSize); break;
+      case 2: editor->LightenTerrain(x, y, m_brushSize, m_magnitude); break;
+      case 3: editor->PaintTexture(x, y, m_brushSize, m_magnitude, true); break;
+      case 9: editor->RoughenTerrain(x, y, m_brushSize, m_magnitude); break;
+      case cEditorMain::MODE_NON_WALKABLE: editor->PaintNonWalkable(x, y, m_brushSize, true); break;
+      default:
+        if (IsObjectTool(m_tool)) ApplyObjectTool(x, y);
+        break;
+    }
+    return;
+  }
   switch (m_tool) {
-    case 0:
-      if (left)
-        editor->RaiseTerrain(x, y, m_brushSize, m_magnitude);
-      else
-        editor->LowerTerrain(x, y, m_brushSize, m_magnitude);
-      break;
-    case 1:
-      if (left)
-        editor->FlattenTerrain(x, y, m_magnitude, m_brushSize);
-      else
-        editor->SmoothTerrain(x, y, m_brushSize, 1.0f - m_magnitude / 50.0f);
+    case 0: editor->LowerTerrain(x, y, m_brushSize, m_magnitude); break;
+    case 1: editor->SmoothTerrain(x, y, m_brushSize, 1.0f - m_magnitude / 50.0f); break;
+    case 2: editor->DarkenTerrain(x, y, m_brushSize, m_magnitude); break;
+    case cEditorMain::MODE_FEATURES: editor->FeatureRightButton(x, y); break;
+    case cEditorMain::MODE_BUILDINGS:
+      if (cMapObjectActiveInstance* building = PickObject(m_mouseX, m_mouseY, kPickBuildings)) building->Select();
       break;
     case 9: editor->RoughenTerrain(x, y, m_brushSize, m_magnitude); break;
+    case cEditorMain::MODE_NON_WALKABLE: editor->PaintNonWalkable(x, y, m_brushSize, false); break;
     default: break;
   }
+}
+
+void cEditorInputHandler::ApplyObjectTool(int16_t x, int16_t y) {
+  cEditorMain* editor = cEditorMain::GetInstance();
+  if (Placing(*editor, m_tool)) {
+    // Without CTRL the press places on its release, once.
+    if (!CtrlHeld()) return;
+    PlaceObject(m_mouseX, m_mouseY);
+    // Flags stand upright and alike; everything else turns so a painted stretch looks natural.
+    if (m_tool != cEditorMain::MODE_FLAGS)
+      m_placement.m_heading = static_cast<float>(cDice::GetInstance()->RandomRange(0, 7)) * kEighthTurn;
+    RemoveGhost();
+    m_nextToolTime += kCtrlPlacementPause;
+    return;
+  }
+  float at[3] = {-1.0f, -1.0f, -1.0f};
+  switch (m_tool) {
+    case cEditorMain::MODE_FEATURES:
+      ScreenToTerrain(m_mouseX, m_mouseY, at);
+      editor->UseFeatureTool(x, y, at);
+      break;
+    case cEditorMain::MODE_BUILDINGS: editor->UseBuildingTool(x, y); break;
+    case cEditorMain::MODE_PARTICLES:
+      ScreenToTerrain(m_mouseX, m_mouseY, at);
+      if (at[0] >= 0.0f) editor->UseParticleTool(m_mouseX, m_mouseY, at);
+      break;
+    case cEditorMain::MODE_CHARACTERS: editor->UseCharacterTool(x, y); break;
+    case cEditorMain::MODE_FLAGS:
+      ScreenToTerrain(m_mouseX, m_mouseY, at);
+      editor->UseFlagTool(x, y, at);
+      break;
+    default: break;
+  }
+}
+
+void cEditorInputHandler::PlaceObject(int16_t screenX, int16_t screenY) {
+  cEditorMain* editor = cEditorMain::GetInstance();
+  const cBuildingPlacement& ghost = m_placement;
+  // What is placed faces as its ghost did.
+  m_rotation = ghost.m_heading;
+  switch (m_tool) {
+    case cEditorMain::MODE_FEATURES: editor->UseFeatureTool(ghost.m_cellX, ghost.m_cellY, ghost.m_position); break;
+    case cEditorMain::MODE_BUILDINGS: editor->UseBuildingTool(ghost.m_cellX, ghost.m_cellY); break;
+    case cEditorMain::MODE_PARTICLES: {
+      float at[3] = {-1.0f, -1.0f, -1.0f};
+      ScreenToTerrain(screenX, screenY, at);
+      if (at[0] >= 0.0f) editor->UseParticleTool(screenX, screenY, at);
+      break;
+    }
+    case cEditorMain::MODE_CHARACTERS: editor->UseCharacterTool(ghost.m_cellX, ghost.m_cellY); break;
+    case cEditorMain::MODE_FLAGS: editor->UseFlagTool(ghost.m_cellX, ghost.m_cellY, ghost.m_position); break;
+    default: break;
+  }
+}
+
+bool cEditorInputHandler::PlacesOnRelease(int16_t x, int16_t y) const {
+  return !m_overHud && !InputState::IsPointerOverWidget(x, y) && !CtrlHeld() && cEditorMain::HasInstance() &&
+         Placing(*cEditorMain::GetInstance(), m_tool);
+}
+
+int16_t cEditorInputHandler::OnLeftUp(int16_t x, int16_t y) {
+  if (cEditorMain::HasInstance()) cEditorMain::GetInstance()->m_snapshotArmed = true;
+  cInputHandler::OnLeftUp(x, y);
+  if (cVorlMenu::AnyModal()) return 0;
+  m_overHud = cFloatingManager::GetInstance()->OnMouse(x, y, m_buttonState) ? 1 : 0;
+  if (PlacesOnRelease(x, y)) PlaceObject(x, y);
+  return 0;
+}
+
+int16_t cEditorInputHandler::OnRightUp(int16_t x, int16_t y) {
+  if (cEditorMain::HasInstance()) cEditorMain::GetInstance()->m_snapshotArmed = true;
+  cInputHandler::OnRightUp(x, y);
+  if (cVorlMenu::AnyModal()) return 0;
+  cInputHandler::OnLeftUp(x, y);
+  m_overHud = cFloatingManager::GetInstance()->OnMouse(x, y, m_buttonState) ? 1 : 0;
+  if (m_tool == cEditorMain::MODE_BUILDINGS && PlacesOnRelease(x, y))
+    cEditorMain::GetInstance()->ReturnToEditedBuilding();
+  return 0;
 }
 
 int16_t cEditorInputHandler::OnKey(int16_t key) {
@@ -208,9 +379,55 @@ int16_t cEditorInputHandler::OnKey(int16_t key) {
     RecallShortcut(key - '0');
     return 1;
   }
-  // The steep-cell pass is a level designer's aid, offered where the marker file is.
-  if ((key == 'u' || key == 'U') && win32::PathExists("debug.sys")) MarkSteepCells();
-  return handled;
+  return EditorKey(key) ? 1 : handled;
+}
+
+int16_t cEditorInputHandler::EditorKey(int16_t key) {
+  // The steep-cell pass and the clearing of armies are a level designer's aids, offered where
+  // the marker file is.
+  if (key == 'u' || key == 'U' || key == 'b' || key == 'B') {
+    if (!win32::PathExists("debug.sys")) return 0;
+    if (key == 'u' || key == 'U')
+      MarkSteepCells();
+    else if (cActiveObjectInstanceManager::HasInstance())
+      cActiveObjectInstanceManager::GetInstance()->DeleteAllArmies();
+    return 1;
+  }
+  if (key == KEY_ESCAPE) {
+    if (!IsOpen<cEditorPanel>()) return 0;
+    // Escape goes to the file menu and back to the terrain tools.
+    if (!IsOpen<cLevelEditorMenu>()) {
+      cEditorPanel::SelectPane(cEditorPanel::kMenu);
+    } else {
+      cEditorPanel::SetRadioButton("radio_terrain", 1);
+      cEditorPanel::SelectPane(cEditorPanel::kTerrain);
+    }
+    return 1;
+  }
+  if (StepPane(key)) return 1;
+  if (!cEditorMain::HasInstance()) return 0;
+  cEditorMain* editor = cEditorMain::GetInstance();
+  switch (key) {
+    case kKeyCellInfo: editor->m_overlayOn = !editor->m_overlayOn; return 1;
+    case kKeyResetLight: editor->ResetLighting(); return 1;
+    case kKeyArmiesStay:
+      ForEachArmy([](cArmyInstance* army) {
+        army->m_noUpkeep = 1;
+        army->m_guardRadius = kArmyGuardRadius;
+      });
+      return 1;
+    case kKeyResetScales: editor->ResetFeatureScales(); return 1;
+    case kKeyUndo: editor->Undo(); return 1;
+    case kKeyUndoSwitch:
+      // Steps taken under the other setting are no longer wanted.
+      editor->m_undoOn = !editor->m_undoOn;
+      editor->ClearUndo();
+      if (cMessageBoxMenu* box = cMessageBoxMenu::GetInstance())
+        box->Show(editor::Text("[UNDO]"), editor::Text(editor->m_undoOn ? "[UNDOISACTIVE]" : "[UNDOISINACTIVE]"),
+                  nullptr, editor::Text("[OKAY]"), nullptr);
+      return 1;
+    default: return 0;
+  }
 }
 
 void cEditorInputHandler::MarkSteepCells() {

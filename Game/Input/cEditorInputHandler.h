@@ -21,10 +21,34 @@ public:
   static void DestroyInstance();
   // Held buttons apply the tool at most this often, in ms.
   enum { kToolRepeat = 20 };
+  // A placement under a held CTRL waits this much more, so the painter drops one object every
+  // 120 ms rather than burying the path.
+  enum { kCtrlPlacementPause = 100 };
+  // The editor's own keys beyond the characters and the shortcuts.
+  enum : int16_t {
+    kKeyCellInfo = 467,     // CTRL_C
+    kKeyResetLight = 476,   // CTRL_L
+    kKeyArmiesStay = 482,   // CTRL_R
+    kKeyResetScales = 488,  // CTRL_X
+    kKeyUndo = 490,         // CTRL_Z
+    kKeyUndoSwitch = 690,   // ALT_Z
+  };
+  // The guard radius CTRL_R gives every army, so the scenario's armies hold their ground.
+  enum { kArmyGuardRadius = 10 };
+  // The pick of the buildings tool's right button: buildings only.
+  enum : int16_t { kPickBuildings = 2 };
+  // A tool as a pane picks it. The non-walkable brush shows the blocked cells while it is the
+  // tool (the sectors are redrawn when that changes), and the ghost follows the tool.
+  void SetTool(int32_t tool);
   // The steepest a unit can climb between neighbouring cells: straight and diagonal.
   enum { kSteepStraight = 48, kSteepDiagonal = 67 };
 
   int16_t OnKey(int16_t key) override;
+  // A release ends the stroke (the next edit takes an undo step again) and, away from the HUD
+  // and the editor's windows and without CTRL, places the object tool's selection once.
+  int16_t OnLeftUp(int16_t x, int16_t y) override;
+  // As a left release; the buildings tool also gives up placing a portal or a site.
+  int16_t OnRightUp(int16_t x, int16_t y) override;
   void OnAfterMove() override;
   // The base's frame step, then in the running editor the tool under a held button, once per
   // repeat time.
@@ -64,6 +88,15 @@ public:
   EditorShortcut m_shortcuts[kShortcutSlots];
 
 private:
-  // The terrain tools' step at the mouse for the held button.
+  // The tool's step at the mouse for the held button.
   void ApplyTool(int32_t button);
+  // The object tool's step at the mouse's cell (x, y) with the left button held.
+  void ApplyObjectTool(int16_t x, int16_t y);
+  // The object tool's selection once, at the ghost (particles at the terrain under the screen
+  // point).
+  void PlaceObject(int16_t screenX, int16_t screenY);
+  // Whether a release at the screen point places the object tool's selection.
+  bool PlacesOnRelease(int16_t x, int16_t y) const;
+  // The editor's keys after the shortcuts; 1 when the key was one of them.
+  int16_t EditorKey(int16_t key);
 };

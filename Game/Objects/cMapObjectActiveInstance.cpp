@@ -1325,6 +1325,8 @@ void cMapObjectActiveInstance::Update(int32_t gameTime, int32_t) {
   ExtraAnimationStep(gameTime);
   OutlineStep();
 }
-// Not built yet: the active objects' own drawing (the selection ring, the bars)
+// Rings come from the selection manager's overlay pass and the bars are HUD panels pinned to the
+// object, so a plain active object (a chest) has nothing of its own to draw here; armies and
+// buildings draw their order and rally lines.
 void cMapObjectActiveInstance::Draw(int32_t) {}
 bool cMapObjectActiveInstance::Promote(int32_t) { return false; }

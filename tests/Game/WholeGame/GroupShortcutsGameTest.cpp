@@ -15,7 +15,9 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Hud/cCrownPanel.h"
 #include "Game/Hud/cDiplomacyMessageBar.h"
+#include "Framework/Text/cTextLibrary.h"
 #include "Game/Hud/cFloatingGraphic.h"
+#include "Game/Hud/cFloatingText.h"
 #include "Game/Hud/cHealthBar.h"
 #include "Game/Hud/cNameBar.h"
 #include "Game/Scenario/cGameTimer.h"
@@ -25,7 +27,9 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/KindCast.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cDemonStoneInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/WholeGame/GameDriver.h"
 #include "Platform/win32/Win32Input.h"
@@ -333,6 +337,65 @@ TEST(HealthBar, WidthFollowsTheRadiusAndPrioritiesSaturate) {
   const float near[3] = {300, 400, 0}, far[3] = {100000, 100000, 0};
   EXPECT_EQ(cHealthBar::DistancePriority(camera, near), -25);
   EXPECT_EQ(cHealthBar::DistancePriority(camera, far), -32768) << "never wraps past the tooltip's 2000";
+}
+
+TEST_F(GroupShortcutsGame, ANameBarSaysWhoHoldsATownCovertlyAndWhatEssenceAStoneHolds) {
+  const auto building = [](int x, int y) {
+    return cMapSystem::GetInstance()->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y))->m_building;
+  };
+  cBuildingInstance* village = building(86, 24);
+  cBuildingInstance* camp = building(72, 38);
+  cBuildingInstance* stone = building(40, 110);
+  ASSERT_TRUE(village && camp && stone);
+  ASSERT_EQ(stone->m_kind, BK_DEMONSTONE);
+  // The bar as a marker makes it, read and taken off the HUD again.
+  struct Read {
+    std::string name, second;
+    int16_t height;
+  };
+  const auto read = [](cMapObjectActiveInstance* object) {
+    auto* bar = new cNameBar(object);
+    const auto text = [bar](int16_t index) -> std::string {
+      if (index < 0) return "";
+      const char* t = static_cast<cFloatingText*>(bar->m_children[index])->m_text.GetText();
+      return t ? t : "";
+    };
+    const Read seen{text(bar->m_nameText), text(bar->m_secondText), bar->m_height};
+    bar->OnClose();
+    return seen;
+  };
+  const std::string neutralName = read(village).name;
+  ASSERT_FALSE(neutralName.empty());
+  EXPECT_EQ(neutralName.find("(covert)"), std::string::npos);
+  // Side 1 of Twin Fords is the demons': a village of theirs is held covertly, a camp never.
+  village->ChangeSide(1, village->m_side, 0);
+  camp->ChangeSide(1, camp->m_side, 0);
+  EXPECT_EQ(read(village).name, neutralName + " (covert)");
+  EXPECT_EQ(read(camp).name.find("(covert)"), std::string::npos);
+
+  KindCast<cDemonStoneInstance>(stone)->m_charge = 37;
+  const Read stoneBar = read(stone);
+  EXPECT_EQ(stoneBar.second, "Essence: 37");
+  EXPECT_EQ(stoneBar.height, 49);
+  // A translation whose placeholder does not fit the number shows as written.
+  cTextLibrary::GetInstance()->SetText("[ESSENCE_PT]", "Essence %s");
+  EXPECT_EQ(read(stone).second, "Essence %s");
+
+  // A boss each side brings down alone shows the local side's share of its life.
+  cArmyInstance* boss = armies[0];
+  boss->m_stats.m_class = 6;
+  boss->m_stats.m_life = boss->m_stats.m_maxLife[2];
+  for (float& life : boss->m_stats.m_sideLife) life = boss->m_stats.m_maxLife[2];
+  boss->m_stats.m_sideLife[0] = boss->m_stats.m_maxLife[2] / 4;
+  input->LookAtExact(boss->m_position);
+  Select({boss});
+  ASSERT_TRUE(game.RunFrames(2));
+  cHealthBar* bar = cHealthBar::Find(boss->m_id);
+  ASSERT_NE(bar, nullptr);
+  const cFloatingImage& fill =
+      static_cast<cFloatingGraphic*>(bar->cFloatingPanel::m_children[bar->m_children[cHealthBar::kHealthFill]])
+          ->m_images[0];
+  EXPECT_NEAR(fill.destWidth, bar->m_width / 4, 1) << "a quarter of its life for side 0, all of it for the rest";
 }
 
 }  // namespace
