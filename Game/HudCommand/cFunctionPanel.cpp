@@ -9,6 +9,7 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cPopupHelp.h"
+#include "Game/InGame/DiplomacyMessages.h"
 #include "Game/HudCommand/CommandActions.h"
 #include "Game/HudCommand/cCommandPanel.h"
 #include "Game/HudCommand/cProductionSubPanel.h"
@@ -328,5 +329,7 @@ void cFunctionPanel::OnSearchAnswer(bool yes) {
   cSearchAgentsMessage message;
   message.side = command::LocalSide();
   message.site = building->m_id;
-  Announce(361, message);
+  // Every machine charges the searcher and starts the cooldown; a game without a session has
+  // no sender to vouch for the side, so the search is carried out here at once.
+  if (!SendToAll(361, message, true)) SearchAgents(message.side, message.site);
 }
