@@ -13,6 +13,7 @@
 #include "Game/HudCommand/CommandActions.h"
 #include "Game/HudCommand/cCommandPanel.h"
 #include "Game/HudCommand/cProductionSubPanel.h"
+#include "Game/HudCommand/cSelectionsPanel.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Multiplayer/SendToAll.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -271,9 +272,12 @@ void cFunctionPanel::OnMemberClick(int16_t member, int32_t pressed, int32_t) {
   cFunctionPanel* panel = s_panel;
   if (!panel || member < 0 || member >= panel->m_memberCount) return;
   if (pressed) command::PlayClick();
+  const bool wasChosen = panel->GetMember(panel->m_selected) != nullptr;
   panel->m_restoreSelection = member + 1;
   panel->SetSelected(member);
   cCommandPanel::RequestRefresh(true);
+  // The garrison's help line stands only while no mode is chosen.
+  if (!wasChosen) cSelectionsPanel::RequestRebuild();
 }
 
 void cFunctionPanel::OnMemberHover(int16_t member, int32_t entered) {
