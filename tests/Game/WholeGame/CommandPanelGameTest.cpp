@@ -32,6 +32,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Settings/cGameSettings.h"
@@ -541,6 +542,27 @@ TEST_F(CommandPanelGame, TheUpgradeChoiceAndTheTooltips) {
   EXPECT_TRUE(lower->m_visible);
   EXPECT_STREQ(lower->m_text.GetText(), library->GetText("[DIRECTED_SPELL_TARGET_BUILDING_HELP]"));
   input->m_mode = INPUT_NORMAL;
+
+  // A demon side with blood enough but no room for the souls: the missing resource has no name.
+  cBuildingInstance* lair = nullptr;
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= table->m_highestId && !lair; ++id) {
+    auto* b = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
+    if (b && b->m_alive && b->m_side == 1 && b->m_kind == BK_LAIR) lair = b;
+  }
+  ASSERT_NE(lair, nullptr) << "Twin Fords' demon side starts at a lair";
+  cUpgradeRule souls = rules[0];
+  souls.race = 1;
+  souls.cost = cResourceAmounts(0.0f, 0.0f, 0.0f, 10.0f, 100000.0f, 0.0f);
+  SetRules(dynamic_cast<cBuilding*>(lair->m_type), {souls});
+  cGameScenarioData::GetInstance()->GetGameSide(1)->m_resources.m_amount[cResourceAmounts::BLOOD] = 5000.0f;
+  cGameMode::SetLocalSide(1);
+  SelectBuilding(game, lair);
+  const command::Tooltip noRoom = command::BuildTooltip(CMD_UPGRADE, 0);
+  cGameMode::SetLocalSide(local);
+  ASSERT_EQ(noRoom.size(), 4u);
+  EXPECT_EQ(noRoom[3].tag, "[INS_RESOURCE]");
+  EXPECT_EQ(noRoom[3].text, "Not enough ");
 }
 
 // The requests leave as the host expects them, field by field in little-endian order.
