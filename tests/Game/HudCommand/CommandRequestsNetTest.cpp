@@ -3,7 +3,6 @@
 // the building down and tells the client.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "Game/HudCommand/CommandMessages.h"
@@ -26,14 +25,12 @@ protected:
     LoadDemo();
     ASSERT_NO_FATAL_FAILURE(CreateSides(8));
   }
+  // The test's machines are gone by now, their last polls delivered.
   void TearDown() override {
-    client_.reset();
-    host_.reset();
     cGameMode::SetRole(cGameMode::ROLE_SINGLE);
     cGameMode::SetSessionRunning(false);
     ObjectsFixture::TearDown();
   }
-  std::unique_ptr<NetMachine> host_, client_;
 };
 
 // Both machines share one world: the host reads the request before the building is gone.
@@ -42,13 +39,10 @@ TEST_F(CommandRequestsNetTest, AClientsDestroyRequestReachesTheHostWhichPullsThe
   cBuildingInstance* city = Table()->CreateCity(kCity, 1, 1);
   ASSERT_NE(city, nullptr);
   city->m_gridPos = GridPos(20, 20);
-  host_ = std::make_unique<NetMachine>();
-  client_ = std::make_unique<NetMachine>();
-  ASSERT_NO_FATAL_FAILURE(HostAndJoin(*host_, "Hal", *client_, "Cy"));
+  NetMachine h, c;
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
   PlayNetworkGame();
   cGameMode::SetSessionRunning(true);
-  NetMachine& h = *host_;
-  NetMachine& c = *client_;
   // The client plays the city's side: the host takes a request for the sender's own buildings.
   cGameScenarioData::GetInstance()->GetGameSide(1)->m_playerId = static_cast<int32_t>(c.Id());
   const auto await = [&](NetMachine& m, int count) {
