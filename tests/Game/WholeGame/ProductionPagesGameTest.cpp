@@ -92,6 +92,13 @@ bool ShowsPiece(const cFloatingImageList& list, int16_t x, int16_t y) {
   return false;
 }
 
+// Whether one of the pictures in a state list is that cell of a portrait sheet.
+bool ShowsPortrait(const cFloatingImageList& list, int16_t texture, int16_t x, int16_t y) {
+  for (int i = 0; i < list.size(); ++i)
+    if (list[i].texture == texture && list[i].sourceX == x && list[i].sourceY == y) return true;
+  return false;
+}
+
 // Whether the list shows one of the missing-resource icons (the skin's row at y 869).
 bool ShowsLack(const cFloatingImageList& list) {
   for (int i = 0; i < list.size(); ++i)
@@ -162,11 +169,7 @@ TEST_F(ProductionPagesGame, AnArmyClickedOnItsPageIsQueuedMadeAndPaidFor) {
   ASSERT_NE(type, nullptr);
   // The button shows the army's portrait from the demo's sheet.
   ASSERT_GE(type->m_portrait, 0) << "the portrait sheet loads";
-  bool portrait = false;
-  for (const cFloatingImage& image : Page()->Button(0)->m_images)
-    portrait = portrait || (image.texture == type->m_portrait && image.sourceX == type->m_portraitX &&
-                            image.sourceY == type->m_portraitY);
-  EXPECT_TRUE(portrait);
+  EXPECT_TRUE(ShowsPortrait(Page()->Button(0)->m_images, type->m_portrait, type->m_portraitX, type->m_portraitY));
   const int16_t time = type->m_stats.m_time;
   type->m_stats.m_time = 1;
   const cResourceAmounts cost = option->cost;
@@ -518,6 +521,8 @@ TEST_F(ProductionPagesGame, ButtonStatesTellWhatIsMissingOrDone) {
   ASSERT_NE(Page(), nullptr);
   ASSERT_EQ(Page()->m_page, 2);
   EXPECT_EQ(Page()->Button(0)->m_enabled, 1);
+  ASSERT_GE(tech->m_portrait, 0) << "the tech's portrait sheet loads";
+  EXPECT_TRUE(ShowsPortrait(Page()->Button(0)->m_images, tech->m_portrait, tech->m_portraitX, tech->m_portraitY));
   ASSERT_TRUE(town->m_production.AddItem(town->m_productionOptions[race][2][0]));
   Refresh();
   EXPECT_EQ(Page()->Button(0)->m_enabled, 0);
