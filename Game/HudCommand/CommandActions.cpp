@@ -16,6 +16,7 @@
 #include "Game/HudCommand/CommandMessages.h"
 #include "Game/HudCommand/CommandTooltips.h"
 #include "Game/HudCommand/cCommandPanel.h"
+#include "Game/InGame/cDemonStoneMenu.h"
 #include "Game/InGame/cDiplomacyMenu.h"
 #include "Game/InGame/cPromoteBoxMenu.h"
 #include "Game/Input/cGameInputHandler.h"
@@ -108,8 +109,10 @@ void ToggleScreen(cDiplomacyMenu* screen) {
   screen->Open(-1, -1);
 }
 
-// Not built yet: the demonstone screen; nothing opens.
-void OpenDemonstoneScreen() {}
+// An open screen is closed and opened again, so a second press shows the stones' state anew.
+void OpenDemonstoneScreen() {
+  if (cDemonStoneMenu* screen = cDemonStoneMenu::GetInstance()) screen->OpenCentred();
+}
 
 }  // namespace
 

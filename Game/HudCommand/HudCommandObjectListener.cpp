@@ -15,6 +15,7 @@ public:
     cSelectionsPanel::RequestRebuild();
     cCommandPanel::RequestRefresh(true);
   }
+  void SelectedDamaged() override { cSelectionsPanel::RequestBars(); }
   void UnitAbilitiesChanged() override { cSelectionsPanel::RefreshUnitButtons(); }
   // Only the local side orders production; any side's building can be dealt with.
   void BuildingSelected(cBuildingInstance* building, bool own) override {

@@ -9,6 +9,7 @@
 #include "Game/GameData/cVillage.h"
 #include "Game/Hud/cFloatingText.h"
 #include "Game/HudCommand/CommandActions.h"
+#include "Game/HudCommand/cFunctionPanel.h"
 #include "Game/HudCommand/cSelectionsPanel.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cSelectionManager.h"
@@ -219,7 +220,10 @@ void cSelectionsPanel::BuildBuildingView() {
       }
       AddBlocks(units, n, large, 4, -1, &column, &row);
     }
-    if (count > 0 && building->m_side == local) {
+    // While a production page is open its own help line speaks for the garrison.
+    const cFunctionPanel* functions = cFunctionPanel::HasInstance() ? cFunctionPanel::GetInstance() : nullptr;
+    const bool modeChosen = functions && functions->GetMember(functions->m_selected) != nullptr;
+    if (count > 0 && building->m_side == local && !modeChosen) {
       AddText("[GARRISON_HELP]", static_cast<int16_t>(-X()), -40, 1024, 20, 10, &m_garrisonHelpIndex);
       if (cFloatingObject* line = Child(m_garrisonHelpIndex)) line->m_mouseEnabled = 0;
     }

@@ -9,9 +9,11 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cPopupHelp.h"
+#include "Game/InGame/DiplomacyMessages.h"
 #include "Game/HudCommand/CommandActions.h"
 #include "Game/HudCommand/cCommandPanel.h"
 #include "Game/HudCommand/cProductionSubPanel.h"
+#include "Game/HudCommand/cSelectionsPanel.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Multiplayer/SendToAll.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -270,9 +272,12 @@ void cFunctionPanel::OnMemberClick(int16_t member, int32_t pressed, int32_t) {
   cFunctionPanel* panel = s_panel;
   if (!panel || member < 0 || member >= panel->m_memberCount) return;
   if (pressed) command::PlayClick();
+  const bool wasChosen = panel->GetMember(panel->m_selected) != nullptr;
   panel->m_restoreSelection = member + 1;
   panel->SetSelected(member);
   cCommandPanel::RequestRefresh(true);
+  // The garrison's help line stands only while no mode is chosen.
+  if (!wasChosen) cSelectionsPanel::RequestRebuild();
 }
 
 void cFunctionPanel::OnMemberHover(int16_t member, int32_t entered) {
@@ -328,5 +333,7 @@ void cFunctionPanel::OnSearchAnswer(bool yes) {
   cSearchAgentsMessage message;
   message.side = command::LocalSide();
   message.site = building->m_id;
-  Announce(361, message);
+  // Every machine charges the searcher and starts the cooldown; a game without a session has
+  // no sender to vouch for the side, so the search is carried out here at once.
+  if (!SendToAll(361, message, true)) SearchAgents(message.side, message.site);
 }

@@ -4,11 +4,13 @@
 
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Hud/cFloatingManager.h"
+#include "Game/Hud/cInfoPanel.h"
 #include "Game/Hud/cPopupHelp.h"
 #include "Game/HudCommand/CommandActions.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scripting/ScriptCall.h"
 
@@ -139,7 +141,19 @@ void cSelectionsPanel::Update(uint32_t now) {
       RefreshButtons();
     }
   }
+  FollowInfoPanel();
   if (m_shown) HideWhenNothingSelected();
+}
+
+void cSelectionsPanel::FollowInfoPanel() {
+  const int32_t shown = cInfoPanel::ShownObject();
+  if (m_childCount == 0) {
+    const cBuildingInstance* building = command::LiveBuilding(shown);
+    if (building && building->m_kind == BK_DEMONSTONE) AddDemonStoneHelp();
+  } else if (m_childCount == 1 && m_helpTextIndex == 0 && shown == -1) {
+    // Only the help stands, so the rebuild leaves an empty panel and is not repeated.
+    Rebuild();
+  }
 }
 
 void cSelectionsPanel::HideWhenNothingSelected() {

@@ -166,5 +166,8 @@ private:
                  int16_t* blockColumn, int16_t* blockRow);
   void AddText(const char* tag, int16_t x, int16_t y, int16_t width, int16_t height, int16_t font, int16_t* index);
   void AddDemonStoneHelp();
+  // An empty panel explains the demon stone the info panel shows (hovered, say); once the info
+  // panel shows nothing, a panel holding only that help is built again.
+  void FollowInfoPanel();
   void HideWhenNothingSelected();
 };

@@ -850,7 +850,13 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
     s.m_life = 0.0f;
     Die(attacker);
   }
-  if (m_activeKind == KIND_ARMY && m_selected && cGameMode::Get().IsRunningGame()) cObjectListeners::SelectionChanged();
+  if (m_selected && cGameMode::Get().IsRunningGame()) {
+    // A hit that kills changes the selection; one that does not, only the bars.
+    if (m_alive)
+      cObjectListeners::SelectedDamaged();
+    else if (m_activeKind == KIND_ARMY)
+      cObjectListeners::SelectionChanged();
+  }
 }
 
 void cMapObjectActiveInstance::Die(cMapObjectActiveInstance*) {

@@ -20,6 +20,10 @@ void cObjectListeners::BuildingDestroyed(const cBuildingInstance& building) {
   Each([&](cObjectListener& listener) { listener.BuildingDestroyed(building); });
 }
 
+void cObjectListeners::SelectedDamaged() {
+  Each([&](cObjectListener& listener) { listener.SelectedDamaged(); });
+}
+
 void cObjectListeners::DamageShown(cMapObjectActiveInstance* object, int16_t amount) {
   Each([&](cObjectListener& listener) { listener.DamageShown(object, amount); });
 }

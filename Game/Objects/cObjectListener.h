@@ -27,6 +27,8 @@ public:
   virtual void CityShown(cMapObjectActiveInstance* /*building*/) {}
   // A building that is destroyed on death came down.
   virtual void BuildingDestroyed(const cBuildingInstance& /*building*/) {}
+  // A selected object that lives on lost life: its bars, not the whole selection, are shown anew.
+  virtual void SelectedDamaged() {}
   // An object took damage it shows as a number.
   virtual void DamageShown(cMapObjectActiveInstance* /*object*/, int16_t /*amount*/) {}
   // A notice for the local player, tied to a map cell or not (null).
@@ -45,6 +47,7 @@ public:
   static void BuildingSelected(cBuildingInstance* building, bool own);
   static void CityShown(cMapObjectActiveInstance* building);
   static void BuildingDestroyed(const cBuildingInstance& building);
+  static void SelectedDamaged();
   static void DamageShown(cMapObjectActiveInstance* object, int16_t amount);
   static void NoticePosted(const char* text, const GridPos* cell);
   static void ObjectLeftMap(cMapObjectInstance* object);

@@ -762,6 +762,53 @@ Picture DemonstoneIcons() {
   return k.Take("VQR Demonstones.tga");
 }
 
+// The portraits of the game data's armies and techs: 64 x 64 cells, eight to a row, every cell
+// drawn so that any cell a type names shows a picture. An army is a figure on a framed ground,
+// mortal sides' in cool colours, demon sides' in warm ones with horns; a tech a tool on
+// parchment. The grey sheet is the mortal one without colour.
+Picture Portraits(const char* file, int kind) {
+  enum { kMortal = 0, kDemon = 1, kGreyMortal = 2, kTech = 3 };
+  Canvas k(512, 512, [](int, int) { return kClear; });
+  for (int cell = 0; cell < 64; ++cell) {
+    const int x = (cell % 8) * 64, y = (cell / 8) * 64;
+    const uint8_t a = static_cast<uint8_t>(40 + (cell * 37) % 160), b = static_cast<uint8_t>(60 + (cell * 53) % 140);
+    if (kind == kTech) {
+      k.Fill(x, y, 64, 64, Rgba{210, 190, 140, 255});
+      k.Edge(x, y, 64, 64, kInk);
+      k.Line(x + 14, y + 50, x + 44, y + 20, 5, Rgba{110, 70, 30, 255});
+      k.Disc(x + 34, y + 8, 22, 0, Rgba{a, b, 90, 255});
+      k.Ring(x + 4, y + 4, 56, 0, 2, Scaled(kGold, 80 + cell % 4 * 10));
+      continue;
+    }
+    const Rgba ground = kind == kDemon ? Rgba{b, 30, a, 255} : Rgba{30, a, b, 255};
+    const Rgba body = kind == kDemon
+                          ? Rgba{170, static_cast<uint8_t>(a / 2), 40, 255}
+                          : Rgba{static_cast<uint8_t>(a / 2 + 60), 90, static_cast<uint8_t>(b / 2 + 80), 255};
+    const Rgba skin = kind == kDemon ? Rgba{200, 90, 70, 255} : Rgba{230, 190, 150, 255};
+    k.Fill(x, y, 64, 64, ground);
+    k.Fill(x + 16, y + 30, 32, 34 - cell % 3 * 2, body);
+    k.Disc(x + 20, y + 8, 24, 0, skin);
+    k.Disc(x + 26, y + 17, 4, 0, kInk);
+    k.Disc(x + 34, y + 17, 4, 0, kInk);
+    // A weapon or staff, its slope told by the cell, so neighbouring cells differ at a glance.
+    k.Line(x + 50, y + 58, x + 46 + cell % 5 * 3, y + 12 + cell % 4 * 4, 3, Scaled(kGold, 70 + cell % 3 * 15));
+    if (kind == kDemon) {
+      k.Line(x + 22, y + 12, x + 16, y + 2, 3, kInk);
+      k.Line(x + 42, y + 12, x + 48, y + 2, 3, kInk);
+    }
+    k.Edge(x, y, 64, 64, kGold);
+  }
+  Picture p = k.Take(file);
+  if (kind == kGreyMortal)
+    for (size_t at = 0; at + 3 < p.rgba.size(); at += 4) {
+      const Rgba g = Grey(Rgba{p.rgba[at], p.rgba[at + 1], p.rgba[at + 2], p.rgba[at + 3]});
+      p.rgba[at] = g.r;
+      p.rgba[at + 1] = g.g;
+      p.rgba[at + 2] = g.b;
+    }
+  return p;
+}
+
 std::vector<Picture> hudPictures() {
   std::vector<Picture> out;
   out.push_back(Skin1());
@@ -790,6 +837,10 @@ std::vector<Picture> hudPictures() {
   for (const auto& page : book) out.push_back(RaceBookPicture(page.file, page.colour));
   out.push_back(DemonstoneIcons());
   out.push_back(OnePixel());
+  out.push_back(Portraits("Portrait_MortalArmies.png", 0));
+  out.push_back(Portraits("Portrait_DemonArmies.png", 1));
+  out.push_back(Portraits("Portrait_MortalArmiesGrey.png", 2));
+  out.push_back(Portraits("Portrait_Techs.png", 3));
   return out;
 }
 
@@ -802,7 +853,10 @@ bool generateHud(const std::string& folder, std::string* error) {
   }
   for (const Picture& p : hudPictures()) {
     const std::string name = (std::filesystem::path(folder) / p.file).string();
-    if (!stbi_write_tga(name.c_str(), p.width, p.height, 4, p.rgba.data())) {
+    // The loader tells the formats apart by their contents; a name ending in ".png" is a PNG.
+    const bool png = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+    if (png ? !stbi_write_png(name.c_str(), p.width, p.height, 4, p.rgba.data(), p.width * 4)
+            : !stbi_write_tga(name.c_str(), p.width, p.height, 4, p.rgba.data())) {
       *error = "cannot write " + name;
       return false;
     }

@@ -1335,6 +1335,9 @@ TEST_F(QuelmarchXvfbMenu, TheCommandPanelShowsTheArmysThenTheCitysCommands) {
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
   ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kCityX, kCityY), world, &home));
   const auto slot = [](int s) { return Box{816 + 33 + 54 * (s / 3), 547 + 46 + 54 * (s % 3), 42, 42}; };
+  // The selections panel at (516, 585): its grid's first unit, and the garrison label of a
+  // building's view.
+  const Box firstUnit = {516 + 10, 585 + 32, 32, 32}, garrisonLabel = {516 + 80, 585 + 6, 160, 20};
   // The city's towers reach past its box: the figure is sought well away from them.
   const Box aroundTowers = {kStartCity.x - 40, kStartCity.y - 40, kStartCity.width + 80, kStartCity.height + 80};
   const Box figure = DensestBlockOfHue(home, at_, playerColour_, aroundTowers);
@@ -1345,10 +1348,11 @@ TEST_F(QuelmarchXvfbMenu, TheCommandPanelShowsTheArmysThenTheCitysCommands) {
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) {
         return ChangedIn(home, s, at_, slot(1)) > AreaOf(at_, slot(1)) / 2 &&
-               ChangedIn(home, s, at_, slot(6)) > AreaOf(at_, slot(6)) / 2;
+               ChangedIn(home, s, at_, slot(6)) > AreaOf(at_, slot(6)) / 2 &&
+               ChangedIn(home, s, at_, firstUnit) > AreaOf(at_, firstUnit) / 2;
       },
       &army))
-      << "the army's buttons did not appear on the panel";
+      << "the army's buttons or its unit in the selections panel did not appear";
   SaveScreen(army, "quelmarch-command-army.ppm");
   ClickIn(at_, {kStartCity.x + 90, kStartCity.y + 90, 20, 20});
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
@@ -1356,10 +1360,11 @@ TEST_F(QuelmarchXvfbMenu, TheCommandPanelShowsTheArmysThenTheCitysCommands) {
   EXPECT_TRUE(WaitForScreen(
       [&](const Shot& s) {
         return ChangedIn(army, s, at_, slot(7)) > AreaOf(at_, slot(7)) / 2 &&
-               ChangedIn(home, s, at_, slot(7)) < AreaOf(at_, slot(7)) / 10;
+               ChangedIn(home, s, at_, slot(7)) < AreaOf(at_, slot(7)) / 10 &&
+               ChangedIn(army, s, at_, garrisonLabel) > AreaOf(at_, garrisonLabel) / 10;
       },
       &city))
-      << "the city's layout did not replace the army's";
+      << "the city's layout or its garrison view did not replace the army's";
   SaveScreen(city, "quelmarch-command-city.ppm");
   // The armies member opens the production page above the panel; hovering its first button
   // shows the info box to its left, and a click queues the army.

@@ -3,7 +3,9 @@
 // armies, halt them, ask the upgrade and destroy questions and carry out the answers.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "Game/Rules/SpellManager.h"
 #include "Game/HudCommand/CommandTooltips.h"
 #include "Game/HudCommand/cCommandPanel.h"
+#include "Game/InGame/cDemonStoneMenu.h"
 #include "Game/InGame/cPromoteBoxMenu.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cSelectionManager.h"
@@ -29,6 +32,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Settings/cGameSettings.h"
@@ -120,6 +124,7 @@ protected:
     for (const cUpgradeRule& rule : rules) type->m_upgradeRules.push_back(rule);
   }
   static constexpr int32_t kTownId = 2020, kFortId = 2021;
+  static constexpr int16_t kRiftId = 2140;
   std::vector<std::pair<cBuilding*, std::vector<cUpgradeRule>>> saved;
   GameDriver game;
   int16_t local = -1;
@@ -155,6 +160,10 @@ TEST_F(CommandPanelGame, TheGridFollowsTheSelection) {
   ASSERT_FALSE(enemies.empty());
   SelectOnly(game, {enemies[0]});
   EXPECT_EQ(VisibleSlots(), 1 << 7);
+  ClickSlot(game, 7);
+  ASSERT_TRUE(cDemonStoneMenu::HasInstance());
+  EXPECT_TRUE(cDemonStoneMenu::GetInstance()->m_Open) << "the button opens the demonstone screen";
+  cDemonStoneMenu::GetInstance()->Close();
 
   // The own town: repair in 1, its one upgrade rule in 2, the rally point in 4.
   cBuildingInstance* town = game.StartBuilding();
@@ -198,6 +207,15 @@ TEST_F(CommandPanelGame, TheGridFollowsTheSelection) {
   ASSERT_TRUE(game.RunFrames(2));
   villageType->m_own.isCamp = 0;
   EXPECT_EQ(VisibleSlots(), 1 << 1);
+
+  // An own portal with an upgrade rule: the upgrade in 2, the portal's own destroy in 8.
+  cBuildingInstance* portal = table->CreatePortal(kRiftId, local, 1);
+  ASSERT_NE(portal, nullptr);
+  const cUpgradeRule rule = dynamic_cast<cBuilding*>(town->m_type)->m_upgradeRules[0];
+  SetRules(dynamic_cast<cBuilding*>(portal->m_type), {rule});
+  SelectBuilding(game, portal);
+  EXPECT_EQ(Panel()->m_slotCommand[2], CMD_UPGRADE);
+  EXPECT_EQ(Panel()->m_slotCommand[8], CMD_DESTROY_PORTAL);
 
   // The script host finds the panel and its buttons by command type.
   lua_State* L = ScriptingEngine::GetInstance()->GetState();
@@ -342,6 +360,84 @@ TEST_F(CommandPanelGame, UpgradeAndDestroyAskFirst) {
   EXPECT_TRUE(!after || !after->m_alive);
 }
 
+// "Conceal" takes the combat mode's slot while every selected army may cast it now or once power
+// or a cooldown allows; an army the spell is not offered to keeps the combat mode. A press casts
+// once for each army that may cast now.
+TEST_F(CommandPanelGame, ConcealStandsInForTheCombatModeAndCastsOncePerAbleArmy) {
+  lua_State* L = ScriptingEngine::GetInstance()->GetState();
+  const std::string effect =
+      "conceal_casts = {} function TestConceal(caster) conceal_casts[caster] = (conceal_casts[caster] or 0) + 1 end";
+  ASSERT_EQ(lua_dobuffer(L, effect.data(), effect.size(), "test"), 0);
+  cSpellDefinition spell;
+  spell.SetName("Conceal");
+  spell.PowerCost = 5;
+  spell.CoolDown = 60000;
+  spell.OnActivateFunc.SetFunction("TestConceal");
+  SpellManager* spells = SpellManager::GetInstance();
+  const int32_t id = spells->AddSpell(spell);
+  ASSERT_GE(id, 0);
+  const std::vector<cArmyInstance*> three(own.begin(), own.begin() + 3);
+  std::vector<std::pair<cMapObject*, VectorDynArray<cTypeSpell>>> kept;
+  for (cArmyInstance* army : three) {
+    for (auto& most : army->m_stats.m_maxPower) most = 20;
+    army->m_stats.m_power = 20.0f;
+    bool seen = false;
+    for (const auto& k : kept) seen = seen || k.first == army->m_type;
+    if (seen) continue;
+    kept.emplace_back(army->m_type, army->m_type->m_spells);
+    army->m_type->m_spells.push_back(cTypeSpell{-1, id, 0});
+  }
+  cArmyInstance* last = three[2];
+  const auto requireLevel = [&](int level) {
+    for (auto& k : kept)
+      for (cTypeSpell& entry : k.first->m_spells)
+        if (entry.spellId == id) entry.requireLevel = static_cast<uint8_t>(level);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change, undo;
+    int32_t answer;
+    int16_t slot6;
+  };
+  const Case cases[] = {
+      {"all may cast", [] {}, [] {}, 1, CMD_SPELL},
+      {"one short of power", [&] { last->m_stats.m_power = 0.0f; }, [&] { last->m_stats.m_power = 20.0f; },
+       kCastNoPower, CMD_SPELL},
+      {"one cooling down",
+       [&] {
+         last->m_spellCooldowns.push_back({static_cast<int16_t>(id), INT32_MAX});
+       },
+       [&] { last->m_spellCooldowns.clear(); }, kCastRangeOrCoolDown, CMD_SPELL},
+      {"offered only at a higher level", [&] { requireLevel(last->m_stats.m_level + 1); }, [&] { requireLevel(0); },
+       kCastNotOffered, CMD_COMBAT_MODE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    EXPECT_EQ(spells->UnitCanCastSpell(id, last->m_id), c.answer);
+    SelectOnly(game, three);
+    cCommandPanel::RequestRefresh(false);
+    ASSERT_TRUE(game.RunFrames(2));
+    EXPECT_EQ(Panel()->m_slotCommand[6], c.slot6);
+    c.undo();
+  }
+
+  // One army out of power: the press casts for the other two, once each.
+  last->m_stats.m_power = 0.0f;
+  SelectOnly(game, three);
+  ASSERT_EQ(Panel()->m_slotCommand[6], CMD_SPELL);
+  ClickSlot(game, 6);
+  ASSERT_TRUE(game.RunFrames(3));
+  for (int i = 0; i < 3; ++i) {
+    const std::string query = "cast = conceal_casts[" + std::to_string(three[i]->m_id) + "] or 0";
+    ASSERT_EQ(lua_dobuffer(L, query.data(), query.size(), "test"), 0);
+    lua_getglobal(L, "cast");
+    EXPECT_EQ(lua_tonumber(L, -1), i < 2 ? 1 : 0) << i;
+    lua_settop(L, -2);
+  }
+  for (auto& k : kept) k.first->m_spells = k.second;
+}
+
 // The upgrade choice among three rules, and what the tooltips say about the commands.
 TEST_F(CommandPanelGame, TheUpgradeChoiceAndTheTooltips) {
   cBuildingInstance* town = game.StartBuilding();
@@ -446,6 +542,27 @@ TEST_F(CommandPanelGame, TheUpgradeChoiceAndTheTooltips) {
   EXPECT_TRUE(lower->m_visible);
   EXPECT_STREQ(lower->m_text.GetText(), library->GetText("[DIRECTED_SPELL_TARGET_BUILDING_HELP]"));
   input->m_mode = INPUT_NORMAL;
+
+  // A demon side with blood enough but no room for the souls: the missing resource has no name.
+  cBuildingInstance* lair = nullptr;
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= table->m_highestId && !lair; ++id) {
+    auto* b = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
+    if (b && b->m_alive && b->m_side == 1 && b->m_kind == BK_LAIR) lair = b;
+  }
+  ASSERT_NE(lair, nullptr) << "Twin Fords' demon side starts at a lair";
+  cUpgradeRule souls = rules[0];
+  souls.race = 1;
+  souls.cost = cResourceAmounts(0.0f, 0.0f, 0.0f, 10.0f, 100000.0f, 0.0f);
+  SetRules(dynamic_cast<cBuilding*>(lair->m_type), {souls});
+  cGameScenarioData::GetInstance()->GetGameSide(1)->m_resources.m_amount[cResourceAmounts::BLOOD] = 5000.0f;
+  cGameMode::SetLocalSide(1);
+  SelectBuilding(game, lair);
+  const command::Tooltip noRoom = command::BuildTooltip(CMD_UPGRADE, 0);
+  cGameMode::SetLocalSide(local);
+  ASSERT_EQ(noRoom.size(), 4u);
+  EXPECT_EQ(noRoom[3].tag, "[INS_RESOURCE]");
+  EXPECT_EQ(noRoom[3].text, "Not enough ");
 }
 
 // The requests leave as the host expects them, field by field in little-endian order.

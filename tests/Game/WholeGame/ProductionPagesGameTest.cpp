@@ -12,6 +12,7 @@
 #include "Platform/win32/Win32Input.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/FrontEnd/cYesNoMenu.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cBuilding.h"
@@ -23,6 +24,7 @@
 #include "Game/HudCommand/cProductionSubPanel.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cSelectionManager.h"
+#include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cCityInstance.h"
@@ -87,6 +89,13 @@ std::string Tag(const char* tag) {
 bool ShowsPiece(const cFloatingImageList& list, int16_t x, int16_t y) {
   for (int i = 0; i < list.size(); ++i)
     if (list[i].sourceX == x && list[i].sourceY == y) return true;
+  return false;
+}
+
+// Whether one of the pictures in a state list is that cell of a portrait sheet.
+bool ShowsPortrait(const cFloatingImageList& list, int16_t texture, int16_t x, int16_t y) {
+  for (int i = 0; i < list.size(); ++i)
+    if (list[i].texture == texture && list[i].sourceX == x && list[i].sourceY == y) return true;
   return false;
 }
 
@@ -158,6 +167,9 @@ TEST_F(ProductionPagesGame, AnArmyClickedOnItsPageIsQueuedMadeAndPaidFor) {
   ASSERT_NE(option, nullptr);
   auto* type = dynamic_cast<cArmy*>(cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(option->id)));
   ASSERT_NE(type, nullptr);
+  // The button shows the army's portrait from the demo's sheet.
+  ASSERT_GE(type->m_portrait, 0) << "the portrait sheet loads";
+  EXPECT_TRUE(ShowsPortrait(Page()->Button(0)->m_images, type->m_portrait, type->m_portraitX, type->m_portraitY));
   const int16_t time = type->m_stats.m_time;
   type->m_stats.m_time = 1;
   const cResourceAmounts cost = option->cost;
@@ -309,6 +321,57 @@ TEST_F(ProductionPagesGame, MembersFollowTheBuildingsOptionsAndRules) {
   EXPECT_EQ(Functions()->GetMember(3)->m_disabledOverlayImages.size(), 0);
 }
 
+// An ambassador in the town lets it search: "Y" asks, no leaves all as it was, a yes after the
+// cooldown started meanwhile does nothing, and a yes in time pays and starts the cooldown.
+TEST_F(ProductionPagesGame, AnAgentInsideLetsTheTownSearchAfterAQuestion) {
+  const int16_t ambassador = cActiveObjectManager::GetInstance()->GetTypeId("ambassador");
+  ASSERT_GE(ambassador, 0);
+  GridPos cell;
+  cMapSystem::GetInstance()->FindFreeGrid(
+      &cell, GridPos(town->m_gridPos.x, static_cast<int16_t>(town->m_gridPos.y + 5)), 0, 20, nullptr, GridPos());
+  cArmyInstance* agent = cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(ambassador, local, cell, 0);
+  ASSERT_NE(agent, nullptr);
+  game.HoldAllArmies();
+  town->GarrisonUnit(agent->m_id);
+  ASSERT_EQ(town->CountGarrisonedOfType(ambassador), 1);
+  town->m_actionCooldown = 0;
+  Refresh();
+  ASSERT_EQ(Functions()->GetMember(3)->m_enabled, 1) << "an agent inside enables the search";
+
+  const int resource = game.LocalSide()->m_race == cSide::kDemon ? cResourceAmounts::BLOOD : cResourceAmounts::GOLD;
+  const float& stock = game.LocalSide()->m_resources.m_amount[resource];
+  const float before = stock;
+  cYesNoMenu* box = cYesNoMenu::GetInstance();
+  auto ask = [&] {
+    game.Type("y");
+    ASSERT_TRUE(game.RunFrames(2)) << game.Error();
+    ASSERT_TRUE(box->m_Open) << "the search asks first";
+  };
+  auto answer = [&](int source) {
+    box->OnClick(source, 0, 0);
+    ASSERT_TRUE(game.RunFrames(2)) << game.Error();
+  };
+  ask();
+  answer(0);
+  EXPECT_EQ(stock, before);
+  EXPECT_EQ(town->m_actionCooldown, 0);
+
+  ask();
+  town->m_actionCooldown = 100000;
+  answer(1);
+  EXPECT_EQ(stock, before) << "the answer checks the cooldown again";
+  town->m_actionCooldown = 0;
+  Refresh();
+
+  ask();
+  answer(1);
+  EXPECT_FLOAT_EQ(stock, before - cActiveObjectManager::GetInstance()->m_searchSpiesCost);
+  EXPECT_GT(town->m_actionCooldown, 0);
+  Refresh();
+  EXPECT_EQ(Functions()->GetMember(3)->m_enabled, 0);
+  EXPECT_EQ(Functions()->GetMember(3)->m_disabledOverlayImages.size(), 1) << "the cooldown's bar";
+}
+
 TEST_F(ProductionPagesGame, ButtonsGrowLeftwardsAndShowWhatIsMissing) {
   const ProductionOption army = town->m_productionOptions[race][0].at(0);
   Options(0, 9, army);
@@ -458,6 +521,8 @@ TEST_F(ProductionPagesGame, ButtonStatesTellWhatIsMissingOrDone) {
   ASSERT_NE(Page(), nullptr);
   ASSERT_EQ(Page()->m_page, 2);
   EXPECT_EQ(Page()->Button(0)->m_enabled, 1);
+  ASSERT_GE(tech->m_portrait, 0) << "the tech's portrait sheet loads";
+  EXPECT_TRUE(ShowsPortrait(Page()->Button(0)->m_images, tech->m_portrait, tech->m_portraitX, tech->m_portraitY));
   ASSERT_TRUE(town->m_production.AddItem(town->m_productionOptions[race][2][0]));
   Refresh();
   EXPECT_EQ(Page()->Button(0)->m_enabled, 0);

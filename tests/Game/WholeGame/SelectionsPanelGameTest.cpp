@@ -17,8 +17,10 @@
 #include "Game/GameData/cBuilding.h"
 #include "Game/GameData/cVillage.h"
 #include "Game/Hud/cFloatingText.h"
+#include "Game/Hud/cInfoPanel.h"
 #include "Game/HudCommand/CommandActions.h"
 #include "Game/HudCommand/SelectionsUnits.h"
+#include "Game/HudCommand/cFunctionPanel.h"
 #include "Game/HudCommand/cSelectionsPanel.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cSelectionManager.h"
@@ -227,11 +229,11 @@ TEST_F(SelectionsPanelGame, APoweredUnitsHealthBarSitsHigherWithItsPowerBarBelow
   EXPECT_EQ(health->m_images.size(), 1) << "no fill";
   Panel()->SetHealthBar(health, 250, true);
   EXPECT_EQ(health->m_images[1].destWidth, 32);
-  armies[1]->m_stats.m_life = armies[1]->m_stats.m_maxLife[cObjectStats::FINAL] / 2.0f;
-  cSelectionsPanel::RequestBars();
+  // A hit on a selected unit refills its bar in place: the grid is not built again.
+  armies[1]->m_stats.m_life = armies[1]->m_stats.m_maxLife[cObjectStats::FINAL];
+  armies[1]->TakeDamage(-1, static_cast<int32_t>(armies[1]->m_stats.m_maxLife[cObjectStats::FINAL] / 2.0f));
   ASSERT_TRUE(game.RunFrames(1));
-  health = HealthBarOf(armies[1]);
-  ASSERT_NE(health, nullptr);
+  ASSERT_EQ(HealthBarOf(armies[1]), health) << "the same bar, refilled";
   EXPECT_EQ(health->m_images[1].destWidth, 16);
 }
 
@@ -297,6 +299,10 @@ TEST_F(SelectionsPanelGame, TheBuildingViewShowsTheGarrisonOrOnlyItsSize) {
   EXPECT_EQ(GridButtons().size(), 3u);
   ASSERT_GE(Panel()->m_garrisonHelpIndex, 0);
   EXPECT_EQ(Panel()->Child(Panel()->m_garrisonHelpIndex)->Y(), -40);
+  // With a production mode chosen the page's own help line speaks for the garrison.
+  cFunctionPanel::SelectFunction(0, false);
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_EQ(Panel()->m_garrisonHelpIndex, -1);
   EXPECT_TRUE(Panel()->Child(Panel()->m_garrisonLabelIndex)->m_visible);
   const int16_t bonus = city->m_garrisonBonus;
   city->m_garrisonBonus = static_cast<int16_t>(-(city->GetGarrisonCapacity() - bonus));
@@ -480,6 +486,38 @@ TEST_F(SelectionsPanelGame, SpellButtonsShowTheirStateAndRunTheirScriptsOnlyWhen
   EXPECT_EQ(lua_tonumber(L, -1), 2);
   lua_settop(L, -3);
   type->m_spells = kept;
+}
+
+// With nothing selected, the demon stone the info panel shows gets its help in the empty panel,
+// worded for the local side's race; once the info panel shows nothing the help goes.
+TEST_F(SelectionsPanelGame, AnEmptyPanelExplainsTheDemonStoneTheInfoPanelShows) {
+  cBuildingInstance* stone = nullptr;
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= table->m_highestId && !stone; ++id) {
+    auto* b = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
+    if (b && b->m_kind == BK_DEMONSTONE && b->m_alive) stone = b;
+  }
+  ASSERT_NE(stone, nullptr) << "Twin Fords has a demon stone";
+  cInputHandler* input = cInputHandler::GetCurrent();
+  ASSERT_NE(input, nullptr);
+  input->m_lastJump = -1;
+  cSelectionManager::ClearSelection();
+  ASSERT_TRUE(game.RunFrames(2));
+  ASSERT_EQ(Panel()->m_childCount, 0);
+
+  input->m_lastJump = stone->m_id;
+  ASSERT_TRUE(game.RunUntil([] { return cInfoPanel::ShownObject() != -1; }, 50));
+  ASSERT_EQ(cInfoPanel::ShownObject(), stone->m_id);
+  ASSERT_TRUE(game.RunFrames(1));
+  ASSERT_EQ(Panel()->m_childCount, 1);
+  const bool demon = game.LocalSide()->m_race == cSide::kDemon;
+  EXPECT_EQ(Text(Panel()->m_helpTextIndex),
+            cTextLibrary::GetInstance()->GetText(demon ? "[DS_CASTER_HELP_DEMON]" : "[DS_CASTER_HELP_HUMAN]"));
+
+  input->m_lastJump = -1;
+  ASSERT_TRUE(game.RunUntil([] { return cInfoPanel::ShownObject() == -1; }, 50));
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_EQ(Panel()->m_childCount, 0);
 }
 
 #endif

@@ -75,8 +75,8 @@ TEST(FrontEndArt, TheHudSheetsHoldTheFrameAndFlagCells) {
   std::map<std::string, frontendart::Picture> drawn;
   for (frontendart::Picture& p : frontendart::hudPictures()) drawn[p.file] = p;
   // Five sheets, the demonstone icons, the one-pixel band, the loading screen's five pictures and
-  // its bar, the race book's fourteen pages.
-  ASSERT_EQ(drawn.size(), 27u);
+  // its bar, the race book's fourteen pages, the armies' three portrait sheets and the techs' one.
+  ASSERT_EQ(drawn.size(), 31u);
   for (const auto& [name, p] : drawn) {
     EXPECT_TRUE(PowerOfTwo(p.width) && PowerOfTwo(p.height)) << name;
     EXPECT_EQ(p.rgba.size(), static_cast<size_t>(p.width) * p.height * 4) << name;
@@ -96,6 +96,11 @@ TEST(FrontEndArt, TheHudSheetsHoldTheFrameAndFlagCells) {
   const frontendart::Picture& buttons = drawn.at("FunctionButtons.tga");
   EXPECT_EQ(pixel(buttons, 45, 245)[3], 0);
   EXPECT_EQ(pixel(buttons, 11, 220)[3], 255);
+  // The grey portraits are the mortal ones without colour, cell for cell.
+  const frontendart::Picture& mortal = drawn.at("Portrait_MortalArmies.png");
+  const std::array<int, 4> grey = pixel(drawn.at("Portrait_MortalArmiesGrey.png"), 5 * 64 + 5, 5 * 64 + 5);
+  EXPECT_EQ(grey[0], grey[2]);
+  EXPECT_NE(pixel(mortal, 5 * 64 + 5, 5 * 64 + 5)[0], pixel(mortal, 5 * 64 + 5, 5 * 64 + 5)[2]);
 }
 
 namespace {
