@@ -142,6 +142,16 @@ TEST_F(InfoPanelPages, AnArmysPageFollowsItsOwnerCommanderLevelAndConditions) {
   leader->m_gridPos = home;
   commanders->m_commanders.clear();
 
+  // A blow from concealment is an ambush for a minute of game time.
+  own->m_concealed = 1;
+  foreign->TakeDamage(own->m_id, 1);
+  EXPECT_EQ(own->m_ambushStrikeLeft, cArmyInstance::kAmbushStrikeTime);
+  EXPECT_FALSE(own->m_concealed);
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_LT(own->m_ambushStrikeLeft, cArmyInstance::kAmbushStrikeTime);
+  foreign->TakeDamage(own->m_id, 1);
+  EXPECT_LT(own->m_ambushStrikeLeft, cArmyInstance::kAmbushStrikeTime) << "an open blow starts none";
+
   // Every condition at once: nine icons in their order, the tenth never used.
   cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(own->m_gridPos);
   ASSERT_NE(cell, nullptr);
@@ -276,6 +286,19 @@ TEST_F(InfoPanelPages, ABuildingsPageFollowsItsKindRaceAndOwner) {
   EXPECT_EQ(Text(panel->m_statValues[2]), "-");
   EXPECT_EQ(Text(panel->m_statValues[3]), "-");
   EXPECT_EQ(Text(panel->m_statLabels[3]), Tag("[STATRANGE]"));
+  // Its description, unless its site limit was changed from its type's.
+  cBuilding* lairType = const_cast<cBuilding*>(lair->GetBuildingType());
+  const int16_t sites = lairType->m_values.buildingsMax;
+  lairType->m_values.buildingsMax = 3;
+  lairType->m_requirements.texthelp.Assign("a lair");
+  lair->m_values.maxBuildings[0] = 3;
+  Show(lair);
+  EXPECT_EQ(Text(panel->m_description2), "a lair");
+  lair->m_values.maxBuildings[0] = 4;
+  Show(lair);
+  EXPECT_EQ(Text(panel->m_description2), "");
+  lairType->m_values.buildingsMax = sites;
+  lairType->m_requirements.texthelp.Assign("");
 
   // A demon stone's description moves up; a chest has no life bar.
   cDemonStoneInstance* stone = Objects()->CreateDemonStone(Type("stone_wrath"), 8, 1);
