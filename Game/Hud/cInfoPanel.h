@@ -10,6 +10,7 @@
 
 class cArmyInstance;
 class cBuildingInstance;
+class cObjectStats;
 class cFloatingText;
 class cMapObjectActiveInstance;
 
@@ -113,6 +114,8 @@ private:
   void SetRank(const cArmyInstance& army);
   void ShowMoraleAndRank(bool shown);
   void HidePageWidgets();
+  // Rows 2 and 3 alone: damage and armour, as armed cities, villages, sites and portals show them.
+  void SetDamageAndArmourRows(const cObjectStats& stats, int16_t shift);
   // The description widget of the building's layout, filled by the owner's race.
   cFloatingText* BuildingLayout(const cBuildingInstance& building);
   void SetBuildingDescription(cBuildingInstance& building, cFloatingText* widget);

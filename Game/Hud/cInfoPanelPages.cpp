@@ -335,6 +335,14 @@ void cInfoPanel::BuildArmyPage(const cArmyInstance& army) {
 
 // --- The building pages -----------------------------------------------------------------------
 
+void cInfoPanel::SetDamageAndArmourRows(const cObjectStats& stats, int16_t shift) {
+  SetStatLabel(2, TagText("[STATDAMAGE]"));
+  SetStatValue(2, stats.m_damage[0], stats.m_damage[2], shift, true);
+  SetStatLabel(3, TagText("[STATARMOR]"));
+  SetStatValue(3, stats.m_armor[0], stats.m_armor[2], shift, true);
+  ShowRows(kBuildingRows);
+}
+
 cFloatingText* cInfoPanel::BuildingLayout(const cBuildingInstance& building) {
   if (!building.CanAttack()) {
     m_statsFrame->m_visible = 0;
@@ -402,11 +410,7 @@ void cInfoPanel::BuildBuildingPage(cBuildingInstance& building) {
       }
       cFloatingText* widget = BuildingLayout(building);
       if (widget == m_description2) {
-        SetStatLabel(2, TagText("[STATDAMAGE]"));
-        SetStatValue(2, building.m_stats.m_damage[0], building.m_stats.m_damage[2], kBuildingShift, true);
-        SetStatLabel(3, TagText("[STATARMOR]"));
-        SetStatValue(3, building.m_stats.m_armor[0], building.m_stats.m_armor[2], kBuildingShift, true);
-        ShowRows(kBuildingRows);
+        SetDamageAndArmourRows(building.m_stats, kBuildingShift);
       }
       SetBuildingDescription(building, widget);
       ShowArrows(own && LocalSideHasTwoSettlements(LocalSide()));
@@ -433,11 +437,7 @@ void cInfoPanel::BuildBuildingPage(cBuildingInstance& building) {
     case BK_PORTAL: {
       cFloatingText* widget = BuildingLayout(building);
       if (widget == m_description2) {
-        SetStatLabel(2, TagText("[STATDAMAGE]"));
-        SetStatValue(2, building.m_stats.m_damage[0], building.m_stats.m_damage[2], kArmyShift, true);
-        SetStatLabel(3, TagText("[STATARMOR]"));
-        SetStatValue(3, building.m_stats.m_armor[0], building.m_stats.m_armor[2], kArmyShift, true);
-        ShowRows(kBuildingRows);
+        SetDamageAndArmourRows(building.m_stats, kArmyShift);
       }
       if (own) SetText(widget, Description(building.GetBuildingType()));
       ShowArrows(own);
