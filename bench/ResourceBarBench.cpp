@@ -2,7 +2,7 @@
 // side whose type offers the five quick spells (sourced, cooling down, and cast at the screen's
 // centre), both timers running, and values that change every frame. The bar's frame, with its quick-spell slots, is
 // run every frame of a game, and so is the info panel's choice among the selection's armies and
-// its upper part; in steady state neither allocates.
+// its upper part and the shown army's page; in steady state neither allocates.
 #include <benchmark/benchmark.h>
 
 #include <string>

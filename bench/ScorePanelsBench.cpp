@@ -1,11 +1,13 @@
 // The per-frame updates of the HUD's menu button, point panel (king of the hill, eight sides),
-// production strip (a city producing seven items) and agents' board (every other side's
-// ambassadors in that city): none may allocate once they stand.
+// production strip (a city producing seven items), agents' board (every other side's
+// ambassadors in that city) and the info panel's page of that selected city: none may allocate
+// once they stand.
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
 #include "ArmyTableScope.h"
 #include "Game/Hud/cFloatingManager.h"
+#include "Game/Hud/cInfoPanel.h"
 #include "Game/Hud/cMenuButton.h"
 #include "Game/Hud/cPointPanel.h"
 #include "Game/HudCommand/cDiplomacyPanel.h"
@@ -44,6 +46,9 @@ void BM_ScorePanelsAndStripsFrame(benchmark::State& state) {
   cDiplomacyPanel::ShowBuilding(city);
   cProductionPanel* strip = cProductionPanel::GetInstance();
   cDiplomacyPanel* board = cDiplomacyPanel::GetInstance();
+  city->Select();
+  cInfoPanel* info = cInfoPanel::GetInstance();
+  info->Show();
   uint32_t now = 1000;
   const auto frame = [&] {
     now += 16;
@@ -53,6 +58,7 @@ void BM_ScorePanelsAndStripsFrame(benchmark::State& state) {
     points->Update(now);
     strip->Update(now);
     board->Update(now);
+    info->Update(now);
   };
   for (int i = 0; i < 200; ++i) frame();
   const uint64_t before = bench::Allocations();

@@ -206,6 +206,7 @@ bool cArmyInstance::UpdateAlive(int32_t now) {
       EndConceal(1);
     }
   }
+  if (m_ambushStrikeLeft > 0) m_ambushStrikeLeft = std::max(0, SaturatingSub(m_ambushStrikeLeft, elapsed));
   if (st.m_hasLifeSpan) {
     st.m_lifeSpanLeft = SaturatingSub(st.m_lifeSpanLeft, elapsed);
     if (st.m_lifeSpanLeft < 0) {

@@ -398,6 +398,11 @@ public:
   static int32_t Now();
   static int32_t SaturatingSub(int32_t value, int32_t amount);
 
+  // Game ms in which the army counts as having struck from concealment (the info panel's
+  // ambush icon); its attack from hiding starts it.
+  static constexpr int32_t kAmbushStrikeTime = 60000;
+  int32_t m_ambushStrikeLeft = 0;
+
 private:
   // The steps of a living army's update; false when it died in them.
   bool UpdateAlive(int32_t now);

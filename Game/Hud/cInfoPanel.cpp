@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Framework/Text/cTextLibrary.h"
+#include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Editor/CheckedFormat.h"
 #include "Game/Hud/cFloatingManager.h"
@@ -12,6 +13,7 @@
 #include "Game/HudCommand/cCommandPanel.h"
 #include "Game/HudCommand/cSelectionsPanel.h"
 #include "Game/InGame/cStratMapMenu.h"
+#include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -33,8 +35,6 @@ constexpr int16_t kValueFont = 10, kRaisedFont = 17, kLoweredFont = 18;
 // Portrait cells are this big in their texture.
 constexpr int16_t kPortraitCell = 64;
 
-int16_t LocalSide() { return cGameMode::Get().GetLocalSide(); }
-
 // The side's record while the game's scenario stands; a panel of a game being torn down or set
 // up may ask before it does.
 const cGameSide* GameSide(int16_t side) {
@@ -45,12 +45,6 @@ cMapObjectActiveInstance* LiveObject(int32_t id) {
   if (id < 0 || id > 99999 || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
   cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
   return object && object->m_alive ? object : nullptr;
-}
-
-const char* TagText(const char* tag) {
-  cTextLibrary* library = cTextLibrary::GetInstance();
-  const char* text = library && tag ? library->GetText(tag) : nullptr;
-  return text ? text : (tag ? tag : "");
 }
 
 cFloatingText* NewText(int16_t x, int16_t y, int16_t width, int16_t height, int16_t font, int32_t flags) {
@@ -84,6 +78,14 @@ int32_t BestOfSelection() {
 }
 
 }  // namespace
+
+int16_t cInfoPanel::LocalSide() { return cGameMode::Get().GetLocalSide(); }
+
+const char* cInfoPanel::TagText(const char* tag) {
+  cTextLibrary* library = cTextLibrary::GetInstance();
+  const char* text = library && tag ? library->GetText(tag) : nullptr;
+  return text ? text : (tag ? tag : "");
+}
 
 cInfoPanel* cInfoPanel::GetInstance() {
   if (!s_Panel && cGameMode::Get().IsGame()) s_Panel = new cInfoPanel();
@@ -197,7 +199,12 @@ int32_t cInfoPanel::ChooseObject() const {
   // What lies under the mouse counts only where the mouse is on the map itself.
   if (input && !input->m_overHud && !(strat && strat->m_Open && strat->IsMouseOver()) && input->m_hoveredObject != -1)
     return input->m_hoveredObject;
-  if (input && input->m_lastJump != -1) return input->m_lastJump;
+  // The settlement the player stepped to counts while it stays selected: the cursor is never
+  // cleared, and would otherwise hold the panel on it past every later selection.
+  if (input && input->m_lastJump != -1) {
+    const cMapObjectActiveInstance* jumped = LiveObject(input->m_lastJump);
+    if (jumped && jumped->m_selected) return input->m_lastJump;
+  }
   const int32_t unit = cSelectionsPanel::GetCurrentUnit();
   if (unit != -1) return unit;
   if (cCommandPanel::HasInstance() && cCommandPanel::GetInstance()->m_currentObjectId != -1)
@@ -245,8 +252,12 @@ void cInfoPanel::SetText(cFloatingText* text, const char* value) {
 
 void cInfoPanel::BuildNameLine(const cMapObjectActiveInstance& object) {
   m_namedObject = object.m_id;
-  const cString tag = object.GetName();
-  const char* name = TagText(tag.GetText());
+  // An object's own name stands as given (or as its tag's text); a type's identifier is no
+  // name for a player, its text tag is.
+  const char* own = object.m_name.GetText();
+  const char* name = own && own[0]   ? TagText(own)
+                     : object.m_type ? TagText(object.m_type->m_text.GetText())
+                                     : TagText(nullptr);
   const cGameSide* side = GameSide(LocalSide());
   const bool home = object.m_activeKind == KIND_BUILDING && side && side->m_startCity == object.m_id;
   char line[kLineSize];
@@ -277,7 +288,7 @@ void cInfoPanel::SetBar(cFloatingGraphic* bar, cFloatingText* text, int32_t valu
 }
 
 void cInfoPanel::BuildContents() {
-  const cMapObjectActiveInstance* object = LiveObject(m_shownObject);
+  cMapObjectActiveInstance* object = LiveObject(m_shownObject);
   if (!object) return;
   if (m_namedObject != object->m_id) {
     BuildNameLine(*object);
@@ -305,7 +316,12 @@ void cInfoPanel::BuildContents() {
     m_badge->SetImage(m_skin2, static_cast<int16_t>(221 + 20 * cell), 452, 18, 19, kImageBase, 255, 0, 0, 14, 15);
   }
   m_badge->m_visible = 1;
-  m_statsFrame->m_visible = 1;
+  if (object->m_activeKind == KIND_ARMY)
+    BuildArmyPage(static_cast<const cArmyInstance&>(*object));
+  else if (object->m_activeKind == KIND_CHEST)
+    BuildDescriptionPage(*object);
+  else if (object->m_activeKind == KIND_BUILDING)
+    BuildBuildingPage(static_cast<cBuildingInstance&>(*object));
 }
 
 void cInfoPanel::SetStatLabel(int row, const char* text) {
@@ -336,10 +352,25 @@ void cInfoPanel::SetStatValueReal(int row, float value) {
   SetText(m_statValues[row], text);
 }
 
-// Not built yet: the input handler's selection of the previous object of the same kind.
-void cInfoPanel::OnPreviousClick(int16_t, int32_t, int32_t) {}
-// Not built yet: the input handler's selection of the next object of the same kind.
-void cInfoPanel::OnNextClick(int16_t, int32_t, int32_t) {}
+void cInfoPanel::OnPreviousClick(int16_t, int32_t pressed, int32_t button) { StepToNeighbour(pressed, button, -1); }
+
+void cInfoPanel::OnNextClick(int16_t, int32_t pressed, int32_t button) { StepToNeighbour(pressed, button, +1); }
+
+void cInfoPanel::StepToNeighbour(int32_t pressed, int32_t button, int step) {
+  if (!pressed || button != 1 || !s_Panel) return;
+  const cMapObjectActiveInstance* object = LiveObject(s_Panel->m_shownObject);
+  cGameInputHandler* input = cGameInputHandler::GetInstance();
+  if (!object || !input || object->m_side != LocalSide()) return;
+  if (object->m_activeKind == KIND_ARMY) {
+    step < 0 ? input->SelectPreviousOfType() : input->SelectNextOfType();
+  } else if (object->m_activeKind == KIND_BUILDING) {
+    const int32_t kind = static_cast<const cBuildingInstance*>(object)->m_kind;
+    if (kind == BK_CITY || kind == BK_VILLAGE || kind == BK_LAIR)
+      step < 0 ? input->JumpToPrevious() : input->JumpToNext();
+    else
+      step < 0 ? input->SelectPreviousBuildingOfKind() : input->SelectNextBuildingOfKind();
+  }
+}
 
 void cInfoPanel::OnPortraitClick(int16_t, int32_t pressed, int32_t) {
   if (!pressed || !s_Panel) return;

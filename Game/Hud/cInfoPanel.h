@@ -8,6 +8,9 @@
 
 #include "Game/Hud/cFloatingPanel.h"
 
+class cArmyInstance;
+class cBuildingInstance;
+class cObjectStats;
 class cFloatingText;
 class cMapObjectActiveInstance;
 
@@ -47,6 +50,23 @@ public:
   static void OnPreviousClick(int16_t id, int32_t pressed, int32_t button);
   static void OnNextClick(int16_t id, int32_t pressed, int32_t button);
   static void OnPortraitClick(int16_t id, int32_t pressed, int32_t button);
+  // A press of the first button steps to the local side's previous (-1) or next (+1) object of
+  // the shown one's kind: an army's type, any settlement, another building's kind.
+  static void StepToNeighbour(int32_t pressed, int32_t button, int step);
+  // The tag's text, the tag itself when the library lacks it.
+  static const char* TagText(const char* tag);
+  static int16_t LocalSide();
+  // The condition icons' tooltips (cInfoPanelPages.cpp).
+  static void OnHighGroundHover(int16_t id, int32_t entered);
+  static void OnCoverHover(int16_t id, int32_t entered);
+  static void OnHungerHover(int16_t id, int32_t entered);
+  static void OnAmbushHover(int16_t id, int32_t entered);
+
+  // The pages below the common part, by the object's kind (cInfoPanelPages.cpp).
+  void BuildArmyPage(const cArmyInstance& army);
+  void BuildBuildingPage(cBuildingInstance& building);
+  // The demon stone's, the strategic point's and the chest's: their description alone.
+  void BuildDescriptionPage(const cMapObjectActiveInstance& object);
 
   cFloatingGraphic* m_badge = nullptr;
   cFloatingText* m_name = nullptr;
@@ -74,6 +94,10 @@ public:
   // each is made again only when it changes, so that a steady frame allocates nothing.
   int32_t m_namedObject = -1;
   int16_t m_lifeFill = -1, m_powerFill = -1, m_badgeCell = -1;
+  // The stats frame's cell (kFrame...) and each condition icon's source x, set again only on a change.
+  enum { kFrameNone = -1, kFrameOwnArmy, kFrameForeignArmy, kFrameArmed };
+  int16_t m_frameCell = kFrameNone;
+  int16_t m_conditionX[kConditions] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 private:
   cInfoPanel();
@@ -81,4 +105,18 @@ private:
   void BuildNameLine(const cMapObjectActiveInstance& object);
   void SetBar(cFloatingGraphic* bar, cFloatingText* text, int32_t value, int32_t maximum, int16_t fillY, int16_t* fill);
   static void SetText(cFloatingText* text, const char* value);
+  // Page helpers (cInfoPanelPages.cpp).
+  void SetFrame(int16_t cell);
+  void ShowRows(uint8_t rows);
+  void ShowArrows(bool shown);
+  void SetConditions(const cArmyInstance& army);
+  void SetMorale(const cArmyInstance& army);
+  void SetRank(const cArmyInstance& army);
+  void ShowMoraleAndRank(bool shown);
+  void HidePageWidgets();
+  // Rows 2 and 3 alone: damage and armour, as armed cities, villages, sites and portals show them.
+  void SetDamageAndArmourRows(const cObjectStats& stats, int16_t shift);
+  // The description widget of the building's layout, filled by the owner's race.
+  cFloatingText* BuildingLayout(const cBuildingInstance& building);
+  void SetBuildingDescription(cBuildingInstance& building, cFloatingText* widget);
 };

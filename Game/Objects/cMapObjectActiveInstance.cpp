@@ -793,7 +793,10 @@ void cMapObjectActiveInstance::ChangeSide(int16_t newSide, int16_t oldSide, int)
 void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
   if (!m_alive) return;
   cMapObjectActiveInstance* attacker = Lookup(attackerId);
-  if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(attacker)) army->EndConceal();
+  if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(attacker)) {
+    if (army->m_concealed) army->m_ambushStrikeLeft = cArmyInstance::kAmbushStrikeTime;
+    army->EndConceal();
+  }
   // A computer side's army that is hurt tells its taskforce; its answer is its own affair.
   if (cAIPlayer* computer = m_activeKind == KIND_ARMY ? SideManager::GetAIPlayer(m_side) : nullptr)
     computer->OnUnitDamaged(dynamic_cast<cArmyInstance*>(this), attackerId, static_cast<float>(amount));

@@ -1387,6 +1387,39 @@ TEST_F(QuelmarchXvfbMenu, TheCommandPanelShowsTheArmysThenTheCitysCommands) {
   EXPECT_EQ(WaitForExit(), 0);
 }
 
+// The info panel at the bottom of the screen: empty in the world, it fills with the clicked
+// army's page (its rows and help in the big stats frame), and a click on the own city puts the
+// city's page there instead.
+TEST_F(QuelmarchXvfbMenu, TheInfoPanelShowsTheClickedArmysPageThenTheCitys) {
+  namespace fs = std::filesystem;
+  if (!fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc"))
+    GTEST_SKIP() << "the game folder has no Twin Fords";
+  Shot world, home;
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
+  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kCityX, kCityY), world, &home));
+  // The panel's page: its stats frame and rows, right of the portrait (the panel is at (188, 585)).
+  const Box page = {188 + 80, 585 + 30, 240, 140};
+  const Box aroundTowers = {kStartCity.x - 40, kStartCity.y - 40, kStartCity.width + 80, kStartCity.height + 80};
+  const Box figure = DensestBlockOfHue(home, at_, playerColour_, aroundTowers);
+  ASSERT_GT(figure.width, 0) << "no figure of the player's colour beside his city";
+  ClickIn(at_, figure);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot army;
+  ASSERT_TRUE(
+      WaitForScreen([&](const Shot& s) { return ChangedIn(home, s, at_, page) > AreaOf(at_, page) / 3; }, &army))
+      << "the army's page did not fill the info panel";
+  SaveScreen(army, "quelmarch-info-army.ppm");
+  ClickIn(at_, {kStartCity.x + 90, kStartCity.y + 90, 20, 20});
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot city;
+  EXPECT_TRUE(
+      WaitForScreen([&](const Shot& s) { return ChangedIn(army, s, at_, page) > AreaOf(at_, page) / 4; }, &city))
+      << "the city's page did not replace the army's";
+  SaveScreen(city, "quelmarch-info-city.ppm");
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
 namespace {
 
 // The mini-map's picture: 150 x 150 in the middle of its 200 x 200 screen at (0, 568).

@@ -4,10 +4,12 @@
 // agents at a foreign building and lets one of the local side's walk out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/GameData/cMapObjectActive.h"
 #include "Game/Hud/cFloatingText.h"
 #include "Game/Hud/cInGameMenu.h"
 #include "Game/Hud/cMenuButton.h"
@@ -53,6 +55,15 @@ protected:
   static const char* Text(cFloatingPanel* panel, int16_t child) {
     auto* text = dynamic_cast<cFloatingText*>(panel->m_children[child]);
     return text && text->m_text.GetText() ? text->m_text.GetText() : "";
+  }
+  // The ids of the living armies of the spy type, in id order.
+  static std::vector<InstanceId> Spies() {
+    std::vector<InstanceId> ids;
+    cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    for (InstanceId id = 0; id <= table->m_highestId; ++id)
+      if (auto* army = dynamic_cast<cArmyInstance*>(table->GetObject(id)))
+        if (army->m_alive && army->m_type && std::strcmp(army->m_type->m_name.GetText(), "spy") == 0) ids.push_back(id);
+    return ids;
   }
   GameDriver game;
   int16_t local = -1;
@@ -130,8 +141,22 @@ TEST_F(HudStripsGame, TheBoardListsTheAgentsAndARightClickWithdrawsOneOfTheLocal
   ASSERT_EQ(board->m_rows.count, 1);
   EXPECT_EQ(board->m_rows.side[0], local);
   EXPECT_EQ(board->m_rows.agents[0][1], 2);
+  const std::vector<InstanceId> before = Spies();
   cDiplomacyPanel::UseAgent(board->m_rowAgent[0][1], cDiplomacyPanel::kRightButton);
   EXPECT_EQ(foreign->m_spiesInside[local], 1) << "the count drops at once";
+  // The spy walks out as an army of the local side's, of the demo's spy type, beside the building.
+  const std::vector<InstanceId> after = Spies();
+  ASSERT_EQ(after.size(), before.size() + 1) << "no spy came out";
+  InstanceId made = after.back();
+  for (size_t i = 0; i < before.size(); ++i)
+    if (before[i] != after[i]) {
+      made = after[i];
+      break;
+    }
+  const cMapObjectActiveInstance* spy = cActiveObjectInstanceManager::GetInstance()->GetObject(made);
+  EXPECT_EQ(spy->m_side, local);
+  EXPECT_LE(std::abs(spy->m_gridPos.x - foreign->m_gridPos.x) + std::abs(spy->m_gridPos.y - foreign->m_gridPos.y),
+            2 * cBuildingInstance::kAgentSearchRadius);
   ASSERT_TRUE(game.RunFrames(1));
   EXPECT_EQ(board->m_rows.agents[0][1], 1);
   // With none left a right click changes nothing.

@@ -35,6 +35,33 @@ function RegisterEffects()
     check_effect_function = "DreadTakesHold",
     particle_id = HOST_LOOKUP_PARTICLE_SYSTEM_ID_FROM_NAME("Demonize"),
   })
+  -- The conditions the info panel marks with icons of their own.
+  -- A witch's aura that mends the caster's armies around her.
+  HOST_REGISTER_EFFECT({
+    Name = "Aura_WitchHealing",
+    EffectFlag_EffectsSide = 1, EffectFlag_EffectsUnits = 1,
+    liferegen_additive = 2,
+    inflict_on_range = 1, infliction_range = 5,
+  })
+  -- A lord's rallying cry: the caster's armies strike harder.
+  HOST_REGISTER_EFFECT({
+    Name = "Effect_FRLord3",
+    EffectFlag_EffectsSide = 1, EffectFlag_EffectsUnits = 1,
+    attackdamage_multiplier = 1.2,
+  })
+  -- A poisoned rain that eats at the armour of the caster's enemies under it.
+  HOST_REGISTER_EFFECT({
+    Name = "Effect_PoisonRain",
+    EffectFlag_EffectsEnemies = 1, EffectFlag_EffectsUnits = 1,
+    armor_additive = -3,
+    inflict_on_range = 1, infliction_range = 4,
+  })
+  -- Serpent fire clinging to an enemy: it slows while it burns.
+  HOST_REGISTER_EFFECT({
+    Name = "Effect_SerpentFire",
+    EffectFlag_EffectsEnemies = 1, EffectFlag_EffectsUnits = 1,
+    movementspeed_multiplier = 0.8,
+  })
 end
 
 function ThornsCanInflict(victim)
