@@ -120,6 +120,7 @@ bool DispatchAttack(cAIPlayer& player, int32_t baseId, AITaskforceSlot& slot, cA
     PromoteWithSpareReputation(player, taskforce);
 
   if (taskforce.m_attacking) return campaign;
+  const InstanceId previous = taskforce.m_targetId;
   const InstanceId target = taskforce.ChooseAttackTarget(BaseCell(baseId));
   bool ok = true;
   const cMapObjectActiveInstance* targetObject = Object(target);
@@ -136,6 +137,8 @@ bool DispatchAttack(cAIPlayer& player, int32_t baseId, AITaskforceSlot& slot, cA
     LogDispatch(player, taskforce, " dispatching taskforce", RankAttackUnit);
     return true;
   }
+  // A force that stays home keeps the target it had.
+  taskforce.m_targetId = previous;
   if (campaign) return true;
   slot.lastDispatch = Rules::RefusedDispatchTime(now, slot.lastDispatch);
   return false;

@@ -128,13 +128,13 @@ private:
                                            VectorDynArray<int32_t>(30)};
 };
 
-// Unit categories of force assembly, in the order of a mix.
+// Unit categories of force assembly, numbered from 0 in the order of a mix.
 enum AIUnitCategory : int32_t {
-  AI_CATEGORY_IMPORTANT = 0,
-  AI_CATEGORY_HERO = 1,
-  AI_CATEGORY_SIEGE = 2,
-  AI_CATEGORY_MOUNTED = 3,
-  AI_CATEGORY_OTHER = 4,
+  AI_CATEGORY_IMPORTANT,
+  AI_CATEGORY_HERO,
+  AI_CATEGORY_SIEGE,
+  AI_CATEGORY_MOUNTED,
+  AI_CATEGORY_OTHER
 };
 // The category of an army's stats: god or lord, siege, greater, hero, mounted, else other.
 AIUnitCategory CategoryOf(const cMapObjectActiveInstance& army);

@@ -19,6 +19,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cDemonStoneInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
@@ -948,15 +949,82 @@ void cAITaskforce::KeepTogether() {
   if (someIdle && m_attacking && !m_regrouping) Launch();
 }
 
-// --- left for later work ----------------------------------------------------------------------
+// --- chests and the slots' target choices ----------------------------------------------------
 
-// Not built yet: chest collection (chests keep no per-side claimers yet); no chest is fetched
-void cAITaskforce::CollectChests() {}
+namespace {
+
+constexpr int32_t kHomeChestReach = 25 * 25;  // squared cells around the home
+constexpr int32_t kChestBox = 4;              // cells each way around a member
+constexpr int16_t kNeutralSide = 8;
+
+// The member goes for the chest, and the chest remembers that the side sent someone.
+void SendForChest(cArmyInstance& army, cChestInstance& chest) {
+  army.QueueActivateOrder(chest.m_id, 1, false, false);
+  chest.AddClaimer(army.m_side, army.m_id);
+}
+
+}  // namespace
+
+void cAITaskforce::CollectChests() {
+  const cBuildingInstance* home = GetHome();
+  cArmyInstance* first = GetFirstUnit();
+  if (!home || !first || !cListManager::HasInstance()) return;
+  const int16_t side = first->m_side;
+  // One chest near home at a time: while the side has a claim on any neutral chest, the first
+  // member stays with its force.
+  cListIterator it;
+  it.Init(cListManager::LIST_SIDE, 4, kNeutralSide);
+  for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next()) {
+    cChestInstance* chest = dynamic_cast<cChestInstance*>(object);
+    if (!chest) continue;
+    if (chest->IsClaimedBy(side)) break;
+    if (Distance2(chest->m_gridPos, home->m_gridPos) < kHomeChestReach) {
+      SendForChest(*first, *chest);
+      break;
+    }
+  }
+  if (!cMapSystem::HasInstance()) return;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  for (cAITaskGroup& group : m_groups)
+    for (cArmyInstance* army : group.m_units) {
+      if (!army->IsOnMap() || ActionOf(*army) == ACTION_ATTACK) continue;
+      const GridPos at = army->m_gridPos;
+      const int32_t y0 = std::max(0, at.y - kChestBox);
+      const int32_t y1 = std::min<int32_t>(map->m_height - 1, at.y + kChestBox);
+      for (int32_t y = y0; y <= y1; ++y) {
+        cListIterator row;
+        row.Init(cListManager::LIST_ROW, 4, static_cast<int16_t>(y));
+        for (cMapObjectActiveInstance* object = row.First(); object; object = row.Next()) {
+          cChestInstance* chest = dynamic_cast<cChestInstance*>(object);
+          if (!chest || std::abs(chest->m_gridPos.x - at.x) > kChestBox || chest->IsClaimedBy(side)) continue;
+          SendForChest(*army, *chest);
+        }
+      }
+    }
+}
 
 InstanceId cAITaskforce::ChooseAttackTarget(GridPos from) {
+  const InstanceId before = m_targetId;
   ChooseBaseTarget(from);
+  if (m_targetId == -1) m_targetId = before;
   return m_targetId;
 }
 
-// Not built yet: the demonstone taskforces' choice of a free stone; the target stays as it is
-void cAITaskforce::ChooseDemonstoneTarget(GridPos) {}
+void ListFreeDemonstones(VectorDynArray<int32_t>& out, int32_t side, bool skipGuarded) {
+  out.resize(0);
+  ailists::ForEachBuildingOf(kNeutralSide, [&](cBuildingInstance& building) {
+    const cDemonStoneInstance* stone = dynamic_cast<const cDemonStoneInstance*>(&building);
+    if (!stone || stone->m_kind != BK_DEMONSTONE || !stone->AllDrainersOfSide(static_cast<int16_t>(side))) return;
+    if (skipGuarded && stone->HasGuardian()) return;
+    out.push_back(stone->m_id);
+  });
+}
+
+void cAITaskforce::ChooseDemonstoneTarget(GridPos from) {
+  const cArmyInstance* first = GetFirstUnit();
+  if (!first) return;
+  ListFreeDemonstones(m_candidates, first->m_side, true);
+  if (m_candidates.size() == 0) return;
+  SortNearestFirst(m_candidates, from);
+  m_targetId = m_candidates[0];
+}

@@ -18,13 +18,13 @@ class cArmyInstance;
 class cBuildingInstance;
 class cMapObjectActiveInstance;
 
-// The kind of mission a taskforce has; the bases' slots make the last four.
+// The kind of mission a taskforce has, 1 to 5 in this order; the bases' slots make the last four.
 enum AITaskforceKind : int32_t {
   AI_TASKFORCE_PLAIN = 1,
-  AI_TASKFORCE_ATTACK = 2,
-  AI_TASKFORCE_DEFENCE = 3,
-  AI_TASKFORCE_DIPLOMATIC = 4,
-  AI_TASKFORCE_DEMONSTONE = 5,
+  AI_TASKFORCE_ATTACK,
+  AI_TASKFORCE_DEFENCE,
+  AI_TASKFORCE_DIPLOMATIC,
+  AI_TASKFORCE_DEMONSTONE,
 };
 
 // One group of a taskforce's armies and the cell at their middle.
@@ -121,8 +121,9 @@ public:
   // Whether the force's weighted strength beats the neutral building's garrison by a margin; true
   // for an id that names no building.
   bool CanTakeNeutral(InstanceId id) const;
-  // What the bases' slot steps ask: the enemy base the force would take from the cell (-1 for
-  // none), the demonstone it would go for, and whether it can take a neutral target.
+  // What the bases' slot steps ask: the enemy base the force would take from the cell (the target
+  // stays as it was when there is none), the nearest free unguarded demonstone (likewise), and
+  // whether it can take a neutral target.
   InstanceId ChooseAttackTarget(GridPos from);
   void ChooseDemonstoneTarget(GridPos from);
   bool CanTakeNeutralTarget(InstanceId target) const { return CanTakeNeutral(target); }
@@ -185,6 +186,10 @@ bool HasRoomForAgents(const cBuildingInstance& building, int32_t side);
 // The cities, lairs and villages not allied with the side that have room for its agents; with
 // `hasAmbassador`, those of demon sides are left out.
 void ListDiplomaticTargets(VectorDynArray<int32_t>& out, int32_t side, bool hasAmbassador);
+
+// The neutral demon stones no other side drains; with `skipGuarded`, those a guard keeps are left
+// out.
+void ListFreeDemonstones(VectorDynArray<int32_t>& out, int32_t side, bool skipGuarded);
 
 // A target's id and its squared distance, for the weighted pick.
 struct AIWeightedTarget {

@@ -347,3 +347,9 @@ void cChestInstance::GiveReward() {
       Announce(321, m.skill);
   }
 }
+
+bool cChestInstance::IsClaimedBy(int16_t side) const { return side >= 0 && side < 8 && !m_claimers[side].empty(); }
+
+void cChestInstance::AddClaimer(int16_t side, InstanceId army) {
+  if (side >= 0 && side < 8) m_claimers[side].push_back(army);
+}

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Engine/ilib/VectorDynArray.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Scenario/StoredFields.h"
@@ -82,6 +83,14 @@ public:
   InstanceId m_opener = kNoInstance;
   // Kept for the code that still reads the grade under its old name.
   uint8_t m_tier = 0;
+
+  // --- the computer players' claims ---------------------------------------------------------
+  // The armies each side 0..7 sent for the chest, so a side sends one party per chest. They are
+  // not stored: a loaded game's taskforces look again and claim afresh.
+  bool IsClaimedBy(int16_t side) const;
+  // Nothing for a side outside 0..7.
+  void AddClaimer(int16_t side, InstanceId army);
+  VectorDynArray<InstanceId> m_claimers[8];
 
 private:
   // The animation step of the opening action.

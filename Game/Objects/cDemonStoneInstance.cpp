@@ -184,12 +184,22 @@ void cDemonStoneInstance::Die(cMapObjectActiveInstance* killer) {
   cBuildingInstance::Die(killer);
 }
 
-bool cDemonStoneInstance::IsTargeted() const {
-  if (m_charge <= kTargetedCharge) return false;
+template <class Match>
+bool cDemonStoneInstance::ChargedAndAnyArmy(Match match) const {
+  if (m_charge <= kTargetedCharge || !cListManager::HasInstance()) return false;
   for (cMapObjectActiveInstance* o = cListManager::GetInstance()->m_allHead; o; o = o->m_allNext)
     if (const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(o))
-      if (army->m_demonStoneTarget == m_id) return true;
+      if (match(*army)) return true;
   return false;
+}
+
+bool cDemonStoneInstance::IsTargeted() const {
+  return ChargedAndAnyArmy([this](const cArmyInstance& army) { return army.m_demonStoneTarget == m_id; });
+}
+
+bool cDemonStoneInstance::HasGuardian() const {
+  return ChargedAndAnyArmy(
+      [this](const cArmyInstance& army) { return army.m_side == 8 && army.m_guardedStoneId == m_id && army.m_alive; });
 }
 
 bool cDemonStoneInstance::IsDrainerOrCompatible(InstanceId armyId) const {
@@ -214,5 +224,8 @@ int16_t cDemonStoneInstance::Save(cFile& stream, const StoredContext& at) { retu
 
 int16_t cDemonStoneInstance::Load(cFile& stream, const StoredContext& at) { return LoadBlock(*this, stream, at); }
 
-// Not built yet: the demon stones' choice of attackers; none refuses
-bool cDemonStoneInstance::RefusesAttacker(const cMapObjectActiveInstance*) const { return false; }
+bool cDemonStoneInstance::RefusesAttacker(const cMapObjectActiveInstance* attacker) const {
+  // One side drains a stone at a time: another side's army waits until the stone is free. A
+  // listed drainer that is gone holds nothing, so a stale entry never locks a side out.
+  return attacker && !AllDrainersOfSide(attacker->m_side);
+}

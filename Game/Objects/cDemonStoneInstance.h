@@ -54,6 +54,8 @@ public:
   bool AllDrainersOfSide(int16_t side) const;
   // A charged stone that some army is heading for.
   bool IsTargeted() const;
+  // A charged stone with a neutral guard bound to it: a small party would meet the guard first.
+  bool HasGuardian() const;
 
   // The type's drain time, in ms per percent of life.
   int32_t DrainTimePerPercent() const;
@@ -65,6 +67,9 @@ public:
   uint8_t m_vanishActive = 1;
 
 private:
+  // A charged stone that some army matches.
+  template <class Match>
+  bool ChargedAndAnyArmy(Match match) const;
   void Init();
   void StepDrain(int32_t time, int32_t elapsed);
   // On the host, the message that tells every machine the stone dies; then the death itself.

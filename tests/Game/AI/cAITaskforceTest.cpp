@@ -7,6 +7,7 @@
 
 #include "AIPlayerFixture.h"
 #include "StrictWeakOrder.h"
+#include "Game/AI/AIBase.h"
 #include "Game/AI/cAIMilitaryManager.h"
 #include "Game/AI/cAITaskforce.h"
 #include "Game/AI/cUnitTargetOrder.h"
@@ -16,6 +17,8 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cObjectTypeStats.h"
+#include "Game/Objects/cChestInstance.h"
+#include "Game/Objects/cDemonStoneInstance.h"
 #include "Game/Objects/cStrategicPointInstance.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/AI/AIQueries.h"
@@ -660,6 +663,28 @@ TEST_F(TaskforceTest, ATargetTakenByTheOwnSideIsReplacedAtTheNextRetargeting) {
   EXPECT_EQ(force->m_nextTargetId, -1);
 }
 
+TEST_F(TaskforceTest, AnAttackThatStaysHomeKeepsTheTargetItHad) {
+  cCityInstance* town = Town(10, 10);
+  cGameScenarioData::GetInstance()->GetGameSide(kSide)->m_aiLevel = 2;
+  cVillageInstance* camp = Table()->CreateVillage(2035, 8, 1);
+  ASSERT_TRUE(camp && camp->PlaceAt(40, 40)) << "the only base to attack";
+  for (int i = 0; i < 6; ++i) camp->GarrisonUnit(PlacedArmy(8, 44 + i, 44)->m_id);
+  ai->m_bases[town->m_id] = CreateAIBase(*ai, town->m_id);
+  AITaskforceSlot& slot = ai->m_bases[town->m_id].slots[AI_SLOT_ATTACK];
+  ThinkAttackTaskforce(*ai, town->m_id, slot);
+  cAITaskforce* force = Military().GetTaskforce(slot.taskforceId);
+  ASSERT_NE(force, nullptr);
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(PlacedArmy(kSide, 20 + i, 20)->SetTaskforce(force->m_id));
+  ASSERT_FALSE(force->CanTakeNeutral(camp->m_id)) << "six guards are too many for six spearmen";
+  ThinkAttackTaskforce(*ai, town->m_id, slot);
+  EXPECT_EQ(force->m_attacking, 0);
+  EXPECT_EQ(force->m_targetId, -1) << "the camp it judged too strong is not kept as its target";
+  // With nothing to choose the force keeps its target too.
+  force->m_targetId = town->m_id;
+  Table()->DeleteObject(camp->m_id);
+  EXPECT_EQ(force->ChooseAttackTarget(GridPos(10, 10)), town->m_id);
+}
+
 TEST_F(TaskforceTest, ANeutralGarrisonIsTakenOnlyByAForceWellAboveIt) {
   cCityInstance* town = Town(10, 10);
   cAITaskforce* force = Force(AI_TASKFORCE_ATTACK, town->m_id, 1, 20, 20);
@@ -806,6 +831,98 @@ TEST(DifficultyTables, TheHardestLevelAttacksMostOftenAndMixesMountedIntoItsRuns
   EXPECT_EQ(hard.attackSize, 95);
   EXPECT_EQ(hard.suicideMix[3], 2);
   EXPECT_EQ(hard.suicideMix[4], 6);
+}
+
+// --- chests and demon stones --------------------------------------------------------------------
+
+class TaskforceChestTest : public TaskforceTest {
+protected:
+  static cChestInstance* Chest(int x, int y) {
+    cChestInstance* chest = Table()->CreateChest(2090, 8, 0);
+    EXPECT_TRUE(chest && chest->PlaceAt(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+    return chest;
+  }
+  static InstanceId ActivateTarget(const cArmyInstance* army) {
+    const cOrder* first = army->m_orders.Front();
+    return first && first->m_type == ORDER_ACTIVATE ? first->GetTargetId() : -1;
+  }
+};
+
+TEST_F(TaskforceChestTest, AChestTheSideClaimsStopsTheWalkForChestsNearHome) {
+  cCityInstance* town = Town(20, 20);
+  cAITaskforce* force = Force(AI_TASKFORCE_DEFENCE, town->m_id, 2, 40, 40);
+  cChestInstance* nearHome = Chest(24, 30);
+  // Walked first (the newest object leads its list), far from home and claimed.
+  cChestInstance* claimed = Chest(55, 8);
+  claimed->AddClaimer(kSide, 12345);
+  force->CollectChests();
+  EXPECT_EQ(force->GetMember(0)->m_orders.GetCount(), 0) << "the side has a party out already";
+  EXPECT_FALSE(nearHome->IsClaimedBy(kSide));
+
+  claimed->m_claimers[kSide].clear();
+  claimed->AddClaimer(2, 777);
+  force->CollectChests();
+  EXPECT_EQ(ActivateTarget(force->GetMember(0)), nearHome->m_id) << "another side's claim holds no one back";
+  EXPECT_EQ(force->GetMember(1)->m_orders.GetCount(), 0) << "only the first member goes";
+  ASSERT_TRUE(nearHome->IsClaimedBy(kSide));
+  EXPECT_EQ(nearHome->m_claimers[kSide][0], force->GetMember(0)->m_id);
+  force->CollectChests();
+  EXPECT_EQ(nearHome->m_claimers[kSide].size(), 1) << "a claimed chest is not fetched twice";
+}
+
+TEST_F(TaskforceChestTest, AMemberFetchesTheUnclaimedChestsInItsBoxUnlessItFights) {
+  cCityInstance* town = Town(10, 10);
+  cAITaskforce* force = Force(AI_TASKFORCE_DEFENCE, town->m_id, 3, 40, 40);
+  // The fighter's box alone would reach the chest at (46, 40).
+  cArmyInstance* fighter = force->GetMember(2);
+  fighter->m_action.action = 3;
+  const struct {
+    int x, y;
+    bool fetched;
+  } cases[] = {{44, 36, true}, {37, 44, true}, {46, 40, false}, {40, 45, false}, {35, 38, false}};
+  std::vector<cChestInstance*> chests;
+  for (const auto& c : cases) chests.push_back(Chest(c.x, c.y));
+  force->CollectChests();
+  for (size_t i = 0; i < chests.size(); ++i) {
+    EXPECT_EQ(chests[i]->IsClaimedBy(kSide), cases[i].fetched) << "chest at " << cases[i].x << "," << cases[i].y;
+    if (cases[i].fetched) EXPECT_EQ(chests[i]->m_claimers[kSide].size(), 1) << "one member per chest";
+  }
+  EXPECT_NE(ActivateTarget(force->GetMember(0)), -1);
+  EXPECT_EQ(fighter->m_orders.GetCount(), 0) << "a member in a fight is left to it";
+}
+
+TEST_F(TaskforceTest, ADemonstoneForceGoesForTheNearestStoneNoOtherSideDrainsAndNoGuardKeeps) {
+  cCityInstance* town = Town(10, 10);
+  cAITaskforce* force = Force(AI_TASKFORCE_DEMONSTONE, town->m_id, 1, 20, 20);
+  force->m_targetId = town->m_id;
+  force->ChooseDemonstoneTarget(GridPos(10, 40));
+  EXPECT_EQ(force->m_targetId, town->m_id) << "no stone: the target stays";
+  auto stoneAt = [](int x, int y) {
+    cDemonStoneInstance* stone = Table()->CreateDemonStone(2070, 8, 1);
+    EXPECT_TRUE(stone && stone->PlaceAt(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+    return stone;
+  };
+  cDemonStoneInstance* drained = stoneAt(20, 40);
+  cDemonStoneInstance* guarded = stoneAt(30, 40);
+  cDemonStoneInstance* ownDrain = stoneAt(40, 40);
+  cDemonStoneInstance* free = stoneAt(50, 40);
+  drained->m_drainers.push_back(PlacedArmy(2, 22, 48)->m_id);
+  guarded->m_charge = 41;
+  PlacedArmy(8, 30, 48)->m_guardedStoneId = guarded->m_id;
+  ownDrain->m_drainers.push_back(PlacedArmy(kSide, 40, 48)->m_id);
+  force->ChooseDemonstoneTarget(GridPos(10, 40));
+  EXPECT_EQ(force->m_targetId, ownDrain->m_id) << "its own side's drain is no obstacle";
+  ownDrain->m_drainers.clear();
+  ownDrain->m_drainers.push_back(PlacedArmy(3, 43, 48)->m_id);
+  force->ChooseDemonstoneTarget(GridPos(10, 40));
+  EXPECT_EQ(force->m_targetId, free->m_id);
+  guarded->m_charge = 40;
+  force->ChooseDemonstoneTarget(GridPos(10, 40));
+  EXPECT_EQ(force->m_targetId, guarded->m_id) << "a guard counts only on a charged stone";
+  VectorDynArray<int32_t> all;
+  guarded->m_charge = 41;
+  ListFreeDemonstones(all, kSide, false);
+  EXPECT_EQ(all.size(), 2) << "the guarded and the free stone";
 }
 
 // --- the target order ------------------------------------------------------------------------

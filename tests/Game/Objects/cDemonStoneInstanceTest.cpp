@@ -235,4 +235,36 @@ TEST_F(DemonStoneTest, OnlyAChargedStoneCountsAsTargeted) {
   EXPECT_FALSE(stone->IsTargeted());
 }
 
+TEST_F(DemonStoneTest, OnlyALivingNeutralGuardOfAChargedStoneGuardsIt) {
+  cDemonStoneInstance* stone = Table()->CreateDemonStone(kStone, 8, 1);
+  cArmyInstance* guard = Table()->CreateArmy(1, 8);
+  ASSERT_TRUE(stone && guard);
+  stone->m_charge = 41;
+  EXPECT_FALSE(stone->HasGuardian());
+  guard->m_guardedStoneId = stone->m_id;
+  EXPECT_TRUE(stone->HasGuardian());
+  stone->m_charge = 40;
+  EXPECT_FALSE(stone->HasGuardian()) << "an uncharged stone is worth the fight";
+  stone->m_charge = 41;
+  guard->m_side = 2;
+  EXPECT_FALSE(stone->HasGuardian()) << "only a neutral army guards";
+  guard->m_side = 8;
+  guard->m_alive = 0;
+  EXPECT_FALSE(stone->HasGuardian());
+}
+
+TEST_F(DemonStoneTest, AStoneRefusesAnAttackerOfASecondSideButNotOneOfTheDrainingSide) {
+  cDemonStoneInstance* stone = Table()->CreateDemonStone(kStone, 8, 1);
+  cArmyInstance* own = Table()->CreateArmy(1, 1);
+  cArmyInstance* other = Table()->CreateArmy(1, 2);
+  ASSERT_TRUE(stone && own && other);
+  EXPECT_FALSE(stone->RefusesAttacker(other)) << "a free stone takes anyone";
+  cArmyInstance* drainer = Drainer(stone, 1);
+  stone->m_drainers.push_back(drainer->m_id);
+  EXPECT_FALSE(stone->RefusesAttacker(own));
+  EXPECT_TRUE(stone->RefusesAttacker(other));
+  Table()->DeleteObject(drainer->m_id);
+  EXPECT_FALSE(stone->RefusesAttacker(other)) << "a drainer that is gone holds the stone for no one";
+}
+
 }  // namespace
