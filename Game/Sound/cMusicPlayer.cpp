@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "Framework/Core/cVorl.h"
-#include "Framework/Services/cDice.h"
 #include "Framework/Services/cSoundSystem.h"
 #include "Framework/Text/cAssetSound.h"
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Game/InGame/cTutorialMenu.h"
+#include "Game/Rules/ParticleRandom.h"
 #include "Game/Settings/cSoundSettings.h"
 #include "Platform/win32/Win32Sync.h"
 #include "Platform/win32/Win32Time.h"
@@ -121,9 +121,10 @@ void cMusicPlayer::Tick(uint32_t) {
 
 void cMusicPlayer::PlayRandomTrack() {
   if (MusicVolume() < 1) return;
-  cDice* dice = cDice::GetInstance();
-  const int32_t roll = dice->Roll(1, 100, 0);
-  const int32_t track = roll >= 67 ? 4 + dice->RandomRange(0, 5) : dice->RandomRange(0, 3);
+  // The cosmetic stream: when a track ends depends on this machine's sound output and wall
+  // clock, and a draw from the game's dice would move every later game draw.
+  const int32_t roll = 1 + particle_random::Below(100);
+  const int32_t track = roll >= 67 ? 4 + particle_random::Below(6) : particle_random::Below(4);
   char tag[32];
   std::snprintf(tag, sizeof(tag), "music_track%d", track);
   if (cAssetSound* asset = FindMusic(tag)) RequestLoad(asset);

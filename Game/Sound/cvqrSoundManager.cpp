@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "Framework/Base/cString.h"
-#include "Framework/Services/cDice.h"
 #include "Framework/Services/cSoundSystem.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cBuilding.h"
@@ -19,6 +18,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
+#include "Game/Rules/ParticleRandom.h"
 #include "Game/Scenario/GameMode.h"
 #include "Platform/win32/Win32Time.h"
 
@@ -69,7 +69,9 @@ cMapObjectActiveInstance* FindObject(int32_t id) {
 
 cSoundSystem* Sound() { return cSoundSystem::GetInstance(); }
 
-int32_t Random(int32_t a, int32_t b) { return cDice::GetInstance()->RandomRange(a, b); }
+// The cosmetic stream: which sounds play depends on what this machine's camera sees and hears,
+// so their variants must not move the game's dice.
+int32_t Random(int32_t a, int32_t b) { return a + particle_random::Below(b - a + 1); }
 
 // The mask of the local side's own pair in the visibility words.
 uint32_t LocalMask() {

@@ -8,6 +8,7 @@
 
 #include "Engine/ar3d/Sysar.h"
 #include "Framework/Services/cDice.h"
+#include "Game/Rules/ParticleRandom.h"
 #include "Framework/Services/cSoundSystem.h"
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Platform/sound/FSound.h"
@@ -41,7 +42,7 @@ protected:
     DropSoundSystem();
     cSoundSystem::SetClock(FakeClock);
     ASSERT_NE(cSoundSystem::GetInstance(), nullptr);
-    cDice::GetInstance()->Seed(7);
+    particle_random::Seed(7);
 
     std::string xml = "<Assets>\n";
     const std::string tone = dir_.Write("tone.wav", Tone());
@@ -123,7 +124,10 @@ TEST_F(MusicPlayerTest, TheIntroPlaysThenRandomTracksFollow) {
   EXPECT_TRUE(cSoundSystem::GetInstance()->IsMusicPlaying());
 }
 
-TEST_F(MusicPlayerTest, RandomTracksFavourTheFirstFour) {
+TEST_F(MusicPlayerTest, RandomTracksFavourTheFirstFourAndLeaveTheGamesDiceAlone) {
+  cDice::GetInstance()->Seed(99);
+  const uint32_t untouched = cDice::GetInstance()->Random32();
+  cDice::GetInstance()->Seed(99);
   int low = 0;
   const int picks = 3000;
   for (int i = 0; i < picks; ++i) {
@@ -134,6 +138,9 @@ TEST_F(MusicPlayerTest, RandomTracksFavourTheFirstFour) {
   }
   EXPECT_GT(low, picks * 60 / 100);
   EXPECT_LT(low, picks * 72 / 100);
+  // When a track ends depends on this machine's sound and clock: a pick that drew from the
+  // game's dice would part two machines of one game.
+  EXPECT_EQ(cDice::GetInstance()->Random32(), untouched);
 }
 
 TEST_F(MusicPlayerTest, AVolumeOfZeroKeepsItSilent) {

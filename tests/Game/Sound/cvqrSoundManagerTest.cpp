@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "Framework/Services/cDice.h"
 #include "Framework/Services/cSoundSystem.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cBuilding.h"
@@ -16,6 +15,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Objects/cArmyDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Rules/ParticleRandom.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/Plane.h"
@@ -75,7 +75,7 @@ protected:
     cvqrSoundManager::SetClockForTesting(FakeClock);
     cvqrSoundManager::SetProjectionForTesting(Project);
     cvqrSoundManager::SetCellLookupForTesting(Lookup);
-    cDice::GetInstance()->Seed(11);
+    particle_random::Seed(11);
   }
   void TearDown() override {
     cvqrSoundManager::DestroyInstance();
