@@ -12,6 +12,7 @@
 #include "Engine/ar3d/View.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include "bench/AllocationCounter.h"
 #include "bench/BenchPlanes.h"
 #include "bench/NullDeviceBench.h"
 #include "bench/BenchView.h"
@@ -122,8 +123,12 @@ void BM_ShadowMapPass(benchmark::State& state) {
   });
   main_view.update_matrices();
   main_view.set_scene(&scene);
+  main_view.render_shadow_map(sun);  // the light's shadow view is made on the first pass
   device.reset_device_work();
+  const uint64_t allocations = bench::Allocations();
   for (auto _ : state) main_view.render_shadow_map(sun);
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(bench::Allocations() - allocations), benchmark::Counter::kAvgIterations);
   device.report_device_work(state);
   state.counters["map size"] = ShadowMap::size;
   state.counters["technique"] = ShadowMap::technique;
