@@ -1,6 +1,7 @@
 // The HDR effect's frame over the null device at 1024 x 768: the scene pass with the game's
 // draws into it (empty here), the four bloom passes, the luminance measurement and the tone
-// mapping. The quads are built on the first frame; a steady frame allocates nothing.
+// mapping. The quads are built on the first frame; a steady frame allocates nothing. The device
+// leaves its targets' pixels alone, so the engine's passes are timed, not its memory fills.
 #include "Engine/ar3d/HdrBloom.h"
 
 #include "Engine/ar3d/DisplayMode.h"
@@ -28,7 +29,8 @@ public:
                             .depth_stencil()
                             .publish_d3d()
                             .dynamic_buffers()
-                            .render_requests()) {
+                            .render_requests()
+                            .no_pixel_work()) {
     device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &RenderDevice::back_buffer);
     back_buffer_surface.attach(RenderDevice::back_buffer);
     IDirect3DSurface9* surface = nullptr;
@@ -76,10 +78,12 @@ void BM_HdrBloomFrame(benchmark::State& state) {
   }
   scope.device()->BeginScene();
   scope.hdr.render(nullptr);  // builds the quads
+  scope.reset_device_work();
   for (auto _ : state) {
     scope.hdr.render(nullptr);
     benchmark::DoNotOptimize(scope.hdr.adapted_current);
   }
+  scope.report_device_work(state);
   scope.device()->EndScene();
 }
 BENCHMARK(BM_HdrBloomFrame);

@@ -6,6 +6,8 @@
 #include "Engine/ar3d/RenderDevice.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include <benchmark/benchmark.h>
+
 #include <unistd.h>
 
 #include <climits>
@@ -25,6 +27,7 @@ struct NullDeviceOptions {
   UINT width_ = 0, height_ = 0;
   D3DFORMAT back_buffer_format_ = D3DFMT_UNKNOWN;
   bool depth_stencil_ = false;
+  bool pixel_work_ = true;
 
   // The usage the shared dynamic vertex and index buffers are made with.
   NullDeviceOptions& dynamic_usage(DWORD usage) {
@@ -66,6 +69,13 @@ struct NullDeviceOptions {
     depth_stencil_ = true;
     return *this;
   }
+  // Clears, fills and copies of whole targets checked and counted but not carried out, for
+  // benchmarks of the passes that issue them: filling memory at every pixel is work a graphics
+  // card does, and it would be most of what they time.
+  NullDeviceOptions& no_pixel_work() {
+    pixel_work_ = false;
+    return *this;
+  }
 };
 
 class NullDeviceScope {
@@ -85,6 +95,7 @@ public:
     }
     d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp_, &device_);
     null()->set_log_limit(0);
+    null()->set_pixel_work(options.pixel_work_);
     d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
     if (options.publish_d3d_) RenderDevice::d3d = d3d_;
     RenderDevice::device = device_;
@@ -126,6 +137,21 @@ public:
   IDirect3DDevice9* device() const { return device_; }
   d3d9null::NullDevice* null() const { return d3d9null::device_of(device_); }
   const D3DPRESENT_PARAMETERS& presentation() const { return pp_; }
+
+  // The device's work per iteration since the last call, as counters: a pass that drew nothing
+  // is not mistaken for a fast one.
+  void report_device_work(benchmark::State& state) {
+    const d3d9null::Counters& c = null()->counters();
+    const auto per_frame = [&state](uint64_t n) {
+      return benchmark::Counter(static_cast<double>(n), benchmark::Counter::kAvgIterations);
+    };
+    state.counters["draws"] = per_frame(c.draw_calls);
+    state.counters["clears"] = per_frame(c.clears);
+    state.counters["triangles"] = per_frame(c.triangles);
+    state.counters["state changes"] = per_frame(c.state_changes);
+    null()->reset_counters();
+  }
+  void reset_device_work() { null()->reset_counters(); }
 
 private:
   NullDeviceOptions options_;

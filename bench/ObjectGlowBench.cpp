@@ -1,6 +1,7 @@
 // The object glow's frame over the null device at 1024 x 768: the view's scene with one glowing
 // quad, the mask pass, the reduction, combine and two blurs every second frame, and the composite
 // every frame. The quads and targets are made when the glow is switched on, before the timing.
+// The device leaves its targets' pixels alone, so the engine's passes are timed, not its copies.
 #include "Engine/ar3d/ObjectGlow.h"
 
 #include "Engine/ar3d/Actor.h"
@@ -33,7 +34,8 @@ public:
                             .back_buffer(1024, 768, D3DFMT_X8R8G8B8)
                             .depth_stencil()
                             .dynamic_buffers()
-                            .render_requests()),
+                            .render_requests()
+                            .no_pixel_work()),
         targets_(device(), 1024, 768) {
     TextureManager::init();
 
@@ -89,10 +91,12 @@ void BM_ObjectGlowFrame(benchmark::State& state) {
     state.SkipWithError("the view drew no glowing plane");
     return;
   }
+  scope.reset_device_work();
   for (auto _ : state) {
     scope.glow.render(&scope.view, 0, 0);
     benchmark::DoNotOptimize(ObjectGlow::glow_frame_counter);
   }
+  scope.report_device_work(state);
 }
 BENCHMARK(BM_ObjectGlowFrame);
 

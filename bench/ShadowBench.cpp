@@ -1,5 +1,6 @@
 // Shadows on the null device: the stencil extrusion of a closed 10,000-triangle mesh (a torus
-// of 50 x 50 quads), and one light's shadow-map pass over a scene of 3,000 objects.
+// of 50 x 50 quads), and one light's shadow-map pass over a scene of 3,000 objects (the device
+// leaving the map's pixels alone, so the pass is timed and not the clear of its memory).
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/Plane.h"
@@ -11,6 +12,7 @@
 #include "Engine/ar3d/View.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include "bench/AllocationCounter.h"
 #include "bench/BenchPlanes.h"
 #include "bench/NullDeviceBench.h"
 #include "bench/BenchView.h"
@@ -80,7 +82,8 @@ public:
                             .back_buffer(0, 0, D3DFMT_X8R8G8B8)
                             .publish_d3d()
                             .dynamic_buffers()
-                            .render_requests()) {
+                            .render_requests()
+                            .no_pixel_work()) {
     RenderDevice::present = presentation();
     RenderDevice::depth_format = D3DFMT_D24S8;
     TextureManager::init();
@@ -104,23 +107,33 @@ void BM_ShadowMapPass(benchmark::State& state) {
     const BoundingBox b{{x, y, 0}, {x + 40, y + 40, 40}, {x + 20, y + 20, 20}};
     SceneObject* o = scene.add_object();
     o->reset(&b);
-    o->set_plane(bench::quad_plane());
+    Plane* caster = bench::quad_plane();
+    caster->shadow_cast_level = 1;  // only casters are drawn into the map
+    o->set_plane(caster);
   }
   Light* sun = scene.add_light();
   sun->init(LIGHT_DIRECTIONAL);
   sun->pitch = 0.9f;
   sun->heading = 0.4f;
   sun->shadow_level = 1;
-  View view;
-  bench::aim_view(view, [](CameraParams& cam) {
+  // The map is drawn for the game's main view: what it casts is culled against that view too.
+  bench::aim_view(main_view, [](CameraParams& cam) {
     cam.target = {2400, 2000, 0};
     cam.distance = 1500;
   });
-  view.set_scene(&scene);
-  for (auto _ : state) view.render_shadow_map(sun);
+  main_view.update_matrices();
+  main_view.set_scene(&scene);
+  main_view.render_shadow_map(sun);  // the light's shadow view is made on the first pass
+  device.reset_device_work();
+  const uint64_t allocations = bench::Allocations();
+  for (auto _ : state) main_view.render_shadow_map(sun);
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(bench::Allocations() - allocations), benchmark::Counter::kAvgIterations);
+  device.report_device_work(state);
   state.counters["map size"] = ShadowMap::size;
   state.counters["technique"] = ShadowMap::technique;
-  view.set_scene(nullptr);
+  main_view.set_scene(nullptr);
+  main_view.release();
   scene.release();
 }
 BENCHMARK(BM_ShadowMapPass)->Unit(benchmark::kMicrosecond);

@@ -34,10 +34,6 @@ D3DVECTOR up_for(const D3DVECTOR& d) {
   return std::fabs(d.y) > 0.999f ? D3DVECTOR{0.0f, 0.0f, 1.0f} : D3DVECTOR{0.0f, 1.0f, 0.0f};
 }
 
-void point_list_bounds(PointBounds* out, const std::vector<D3DVECTOR>& p) {
-  if (!p.empty()) point_bounds(out, p.data(), p.data() + p.size());
-}
-
 }  // namespace
 
 void PointBounds::get_center(D3DVECTOR* out) const {
@@ -128,18 +124,20 @@ void CameraFrustumHull::build_corners() {
 }
 
 void fit_light_matrices(D3DMATRIX out[2], const D3DVECTOR& light_direction, const CameraFrustumHull* hull,
-                        const std::vector<D3DVECTOR>& points) {
+                        const D3DVECTOR* points, size_t count) {
   const D3DMATRIX& c = hull->camera_view_matrix;
-  std::vector<D3DVECTOR> q(points);
-  if (!q.empty()) transform_points(c, q.data(), q.data() + q.size());
+  D3DVECTOR q[kShadowFitPoints];
+  count = std::min(count, kShadowFitPoints);
+  std::copy(points, points + count, q);
+  transform_points(c, q, q + count);
   const D3DXMATRIX cm(c);
   D3DXVECTOR3 d = x3(light_direction), dc;
   D3DXVec3TransformNormal(&dc, &d, &cm);
   D3DMATRIX l2;
   matrix_look_along(&l2, D3DVECTOR{0, 0, 0}, dv(dc), up_for(dv(dc)));
-  if (!q.empty()) transform_points(l2, q.data(), q.data() + q.size());
+  transform_points(l2, q, q + count);
   PointBounds b{};
-  point_list_bounds(&b, q);
+  point_bounds(&b, q, q + count);
   const D3DXMATRIX lm(l2);
   D3DXMATRIX view;
   D3DXMatrixMultiply(&view, &cm, &lm);
@@ -167,7 +165,8 @@ void View::render_shadow_map_of(Light* light) {
   D3DXVec3Normalize(&dir, &dir);
   const D3DVECTOR d = dv(dir);
 
-  std::vector<D3DVECTOR> points(hull.corners, hull.corners + 8);
+  D3DVECTOR points[kShadowFitPoints];
+  std::copy(hull.corners, hull.corners + 8, points);
   static const float kGround[4] = {0.0f, 0.0f, 1.0f, 0.0f};
   for (int i = 4; i < 8; ++i) {
     float t;
@@ -175,16 +174,17 @@ void View::render_shadow_map_of(Light* light) {
     if (segment_plane_crossing(hull.corners[i - 4], hull.corners[i], kGround, &t, &hit)) points[i] = hit;
   }
   PointBounds b{};
-  point_list_bounds(&b, points);
+  point_bounds(&b, points, points + 8);
   D3DVECTOR c;
   b.get_center(&c);
   const float s = hull.far_plane * 0.25f;
   for (int j = 0; j < 4; ++j) {
     points[j] = add(c, scale(sub(points[j], c), 1.125f));
-    points.push_back(sub(points[j], scale(d, s)));
+    points[8 + j] = sub(points[j], scale(d, s));
   }
+  D3DVECTOR* const end = points + kShadowFitPoints;
   D3DMATRIX fitted[2];
-  fit_light_matrices(fitted, d, &hull, points);
+  fit_light_matrices(fitted, d, &hull, points, kShadowFitPoints);
 
   // The light's shadow view is made once and kept: its frame and fog live as long as it does.
   if (!light->shadow_view) {
@@ -202,17 +202,17 @@ void View::render_shadow_map_of(Light* light) {
   sv->clear_cull_planes();
 
   const D3DVECTOR up = up_for(d);
-  point_list_bounds(&b, points);
+  point_bounds(&b, points, end);
   D3DVECTOR c2;
   b.get_center(&c2);
   for (D3DVECTOR& p : points) p = add(c2, scale(sub(p, c2), 2.0f));
-  point_list_bounds(&b, points);
+  point_bounds(&b, points, end);
   D3DVECTOR c3;
   b.get_center(&c3);
   D3DMATRIX lv;
   matrix_look_along(&lv, c3, d, up);
-  transform_points(lv, points.data(), points.data() + points.size());
-  point_list_bounds(&b, points);
+  transform_points(lv, points, end);
+  point_bounds(&b, points, end);
   const float w = b.max.x - b.min.x, h = b.max.y - b.min.y;
 
   CameraParams cam;

@@ -2,6 +2,7 @@
 // and pulled toward the light, enclosed by an orthographic light projection.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "Platform/d3d9/D3D9Types.h"
@@ -36,6 +37,10 @@ void matrix_look_along(D3DMATRIX* out, const D3DVECTOR& eye, const D3DVECTOR& di
 // The crossing of segment p0..p1 with the plane normal . p = d (given as (a, b, c, d)); false
 // when nearly parallel or outside the segment.
 bool segment_plane_crossing(const D3DVECTOR& p0, const D3DVECTOR& p1, const float plane[4], float* t, D3DVECTOR* out);
-// out[0] world to light space, out[1] the light's orthographic projection around the points.
+// The points a light's map is fitted around: the view's eight corners and four pushed back
+// toward the light. Kept in place, so a frame's fit allocates nothing.
+constexpr size_t kShadowFitPoints = 12;
+// out[0] world to light space, out[1] the light's orthographic projection around the points
+// (the first kShadowFitPoints of them).
 void fit_light_matrices(D3DMATRIX out[2], const D3DVECTOR& light_direction, const CameraFrustumHull* hull,
-                        const std::vector<D3DVECTOR>& points);
+                        const D3DVECTOR* points, size_t count);

@@ -120,6 +120,11 @@ int16_t QuitHook() {
 // Asked every HDR frame.
 int32_t RunMode() { return cGameMode::Get().GetRunMode(); }
 
+// The makers registered before the game's own, put back at its end: a program that runs the game
+// and then builds maps of its own (the benchmarks) keeps its sectors and lines.
+cOrderLineMaker* s_OrderLineMakerBefore = nullptr;
+cMapSectorMaker* s_SectorMakerBefore = nullptr;
+
 }  // namespace
 
 cGameGlobals* cGameGlobals::Create() {
@@ -202,8 +207,10 @@ cGameGlobals::cGameGlobals()
   cRulesListeners::Add(InputRulesListener());
   cRulesListeners::Add(InGameRulesListener());
   // The orders' lines are drawn by the HUD.
+  s_OrderLineMakerBefore = cOrderLineMaker::Registered();
   cOrderLineMaker::Register(HudOrderLineMaker());
   // The map's sectors are made with their drawing.
+  s_SectorMakerBefore = cMapSectorMaker::Registered();
   cMapSectorMaker::Register(DrawingSectorMaker());
 }
 
@@ -217,8 +224,8 @@ cGameGlobals::~cGameGlobals() {
   cChatLineListener::Unregister(cMultiplayerChat::LineListener());
   cRulesListeners::Remove(InGameRulesListener());
   cRulesListeners::Remove(InputRulesListener());
-  cOrderLineMaker::Register(nullptr);
-  cMapSectorMaker::Register(nullptr);
+  cOrderLineMaker::Register(s_OrderLineMakerBefore);
+  cMapSectorMaker::Register(s_SectorMakerBefore);
   cCostListener::Register(nullptr);
   cSessionListeners::Remove(ApplicationSessionListener());
   cMapListeners::Remove(SidesMapListener());

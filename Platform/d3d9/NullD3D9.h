@@ -492,6 +492,10 @@ public:
   void clear_log() { log_.clear(); }
   // Records beyond the limit are dropped (counters go on); 0 stops recording.
   void set_log_limit(size_t limit) { log_limit_ = limit; }
+  // Off, clears, colour fills, copies between surfaces and presents keep their checks, records
+  // and counts but leave the pixels as they were: a benchmark of the engine's calls then times
+  // them, not this device's filling of memory a graphics card would fill.
+  void set_pixel_work(bool on) { pixel_work_ = on; }
   const Counters& counters() const { return counters_; }
   void reset_counters() { counters_ = Counters(); }
   // The device loses its display: TestCooperativeLevel reports D3DERR_DEVICELOST until
@@ -708,6 +712,7 @@ protected:
   std::unordered_set<DeviceChild*> children_;
   std::vector<CallRecord> log_;
   size_t log_limit_ = 65536;
+  bool pixel_work_ = true;
   size_t video_bytes_ = 0;    // default and managed pools
   size_t default_bytes_ = 0;  // default pool alone: what must fit in video memory
   Counters counters_;

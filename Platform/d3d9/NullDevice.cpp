@@ -195,12 +195,13 @@ D3DCOLOR lerp_color(D3DCOLOR a, D3DCOLOR b, float t) {
 
 // Scaled copy for StretchRect: raw pixels for one format with point sampling, colours
 // through A8R8G8B8 otherwise, bilinear when asked and both sides are colour formats.
-bool stretch(NullSurface* src, const RECT& s, NullSurface* dst, const RECT& d, D3DTEXTUREFILTERTYPE filter) {
+bool stretch(NullSurface* src, const RECT& s, NullSurface* dst, const RECT& d, D3DTEXTUREFILTERTYPE filter,
+             bool pixels) {
   const UINT sw = static_cast<UINT>(s.right - s.left), sh = static_cast<UINT>(s.bottom - s.top);
   const UINT dw = static_cast<UINT>(d.right - d.left), dh = static_cast<UINT>(d.bottom - d.top);
   const bool same = src->format() == dst->format();
   if (same && sw == dw && sh == dh) {
-    copy_region(src, s, dst, d.left, d.top);
+    if (pixels) copy_region(src, s, dst, d.left, d.top);
     return true;
   }
   D3DCOLOR probe;
@@ -209,6 +210,7 @@ bool stretch(NullSurface* src, const RECT& s, NullSurface* dst, const RECT& d, D
       d3d9_decode_color(src->format(), src->bits(), &probe) && d3d9_encode_color(dst->format(), 0, scratch);
   const UINT bpp = d3d9_bytes_per_pixel(dst->format());
   if (!colour && !(same && bpp)) return false;
+  if (!pixels) return true;
   const bool linear = colour && filter == D3DTEXF_LINEAR;
   for (UINT y = 0; y < dh; ++y) {
     for (UINT x = 0; x < dw; ++x) {
@@ -704,7 +706,7 @@ HRESULT NullDevice::Present(const RECT* source, const RECT* dest, HWND dest_wind
 void NullDevice::apply_present() {
   if (back_.empty() || !front_) return;
   if (present_.SwapEffect == D3DSWAPEFFECT_COPY) {
-    copy_region(back_[0].get(), whole(back_[0].get()), front_.get(), 0, 0);
+    if (pixel_work_) copy_region(back_[0].get(), whole(back_[0].get()), front_.get(), 0, 0);
   } else {
     // Flip: the front shows the first back buffer, each back buffer takes the next.
     front_->swap_contents(*back_[0]);
@@ -1099,6 +1101,7 @@ HRESULT NullDevice::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DC
 }
 
 void NullDevice::apply_color_fill(NullSurface* s, const RECT& r, D3DCOLOR color) {
+  if (!pixel_work_) return;
   BYTE pixel[16];
   d3d9_encode_color(s->format(), color, pixel);
   const UINT bpp = d3d9_bytes_per_pixel(s->format());
@@ -1108,7 +1111,7 @@ void NullDevice::apply_color_fill(NullSurface* s, const RECT& r, D3DCOLOR color)
 
 bool NullDevice::apply_stretch(NullSurface* src, const RECT& s, NullSurface* dst, const RECT& d,
                                D3DTEXTUREFILTERTYPE filter) {
-  return stretch(src, s, dst, d, filter);
+  return stretch(src, s, dst, d, filter, pixel_work_);
 }
 
 // ---------------------------------------------------------------------------
@@ -1221,6 +1224,7 @@ void fill_rect(NullSurface* s, const RECT& t, const BYTE* pixel, UINT bpp) {
 
 void NullDevice::apply_clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil,
                              const RECT& area) {
+  if (!pixel_work_) return;
   NullSurface* rt = render_targets_[0];
   NullSurface* ds = depth_stencil_;
   BYTE pixel[16];

@@ -56,8 +56,7 @@ TEST(ShadowFit, TheHullTakesTheWiderExtentFromTheAspect) {
 
   // A light along y uses z as its up axis: the matrices stay finite.
   D3DMATRIX out[2];
-  const std::vector<D3DVECTOR> points(h.corners, h.corners + 8);
-  fit_light_matrices(out, D3DVECTOR{0, 1, 0}, &h, points);
+  fit_light_matrices(out, D3DVECTOR{0, 1, 0}, &h, h.corners, 8);
   for (int i = 0; i < 16; ++i) {
     ASSERT_TRUE(std::isfinite(reinterpret_cast<const float*>(&out[0])[i]));
     ASSERT_TRUE(std::isfinite(reinterpret_cast<const float*>(&out[1])[i]));

@@ -1929,47 +1929,65 @@ protected:
 
 }  // namespace
 
-// The idle main menu, windowed as a player runs the optimised build: its pictures come at the
-// display's refresh and its main loop keeps only a fraction of one core busy. (The software
-// renderer's own threads are not bounded: they draw the menu's 3D backdrop, work a graphics card
-// does elsewhere; an unpaced loop shows as pictures faster than the refresh.)
+// The idle main menu as a player runs the optimised build, windowed and in the default full
+// screen: its pictures come at the display's refresh and its main loop keeps only a fraction of
+// one core busy. (The software renderer's own threads are not bounded: they draw the menu's 3D
+// backdrop, work a graphics card does elsewhere; an unpaced loop shows as pictures faster than
+// the refresh.)
 TEST_F(QuelmarchXvfbPacing, IdleMainMenuKeepsToTheRefreshOnAFractionOfACore) {
   const int refresh = DisplayRefresh();
-  WriteWindowedSettings();
-  ASSERT_NO_FATAL_FAILURE(Start());
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  Window window = 0;
-  while (Clock::now() < deadline_ && !window) {
-    window = FindWindowNamed(display, DefaultRootWindow(display), "Quelmarch");
-    if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  struct Case {
+    const char* name;
+    bool windowed;
+  } cases[] = {{"windowed", true}, {"full screen", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each start from a fresh log and the settings of its case (the player's default is full screen).
+    std::filesystem::remove(home_ + "/data/Quelmarch/Startup.log");
+    std::filesystem::remove(home_ + "/config/registry-current-user.txt");
+    if (c.windowed) WriteWindowedSettings();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    Window window = 0;
+    while (Clock::now() < deadline_ && !window) {
+      window = FindWindowNamed(display, DefaultRootWindow(display), "Quelmarch");
+      if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(window, 0u) << "no window named Quelmarch";
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    if (c.windowed) {
+      EXPECT_EQ(attributes.width, 640);
+      EXPECT_EQ(attributes.height, 480);
+    } else {
+      // Full screen covers the screen, whatever the mode it shows.
+      EXPECT_EQ(attributes.width, DisplayWidth(display, DefaultScreen(display)));
+      EXPECT_EQ(attributes.height, DisplayHeight(display, DefaultScreen(display)));
+    }
+    // The first second covers the menu's loading; then the idle menu is measured.
+    MeasureWindow(display, window, 1.0);
+    const Measure idle = MeasureWindow(display, window, 3.0);
+    XCloseDisplay(display);
+    // Off the refresh only because other programs kept the cores busy is no fault of the loop: on
+    // a loaded machine (the program's threads waiting for a core a tenth of the time or more) its
+    // waits wake late and its frames bunch, so the rate is judged only on a quiet machine.
+    if (idle.waitingCores < 0.1) {
+      EXPECT_GT(idle.framesPerSecond, 0.6 * refresh) << "the menu fell well below the refresh of " << refresh << " Hz";
+      EXPECT_LT(idle.framesPerSecond, 1.2 * refresh)
+          << "the menu presents faster than the refresh of " << refresh << " Hz";
+    }
+    EXPECT_LT(idle.loopCores, 0.5) << "the main loop is busy between frames";
+    const std::string prefix = c.windowed ? "" : "full_screen_";
+    RecordProperty(prefix + "frames_per_second", std::to_string(idle.framesPerSecond));
+    RecordProperty(prefix + "process_cores", std::to_string(idle.processCores));
+    RecordProperty(prefix + "loop_cores", std::to_string(idle.loopCores));
+    RecordProperty(prefix + "waiting_cores", std::to_string(idle.waitingCores));
+    std::printf("idle menu, %s: %.1f frames/s (refresh %d Hz), %.2f cores, main loop %.2f, waiting for a core %.2f\n",
+                c.name, idle.framesPerSecond, refresh, idle.processCores, idle.loopCores, idle.waitingCores);
+    EXPECT_TRUE(SendClose("Quelmarch"));
+    EXPECT_EQ(WaitForExit(), 0);
   }
-  ASSERT_NE(window, 0u) << "no window named Quelmarch";
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(display, window, &attributes);
-  EXPECT_EQ(attributes.width, 640);
-  EXPECT_EQ(attributes.height, 480);
-  // The first second covers the menu's loading; then the idle menu is measured.
-  MeasureWindow(display, window, 1.0);
-  const Measure idle = MeasureWindow(display, window, 3.0);
-  XCloseDisplay(display);
-  // Off the refresh only because other programs kept the cores busy is no fault of the loop: on a
-  // loaded machine (the program's threads waiting for a core a tenth of the time or more) its
-  // waits wake late and its frames bunch, so the rate is judged only on a quiet machine.
-  if (idle.waitingCores < 0.1) {
-    EXPECT_GT(idle.framesPerSecond, 0.6 * refresh) << "the menu fell well below the refresh of " << refresh << " Hz";
-    EXPECT_LT(idle.framesPerSecond, 1.2 * refresh)
-        << "the menu presents faster than the refresh of " << refresh << " Hz";
-  }
-  EXPECT_LT(idle.loopCores, 0.5) << "the main loop is busy between frames";
-  RecordProperty("frames_per_second", std::to_string(idle.framesPerSecond));
-  RecordProperty("process_cores", std::to_string(idle.processCores));
-  RecordProperty("loop_cores", std::to_string(idle.loopCores));
-  RecordProperty("waiting_cores", std::to_string(idle.waitingCores));
-  std::printf("idle menu: %.1f frames/s (refresh %d Hz), %.2f cores, main loop %.2f, waiting for a core %.2f\n",
-              idle.framesPerSecond, refresh, idle.processCores, idle.loopCores, idle.waitingCores);
-  EXPECT_TRUE(SendClose("Quelmarch"));
-  EXPECT_EQ(WaitForExit(), 0);
 }
 
 namespace {

@@ -763,20 +763,33 @@ TEST_F(GlDeviceXvfbPacing, PresentsKeepToTheDisplaysRefreshUnlessImmediate) {
   const PresentRate immediate = present_for(device, 0.5);
   EXPECT_GT(immediate.presents_per_second, 1.25 * refresh) << "immediate presents were held back";
 
+  // Full screen keeps to the refresh as the window does: the game's full-screen swap chain asks
+  // for one present per refresh, and the window then covers the desktop.
   struct Case {
     DWORD interval;
     double refreshes_per_present;
-  } cases[] = {{D3DPRESENT_INTERVAL_DEFAULT, 1}, {D3DPRESENT_INTERVAL_ONE, 1}, {D3DPRESENT_INTERVAL_TWO, 2}};
+    bool full_screen;
+  } cases[] = {{D3DPRESENT_INTERVAL_DEFAULT, 1, false},
+               {D3DPRESENT_INTERVAL_ONE, 1, false},
+               {D3DPRESENT_INTERVAL_TWO, 2, false},
+               {D3DPRESENT_INTERVAL_ONE, 1, true}};
   for (const Case& c : cases) {
+    const std::string what = std::to_string(c.interval) + (c.full_screen ? " full screen" : " windowed");
     D3DPRESENT_PARAMETERS pp = parameters(hwnd);
     pp.PresentationInterval = c.interval;
-    ASSERT_EQ(device->Reset(&pp), D3D_OK);
+    if (c.full_screen) {
+      pp.Windowed = FALSE;
+      pp.BackBufferWidth = 640;
+      pp.BackBufferHeight = 480;
+      pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    }
+    ASSERT_EQ(device->Reset(&pp), D3D_OK) << what;
     present_for(device, 1.2);  // long enough for the device to see that the driver does not wait
     const PresentRate paced = present_for(device, 1.0);
     const double expected = refresh / c.refreshes_per_present;
-    EXPECT_LT(paced.presents_per_second, 1.25 * expected) << c.interval;
-    EXPECT_GT(paced.presents_per_second, 0.4 * expected) << c.interval;
-    EXPECT_LT(paced.cpu_per_second, 0.5) << c.interval;
+    EXPECT_LT(paced.presents_per_second, 1.25 * expected) << what;
+    EXPECT_GT(paced.presents_per_second, 0.4 * expected) << what;
+    EXPECT_LT(paced.cpu_per_second, 0.5) << what;
   }
   D3DPRESENT_PARAMETERS pp = parameters(hwnd);
   ASSERT_EQ(device->Reset(&pp), D3D_OK);

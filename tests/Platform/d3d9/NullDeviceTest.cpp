@@ -388,6 +388,45 @@ TEST_F(NullDeviceTest, StretchRectPresentAndFrontBuffer) {
   small->Release();
 }
 
+// Without pixel work the calls are still checked and counted, and the pixels stay as they were.
+TEST_F(NullDeviceTest, WithoutPixelWorkCallsAreCheckedAndCountedButPixelsStay) {
+  IDirect3DSurface9* back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+  IDirect3DTexture9* small = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &small, nullptr),
+            D3D_OK);
+  IDirect3DSurface9* small0 = nullptr;
+  small->GetSurfaceLevel(0, &small0);
+  IDirect3DSurface9* readback = nullptr;
+  device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &readback, nullptr);
+
+  null->set_pixel_work(false);
+  const uint64_t clears = null->counters().clears;
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 2.0f, 0), D3DERR_INVALIDCALL);  // depth out of range
+  EXPECT_EQ(null->counters().clears, clears + 1);
+  const RECT from = {0, 0, 8, 8};
+  EXPECT_EQ(device->StretchRect(back, &from, small0, nullptr, D3DTEXF_LINEAR), D3D_OK);
+  const RECT overlap_a = {0, 0, 10, 10}, overlap_b = {5, 5, 15, 15};
+  EXPECT_EQ(device->StretchRect(back, &overlap_a, back, &overlap_b, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->ColorFill(small0, nullptr, 0xFF00FF00), D3D_OK);
+  IDirect3DSurface9* shown = nullptr;
+  device->CreateOffscreenPlainSurface(pp.BackBufferWidth, pp.BackBufferHeight, pp.BackBufferFormat, D3DPOOL_SYSTEMMEM,
+                                      &shown, nullptr);
+  ASSERT_EQ(device->GetRenderTargetData(back, shown), D3D_OK);
+  EXPECT_EQ(read_pixel(shown, 0, 0) & 0xFFFFFFu, 0x0000FFu) << "the clear wrote the target";
+  ASSERT_EQ(device->GetRenderTargetData(small0, readback), D3D_OK);
+  EXPECT_EQ(read_pixel(readback, 0, 0), 0u) << "the copy or the fill wrote the texture";
+
+  null->set_pixel_work(true);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->GetRenderTargetData(back, shown), D3D_OK);
+  EXPECT_EQ(read_pixel(shown, 0, 0) & 0xFFFFFFu, 0xFF0000u);
+  for (IDirect3DSurface9* s : {back, small0, readback, shown}) s->Release();
+  small->Release();
+}
+
 TEST_F(NullDeviceTest, UpdateTextureCopiesOnlyTheDirtyRegion) {
   IDirect3DTexture9* source = nullptr;
   IDirect3DTexture9* dest = nullptr;
