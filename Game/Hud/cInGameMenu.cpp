@@ -9,6 +9,7 @@
 #include "Game/FrontEnd/cLoadGameMenu.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
+#include "Game/InGame/cDiplomaticSettingsMenu.h"
 #include "Game/InGame/cObjectivesMenu.h"
 #include "Game/InGame/cPauseMenu.h"
 #include "Game/InGame/cSaveGameMenu.h"
@@ -39,9 +40,6 @@ void Ask(const char* heading, const char* message, YesNoCallback answer) {
   if (!box) return;
   box->Ask(frontend::Text(heading), frontend::Text(message), answer, nullptr, nullptr, 0);
 }
-
-// Not built yet: the diplomatic settings screen; nothing opens
-void OpenDiplomaticSettings() {}
 
 }  // namespace
 
@@ -137,7 +135,8 @@ int16_t cInGameMenu::OnClick(int32_t source, int16_t, int16_t) {
       // The screen ignores an opening while it is open.
       if (cObjectivesMenu* screen = cObjectivesMenu::GetInstance()) screen->Show();
       return 1;
-    case kDiplomacy: OpenDiplomaticSettings(); return 1;
+    // The in-game menu stays open beneath it.
+    case kDiplomacy: cDiplomaticSettingsMenu::OpenIfClosed(); return 1;
     case kQuit:
       Close();
       Ask("[QUIT_GAME_HEADER]", "[QUIT_GAME_TEXT]", OnQuitAnswer);

@@ -51,6 +51,11 @@ cDiplomaticSettingsMenu* cDiplomaticSettingsMenu::GetInstance() { return Singlet
 bool cDiplomaticSettingsMenu::HasInstance() { return Singleton<cDiplomaticSettingsMenu>::Has(); }
 void cDiplomaticSettingsMenu::DestroyInstance() { Singleton<cDiplomaticSettingsMenu>::Destroy(); }
 
+void cDiplomaticSettingsMenu::OpenIfClosed() {
+  cDiplomaticSettingsMenu* screen = GetInstance();
+  if (screen && !screen->m_Open) screen->Open(-1, -1);
+}
+
 int16_t cDiplomaticSettingsMenu::OnOpen() {
   if (cPauseMenu* pause = cPauseMenu::GetInstance()) pause->PauseGame();
   FillRows();

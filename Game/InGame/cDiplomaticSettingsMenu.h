@@ -16,6 +16,9 @@ public:
   static cDiplomaticSettingsMenu* GetInstance();
   static bool HasInstance();
   static void DestroyInstance();
+  // At its stored position, unless it is open already: the in-game menu's button and the key
+  // both come here.
+  static void OpenIfClosed();
 
   ~cDiplomaticSettingsMenu() override;
   // Pauses the game and fills the rows; closing resumes it.

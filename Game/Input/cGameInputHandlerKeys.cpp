@@ -18,6 +18,8 @@
 #include "Game/Hud/cResourcesPanel.h"
 #include "Game/HudCommand/cCommandPanel.h"
 #include "Game/HudCommand/cFunctionPanel.h"
+#include "Game/InGame/cDiplomaticSettingsMenu.h"
+#include "Game/Rules/cStatisticsManager.h"
 #include "Game/InGame/cObjectivesMenu.h"
 #include "Game/InGame/cPauseMenu.h"
 #include "Game/InGame/cPopupInfo.h"
@@ -267,6 +269,11 @@ bool cGameInputHandler::RunBuiltInKey(int16_t key) {
       if (cObjectivesMenu* screen = cObjectivesMenu::GetInstance()) screen->Show();
       return true;
     case 'u': WriteUnitList(); return true;
+    // Only mortal sides keep alliances to settle there.
+    case 'L':
+    case 'l':
+      if (!cStatisticsManager::IsDemonSide(LocalSide())) cDiplomaticSettingsMenu::OpenIfClosed();
+      return true;
     case KEY_TAB: ResetHeading(); return true;
     case KEY_F1 + 10: JumpToPrevious(); return true;
     case KEY_F12: JumpToNext(); return true;

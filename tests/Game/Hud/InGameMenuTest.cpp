@@ -9,7 +9,9 @@
 #include "Framework/Widgets/cPad.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
 #include "Game/Hud/cInGameMenu.h"
+#include "Game/InGame/cDiplomaticSettingsMenu.h"
 #include "Game/InGame/cPauseMenu.h"
+#include "Game/Scenario/cGameScenarioData.h"
 
 namespace {
 
@@ -20,6 +22,8 @@ protected:
     cGameTimer::GetInstance()->SetSpeed(5);
   }
   void TearDown() override {
+    cDiplomaticSettingsMenu::DestroyInstance();
+    cGameScenarioData::DestroyInstance();
     cInGameMenu::DestroyInstance();
     cYesNoMenu::DestroyInstance();
     cPauseMenu::DestroyInstance();
@@ -76,8 +80,13 @@ TEST_F(InGameMenuTest, ThePauseCommandActsOnlyInASinglePlayerGameAndDiplomacyKee
   menu->OnClick(cInGameMenu::kPause, 0, 0);
   EXPECT_TRUE(menu->m_Open) << "a network game cannot be paused from the menu";
   EXPECT_FALSE(cPauseMenu::GetInstance()->m_Open);
+  // The diplomatic settings open above the menu and read the running game's sides.
+  cGameScenarioData::GetInstance();
   menu->OnClick(cInGameMenu::kDiplomacy, 0, 0);
   EXPECT_TRUE(menu->m_Open);
+  ASSERT_TRUE(cDiplomaticSettingsMenu::HasInstance());
+  EXPECT_TRUE(cDiplomaticSettingsMenu::GetInstance()->m_Open);
+  cDiplomaticSettingsMenu::GetInstance()->Close();
   menu->OnClick(999, 0, 0);
   EXPECT_TRUE(menu->m_Open);
 

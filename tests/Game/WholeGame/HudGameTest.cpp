@@ -10,6 +10,7 @@
 #include "Game/Hud/cConversationPanel.h"
 #include "Game/Hud/cFloatingText.h"
 #include "Game/Hud/cInGameMenu.h"
+#include "Game/InGame/cDiplomaticSettingsMenu.h"
 #include "Game/Hud/cNotificationPanel.h"
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -84,8 +85,23 @@ TEST(HudInGame, NoticesTheMenuAndAConversationInASkirmish) {
   ASSERT_TRUE(game.ClickWidget(cStratMapMenu::GetInstance(), "butt_menu"));
   ASSERT_TRUE(game.RunUntil([] { return cInGameMenu::IsOpen(); }, 20));
   EXPECT_EQ(cGameTimer::GetInstance()->m_speed, 0);
+  // The menu's diplomacy button opens the diplomatic settings above it.
+  cInGameMenu::GetInstance()->OnClick(cInGameMenu::kDiplomacy, 0, 0);
+  ASSERT_TRUE(cDiplomaticSettingsMenu::HasInstance());
+  EXPECT_TRUE(cDiplomaticSettingsMenu::GetInstance()->m_Open);
+  EXPECT_TRUE(cInGameMenu::IsOpen());
+  cDiplomaticSettingsMenu::GetInstance()->OnClick(cDiplomaticSettingsMenu::kCloseId, 0, 0);
   game.Key(VK_ESCAPE);
   ASSERT_TRUE(game.RunUntil([] { return !cInGameMenu::IsOpen(); }, 20));
+  EXPECT_EQ(cGameTimer::GetInstance()->m_speed, speed);
+
+  // A mortal player's key for the diplomatic settings; the game waits while they are open.
+  game.Type("l");
+  ASSERT_TRUE(game.RunUntil(
+      [] { return cDiplomaticSettingsMenu::HasInstance() && cDiplomaticSettingsMenu::GetInstance()->m_Open; }, 20));
+  EXPECT_EQ(cGameTimer::GetInstance()->m_speed, 0);
+  cDiplomaticSettingsMenu::GetInstance()->OnClick(cDiplomaticSettingsMenu::kCloseId, 0, 0);
+  ASSERT_TRUE(game.RunUntil([] { return !cDiplomaticSettingsMenu::GetInstance()->m_Open; }, 20));
   EXPECT_EQ(cGameTimer::GetInstance()->m_speed, speed);
 
   ASSERT_TRUE(

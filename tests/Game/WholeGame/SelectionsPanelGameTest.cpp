@@ -505,7 +505,12 @@ TEST_F(SelectionsPanelGame, AnEmptyPanelExplainsTheDemonStoneTheInfoPanelShows) 
   ASSERT_TRUE(game.RunFrames(2));
   ASSERT_EQ(Panel()->m_childCount, 0);
 
-  input->m_lastJump = stone->m_id;
+  // The info panel shows what the mouse rests on while nothing is selected: the mouse rests on
+  // the open map and the stone is taken as the object under it.
+  game.Post(WM_MOUSEMOVE, 0, MAKELPARAM(320, 200));
+  ASSERT_TRUE(game.RunFrames(2));
+  input->m_overHud = 0;
+  input->m_hoveredObject = stone->m_id;
   ASSERT_TRUE(game.RunUntil([] { return cInfoPanel::ShownObject() != -1; }, 50));
   ASSERT_EQ(cInfoPanel::ShownObject(), stone->m_id);
   ASSERT_TRUE(game.RunFrames(1));
@@ -514,7 +519,7 @@ TEST_F(SelectionsPanelGame, AnEmptyPanelExplainsTheDemonStoneTheInfoPanelShows) 
   EXPECT_EQ(Text(Panel()->m_helpTextIndex),
             cTextLibrary::GetInstance()->GetText(demon ? "[DS_CASTER_HELP_DEMON]" : "[DS_CASTER_HELP_HUMAN]"));
 
-  input->m_lastJump = -1;
+  input->m_hoveredObject = -1;
   ASSERT_TRUE(game.RunUntil([] { return cInfoPanel::ShownObject() == -1; }, 50));
   ASSERT_TRUE(game.RunFrames(1));
   EXPECT_EQ(Panel()->m_childCount, 0);
