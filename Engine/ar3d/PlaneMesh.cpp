@@ -97,6 +97,15 @@ bool place_v0_triangles(Reader& r, Plane* p, const V0Materials& block, int32_t f
   return true;
 }
 
+bool read_environment_cube(Reader& r, TextureBase** cube) {
+  char name[21];
+  if (!r.name20(name, "environment map name")) return false;
+  if (!RenderDevice::supports_cube_maps()) return true;
+  cut_extension(name);
+  *cube = TextureManager::load(name[0] ? name : "env-reflection", TEXTURE_LOAD_CUBE, 0);
+  return true;
+}
+
 int32_t add_fresh_materials(Reader& r, Plane* p, int32_t M) {
   const int32_t first = p->add_materials(M);
   if (first < 0) return r.fail("material count", "too many materials"), -1;
@@ -332,11 +341,8 @@ bool read_detail_env(Reader& r, PlaneMaterial& mat, int32_t T, const TextureTabl
   }
   mat.env_map_flag = e;
   if (e == 0) return true;
-  char name[21];
-  if (!r.name20(name, "environment map name")) return false;
-  if (!RenderDevice::supports_cube_maps()) return true;
-  cut_extension(name);
-  TextureBase* cube = TextureManager::load(name[0] ? name : "env-reflection", TEXTURE_LOAD_CUBE, 0);
+  TextureBase* cube = nullptr;
+  if (!read_environment_cube(r, &cube)) return false;
   if (!cube) return true;
   if (mat.texture_mode == 10 || mat.texture_mode == 55 || mat.texture_mode == 57) {
     mat.texture_mode = 57;

@@ -145,6 +145,10 @@ bool read_v50_material(Reader& r, PlaneMaterial& mat, int64_t vertex_size, int32
 // n indexed triangles of `material` from triangle t on, their corners below v and relative to
 // base.
 bool read_triangles(Reader& r, Plane* p, int32_t material, int32_t t, int32_t n, int32_t base, int32_t v);
+// A material's environment map: its name read from the section, then its cube loaded (an empty
+// name loads "env-reflection"). False when the name cannot be read; *cube stays null when the
+// device has no cube maps or the map does not load.
+bool read_environment_cube(Reader& r, TextureBase** cube);
 // Translucent slot-0 textures make their materials blended.
 void blend_if_translucent(PlaneMaterial& m);
 // A strip of s triangles (s + 2 indices below v, relative to base) becomes the triangles of

@@ -306,11 +306,8 @@ bool read_rigid_material(Plane* p, Reader& r, PlaneMaterial& mat, const TextureT
   if (detail != 0) mat.set_texture(1, mat.textures[0]);
   mat.env_map_flag = env;
   if (env == 0) return true;
-  char name[21];
-  if (!r.name20(name, "environment map name")) return false;
-  if (!RenderDevice::supports_cube_maps()) return true;
-  cut_extension(name);
-  TextureBase* cube = TextureManager::load(name[0] ? name : "env-reflection", TEXTURE_LOAD_CUBE, 0);
+  TextureBase* cube = nullptr;
+  if (!read_environment_cube(r, &cube)) return false;
   if (!cube) return true;
   if (tex1 == -1) {
     mat.set_texture(1, cube);

@@ -33,6 +33,17 @@ cString Section(const char* name, int number) {
   return s;
 }
 
+// The keys <prefix>Red, <prefix>Green, <prefix>Blue and <prefix>Alpha of a section, in that order.
+void ReadChannels(cIniFile& ini, const cString& section, const char* prefix, const cString& fallback,
+                  uint8_t* const channels[4]) {
+  static const char* const kNames[4] = {"Red", "Green", "Blue", "Alpha"};
+  for (int i = 0; i < 4; ++i) {
+    cString key;
+    key.Format("%s%s", prefix, kNames[i]);
+    *channels[i] = Byte(ini.GetInt(section, key, fallback));
+  }
+}
+
 // Copies whole characters of the text that fit `size` bytes together with a terminator unit.
 void CopyCut(char* out, size_t size, const char* text) {
   const int unit = text_unit_size();
@@ -105,17 +116,13 @@ bool cFontSystem::Load(const char* path) {
     const cString section = Section("FONT", i + 1);
     f.PointSize = ini.GetInt(section, "PointSize", empty);
     f.Baseline = ini.GetInt(section, "Baseline", empty);
-    f.ColorRed = Byte(ini.GetInt(section, "ColorRed", empty));
-    f.ColorGreen = Byte(ini.GetInt(section, "ColorGreen", empty));
-    f.ColorBlue = Byte(ini.GetInt(section, "ColorBlue", empty));
-    f.ColorAlpha = Byte(ini.GetInt(section, "ColorAlpha", empty));
+    uint8_t* const colour[4] = {&f.ColorRed, &f.ColorGreen, &f.ColorBlue, &f.ColorAlpha};
+    ReadChannels(ini, section, "Color", empty, colour);
     f.LineHeight = ini.GetInt(section, "LineHeight", empty);
     f.File = ini.GetValue(section, "File", empty);
     f.ExtendFile = ini.GetValue(section, "ExtendFile", empty);
-    f.ExtendRed = Byte(ini.GetInt(section, "ExtendRed", full));
-    f.ExtendGreen = Byte(ini.GetInt(section, "ExtendGreen", full));
-    f.ExtendBlue = Byte(ini.GetInt(section, "ExtendBlue", full));
-    f.ExtendAlpha = Byte(ini.GetInt(section, "ExtendAlpha", full));
+    uint8_t* const extend[4] = {&f.ExtendRed, &f.ExtendGreen, &f.ExtendBlue, &f.ExtendAlpha};
+    ReadChannels(ini, section, "Extend", full, extend);
     f.ExtendYOffset = ini.GetInt(section, "ExtendYOffset", zero);
     const cString scale = ini.GetValue(section, "Scale", empty);
     f.Scale = scale.Compare("on", false) == 0 ? 1 : 0;

@@ -81,9 +81,27 @@ inline int16_t Status(int16_t status, int16_t) { return status; }
 inline int16_t Status(bool ok, int16_t failure) { return ok ? static_cast<int16_t>(kStoredOk) : failure; }
 }  // namespace storedfields
 
-class FieldReader {
+// What a reader and a writer keep alike: the stream, and the first failure, which stays.
+class StoredStream {
 public:
-  explicit FieldReader(cFile& stream) : m_stream(stream) {}
+  explicit StoredStream(cFile& stream) : m_stream(stream) {}
+
+  // Takes the status of a part that read or wrote itself (an embedded record).
+  void Take(int16_t status) {
+    if (m_status == kStoredOk) m_status = status;
+  }
+  bool Ok() const { return m_status == kStoredOk; }
+  int16_t Status() const { return m_status; }
+  cFile& Stream() { return m_stream; }
+
+protected:
+  cFile& m_stream;
+  int16_t m_status = kStoredOk;
+};
+
+class FieldReader : public StoredStream {
+public:
+  using StoredStream::StoredStream;
 
   // After a failure every read gives 0 and reads nothing more.
   uint8_t U8();
@@ -95,17 +113,7 @@ public:
   // A negative count is a value the record cannot take.
   bool Bytes(void* out, int32_t count);
   // Marks a value the record cannot take.
-  void Refuse() {
-    if (m_status == kStoredOk) m_status = kStoredBadValue;
-  }
-  // Takes the status of a part that read itself (an embedded record).
-  void Take(int16_t status) {
-    if (m_status == kStoredOk) m_status = status;
-  }
-
-  bool Ok() const { return m_status == kStoredOk; }
-  int16_t Status() const { return m_status; }
-  cFile& Stream() { return m_stream; }
+  void Refuse() { Take(kStoredBadValue); }
 
   // ---- The visitor form a record's Fields calls ----
   static constexpr bool kReading = true;
@@ -209,14 +217,11 @@ private:
     for (T& v : values) Value(v);
   }
   void TextOf(int64_t stored, cString& text, const StoredText& form);
-
-  cFile& m_stream;
-  int16_t m_status = kStoredOk;
 };
 
-class FieldWriter {
+class FieldWriter : public StoredStream {
 public:
-  explicit FieldWriter(cFile& stream) : m_stream(stream) {}
+  using StoredStream::StoredStream;
 
   void U8(uint8_t v);
   void I16(int16_t v);
@@ -226,13 +231,6 @@ public:
   void F32(float v);
   // Whether every field so far was written.
   bool Bytes(const void* data, int32_t count);
-  void Take(int16_t status) {
-    if (m_status == kStoredOk) m_status = status;
-  }
-
-  bool Ok() const { return m_status == kStoredOk; }
-  int16_t Status() const { return m_status; }
-  cFile& Stream() { return m_stream; }
 
   // ---- The visitor form a record's Fields calls (see FieldReader) ----
   static constexpr bool kReading = false;
@@ -328,9 +326,6 @@ private:
   void Value(const T (&values)[N]) {
     for (const T& v : values) Value(v);
   }
-
-  cFile& m_stream;
-  int16_t m_status = kStoredOk;
 };
 
 // Prints a record's fields, one per line ("name = value", embedded records indented), for logs

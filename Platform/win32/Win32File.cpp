@@ -75,13 +75,19 @@ DWORD AttributesOf(const struct stat& info) {
   return FILE_ATTRIBUTE_NORMAL;
 }
 
+// Resolves a name whose folder must exist, the leaf itself perhaps not; Invalid, with Windows'
+// error reported, when the folder is missing or the name is no path.
+PathState ResolveInFolder(LPCSTR name, std::string& path) {
+  const PathState state = ResolvePath(name, path);
+  if (state != PathState::Invalid && state != PathState::ParentMissing) return state;
+  SetLastError(ERROR_PATH_NOT_FOUND);
+  return PathState::Invalid;
+}
+
 // Resolves a name for a call that needs it to exist; reports Windows' error when not.
 bool ResolveExisting(LPCSTR name, std::string& path, struct stat& info) {
-  PathState state = ResolvePath(name, path);
-  if (state == PathState::Invalid || state == PathState::ParentMissing) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return false;
-  }
+  PathState state = ResolveInFolder(name, path);
+  if (state == PathState::Invalid) return false;
   if (state == PathState::LeafMissing || stat(path.c_str(), &info) != 0) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return false;
@@ -309,11 +315,8 @@ using win32::PathState;
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRIBUTES /*security*/, DWORD disposition,
                    DWORD /*flags*/, HANDLE /*templateFile*/) {
   std::string path;
-  PathState state = win32::ResolvePath(name, path);
-  if (state == PathState::Invalid || state == PathState::ParentMissing) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return INVALID_HANDLE_VALUE;
-  }
+  PathState state = win32::ResolveInFolder(name, path);
+  if (state == PathState::Invalid) return INVALID_HANDLE_VALUE;
   bool exists = state == PathState::Exists;
   struct stat info;
   if (exists && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -502,11 +505,8 @@ BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExists) {
     return FALSE;
   }
   std::string to;
-  PathState state = win32::ResolvePath(target, to);
-  if (state == PathState::Invalid || state == PathState::ParentMissing) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
+  PathState state = win32::ResolveInFolder(target, to);
+  if (state == PathState::Invalid) return FALSE;
   if (state == PathState::Exists) {
     struct stat targetInfo;
     if (failIfExists) {
@@ -533,11 +533,8 @@ BOOL MoveFileA(LPCSTR existing, LPCSTR target) {
   struct stat info;
   if (!win32::ResolveExisting(existing, from, info)) return FALSE;
   std::string to;
-  PathState state = win32::ResolvePath(target, to);
-  if (state == PathState::Invalid || state == PathState::ParentMissing) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
+  PathState state = win32::ResolveInFolder(target, to);
+  if (state == PathState::Invalid) return FALSE;
   if (state == PathState::Exists) {
     struct stat targetInfo;
     bool same =
@@ -573,11 +570,8 @@ BOOL MoveFileA(LPCSTR existing, LPCSTR target) {
 
 BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES /*security*/) {
   std::string resolved;
-  PathState state = win32::ResolvePath(path, resolved);
-  if (state == PathState::Invalid || state == PathState::ParentMissing) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
+  PathState state = win32::ResolveInFolder(path, resolved);
+  if (state == PathState::Invalid) return FALSE;
   if (state == PathState::Exists) {
     SetLastError(ERROR_ALREADY_EXISTS);
     return FALSE;
