@@ -16,16 +16,9 @@
 #include "Platform/win32/LittleEndian.h"
 #include "AllocationCounter.h"
 #include "TwinFordsBench.h"
+#include "tests/Game/Multiplayer/NetFrames.h"
 
 namespace {
-
-template <class R>
-std::vector<uint8_t> Framed(int16_t id, const R& record) {
-  std::vector<uint8_t> m(2 + R::SIZE);
-  put_le16(m.data(), static_cast<uint16_t>(id));
-  EncodeNet(record, m.data() + 2);
-  return m;
-}
 
 // Twin Fords with a one-player session whose host (this machine) sends every message; the game
 // mode says which end takes them.

@@ -38,9 +38,10 @@ struct DP8Machine {
   DWORD keepAliveMs = 1000;          // a peer that has sent nothing for this long says so
   DWORD enumRetryMs = 1000;          // a search asks again this often
   // A client whose packets pass either limit within one window floods the host: it is cut off.
-  // A player's orders, chat and acknowledgements come to a few dozen packets a second.
+  // A player's orders and chat come to a few dozen packets a second; the most a client sends is
+  // while a scenario travels, an acknowledgement per chunk, a few hundred a second.
   DWORD floodWindowMs = 1000;
-  DWORD floodPackets = 2000;
+  DWORD floodPackets = 5000;
   DWORD floodBytes = 4u << 20;
 
   // The UDP port a hosting peer of this machine is bound to, 0 while none hosts (a port

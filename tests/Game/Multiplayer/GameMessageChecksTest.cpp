@@ -20,6 +20,7 @@
 #include "Game/GameData/cTechManager.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/LobbyResult.h"
+#include "Game/Multiplayer/NetFrames.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/Rules/cVictoryConditions.h"
@@ -89,26 +90,18 @@ struct Case {
   std::vector<Forged> forged;
 };
 
-template <class R>
-std::vector<uint8_t> Wire(int16_t id, const R& r) {
-  std::vector<uint8_t> bytes(2 + cPathMessage::MAX_SIZE);
-  put_le16(bytes.data(), static_cast<uint16_t>(id));
-  bytes.resize(2 + EncodeNet(r, bytes.data() + 2));
-  return bytes;
-}
-
 // A case of record R: the good record, then forgeries made by changing a copy of it.
 template <class R>
 struct CaseOf {
   Case c;
   R good;
   CaseOf(const char* what, int16_t id, Who on, Who from, const R& r, bool changes = true) : good(r) {
-    c = Case{what, id, on, from, Wire(id, r), changes, {}};
+    c = Case{what, id, on, from, Framed(id, r), changes, {}};
   }
   CaseOf& Forge(const char* what, const std::function<void(R&)>& change, Who from) {
     R r = good;
     change(r);
-    c.forged.push_back({what, from, Wire(c.id, r)});
+    c.forged.push_back({what, from, Framed(c.id, r)});
     return *this;
   }
   CaseOf& Forge(const char* what, const std::function<void(R&)>& change) { return Forge(what, change, c.from); }
@@ -357,7 +350,7 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
     cases.push_back(k.c);
     CaseOf<cAttackMessage> own("a client's attack with another side's army", 330, HOST, CLIENT, a, false);
     own.c.forged.push_back({"another side's attacker", CLIENT, own.c.good});
-    own.c.good = Wire(330, [&] {
+    own.c.good = Framed(330, [&] {
       cAttackMessage r = a;
       r.attacker = clients->m_id;
       r.victim = hosts->m_id;
@@ -466,7 +459,7 @@ TEST_F(GameMessageChecksTest, AfterTheEndOnlyTheEndTimeResearchAndCapturesRun) {
   tick.army = hosts->m_id;
   tick.from = {10, 10};
   tick.to = {11, 10};
-  Deliver(CLIENT, HOST, Wire(302, tick));
+  Deliver(CLIENT, HOST, Framed(302, tick));
   const std::string ended = "Receive pathtick army (" + std::to_string(hosts->m_id) +
                             ") but the game has ended, therefore this msg can be ignored";
   EXPECT_TRUE(c.Logged(ended.c_str()));
@@ -474,25 +467,25 @@ TEST_F(GameMessageChecksTest, AfterTheEndOnlyTheEndTimeResearchAndCapturesRun) {
 
   cTimeExtendedMessage time;
   time.remaining = 600000;
-  Deliver(CLIENT, HOST, Wire(372, time));
+  Deliver(CLIENT, HOST, Framed(372, time));
   EXPECT_EQ(cGameScenarioData::GetInstance()->m_kingOfTheHillTimeLeft, 600000u);
   cDefeatMessage defeat;
   defeat.side = 3;
-  Deliver(CLIENT, HOST, Wire(371, defeat));
+  Deliver(CLIENT, HOST, Framed(371, defeat));
   EXPECT_TRUE(cVictoryConditions::IsSideOut(3));
   cAddTechMessage research;
   research.side = kHostSide;
   research.tech = static_cast<int16_t>(tech->m_id);
-  Deliver(CLIENT, HOST, Wire(315, research));
+  Deliver(CLIENT, HOST, Framed(315, research));
   EXPECT_EQ(tech->m_researched[kHostSide], 1);
   cCaptureMessage capture;
   capture.building = city->m_id;
   capture.side = kHostSide;
-  Deliver(CLIENT, HOST, Wire(332, capture));
+  Deliver(CLIENT, HOST, Framed(332, capture));
   EXPECT_EQ(city->m_side, kHostSide);
   cVictoryMessage victory;
   victory.side = kClientSide;
-  Deliver(CLIENT, HOST, Wire(370, victory));
+  Deliver(CLIENT, HOST, Framed(370, victory));
   EXPECT_TRUE(cVictoryConditions::IsDecided());
 }
 
@@ -523,7 +516,7 @@ TEST_F(GameMessageChecksTest, TheHostAnswersAPathItCannotTrustWithAStop) {
     m.count = static_cast<int16_t>(k.entries.size());
     for (size_t i = 0; i < k.entries.size(); ++i) m.entries[i] = k.entries[i];
     c.got.clear();
-    Deliver(HOST, CLIENT, Wire(300, m));
+    Deliver(HOST, CLIENT, Framed(300, m));
     EXPECT_EQ(army->m_path.GetCount(), 0);
     EXPECT_NE(army->GetAction().action, ACTION_MOVE);
     ASSERT_TRUE(Flushed(h, c, {&h, &c}));
@@ -547,11 +540,11 @@ TEST_F(GameMessageChecksTest, PathsTicksAndNewArmiesOnAClient) {
   same.goal = {10, 13};
   same.count = 1;
   same.entries[0] = 0x0302;
-  Deliver(CLIENT, HOST, Wire(300, same));
+  Deliver(CLIENT, HOST, Framed(300, same));
   ASSERT_EQ(army->m_path.GetCount(), 4);
   army->m_action.action = ACTION_IDLE;
   const uint64_t before = Digest();
-  Deliver(CLIENT, HOST, Wire(300, same));
+  Deliver(CLIENT, HOST, Framed(300, same));
   EXPECT_EQ(Digest(), before);
   ASSERT_TRUE(Flushed(c, h, {&h, &c}));
   EXPECT_EQ(h.Received(300), 0);
@@ -562,7 +555,7 @@ TEST_F(GameMessageChecksTest, PathsTicksAndNewArmiesOnAClient) {
   tick.army = army->m_id;
   tick.from = {10, 10};
   tick.to = {11, 11};
-  Deliver(CLIENT, HOST, Wire(302, tick));
+  Deliver(CLIENT, HOST, Framed(302, tick));
   EXPECT_EQ(army->m_gridPos, GridPos(11, 11));
 
   // An army under a taken id is not made again.
@@ -572,7 +565,7 @@ TEST_F(GameMessageChecksTest, PathsTicksAndNewArmiesOnAClient) {
   create.side = kHostSide;
   create.cell = {40, 40};
   c.log.clear();
-  Deliver(CLIENT, HOST, Wire(310, create));
+  Deliver(CLIENT, HOST, Framed(310, create));
   EXPECT_TRUE(c.Logged("OUTOFSYNC: got create army message when army already exists!"));
   EXPECT_EQ(army->m_gridPos, GridPos(11, 11));
 }
@@ -595,7 +588,7 @@ TEST_F(GameMessageChecksTest, CombatRelaysChestsAndTheBossNotices) {
   attack.attacker = clients->m_id;
   attack.victim = hosts->m_id;
   clients->m_action.action = ACTION_IDLE;
-  Deliver(CLIENT, HOST, Wire(330, attack));
+  Deliver(CLIENT, HOST, Framed(330, attack));
   EXPECT_TRUE(c.Logged("Got Attack for my unit"));
   EXPECT_EQ(clients->GetAction().action, ACTION_IDLE);
 
@@ -607,7 +600,7 @@ TEST_F(GameMessageChecksTest, CombatRelaysChestsAndTheBossNotices) {
   damage.damage = 2;
   damage.chest = 1;
   c.log.clear();
-  Deliver(CLIENT, HOST, Wire(331, damage));
+  Deliver(CLIENT, HOST, Framed(331, damage));
   EXPECT_FLOAT_EQ(hosts->m_stats.m_life, life - 2.0f);
   EXPECT_FALSE(c.Logged("OUTOFSYNC"));
 
@@ -624,15 +617,15 @@ TEST_F(GameMessageChecksTest, CombatRelaysChestsAndTheBossNotices) {
   health.boss = boss->m_id;
   health.side = 3;
   health.percent = 0;
-  Deliver(CLIENT, HOST, Wire(337, health));
+  Deliver(CLIENT, HOST, Framed(337, health));
   health.percent = 50;
-  Deliver(CLIENT, HOST, Wire(337, health));
+  Deliver(CLIENT, HOST, Framed(337, health));
   cBossAttackedMessage attacked;
   attacked.boss = boss->m_id;
   attacked.side = kClientSide;
-  Deliver(CLIENT, HOST, Wire(336, attacked));
+  Deliver(CLIENT, HOST, Framed(336, attacked));
   health.percent = 40;
-  Deliver(CLIENT, HOST, Wire(337, health));
+  Deliver(CLIENT, HOST, Framed(337, health));
   EXPECT_EQ(notices.seen,
             (std::vector<std::string>{"Computer player 4 has brought the boss down",
                                       "Computer player 4 has the boss down to 50 per cent", "Cy attacks the boss"}))
@@ -665,13 +658,13 @@ TEST_F(GameMessageChecksTest, TheHostUpgradesAClientsOwnBuildingAndSendsTheNewId
   ask.building = hostsId;
   ask.rule = rule.index;
   h.log.clear();
-  Deliver(HOST, CLIENT, Wire(380, ask));
+  Deliver(HOST, CLIENT, Framed(380, ask));
   EXPECT_TRUE(h.Logged("the building is not the sender's"));
   EXPECT_EQ(Table()->GetObject(hostsId), hosts);
 
   c.got.clear();
   ask.building = clientsId;
-  Deliver(HOST, CLIENT, Wire(380, ask));
+  Deliver(HOST, CLIENT, Framed(380, ask));
   const cBuildingInstance* made = dynamic_cast<const cBuildingInstance*>(Table()->GetObject(clientsId));
   EXPECT_TRUE(made == nullptr || made->m_typeId == kCity) << "the village became a city";
   ASSERT_TRUE(Flushed(h, c, {&h, &c}));

@@ -10,20 +10,13 @@
 #include "Game/Armies/PathFinder.h"
 #include "Game/Multiplayer/ChatLines.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
+#include "Game/Multiplayer/NetFrames.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Objects/GameStateChecksum.h"
 
 namespace {
 
 const int16_t kHostSide = 1, kHonestSide = 2, kHostileSide = 3;
-
-template <class R>
-std::vector<uint8_t> Wire(int16_t id, const R& r) {
-  std::vector<uint8_t> bytes(2 + R::SIZE);
-  put_le16(bytes.data(), static_cast<uint16_t>(id));
-  EncodeNet(r, bytes.data() + 2);
-  return bytes;
-}
 
 std::vector<uint8_t> Raw(int16_t id, size_t payload) {
   std::vector<uint8_t> bytes(2 + payload, 0);
@@ -115,9 +108,6 @@ TEST_F(HostileClientTest, ForgedFramesAreLoggedAndChangeNothingAndAFloodIsCutOff
   path.at = path.first = {10, 10};
   path.goal = {10, 13};
   path.entries[0] = 0x0302;
-  std::vector<uint8_t> pathBytes(2 + cPathMessage::MAX_SIZE);
-  put_le16(pathBytes.data(), 300);
-  pathBytes.resize(2 + EncodeNet(path, pathBytes.data() + 2));
 
   cStopMessage stop;
   stop.army = 100000;
@@ -153,14 +143,14 @@ TEST_F(HostileClientTest, ForgedFramesAreLoggedAndChangeNothingAndAFloodIsCutOff
     std::vector<uint8_t> bytes;
   };
   const Case cases[] = {
-      {"an order for the host's army", pathBytes},
-      {"a stop for an army no table holds", Wire(303, stop)},
-      {"a stop for the honest client's army", Wire(303, stopForeign)},
-      {"a new army on another side", Wire(310, army)},
-      {"a new army on side 9 off the map", Wire(310, armyOffMap)},
-      {"the host's victory from a client", Wire(370, victory)},
+      {"an order for the host's army", Framed(300, path)},
+      {"a stop for an army no table holds", Framed(303, stop)},
+      {"a stop for the honest client's army", Framed(303, stopForeign)},
+      {"a new army on another side", Framed(310, army)},
+      {"a new army on side 9 off the map", Framed(310, armyOffMap)},
+      {"the host's victory from a client", Framed(370, victory)},
       {"a player table from a client", table},
-      {"a chat line in the host's name", Wire(364, Chat("[Hal]   I give up"))},
+      {"a chat line in the host's name", Framed(364, Chat("[Hal]   I give up"))},
       {"a bundle whose entries overrun it", overrun},
       {"a bundle that holds a session message", sessionInBundle},
       {"a bundle longer than a message", Raw(cMultiplayerManager::MSG_BUNDLE, 3000)},
@@ -181,7 +171,7 @@ TEST_F(HostileClientTest, ForgedFramesAreLoggedAndChangeNothingAndAFloodIsCutOff
 
   // A flood: far more frames than any player sends in a second, each harmless alone.
   h.context.Machine().floodPackets = 200;
-  const std::vector<uint8_t> spam = Wire(364, Chat("[Bob]   spam"));
+  const std::vector<uint8_t> spam = Framed(364, Chat("[Bob]   spam"));
   for (int i = 0; i < 1000; ++i) ASSERT_NO_FATAL_FAILURE(Hostile(spam));
   ASSERT_TRUE(
       PumpUntil([&] { return h.Use()->GetTableCount() == 2 && a.Use()->GetTableCount() == 2; }, [&] { Frame(); }));
@@ -195,7 +185,7 @@ TEST_F(HostileClientTest, ForgedFramesAreLoggedAndChangeNothingAndAFloodIsCutOff
   // The two that are left still talk.
   const int hostLines = chat.Starting("[Hal]");
   Be(h);
-  ASSERT_EQ(0, h.Use()->Send(cMultiplayerManager::TARGET_ALL, 364, Wire(364, Chat("[Hal]   still here")).data() + 2,
+  ASSERT_EQ(0, h.Use()->Send(cMultiplayerManager::TARGET_ALL, 364, Framed(364, Chat("[Hal]   still here")).data() + 2,
                              cChatMessage::SIZE, &DispatchNetMessage, true, true, false));
   EXPECT_TRUE(PumpUntil([&] { return chat.Starting("[Hal]") > hostLines; }, [&] { Frame(); }));
 }
