@@ -727,6 +727,11 @@ protected:
   // In the world, the camera over the player's start city (*home) and one of his guard's
   // figures beside it, well away from the city's towers (*figure).
   void AtTheCityBesideAFigure(Shot* home, Box* figure);
+  // Whether the game folder holds the Twin Fords scenario the world tests play on.
+  bool HasTwinFords() const {
+    return std::filesystem::exists(std::filesystem::path(exe_).parent_path() / "Scenario" / "TwinFords" /
+                                   "TwinFords.qsc");
+  }
 
   std::string MemoryLog() const { return ReadFile(home_ + "/data/Quelmarch/pyl_mem_log.txt"); }
 
@@ -922,10 +927,8 @@ namespace {
 void PointerTo(int x, int y) { FakeMotion(x, y); }
 
 void QuelmarchXvfbMenu::EnterTheWorld(Shot* world, const std::function<void()>& onMaps) {
-  namespace fs = std::filesystem;
-  const bool twinFords = fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc");
   Shot level;
-  ASSERT_NO_FATAL_FAILURE(StartSkirmish(MapLineOf(twinFords ? "TwinFords" : "Demo"), &level, onMaps));
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(MapLineOf(HasTwinFords() ? "TwinFords" : "Demo"), &level, onMaps));
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   ASSERT_TRUE(WorldSettled(world)) << "the world's picture did not settle";
 }
@@ -1160,9 +1163,7 @@ constexpr int kGuardMoving = 30;
 // beside the enemy's lair once a click on the mini-map takes the camera there, each figure in
 // its side's colour and moving between pictures.
 TEST_F(QuelmarchXvfbMenu, TwinFordsShowsTheGuardsOfBothSidesMovingAtTheirStartCities) {
-  namespace fs = std::filesystem;
-  if (!fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc"))
-    GTEST_SKIP() << "the game folder has no Twin Fords";
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   constexpr Box kFogBox = {640, 570, 26, 26};  // MapSelection.xml's "check_fog", on for Twin Fords
   const Box inner = {kFogBox.x + 6, kFogBox.y + 6, 14, 14};
   Shot world;
@@ -1270,9 +1271,7 @@ bool MiddleOfHueIn(const Shot& screen, const Placement& at, const Box& box, uint
 // empties, and at the ford, which lay under the fog of war, its sight lifts the fog. Each place
 // is looked at from the camera the mini-map puts there, before and after.
 TEST_F(QuelmarchXvfbMenu, AClickedArmyWalksToTheFordARightClickNamed) {
-  namespace fs = std::filesystem;
-  if (!fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc"))
-    GTEST_SKIP() << "the game folder has no Twin Fords";
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   Shot world;
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
   Shot ford, home;
@@ -1346,9 +1345,7 @@ void QuelmarchXvfbMenu::AtTheCityBesideAFigure(Shot* home, Box* figure) {
 // commands on its grid (the stop button in slot 1, the combat mode in slot 6), and a click on the
 // city then the town's commands, which leave slot 6 empty.
 TEST_F(QuelmarchXvfbMenu, TheCommandPanelShowsTheArmysThenTheCitysCommands) {
-  namespace fs = std::filesystem;
-  if (!fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc"))
-    GTEST_SKIP() << "the game folder has no Twin Fords";
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   Shot home;
   Box figure;
   ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &figure));
@@ -1416,9 +1413,7 @@ int LifeBarPixelsIn(const Shot& shot, const Placement& at, const Box& box) {
 // and its commands on the panel. CTRL+1 keeps it in the first group slot, a click on open ground
 // lets it go (and the bar with it), and "1" selects it again (the camera may follow it there).
 TEST_F(QuelmarchXvfbMenu, ASelectedArmyShowsItsLifeBarAndItsGroupKeySelectsItAgain) {
-  namespace fs = std::filesystem;
-  if (!fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc"))
-    GTEST_SKIP() << "the game folder has no Twin Fords";
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   Shot home;
   Box figure;
   ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &figure));
@@ -2343,9 +2338,7 @@ protected:
 };
 
 TEST_F(QuelmarchXvfbNet, TwoProgramsMeetInTheLobbyAndStartTheSameGame) {
-  namespace fs = std::filesystem;
-  if (!fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc"))
-    GTEST_SKIP() << "the game folder has no Twin Fords";
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   // Two programs load the map on one machine.
   deadline_ = Clock::now() + std::chrono::seconds(420);
   joiner_.display = server_.Start(deadline_);
