@@ -724,6 +724,14 @@ protected:
   // second map of the list, else the demo), the pointer resting in the middle of the picture
   // away from the edges that scroll, until the picture settles.
   void EnterTheWorld(Shot* world, const std::function<void()>& onMaps = {});
+  // In the world, the camera over the player's start city (*home) and one of his guard's
+  // figures beside it, well away from the city's towers (*figure).
+  void AtTheCityBesideAFigure(Shot* home, Box* figure);
+  // Whether the game folder holds the Twin Fords scenario the world tests play on.
+  bool HasTwinFords() const {
+    return std::filesystem::exists(std::filesystem::path(exe_).parent_path() / "Scenario" / "TwinFords" /
+                                   "TwinFords.qsc");
+  }
 
   std::string MemoryLog() const { return ReadFile(home_ + "/data/Quelmarch/pyl_mem_log.txt"); }
 
@@ -919,10 +927,8 @@ namespace {
 void PointerTo(int x, int y) { FakeMotion(x, y); }
 
 void QuelmarchXvfbMenu::EnterTheWorld(Shot* world, const std::function<void()>& onMaps) {
-  namespace fs = std::filesystem;
-  const bool twinFords = fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc");
   Shot level;
-  ASSERT_NO_FATAL_FAILURE(StartSkirmish(MapLineOf(twinFords ? "TwinFords" : "Demo"), &level, onMaps));
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(MapLineOf(HasTwinFords() ? "TwinFords" : "Demo"), &level, onMaps));
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   ASSERT_TRUE(WorldSettled(world)) << "the world's picture did not settle";
 }
@@ -1157,9 +1163,7 @@ constexpr int kGuardMoving = 30;
 // beside the enemy's lair once a click on the mini-map takes the camera there, each figure in
 // its side's colour and moving between pictures.
 TEST_F(QuelmarchXvfbMenu, TwinFordsShowsTheGuardsOfBothSidesMovingAtTheirStartCities) {
-  namespace fs = std::filesystem;
-  if (!fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc"))
-    GTEST_SKIP() << "the game folder has no Twin Fords";
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   constexpr Box kFogBox = {640, 570, 26, 26};  // MapSelection.xml's "check_fog", on for Twin Fords
   const Box inner = {kFogBox.x + 6, kFogBox.y + 6, 14, 14};
   Shot world;
@@ -1267,9 +1271,7 @@ bool MiddleOfHueIn(const Shot& screen, const Placement& at, const Box& box, uint
 // empties, and at the ford, which lay under the fog of war, its sight lifts the fog. Each place
 // is looked at from the camera the mini-map puts there, before and after.
 TEST_F(QuelmarchXvfbMenu, AClickedArmyWalksToTheFordARightClickNamed) {
-  namespace fs = std::filesystem;
-  if (!fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc"))
-    GTEST_SKIP() << "the game folder has no Twin Fords";
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   Shot world;
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
   Shot ford, home;
@@ -1324,24 +1326,33 @@ TEST_F(QuelmarchXvfbMenu, AClickedArmyWalksToTheFordARightClickNamed) {
   EXPECT_EQ(WaitForExit(), 0);
 }
 
+namespace {
+// A slot of the command panel's grid, three rows of three in the corner.
+Box CommandSlot(int s) { return Box{816 + 33 + 54 * (s / 3), 547 + 46 + 54 * (s % 3), 42, 42}; }
+}  // namespace
+
+void QuelmarchXvfbMenu::AtTheCityBesideAFigure(Shot* home, Box* figure) {
+  Shot world;
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
+  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kCityX, kCityY), world, home));
+  // The city's towers reach past its box: the figure is sought well away from them.
+  const Box aroundTowers = {kStartCity.x - 40, kStartCity.y - 40, kStartCity.width + 80, kStartCity.height + 80};
+  *figure = DensestBlockOfHue(*home, at_, playerColour_, aroundTowers);
+  ASSERT_GT(figure->width, 0) << "no figure of the player's colour beside his city";
+}
+
 // The command panel in the corner: a click on one of the guard's figures puts the army's
 // commands on its grid (the stop button in slot 1, the combat mode in slot 6), and a click on the
 // city then the town's commands, which leave slot 6 empty.
 TEST_F(QuelmarchXvfbMenu, TheCommandPanelShowsTheArmysThenTheCitysCommands) {
-  namespace fs = std::filesystem;
-  if (!fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc"))
-    GTEST_SKIP() << "the game folder has no Twin Fords";
-  Shot world, home;
-  ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
-  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kCityX, kCityY), world, &home));
-  const auto slot = [](int s) { return Box{816 + 33 + 54 * (s / 3), 547 + 46 + 54 * (s % 3), 42, 42}; };
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
+  Shot home;
+  Box figure;
+  ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &figure));
+  const auto slot = CommandSlot;
   // The selections panel at (516, 585): its grid's first unit, and the garrison label of a
   // building's view.
   const Box firstUnit = {516 + 10, 585 + 32, 32, 32}, garrisonLabel = {516 + 80, 585 + 6, 160, 20};
-  // The city's towers reach past its box: the figure is sought well away from them.
-  const Box aroundTowers = {kStartCity.x - 40, kStartCity.y - 40, kStartCity.width + 80, kStartCity.height + 80};
-  const Box figure = DensestBlockOfHue(home, at_, playerColour_, aroundTowers);
-  ASSERT_GT(figure.width, 0) << "no figure of the player's colour beside his city";
   ClickIn(at_, figure);
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   Shot army;
@@ -1416,6 +1427,65 @@ TEST_F(QuelmarchXvfbMenu, TheInfoPanelShowsTheClickedArmysPageThenTheCitys) {
       WaitForScreen([&](const Shot& s) { return ChangedIn(army, s, at_, page) > AreaOf(at_, page) / 4; }, &city))
       << "the city's page did not replace the army's";
   SaveScreen(city, "quelmarch-info-city.ppm");
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+namespace {
+
+// The life bar's fill: a bright green that neither the terrain nor the figures show.
+int LifeBarPixelsIn(const Shot& shot, const Placement& at, const Box& box) {
+  int count = 0;
+  for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
+    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x) {
+      const uint32_t c = shot.at(x, y);
+      const int r = c >> 16, g = (c >> 8) & 0xFF, b = c & 0xFF;
+      count += g > 150 && r < 120 && b < 120 && g - r > 60 ? 1 : 0;
+    }
+  return count;
+}
+
+}  // namespace
+
+// The bar pinned over an army: selected, one of the guard's figures shows its life bar beside it
+// and its commands on the panel. CTRL+1 keeps it in the first group slot, a click on open ground
+// lets it go (and the bar with it), and "1" selects it again (the camera may follow it there).
+TEST_F(QuelmarchXvfbMenu, ASelectedArmyShowsItsLifeBarAndItsGroupKeySelectsItAgain) {
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
+  Shot home;
+  Box figure;
+  ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &figure));
+  // The world between the resource bar and the panels, where nothing else shows the bar's green.
+  const Box world = {40, 30, 940, 520};
+  ASSERT_LT(LifeBarPixelsIn(home, at_, world), 4) << "a life bar before anything was selected";
+  // The army's commands stand on the panel and its bar over it while it is selected.
+  const auto selected = [&](const Shot& s) {
+    return ChangedIn(home, s, at_, CommandSlot(1)) > AreaOf(at_, CommandSlot(1)) / 2 &&
+           LifeBarPixelsIn(s, at_, world) >= 10;
+  };
+
+  ClickIn(at_, figure);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot chosen;
+  ASSERT_TRUE(WaitForScreen(selected, &chosen)) << "the click did not select the figure and show its bar";
+  const Box beside = {figure.x - 48, figure.y - 48, figure.width + 96, figure.height + 96};
+  EXPECT_GE(LifeBarPixelsIn(chosen, at_, beside), 10) << "the bar is not pinned beside its figure";
+  SaveScreen(chosen, "quelmarch-bars-selected.ppm");
+
+  FakeKey(XK_Control_L, true);
+  FakeKey(XK_1, true);
+  FakeKey(XK_1, false);
+  FakeKey(XK_Control_L, false);
+  Pictures(2);
+  ClickIn(at_, kRest);
+  Shot released;
+  ASSERT_TRUE(WaitForScreen([&](const Shot& s) { return LifeBarPixelsIn(s, at_, world) < 4; }, &released))
+      << "the click on open ground did not let the army go";
+  FakeKey(XK_1, true);
+  FakeKey(XK_1, false);
+  Shot again;
+  EXPECT_TRUE(WaitForScreen(selected, &again)) << "\"1\" did not select the army again";
+  SaveScreen(again, "quelmarch-bars-recalled.ppm");
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }
@@ -2324,9 +2394,7 @@ protected:
 };
 
 TEST_F(QuelmarchXvfbNet, TwoProgramsMeetInTheLobbyAndStartTheSameGame) {
-  namespace fs = std::filesystem;
-  if (!fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc"))
-    GTEST_SKIP() << "the game folder has no Twin Fords";
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   // Two programs load the map on one machine.
   deadline_ = Clock::now() + std::chrono::seconds(420);
   joiner_.display = server_.Start(deadline_);
