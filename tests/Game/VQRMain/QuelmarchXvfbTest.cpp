@@ -773,6 +773,11 @@ protected:
   Shot menu_;
   uint32_t playerColour_ = 0;  // the first row's colour swatch once the sides are chosen
   uint32_t enemyColour_ = 0;   // the second row's
+
+  // Twin Fords in the world with the camera at the player's city (its picture in `home`), and a
+  // click on the guard's figure of the player's colour beside it, the pointer then at rest;
+  // skipped when the game folder has no Twin Fords.
+  void ClickTheGuardAtHome(Shot* home);
 };
 
 }  // namespace
@@ -1327,20 +1332,26 @@ TEST_F(QuelmarchXvfbMenu, AClickedArmyWalksToTheFordARightClickNamed) {
 // The command panel in the corner: a click on one of the guard's figures puts the army's
 // commands on its grid (the stop button in slot 1, the combat mode in slot 6), and a click on the
 // city then the town's commands, which leave slot 6 empty.
-TEST_F(QuelmarchXvfbMenu, TheCommandPanelShowsTheArmysThenTheCitysCommands) {
+void QuelmarchXvfbMenu::ClickTheGuardAtHome(Shot* home) {
   namespace fs = std::filesystem;
   if (!fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc"))
     GTEST_SKIP() << "the game folder has no Twin Fords";
-  Shot world, home;
+  Shot world;
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
-  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kCityX, kCityY), world, &home));
-  const auto slot = [](int s) { return Box{816 + 33 + 54 * (s / 3), 547 + 46 + 54 * (s % 3), 42, 42}; };
+  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kCityX, kCityY), world, home));
   // The city's towers reach past its box: the figure is sought well away from them.
   const Box aroundTowers = {kStartCity.x - 40, kStartCity.y - 40, kStartCity.width + 80, kStartCity.height + 80};
-  const Box figure = DensestBlockOfHue(home, at_, playerColour_, aroundTowers);
+  const Box figure = DensestBlockOfHue(*home, at_, playerColour_, aroundTowers);
   ASSERT_GT(figure.width, 0) << "no figure of the player's colour beside his city";
   ClickIn(at_, figure);
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+}
+
+TEST_F(QuelmarchXvfbMenu, TheCommandPanelShowsTheArmysThenTheCitysCommands) {
+  Shot home;
+  ASSERT_NO_FATAL_FAILURE(ClickTheGuardAtHome(&home));
+  if (IsSkipped()) return;
+  const auto slot = [](int s) { return Box{816 + 33 + 54 * (s / 3), 547 + 46 + 54 * (s % 3), 42, 42}; };
   Shot army;
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) {
@@ -1386,19 +1397,11 @@ TEST_F(QuelmarchXvfbMenu, TheCommandPanelShowsTheArmysThenTheCitysCommands) {
 // army's page (its rows and help in the big stats frame), and a click on the own city puts the
 // city's page there instead.
 TEST_F(QuelmarchXvfbMenu, TheInfoPanelShowsTheClickedArmysPageThenTheCitys) {
-  namespace fs = std::filesystem;
-  if (!fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc"))
-    GTEST_SKIP() << "the game folder has no Twin Fords";
-  Shot world, home;
-  ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
-  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kCityX, kCityY), world, &home));
+  Shot home;
+  ASSERT_NO_FATAL_FAILURE(ClickTheGuardAtHome(&home));
+  if (IsSkipped()) return;
   // The panel's page: its stats frame and rows, right of the portrait (the panel is at (188, 585)).
   const Box page = {188 + 80, 585 + 30, 240, 140};
-  const Box aroundTowers = {kStartCity.x - 40, kStartCity.y - 40, kStartCity.width + 80, kStartCity.height + 80};
-  const Box figure = DensestBlockOfHue(home, at_, playerColour_, aroundTowers);
-  ASSERT_GT(figure.width, 0) << "no figure of the player's colour beside his city";
-  ClickIn(at_, figure);
-  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   Shot army;
   ASSERT_TRUE(
       WaitForScreen([&](const Shot& s) { return ChangedIn(home, s, at_, page) > AreaOf(at_, page) / 3; }, &army))
