@@ -781,6 +781,11 @@ protected:
   Shot menu_;
   uint32_t playerColour_ = 0;  // the first row's colour swatch once the sides are chosen
   uint32_t enemyColour_ = 0;   // the second row's
+
+  // Twin Fords in the world with the camera at the player's city (its picture in `home`), and a
+  // click on the guard's figure of the player's colour beside it, the pointer then at rest;
+  // skipped when the game folder has no Twin Fords.
+  void ClickTheGuardAtHome(Shot* home);
 };
 
 }  // namespace
@@ -1341,20 +1346,26 @@ void QuelmarchXvfbMenu::AtTheCityBesideAFigure(Shot* home, Box* figure) {
   ASSERT_GT(figure->width, 0) << "no figure of the player's colour beside his city";
 }
 
+// One click on a figure of the guard beside the home city, the pointer then at rest.
+void QuelmarchXvfbMenu::ClickTheGuardAtHome(Shot* home) {
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
+  Box figure;
+  ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(home, &figure));
+  ClickIn(at_, figure);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+}
+
 // The command panel in the corner: a click on one of the guard's figures puts the army's
 // commands on its grid (the stop button in slot 1, the combat mode in slot 6), and a click on the
 // city then the town's commands, which leave slot 6 empty.
 TEST_F(QuelmarchXvfbMenu, TheCommandPanelShowsTheArmysThenTheCitysCommands) {
-  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   Shot home;
-  Box figure;
-  ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &figure));
+  ASSERT_NO_FATAL_FAILURE(ClickTheGuardAtHome(&home));
+  if (IsSkipped()) return;
   const auto slot = CommandSlot;
   // The selections panel at (516, 585): its grid's first unit, and the garrison label of a
   // building's view.
   const Box firstUnit = {516 + 10, 585 + 32, 32, 32}, garrisonLabel = {516 + 80, 585 + 6, 160, 20};
-  ClickIn(at_, figure);
-  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   Shot army;
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) {
@@ -1402,19 +1413,11 @@ TEST_F(QuelmarchXvfbMenu, TheCommandPanelShowsTheArmysThenTheCitysCommands) {
 // army's page (its rows and help in the big stats frame), and a click on the own city puts the
 // city's page there instead.
 TEST_F(QuelmarchXvfbMenu, TheInfoPanelShowsTheClickedArmysPageThenTheCitys) {
-  namespace fs = std::filesystem;
-  if (!fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc"))
-    GTEST_SKIP() << "the game folder has no Twin Fords";
-  Shot world, home;
-  ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
-  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kCityX, kCityY), world, &home));
+  Shot home;
+  ASSERT_NO_FATAL_FAILURE(ClickTheGuardAtHome(&home));
+  if (IsSkipped()) return;
   // The panel's page: its stats frame and rows, right of the portrait (the panel is at (188, 585)).
   const Box page = {188 + 80, 585 + 30, 240, 140};
-  const Box aroundTowers = {kStartCity.x - 40, kStartCity.y - 40, kStartCity.width + 80, kStartCity.height + 80};
-  const Box figure = DensestBlockOfHue(home, at_, playerColour_, aroundTowers);
-  ASSERT_GT(figure.width, 0) << "no figure of the player's colour beside his city";
-  ClickIn(at_, figure);
-  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   Shot army;
   ASSERT_TRUE(
       WaitForScreen([&](const Shot& s) { return ChangedIn(home, s, at_, page) > AreaOf(at_, page) / 3; }, &army))
