@@ -348,7 +348,14 @@ void cChestInstance::GiveReward() {
   }
 }
 
-bool cChestInstance::IsClaimedBy(int16_t side) const { return side >= 0 && side < 8 && !m_claimers[side].empty(); }
+bool cChestInstance::IsClaimedBy(int16_t side) const {
+  if (side < 0 || side >= 8) return false;
+  // A party that died on the way claims nothing: the side may send another.
+  for (InstanceId id : m_claimers[side])
+    if (const cMapObjectActiveInstance* army = ObjectById(id))
+      if (army->m_alive && army->m_activeKind == KIND_ARMY) return true;
+  return false;
+}
 
 void cChestInstance::AddClaimer(int16_t side, InstanceId army) {
   if (side >= 0 && side < 8) m_claimers[side].push_back(army);

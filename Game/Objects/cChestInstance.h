@@ -86,7 +86,8 @@ public:
 
   // --- the computer players' claims ---------------------------------------------------------
   // The armies each side 0..7 sent for the chest, so a side sends one party per chest. They are
-  // not stored: a loaded game's taskforces look again and claim afresh.
+  // not stored: a loaded game's taskforces look again and claim afresh. A side claims the chest
+  // while one of the armies it sent lives.
   bool IsClaimedBy(int16_t side) const;
   // Nothing for a side outside 0..7.
   void AddClaimer(int16_t side, InstanceId army);

@@ -854,15 +854,18 @@ TEST_F(TaskforceChestTest, AChestTheSideClaimsStopsTheWalkForChestsNearHome) {
   cChestInstance* nearHome = Chest(24, 30);
   // Walked first (the newest object leads its list), far from home and claimed.
   cChestInstance* claimed = Chest(55, 8);
-  claimed->AddClaimer(kSide, 12345);
+  cArmyInstance* party = PlacedArmy(kSide, 50, 8);
+  claimed->AddClaimer(kSide, party->m_id);
+  claimed->AddClaimer(2, PlacedArmy(2, 50, 12)->m_id);
   force->CollectChests();
   EXPECT_EQ(force->GetMember(0)->m_orders.GetCount(), 0) << "the side has a party out already";
   EXPECT_FALSE(nearHome->IsClaimedBy(kSide));
 
-  claimed->m_claimers[kSide].clear();
-  claimed->AddClaimer(2, 777);
+  // The party died on the way: the claim holds no one back, nor does another side's.
+  Table()->DeleteObject(party->m_id);
+  EXPECT_FALSE(claimed->IsClaimedBy(kSide));
   force->CollectChests();
-  EXPECT_EQ(ActivateTarget(force->GetMember(0)), nearHome->m_id) << "another side's claim holds no one back";
+  EXPECT_EQ(ActivateTarget(force->GetMember(0)), nearHome->m_id) << "the chest near home is fetched";
   EXPECT_EQ(force->GetMember(1)->m_orders.GetCount(), 0) << "only the first member goes";
   ASSERT_TRUE(nearHome->IsClaimedBy(kSide));
   EXPECT_EQ(nearHome->m_claimers[kSide][0], force->GetMember(0)->m_id);
