@@ -1,5 +1,6 @@
 #include "Game/VQRMain/ORVMain.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -93,6 +94,9 @@ void (*s_Sleep)(DWORD) = &Sleep;
 struct PassTimings {
   uint32_t housekeep, engine, present, misc, ai, victory, attitude;
 } s_Timings;
+
+// The computer players' steps' wall time since the start (ComputerPlayersWallMicros).
+std::chrono::steady_clock::duration s_ComputerPlayersWall{};
 
 bool FrameworkOpen() { return g_Vorl != nullptr && g_Vorl->m_Opened; }
 
@@ -627,6 +631,10 @@ bool ORVMain::CarryOutRequest() {
   return false;
 }
 
+int64_t ORVMain::ComputerPlayersWallMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(s_ComputerPlayersWall).count();
+}
+
 void ORVMain::RunGameFrame(uint32_t now) {
   uint32_t mark = timeGetTime();
   cMultiplayerManager::GetInstance()->Update(&DispatchNetMessage, false);
@@ -651,7 +659,9 @@ void ORVMain::RunGameFrame(uint32_t now) {
     EventManager::GetInstance()->Update();
     s_Timings.misc = timeGetTime() - mark;
     mark = timeGetTime();
+    const auto wallStart = std::chrono::steady_clock::now();
     SideManager::Tick();
+    s_ComputerPlayersWall += std::chrono::steady_clock::now() - wallStart;
     s_Timings.ai = timeGetTime() - mark;
     mark = timeGetTime();
     cVictoryConditions::Update(now);

@@ -100,6 +100,10 @@ public:
   void ChangeResolution(bool windowed, int16_t resolution, bool force);
   // Tests see every change asked for, before it is carried out; null ends that.
   static void SetResolutionObserverForTesting(void (*observer)(bool windowed, int16_t resolution, bool force));
+  // The wall time the computer players' steps have taken since the program started, in
+  // microseconds of the steady clock (the pass timings read the system clock, which tests and
+  // benchmarks hold still): the benchmarks' measure of the computer players' share of a frame.
+  static int64_t ComputerPlayersWallMicros();
 
   uint8_t m_levelActive;
   uint8_t m_quit;

@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "Framework/Base/cLogger.h"
+#include "Framework/Core/CoreNeeds.h"
 #include "Framework/Services/cDice.h"
 #include "Game/AI/SideManager.h"
 #include "Game/AI/cAIPlayer.h"
@@ -15,6 +20,7 @@
 #include "Game/Armies/cOrder.h"
 #include "Game/Objects/GameStateChecksum.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
@@ -33,6 +39,13 @@ struct Checksum {
     for (size_t i = 0; i < sizeof v; ++i) value = (value ^ bytes[i]) * 1099511628211ull;
   }
 };
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 uint64_t WorldChecksum() {
   Checksum sum;
@@ -98,6 +111,38 @@ TEST(WholeGameAI, TheComputersSideGetsAPlayerThatCountsItsSideAndIsPaidOnTheGame
       << "paid once 5 s of game time have passed";
   EXPECT_NE(ai->m_startTime, -1);
   EXPECT_EQ(ai->m_lairCount, 1) << "the computer's start lair";
+  game.Stop();
+}
+
+// Crossroads with its four slots played by computers in two teams: ten minutes of game time with
+// every side's computer player at work and nothing logged as an error.
+TEST(WholeGameAI, FourComputerSidesInTwoTeamsPlayCrossroadsForTenMinutesWithoutAnError) {
+  GameDriver game;
+  ASSERT_TRUE(game.Start()) << game.Error();
+  GameDriver::Skirmish choices;
+  choices.map = "Crossroads";
+  choices.moreComputers = 2;
+  choices.teams = 2;
+  ASSERT_TRUE(game.StartSkirmish(choices)) << game.Error();
+  ASSERT_TRUE(SideManager::HandToComputer(*game.LocalSide()));
+  const cGameScenarioData* data = cGameScenarioData::GetInstance();
+  ASSERT_EQ(data->m_sideCount, 4);
+  EXPECT_EQ(data->GetGameSide(0)->m_team, data->GetGameSide(2)->m_team);
+  EXPECT_NE(data->GetGameSide(0)->m_team, data->GetGameSide(1)->m_team);
+  EXPECT_EQ(data->GetGameSide(1)->m_team, data->GetGameSide(3)->m_team);
+  const std::string log = StartupLog()->GetPath();
+  const size_t logStart = ReadText(log).size();
+  cGameTimer::GetInstance()->SetSpeed(cGameTimer::SPEED_COUNT - 1);
+  const int32_t end = cGameTimer::GetInstance()->m_total + 10 * 60000;
+  ASSERT_TRUE(game.RunUntil([&] { return cGameTimer::GetInstance()->m_total >= end; }, 10 * 60000 / 20));
+  for (int side = 0; side < 4; ++side) {
+    const cAIPlayer* ai = SideManager::GetAIPlayer(side);
+    ASSERT_NE(ai, nullptr) << "side " << side;
+    EXPECT_NE(ai->m_startTime, -1) << "side " << side << "'s computer player never stepped";
+    EXPECT_FALSE(cVictoryConditions::IsSideOut(side)) << "side " << side;
+  }
+  const std::string lines = ReadText(log).substr(logStart);
+  EXPECT_EQ(lines.find("ERROR"), std::string::npos) << lines;
   game.Stop();
 }
 

@@ -403,6 +403,19 @@ bool GameDriver::StartSkirmish(const Skirmish& choices) {
   if (sides->m_Rows[computer].race != choices.computerRace &&
       !ChooseInDropList(sides, "drop_type1", choices.computerRace))
     return false;
+  for (int16_t more = 0; more < choices.moreComputers; ++more) {
+    const int16_t position = static_cast<int16_t>(2 + more);
+    const int16_t row = position < cSideSelection::kRows ? sides->m_Order[position] : int16_t(-1);
+    if (row < 0) return Fail("the map lists no side " + std::to_string(position + 1));
+    const std::string side = "drop_side" + std::to_string(position), type = "drop_type" + std::to_string(position);
+    if (!ChooseInDropList(sides, side.c_str(), 1 + choices.computerLevel)) return false;
+    if (sides->m_Rows[row].race != choices.computerRace && !ChooseInDropList(sides, type.c_str(), choices.computerRace))
+      return false;
+  }
+  for (int16_t position = 0; choices.teams > 0 && position < 2 + choices.moreComputers; ++position) {
+    const std::string team = "drop_team" + std::to_string(position);
+    if (!ChooseInDropList(sides, team.c_str(), position % choices.teams)) return false;
+  }
   // The colour button steps to the next colour no other row uses: the computer's row gives up
   // the player's colour first.
   for (int i = 0; i < 8 && sides->m_Rows[computer].colour == choices.colour; ++i)

@@ -69,6 +69,11 @@ public:
     // The second row: a computer of that level (0 easy .. 4), race as above.
     int16_t computerLevel = 0;
     int16_t computerRace = 1;
+    // The rows after the second: this many more computers of the same level and race, where the
+    // map has the slots.
+    int16_t moreComputers = 0;
+    // With more than 0, the n-th row plays in team n % teams; else each row keeps the map's team.
+    int16_t teams = 0;
   };
 
   GameDriver();
