@@ -25,7 +25,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
 
-cMapSystem* cArmyInstance::Map() { return cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr; }
+cMapSystem* cArmyInstance::Map() { return cMapSystem::GetInstance(); }
 
 int32_t cArmyInstance::Now() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
 

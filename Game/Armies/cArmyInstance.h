@@ -392,7 +392,7 @@ public:
   // A neutral army busy farther than this from its home building goes back to it.
   static constexpr int32_t kHomeLeash = 35;
 
-  // The map while one exists: an army never makes one.
+  // The level's map: every running level has one before its armies are placed.
   static cMapSystem* Map();
   // The game clock; value - amount held within int32.
   static int32_t Now();

@@ -27,7 +27,7 @@ namespace {
 constexpr int16_t kVeteranLevel = 9;
 
 const cPromotionSet* PromotionSetOf(const cArmy* type) {
-  if (!type || !type->m_canPromote || !cActiveObjectManager::HasInstance()) return nullptr;
+  if (!type || !type->m_canPromote) return nullptr;
   return cActiveObjectManager::GetInstance()->GetPromotionSet(type->m_promotionSet);
 }
 

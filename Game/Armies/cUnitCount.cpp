@@ -5,7 +5,7 @@
 #include "Game/GameData/cObjectTypeStats.h"
 
 const cMapObject* cUnitCount::FindType(int32_t typeId) {
-  if (typeId < INT16_MIN || typeId > INT16_MAX || !cActiveObjectManager::HasInstance()) return nullptr;
+  if (typeId < INT16_MIN || typeId > INT16_MAX) return nullptr;
   return cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(typeId));
 }
 

@@ -61,8 +61,8 @@ std::unique_ptr<StratMap>& Instance() {
 uint32_t (*StratMap::s_clock)() = &RealClock;
 
 bool StratMapCoords::FromMap() {
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
-  if (!map || map->m_width <= 0 || map->m_height <= 0) {
+  const cMapSystem* map = cMapSystem::GetInstance();
+  if (map->m_width <= 0 || map->m_height <= 0) {
     *this = StratMapCoords();
     return false;
   }
@@ -248,8 +248,7 @@ void StratMap::Initialize(int width, int height) {
 
   if (!m_notifyLookedUp) {
     m_notifyLookedUp = 1;
-    if (cVorlAssetSystem::HasInstance())
-      m_notifyTexture = ImageTexture(cVorlAssetSystem::GetInstance()->FindAsset("bmp_notify"));
+    m_notifyTexture = ImageTexture(cVorlAssetSystem::GetInstance()->FindAsset("bmp_notify"));
   }
   cVorlAssetSystem::GetInstance()->RegisterUserFunction("StratMapDraw", &StratMapDrawCallback);
 
@@ -393,15 +392,15 @@ void StratMap::UpdateTerrain(StratMapLayer* layer) {
   int pitch = 0;
   if (layer && layer->Lock(&pixels, &pitch)) {
     layer->FillRect(0.0f, 0.0f, 1.0f, 1.0f, kBlack, pixels, pitch);
-    const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
-    const cTerrainSystem* catalogue = cTerrainSystem::HasInstance() ? cTerrainSystem::GetInstance() : nullptr;
-    if (map && map->m_width > 0 && map->m_height > 0) {
+    const cMapSystem* map = cMapSystem::GetInstance();
+    const cTerrainSystem* catalogue = cTerrainSystem::GetInstance();
+    if (map->m_width > 0 && map->m_height > 0) {
       const int W = map->m_width, H = map->m_height, M = std::max(W, H);
       const int width = static_cast<int>(layer->m_width), height = static_cast<int>(layer->m_height);
       const int fw = width * W / M, x0 = (width - fw) / 2;
       const int fh = height * H / M, y0 = (height - fh) / 2;
       auto colourOf = [&](int id) -> const uint8_t* {
-        if (!catalogue || id < 0 || id > 255) return nullptr;
+        if (id < 0 || id > 255) return nullptr;
         const TerrainType* terrain = catalogue->GetTerrain(catalogue->GetTerrainIndex(static_cast<uint8_t>(id)));
         return terrain ? terrain->stratColour : nullptr;
       };
@@ -439,8 +438,7 @@ void StratMap::UpdateTerrain(StratMapLayer* layer) {
           }
           for (int i = 0; i < distinct; ++i) counts[seen[i]] = 0;
           const double brightness = count > 0 ? static_cast<double>(sum) / count / 2000.0 + 0.35 : 0.35;
-          const uint8_t* rgba =
-              water >= 0 ? (catalogue ? colourOf(catalogue->GetWaterTerrainId(water)) : nullptr) : colourOf(best);
+          const uint8_t* rgba = water >= 0 ? colourOf(catalogue->GetWaterTerrainId(water)) : colourOf(best);
           if (!rgba) continue;
           uint32_t r = rgba[0], g = rgba[1], b = rgba[2];
           if (water < 0) {

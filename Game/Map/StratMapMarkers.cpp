@@ -209,7 +209,7 @@ void StratMap::DrawBuildings(StratMapLayer* layer) {
 
 void StratMap::DrawFeatures(StratMapLayer* layer) {
   LayerPaint paint(layer);
-  if (!paint.locked || !cFeatureInstanceManager::HasInstance()) return;
+  if (!paint.locked) return;
   StratMapCoords c;
   c.FromMap();
   for (cFeatureInstance* f = cFeatureInstanceManager::GetInstance()->m_head; f; f = f->m_next) {
@@ -226,7 +226,6 @@ void StratMap::DrawFeatures(StratMapLayer* layer) {
 void StratMap::DrawFlags(StratMapLayer* layer) {
   LayerPaint paint(layer);
   if (!paint.locked) return;
-  if (!cFlagInstanceManager::HasInstance()) return;
   StratMapCoords c;
   c.FromMap();
   for (const cFlagInstance* flag = cFlagInstanceManager::GetInstance()->m_head; flag; flag = flag->m_next)

@@ -171,7 +171,6 @@ void cEnvironmentSettings::ApplyFog() {
 void cEnvironmentSettings::ApplySky() { cMapListeners::SkyChanged(); }
 
 void cEnvironmentSettings::ApplySound() {
-  if (!cVorlAssetSystem::HasInstance()) return;
   cAsset* asset = cVorlAssetSystem::GetInstance()->FindAsset(kSoundAssetTag);
   if (!asset || asset->GetKind() != kAssetSound) return;
   cAssetSound* sound = static_cast<cAssetSound*>(asset);

@@ -53,7 +53,7 @@ bool Finite(float factor) { return std::isfinite(factor); }
 // nothing left to land on.
 bool RunEffectHooks(InstanceId strikerId, cMapObjectActiveInstance*& striker, InstanceId struckId,
                     cMapObjectActiveInstance*& struck) {
-  if (!striker || !EffectManager::HasInstance()) return true;
+  if (!striker) return true;
   EffectManager* effects = EffectManager::GetInstance();
   effects->OnAttack(*striker, *struck);
   striker = Lookup(strikerId);
@@ -141,7 +141,7 @@ void cCombat::DoCombat(InstanceId attackerId, InstanceId defenderId, int32_t att
   // A blow comes back as far as the defender's effects reflect it.
   float factor = 1.0f;
   int32_t addend = 0;
-  if (EffectManager::HasInstance() && EffectManager::GetInstance()->GetDamageReflection(defenderId, &factor, &addend))
+  if (EffectManager::GetInstance()->GetDamageReflection(defenderId, &factor, &addend))
     Rebound(defenderId, attackerId, h, factor, static_cast<float>(addend));
 }
 

@@ -99,7 +99,7 @@ void cDemonstoneManager::DestroyInstance() {
 }
 
 const cDemonStone* cDemonstoneManager::KindType(int32_t kind) {
-  if (!ValidKind(kind) || !cActiveObjectManager::HasInstance()) return nullptr;
+  if (!ValidKind(kind)) return nullptr;
   const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
   if (kind >= types->m_demonstoneCount || types->m_demonstoneStart < 0) return nullptr;
   const size_t index = static_cast<size_t>(types->m_demonstoneStart) + static_cast<size_t>(kind);

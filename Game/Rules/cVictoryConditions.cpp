@@ -58,17 +58,14 @@ void cVictoryConditions::Update(uint32_t now) {
 }
 
 bool cVictoryConditions::IsGameOver() {
-  if (!HasInstance()) return false;
   const cVictoryConditions* v = GetInstance();
   if (v->m_campaignGame) return v->m_gameOver && !v->m_resultAcknowledged;
   return v->m_gameOver != 0;
 }
 
-bool cVictoryConditions::IsDecided() { return HasInstance() && GetInstance()->m_gameOver; }
+bool cVictoryConditions::IsDecided() { return GetInstance()->m_gameOver != 0; }
 
-bool cVictoryConditions::IsSideOut(int side) {
-  return HasInstance() && side >= 0 && side < kSides && GetInstance()->m_sideLost[side];
-}
+bool cVictoryConditions::IsSideOut(int side) { return side >= 0 && side < kSides && GetInstance()->m_sideLost[side]; }
 
 void cVictoryConditions::Acknowledge() { GetInstance()->m_resultAcknowledged = 1; }
 

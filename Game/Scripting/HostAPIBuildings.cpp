@@ -314,7 +314,7 @@ int HOST_SET_TEAM(lua_State* L) {
   }
   GlobalVisibilityMap::RefreshAllSectors();
   cActiveObjectInstanceManager::GetInstance()->UpdateVisibilityAll();
-  if (cFeatureInstanceManager::HasInstance()) cFeatureInstanceManager::GetInstance()->UpdateVisibilityAll();
+  cFeatureInstanceManager::GetInstance()->UpdateVisibilityAll();
   return HostArgs::None();
 }
 int HOST_GET_TEAM(lua_State* L) {

@@ -27,7 +27,7 @@
 #include "Platform/win32/CRuntime.h"
 
 cMissileInstance* HostMissileAt(const HostArgs& args, int index) {
-  if (!args.IsPointer(index) || !cMissileInstanceManager::HasInstance()) return nullptr;
+  if (!args.IsPointer(index)) return nullptr;
   return cMissileInstanceManager::GetInstance()->FromHandle(lua_getpointer(args.State(), index));
 }
 
@@ -40,7 +40,7 @@ constexpr int32_t kMaxRing = 1000;
 
 int32_t MissileTypeAt(const HostArgs& args, int index) {
   std::string name;
-  if (!args.Text(index, &name) || !cMissileManager::HasInstance()) return -1;
+  if (!args.Text(index, &name)) return -1;
   return cMissileManager::GetInstance()->LookupMissileId(name.c_str());
 }
 
@@ -305,7 +305,7 @@ int GetCurrentMissileName(lua_State* L) {
   const cMapObjectActive* type = object ? object->m_type : nullptr;
   const cMissile* missile = nullptr;
   if (type && object->m_currentAttack >= 0 &&
-      object->m_currentAttack < static_cast<int>(type->m_attacks.attacks.size()) && cMissileManager::HasInstance())
+      object->m_currentAttack < static_cast<int>(type->m_attacks.attacks.size()))
     missile = cMissileManager::GetInstance()->GetMissile(type->m_attacks.attacks[object->m_currentAttack].missile);
   lua_pushstring(L, missile ? missile->GetName().GetText() : "");
   return 1;

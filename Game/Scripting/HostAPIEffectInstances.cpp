@@ -10,9 +10,7 @@
 
 namespace {
 
-bool IsObject(int32_t id) {
-  return cActiveObjectInstanceManager::HasInstance() && cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
+bool IsObject(int32_t id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id) != nullptr; }
 // A cell coordinate of the map, or -1 for none.
 bool IsCellOrNone(int32_t v, int16_t extent) { return v == -1 || (v >= 0 && v < extent); }
 

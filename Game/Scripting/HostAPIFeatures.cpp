@@ -175,8 +175,7 @@ int Distance(lua_State* L) {
 int AgeGreaterHero(lua_State* L) {
   const HostArgs args(L, "HOST_GET_AGE_GREATER_HERO");
   int16_t side = 0;
-  if (!args.Side(1, false, &side) || !cGameScenarioData::HasInstance() || !cActiveObjectManager::HasInstance())
-    return args.Nil();
+  if (!args.Side(1, false, &side)) return args.Nil();
   const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   const cGameSide* record = scenario->GetGameSide(side);
   if (!record || scenario->m_age < 0 || scenario->m_age > 7) return args.Nil();
@@ -203,9 +202,7 @@ int SetAllowSelectionChanges(lua_State* L) {
 
 // --- Features ---
 
-cFeatureInstanceManager* Features() {
-  return cFeatureInstanceManager::HasInstance() ? cFeatureInstanceManager::GetInstance() : nullptr;
-}
+cFeatureInstanceManager* Features() { return cFeatureInstanceManager::GetInstance(); }
 
 // A cell and radius in 16 bits: a cell outside them lies off every map, and a radius is cut to
 // the widest a map can have, so no search runs past the map's size.
@@ -227,7 +224,7 @@ int CreateFeature(lua_State* L) {
   if (!args.Text(1, &name) || !args.Int(2, &x) || !args.Int(3, &y)) return args.Nil();
   if (!args.Float(4, &scale)) scale = 1.0f;
   if (!args.Float(5, &heading)) heading = 0.0f;
-  if (!Features() || x < 0 || x > 0x7FFF || y < 0 || y > 0x7FFF) return args.Number(-1);
+  if (x < 0 || x > 0x7FFF || y < 0 || y > 0x7FFF) return args.Number(-1);
   const char* display = cTextLibrary::GetInstance()->GetText(name.c_str());
   return args.Number(
       Features()->CreateFeatureByName(display, static_cast<int16_t>(x), static_cast<int16_t>(y), scale, heading));
@@ -236,14 +233,14 @@ int CreateFeature(lua_State* L) {
 int DestroyFeature(lua_State* L) {
   const HostArgs args(L, "HOST_DESTROY_FEATURE_BY_ID");
   int32_t id = 0;
-  if (args.Int(1, &id) && Features()) Features()->DestroyFeature(id);
+  if (args.Int(1, &id)) Features()->DestroyFeature(id);
   return args.None();
 }
 
 int DestroyFeaturesAround(lua_State* L) {
   const HostArgs args(L, "HOST_DESTROY_FEATURES_XYR");
   int16_t x = 0, y = 0, r = 0;
-  if (Circle(args, &x, &y, &r) && Features()) Features()->DestroyFeaturesInCircle(x, y, r);
+  if (Circle(args, &x, &y, &r)) Features()->DestroyFeaturesInCircle(x, y, r);
   return args.None();
 }
 
@@ -253,7 +250,7 @@ int FeaturesAround(lua_State* L) {
   if (!args.Int(1, &ignored) || !args.Int(2, &ignored) || !args.Int(3, &ignored)) return args.Nil();
   std::vector<int32_t> ids;
   int16_t x = 0, y = 0, r = 0;
-  if (Circle(args, &x, &y, &r) && Features()) Features()->GetFeaturesInCircle(x, y, r, ids);
+  if (Circle(args, &x, &y, &r)) Features()->GetFeaturesInCircle(x, y, r, ids);
   return HostHandOut(args, ids);
 }
 
@@ -262,8 +259,7 @@ int FeaturesAround(lua_State* L) {
 // The action with the Id at the position and the side (0..7) after it; false for either unknown.
 bool ActionAndSide(const HostArgs& args, int actionAt, int sideAt, cDiplomaticAction** action, int16_t* side) {
   std::string id;
-  if (!args.Text(actionAt, &id) || !args.Side(sideAt, false, side) || !cDiplomaticActionManager::HasInstance())
-    return false;
+  if (!args.Text(actionAt, &id) || !args.Side(sideAt, false, side)) return false;
   *action = cDiplomaticActionManager::GetInstance()->FindAction(id.c_str());
   return *action != nullptr && cGameScenarioData::GetInstance()->GetGameSide(*side) != nullptr;
 }
@@ -358,8 +354,7 @@ int ScriptingEngine::HostAPI::HOST_COUNT_COMBAT_THREATS(lua_State* L) {
   const HostArgs args(L, "HOST_COUNT_COMBAT_THREATS");
   int32_t id = -1;
   if (!args.Int(1, &id)) return args.Nil();
-  if (!cActiveObjectInstanceManager::HasInstance() || !cActiveObjectInstanceManager::GetInstance()->GetObject(id))
-    return args.Number(0);
+  if (!cActiveObjectInstanceManager::GetInstance()->GetObject(id)) return args.Number(0);
   return args.Number(cVisibleUnitsPool::GetInstance()->CountCombatThreats(id));
 }
 

@@ -124,14 +124,14 @@ int HOST_CREATE_TRIGGER_EVENT(lua_State* L) {
 int HOST_DELETE_EVENT(lua_State* L) {
   const HostArgs args(L, "HOST_DELETE_EVENT");
   int32_t id = -1;
-  if (args.Int(1, &id) && EventManager::HasInstance()) EventManager::GetInstance()->DeleteEvent(id);
+  if (args.Int(1, &id)) EventManager::GetInstance()->DeleteEvent(id);
   return args.None();
 }
 
 int HOST_GET_FLAG_ID_FROM_NAME(lua_State* L) {
   const HostArgs args(L, "HOST_GET_FLAG_ID_FROM_NAME");
   std::string name;
-  if (!args.Text(1, &name) || !cFlagInstanceManager::HasInstance()) return args.Number(-1);
+  if (!args.Text(1, &name)) return args.Number(-1);
   return args.Number(cFlagInstanceManager::GetInstance()->GetFlagIdFromName(cString(name.c_str())));
 }
 
@@ -139,7 +139,7 @@ int HOST_GET_FLAG_FROM_EVENT(lua_State* L) {
   const HostArgs args(L, "HOST_GET_FLAG_FROM_EVENT");
   int32_t id = -1;
   if (!args.Int(1, &id)) return args.Nil();
-  return args.Number(EventManager::HasInstance() ? EventManager::GetInstance()->GetFlagFromEvent(id) : -1);
+  return args.Number(EventManager::GetInstance()->GetFlagFromEvent(id));
 }
 
 // The first flag of the list with the id of the first argument; `read` says whether it was a
@@ -147,7 +147,7 @@ int HOST_GET_FLAG_FROM_EVENT(lua_State* L) {
 const cFlagInstance* FlagArg(const HostArgs& args, bool* read) {
   int32_t id = -1;
   *read = args.Int(1, &id);
-  if (!*read || !cFlagInstanceManager::HasInstance()) return nullptr;
+  if (!*read) return nullptr;
   for (const cFlagInstance* f = cFlagInstanceManager::GetInstance()->m_head; f; f = f->m_next)
     if (f->m_id == id) return f;
   return nullptr;
@@ -247,7 +247,7 @@ int HOST_SET_CUSTOM_VICTORY_CONDITION(lua_State* L) {
   int32_t custom = 0;
   if (!args.Int(1, &custom)) return args.None();
   cVictoryConditions::SetVictoryType(custom != 0 ? VICTORY_CUSTOM : VICTORY_ANNIHILATION);
-  if (custom != 0 && cGameScenarioData::HasInstance()) cGameScenarioData::GetInstance()->m_victoryType = VICTORY_CUSTOM;
+  if (custom != 0) cGameScenarioData::GetInstance()->m_victoryType = VICTORY_CUSTOM;
   return args.None();
 }
 

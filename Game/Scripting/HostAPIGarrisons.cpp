@@ -56,8 +56,8 @@ constexpr int16_t kNeutral = 8;
 constexpr int32_t kAddSearch = 40;
 
 const cMapSystem* LiveMap() {
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
-  return map && map->m_initialised && map->m_width > 0 && map->m_height > 0 ? map : nullptr;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  return map->m_initialised && map->m_width > 0 && map->m_height > 0 ? map : nullptr;
 }
 // The nearest cell inside the map: a cell on or beyond the edge is searched from there.
 GridPos Inside(const cMapSystem& map, int32_t x, int32_t y) {
@@ -122,9 +122,7 @@ int SetExtraGarrisonSize(lua_State* L) {
 
 // The record of the side (0..7) in the first position; null for anything else.
 const cGameSide* SideAt(const HostArgs& args, int16_t* side) {
-  return args.Side(1, false, side) && cGameScenarioData::HasInstance()
-             ? cGameScenarioData::GetInstance()->GetGameSide(*side)
-             : nullptr;
+  return args.Side(1, false, side) ? cGameScenarioData::GetInstance()->GetGameSide(*side) : nullptr;
 }
 
 // --- Destruction ---
@@ -200,7 +198,7 @@ int ExitGrid(lua_State* L) {
 template <class T>
 T* TypeOf(const HostArgs& args) {
   int32_t id = 0;
-  if (!args.Int(1, &id) || id < 0 || id > INT16_MAX || !cActiveObjectManager::HasInstance()) return nullptr;
+  if (!args.Int(1, &id) || id < 0 || id > INT16_MAX) return nullptr;
   return dynamic_cast<T*>(cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(id)));
 }
 
@@ -227,7 +225,7 @@ int StartBuildingType(lua_State* L) {
   const HostArgs args(L, "HOST_GET_START_BUILDING_TYPE");
   int16_t side = 0;
   const cGameSide* record = SideAt(args, &side);
-  if (!record || !cActiveObjectManager::HasInstance()) return args.Nil();
+  if (!record) return args.Nil();
   constexpr int16_t kMaxTypes = 10;
   cMapObject* types[kMaxTypes] = {};
   const cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
@@ -344,8 +342,7 @@ int CreateDemonstone(lua_State* L) {
   const HostArgs args(L, "HOST_CREATE_DEMONSTONE");
   std::string name;
   int32_t x = 0, y = 0;
-  if (!lua_isstring(L, 1) || lua_isnumber(L, 1) || !args.Text(1, &name) || !args.Int(2, &x) || !args.Int(3, &y) ||
-      !cActiveObjectManager::HasInstance())
+  if (!lua_isstring(L, 1) || lua_isnumber(L, 1) || !args.Text(1, &name) || !args.Int(2, &x) || !args.Int(3, &y))
     return args.Nil();
   const int16_t typeId = cActiveObjectManager::GetInstance()->GetTypeId(name.c_str());
   if (typeId < 0) return args.Nil();
@@ -377,7 +374,7 @@ int CanOccupyArea(lua_State* L) {
   int32_t type = 0, x = 0, y = 0, excepted = 0;
   float heading = 0.0f;
   if (!args.Int(1, &type) || type < 0 || type > INT16_MAX || !args.Int(2, &x) || !args.Int(3, &y) ||
-      !args.Float(4, &heading) || !args.Int(5, &excepted) || !cActiveObjectInstanceManager::HasInstance())
+      !args.Float(4, &heading) || !args.Int(5, &excepted))
     return args.Nil();
   const cMapSystem* map = LiveMap();
   if (!map || x < 0 || y < 0 || x >= map->m_width || y >= map->m_height) return args.Nil();

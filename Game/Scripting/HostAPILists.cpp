@@ -21,8 +21,7 @@
 using HostAPI = ScriptingEngine::HostAPI;
 
 cMapObjectActiveInstance* HostObjectById(int32_t id) {
-  return cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance()->GetObject(id)
-                                                     : nullptr;
+  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
 
 cArmyInstance* HostArmyById(int32_t id) {
@@ -37,7 +36,6 @@ cBuildingInstance* HostBuildingById(int32_t id) {
 
 std::vector<int32_t> HostWalk(int16_t list, int16_t filter, int16_t key) {
   std::vector<int32_t> ids;
-  if (!cListManager::HasInstance()) return ids;
   cListIterator it;
   it.Init(list, filter, key);
   for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) ids.push_back(o->m_id);
@@ -60,7 +58,6 @@ void HostRequestRemoval(cMapObjectActiveInstance* object) {
 }
 
 bool HostCellOnMap(int32_t x, int32_t y) {
-  if (!cMapSystem::HasInstance()) return false;
   const cMapSystem* map = cMapSystem::GetInstance();
   return map->m_initialised && x >= 0 && y >= 0 && x < map->m_width && y < map->m_height;
 }
@@ -68,9 +65,8 @@ bool HostCellOnMap(int32_t x, int32_t y) {
 bool HostSidesAllied(int32_t a, int32_t b) {
   if (a == b) return true;
   // Only the sides 0..7 have alliances; the neutral side is allied with itself alone.
-  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-  return scenario && a >= 0 && a < 8 && b >= 0 && b < 8 &&
-         scenario->AreAllied(static_cast<int16_t>(a), static_cast<int16_t>(b));
+  return a >= 0 && a < 8 && b >= 0 && b < 8 &&
+         cGameScenarioData::GetInstance()->AreAllied(static_cast<int16_t>(a), static_cast<int16_t>(b));
 }
 
 namespace {
@@ -280,10 +276,8 @@ int HostAPI::HOST_SORT_ACTIVE_OBJECT_LIST(lua_State* L) {
 int HostAPI::HOST_LOOKUP_OBJECT_ID_FROM_NAME(lua_State* L) {
   const HostArgs args(L, "HOST_LOOKUP_OBJECT_ID_FROM_NAME");
   std::string name;
-  const cActiveObjectManager* types =
-      cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance() : nullptr;
-  if (!args.Text(1, &name) || !types) return args.Nil();
-  const int16_t id = types->GetTypeId(name.c_str());
+  if (!args.Text(1, &name)) return args.Nil();
+  const int16_t id = cActiveObjectManager::GetInstance()->GetTypeId(name.c_str());
   return id < 0 ? args.Nil() : args.Number(id);
 }
 

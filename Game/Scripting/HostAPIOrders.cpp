@@ -180,9 +180,8 @@ int IsObjectWhere(lua_State* L) {
 int ShowInterface(lua_State* L) {
   const HostArgs args(L, "HOST_SHOW_INTERFACE");
   // Each flag acts only when it changed since the last call: the application keeps the flags.
-  if (ORVMain::HasInstance())
-    ORVMain::GetInstance()->SetCinematicOverlays(static_cast<uint8_t>(IntOr0(args, 1) & 0xff),
-                                                 static_cast<uint8_t>(IntOr0(args, 2) & 0xff), IntOr0(args, 3));
+  ORVMain::GetInstance()->SetCinematicOverlays(static_cast<uint8_t>(IntOr0(args, 1) & 0xff),
+                                               static_cast<uint8_t>(IntOr0(args, 2) & 0xff), IntOr0(args, 3));
   return args.None();
 }
 

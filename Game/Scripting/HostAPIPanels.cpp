@@ -74,7 +74,7 @@ int SetFloatingButtonCallback(lua_State* L) {
   int32_t id = 0, index = 0;
   std::string function;
   if (!args.Int(1, &id) || !args.Int(2, &index) || !FunctionName(args, 3, &function) || id < INT16_MIN ||
-      id > INT16_MAX || !cFloatingManager::HasInstance())
+      id > INT16_MAX)
     return args.None();
   const cFloatingPanel* panel = cFloatingManager::GetInstance()->FindObjectById(static_cast<int16_t>(id));
   if (!panel || index < 0 || index >= panel->m_childCount) return args.None();
@@ -139,7 +139,6 @@ int QuickSpellId(lua_State* L) {
 // The building type the player is placing with the mouse; nil while none is.
 int PlacementId(lua_State* L) {
   const HostArgs args(L, "HOST_GET_PLACEMENT_ID");
-  if (!cGameInputHandler::HasInstance() || !cActiveObjectManager::HasInstance()) return args.Nil();
   const cBuildingPlacement& placement = cGameInputHandler::GetInstance()->m_placement;
   const cMapObject* type =
       placement.m_active ? cActiveObjectManager::GetInstance()->GetTypeAt(placement.m_typeIndex) : nullptr;

@@ -46,9 +46,7 @@ constexpr const char* kNames[] = {
 constexpr int16_t kNeutral = 8;
 constexpr int32_t kDefaultObjectiveValue = 50;
 
-const cGameSide* SideRecord(int16_t side) {
-  return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(side) : nullptr;
-}
+const cGameSide* SideRecord(int16_t side) { return cGameScenarioData::GetInstance()->GetGameSide(side); }
 
 // --- Player tests ---
 
@@ -70,16 +68,14 @@ int IsHumanPlayer(lua_State* L) {
 
 // --- Objectives ---
 
-cObjectivesManager* Objectives() {
-  return cObjectivesManager::HasInstance() ? cObjectivesManager::GetInstance() : nullptr;
-}
+cObjectivesManager* Objectives() { return cObjectivesManager::GetInstance(); }
 
 // The side (0..7) and the 16-bit id every objective call starts with.
 bool SideAndId(const HostArgs& args, int16_t* side, int16_t* id) {
   int32_t value = 0;
   if (!args.Side(1, false, side) || !args.Int(2, &value) || value < -0x8000 || value > 0x7FFF) return false;
   *id = static_cast<int16_t>(value);
-  return Objectives() != nullptr;
+  return true;
 }
 
 enum class List { kPrimary, kSecondary, kLoss };
@@ -186,10 +182,10 @@ int MissileLocation(lua_State* L) {
   const HostArgs args(L, "HOST_GET_MISSILE_LOCATION");
   const cMissileInstance* missile = HostMissileAt(args, 1);
   const D3DVECTOR at = missile ? missile->GetPosition() : D3DVECTOR{-1.0f, -1.0f, 0.0f};
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  const cMapSystem* map = cMapSystem::GetInstance();
   const bool inside =
       std::isfinite(at.x) && std::isfinite(at.y) && at.x >= 0.0f && at.y >= 0.0f && at.x < 32768.0f && at.y < 32768.0f;
-  if (!map || !inside) return args.Nil() + args.Nil();
+  if (!inside) return args.Nil() + args.Nil();
   const int16_t wx = static_cast<int16_t>(at.x), wy = static_cast<int16_t>(at.y);
   if (!map->GetGridAtWorldPos(wx, wy)) return args.Nil() + args.Nil();
   return args.Number(wx / kCellSize) + args.Number(wy / kCellSize);

@@ -95,7 +95,7 @@ int HOST_SET_POPULATION(lua_State* L) {
 int HOST_GET_ARMY_AT_GRID(lua_State* L) {
   const HostArgs args(L, "HOST_GET_ARMY_AT_GRID");
   int32_t x = 0, y = 0;
-  if (!args.Int(1, &x) || !args.Int(2, &y) || !cMapSystem::HasInstance()) return args.Nil();
+  if (!args.Int(1, &x) || !args.Int(2, &y)) return args.Nil();
   // Cells are 16-bit; GetGrid refuses one off the map.
   const cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
   return cell && cell->m_army ? args.Number(cell->m_army->m_id) : args.Nil();

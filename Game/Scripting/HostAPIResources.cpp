@@ -25,12 +25,8 @@ namespace {
 constexpr int16_t kBuildings = 2;
 constexpr int16_t kNeutral = 8;
 
-cActiveObjectManager* Types() {
-  return cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance() : nullptr;
-}
-cGameSide* SideRecord(int16_t side) {
-  return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(side) : nullptr;
-}
+cActiveObjectManager* Types() { return cActiveObjectManager::GetInstance(); }
+cGameSide* SideRecord(int16_t side) { return cGameScenarioData::GetInstance()->GetGameSide(side); }
 bool IsDemonSide(int16_t side) {
   const cGameSide* record = SideRecord(side);
   return record && record->m_race == cSide::kDemon;
@@ -57,8 +53,7 @@ int SetAll(lua_State* L) {
   const HostArgs args(L, "HOST_SET_PRODUCTION_AVAILABILITY");
   int16_t side = 0;
   uint8_t allowed = 0;
-  if (args.Side(1, true, &side) && Allowed(args, 2, &allowed) && Types())
-    Types()->SetAllProductionAvailability(side, allowed);
+  if (args.Side(1, true, &side) && Allowed(args, 2, &allowed)) Types()->SetAllProductionAvailability(side, allowed);
   return args.None();
 }
 
@@ -67,7 +62,7 @@ int SetKind(lua_State* L, const char* name) {
   const HostArgs args(L, name);
   int16_t side = 0;
   uint8_t allowed = 0;
-  if (args.Side(1, true, &side) && Allowed(args, 2, &allowed) && Types())
+  if (args.Side(1, true, &side) && Allowed(args, 2, &allowed))
     Types()->SetKindProductionAvailability(side, kind, allowed);
   return args.None();
 }
@@ -78,7 +73,7 @@ int SetType(lua_State* L, const char* name) {
   int16_t side = 0;
   std::string type;
   uint8_t allowed = 0;
-  if (args.Side(1, true, &side) && args.Text(2, &type) && Allowed(args, 3, &allowed) && Types())
+  if (args.Side(1, true, &side) && args.Text(2, &type) && Allowed(args, 3, &allowed))
     Types()->SetTypeProductionAvailability(side, kind, type.c_str(), allowed);
   return args.None();
 }
@@ -88,7 +83,7 @@ int SetUpgradeRule(lua_State* L) {
   int32_t side = 0;
   std::string type;
   uint8_t allowed = 0;
-  if (!args.Int(1, &side) || side < -1 || side > 8 || !args.Text(2, &type) || !Allowed(args, 3, &allowed) || !Types())
+  if (!args.Int(1, &side) || side < -1 || side > 8 || !args.Text(2, &type) || !Allowed(args, 3, &allowed))
     return args.None();
   Types()->SetUpgradeRuleAvailability(static_cast<int16_t>(side), type.c_str(), allowed);
   return args.None();
@@ -127,8 +122,7 @@ int SetSideResource(lua_State* L) {
 int ObjectCost(lua_State* L) {
   const HostArgs args(L, "HOST_GET_OBJECT_COST");
   int32_t type = 0, resource = 0;
-  if (!args.Int(1, &type) || !Resource(args, 2, &resource) || type < 0 || type > 0x7FFF || !Types())
-    return args.Number(0);
+  if (!args.Int(1, &type) || !Resource(args, 2, &resource) || type < 0 || type > 0x7FFF) return args.Number(0);
   const cMapObjectActive* found =
       dynamic_cast<const cMapObjectActive*>(Types()->GetTypeById(static_cast<int16_t>(type)));
   return args.Number(found ? found->m_stats.m_cost.m_amount[resource] : 0.0);

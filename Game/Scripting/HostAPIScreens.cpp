@@ -162,12 +162,8 @@ int HOST_DISPLAY_DIP_IN_FAILED_MESSAGE(lua_State* L) {
   std::string format;
   int32_t buildingId = -1, amount = 0;
   if (!args.Text(1, &format) || !args.Int(2, &buildingId) || !args.Int(3, &amount)) return args.None();
-  const cGameSide* side = cGameScenarioData::HasInstance()
-                              ? cGameScenarioData::GetInstance()->GetGameSide(cGameMode::Get().GetLocalSide())
-                              : nullptr;
-  const cMapObjectActiveInstance* object = cActiveObjectInstanceManager::HasInstance()
-                                               ? cActiveObjectInstanceManager::GetInstance()->GetObject(buildingId)
-                                               : nullptr;
+  const cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(cGameMode::Get().GetLocalSide());
+  const cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(buildingId);
   const cBuildingInstance* building =
       object && object->m_activeKind == KIND_BUILDING ? static_cast<const cBuildingInstance*>(object) : nullptr;
   if (!side || !building) return args.None();

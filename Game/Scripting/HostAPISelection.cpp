@@ -139,7 +139,7 @@ bool LiveGroup(int32_t group) {
 }
 // The lowest shortcut slot holding the live group; -1 when none does.
 int32_t ShortcutOf(int32_t group) {
-  if (!cGameInputHandler::HasInstance() || !LiveGroup(group)) return -1;
+  if (!LiveGroup(group)) return -1;
   const cGameInputHandler* input = cGameInputHandler::GetInstance();
   for (int32_t slot = 0; slot < cGameInputHandler::kGroupShortcuts; ++slot)
     if (input->m_groupShortcuts[slot] == group) return slot;
@@ -149,9 +149,7 @@ int32_t ShortcutOf(int32_t group) {
 int HOST_GET_GROUP_FROM_SHORTCUT(lua_State* L) {
   const HostArgs args(L, "HOST_GET_GROUP_FROM_SHORTCUT");
   int32_t slot = 0;
-  if (!args.Int(1, &slot) || slot < 0 || slot >= cGameInputHandler::kGroupShortcuts ||
-      !cGameInputHandler::HasInstance())
-    return args.Nil();
+  if (!args.Int(1, &slot) || slot < 0 || slot >= cGameInputHandler::kGroupShortcuts) return args.Nil();
   const int32_t group = cGameInputHandler::GetInstance()->m_groupShortcuts[slot];
   return LiveGroup(group) ? args.Number(group) : args.Nil();
 }

@@ -143,12 +143,12 @@ bool SpellArg(const HostArgs& args, int index, int32_t* id) {
 }
 cGameSide* SideArg(const HostArgs& args, int index) {
   int16_t side = -1;
-  if (!args.Side(index, false, &side) || !cGameScenarioData::HasInstance()) return nullptr;
+  if (!args.Side(index, false, &side)) return nullptr;
   return cGameScenarioData::GetInstance()->GetGameSide(side);
 }
 cMapObject* TypeArg(const HostArgs& args, int index) {
   int32_t type = -1;
-  if (!args.Int(index, &type) || type < -32768 || type > 32767 || !cActiveObjectManager::HasInstance()) return nullptr;
+  if (!args.Int(index, &type) || type < -32768 || type > 32767) return nullptr;
   return cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(type));
 }
 

@@ -184,7 +184,7 @@ int GetCurrentAttackRange(lua_State* L) {
 
 cMapObjectActive* TypeAt(const HostArgs& args, int index) {
   int32_t id = -1;
-  if (!args.Int(index, &id) || id < INT16_MIN || id > INT16_MAX || !cActiveObjectManager::HasInstance()) return nullptr;
+  if (!args.Int(index, &id) || id < INT16_MIN || id > INT16_MAX) return nullptr;
   return dynamic_cast<cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(id)));
 }
 

@@ -123,9 +123,7 @@ int CreateOnBones(lua_State* L) {
     if (args.FieldNumber(1, offsetKeys[i], &value) && std::fabs(value) <= 3.4e38)
       *offset[i] = static_cast<float>(value);
   const cMapObjectActiveInstance* object =
-      cActiveObjectInstanceManager::HasInstance()
-          ? cActiveObjectInstanceManager::GetInstance()->GetObject(static_cast<int32_t>(id))
-          : nullptr;
+      cActiveObjectInstanceManager::GetInstance()->GetObject(static_cast<int32_t>(id));
   Actor* actor = object ? object->m_actor : nullptr;
   if (!actor) return HostArgs::None();
   for (int i = 0; i < kMaxBoneEntries; ++i) {
@@ -212,7 +210,7 @@ int RemoveInAreaByName(lua_State* L) {
   const cMapGrid* cell = std::fabs(x) < 32768.0 && std::fabs(y) < 32768.0
                              ? map->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y))
                              : nullptr;
-  if (!cell || !cTerrainParticleInstanceManager::HasInstance()) return HostArgs::None();
+  if (!cell) return HostArgs::None();
   if (!args.Number(4, &r)) r = 1.0;
   // No circle reaches further than across the whole map.
   const double widest = static_cast<double>(std::max(map->m_width, map->m_height)) * 2.0;

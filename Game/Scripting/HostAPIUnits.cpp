@@ -334,9 +334,8 @@ int HOST_GET_FEATURE_NAME(lua_State* L) {
   const HostArgs args(L, "HOST_GET_FEATURE_NAME");
   int32_t id = 0;
   if (!args.Int(1, &id)) return args.Nil();
-  if (cFeatureInstanceManager::HasInstance())
-    for (const cFeatureInstance* f = cFeatureInstanceManager::GetInstance()->m_head; f; f = f->m_next)
-      if (f->m_id == id) return Text(args, f->m_display ? f->m_display->m_name : "");
+  for (const cFeatureInstance* f = cFeatureInstanceManager::GetInstance()->m_head; f; f = f->m_next)
+    if (f->m_id == id) return Text(args, f->m_display ? f->m_display->m_name : "");
   return Text(args, "");
 }
 

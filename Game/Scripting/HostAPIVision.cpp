@@ -58,13 +58,10 @@ constexpr int16_t kBuildings = 2;
 constexpr int32_t kNoObject = -1;
 
 const cTech* TechById(int32_t id) {
-  return cTechManager::HasInstance() && id >= 0 && id <= 0x7FFF ? cTechManager::GetInstance()->GetTechById(id)
-                                                                : nullptr;
+  return id >= 0 && id <= 0x7FFF ? cTechManager::GetInstance()->GetTechById(id) : nullptr;
 }
-const cGameScenarioData* Scenario() {
-  return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-}
-bool SideInPlay(int16_t side) { return Scenario() && Scenario()->GetGameSide(side); }
+const cGameScenarioData* Scenario() { return cGameScenarioData::GetInstance(); }
+bool SideInPlay(int16_t side) { return Scenario()->GetGameSide(side) != nullptr; }
 
 int64_t SquaredDistance(GridPos cell, int32_t x, int32_t y) {
   const int64_t dx = cell.x - int64_t{x}, dy = cell.y - int64_t{y};
@@ -96,7 +93,7 @@ int TechReady(lua_State* L) {
   std::string name;
   if (!args.Int(1, &id) || !args.Text(2, &name)) return args.Nil();
   const cBuildingInstance* building = HostBuildingById(id);
-  const cTech* tech = cTechManager::HasInstance() ? cTechManager::GetInstance()->GetTech(name.c_str()) : nullptr;
+  const cTech* tech = cTechManager::GetInstance()->GetTech(name.c_str());
   if (!building || !tech) return args.Number(0);
   if (tech->m_localTech) {
     // A tech researched per building counts in the building or in any building attached to it.
@@ -108,7 +105,7 @@ int TechReady(lua_State* L) {
     return args.Number(0);
   }
   // The local player's research decides, whoever owns the building.
-  const int16_t local = Scenario() ? Scenario()->m_localSide : -1;
+  const int16_t local = Scenario()->m_localSide;
   return args.Number(local >= 0 && local < cTech::kSides && tech->m_researched[local] ? 1 : 0);
 }
 
@@ -163,21 +160,21 @@ int ChangeVision(lua_State* L, const char* name) {
 int SetAlliedVisionShared(lua_State* L) {
   const HostArgs args(L, "HOST_SET_ALLIED_VISION_SHARED");
   int32_t flag = 0;
-  if (!args.Int(1, &flag) || !cGameScenarioData::HasInstance()) return args.None();
+  if (!args.Int(1, &flag)) return args.None();
   const uint8_t shared = static_cast<uint8_t>(flag & 0xFF);
   cGameScenarioData* game = cGameScenarioData::GetInstance();
   if (game->m_alliedVisionShared == shared) return args.None();
   game->m_alliedVisionShared = shared;
   if (cEditorScenarioData::HasInstance()) cEditorScenarioData::GetInstance()->m_alliedVisionShared = shared;
   GlobalVisibilityMap::RefreshAllSectors();
-  if (cActiveObjectInstanceManager::HasInstance()) cActiveObjectInstanceManager::GetInstance()->UpdateVisibilityAll();
-  if (cFeatureInstanceManager::HasInstance()) cFeatureInstanceManager::GetInstance()->UpdateVisibilityAll();
+  cActiveObjectInstanceManager::GetInstance()->UpdateVisibilityAll();
+  cFeatureInstanceManager::GetInstance()->UpdateVisibilityAll();
   return args.None();
 }
 
 int IsAlliedVisionShared(lua_State* L) {
   const HostArgs args(L, "HOST_IS_ALLIED_VISION_SHARED");
-  return Scenario() && Scenario()->m_alliedVisionShared ? args.Number(1) : args.Nil();
+  return Scenario()->m_alliedVisionShared ? args.Number(1) : args.Nil();
 }
 
 // --- Objects around a cell ---
@@ -368,9 +365,7 @@ int CreateUnitInBuilding(lua_State* L) {
     return args.Nil();
   cBuildingInstance* building = HostBuildingById(buildingId);
   // Without room the army would be made and left nowhere: nothing is made.
-  if (!building || !cActiveObjectInstanceManager::HasInstance() ||
-      !building->CanGarrisonType(static_cast<int16_t>(type), 1))
-    return args.Nil();
+  if (!building || !building->CanGarrisonType(static_cast<int16_t>(type), 1)) return args.Nil();
   cArmyInstance* army = cActiveObjectInstanceManager::GetInstance()->CreateArmy(static_cast<int16_t>(type), side);
   if (!army) return args.Nil();
   const InstanceId id = army->m_id;

@@ -97,6 +97,6 @@ bool cSaveGameFiles::Load(const char* path) {
     return false;
   }
   Remember(path);
-  if (ORVMain::HasInstance()) ORVMain::GetInstance()->LoadMainGame(path, StoredFile::kSavedGame);
+  ORVMain::GetInstance()->LoadMainGame(path, StoredFile::kSavedGame);
   return true;
 }
