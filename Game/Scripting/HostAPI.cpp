@@ -17,16 +17,12 @@ void HostRegistrar::Function(const char* name, lua_CFunction function) {
 
 void HostRegistrar::Constant(const char* name, int32_t value) { m_engine->SetGlobalNumber(name, value); }
 
-void HostRegistrar::Entry(const char* name, lua_CFunction standIn, std::initializer_list<HostFunction> built) {
+void HostRegistrar::Entry(const char* name, std::initializer_list<HostFunction> built) {
   for (const HostFunction& f : built)
     if (std::string(f.name) == name) return Function(name, f.function);
-  Function(name, standIn);
-}
-
-int HostNotAvailable(lua_State*, const char* name) {
-  ScriptingEngine* engine = ScriptingEngine::GetInstance();
-  if (engine->FirstWarning(name)) engine->Log((std::string("WARNING: ") + name + " is not available yet").c_str());
-  return 0;
+  // A family that names a function it does not give: scripts calling it fail as for any
+  // unknown name, and the log says which.
+  m_engine->Log((std::string("ERROR: the host function ") + name + " has no body").c_str());
 }
 
 namespace {

@@ -17,28 +17,19 @@ struct HostFunction {
   lua_CFunction function;
 };
 
-// A family's names not built yet share one body: it warns "WARNING: <name> is not available yet"
-// the first time a level's scripts call it and answers nothing.
-int HostNotAvailable(lua_State* L, const char* name);
-template <const char* const* Names, size_t I>
-int HostStandIn(lua_State* L) {
-  return HostNotAvailable(L, Names[I]);
-}
-
 class HostRegistrar {
 public:
   HostRegistrar(ScriptingEngine* engine, lua_State* L) : m_engine(engine), m_state(L) {}
   void Function(const char* name, lua_CFunction function);
   void Constant(const char* name, int32_t value);
-  // Registers a family's names in order: the built ones with their functions, the others with
-  // the stand-in body.
+  // Registers a family's names in order, each with its function.
   template <const char* const* Names, size_t... I>
   void Family(std::index_sequence<I...>, std::initializer_list<HostFunction> built) {
-    (Entry(Names[I], &HostStandIn<Names, I>, built), ...);
+    (Entry(Names[I], built), ...);
   }
 
 private:
-  void Entry(const char* name, lua_CFunction standIn, std::initializer_list<HostFunction> built);
+  void Entry(const char* name, std::initializer_list<HostFunction> built);
   ScriptingEngine* m_engine;
   lua_State* m_state;
   std::vector<HostFunction> m_made;

@@ -233,6 +233,19 @@ int LookAtCamera(lua_State* L) {
   return args.None();
 }
 
+// The input handler's low view is its first-person view: a script takes the camera down to the
+// ground and back up.
+int ZoomCamera(lua_State* L) {
+  const HostArgs args(L, "HOST_ZOOM_CAMERA");
+  cInputHandler* input = cInputHandler::GetCurrent();
+  if (!input) return args.None();
+  if (IntOr0(args, 1) != 0)
+    input->EnterFirstPerson();
+  else
+    input->LeaveFirstPerson();
+  return args.None();
+}
+
 int CentreOnSettlement(lua_State* L) {
   const HostArgs args(L, "HOST_CENTER_SCREEN_ON_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE_OR_LAIR");
   cInputHandler* input = cInputHandler::GetCurrent();
@@ -347,7 +360,6 @@ int ScriptingEngine::HostAPI::LOG(lua_State* L) {
   return 0;
 }
 
-// Not built yet: HOST_ZOOM_CAMERA, whose low and normal views the input handler lacks
 void RegisterOrdersFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
                    {
@@ -376,6 +388,7 @@ void RegisterOrdersFunctions(HostRegistrar& r) {
                        {"HOST_SHOW_INTERFACE", &ShowInterface},
                        {"HOST_SLIDE_CAMERA", &SlideCamera},
                        {"HOST_LOOKAT_CAMERA", &LookAtCamera},
+                       {"HOST_ZOOM_CAMERA", &ZoomCamera},
                        {"HOST_CENTER_SCREEN_ON_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE_OR_LAIR", &CentreOnSettlement},
                        {"HOST_CAMERA_ADD_EPICENTER", &AddEpicentre},
                        {"HOST_GET_CAMERA_POSITION", &CameraPosition},

@@ -252,8 +252,6 @@ void ScriptingEngine::TraceHook(lua_State* L, lua_Debug* ar) {
   OutputDebugStringA((line + "\n").c_str());
 }
 
-bool ScriptingEngine::FirstWarning(const char* name) { return m_state && name && m_state->warned.insert(name).second; }
-
 double CallScriptNumber(const char* function, int argc, const double* argv) {
   ScriptCall call(function, 1);
   for (int i = 0; i < argc; ++i) call.SetArg(i, ScriptValue(argv[i]));

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -57,9 +56,6 @@ public:
 
   // What the state's scripts were handed (lists, function objects): closed with the state.
   HostObjectRegistry* GetHostObjects() const { return m_state ? &m_state->hostObjects : nullptr; }
-  // True the first time in this state that the name asks: a warning repeated every frame would
-  // bury the log.
-  bool FirstWarning(const char* name);
   // The global names of the host functions in registration order.
   const std::vector<std::string>& GetHostFunctionNames() const { return m_hostFunctionNames; }
   void AddHostFunctionName(const char* name) { m_hostFunctionNames.emplace_back(name); }
@@ -83,7 +79,6 @@ private:
     LuaStateOwner owner{true, 0, false};
     std::vector<PendingCall> pending;
     HostObjectRegistry hostObjects;
-    std::set<std::string> warned;
   };
   std::unique_ptr<ScriptLuaState> m_state;
   std::FILE* m_log = nullptr;

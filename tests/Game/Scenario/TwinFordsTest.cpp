@@ -65,9 +65,7 @@ std::string SourceRecipe() {
   return std::string(source ? source : ".") + "/data/Scenarios/TwinFords.recipe";
 }
 
-// Lines of a log that report a fault. A host function of a family not built yet says so once
-// when the demo's spell and effect scripts call it: a notice of what is missing, no fault of the
-// level.
+// Lines of a log that report a fault.
 std::vector<std::string> FaultLines(const std::string& text) {
   std::vector<std::string> out;
   size_t at = 0;
@@ -75,10 +73,6 @@ std::vector<std::string> FaultLines(const std::string& text) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(at, end - at);
-    if (line.find(" is not available yet") != std::string::npos && line.find("WARNING: HOST_") != std::string::npos) {
-      at = end + 1;
-      continue;
-    }
     for (const char* word : {"ERROR", "Error", "error", "WARNING", "Warning", "warning", "not found", "missing"})
       if (line.find(word) != std::string::npos) {
         out.push_back(line);

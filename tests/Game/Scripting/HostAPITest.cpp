@@ -68,17 +68,6 @@ TEST_F(HostAPITest, LogAndHostLogWriteTheSameLine) {
   EXPECT_EQ(Count(log, "\t12\n"), 1u) << log;
 }
 
-TEST_F(HostAPITest, AFunctionNotBuiltYetWarnsOncePerLevelAndAnswersNothing) {
-  ASSERT_TRUE(Run("a = HOST_ZOOM_CAMERA(1) b = HOST_ZOOM_CAMERA(1)"));
-  EXPECT_EQ(Tag("a"), LUA_TNIL);
-  std::string log = LogText();
-  EXPECT_EQ(Count(log, "WARNING: HOST_ZOOM_CAMERA is not available yet"), 1u) << log;
-  Engine()->Initialize();
-  ASSERT_TRUE(Run("HOST_ZOOM_CAMERA(1)"));
-  log = LogText();
-  EXPECT_EQ(Count(log, "WARNING: HOST_ZOOM_CAMERA is not available yet"), 2u) << "the next level warns again";
-}
-
 // --- Bad calls ---------------------------------------------------------------------------------
 
 // What a built function gives back for arguments that designate nothing, and whether a pointer
@@ -130,6 +119,7 @@ const std::map<std::string, Expected> kAnswers = {
     {"HOST_SHOW_INTERFACE", {Answer::kNothing, false}},
     {"HOST_SLIDE_CAMERA", {Answer::kNothing, false}},
     {"HOST_LOOKAT_CAMERA", {Answer::kNothing, false}},
+    {"HOST_ZOOM_CAMERA", {Answer::kNothing, false}},
     {"HOST_CENTER_SCREEN_ON_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE_OR_LAIR", {Answer::kNothing, false}},
     {"HOST_CAMERA_ADD_EPICENTER", {Answer::kNothing, false}},
     {"HOST_GET_CAMERA_POSITION", {Answer::kCamera, false}},

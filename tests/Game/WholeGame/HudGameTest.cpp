@@ -11,6 +11,7 @@
 #include "Game/Hud/cFloatingText.h"
 #include "Game/Hud/cInGameMenu.h"
 #include "Game/InGame/cDiplomaticSettingsMenu.h"
+#include "Game/Input/cInputHandler.h"
 #include "Game/Hud/cNotificationPanel.h"
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -103,6 +104,16 @@ TEST(HudInGame, NoticesTheMenuAndAConversationInASkirmish) {
   cDiplomaticSettingsMenu::GetInstance()->OnClick(cDiplomaticSettingsMenu::kCloseId, 0, 0);
   ASSERT_TRUE(game.RunUntil([] { return !cDiplomaticSettingsMenu::GetInstance()->m_Open; }, 20));
   EXPECT_EQ(cGameTimer::GetInstance()->m_speed, speed);
+
+  // A script takes the camera down to the ground and back up.
+  cInputHandler* input = cInputHandler::GetCurrent();
+  ASSERT_NE(input, nullptr);
+  ASSERT_TRUE(RunLua("HOST_ZOOM_CAMERA(1)"));
+  EXPECT_EQ(input->m_cameraMode, CAMERA_INTO_FIRST_PERSON);
+  ASSERT_TRUE(game.RunUntil([input] { return input->m_cameraMode == CAMERA_FIRST_PERSON; }, 100));
+  ASSERT_TRUE(RunLua("HOST_ZOOM_CAMERA(0)"));
+  EXPECT_EQ(input->m_cameraMode, CAMERA_OUT_OF_FIRST_PERSON);
+  ASSERT_TRUE(game.RunUntil([input] { return input->m_cameraMode == CAMERA_STRATEGIC; }, 100));
 
   ASSERT_TRUE(
       RunLua("ended = 0 function CnvEnded() ended = 1 end "

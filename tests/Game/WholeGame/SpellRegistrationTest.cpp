@@ -48,8 +48,6 @@ TEST(SpellRegistration, TwinFordsRegistersTheDemosSpellsAndEffectsAndTheirInstan
     EXPECT_GE(effects->LookupEffectIdFromName(name), 0) << name;
     EXPECT_NE(log.find(std::string("Registered Effect: \"") + name + "\"\n"), std::string::npos) << name;
   }
-  for (const char* family : {"HOST_REGISTER_SPELL", "HOST_REGISTER_EFFECT", "HOST_LOOKUP_EFFECT_ID_FROM_NAME"})
-    EXPECT_EQ(log.find(std::string("WARNING: ") + family + " is not available yet"), std::string::npos) << family;
 
   // A side-0 army of the level: its type offers at most two spells, and the blessing of its side
   // reaches it while the instance's window is open.
