@@ -17,6 +17,7 @@
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cVorlMenu.h"
 #include "Framework/Core/cWindow.h"
+#include "Framework/Services/cDice.h"
 #include "Framework/Services/cSoundSystem.h"
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cListBox.h"
@@ -187,6 +188,9 @@ bool GameDriver::Start() {
   rated->Save();
   ParticleScriptLibrary::load();
   if (!ORVMain::GetInstance()->OpenORV()) return Fail("the application object did not open (see Startup.log)");
+  // The program seeds the dice from the clock, and a skirmish's seed is drawn from the dice: a
+  // fixed seed gives a test the same fights on every run (a test may seed again for its own).
+  cDice::GetInstance()->Seed(kDiceSeed);
   // The window is shown and active, as the player's is.
   sys.is_active = 1;
   App()->m_windowActive = 1;

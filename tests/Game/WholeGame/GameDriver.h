@@ -57,6 +57,8 @@ public:
   // Passes allowed for one frame before the driver gives up (a loop that never reaches a frame
   // fails the test instead of hanging it).
   static constexpr int kPassLimit = 1000;
+  // The dice's seed once the program is up, in place of the clock's reading.
+  static constexpr uint32_t kDiceSeed = 20261215;
 
   // The player's choices on the skirmish screens.
   struct Skirmish {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cMoveOrder.h"
@@ -15,6 +16,20 @@
 #ifdef QM_GAME_DIR
 
 namespace {
+
+// Enough of an army's state to tell a chase that went astray from a fight that never ends.
+std::string Describe(const cMapObjectActiveInstance* army) {
+  if (!army) return "gone";
+  std::string text = "at " + std::to_string(army->m_gridPos.x) + "," + std::to_string(army->m_gridPos.y) + " life " +
+                     std::to_string(army->m_stats.m_life) + " action " +
+                     std::to_string(static_cast<int>(army->m_action.action));
+  if (const auto* unit = dynamic_cast<const cArmyInstance*>(army)) {
+    const cOrder* first = unit->m_orders.Front();
+    text += " orders " + std::to_string(unit->m_orders.GetCount()) + " first " +
+            std::to_string(first ? static_cast<int>(first->m_type) : -1);
+  }
+  return text;
+}
 
 TEST(WholeGameUnitAI, AnIdleArmyAttacksAnEnemyWalkingPastAndThenReturnsToItsCell) {
   GameDriver game;
@@ -35,6 +50,7 @@ TEST(WholeGameUnitAI, AnIdleArmyAttacksAnEnemyWalkingPastAndThenReturnsToItsCell
   // order that its own AI does not leave for a fight.
   cArmyInstance* walker = table->CreateArmyAt(1, 8, from, 0);
   ASSERT_TRUE(guard && walker);
+  const InstanceId guardId = guard->m_id;
   const InstanceId walkerId = walker->m_id;
   auto walk = std::make_unique<cMoveOrder>(to);
   walk->m_oneShot = 0;
@@ -69,7 +85,8 @@ TEST(WholeGameUnitAI, AnIdleArmyAttacksAnEnemyWalkingPastAndThenReturnsToItsCell
         return !w || !w->m_alive;
       },
       3000))
-      << "the walker never fell";
+      << "the walker never fell: " << Describe(table->GetObject(guardId)) << "; "
+      << Describe(table->GetObject(walkerId));
   ASSERT_TRUE(game.RunUntil(
       [&] {
         const cOrder* first = guard->m_orders.Front();
