@@ -91,6 +91,20 @@ public:
 
   // Inclusive corners, in the surface's own format.
   void fill_rect(int x1, int y1, int x2, int y2, uint32_t colour);
+
+  // An 8-bit bitmap of the 2D pixel layer (Blit.h) drawn at (x, y) on the locked surface:
+  // opaque, keyed (index 255 not drawn) or run-length; mirrored left to right or not; whole, or
+  // clipped to `clip`, a rectangle of the drawn image with inclusive corners. `remap` is the
+  // caller's 256-entry table in the surface's pixel size (16-bit for 2 bytes, 32-bit for 3 and
+  // 4); without one a table is built from the 768-byte `palette`. The surface's format becomes
+  // the pixel layer's. Pixels that would land outside the surface are left out, so a bitmap
+  // partly off the surface never writes beyond its memory; other pixel sizes draw nothing.
+  enum BitmapKind { BITMAP_OPAQUE, BITMAP_KEYED, BITMAP_RLE };
+  struct BitmapClip {
+    int x1, y1, x2, y2;
+  };
+  void draw_bitmap(BitmapKind kind, int x, int y, const uint8_t* bitmap, bool mirrored, const BitmapClip* clip,
+                   const void* remap, const uint8_t* palette);
   // A 24-bit Windows bitmap of the surface through the device's gamma ramp. 1 when written.
   int save_bmp(const char* file_name);
 

@@ -238,6 +238,73 @@ TEST_F(DisplaySurfaceTest, ADisplayWithoutAPixelCodeFallsBackToR5G6B5WithABox) {
   EXPECT_EQ(pixel_get_mode(), DisplayFormat::pixel_format);
 }
 
+// The surface as rows of characters: '.' for the background, else the remap index drawn there
+// (the table maps index i to i + 1, so 0 stays apart from the background).
+std::vector<std::string> Rows(const DisplaySurface& s) {
+  std::vector<std::string> rows;
+  for (uint32_t y = 0; y < s.get_height(); ++y) {
+    std::string row;
+    for (uint32_t x = 0; x < s.get_width(); ++x) {
+      const uint32_t v = s.get_pixel(static_cast<int>(x), static_cast<int>(y));
+      row += v == 0 ? '.' : v == 256 ? 'F' : static_cast<char>('0' + v - 1);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST_F(DisplaySurfaceTest, BitmapsDrawByKindMirrorAndClipAndNeverPastTheSurface) {
+  // A 3 x 2 bitmap (index 255 top right) and the same as a run-length sprite, whose top right
+  // pixel is a transparent run of one.
+  const uint8_t bitmap[] = {3, 0, 2, 0, 1, 2, 255, 3, 4, 5};
+  const uint8_t rle[] = {3, 0, 2, 0, 1, 2, 0xFF, 3, 4, 5};
+  uint32_t table[256];
+  for (uint32_t i = 0; i < 256; ++i) table[i] = i + 1;
+  const DisplaySurface::BitmapClip right{1, 0, 2, 1};
+  const struct {
+    DisplaySurface::BitmapKind kind;
+    const uint8_t* data;
+    int x, y;
+    bool mirrored;
+    const DisplaySurface::BitmapClip* clip;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {DisplaySurface::BITMAP_OPAQUE, bitmap, 1, 1, false, nullptr, {"......", ".12F..", ".345..", "......"}},
+      {DisplaySurface::BITMAP_KEYED, bitmap, 1, 1, false, nullptr, {"......", ".12...", ".345..", "......"}},
+      {DisplaySurface::BITMAP_RLE, rle, 1, 1, false, nullptr, {"......", ".12...", ".345..", "......"}},
+      {DisplaySurface::BITMAP_OPAQUE, bitmap, 1, 1, true, nullptr, {"......", ".F21..", ".543..", "......"}},
+      {DisplaySurface::BITMAP_RLE, rle, 1, 1, true, nullptr, {"......", "..21..", ".543..", "......"}},
+      {DisplaySurface::BITMAP_OPAQUE, bitmap, 1, 1, false, &right, {"......", "..2F..", "..45..", "......"}},
+      {DisplaySurface::BITMAP_KEYED, bitmap, 1, 1, true, &right, {"......", "..21..", "..43..", "......"}},
+      {DisplaySurface::BITMAP_RLE, rle, 1, 1, false, &right, {"......", "..2...", "..45..", "......"}},
+      // Partly or wholly off the surface: only what lands on it is drawn.
+      {DisplaySurface::BITMAP_OPAQUE, bitmap, 4, 3, false, nullptr, {"......", "......", "......", "....12"}},
+      {DisplaySurface::BITMAP_RLE, rle, -2, -1, false, nullptr, {"5.....", "......", "......", "......"}},
+      {DisplaySurface::BITMAP_KEYED, bitmap, -2, 0, true, &right, {"1.....", "3.....", "......", "......"}},
+      {DisplaySurface::BITMAP_OPAQUE, bitmap, 6, 0, false, nullptr, {"......", "......", "......", "......"}},
+  };
+  DisplaySurface s;
+  ASSERT_TRUE(s.create(6, 4, 7));
+  ASSERT_TRUE(s.lock());
+  for (const auto& c : cases) {
+    s.fill_rect(0, 0, 5, 3, 0);
+    s.draw_bitmap(c.kind, c.x, c.y, c.data, c.mirrored, c.clip, table, nullptr);
+    EXPECT_EQ(Rows(s), c.rows) << "kind " << c.kind << " at " << c.x << "," << c.y << (c.mirrored ? " mirrored" : "")
+                               << (c.clip ? " clipped" : "");
+  }
+
+  // Without a table the palette gives the colours, in the surface's own format.
+  DisplaySurface s16;
+  ASSERT_TRUE(s16.create(4, 2, 3));
+  ASSERT_TRUE(s16.lock());
+  uint8_t palette[768] = {};
+  palette[3 * 4] = 255;  // index 4: red
+  s16.draw_bitmap(DisplaySurface::BITMAP_OPAQUE, 0, 0, bitmap, false, nullptr, nullptr, palette);
+  EXPECT_EQ(pixel_get_mode(), 3) << "the surface's format is the pixel layer's";
+  EXPECT_EQ(s16.get_pixel(1, 1), 0xF800u) << "red in R5G6B5";
+  EXPECT_EQ(s16.get_pixel(0, 0), 0u);
+}
+
 TEST(SegmentDistanceTest, SquaredDistanceToASegment) {
   const struct {
     float ax, ay, bx, by, px, py, expected;
