@@ -9,6 +9,7 @@
 #include "Game/Armies/cMoveOrder.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
 
@@ -80,6 +81,68 @@ TEST(WholeGameUnitAI, AnIdleArmyAttacksAnEnemyWalkingPastAndThenReturnsToItsCell
       << "the guard did not come back to " << post.x << "," << post.y << " (stands at " << guard->m_gridPos.x << ","
       << guard->m_gridPos.y << ")";
   EXPECT_EQ(guard->m_orders.GetCount(), 1);
+  game.Stop();
+}
+
+// At the start of a game each neutral creature on the map guards the cell it stands on, and one
+// garrisoned in a neutral building takes the building as its home; a creature already under an
+// order and the players' armies are left as they are. The guard then turns on an intruder.
+TEST(WholeGameUnitAI, NeutralsStartGuardingTheirCellsAndTheirBuildings) {
+  GameDriver game;
+  ASSERT_TRUE(game.Start()) << game.Error();
+  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  const cMapSystem* map = cMapSystem::GetInstance();
+  GridPos post, walkFrom, walkTo, ownCell;
+  map->FindFreeGrid(&post, GridPos(46, 27), 1, 6, nullptr, GridPos());
+  map->FindFreeGrid(&walkFrom, GridPos(40, 45), 1, 6, nullptr, GridPos());
+  map->FindFreeGrid(&walkTo, GridPos(50, 45), 1, 6, nullptr, GridPos());
+  map->FindFreeGrid(&ownCell, GridPos(36, 20), 1, 6, nullptr, GridPos());
+  ASSERT_FALSE(post.IsNone() || walkFrom.IsNone() || walkTo.IsNone() || ownCell.IsNone());
+  cArmyInstance* guard = table->CreateArmyAt(1, 8, post, 0);
+  cArmyInstance* walker = table->CreateArmyAt(1, 8, walkFrom, 0);
+  cArmyInstance* mine = table->CreateArmyAt(1, side, ownCell, 0);
+  ASSERT_TRUE(guard && walker && mine);
+  guard->m_guardRadius = 3;
+  walker->QueueMoveOrder(walkTo.x, walkTo.y, cOrderQueue::ADD_REPLACE, false, false);
+  mine->m_orders.Clear();
+  cBuildingInstance* village = nullptr;
+  for (InstanceId id = 0; id <= table->m_highestId && !village; ++id) {
+    cBuildingInstance* b = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
+    if (b && b->m_kind == BK_VILLAGE && b->m_side == 8 && b->GetGarrisonCapacity() > 0) village = b;
+  }
+  ASSERT_NE(village, nullptr);
+  cArmyInstance* inside = table->CreateArmyAt(1, 8, walkTo, 0);
+  ASSERT_NE(inside, nullptr);
+  village->GarrisonUnit(inside->m_id);
+  ASSERT_EQ(inside->m_garrisonBuildingId, village->m_id);
+
+  table->StartNeutrals();
+  ASSERT_EQ(guard->m_orders.GetCount(), 1);
+  EXPECT_EQ(guard->m_orders.Front()->m_type, ORDER_GUARD_AREA);
+  EXPECT_EQ(static_cast<const cCellOrder*>(guard->m_orders.Front())->m_cell, post);
+  ASSERT_EQ(walker->m_orders.GetCount(), 1);
+  EXPECT_EQ(walker->m_orders.Front()->m_type, ORDER_MOVE) << "a creature under an order keeps it";
+  EXPECT_EQ(inside->m_homeBuildingId, village->m_id);
+  EXPECT_EQ(inside->m_orders.GetCount(), 0);
+  EXPECT_EQ(mine->m_orders.GetCount(), 0) << "a player's army is not the neutrals' business";
+
+  // An army of the player's walks into the guarded ground and the guard turns on it.
+  GridPos near;
+  map->FindFreeGrid(&near, GridPos(static_cast<int16_t>(post.x + 3), post.y), 0, 4, nullptr, GridPos());
+  ASSERT_FALSE(near.IsNone());
+  cArmyInstance* intruder = table->CreateArmyAt(1, side, near, 0);
+  ASSERT_NE(intruder, nullptr);
+  intruder->m_unitAI.m_attitude = ubsMANUAL;
+  const InstanceId intruderId = intruder->m_id;
+  EXPECT_TRUE(game.RunUntil(
+      [&] {
+        const cOrder* first = guard->m_orders.Front();
+        return first && first->m_type == ORDER_ATTACK && first->GetTargetId() == intruderId;
+      },
+      2000))
+      << "the guard never turned on the intruder";
   game.Stop();
 }
 
