@@ -17,19 +17,31 @@
 
 namespace {
 
-TEST(WholeGameUnitAI, AnIdleArmyAttacksAnEnemyWalkingPastAndThenReturnsToItsCell) {
-  GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  const cMapSystem* map = cMapSystem::GetInstance();
+// Twin Fords running, the player's side and the free cell nearest a wanted one at hand.
+class WholeGameUnitAI : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(game.Start()) << game.Error();
+    ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+    side = static_cast<int16_t>(game.LocalSide()->m_index);
+    table = cActiveObjectInstanceManager::GetInstance();
+  }
+  void TearDown() override { game.Stop(); }
+  // None when no cell within the search is free.
+  static GridPos Free(int16_t x, int16_t y, int16_t area = 1, int16_t search = 6) {
+    GridPos cell;
+    cMapSystem::GetInstance()->FindFreeGrid(&cell, GridPos(x, y), area, search, nullptr, GridPos());
+    return cell;
+  }
 
+  GameDriver game;
+  int16_t side = -1;
+  cActiveObjectInstanceManager* table = nullptr;  // the level's, once it runs
+};
+
+TEST_F(WholeGameUnitAI, AnIdleArmyAttacksAnEnemyWalkingPastAndThenReturnsToItsCell) {
   // West of the river: the guard a few cells north of a straight walk from west to east.
-  GridPos post, from, to;
-  map->FindFreeGrid(&post, GridPos(46, 27), 1, 6, nullptr, GridPos());
-  map->FindFreeGrid(&from, GridPos(36, 33), 1, 6, nullptr, GridPos());
-  map->FindFreeGrid(&to, GridPos(56, 33), 1, 6, nullptr, GridPos());
+  const GridPos post = Free(46, 27), from = Free(36, 33), to = Free(56, 33);
   ASSERT_FALSE(post.IsNone() || from.IsNone() || to.IsNone());
   cArmyInstance* guard = table->CreateArmyAt(1, side, post, 0);
   // A neutral creature, decided on this machine like the player's own; its walk is the kind of
@@ -81,24 +93,13 @@ TEST(WholeGameUnitAI, AnIdleArmyAttacksAnEnemyWalkingPastAndThenReturnsToItsCell
       << "the guard did not come back to " << post.x << "," << post.y << " (stands at " << guard->m_gridPos.x << ","
       << guard->m_gridPos.y << ")";
   EXPECT_EQ(guard->m_orders.GetCount(), 1);
-  game.Stop();
 }
 
 // At the start of a game each neutral creature on the map guards the cell it stands on, and one
 // garrisoned in a neutral building takes the building as its home; a creature already under an
 // order and the players' armies are left as they are. The guard then turns on an intruder.
-TEST(WholeGameUnitAI, NeutralsStartGuardingTheirCellsAndTheirBuildings) {
-  GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  const cMapSystem* map = cMapSystem::GetInstance();
-  GridPos post, walkFrom, walkTo, ownCell;
-  map->FindFreeGrid(&post, GridPos(46, 27), 1, 6, nullptr, GridPos());
-  map->FindFreeGrid(&walkFrom, GridPos(40, 45), 1, 6, nullptr, GridPos());
-  map->FindFreeGrid(&walkTo, GridPos(50, 45), 1, 6, nullptr, GridPos());
-  map->FindFreeGrid(&ownCell, GridPos(36, 20), 1, 6, nullptr, GridPos());
+TEST_F(WholeGameUnitAI, NeutralsStartGuardingTheirCellsAndTheirBuildings) {
+  const GridPos post = Free(46, 27), walkFrom = Free(40, 45), walkTo = Free(50, 45), ownCell = Free(36, 20);
   ASSERT_FALSE(post.IsNone() || walkFrom.IsNone() || walkTo.IsNone() || ownCell.IsNone());
   cArmyInstance* guard = table->CreateArmyAt(1, 8, post, 0);
   cArmyInstance* walker = table->CreateArmyAt(1, 8, walkFrom, 0);
@@ -129,8 +130,7 @@ TEST(WholeGameUnitAI, NeutralsStartGuardingTheirCellsAndTheirBuildings) {
   EXPECT_EQ(mine->m_orders.GetCount(), 0) << "a player's army is not the neutrals' business";
 
   // An army of the player's walks into the guarded ground and the guard turns on it.
-  GridPos near;
-  map->FindFreeGrid(&near, GridPos(static_cast<int16_t>(post.x + 3), post.y), 0, 4, nullptr, GridPos());
+  const GridPos near = Free(static_cast<int16_t>(post.x + 3), post.y, 0, 4);
   ASSERT_FALSE(near.IsNone());
   cArmyInstance* intruder = table->CreateArmyAt(1, side, near, 0);
   ASSERT_NE(intruder, nullptr);
@@ -143,7 +143,6 @@ TEST(WholeGameUnitAI, NeutralsStartGuardingTheirCellsAndTheirBuildings) {
       },
       2000))
       << "the guard never turned on the intruder";
-  game.Stop();
 }
 
 }  // namespace
