@@ -34,6 +34,16 @@ protected:
     return cell;
   }
 
+  // Whether the army's first order becomes an attack on the target within 2000 frames.
+  bool TurnsOn(const cArmyInstance* army, InstanceId target) {
+    return game.RunUntil(
+        [&] {
+          const cOrder* first = army->m_orders.Front();
+          return first && first->m_type == ORDER_ATTACK && first->GetTargetId() == target;
+        },
+        2000);
+  }
+
   GameDriver game;
   int16_t side = -1;
   cActiveObjectInstanceManager* table = nullptr;  // the level's, once it runs
@@ -54,13 +64,7 @@ TEST_F(WholeGameUnitAI, AnIdleArmyAttacksAnEnemyWalkingPastAndThenReturnsToItsCe
   walker->m_orders.AddOrder(std::move(walk), cOrderQueue::ADD_REPLACE, false);
   ASSERT_EQ(guard->m_orders.GetCount(), 0);
 
-  ASSERT_TRUE(game.RunUntil(
-      [&] {
-        const cOrder* first = guard->m_orders.Front();
-        return first && first->m_type == ORDER_ATTACK && first->GetTargetId() == walkerId;
-      },
-      2000))
-      << "the guard never turned on the walker";
+  ASSERT_TRUE(TurnsOn(guard, walkerId)) << "the guard never turned on the walker";
   const cOrder* back = guard->m_orders.At(1);
   ASSERT_TRUE(back && back->m_type == ORDER_GUARD_AREA);
   EXPECT_EQ(static_cast<const cCellOrder*>(back)->m_cell, post);
@@ -136,13 +140,7 @@ TEST_F(WholeGameUnitAI, NeutralsStartGuardingTheirCellsAndTheirBuildings) {
   ASSERT_NE(intruder, nullptr);
   intruder->m_unitAI.m_attitude = ubsMANUAL;
   const InstanceId intruderId = intruder->m_id;
-  EXPECT_TRUE(game.RunUntil(
-      [&] {
-        const cOrder* first = guard->m_orders.Front();
-        return first && first->m_type == ORDER_ATTACK && first->GetTargetId() == intruderId;
-      },
-      2000))
-      << "the guard never turned on the intruder";
+  EXPECT_TRUE(TurnsOn(guard, intruderId)) << "the guard never turned on the intruder";
 }
 
 }  // namespace
