@@ -803,8 +803,8 @@ void AddSidePopulation(int side, float amount) {
 }
 // The neutral creatures hold the ground the map put them on: each one on the map guards its own
 // cell, so it turns on whoever comes near and walks back there once the fight is over, and each
-// one garrisoned in a neutral building belongs to it and goes home to it after a sortie. Only the
-// machine that runs the neutral side gives these orders; the others learn of its moves.
+// one garrisoned in a neutral building takes it as its home, so it keeps its fights near it. Only
+// the machine that runs the neutral side gives these orders; the others learn of its moves.
 void cActiveObjectInstanceManager::StartNeutrals() {
   constexpr int16_t kNeutralSide = 8;
   for (InstanceId id = 0; id <= m_highestId; ++id) {
