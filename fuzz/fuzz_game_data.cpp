@@ -4,6 +4,10 @@
 // the terrain catalogue, all inside one level load's game data, which must parse the file once;
 // then the lookups that other parts make of what was read. A file that is not game data must
 // leave the registry empty; loading the registry again must give the same types.
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "FuzzSupport.h"
 
 #include "Game/GameData/GameDataXml.h"
@@ -51,6 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   registry->GetVillageTypes(0, found, 4);
   CivDefinition* civs[4];
   cCivManager::GetInstance()->GetCivsOfAge(0, civs, 4);
+  // Every unit group's heading is a terminated text, and each of its types names a type or none.
+  const auto groups = [registry](const std::vector<UnitGroupDefinition>& list) {
+    for (const UnitGroupDefinition& group : list) {
+      if (std::strlen(group.heading) >= sizeof group.heading) __builtin_trap();
+      for (const std::string& name : group.types) registry->GetType(name.c_str());
+    }
+  };
+  for (int i = 0; i < cCivManager::GetInstance()->GetCount(); ++i)
+    groups(cCivManager::GetInstance()->Get(i)->unitGroups);
+  for (int i = 0; i < cRealmManager::GetInstance()->GetCount(); ++i)
+    groups(cRealmManager::GetInstance()->Get(i)->unitGroups);
   cMapObjectDisplayManager::GetInstance()->GetFlagDisplay();
   // The modification definitions read last: each is numbered within its kind.
   cModificationManager* mods = cModificationManager::GetInstance();

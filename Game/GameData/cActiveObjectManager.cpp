@@ -484,6 +484,7 @@ void cActiveObjectManager::ReadType(cXMLFile& xml, XmlElement* element, Kind kin
   }
   building->m_resourceEvents = events;
   building->m_resourceEventCount = eventCount;
+  building->m_front = Int(xml, element, "front", 0);
   ReadAttacks(xml, element, building->m_attacks);
   ReadAttackDescriptions(xml, element, building->m_attacks);
   if (kind == CITY || kind == LAIR || kind == VILLAGE || kind == PORTAL || kind == SITE)

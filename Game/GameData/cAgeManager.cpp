@@ -74,6 +74,26 @@ cString GameDataInEffect() {
   return path;
 }
 
+// The element's "UnitGroup" children. A group whose heading is missing or too long, or a unit
+// without its type, is left out with an error line; the element itself stays.
+void ReadUnitGroups(cXMLFile& xml, XmlElement* element, const char* what, std::vector<UnitGroupDefinition>& out) {
+  static const char* const kHeading[] = {"heading"};
+  static const char* const kType[] = {"type"};
+  int index = 0;
+  while (XmlElement* child = gamedata::NextChild(element, "UnitGroup", &index)) {
+    if (!gamedata::Require(xml, child, kHeading, 1, what) ||
+        !gamedata::Fits(xml, child, "heading", sizeof(UnitGroupDefinition::heading) - 1, what))
+      continue;
+    UnitGroupDefinition group{};
+    CopyBounded(group.heading, gamedata::Text(xml, child, "heading"));
+    group.value = gamedata::Short(xml, child, "value", 0);
+    int unit = 0;
+    while (XmlElement* type = gamedata::NextChild(child, "Unit", &unit))
+      if (gamedata::Require(xml, type, kType, 1, what)) group.types.emplace_back(gamedata::Text(xml, type, "type"));
+    out.push_back(std::move(group));
+  }
+}
+
 // The custom file when the chooser would accept it, else the demo's own.
 cString ReloadPath(const char* customDataFile) {
   if (customDataFile && IsValidGameDataFile(customDataFile)) return cString(customDataFile);
@@ -144,6 +164,7 @@ bool cCivManager::ReadExtra(cXMLFile& xml, XmlElement* element, CivDefinition& o
   static const char* const kRequired[] = {"age"};
   if (!gamedata::Require(xml, element, kRequired, 1, "Civ")) return false;
   out.age = cAgeManager::GetInstance()->GetIndex(gamedata::Text(xml, element, "age"));
+  ReadUnitGroups(xml, element, "Civ", out.unitGroups);
   return true;
 }
 
@@ -178,3 +199,8 @@ void cRealmManager::ReadElement(cXMLFile& xml, XmlElement* element) {
 }
 void cRealmManager::EndElementPass() { s_realmsFromPass = false; }
 void cRealmManager::Reload(const char* customDataFile) { ReadFile(ReloadPath(customDataFile).GetText(), "Realm"); }
+
+bool cRealmManager::ReadExtra(cXMLFile& xml, XmlElement* element, RealmDefinition& out) {
+  ReadUnitGroups(xml, element, "Realm", out.unitGroups);
+  return true;
+}

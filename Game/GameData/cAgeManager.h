@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Framework/Base/cString.h"
 
@@ -15,17 +17,29 @@ struct AgeDefinition {
   int16_t index;
 };
 
+// A group of army types that a side of the civilisation or realm may call onto the map for
+// demonstone essence: a "UnitGroup" child of the "Civ" or "Realm" element, with its heading text
+// tag ("heading"), a value kept with it ("value", 0 when absent) and its "Unit" children's type
+// names ("type") in display order. A civilisation or realm without such children has none.
+struct UnitGroupDefinition {
+  char heading[48];
+  int16_t value;
+  std::vector<std::string> types;
+};
+
 struct CivDefinition {
   char name[50];
   char text[50];
   int16_t age;  // -1 when no age has the name the civilisation gives
   int16_t index;
+  std::vector<UnitGroupDefinition> unitGroups;
 };
 
 struct RealmDefinition {
   char name[50];
   char text[50];
   int16_t index;
+  std::vector<UnitGroupDefinition> unitGroups;
 };
 
 // An owned list of entries read from the "GameData" root's elements of one name. Entries whose
@@ -102,4 +116,7 @@ public:
   static void ReadElement(cXMLFile& xml, XmlElement* element);
   static void EndElementPass();
   void Reload(const char* customDataFile);
+
+private:
+  bool ReadExtra(cXMLFile& xml, XmlElement* element, RealmDefinition& out) override;
 };

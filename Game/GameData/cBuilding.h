@@ -67,13 +67,15 @@ public:
   std::vector<const cUpgradeRule*> GetUpgradeRules(int16_t side) const;
   const cUpgradeRule* GetUpgradeRule(int16_t side, int16_t index) const;
   // Whether an attachment of this type goes on the side its owner's attachment offset points to
-  // (else on the opposite side).
-  // Not built yet: the type's front flag from the game data; every type goes in front
-  bool IsFrontAttachment() const { return true; }
+  // (else on the opposite side): the type's front flag.
+  bool IsFrontAttachment() const { return m_front != 0; }
 
   cBuildingValues m_values;
   cProductionLists m_production;
   int32_t m_buildingKind;
   VectorDynArray<cUpgradeRule> m_upgradeRules;
   cBuildingAiIds m_aiIds;
+  // The game data's "front" (0 when absent): the type faces outward, as a tower does, rather
+  // than sheltering behind its owner.
+  int32_t m_front = 0;
 };

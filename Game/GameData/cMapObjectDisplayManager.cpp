@@ -271,6 +271,8 @@ void cMapObjectDisplayManager::ReadBuildingDisplay(cXMLFile& xml, XmlElement* el
   display->m_height = Int(xml, element, "height", 0);
   display->m_exitX = Int(xml, element, "exit_x", 0);
   display->m_exitY = Int(xml, element, "exit_y", 0);
+  display->m_attachX = Int(xml, element, "attach_x", 0);
+  display->m_attachY = Int(xml, element, "attach_y", 0);
   display->m_scale = Number(xml, element, "scale", 1.0f);
   display->m_radiusB = Int(xml, element, "radiusB", -1);
   int index = 0;

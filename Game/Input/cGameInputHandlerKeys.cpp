@@ -19,6 +19,7 @@
 #include "Game/HudCommand/cCommandPanel.h"
 #include "Game/HudCommand/cFunctionPanel.h"
 #include "Game/InGame/cDiplomaticSettingsMenu.h"
+#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/InGame/cObjectivesMenu.h"
 #include "Game/InGame/cPauseMenu.h"
@@ -52,6 +53,7 @@
 namespace {
 
 constexpr int16_t kNeutralSide = 8;
+constexpr int32_t kCheatEssence = 500;    // what a demonstone essence cheat key gives the local side
 constexpr int16_t kTemporaryType = 1704;  // an army type a binding lends out for a while
 constexpr int32_t kLoanTime = 180000;     // ms
 constexpr int kSpeedMin = 1, kSpeedMax = 6;
@@ -422,9 +424,7 @@ void cGameInputHandler::RunCheat(int16_t key) {
       return;
     }
     case 'N':
-    case 'D':
-      // Not built yet: the demonstone essence; there is none to add to.
-      return;
+    case 'D': cDemonstoneManager::GetInstance()->AddEssence(side, kCheatEssence); return;
     case 'P':
       if (cArmyInstance* army = FirstSelectedArmy()) army->m_invincible = army->m_invincible ? 0 : 1;
       return;

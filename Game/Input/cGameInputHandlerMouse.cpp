@@ -21,8 +21,10 @@
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/SendToAll.h"
 #include "Game/Objects/BuildingLookup.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/SpellManager.h"
+#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 
@@ -151,10 +153,16 @@ bool cGameInputHandler::TargetingPress(int16_t x, int16_t y) {
       return true;
     }
     case INPUT_DEMONSTONE_TARGET: {
-      // Not built yet: the demonstone powers; a stone's power cannot be used on what the
-      // press picks, so the press ends the mode and selects as a normal press.
+      // The power is the stone's owner's to use; a press on no object, or with the stone gone,
+      // ends the mode and selects as a normal press.
       m_mode = INPUT_NORMAL;
-      return false;
+      cMapObjectActiveInstance* object = PickAt(x, y, 3);
+      const cMapObjectActiveInstance* stone = cActiveObjectInstanceManager::GetInstance()->GetObject(m_demonstone);
+      if (!Alive(stone) || !object) return false;
+      cDemonstoneManager* stones = cDemonstoneManager::GetInstance();
+      if (stones->CanUseDemonStone(stone->m_side, m_demonstone, m_demonstoneKind, object->m_id))
+        stones->UseDemonStone(stone->m_side, m_demonstone, m_demonstoneKind, object->m_id);
+      return true;
     }
     case INPUT_SUMMON_TARGET: {
       // The clicked cell itself must be seen: the cursor's cell may be one the mouse left.

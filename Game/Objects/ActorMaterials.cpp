@@ -45,9 +45,22 @@ bool actor_touches_main_view(Actor* actor) {
   return main_view.classify_bounding_sphere(&sphere, 0.0f) != 0;
 }
 
-// The renderer would draw flagged planes through the buildings in front of them.
-// Not built yet: the planes' render flag word
-void actor_set_render_flag(Actor*, uint32_t) {}
+// The flag word is the stencil mode every material of the planes draws with: 0x1000000 marks
+// what a building hides, 0x1000000 + n (n = side + 1) outlines it in that side's colour, and the
+// selection overlay draws the marks through the buildings in front of them.
+void actor_set_render_flag(Actor* actor, uint32_t flag) {
+  if (!actor) return;
+  const auto set = [flag](Plane* plane) {
+    if (!plane) return;
+    plane->set_stencil_mode(flag);
+    for (Plane* level : plane->lods)
+      if (level) level->set_stencil_mode(flag);
+  };
+  set(actor->plane);
+  if (actor->parted)
+    for (Plane* part : actor->part_planes)
+      if (part != actor->plane) set(part);
+}
 
 void SetSideTexture(Plane* plane, const char* name, uint8_t slot, uint8_t material) {
   if (!plane || !name || !name[0] || slot > 3) return;

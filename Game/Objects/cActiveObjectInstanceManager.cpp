@@ -801,5 +801,22 @@ void AddSidePopulation(int side, float amount) {
   if (side < 0 || side >= 8) return;
   if (cGameSide* record = cGameScenarioData::SideInGame(static_cast<int16_t>(side))) record->AddPopulation(amount);
 }
-// Not built yet: the neutral armies' start-up; no neutral army starts.
-void cActiveObjectInstanceManager::StartNeutrals() {}
+// The neutral creatures hold the ground the map put them on: each one on the map guards its own
+// cell, so it turns on whoever comes near and walks back there once the fight is over, and each
+// one garrisoned in a neutral building takes it as its home, so it keeps its fights near it. Only
+// the machine that runs the neutral side gives these orders; the others learn of its moves.
+void cActiveObjectInstanceManager::StartNeutrals() {
+  constexpr int16_t kNeutralSide = 8;
+  for (InstanceId id = 0; id <= m_highestId; ++id) {
+    cArmyInstance* army = dynamic_cast<cArmyInstance*>(m_table[id]);
+    if (!army || army->m_side != kNeutralSide || !army->m_alive || army->m_remove || !army->IsLocallyControlled())
+      continue;
+    if (army->IsOnMap()) {
+      if (army->m_orders.GetCount() == 0) army->QueueGuardAreaOrder(army->m_gridPos.Packed(), 0, false, false);
+    } else if (army->m_homeBuildingId == kNoInstance) {
+      const cMapObjectActiveInstance* building = GetObject(army->m_garrisonBuildingId);
+      if (building && building->m_activeKind == KIND_BUILDING && building->m_side == kNeutralSide)
+        army->m_homeBuildingId = building->m_id;
+    }
+  }
+}

@@ -134,8 +134,8 @@ public:
   // steps started. A client, or a map too small for the margins, scatters nothing.
   int32_t ScatterDemonStones(int32_t count);
   int32_t ScatterChests(int32_t count);
-  // The start-up of every live army of the neutral side when a game begins (body with the
-  // level loader's stand-ins until the armies exist).
+  // The start-up of every live army of the neutral side when a new game begins: one on the map
+  // guards its own cell, one garrisoned in a neutral building takes it as its home.
   void StartNeutrals();
 
   // Set during the tick in which an income step happens.

@@ -32,15 +32,20 @@ public:
   // diagonal, scaled, but no more than its model's radius.
   int GetBlockingRadius();
   // Where the computer player puts attachments, in world units in the building's unrotated
-  // frame.
-  // Not built yet: the display's attachment offset from the game data; (0, 0) centres attachments on the building
-  void GetAttachmentOffset(int32_t* x, int32_t* y) const { *x = *y = 0; }
+  // frame: the game data's "attach_x" and "attach_y" (0 when absent; (0, 0) centres them on the
+  // building).
+  void GetAttachmentOffset(int32_t* x, int32_t* y) const {
+    *x = m_attachX;
+    *y = m_attachY;
+  }
 
   cMapBlocker m_footprint;
   uint8_t m_hasStages = 0;
   cString m_model;
   int32_t m_exitX = 0;
   int32_t m_exitY = 0;
+  int32_t m_attachX = 0;
+  int32_t m_attachY = 0;
   int32_t m_radiusB = -1;  // <= 0: not given
   int16_t m_sinkDepth = 0;
   // Stage 0's definitions are the main ones (m_actorDef, m_animDef); these hold stages 1 and 2.

@@ -1326,8 +1326,9 @@ void cMapObjectActiveInstance::StartHitEffect() {
     for (int i = 0; i < 3; ++i) blood->m_velocity[i] = d[i] / length * speed;
 }
 
-// The shared step only tints the object, keeps its statistics and plays its extra animations.
-// Not built yet: the active objects' own per-kind behaviour
+// The step every kind shares: the tint, the statistics in a game, the extra animations and the
+// outline's countdown. Armies, buildings and chests each run it first in their own update and
+// then do what their kind does.
 void cMapObjectActiveInstance::Update(int32_t gameTime, int32_t) {
   TintStep();
   if (cGameMode::Get().IsGame()) RecomputeStats();

@@ -7,6 +7,8 @@
 #include "Framework/Base/cFile.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cAgeManager.h"
+#include "Game/GameData/cArmy.h"
 #include "Game/GameData/cDemonStone.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
@@ -301,6 +303,7 @@ void cDemonstoneManager::GetActivatableKinds(int16_t side, std::vector<int32_t>*
 }
 
 void cDemonstoneManager::AddEssence(int16_t side, int32_t amount) {
+  if (!ValidSide(side)) return;
   m_essence[side] = Saturated(m_essence[side] + amount);
 }
 
@@ -326,5 +329,27 @@ int16_t cDemonstoneManager::Save(cFile& stream, const StoredContext& at) const {
 
 int16_t cDemonstoneManager::Load(cFile& stream, const StoredContext& at) { return ReadRecord(stream, *this, at); }
 
-// Not built yet: the civilisations' and realms' unit groups; a side has none.
-std::vector<cDemonstoneUnitGroup> cDemonstoneManager::GetUnitGroups(int16_t) const { return {}; }
+std::vector<cDemonstoneUnitGroup> cDemonstoneManager::GetUnitGroups(int16_t side) const {
+  std::vector<cDemonstoneUnitGroup> groups;
+  const cGameSide* record = ValidSide(side) ? cGameScenarioData::GetInstance()->GetGameSide(side) : nullptr;
+  if (!record) return groups;
+  const std::vector<UnitGroupDefinition>* defined = nullptr;
+  if (record->m_race == cSide::kMortal) {
+    if (const CivDefinition* civ = cCivManager::GetInstance()->Get(record->m_civilisation)) defined = &civ->unitGroups;
+  } else if (const RealmDefinition* realm = cRealmManager::GetInstance()->Get(record->m_civilisation)) {
+    defined = &realm->unitGroups;
+  }
+  if (!defined) return groups;
+  const cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
+  for (const UnitGroupDefinition& definition : *defined) {
+    cDemonstoneUnitGroup group;
+    std::copy(std::begin(definition.heading), std::end(definition.heading), std::begin(group.heading));
+    group.value = definition.value;
+    // A name the game data gives no army type is passed over, so the columns close up.
+    for (const std::string& name : definition.types)
+      if (const cArmy* type = dynamic_cast<const cArmy*>(registry->GetType(name.c_str())))
+        group.types.push_back(type->m_id);
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}

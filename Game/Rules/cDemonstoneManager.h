@@ -89,6 +89,8 @@ public:
   int32_t GetTakenCount(int16_t side, int16_t kind) const;
   int32_t GetTakenTotal(int16_t side) const;
   int16_t GetEssence(int16_t side) const;
+  // Adds to the side's essence, held within 16 bits; nothing for a side out of range.
+  void AddEssence(int16_t side, int32_t amount);
   // The side's unit groups from its civilisation or realm.
   std::vector<cDemonstoneUnitGroup> GetUnitGroups(int16_t side) const;
   bool IsActivated(int16_t side, int16_t kind) const;
@@ -132,7 +134,6 @@ private:
   std::vector<cActivatedStone> AllStones() const;
   // A read stone joins the list it belongs to.
   void Keep(const cActivatedStone& stone);
-  void AddEssence(int16_t side, int32_t amount);
   // The first activated stone of the kind; -1 when none.
   int32_t FindActivated(int16_t side, int16_t kind) const;
 

@@ -556,9 +556,12 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, const StoredContext& at
     });
     step(92, "[AI_SETUP]", [&at] {
       SideManager::CreateAIPlayers();
-      cActiveObjectInstanceManager::GetInstance()->StartNeutrals();
-      // A saved game keeps the stones and cooldowns it was saved with.
-      if (!at.SavedGame()) cDemonstoneManager::GetInstance()->ActivateAllStones();
+      // A saved game keeps the neutrals' orders and homes, and the stones and cooldowns, it was
+      // saved with.
+      if (!at.SavedGame()) {
+        cActiveObjectInstanceManager::GetInstance()->StartNeutrals();
+        cDemonstoneManager::GetInstance()->ActivateAllStones();
+      }
     });
   }
   cSelectionManager::StartLevel();

@@ -16,6 +16,8 @@
 #include "Framework/Core/cVorlMenu.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cAgeManager.h"
+#include "Game/GameData/cArmy.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/Rules/ParticleDefinition.h"
 #include "Game/Rules/cMissile.h"
@@ -164,13 +166,38 @@ void CheckParticleDefinitions() {
   }
 }
 
+// The unit groups that demonstone essence calls up name army types: the game passes over any
+// other name, so a misspelt one would only leave a column empty.
+void CheckUnitGroups(const cActiveObjectManager& types, const char* owner,
+                     const std::vector<UnitGroupDefinition>& groups) {
+  for (const UnitGroupDefinition& group : groups)
+    for (const std::string& name : group.types)
+      if (!dynamic_cast<const cArmy*>(types.GetType(name.c_str())))
+        Report(std::string("Assets/GameData.xml: ") + owner + "'s unit group " + group.heading + " names \"" + name +
+               "\", which is no army type");
+}
+
+void DestroyDefinitionLists() {
+  cCivManager::DestroyInstance();
+  cRealmManager::DestroyInstance();
+  cAgeManager::DestroyInstance();
+}
+
 void CheckGameData() {
   gamedata::ResetErrors();
-  cActiveObjectManager::GetInstance()->LoadData();
+  DestroyDefinitionLists();
+  cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+  types->LoadData();
   if (gamedata::ErrorCount() > 0)
     Report("Assets/GameData.xml: " + std::to_string(gamedata::ErrorCount()) +
            " types refused, the last: " + gamedata::LastError());
+  const cCivManager* civs = cCivManager::GetInstance();
+  for (int i = 0; i < civs->GetCount(); ++i) CheckUnitGroups(*types, civs->Get(i)->name, civs->Get(i)->unitGroups);
+  const cRealmManager* realms = cRealmManager::GetInstance();
+  for (int i = 0; i < realms->GetCount(); ++i)
+    CheckUnitGroups(*types, realms->Get(i)->name, realms->Get(i)->unitGroups);
   cActiveObjectManager::DestroyInstance();
+  DestroyDefinitionLists();
 }
 
 }  // namespace

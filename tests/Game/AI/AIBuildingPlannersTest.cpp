@@ -117,7 +117,8 @@ TEST_F(AIBuildingPlannersTest, AScoreAddsABiasForEachPropertyAndLosesOneForEachA
 
 TEST_F(AIBuildingPlannersTest, AMortalCityWithVillagesScoresItsMineAndFarmAtNothing) {
   cCityInstance* town = PlacedTown();
-  EXPECT_EQ(ScoreAttachment(town->m_id, kMine, player.get()), 2);
+  // The mine shelters behind the town (no defence term); the barracks faces outward.
+  EXPECT_EQ(ScoreAttachment(town->m_id, kMine, player.get()), 1);
   PlacedVillage(40, 40);
   player->CountBuildings();
   for (int16_t type : {kMine, kFarm}) EXPECT_EQ(ScoreAttachment(town->m_id, type, player.get()), 0) << type;

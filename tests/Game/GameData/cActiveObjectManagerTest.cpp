@@ -13,6 +13,7 @@
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/GameData/cSite.h"
 #include "Game/GameData/cVillage.h"
+#include "Game/Objects/cBuildingDisplay.h"
 #include "GameDataLoadFixture.h"
 #include "DebugLogFile.h"
 
@@ -82,6 +83,21 @@ TEST_F(TypeRegistryTest, TheDemoGameDataLoadsItsWholeRosterWithoutErrors) {
   EXPECT_EQ(town->m_production.lists[0][0][0].ageBits, 4);
   ASSERT_EQ(town->m_upgradeRules.size(), 1);
   EXPECT_EQ(town->m_upgradeRules[0].targets[0], 2021);
+
+  // The tower and the barracks face outward from their owner; the others shelter behind it.
+  for (int i = 0; i < registry->m_siteCount; ++i) {
+    const cBuilding* site = static_cast<const cBuilding*>(registry->GetTypeAt(registry->m_siteStart + i));
+    const std::string name = site->m_name.GetText();
+    EXPECT_EQ(site->IsFrontAttachment(), name == "site_tower" || name == "site_barracks") << name;
+  }
+  // Towns face the way their gate does; a site has no offset, so its attachments centre on it.
+  int32_t x = 0, y = 0;
+  static_cast<const cBuildingDisplay*>(town->m_display)->GetAttachmentOffset(&x, &y);
+  EXPECT_EQ(x, 60);
+  EXPECT_EQ(y, 90);
+  static_cast<const cBuildingDisplay*>(registry->GetTypeById(2050)->m_display)->GetAttachmentOffset(&x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
 }
 
 // The roster keeps to what the issue asks of every type: a flags child, and an attack for

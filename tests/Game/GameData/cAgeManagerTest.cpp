@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Framework/Base/cXMLFile.h"
 #include "GameDataLoadFixture.h"
@@ -62,6 +63,36 @@ TEST_F(AgeCivRealmTest, DamagedEntriesAreRefusedWithAnError) {
     EXPECT_EQ(gamedata::ErrorCount(), 1);
     EXPECT_NE(std::string(gamedata::LastError()).find(c.error), std::string::npos) << gamedata::LastError();
   }
+}
+
+TEST_F(AgeCivRealmTest, UnitGroupsAreReadInOrderAndADamagedGroupIsLeftOut) {
+  WriteGameData(R"(<Age name="a" text="[A]"/>
+    <Civ name="c" text="[C]" age="a">
+      <UnitGroup heading="[FOOT]" value="7"><Unit type="spear"/><Unit/><Unit type="bow"/></UnitGroup>
+      <UnitGroup value="1"><Unit type="lost"/></UnitGroup>
+      <UnitGroup heading=")" +
+                std::string(48, 'h') + R"("><Unit type="lost"/></UnitGroup>
+      <UnitGroup heading="[EMPTY]"/>
+    </Civ>
+    <Realm name="r" text="[R]"><UnitGroup heading="[BROOD]"><Unit type="thorn"/></UnitGroup></Realm>
+    <Realm name="bare" text="[B]"/>)");
+  const CivDefinition* civ = cCivManager::GetInstance()->Get(0);
+  ASSERT_NE(civ, nullptr);
+  ASSERT_EQ(civ->unitGroups.size(), 2u) << "the groups without a heading or with one too long are left out";
+  EXPECT_STREQ(civ->unitGroups[0].heading, "[FOOT]");
+  EXPECT_EQ(civ->unitGroups[0].value, 7);
+  EXPECT_EQ(civ->unitGroups[0].types, (std::vector<std::string>{"spear", "bow"}))
+      << "a unit without its type is left out";
+  EXPECT_STREQ(civ->unitGroups[1].heading, "[EMPTY]");
+  EXPECT_EQ(civ->unitGroups[1].value, 0);
+  EXPECT_TRUE(civ->unitGroups[1].types.empty());
+  EXPECT_EQ(gamedata::ErrorCount(), 3) << gamedata::LastError();
+
+  const cRealmManager* realms = cRealmManager::GetInstance();
+  ASSERT_EQ(realms->GetCount(), 2);
+  ASSERT_EQ(realms->Get(0)->unitGroups.size(), 1u);
+  EXPECT_EQ(realms->Get(0)->unitGroups[0].types, std::vector<std::string>{"thorn"});
+  EXPECT_TRUE(realms->Get(1)->unitGroups.empty());
 }
 
 // The level loader's pass hands elements over in document order: a civilisation met before any

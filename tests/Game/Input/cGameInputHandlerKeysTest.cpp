@@ -3,6 +3,7 @@
 // which a multiplayer game does not open.
 #include "Game/InGame/cSaveGameMenu.h"
 #include "Game/Objects/cListManager.h"
+#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "InputFixture.h"
 
@@ -16,6 +17,8 @@ protected:
     handler_ = cGameInputHandler::GetInstance();
   }
   void TearDown() override {
+    CheatLevel = 0;
+    cDemonstoneManager::DestroyInstance();
     cListManager::SetAllowsSelectionChanges(1);
     cGameTimer::DestroyInstance();
     InputFixture::TearDown();
@@ -86,6 +89,20 @@ TEST_F(cGameInputHandlerKeysTest, ACheatKeyActsOnlyWithTheFlagSetAndNeverInAMult
     handler_->OnKey(unlock);
     EXPECT_EQ(cListManager::AllowsSelectionChanges(), !c.acts) << int(c.flag) << " " << c.role;
   }
+}
+
+TEST_F(cGameInputHandlerKeysTest, EachEssenceKeyGivesTheLocalSideFiveHundredHeldWithinSixteenBits) {
+  CheatLevel = cGameInputHandler::kCheatsOn;
+  cDemonstoneManager* stones = cDemonstoneManager::GetInstance();
+  const int16_t side = 2;
+  cGameMode::SetLocalSide(side);
+  handler_->OnKey(KEY_ALT + 'N');
+  handler_->OnKey(KEY_ALT + 'D');
+  EXPECT_EQ(stones->GetEssence(side), 1000);
+  EXPECT_EQ(stones->GetEssence(static_cast<int16_t>(side + 1)), 0) << "only the local side's";
+  for (int i = 0; i < 70; ++i) handler_->OnKey(KEY_ALT + 'N');
+  EXPECT_EQ(stones->GetEssence(side), 32767);
+  cGameMode::SetLocalSide(-1);
 }
 
 TEST_F(cGameInputHandlerKeysTest, TheSaveScreenKeyOpensNothingInAMultiplayerGame) {

@@ -12,6 +12,7 @@
 #include "Game/Settings/cGameSettings.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "BoxMesh.h"
 #include "ObjectsFixture.h"
 #include "tests/Game/StoredRoundTrip.h"
 
@@ -258,6 +259,42 @@ TEST_F(OutlineTest, OcclusionHalvesOpacityOnlyInTransparencyMode) {
     army.SetOccluded(false);
     EXPECT_EQ(army.m_alphaPercent, 100);
   }
+  cGameSettings::DestroyInstance();
+}
+
+// In the flag mode the hidden object and its side's outline are the stencil marks that every
+// material of every plane draws with: the main actor's and its levels of detail, the display
+// actors' and the attachments'.
+TEST_F(OutlineTest, InFlagModeOcclusionAndOutlineMarkEveryPlaneOfTheObject) {
+  cGameSettings::GetInstance()->m_check_building_visibility = 2;
+  Actor main, extra, attached;
+  for (Actor* actor : {&main, &extra, &attached}) {
+    actor->plane = BoxMesh();
+    ASSERT_NE(actor->plane, nullptr);
+  }
+  main.plane->lods[0] = BoxMesh();
+  ASSERT_NE(main.plane->lods[0], nullptr);
+  cArmyInstance army(1, 3, -1, cObjectStats());
+  army.m_actor = &main;
+  army.m_extraActors.push_back(&extra);
+  army.m_actorList.push_back(ActorListEntry{&army, &attached});
+  const auto marks = [&](uint32_t mode) {
+    for (const Plane* plane : {main.plane, main.plane->lods[0], extra.plane, attached.plane})
+      for (int32_t i = 0; i < plane->material_count; ++i)
+        if (plane->materials[i].stencil_mode != mode) return false;
+    return true;
+  };
+  army.SetOccluded(true);
+  EXPECT_TRUE(marks(0x1000000u));
+  army.SetOccluded(false);
+  EXPECT_TRUE(marks(0));
+  army.SetSideOutline(true, false);
+  EXPECT_TRUE(marks(0x1000000u + 3 + 1)) << "side 3's outline";
+  army.SetSideOutline(false, false);
+  EXPECT_TRUE(marks(0));
+  army.m_actor = nullptr;
+  army.m_extraActors.clear();
+  army.m_actorList.clear();
   cGameSettings::DestroyInstance();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Framework/Base/cMemoryFile.h"
+#include "Game/GameData/cAgeManager.h"
 #include "Game/GameData/cDemonStone.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
@@ -102,6 +103,32 @@ TEST_F(DemonstoneTest, CooldownsCountDownFromTheSecondUpdateAndStopAtZero) {
   Stones()->Update(10500);
   EXPECT_EQ(a.cooldown, 0) << "300 ms left and 500 gone end at 0";
   EXPECT_EQ(b.cooldown, 1500);
+}
+
+// A side calls up the groups of its own civilisation (a mortal side) or realm (a demon side),
+// each group's types as army type ids in the game data's order.
+TEST_F(DemonstoneTest, UnitGroupsComeFromTheSidesCivilisationOrRealm) {
+  cGameSide* mortal = MakeSide(2, cSide::kMortal);
+  cGameSide* demon = MakeSide(3, cSide::kDemon);
+  ASSERT_TRUE(mortal && demon);
+  mortal->m_civilisation = cCivManager::GetInstance()->GetIndex("Copper League");
+  demon->m_civilisation = cRealmManager::GetInstance()->GetIndex("Dreamrot");
+  const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+  const auto ids = [&](std::initializer_list<const char*> names) {
+    std::vector<int32_t> out;
+    for (const char* name : names) out.push_back(types->GetTypeId(name));
+    return out;
+  };
+  const std::vector<cDemonstoneUnitGroup> league = Stones()->GetUnitGroups(2);
+  ASSERT_EQ(league.size(), 2u);
+  EXPECT_STREQ(league[0].heading, "[DS_GROUP_LEAGUE_LINE]");
+  EXPECT_EQ(league[0].types, ids({"cl_pikeman", "cl_crossbowman", "cl_lancer"}));
+  EXPECT_STREQ(league[1].heading, "[DS_GROUP_GUILD_ENGINES]");
+  const std::vector<cDemonstoneUnitGroup> dreamrot = Stones()->GetUnitGroups(3);
+  ASSERT_EQ(dreamrot.size(), 2u);
+  EXPECT_EQ(dreamrot[1].types, ids({"dr_dreamweaver"}));
+  // A side the game does not have, or one out of range, has none.
+  for (int16_t none : {int16_t(5), int16_t(-1), int16_t(8)}) EXPECT_TRUE(Stones()->GetUnitGroups(none).empty()) << none;
 }
 
 TEST_F(DemonstoneTest, AUseRunsThePowerStartsItsCooldownAndPays) {

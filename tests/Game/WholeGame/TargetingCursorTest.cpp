@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "Engine/ar3d/Actor.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cOrder.h"
+#include "Game/FrontEnd/cMainMenu.h"
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cAgeManager.h"
 #include "Game/GameData/cChest.h"
+#include "Game/InGame/cDemonStoneMenu.h"
+#include "Game/Input/KeyCode.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Map/cMapGrid.h"
@@ -18,9 +24,11 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cListManager.h"
+#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/cSide.h"
 #include "Game/WholeGame/GameDriver.h"
 #include "MapMouseFixture.h"
 #include "Platform/win32/Win32Input.h"
@@ -178,6 +186,83 @@ TEST_F(WholeGameTargeting, TargetingClicksEndTheirModes) {
     EXPECT_EQ(input_->m_mode, INPUT_NORMAL) << mode;
     EXPECT_EQ(own_[0]->m_orders.GetCount(), 0) << mode;
   }
+}
+
+// The player's demonstone essence at work: the cheat key gives essence, a stone power aimed at
+// an enemy on the map strikes it and is paid for, and a unit of the side's own civilisation or
+// realm chosen on the demonstone screen is called onto the clicked cell.
+TEST_F(WholeGameTargeting, EssencePaysForAStonePowerOnAClickedEnemyAndACalledUnit) {
+  cDemonstoneManager* stones = cDemonstoneManager::GetInstance();
+  const int16_t before = stones->GetEssence(side_);
+  CheatLevel = cGameInputHandler::kCheatsOn;
+  input_->OnKey(KEY_ALT + 'N');
+  CheatLevel = 0;
+  ASSERT_EQ(stones->GetEssence(side_), before + 500);
+
+  // Wrath (kind 0) from an own army that may cast stone powers, on an enemy in view.
+  const std::vector<GridPos> cells = FreeCellsInView(4, 2, 3);
+  ASSERT_EQ(cells.size(), 2u);
+  cArmyInstance* caster = own_[0];
+  caster->m_stats.m_class |= cDemonstoneManager::kCasterClassBit;
+  cArmyInstance* enemy =
+      cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(caster->m_typeId, OtherSide(), cells[0], 0);
+  ASSERT_NE(enemy, nullptr);
+  enemy->m_unitAI.m_attitude = ubsMANUAL;
+  const InstanceId enemyId = enemy->m_id;
+  const float life = enemy->m_stats.m_life;
+  ASSERT_TRUE(game_.RunFrames(2));
+  int x = 0, y = 0;
+  ASSERT_TRUE(PointOver(enemy, &x, &y));
+  input_->SetDemonstoneTarget(0, caster->m_id);
+  input_->m_mode = INPUT_DEMONSTONE_TARGET;
+  game_.Click(x, y);
+  ASSERT_TRUE(game_.RunFrames(2));
+  EXPECT_EQ(input_->m_mode, INPUT_NORMAL);
+  const cMapObjectActiveInstance* struck = cActiveObjectInstanceManager::GetInstance()->GetObject(enemyId);
+  EXPECT_TRUE(!struck || !struck->m_alive || struck->m_stats.m_life < life) << "the power never struck";
+  EXPECT_EQ(stones->GetEssence(side_), before + 500 - 50);
+  ASSERT_FALSE(stones->GetActivatedStones(side_).empty());
+  EXPECT_GT(stones->GetActivatedStones(side_)[0].cooldown, 0) << "the used stone recharges";
+
+  // The screen lists the side's own groups; its first unit, 200 essence, comes where the player
+  // clicks.
+  cDemonStoneMenu* screen = cDemonStoneMenu::GetInstance();
+  screen->OpenCentred();
+  ASSERT_FALSE(screen->m_unitGroups.empty());
+  const cGameSide* own = game_.LocalSide();
+  const std::string owner = own->m_race == cSide::kMortal
+                                ? cCivManager::GetInstance()->Get(own->m_civilisation)->name
+                                : cRealmManager::GetInstance()->Get(own->m_civilisation)->name;
+  const std::map<std::string, std::string> firstHeading = {{"Fenwardens", "[DS_GROUP_MARSH_WATCH]"},
+                                                           {"Copper League", "[DS_GROUP_LEAGUE_LINE]"},
+                                                           {"Thornwild", "[DS_GROUP_THORN_BROOD]"},
+                                                           {"Dreamrot", "[DS_GROUP_DREAMERS]"}};
+  ASSERT_EQ(firstHeading.count(owner), 1u) << owner;
+  EXPECT_STREQ(screen->m_unitGroups[0].heading, firstHeading.at(owner).c_str());
+  ASSERT_FALSE(screen->m_unitGroups[0].types.empty());
+  const int32_t called = screen->m_unitGroups[0].types[0];
+  screen->OnClick(50, 0, 0);
+  EXPECT_FALSE(screen->m_Open);
+  ASSERT_EQ(input_->m_mode, INPUT_SUMMON_TARGET);
+  const int16_t essence = stones->GetEssence(side_);
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  const auto calledUnits = [&] {
+    std::vector<InstanceId> ids;
+    for (InstanceId id = 0; id <= table->m_highestId; ++id) {
+      const cMapObjectActiveInstance* o = table->GetObject(id);
+      if (o && o->m_activeKind == KIND_ARMY && o->m_side == side_ && o->m_typeId == called) ids.push_back(id);
+    }
+    return ids;
+  };
+  const size_t existing = calledUnits().size();
+  ClickCell(cells[1], false);
+  const std::vector<InstanceId> after = calledUnits();
+  ASSERT_EQ(after.size(), existing + 1) << "no unit was called";
+  EXPECT_EQ(stones->GetEssence(side_), essence - 200);
+  // The newest of them stands on the clicked cell or the free one nearest it.
+  const cMapObjectActiveInstance* unit = table->GetObject(after.back());
+  EXPECT_LE(std::abs(unit->m_gridPos.x - cells[1].x) + std::abs(unit->m_gridPos.y - cells[1].y), 2)
+      << unit->m_gridPos.x << "," << unit->m_gridPos.y;
 }
 
 TEST_F(WholeGameTargeting, TheCursorTableTheEdgesAndTheSummonCursorOncePerCell) {

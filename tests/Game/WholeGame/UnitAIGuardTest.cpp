@@ -10,6 +10,7 @@
 #include "Game/Armies/cMoveOrder.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
 
@@ -31,19 +32,41 @@ std::string Describe(const cMapObjectActiveInstance* army) {
   return text;
 }
 
-TEST(WholeGameUnitAI, AnIdleArmyAttacksAnEnemyWalkingPastAndThenReturnsToItsCell) {
-  GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  const cMapSystem* map = cMapSystem::GetInstance();
+// Twin Fords running, the player's side and the free cell nearest a wanted one at hand.
+class WholeGameUnitAI : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(game.Start()) << game.Error();
+    ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+    side = static_cast<int16_t>(game.LocalSide()->m_index);
+    table = cActiveObjectInstanceManager::GetInstance();
+  }
+  void TearDown() override { game.Stop(); }
+  // None when no cell within the search is free.
+  static GridPos Free(int16_t x, int16_t y, int16_t area = 1, int16_t search = 6) {
+    GridPos cell;
+    cMapSystem::GetInstance()->FindFreeGrid(&cell, GridPos(x, y), area, search, nullptr, GridPos());
+    return cell;
+  }
 
+  // Whether the army's first order becomes an attack on the target within 2000 frames.
+  bool TurnsOn(const cArmyInstance* army, InstanceId target) {
+    return game.RunUntil(
+        [&] {
+          const cOrder* first = army->m_orders.Front();
+          return first && first->m_type == ORDER_ATTACK && first->GetTargetId() == target;
+        },
+        2000);
+  }
+
+  GameDriver game;
+  int16_t side = -1;
+  cActiveObjectInstanceManager* table = nullptr;  // the level's, once it runs
+};
+
+TEST_F(WholeGameUnitAI, AnIdleArmyAttacksAnEnemyWalkingPastAndThenReturnsToItsCell) {
   // West of the river: the guard a few cells north of a straight walk from west to east.
-  GridPos post, from, to;
-  map->FindFreeGrid(&post, GridPos(46, 27), 1, 6, nullptr, GridPos());
-  map->FindFreeGrid(&from, GridPos(36, 33), 1, 6, nullptr, GridPos());
-  map->FindFreeGrid(&to, GridPos(56, 33), 1, 6, nullptr, GridPos());
+  const GridPos post = Free(46, 27), from = Free(36, 33), to = Free(56, 33);
   ASSERT_FALSE(post.IsNone() || from.IsNone() || to.IsNone());
   cArmyInstance* guard = table->CreateArmyAt(1, side, post, 0);
   // A neutral creature, decided on this machine like the player's own; its walk is the kind of
@@ -57,13 +80,7 @@ TEST(WholeGameUnitAI, AnIdleArmyAttacksAnEnemyWalkingPastAndThenReturnsToItsCell
   walker->m_orders.AddOrder(std::move(walk), cOrderQueue::ADD_REPLACE, false);
   ASSERT_EQ(guard->m_orders.GetCount(), 0);
 
-  ASSERT_TRUE(game.RunUntil(
-      [&] {
-        const cOrder* first = guard->m_orders.Front();
-        return first && first->m_type == ORDER_ATTACK && first->GetTargetId() == walkerId;
-      },
-      2000))
-      << "the guard never turned on the walker";
+  ASSERT_TRUE(TurnsOn(guard, walkerId)) << "the guard never turned on the walker";
   const cOrder* back = guard->m_orders.At(1);
   ASSERT_TRUE(back && back->m_type == ORDER_GUARD_AREA);
   EXPECT_EQ(static_cast<const cCellOrder*>(back)->m_cell, post);
@@ -97,7 +114,50 @@ TEST(WholeGameUnitAI, AnIdleArmyAttacksAnEnemyWalkingPastAndThenReturnsToItsCell
       << "the guard did not come back to " << post.x << "," << post.y << " (stands at " << guard->m_gridPos.x << ","
       << guard->m_gridPos.y << ")";
   EXPECT_EQ(guard->m_orders.GetCount(), 1);
-  game.Stop();
+}
+
+// At the start of a game each neutral creature on the map guards the cell it stands on, and one
+// garrisoned in a neutral building takes the building as its home; a creature already under an
+// order and the players' armies are left as they are. The guard then turns on an intruder.
+TEST_F(WholeGameUnitAI, NeutralsStartGuardingTheirCellsAndTheirBuildings) {
+  const GridPos post = Free(46, 27), walkFrom = Free(40, 45), walkTo = Free(50, 45), ownCell = Free(36, 20);
+  ASSERT_FALSE(post.IsNone() || walkFrom.IsNone() || walkTo.IsNone() || ownCell.IsNone());
+  cArmyInstance* guard = table->CreateArmyAt(1, 8, post, 0);
+  cArmyInstance* walker = table->CreateArmyAt(1, 8, walkFrom, 0);
+  cArmyInstance* mine = table->CreateArmyAt(1, side, ownCell, 0);
+  ASSERT_TRUE(guard && walker && mine);
+  guard->m_guardRadius = 3;
+  walker->QueueMoveOrder(walkTo.x, walkTo.y, cOrderQueue::ADD_REPLACE, false, false);
+  mine->m_orders.Clear();
+  cBuildingInstance* village = nullptr;
+  for (InstanceId id = 0; id <= table->m_highestId && !village; ++id) {
+    cBuildingInstance* b = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
+    if (b && b->m_kind == BK_VILLAGE && b->m_side == 8 && b->GetGarrisonCapacity() > 0) village = b;
+  }
+  ASSERT_NE(village, nullptr);
+  cArmyInstance* inside = table->CreateArmyAt(1, 8, walkTo, 0);
+  ASSERT_NE(inside, nullptr);
+  village->GarrisonUnit(inside->m_id);
+  ASSERT_EQ(inside->m_garrisonBuildingId, village->m_id);
+
+  table->StartNeutrals();
+  ASSERT_EQ(guard->m_orders.GetCount(), 1);
+  EXPECT_EQ(guard->m_orders.Front()->m_type, ORDER_GUARD_AREA);
+  EXPECT_EQ(static_cast<const cCellOrder*>(guard->m_orders.Front())->m_cell, post);
+  ASSERT_EQ(walker->m_orders.GetCount(), 1);
+  EXPECT_EQ(walker->m_orders.Front()->m_type, ORDER_MOVE) << "a creature under an order keeps it";
+  EXPECT_EQ(inside->m_homeBuildingId, village->m_id);
+  EXPECT_EQ(inside->m_orders.GetCount(), 0);
+  EXPECT_EQ(mine->m_orders.GetCount(), 0) << "a player's army is not the neutrals' business";
+
+  // An army of the player's walks into the guarded ground and the guard turns on it.
+  const GridPos near = Free(static_cast<int16_t>(post.x + 3), post.y, 0, 4);
+  ASSERT_FALSE(near.IsNone());
+  cArmyInstance* intruder = table->CreateArmyAt(1, side, near, 0);
+  ASSERT_NE(intruder, nullptr);
+  intruder->m_unitAI.m_attitude = ubsMANUAL;
+  const InstanceId intruderId = intruder->m_id;
+  EXPECT_TRUE(TurnsOn(guard, intruderId)) << "the guard never turned on the intruder";
 }
 
 }  // namespace

@@ -95,6 +95,9 @@ TEST_F(DataCheckTest, TheGameFolderPassesAndEachDamagedFileIsNamedInAnErrorLine)
       {"Assets/GameData.xml",
        [](const std::string& t) { return Replace(t, "cost_gold=\"300\" garrison=\"4\">", "garrison=\"4\"><bogus/>"); },
        "GameData.xml"},
+      {"Assets/GameData.xml",
+       [](const std::string& t) { return Replace(t, "<Unit type=\"fen_bowman\"/>", "<Unit type=\"fen_bowmen\"/>"); },
+       "\"fen_bowmen\", which is no army type"},
   };
   int index = 0;
   for (const auto& c : cases) {
