@@ -98,10 +98,9 @@ void InitTerrainMaterial(PlaneMaterial& m, const SectorPass& pass, float scales[
     m.set_texture(l, texture);
     TextureManager::release(texture);
   }
-  if (pass.m_layerCount < 2) {
-    m.set_texture(1, m.textures[0]);
-    scales[1] = scales[0];
-  }
+  // A pass of one layer leaves the second slot empty and weighs its layer in blue alone: the
+  // device reads nothing there, where a second copy of the layer cost a fetch per pixel.
+  if (pass.m_layerCount < 2) scales[1] = scales[0];
   m.sampler_mode = 0;
   m.render_mode = pass.m_renderMode;
   m.texture_mode = static_cast<int32_t>(pass.m_textureMode);
@@ -153,7 +152,9 @@ void cMapSector::SetBlendWeights(const cMapGrid* cell, TerrainVertex* vertex, in
   if (!p || !cell) return;
   const uint8_t a = cell->m_terrain.GetLayerWeight(p->m_terrainA);
   if (p->m_layerCount < 2) {
-    vertex->blue = vertex->alpha = static_cast<uint8_t>(a / 2);
+    // The weight as the two halves of a copied layer summed it.
+    vertex->blue = static_cast<uint8_t>(a / 2 * 2);
+    vertex->alpha = 0;
   } else {
     vertex->blue = a;
     vertex->alpha = cell->m_terrain.GetLayerWeight(p->m_terrainB);
@@ -239,7 +240,10 @@ void cMapSector::BuildMesh() {
         for (int j = 0; j + 1 < m_height; ++j) {
           const int c00 = i * kGrid + j, c01 = c00 + 1, c10 = c00 + kGrid, c11 = c10 + 1;
           if (p > 0) {
-            const int a = (grid[c00].blue + grid[c01].blue + grid[c10].blue + grid[c11].blue) / 4;
+            // A one-layer pass holds its halves summed in blue: the quad is dropped where each
+            // half would have averaged to nothing.
+            const int share = m_passes[static_cast<size_t>(p)]->m_layerCount < 2 ? 8 : 4;
+            const int a = (grid[c00].blue + grid[c01].blue + grid[c10].blue + grid[c11].blue) / share;
             const int b = (grid[c00].alpha + grid[c01].alpha + grid[c10].alpha + grid[c11].alpha) / 4;
             if (a == 0 && b == 0) continue;
           }

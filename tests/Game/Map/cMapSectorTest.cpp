@@ -71,7 +71,7 @@ protected:
   }
 };
 
-TEST_F(cMapSectorTest, OneTerrainBuildsOneOpaquePassWithHalfWeightsInBothChannels) {
+TEST_F(cMapSectorTest, OneTerrainBuildsOneOpaquePassWithItsWeightInBlueAndNoSecondTexture) {
   Texture2DImage* grass = TextureManager::create_2d();
   grass->set_name("Grass01");
   cMapSystem* map = MakeTerrainMap(31, 31, [](int, int) { return std::vector<Layer>{{15, 255}}; });
@@ -96,15 +96,15 @@ TEST_F(cMapSectorTest, OneTerrainBuildsOneOpaquePassWithHalfWeightsInBothChannel
   ASSERT_EQ(plane->material_count, 1);
   const PlaneMaterial& m = plane->materials[0];
   EXPECT_EQ(m.textures[0], grass);
-  EXPECT_EQ(m.textures[1], grass) << "one layer: both slots hold its texture";
+  EXPECT_EQ(m.textures[1], nullptr) << "one layer: the second slot stays empty, so nothing is read there";
   EXPECT_EQ(m.render_mode, 32);
   EXPECT_EQ(m.texture_mode, 40);
   EXPECT_EQ(m.raster_state, 0x100u);
   EXPECT_EQ(m.diffuse, 0xFFFFFFFFu);
   EXPECT_EQ(m.specular, 0xFF808080u);
   for (int i = 0; i < plane->vertex_count; ++i) {
-    EXPECT_EQ(Vertex(plane, i).blue, 127);
-    EXPECT_EQ(Vertex(plane, i).alpha, 127);
+    EXPECT_EQ(Vertex(plane, i).blue, 254) << "the two halves of 255 the layer weighed when it filled both slots";
+    EXPECT_EQ(Vertex(plane, i).alpha, 0);
     EXPECT_EQ(Vertex(plane, i).red, 150) << "in sight, at the light new cells get";
   }
   const TerrainVertex* v = VertexAt(plane, 12 * 60, 13 * 60);
