@@ -161,6 +161,48 @@ TEST_F(cMapSectorTest, ALaterPassDrawsOnlyTheQuadsWhereItsLayersHaveWeight) {
   }
 }
 
+// Quads where one of a pass's two layers weighs nothing at every corner go to a copy of the
+// material with that layer's slot empty, so the device reads one texture there; the weights
+// and the vertices stay as they are.
+TEST_F(cMapSectorTest, QuadsOfOneLayerDrawWithACopyOfTheMaterialWithoutTheOtherTexture) {
+  Texture2DImage* sand = TextureManager::create_2d();
+  sand->set_name("Sand01");
+  Texture2DImage* rock = TextureManager::create_2d();
+  rock->set_name("Rock01");
+  // Cells 10..20 of sector 5: rock alone from row 18, sand alone west of column 15, both else.
+  cMapSystem* map = MakeTerrainMap(31, 31, [](int x, int y) {
+    if (y >= 18) return std::vector<Layer>{{7, 255}};
+    if (x < 15) return std::vector<Layer>{{3, 255}};
+    return std::vector<Layer>{{3, 128}, {7, 127}};
+  });
+  cMapSector* sector = cMapSector::At(map, 5);
+  ASSERT_EQ(sector->GetPassCount(), 1);
+  const Plane* plane = sector->GetPlane();
+  ASSERT_NE(plane, nullptr);
+  ASSERT_EQ(plane->material_count, 3);
+  EXPECT_EQ(plane->vertex_count, 121);
+  const struct {
+    const TextureBase* first;
+    const TextureBase* second;
+    int triangles;
+  } materials[] = {{sand, rock, 104}, {sand, nullptr, 4 * 7 * 2}, {nullptr, rock, 10 * 2 * 2}};
+  for (int m = 0; m < 3; ++m) {
+    SCOPED_TRACE(m);
+    EXPECT_EQ(plane->materials[m].textures[0], materials[m].first);
+    EXPECT_EQ(plane->materials[m].textures[1], materials[m].second);
+    EXPECT_EQ(plane->materials[m].render_mode, 32);
+    EXPECT_EQ(plane->materials[m].texture_mode, 40);
+    EXPECT_EQ(TrianglesOf(plane, m), materials[m].triangles);
+  }
+  const TerrainVertex* v = VertexAt(plane, 11 * 60, 19 * 60);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->blue, 0);
+  EXPECT_EQ(v->alpha, 255);
+  cMapSystem::DestroyInstance();
+  TextureManager::release(sand);
+  TextureManager::release(rock);
+}
+
 TEST_F(cMapSectorTest, ASectorWhoseCellsCarryNoLayerBuildsNoPassAndDrawsNothing) {
   cMapSystem* map = MakeTerrainMap(25, 25, [](int x, int y) {
     return x < 10 && y < 10 ? std::vector<Layer>{} : std::vector<Layer>{{15, 255}};
