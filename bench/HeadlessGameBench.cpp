@@ -39,11 +39,7 @@ void Run(benchmark::State& state, GameDriver& game) {
   Report(state, wall, frames, ORVMain::ComputerPlayersWallMicros() - computerBefore);
 }
 
-// Headless: a window with nothing on screen, unless the caller chose a video driver.
-void NoScreen() { setenv("SDL_VIDEODRIVER", "dummy", 0); }
-
 void BM_HeadlessMainMenuLoop(benchmark::State& state) {
-  NoScreen();
   GameDriver game;
   if (!game.Start()) {
     state.SkipWithError(game.Error().c_str());
@@ -56,7 +52,6 @@ BENCHMARK(BM_HeadlessMainMenuLoop)->Unit(benchmark::kMillisecond)->Iterations(20
 // The map's sides all played by the computer, past their first minute, in which they set their
 // bases up.
 void RunComputerGame(benchmark::State& state, const GameDriver::Skirmish& choices) {
-  NoScreen();
   GameDriver game;
   if (!game.Start() || !game.StartSkirmish(choices)) {
     state.SkipWithError(game.Error().c_str());

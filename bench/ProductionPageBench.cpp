@@ -23,7 +23,6 @@ constexpr int kOptions = 16;
 // The town with sixteen army options, its armies page open; null (with the error set) when the
 // game could not start.
 cProductionSubPanel* OpenPage(benchmark::State& state, GameDriver& game) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
   if (!game.Start() || !game.StartSkirmish(GameDriver::Skirmish{})) {
     state.SkipWithError(game.Error().c_str());
     return nullptr;

@@ -54,6 +54,8 @@ cVorlDisplay::~cVorlDisplay() {
   if (m_LockedBackBuffer) UnlockBackBuffer();
   // The batch holds the device; a display that is gone must not keep it.
   ReleaseSprite();
+  // Nor the cursor: a later run in the process would show or hide it on a device that is gone.
+  if (g_CursorDevice == m_Device) g_CursorDevice = nullptr;
 }
 
 bool cVorlDisplay::CreateSprite() {

@@ -59,11 +59,20 @@ void AppendQuad(uint16_t* indices, int32_t* count, int16_t* numbers, int16_t* co
   for (int c : order) indices[(*count)++] = static_cast<uint16_t>(numbers[c]);
 }
 
-// Copies the numbered vertices and the triangles of one pass into the plane. False when the
-// plane cannot take more.
-bool EmitPass(Plane* plane, int material, const TerrainVertex* grid, const int16_t* gridNumbers,
-              const TerrainVertex* apron, const int16_t* apronNumbers, int apronCount, int16_t vertexCount,
-              const uint16_t* indices, int32_t indexCount) {
+// The triangles of a pass drawn with one of its materials.
+struct IndexGroup {
+  int32_t material = -1;
+  uint16_t indices[kMaxIndices];
+  int32_t count = 0;
+};
+
+// Copies the numbered vertices and the triangles of one pass's groups into the plane. False
+// when the plane cannot take more.
+bool EmitPass(Plane* plane, const IndexGroup* groups, int groupCount, const TerrainVertex* grid,
+              const int16_t* gridNumbers, const TerrainVertex* apron, const int16_t* apronNumbers, int apronCount,
+              int16_t vertexCount) {
+  int32_t indexCount = 0;
+  for (int k = 0; k < groupCount; ++k) indexCount += groups[k].count;
   if (vertexCount == 0 || indexCount == 0) return true;
   const int32_t base = plane->add_vertices(vertexCount);
   if (base < 0) return false;
@@ -75,14 +84,31 @@ bool EmitPass(Plane* plane, int material, const TerrainVertex* grid, const int16
   for (int a = 0; a < apronCount; ++a)
     if (apronNumbers[a] >= 0)
       std::memcpy(out + static_cast<size_t>(base + apronNumbers[a]) * stride, &apron[a], sizeof(TerrainVertex));
-  const int32_t triangles = indexCount / 3;
-  const int32_t first = plane->add_triangles(triangles);
-  if (first < 0) return false;
-  for (int32_t t = 0; t < triangles; ++t)
-    plane->set_triangle(first + t, static_cast<uint16_t>(material), static_cast<uint16_t>(base + indices[3 * t]),
-                        static_cast<uint16_t>(base + indices[3 * t + 1]),
-                        static_cast<uint16_t>(base + indices[3 * t + 2]));
+  for (int k = 0; k < groupCount; ++k) {
+    const IndexGroup& g = groups[k];
+    const int32_t triangles = g.count / 3;
+    if (triangles == 0) continue;
+    const int32_t first = plane->add_triangles(triangles);
+    if (first < 0) return false;
+    for (int32_t t = 0; t < triangles; ++t)
+      plane->set_triangle(first + t, static_cast<uint16_t>(g.material), static_cast<uint16_t>(base + g.indices[3 * t]),
+                          static_cast<uint16_t>(base + g.indices[3 * t + 1]),
+                          static_cast<uint16_t>(base + g.indices[3 * t + 2]));
+  }
   return true;
+}
+
+// Where a pass of two layers has one of them without weight at every corner of a quad, the
+// quad reads only the other: it goes to a copy of the material with that slot empty, which
+// the device does not fetch from (group 1: layer A alone, group 2: layer B alone).
+int OneLayerGroup(const SectorPass& pass, const TerrainVertex* grid, const int corners[4]) {
+  if (pass.m_layerCount < 2) return 0;
+  bool noA = true, noB = true;
+  for (int k = 0; k < 4; ++k) {
+    noA = noA && grid[corners[k]].blue == 0;
+    noB = noB && grid[corners[k]].alpha == 0;
+  }
+  return noB ? 1 : noA ? 2 : 0;
 }
 
 void InitTerrainMaterial(PlaneMaterial& m, const SectorPass& pass, float scales[2]) {
@@ -98,10 +124,9 @@ void InitTerrainMaterial(PlaneMaterial& m, const SectorPass& pass, float scales[
     m.set_texture(l, texture);
     TextureManager::release(texture);
   }
-  if (pass.m_layerCount < 2) {
-    m.set_texture(1, m.textures[0]);
-    scales[1] = scales[0];
-  }
+  // A pass of one layer leaves the second slot empty and weighs its layer in blue alone: the
+  // device reads nothing there, where a second copy of the layer cost a fetch per pixel.
+  if (pass.m_layerCount < 2) scales[1] = scales[0];
   m.sampler_mode = 0;
   m.render_mode = pass.m_renderMode;
   m.texture_mode = static_cast<int32_t>(pass.m_textureMode);
@@ -153,7 +178,9 @@ void cMapSector::SetBlendWeights(const cMapGrid* cell, TerrainVertex* vertex, in
   if (!p || !cell) return;
   const uint8_t a = cell->m_terrain.GetLayerWeight(p->m_terrainA);
   if (p->m_layerCount < 2) {
-    vertex->blue = vertex->alpha = static_cast<uint8_t>(a / 2);
+    // The weight as the two halves of a copied layer summed it.
+    vertex->blue = static_cast<uint8_t>(a / 2 * 2);
+    vertex->alpha = 0;
   } else {
     vertex->blue = a;
     vertex->alpha = cell->m_terrain.GetLayerWeight(p->m_terrainB);
@@ -189,7 +216,7 @@ void cMapSector::BuildMesh() {
     std::memset(apron, 0, sizeof(apron));
     int16_t gridNumbers[kGridVertices];
     int16_t apronNumbers[kApronVertices];
-    uint16_t indices[kMaxIndices];
+    IndexGroup groups[3];
     bool apronBuilt = false;
     bool complete = true;
 
@@ -234,24 +261,39 @@ void cMapSector::BuildMesh() {
       std::memset(gridNumbers, 0xFF, sizeof(gridNumbers));
       std::memset(apronNumbers, 0xFF, sizeof(apronNumbers));
       int16_t counter = 0;
-      int32_t indexCount = 0;
+      for (IndexGroup& g : groups) g.count = 0;
+      const SectorPass& pass = *m_passes[static_cast<size_t>(p)];
       for (int i = 0; i + 1 < m_width; ++i) {
         for (int j = 0; j + 1 < m_height; ++j) {
           const int c00 = i * kGrid + j, c01 = c00 + 1, c10 = c00 + kGrid, c11 = c10 + 1;
           if (p > 0) {
-            const int a = (grid[c00].blue + grid[c01].blue + grid[c10].blue + grid[c11].blue) / 4;
+            // A one-layer pass holds its halves summed in blue: the quad is dropped where each
+            // half would have averaged to nothing.
+            const int share = pass.m_layerCount < 2 ? 8 : 4;
+            const int a = (grid[c00].blue + grid[c01].blue + grid[c10].blue + grid[c11].blue) / share;
             const int b = (grid[c00].alpha + grid[c01].alpha + grid[c10].alpha + grid[c11].alpha) / 4;
             if (a == 0 && b == 0) continue;
           }
-          AppendQuad(indices, &indexCount, gridNumbers, &counter, c00, c01, c10, c11);
+          const int corners[4] = {c00, c01, c10, c11};
+          IndexGroup& g = groups[OneLayerGroup(pass, grid, corners)];
+          AppendQuad(g.indices, &g.count, gridNumbers, &counter, c00, c01, c10, c11);
         }
       }
 
-      if (BuildBorderApron(p, apron, &counter, apronNumbers, grid, gridNumbers, indices, &indexCount, scales)) {
+      if (BuildBorderApron(p, apron, &counter, apronNumbers, grid, gridNumbers, groups[0].indices, &groups[0].count,
+                           scales)) {
         apronBuilt = true;
       }
-      complete = EmitPass(plane, material, grid, gridNumbers, apron, apronNumbers, kApronVertices, counter, indices,
-                          indexCount);
+      groups[0].material = material;
+      for (int k = 1; k < 3; ++k) {
+        if (groups[k].count == 0) continue;
+        groups[k].material = plane->add_materials(1);
+        PlaneMaterial& one = plane->materials[groups[k].material];
+        one.init();
+        one.copy(plane->materials[material]);
+        one.set_texture(k == 1 ? 1 : 0, nullptr);
+      }
+      complete = EmitPass(plane, groups, 3, grid, gridNumbers, apron, apronNumbers, kApronVertices, counter);
     }
     if (apronBuilt) {
       if (m_x == 0) box.min.x = -static_cast<float>(kApronReach);
@@ -277,17 +319,20 @@ void cMapSector::BuildMesh() {
       std::memset(gridNumbers, 0xFF, sizeof(gridNumbers));
       std::memset(apronNumbers, 0xFF, sizeof(apronNumbers));
       int16_t counter = 0;
-      int32_t indexCount = 0;
+      IndexGroup& overlay = groups[0];
+      overlay.material = material;
+      overlay.count = 0;
       for (int i = 0; i + 1 < m_width; ++i) {
         for (int j = 0; j + 1 < m_height; ++j) {
           const cMapGrid* cell = map->GetGrid(static_cast<int16_t>(m_x + i), static_cast<int16_t>(m_y + j));
           if (!cell || !cell->IsBlocked()) continue;
           const int c00 = i * kGrid + j;
-          AppendQuad(indices, &indexCount, gridNumbers, &counter, c00, c00 + 1, c00 + kGrid, c00 + kGrid + 1);
+          AppendQuad(overlay.indices, &overlay.count, gridNumbers, &counter, c00, c00 + 1, c00 + kGrid,
+                     c00 + kGrid + 1);
         }
       }
-      if (indexCount > 0) m_hasBlockedCells = 1;
-      complete = EmitPass(plane, material, grid, gridNumbers, apron, apronNumbers, 0, counter, indices, indexCount);
+      if (overlay.count > 0) m_hasBlockedCells = 1;
+      complete = EmitPass(plane, &overlay, 1, grid, gridNumbers, apron, apronNumbers, 0, counter);
     }
 
     plane->mark_dirty(0xFFFFFFFFu);

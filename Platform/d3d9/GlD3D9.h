@@ -176,10 +176,11 @@ private:
     GlProgramKey ff;
     uint32_t vertex_shader;
     uint32_t pixel_shader;
+    uint32_t unbound_samplers;  // a pixel shader's 2D and cube samplers with no texture set
   };
   struct DrawKeyHash {
     size_t operator()(const DrawKey& k) const {
-      return gl_key_hash(k.ff) * 31u + k.vertex_shader * 7u + k.pixel_shader;
+      return gl_key_hash(k.ff) * 31u + k.vertex_shader * 7u + k.pixel_shader + k.unbound_samplers * 131u;
     }
   };
   struct DrawKeyEqual {

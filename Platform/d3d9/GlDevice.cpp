@@ -1234,9 +1234,12 @@ const GlDevice::Program* GlDevice::program_for(const DrawKey& key, GlShader* vs,
     const bool shaders_ok = (!vs || vs->shader) && (!ps || ps->shader);
     if (shaders_ok) {
       const GLuint v = vs ? vs->shader : compile_stage(GL_VERTEX_SHADER, gl_vertex_source(key.ff));
-      const GLuint f = !v   ? 0
-                       : ps ? compile_stage(GL_FRAGMENT_SHADER, pixel_shader_variant(ps->stage.glsl, key.ff))
-                            : compile_stage(GL_FRAGMENT_SHADER, gl_fragment_source(key.ff));
+      const GLuint f =
+          !v   ? 0
+          : ps ? compile_stage(GL_FRAGMENT_SHADER,
+                               pixel_shader_variant(
+                                   gl_fold_unbound_samplers(ps->stage, ps->stage.glsl, key.unbound_samplers), key.ff))
+               : compile_stage(GL_FRAGMENT_SHADER, gl_fragment_source(key.ff));
       if (v && f) p.id = link(v, f, true);
       if (v && !vs) gl_.glDeleteShader(v);
       if (f) gl_.glDeleteShader(f);
@@ -1577,6 +1580,9 @@ bool GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& s
   gl_make_program_key(in, &key.ff);
   key.vertex_shader = vs ? vs->id : 0;
   key.pixel_shader = ps ? ps->id : 0;
+  if (ps)
+    for (const GlShaderSampler& smp : ps->stage.samplers)
+      if (smp.unit < kGlSamplers && !textures_[smp.unit]) key.unbound_samplers |= 1u << smp.unit;
   const Program* program = program_for(key, vs, ps);
   if (!program) return false;
 

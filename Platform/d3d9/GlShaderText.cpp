@@ -1,5 +1,7 @@
 #include "Platform/d3d9/GlShaderText.h"
 
+#include <cctype>
+
 #include "Platform/d3d9/D3D9Shader.h"
 #include "Platform/d3d9/GlProgramKey.h"
 #include "Platform/d3dx/D3DXShaderText.h"
@@ -70,6 +72,18 @@ std::string from_vec4(const ShaderType& t, const std::string& value) {
   const std::string part = t.rows == 1 ? value + ".x" : value + swizzle(t.rows);
   if (t.base == BaseType::Float) return part;
   return t.glsl + "(" + part + ")";
+}
+
+bool identifier_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Where the call whose argument list opens at `open` ends (one past its ')'), or npos.
+size_t call_end(const std::string& text, size_t open) {
+  int depth = 0;
+  for (size_t i = open; i < text.size(); ++i) {
+    if (text[i] == '(') ++depth;
+    if (text[i] == ')' && --depth == 0) return i + 1;
+  }
+  return std::string::npos;
 }
 
 bool stage_error(std::string* error, const std::string& text) {
@@ -241,4 +255,27 @@ bool gl_shader_stage(const char* text, size_t length, GlShaderStage* out, std::s
   s += "}\n";
   out->glsl = s;
   return true;
+}
+
+std::string gl_fold_unbound_samplers(const GlShaderStage& stage, const std::string& text, uint32_t unbound) {
+  std::string out = text;
+  for (const GlShaderSampler& sampler : stage.samplers) {
+    if (sampler.kind == 2 || sampler.unit >= 32 || !(unbound & (1u << sampler.unit))) continue;
+    for (const char* read : {"texture(", "textureProj("}) {
+      const std::string call = read;
+      for (size_t at = out.find(call); at != std::string::npos; at = out.find(call, at + 1)) {
+        if (at > 0 && identifier_char(out[at - 1])) continue;
+        size_t name = at + call.size();
+        while (name < out.size() && out[name] == ' ') ++name;
+        if (out.compare(name, sampler.name.size(), sampler.name) != 0) continue;
+        size_t after = name + sampler.name.size();
+        while (after < out.size() && out[after] == ' ') ++after;
+        if (after >= out.size() || out[after] != ',') continue;
+        const size_t end = call_end(out, at + call.size() - 1);
+        if (end == std::string::npos) continue;
+        out.replace(at, end - at, "vec4(1.0)");
+      }
+    }
+  }
+  return out;
 }

@@ -30,3 +30,9 @@ struct GlShaderStage {
 // False with a message for text that does not parse or uses what the stage cannot give
 // (an input semantic without an attribute slot, a sampler past the units).
 bool gl_shader_stage(const char* text, size_t length, GlShaderStage* out, std::string* error);
+
+// The stage's text with every texture() and textureProj() read of the samplers in `unbound`
+// (a mask of units) made the constant white the device binds to a 2D or cube unit without a
+// texture: the program then fetches nothing there, which a software renderer pays per pixel.
+// Volume samplers and other reads are left as they are (an empty volume unit reads black).
+std::string gl_fold_unbound_samplers(const GlShaderStage& stage, const std::string& text, uint32_t unbound);

@@ -396,6 +396,13 @@ void ResetWindowSystemForTesting() {
   ResetInputState();
 }
 
+void EndVideoForTesting() {
+  Lock lock = Locked();
+  State& s = S();
+  if (s.videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  s.videoTried = s.videoUp = s.realDisplay = false;
+}
+
 }  // namespace win32
 
 using namespace win32;

@@ -457,4 +457,9 @@ void SetMessageClockForTesting(DWORD (*clock)());
 // Forgets every window, class, timer and queued message (tests start from a clean slate).
 void ResetWindowSystemForTesting();
 
+// Stops SDL video after ResetWindowSystemForTesting, so that the next window starts it again
+// with the driver SDL_VIDEODRIVER names then (a run on the dummy driver leaves a process that
+// goes on to draw on a display).
+void EndVideoForTesting();
+
 }  // namespace win32

@@ -71,7 +71,7 @@ protected:
   }
 };
 
-TEST_F(cMapSectorTest, OneTerrainBuildsOneOpaquePassWithHalfWeightsInBothChannels) {
+TEST_F(cMapSectorTest, OneTerrainBuildsOneOpaquePassWithItsWeightInBlueAndNoSecondTexture) {
   Texture2DImage* grass = TextureManager::create_2d();
   grass->set_name("Grass01");
   cMapSystem* map = MakeTerrainMap(31, 31, [](int, int) { return std::vector<Layer>{{15, 255}}; });
@@ -96,15 +96,15 @@ TEST_F(cMapSectorTest, OneTerrainBuildsOneOpaquePassWithHalfWeightsInBothChannel
   ASSERT_EQ(plane->material_count, 1);
   const PlaneMaterial& m = plane->materials[0];
   EXPECT_EQ(m.textures[0], grass);
-  EXPECT_EQ(m.textures[1], grass) << "one layer: both slots hold its texture";
+  EXPECT_EQ(m.textures[1], nullptr) << "one layer: the second slot stays empty, so nothing is read there";
   EXPECT_EQ(m.render_mode, 32);
   EXPECT_EQ(m.texture_mode, 40);
   EXPECT_EQ(m.raster_state, 0x100u);
   EXPECT_EQ(m.diffuse, 0xFFFFFFFFu);
   EXPECT_EQ(m.specular, 0xFF808080u);
   for (int i = 0; i < plane->vertex_count; ++i) {
-    EXPECT_EQ(Vertex(plane, i).blue, 127);
-    EXPECT_EQ(Vertex(plane, i).alpha, 127);
+    EXPECT_EQ(Vertex(plane, i).blue, 254) << "the two halves of 255 the layer weighed when it filled both slots";
+    EXPECT_EQ(Vertex(plane, i).alpha, 0);
     EXPECT_EQ(Vertex(plane, i).red, 150) << "in sight, at the light new cells get";
   }
   const TerrainVertex* v = VertexAt(plane, 12 * 60, 13 * 60);
@@ -159,6 +159,48 @@ TEST_F(cMapSectorTest, ALaterPassDrawsOnlyTheQuadsWhereItsLayersHaveWeight) {
     EXPECT_EQ(plane->vertex_count, 121 + (c.triangles ? 9 : 0));
     cMapSystem::DestroyInstance();
   }
+}
+
+// Quads where one of a pass's two layers weighs nothing at every corner go to a copy of the
+// material with that layer's slot empty, so the device reads one texture there; the weights
+// and the vertices stay as they are.
+TEST_F(cMapSectorTest, QuadsOfOneLayerDrawWithACopyOfTheMaterialWithoutTheOtherTexture) {
+  Texture2DImage* sand = TextureManager::create_2d();
+  sand->set_name("Sand01");
+  Texture2DImage* rock = TextureManager::create_2d();
+  rock->set_name("Rock01");
+  // Cells 10..20 of sector 5: rock alone from row 18, sand alone west of column 15, both else.
+  cMapSystem* map = MakeTerrainMap(31, 31, [](int x, int y) {
+    if (y >= 18) return std::vector<Layer>{{7, 255}};
+    if (x < 15) return std::vector<Layer>{{3, 255}};
+    return std::vector<Layer>{{3, 128}, {7, 127}};
+  });
+  cMapSector* sector = cMapSector::At(map, 5);
+  ASSERT_EQ(sector->GetPassCount(), 1);
+  const Plane* plane = sector->GetPlane();
+  ASSERT_NE(plane, nullptr);
+  ASSERT_EQ(plane->material_count, 3);
+  EXPECT_EQ(plane->vertex_count, 121);
+  const struct {
+    const TextureBase* first;
+    const TextureBase* second;
+    int triangles;
+  } materials[] = {{sand, rock, 104}, {sand, nullptr, 4 * 7 * 2}, {nullptr, rock, 10 * 2 * 2}};
+  for (int m = 0; m < 3; ++m) {
+    SCOPED_TRACE(m);
+    EXPECT_EQ(plane->materials[m].textures[0], materials[m].first);
+    EXPECT_EQ(plane->materials[m].textures[1], materials[m].second);
+    EXPECT_EQ(plane->materials[m].render_mode, 32);
+    EXPECT_EQ(plane->materials[m].texture_mode, 40);
+    EXPECT_EQ(TrianglesOf(plane, m), materials[m].triangles);
+  }
+  const TerrainVertex* v = VertexAt(plane, 11 * 60, 19 * 60);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->blue, 0);
+  EXPECT_EQ(v->alpha, 255);
+  cMapSystem::DestroyInstance();
+  TextureManager::release(sand);
+  TextureManager::release(rock);
 }
 
 TEST_F(cMapSectorTest, ASectorWhoseCellsCarryNoLayerBuildsNoPassAndDrawsNothing) {

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <typeinfo>
@@ -135,6 +136,12 @@ bool GameDriver::Start() {
   if (chdir(m_game.c_str()) != 0) return Fail("cannot enter " + m_game);
   m_started = true;
   win32::ClearPathCache();
+  for (KeptVariable& kept : m_kept) {
+    const char* value = std::getenv(kept.name);
+    kept.set = value != nullptr;
+    kept.value = value ? value : "";
+  }
+  m_keptBackend = d3d9_get_backend();
   setenv("QUELMARCH_HOME", m_home.c_str(), 1);
   win32::ForgetRegistry();
   setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -252,8 +259,17 @@ void GameDriver::Stop() {
   win32::ResetWindowSystemForTesting();
   if (!m_cwd.empty() && chdir(m_cwd.c_str()) != 0) m_error = "cannot go back to " + m_cwd;
   win32::ClearPathCache();
-  unsetenv("QUELMARCH_HOME");
-  unsetenv("QUELMARCH_SOUND");
+  // Video started on the dummy driver ends with the run when the process asked for another.
+  for (const KeptVariable& kept : m_kept)
+    if (std::strcmp(kept.name, "SDL_VIDEODRIVER") == 0 && (!kept.set || kept.value != "dummy"))
+      win32::EndVideoForTesting();
+  for (const KeptVariable& kept : m_kept) {
+    if (kept.set)
+      setenv(kept.name, kept.value.c_str(), 1);
+    else
+      unsetenv(kept.name);
+  }
+  if (!m_keptBackend.empty()) d3d9_set_backend(m_keptBackend.c_str());
   std::error_code error;
   if (!m_root.empty()) fs::remove_all(m_root, error);
   m_root.clear();

@@ -168,4 +168,15 @@ private:
   int16_t m_vorlResolution = 0;
   int m_frames = 0;
   bool m_started = false;
+  // What Start changes for the process, put back at the end: a later user of the process (a
+  // benchmark on a display) finds its video driver, sound choice, user folder and device
+  // backend as it left them.
+  struct KeptVariable {
+    const char* name;
+    std::string value;
+    bool set = false;
+  };
+  KeptVariable m_kept[3] = {
+      {"QUELMARCH_HOME", {}, false}, {"SDL_VIDEODRIVER", {}, false}, {"QUELMARCH_SOUND", {}, false}};
+  std::string m_keptBackend;
 };

@@ -275,3 +275,39 @@ TEST(GlShaderStage, RefusesWhatTheStageCannotCarry) {
   EXPECT_NE(stage.glsl.find("counts = qm_i[3].xy;"), std::string::npos);
   EXPECT_NE(stage.glsl.find("on = (qm_b[5] != 0);"), std::string::npos);
 }
+
+// A pixel shader's reads of a sampler with no texture set become the white the device binds
+// there; reads of set samplers, of samplers whose names only begin alike, and of volumes stay.
+TEST(GlShaderStage, ReadsOfUnboundSamplersFoldToWhite) {
+  const char text[] =
+      "@shader ps_2_0\n@in vec4 uv : TEXCOORD0\n@uniform sampler2D tex1 : s1\n@uniform sampler2D tex10 : s10\n"
+      "@uniform samplerCube env : s2\n@uniform sampler3D vol : s3\n@out vec4 result : COLOR0\n@code\n"
+      "void main() { result = texture(tex1, uv.xy * vec2(2.0, 1.0)) + texture(tex10, uv.xy) +\n"
+      "  textureProj( env , uv) + texture(vol, uv.xyz) + mytexture(tex1, uv.xy); }\n";
+  GlShaderStage stage;
+  std::string error;
+  ASSERT_TRUE(gl_shader_stage(text, sizeof(text) - 1, &stage, &error)) << error;
+  const struct {
+    uint32_t unbound;
+    const char* kept[4];
+    const char* gone[3];
+  } cases[] = {
+      {0, {"texture(tex1, uv.xy * vec2(2.0, 1.0))", "texture(tex10, uv.xy)", "textureProj( env , uv)"}, {}},
+      {1u << 1,
+       {"texture(tex10, uv.xy)", "textureProj( env , uv)", "mytexture(tex1, uv.xy)"},
+       {"texture(tex1, uv.xy * vec2(2.0, 1.0))"}},
+      {(1u << 2) | (1u << 3) | (1u << 10),
+       {"texture(tex1, uv.xy * vec2(2.0, 1.0))", "texture(vol, uv.xyz)"},
+       {"texture(tex10", "textureProj( env"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unbound);
+    const std::string folded = gl_fold_unbound_samplers(stage, stage.glsl, c.unbound);
+    for (const char* kept : c.kept)
+      if (kept) EXPECT_NE(folded.find(kept), std::string::npos) << kept;
+    for (const char* gone : c.gone)
+      if (gone) EXPECT_EQ(folded.find(gone), std::string::npos) << gone;
+  }
+  EXPECT_NE(gl_fold_unbound_samplers(stage, stage.glsl, 1u << 1).find("result = vec4(1.0) + texture(tex10"),
+            std::string::npos);
+}
