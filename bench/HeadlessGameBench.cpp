@@ -1,42 +1,54 @@
 // How fast a game runs with no one watching: Twin Fords with both sides played by the computer,
 // and Crossroads with four, through the whole program's main loop over the null device (the
-// whole-game test driver), in game seconds per wall second, with the share of the wall time the
-// computer players' steps took. The reference in the same run is the same loop at the main menu,
-// where no level runs: the difference is what the level's simulation and drawing cost.
+// whole-game test driver) at the game's fastest speed, in game seconds (read from the game clock)
+// per wall second beside the target of 300, with the share of the wall time the computer players'
+// steps took. The reference in the same run is the same loop at the main menu, where no level
+// runs and the clock moves at the driver's step: the difference is what the level's simulation
+// and drawing cost.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 
 #include "Game/AI/SideManager.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/WholeGame/GameDriver.h"
 
 namespace {
 
-constexpr int kFramesPerIteration = 50;  // one second of game time at the driver's step
+constexpr int kFramesPerIteration = 50;  // one second of system time at the driver's step
+// Game seconds per wall second a computer-against-computer game should reach on one core.
+constexpr double kTargetGameSecondsPerWallSecond = 300.0;
 
-void Report(benchmark::State& state, double wallSeconds, int64_t frames, int64_t computerMicros) {
-  const double gameSeconds = static_cast<double>(frames) * GameDriver::kStep / 1000.0;
+void Report(benchmark::State& state, double wallSeconds, double gameSeconds, int64_t computerMicros) {
   state.counters["game_s_per_wall_s"] = wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0;
+  state.counters["target_game_s_per_wall_s"] = kTargetGameSecondsPerWallSecond;
   state.counters["computer_share"] = wallSeconds > 0.0 ? static_cast<double>(computerMicros) / 1e6 / wallSeconds : 0.0;
 }
 
+// Game time covered so far: the game clock in a level, the driver's steps elsewhere.
+double GameSeconds(const GameDriver& game) {
+  if (cGameTimer::HasInstance() && cGameTimer::GetInstance()->m_total > 0)
+    return cGameTimer::GetInstance()->m_total / 1000.0;
+  return static_cast<double>(game.Frames()) * GameDriver::kStep / 1000.0;
+}
+
 void Run(benchmark::State& state, GameDriver& game) {
-  double wall = 0.0;
-  int64_t frames = 0;
+  double wall = 0.0, gameTime = 0.0;
   const int64_t computerBefore = ORVMain::ComputerPlayersWallMicros();
   for (auto _ : state) {
+    const double gameStart = GameSeconds(game);
     const auto start = std::chrono::steady_clock::now();
     if (!game.RunFrames(kFramesPerIteration)) {
       state.SkipWithError(game.Error().c_str());
       return;
     }
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    frames += kFramesPerIteration;
+    gameTime += GameSeconds(game) - gameStart;
   }
-  Report(state, wall, frames, ORVMain::ComputerPlayersWallMicros() - computerBefore);
+  Report(state, wall, gameTime, ORVMain::ComputerPlayersWallMicros() - computerBefore);
 }
 
 void BM_HeadlessMainMenuLoop(benchmark::State& state) {
@@ -63,8 +75,12 @@ void RunComputerGame(benchmark::State& state, const GameDriver::Skirmish& choice
     state.SkipWithError("the player's side could not be handed to the computer");
     return;
   }
-  // The first minute: the computer players set their bases up.
-  if (!game.RunFrames(60 * 1000 / GameDriver::kStep)) {
+  // As fast as the game goes; the first minute of game time: the computer players set their
+  // bases up.
+  cGameTimer::GetInstance()->SetSpeed(cGameTimer::SPEED_COUNT - 1);
+  const int32_t firstMinute = cGameTimer::GetInstance()->m_total + 60 * 1000;
+  if (!game.RunUntil([&] { return cGameTimer::GetInstance()->m_total >= firstMinute; },
+                     60 * 1000 / GameDriver::kStep)) {
     state.SkipWithError(game.Error().c_str());
     return;
   }

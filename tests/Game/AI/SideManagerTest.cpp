@@ -280,7 +280,7 @@ TEST_F(SideManagerTest, TheStoneDrainerTallyStartsFromTheSidesDrainersAliveAndQu
   drainer->Die(nullptr);
   EXPECT_EQ(ai->m_budget.m_stoneDrainers, 1);
   SideManager::ProductionChanged(1, 2, 0);
-  SideManager::ProductionChanged(1, 1, 1);
+  SideManager::ProductionChanged(1, 3, 1);
   EXPECT_EQ(ai->m_budget.m_stoneDrainers, 0) << "only drainer types count";
 
   ai->m_budget.m_stoneDrainers = INT16_MAX;

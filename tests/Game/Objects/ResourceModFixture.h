@@ -17,8 +17,11 @@ protected:
   void SetUpWithMods(const char* mods) {
     ObjectsFixture::SetUp();
     LoadDemoWith(mods);
+    // The test's two definitions come after the demo's own resource definitions.
+    const int16_t first =
+        static_cast<int16_t>(cModificationManager::GetInstance()->GetDefinitionCount(MOD_RESOURCE) - 2);
     for (int i = 0; i < 2; ++i) {
-      m_records[i].defIndex = static_cast<int16_t>(i);
+      m_records[i].defIndex = static_cast<int16_t>(first + i);
       m_records[i].kind = MOD_RESOURCE;
     }
   }

@@ -137,12 +137,14 @@ TEST_F(ModificationTest, TheTypesOwnModificationsComeAndGoWithTheObject) {
 
 TEST_F(ModificationTest, AnAllSidesResourceRecordIsTakenBackFromTheSideThatGotIt) {
   LoadWith(R"(<Mod type="resource" goldincome_add="5" side="all"/><Mod type="resource" foodincome_add="1"/>)");
+  // The two records come after the demo's own resource definitions.
+  const int16_t first = static_cast<int16_t>(Mods()->GetDefinitionCount(MOD_RESOURCE) - 2);
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   ASSERT_TRUE(scenario->CreateSide(3));
   cGameSide* side = scenario->GetGameSide(3);
-  LiveModification* all = Mods()->AddLiveModification(0, MOD_RESOURCE, -1, MOD_TARGET_ARMY, 3);
-  LiveModification* own = Mods()->AddLiveModification(1, MOD_RESOURCE, -1, MOD_TARGET_ARMY, 3);
-  LiveModification* sideless = Mods()->AddLiveModification(1, MOD_RESOURCE, -1, MOD_TARGET_ARMY, 4);
+  LiveModification* all = Mods()->AddLiveModification(first, MOD_RESOURCE, -1, MOD_TARGET_ARMY, 3);
+  LiveModification* own = Mods()->AddLiveModification(first + 1, MOD_RESOURCE, -1, MOD_TARGET_ARMY, 3);
+  LiveModification* sideless = Mods()->AddLiveModification(first + 1, MOD_RESOURCE, -1, MOD_TARGET_ARMY, 4);
   ASSERT_EQ(side->m_sideModificationCount, 2);
   EXPECT_EQ(scenario->GetGameSide(4), nullptr) << "a side that does not exist gets nothing";
   EXPECT_EQ(all->scope, MOD_SCOPE_ALL);

@@ -261,6 +261,7 @@ TEST_F(CityTest, AMortalOwnerSchedulesGoldAndAnEmptyDemonCityLosesItsAttachments
   MakeSides();
   cCityInstance* city = Table()->CreateCity(kCity, 1, 1);
   ASSERT_TRUE(city);
+  city->ClearModifications();  // a town whose type yields nothing
   city->ApplyUpkeep(1000);
   EXPECT_EQ(city->m_kindTimers[cCityInstance::kGoldDelivery], -1) << "no gold income, no delivery";
   EXPECT_EQ(city->m_incomePerMinute[cResourceAmounts::FOOD], 0);

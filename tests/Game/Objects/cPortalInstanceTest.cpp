@@ -37,6 +37,7 @@ TEST_F(PortalTest, OnlyADemonPortalYieldsBloodOneUnitEveryTwelveSeconds) {
   cPortalInstance* demon = Table()->CreatePortal(kGate, 1, 1);
   ASSERT_TRUE(mortal && demon);
   for (cPortalInstance* p : {mortal, demon}) {
+    p->ClearModifications();  // without the demo gate's own yield: only the test's records count
     p->m_typeMods.push_back(&m_records[0]);
     p->m_typeMods.push_back(&m_records[1]);
     p->m_kindTimers[0] = p->m_kindTimers[1] = 777;

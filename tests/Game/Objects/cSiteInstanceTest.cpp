@@ -37,6 +37,7 @@ TEST_F(SiteTest, AMortalOwnerEarnsOneGoldEveryTenSecondsFromFourAndTwo) {
   MakeSide(1, cSide::kMortal);
   cSiteInstance* site = Table()->CreateSite(kFarm, 1, 1);
   ASSERT_TRUE(site);
+  site->ClearModifications();  // without the demo farm's own yield: only the test's records count
   EXPECT_EQ(site->m_site.demonOwned, 0);
   EXPECT_FLOAT_EQ(site->GetGoldIncome(), 0.0f);
   site->ApplyUpkeep(3000);

@@ -84,6 +84,9 @@ protected:
     MakeFlatMap();
   }
   void TearDown() override {
+    // The objects go before the sides they belong to, as at a level's end: a building's yield
+    // is taken back from its side's income.
+    for (InstanceId id = 0; id <= Table()->m_highestId; ++id) Table()->DeleteObject(id);
     cEditorScenarioData::DestroyInstance();
     cEnvironmentSettings::DestroyInstance();
     cScenarioLoader::DestroyInstance();

@@ -20,6 +20,7 @@
 #include "Game/Armies/cOrder.h"
 #include "Game/Objects/GameStateChecksum.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Rules/cStatisticsManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
@@ -60,6 +61,18 @@ uint64_t WorldChecksum() {
   }
   return sum.value;
 }
+
+// A side's statistics of what a computer side does with its economy: armies gained (recruited,
+// or won over) and buildings built.
+struct SideTally {
+  int32_t recruited = 0, built = 0;
+  static SideTally Of(int side) {
+    SideTally tally;
+    tally.recruited = cStatisticsManager::GetStat(STAT_ARMIES_GAINED, side, -1);
+    tally.built = cStatisticsManager::GetStat(STAT_BUILDINGS_BUILT, side, -1);
+    return tally;
+  }
+};
 
 // One run: the skirmish with the player's side handed to the computer, then `minutes` of game
 // time at the fastest speed; the world's checksum at the end of every minute.
@@ -115,7 +128,8 @@ TEST(WholeGameAI, TheComputersSideGetsAPlayerThatCountsItsSideAndIsPaidOnTheGame
 }
 
 // Crossroads with its four slots played by computers in two teams: ten minutes of game time with
-// every side's computer player at work and nothing logged as an error.
+// every side's computer player at work, each side recruiting armies and building with what its
+// settlements yield, and nothing logged as an error.
 TEST(WholeGameAI, FourComputerSidesInTwoTeamsPlayCrossroadsForTenMinutesWithoutAnError) {
   GameDriver game;
   ASSERT_TRUE(game.Start()) << game.Error();
@@ -132,6 +146,9 @@ TEST(WholeGameAI, FourComputerSidesInTwoTeamsPlayCrossroadsForTenMinutesWithoutA
   EXPECT_EQ(data->GetGameSide(1)->m_team, data->GetGameSide(3)->m_team);
   const std::string log = StartupLog()->GetPath();
   const size_t logStart = ReadText(log).size();
+  // What each side has done so far: its start armies count as gained, its start city as built.
+  SideTally before[4];
+  for (int side = 0; side < 4; ++side) before[side] = SideTally::Of(side);
   cGameTimer::GetInstance()->SetSpeed(cGameTimer::SPEED_COUNT - 1);
   const int32_t end = cGameTimer::GetInstance()->m_total + 10 * 60000;
   ASSERT_TRUE(game.RunUntil([&] { return cGameTimer::GetInstance()->m_total >= end; }, 10 * 60000 / 20));
@@ -139,7 +156,9 @@ TEST(WholeGameAI, FourComputerSidesInTwoTeamsPlayCrossroadsForTenMinutesWithoutA
     const cAIPlayer* ai = SideManager::GetAIPlayer(side);
     ASSERT_NE(ai, nullptr) << "side " << side;
     EXPECT_NE(ai->m_startTime, -1) << "side " << side << "'s computer player never stepped";
-    EXPECT_FALSE(cVictoryConditions::IsSideOut(side)) << "side " << side;
+    const SideTally after = SideTally::Of(side);
+    EXPECT_GT(after.recruited, before[side].recruited) << "side " << side << " recruited no army";
+    EXPECT_GT(after.built, before[side].built) << "side " << side << " built nothing";
   }
   const std::string lines = ReadText(log).substr(logStart);
   EXPECT_EQ(lines.find("ERROR"), std::string::npos) << lines;
