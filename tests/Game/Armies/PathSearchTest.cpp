@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cFeatureDisplay.h"
+#include "Game/Objects/cFeatureInstance.h"
 #include "tests/Game/Armies/PathFixture.h"
 
 namespace {
@@ -242,6 +244,55 @@ TEST_F(PathSearchTest, TheInlineRulesFindWhatTheRulesThemselvesFind) {
       EXPECT_EQ(inline_.request.dst, called.request.dst);
     }
   }
+}
+
+// A blocker that comes or goes while the level runs is seen by the very next search, by the
+// inline rules as by the rules themselves: the finder hears of it from the map.
+TEST_F(PathSearchTest, BlockingThatComesOrGoesIsSeenByTheNextSearch) {
+  Draw({
+      "....#.....",
+      "....#.....",
+      "....#.....",
+      "..........",
+      "....#.....",
+      "....#.....",
+      "....#.....",
+  });
+  Build();
+  cFeatureDisplay rock(1, "rock", "", "", 0, "");
+  rock.m_useBlocking = 1;
+  rock.m_hasFixedRadius = 1;
+  rock.m_fixedRadius = 1.0f;
+  cMapBlocker& plus = rock.m_footprint;
+  plus.m_width = plus.m_height = 3;
+  plus.m_originX = plus.m_originY = 1;
+  plus.m_mask = {0, 1, 0, 1, 1, 1, 0, 1, 0};
+  cFeatureInstance feature;
+  feature.m_display = &rock;
+
+  const PathRequest across = Request(1, 3, 8, 3);
+  PathRequest called = across;
+  called.canStep = &ViaPointer;
+  const auto throughGap = [](const GridPath& path) {
+    const std::vector<GridPos> cells = PathCells(path);
+    return path.EndsAtGoal() && std::find(cells.begin(), cells.end(), GridPos(4, 3)) != cells.end();
+  };
+  EXPECT_TRUE(throughGap(Grid(across)));
+
+  const float at[3] = {240.0f, 180.0f, 1000.0f};
+  ASSERT_TRUE(feature.PlaceAtPosition(4, 3, at));
+  EXPECT_EQ(finder_->CellFlags(GridPos(4, 3)) & PathFinder::kCellFree, 0);
+  EXPECT_EQ(finder_->CellSteps(GridPos(3, 3)) & (1u << 2), 0u) << "the step east into the gap";
+  for (const PathRequest& r : {across, called}) {
+    const GridPath blocked = Grid(r);
+    EXPECT_FALSE(blocked.EndsAtGoal());
+    EXPECT_FALSE(throughGap(blocked));
+  }
+
+  feature.RemoveFromMap();
+  EXPECT_NE(finder_->CellSteps(GridPos(3, 3)) & (1u << 2), 0u);
+  for (const PathRequest& r : {across, called}) EXPECT_TRUE(throughGap(Grid(r)));
+  feature.m_display = nullptr;
 }
 
 std::vector<std::pair<GridPos, GridPos>> s_tested;

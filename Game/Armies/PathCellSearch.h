@@ -1,0 +1,165 @@
+// The node store of the cell search, apart from the grid nodes the tables keep for the level: per
+// map cell one record of 8 bytes (the search that last reached it, whether it is closed, the step
+// it was reached by, its cost so far), so that a search walks a compact array and a cell not
+// reached by this search reads as new without being cleared. The open list is a four-way heap of
+// (g + h, cell) that takes a cell again when its cost falls; the older entry is passed over once
+// the cell is closed, so no entry needs to know where it sits. Its storage is reserved once for
+// the most entries a search can push.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Game/Map/GridPos.h"
+
+class CellSearch {
+public:
+  // A cell's step is the neighbour index its parent reached it by; the start has none.
+  enum : uint32_t { kNoStep = 8, kStepMask = 15, kClosed = 16, kStampShift = 5 };
+  struct State {
+    // The stamp of the search that reached the cell, its closed flag and its step.
+    uint32_t mark = 0;
+    float g = 0.0f;
+  };
+  // An open entry: g + h in the high half, the cell in the low. A cost is never negative, and
+  // the bits of such floats order as the floats do, so entries compare as integers (equal costs
+  // by their cells) and travel in a register, never through memory in parts.
+  using Entry = uint64_t;
+  static Entry MakeEntry(float f, GridPos cell) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return (static_cast<uint64_t>(bits) << 32) | (static_cast<uint32_t>(static_cast<uint16_t>(cell.y)) << 16) |
+           static_cast<uint16_t>(cell.x);
+  }
+  static float CostOf(Entry e) {
+    const uint32_t bits = static_cast<uint32_t>(e >> 32);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+  }
+  static GridPos CellOf(Entry e) {
+    return GridPos(static_cast<int16_t>(static_cast<uint16_t>(e)),
+                   static_cast<int16_t>(static_cast<uint16_t>(e >> 16)));
+  }
+
+  void Setup(int32_t width, int32_t height, int32_t maxEntries) {
+    m_width = width;
+    m_state.assign(static_cast<size_t>(width) * static_cast<size_t>(height), State());
+    m_stamp = 1;
+    m_open.clear();
+    m_open.reserve(static_cast<size_t>(maxEntries));
+    m_hasLane = false;
+  }
+
+  void Reset() {
+    m_open.clear();
+    m_hasLane = false;
+    // The stamp has 27 bits: after that many searches every record is cleared once.
+    if (++m_stamp >= (1u << (32 - kStampShift))) {
+      std::fill(m_state.begin(), m_state.end(), State());
+      m_stamp = 1;
+    }
+  }
+
+  int32_t Size() const { return static_cast<int32_t>(m_state.size()); }
+  int32_t Index(GridPos p) const { return p.y * m_width + p.x; }
+  State* States() { return m_state.data(); }
+  const State& At(int32_t i) const { return m_state[static_cast<size_t>(i)]; }
+  uint32_t StampBits() const { return m_stamp << kStampShift; }
+  // Whether this search has reached the cell (it is open or closed).
+  bool Reached(const State& s) const { return (s.mark >> kStampShift) == m_stamp; }
+  // The step the cell was reached by, kNoStep for the start and for a cell this search never
+  // reached.
+  uint32_t StepOf(int32_t i) const { return Reached(At(i)) ? At(i).mark & kStepMask : +kNoStep; }
+
+  // The open list's least entry may wait beside the heap: a search heading straight for its goal
+  // pushes a neighbour cheaper than anything open at almost every expansion and takes it next,
+  // and that one then never enters the heap. Its entry stays below every entry in the heap.
+  bool OpenEmpty() const { return !m_hasLane && m_open.empty(); }
+  Entry Top() const { return m_hasLane ? m_lane : m_open.front(); }
+  void Push(float f, GridPos cell) {
+    const Entry e = MakeEntry(f, cell);
+    if (m_hasLane) {
+      HeapPush(e < m_lane ? m_lane : e);
+      if (e < m_lane) m_lane = e;
+    } else if (m_open.empty() || e < m_open.front()) {
+      m_lane = e;
+      m_hasLane = true;
+    } else {
+      HeapPush(e);
+    }
+  }
+  Entry Pop() {
+    if (m_hasLane) {
+      m_hasLane = false;
+      return m_lane;
+    }
+    return HeapPop();
+  }
+  // Drops the entries of cells closed since they were pushed, so that an empty list means no
+  // cell is left to expand.
+  void DropClosedTops() {
+    while (!OpenEmpty() && (At(Index(CellOf(Top()))).mark & kClosed)) Pop();
+  }
+
+private:
+  // Four children to a node: half the levels of a binary heap, and a node's children side by side.
+  static constexpr size_t kArity = 4;
+
+  void HeapPush(Entry e) {
+    m_open.push_back(e);
+    Entry* heap = m_open.data();
+    size_t at = m_open.size() - 1;
+    while (at > 0) {
+      const size_t parent = (at - 1) / kArity;
+      if (!(heap[parent] > e)) break;
+      heap[at] = heap[parent];
+      at = parent;
+    }
+    heap[at] = e;
+  }
+  // The hole the top leaves goes down by the smaller children to the bottom, and the last entry
+  // rises from there: it belongs near the bottom, so this costs fewer comparisons than sinking it
+  // from the top, and choosing among four full children takes no branch.
+  Entry HeapPop() {
+    const Entry top = m_open.front();
+    const Entry last = m_open.back();
+    m_open.pop_back();
+    const size_t size = m_open.size();
+    if (size == 0) return top;
+    Entry* heap = m_open.data();
+    size_t at = 0;
+    for (;;) {
+      const size_t first = kArity * at + 1;
+      size_t child = first;
+      if (first + kArity <= size) {
+        const size_t a = heap[first + 1] < heap[first] ? first + 1 : first;
+        const size_t b = heap[first + 3] < heap[first + 2] ? first + 3 : first + 2;
+        child = heap[b] < heap[a] ? b : a;
+      } else if (first < size) {
+        for (size_t c = first + 1; c < size; ++c)
+          if (heap[c] < heap[child]) child = c;
+      } else {
+        break;
+      }
+      heap[at] = heap[child];
+      at = child;
+    }
+    while (at > 0) {
+      const size_t parent = (at - 1) / kArity;
+      if (!(heap[parent] > last)) break;
+      heap[at] = heap[parent];
+      at = parent;
+    }
+    heap[at] = last;
+    return top;
+  }
+  int32_t m_width = 0;
+  std::vector<State> m_state;
+  uint32_t m_stamp = 1;
+  std::vector<Entry> m_open;
+  Entry m_lane = 0;
+  bool m_hasLane = false;
+};
