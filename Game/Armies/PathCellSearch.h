@@ -48,13 +48,17 @@ public:
     m_width = width;
     m_state.assign(static_cast<size_t>(width) * static_cast<size_t>(height), State());
     m_stamp = 1;
-    m_open.clear();
-    m_open.reserve(static_cast<size_t>(maxEntries));
+    // The heap starts where a node's four children share a half cache line: at 24 past a
+    // multiple of 32 bytes, so that entry 1 and every fourth after it begin one.
+    m_storage.assign(static_cast<size_t>(maxEntries) + 4, 0);
+    const uintptr_t base = reinterpret_cast<uintptr_t>(m_storage.data());
+    m_heap = m_storage.data() + ((24 + 32 - base % 32) % 32) / sizeof(Entry);
+    m_size = 0;
     m_hasLane = false;
   }
 
   void Reset() {
-    m_open.clear();
+    m_size = 0;
     m_hasLane = false;
     // The stamp has 27 bits: after that many searches every record is cleared once.
     if (++m_stamp >= (1u << (32 - kStampShift))) {
@@ -77,14 +81,14 @@ public:
   // The open list's least entry may wait beside the heap: a search heading straight for its goal
   // pushes a neighbour cheaper than anything open at almost every expansion and takes it next,
   // and that one then never enters the heap. Its entry stays below every entry in the heap.
-  bool OpenEmpty() const { return !m_hasLane && m_open.empty(); }
-  Entry Top() const { return m_hasLane ? m_lane : m_open.front(); }
+  bool OpenEmpty() const { return !m_hasLane && m_size == 0; }
+  Entry Top() const { return m_hasLane ? m_lane : m_heap[0]; }
   void Push(float f, GridPos cell) {
     const Entry e = MakeEntry(f, cell);
     if (m_hasLane) {
       HeapPush(e < m_lane ? m_lane : e);
       if (e < m_lane) m_lane = e;
-    } else if (m_open.empty() || e < m_open.front()) {
+    } else if (m_size == 0 || e < m_heap[0]) {
       m_lane = e;
       m_hasLane = true;
     } else {
@@ -109,9 +113,8 @@ private:
   static constexpr size_t kArity = 4;
 
   void HeapPush(Entry e) {
-    m_open.push_back(e);
-    Entry* heap = m_open.data();
-    size_t at = m_open.size() - 1;
+    Entry* heap = m_heap;
+    size_t at = m_size++;
     while (at > 0) {
       const size_t parent = (at - 1) / kArity;
       if (!(heap[parent] > e)) break;
@@ -124,12 +127,11 @@ private:
   // rises from there: it belongs near the bottom, so this costs fewer comparisons than sinking it
   // from the top, and choosing among four full children takes no branch.
   Entry HeapPop() {
-    const Entry top = m_open.front();
-    const Entry last = m_open.back();
-    m_open.pop_back();
-    const size_t size = m_open.size();
+    Entry* heap = m_heap;
+    const Entry top = heap[0];
+    const size_t size = --m_size;
+    const Entry last = heap[size];
     if (size == 0) return top;
-    Entry* heap = m_open.data();
     size_t at = 0;
     for (;;) {
       const size_t first = kArity * at + 1;
@@ -159,7 +161,9 @@ private:
   int32_t m_width = 0;
   std::vector<State> m_state;
   uint32_t m_stamp = 1;
-  std::vector<Entry> m_open;
+  std::vector<Entry> m_storage;
+  Entry* m_heap = nullptr;
+  size_t m_size = 0;
   Entry m_lane = 0;
   bool m_hasLane = false;
 };
