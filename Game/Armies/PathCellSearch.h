@@ -112,9 +112,10 @@ private:
   // Four children to a node: half the levels of a binary heap, and a node's children side by side.
   static constexpr size_t kArity = 4;
 
-  void HeapPush(Entry e) {
+  void HeapPush(Entry e) { Rise(m_size++, e); }
+  // Places e at `at` or above it.
+  void Rise(size_t at, Entry e) {
     Entry* heap = m_heap;
-    size_t at = m_size++;
     while (at > 0) {
       const size_t parent = (at - 1) / kArity;
       if (!(heap[parent] > e)) break;
@@ -149,13 +150,7 @@ private:
       heap[at] = heap[child];
       at = child;
     }
-    while (at > 0) {
-      const size_t parent = (at - 1) / kArity;
-      if (!(heap[parent] > last)) break;
-      heap[at] = heap[parent];
-      at = parent;
-    }
-    heap[at] = last;
+    Rise(at, last);
     return top;
   }
   int32_t m_width = 0;
