@@ -266,10 +266,6 @@ struct CalledRules {
   float Estimate(GridPos, int32_t index) const { return r.heuristic(finder, Bare(index), goal, r); }
 };
 
-// The rules a request has unless it chooses others (footprint, turning cost, squared distance),
-// inline. Whether a cell is free for any mover is read from the path finder's byte per cell; the
-// map cell itself is looked at only where the goal holds something the mover may stand on, and
-// the step costs are looked up by the step the expanded node was entered by.
 // The directions of the neighbours in the order they are looked at (0 is +x, 2 is +y).
 constexpr int8_t kDirection[8] = {6, 7, 0, 1, 2, 3, 4, 5};
 
@@ -288,6 +284,10 @@ struct TurningCosts {
 };
 const TurningCosts kTurningCosts;
 
+// The rules a request has unless it chooses others (footprint, turning cost, squared distance),
+// inline. Whether a cell is free for any mover is read from the path finder's byte per cell; the
+// map cell itself is looked at only where the goal holds something the mover may stand on, and
+// the step costs are looked up by the step the expanded node was entered by.
 struct FootprintRules {
   const PathTables& tables;
   const uint8_t* flags;
