@@ -1,10 +1,10 @@
 // The node store of the cell search, apart from the grid nodes the tables keep for the level: per
-// map cell one record of 8 bytes (the search that last reached it, whether it is closed, the step
-// it was reached by, its cost so far), so that a search walks a compact array and a cell not
-// reached by this search reads as new without being cleared. The open list is a four-way heap of
-// (g + h, cell) that takes a cell again when its cost falls; the older entry is passed over once
-// the cell is closed, so no entry needs to know where it sits. Its storage is reserved once for
-// the most entries a search can push.
+// map cell one record of 12 bytes (the search that last reached it, whether it is closed, the step
+// it was reached by, its cost so far, where its open entry is), so that a search walks a compact
+// array and a cell not reached by this search reads as new without being cleared. The open list
+// is a four-way heap of (g + h, cell); a cell whose cost falls while open moves up from the place
+// its record names, so the heap holds each open cell once and never hands out a stale entry. Its
+// storage is reserved once for the most entries a search can push.
 #pragma once
 
 #include <algorithm>
@@ -18,10 +18,13 @@ class CellSearch {
 public:
   // A cell's step is the neighbour index its parent reached it by; the start has none.
   enum : uint32_t { kNoStep = 8, kStepMask = 15, kClosed = 16, kStampShift = 5 };
+  // Where an open cell's entry is: its place in the heap, or beside it.
+  enum : int32_t { kNotOpen = -1, kInLane = -2 };
   struct State {
     // The stamp of the search that reached the cell, its closed flag and its step.
     uint32_t mark = 0;
     float g = 0.0f;
+    int32_t slot = kNotOpen;
   };
   // An open entry: g + h in the high half, the cell in the low. A cost is never negative, and
   // the bits of such floats order as the floats do, so entries compare as integers (equal costs
@@ -83,14 +86,35 @@ public:
   // and that one then never enters the heap. Its entry stays below every entry in the heap.
   bool OpenEmpty() const { return !m_hasLane && m_size == 0; }
   Entry Top() const { return m_hasLane ? m_lane : m_heap[0]; }
-  void Push(float f, GridPos cell) {
+  // Opens the cell at `index` with cost f, or lowers its cost when `open` says it is open.
+  void Push(float f, GridPos cell, int32_t index, bool open) {
     const Entry e = MakeEntry(f, cell);
+    State& s = m_state[static_cast<size_t>(index)];
+    if (open) {
+      if (s.slot == kInLane) {
+        m_lane = e;
+        return;
+      }
+      Rise(static_cast<size_t>(s.slot), e);
+      // The lane's entry must stay the least: it joins the heap.
+      if (m_hasLane && e < m_lane) {
+        m_hasLane = false;
+        HeapPush(m_lane);
+      }
+      return;
+    }
     if (m_hasLane) {
-      HeapPush(e < m_lane ? m_lane : e);
-      if (e < m_lane) m_lane = e;
+      if (e < m_lane) {
+        HeapPush(m_lane);
+        m_lane = e;
+        s.slot = kInLane;
+      } else {
+        HeapPush(e);
+      }
     } else if (m_size == 0 || e < m_heap[0]) {
       m_lane = e;
       m_hasLane = true;
+      s.slot = kInLane;
     } else {
       HeapPush(e);
     }
@@ -98,20 +122,20 @@ public:
   Entry Pop() {
     if (m_hasLane) {
       m_hasLane = false;
+      m_state[static_cast<size_t>(Index(CellOf(m_lane)))].slot = kNotOpen;
       return m_lane;
     }
     return HeapPop();
-  }
-  // Drops the entries of cells closed since they were pushed, so that an empty list means no
-  // cell is left to expand.
-  void DropClosedTops() {
-    while (!OpenEmpty() && (At(Index(CellOf(Top()))).mark & kClosed)) Pop();
   }
 
 private:
   // Four children to a node: half the levels of a binary heap, and a node's children side by side.
   static constexpr size_t kArity = 4;
 
+  void Place(size_t at, Entry e) {
+    m_heap[at] = e;
+    m_state[static_cast<size_t>(Index(CellOf(e)))].slot = static_cast<int32_t>(at);
+  }
   void HeapPush(Entry e) { Rise(m_size++, e); }
   // Places e at `at` or above it.
   void Rise(size_t at, Entry e) {
@@ -119,10 +143,10 @@ private:
     while (at > 0) {
       const size_t parent = (at - 1) / kArity;
       if (!(heap[parent] > e)) break;
-      heap[at] = heap[parent];
+      Place(at, heap[parent]);
       at = parent;
     }
-    heap[at] = e;
+    Place(at, e);
   }
   // The hole the top leaves goes down by the smaller children to the bottom, and the last entry
   // rises from there: it belongs near the bottom, so this costs fewer comparisons than sinking it
@@ -130,6 +154,7 @@ private:
   Entry HeapPop() {
     Entry* heap = m_heap;
     const Entry top = heap[0];
+    m_state[static_cast<size_t>(Index(CellOf(top)))].slot = kNotOpen;
     const size_t size = --m_size;
     const Entry last = heap[size];
     if (size == 0) return top;
@@ -147,7 +172,7 @@ private:
       } else {
         break;
       }
-      heap[at] = heap[child];
+      Place(at, heap[child]);
       at = child;
     }
     Rise(at, last);

@@ -352,7 +352,7 @@ uint32_t PathFinder::ExpandCells(const PathRequest& r, Rules& rules, uint32_t ma
   for (int k = 0; k < 8; ++k) offsets[k] = kSuccessorY[k] * width + kSuccessorX[k];
   const float startH = rules.Estimate(r.src, startIndex) * 1.002f;
   state[startIndex] = {stamp | CellSearch::kNoStep, 0.0f};
-  m_cells.Push(startH, r.src);
+  m_cells.Push(startH, r.src, startIndex, false);
   uint32_t n = 0;
   best = r.src;
   // Nearer the goal by h x 8 + g.
@@ -363,8 +363,6 @@ uint32_t PathFinder::ExpandCells(const PathRequest& r, Rules& rules, uint32_t ma
     const GridPos c = CellSearch::CellOf(top);
     const int32_t at = c.y * width + c.x;
     CellSearch::State& cur = state[at];
-    // An older entry of a cell reached again more cheaply.
-    if (cur.mark & CellSearch::kClosed) continue;
     const int64_t dx = c.x - r.dst.x, dy = c.y - r.dst.y;
     if (c == r.dst || dx * dx + dy * dy <= radius2 ||
         (goalHeld && pathcells::OnGoalsOccupant(nodes[at].mapCell, goalCell, startCell))) {
@@ -386,7 +384,9 @@ uint32_t PathFinder::ExpandCells(const PathRequest& r, Rules& rules, uint32_t ma
       if (!rules.CanStep(index, sc)) continue;
       const float g2 = rules.StepCost(k, index) + g;
       CellSearch::State& s = state[index];
-      if ((s.mark >> CellSearch::kStampShift) == (stamp >> CellSearch::kStampShift) && s.g <= g2) continue;
+      const bool seen = (s.mark >> CellSearch::kStampShift) == (stamp >> CellSearch::kStampShift);
+      if (seen && s.g <= g2) continue;
+      const bool open = seen && !(s.mark & CellSearch::kClosed);
       const float h = rules.Estimate(sc, index) * 1.001f;
       // Reached, or reached more cheaply: open again if it was closed.
       s.mark = stamp | k;
@@ -395,12 +395,11 @@ uint32_t PathFinder::ExpandCells(const PathRequest& r, Rules& rules, uint32_t ma
         bestScore = h * 8.0f + g2;
         best = sc;
       }
-      m_cells.Push(g2 + h, sc);
+      m_cells.Push(g2 + h, sc, index, open);
     }
     cur.mark |= CellSearch::kClosed;
     ++n;
   }
-  m_cells.DropClosedTops();
   return n;
 }
 

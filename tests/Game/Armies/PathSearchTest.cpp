@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <random>
 #include <vector>
 
 #include "Game/Objects/cBuildingInstance.h"
@@ -293,6 +295,46 @@ TEST_F(PathSearchTest, BlockingThatComesOrGoesIsSeenByTheNextSearch) {
   EXPECT_NE(finder_->CellSteps(GridPos(3, 3)) & (1u << 2), 0u);
   for (const PathRequest& r : {across, called}) EXPECT_TRUE(throughGap(Grid(r)));
   feature.m_display = nullptr;
+}
+
+// The cell search's open list against a plain ordered set: cells opened and made cheaper in a
+// seeded order come out cheapest first, each once, with its last cost, over several searches.
+TEST(CellSearchOpenList, HandsOutEachOpenCellOnceCheapestFirst) {
+  CellSearch search;
+  search.Setup(16, 16, 8 * PathFinder::kMaxIterations + 1);
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    search.Reset();
+    std::map<int32_t, float> open;
+    std::vector<float> popped;
+    for (int step = 0; step < 300; ++step) {
+      const int32_t index = static_cast<int32_t>(random() % 256);
+      const GridPos cell(static_cast<int16_t>(index % 16), static_cast<int16_t>(index / 16));
+      const auto found = open.find(index);
+      const float f = static_cast<float>(random() % 1000) / 8.0f;
+      if (found == open.end()) {
+        search.Push(f, cell, index, false);
+        open[index] = f;
+      } else if (f < found->second) {
+        search.Push(f, cell, index, true);
+        found->second = f;
+      }
+      if (random() % 3 == 0 && !search.OpenEmpty()) {
+        const CellSearch::Entry e = search.Pop();
+        const int32_t at = search.Index(CellSearch::CellOf(e));
+        ASSERT_EQ(open.count(at), 1u);
+        float least = open.begin()->second;
+        for (const auto& o : open) least = std::min(least, o.second);
+        EXPECT_EQ(CellSearch::CostOf(e), open[at]);
+        EXPECT_EQ(CellSearch::CostOf(e), least);
+        open.erase(at);
+      }
+    }
+    while (!search.OpenEmpty()) popped.push_back(CellSearch::CostOf(search.Pop()));
+    EXPECT_EQ(popped.size(), open.size());
+    EXPECT_TRUE(std::is_sorted(popped.begin(), popped.end()));
+  }
 }
 
 std::vector<std::pair<GridPos, GridPos>> s_tested;
