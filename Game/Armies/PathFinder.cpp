@@ -47,6 +47,16 @@ struct PathCacheHeader {
 const int8_t kSuccessorX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 const int8_t kSuccessorY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 
+// The directions whose neighbour lies on a map of width x height, as bits.
+inline uint32_t StepsOnMap(GridPos c, int32_t width, int32_t height) {
+  uint32_t steps = 0xFF;
+  if (c.y == 0) steps &= ~((1u << 7) | (1u << 0) | (1u << 1));
+  if (c.y == height - 1) steps &= ~((1u << 3) | (1u << 4) | (1u << 5));
+  if (c.x == 0) steps &= ~((1u << 5) | (1u << 6) | (1u << 7));
+  if (c.x == width - 1) steps &= ~((1u << 1) | (1u << 2) | (1u << 3));
+  return steps;
+}
+
 }  // namespace
 
 PathFinder::History PathFinder::s_history;
@@ -78,12 +88,46 @@ void PathFinder::Log(const char* format, ...) const {
 
 // ---- Tables --------------------------------------------------------------------------------
 
+void PathFinder::RefreshCells(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, m_tables.Width() - 1);
+  y1 = std::min(y1, m_tables.Height() - 1);
+  for (int32_t y = y0; y <= y1; ++y)
+    for (int32_t x = x0; x <= x1; ++x) {
+      const GridNode& node = *m_tables.Node(x, y);
+      const cMapGrid* c = node.mapCell;
+      const bool free = !node.water && !node.blocked && c && !c->m_building && !c->m_chest && c->m_blockerCount <= 0;
+      m_cellFlags[static_cast<size_t>(y) * m_tables.Width() + x] =
+          static_cast<uint8_t>((free ? kCellFree : 0) | (node.beacon ? kCellBeacon : 0));
+    }
+  // The steps into those cells: from their neighbours too.
+  const int32_t width = m_tables.Width(), height = m_tables.Height();
+  for (int32_t y = std::max(y0 - 1, 0); y <= std::min(y1 + 1, height - 1); ++y)
+    for (int32_t x = std::max(x0 - 1, 0); x <= std::min(x1 + 1, width - 1); ++x) {
+      uint8_t steps = 0;
+      for (int k = 0; k < 8; ++k) {
+        const int32_t nx = x + kSuccessorX[k], ny = y + kSuccessorY[k];
+        const uint8_t open = kCellFree | kCellBeacon;
+        if (m_tables.OnMap(nx, ny) && (m_cellFlags[static_cast<size_t>(ny) * width + nx] & open) == open)
+          steps = static_cast<uint8_t>(steps | (1u << k));
+      }
+      m_cellSteps[static_cast<size_t>(y) * width + x] = steps;
+    }
+}
+
+void PathFinder::BlockingChanged(GridPos low, GridPos high) {
+  if (m_cellFlags.empty()) return;
+  RefreshCells(std::min(low.x, high.x), std::min(low.y, high.y), std::max(low.x, high.x), std::max(low.y, high.y));
+}
+
 void PathFinder::SetupSearches() {
+  // An expansion pushes at most its 8 neighbours, the start once more.
+  m_cells.Setup(m_tables.Width(), m_tables.Height(), 8 * kMaxIterations + 1);
+  m_cellFlags.assign(m_tables.Nodes().size(), 0);
+  m_cellSteps.assign(m_tables.Nodes().size(), 0);
+  RefreshCells(0, 0, m_tables.Width() - 1, m_tables.Height() - 1);
   std::vector<const void*> items;
-  items.reserve(m_tables.Nodes().size());
-  for (const GridNode& n : m_tables.Nodes()) items.push_back(&n);
-  m_cells.Setup(items);
-  items.clear();
   for (const Beacon* b : m_tables.BeaconTable()) items.push_back(b);
   m_beacons.Setup(items);
 }
@@ -146,154 +190,215 @@ PathFinder::LoadResult PathFinder::LoadOrBuild(const char* scenarioPath, const c
 
 // ---- Searches ------------------------------------------------------------------------------
 
-void PathFinder::AppendWalkBack(GridPath& out, const SearchNode* end, GridPos src, uint8_t recalc) const {
-  // The chain is walked once to measure it: the store keeps the part nearest the start.
-  const int32_t bound = m_cells.Size() + m_beacons.Size();
+namespace {
+
+// Appends the cells of a chain of nodes from `end` back to the start (not included), keeping the
+// part nearest the start when the store cannot take them all; the last kept waypoint then asks
+// again. The walk stops at a missing parent and after `bound` links.
+template <class Link>
+void AppendWalkBack(GridPath& out, Link end, GridPos src, uint8_t recalc, int32_t bound) {
+  // The chain is walked once to measure it.
   int32_t length = 0;
-  for (const SearchNode* n = end; n && n->Cell() != src && length <= bound; n = n->parent) ++length;
+  for (Link n = end; n.Valid() && n.Cell() != src && length <= bound; n = n.Parent()) ++length;
   const int32_t room = GridPath::kMaxWaypoints - out.GetCount();
   int32_t skip = std::max(length - room, 0);
-  const SearchNode* n = end;
-  for (; skip > 0 && n; --skip) n = n->parent;
+  Link n = end;
+  for (; skip > 0 && n.Valid(); --skip) n = n.Parent();
   bool first = true;
-  for (int32_t k = 0; n && n->Cell() != src && k < length; n = n->parent, ++k) {
-    out.Append(n->Cell(), first && length > room ? 1 : recalc);
+  for (int32_t k = 0; n.Valid() && n.Cell() != src && k < length; n = n.Parent(), ++k) {
+    out.Append(n.Cell(), first && length > room ? 1 : recalc);
     first = false;
   }
 }
 
-namespace {
-
-// The request's own rules, called through their pointers.
-struct CalledRules {
-  // A rule of the caller's may read any field of the node it is given.
-  static constexpr bool kReadsCellsOnly = false;
-  void Begin(const SearchNode&, GridPos) {}
-  void Prefetch(const PathTables&, GridPos) const {}
-  const PathFinder& finder;
-  const PathRequest& r;
-  bool CanStep(const SearchNode& a, const SearchNode& b, const GridNode&) const { return r.canStep(finder, a, b, r); }
-  float StepCost(const SearchNode& a, const SearchNode& b, int) const { return r.stepCost(finder, a, b, r); }
-  float Estimate(const SearchNode& a, GridPos, const SearchNode& goal) const { return r.heuristic(finder, a, goal, r); }
+// A beacon search's chain: its nodes' parents.
+struct NodeLink {
+  const SearchNode* node;
+  bool Valid() const { return node != nullptr; }
+  GridPos Cell() const { return node->Cell(); }
+  NodeLink Parent() const { return {node->parent}; }
 };
 
-// The rules a request has unless it chooses others (footprint, turning cost, squared distance),
-// inline, with the goal's and start's cells looked up once per search and the direction the
-// expanded node was entered by once per expansion.
-struct FootprintRules {
-  // These read only the cells a node stands for, so a neighbour is tested before its node is
-  // touched.
-  static constexpr bool kReadsCellsOnly = true;
-  // The directions of the neighbours in the order they are looked at (0 is +x, 2 is +y).
-  static constexpr int8_t kDirection[8] = {6, 7, 0, 1, 2, 3, 4, 5};
+// A cell search's chain: the step each cell was reached by, back to the cell it came from.
+struct CellLink {
+  const CellSearch* search;
+  GridPos cell;
+  bool Valid() const { return !cell.IsNone(); }
+  GridPos Cell() const { return cell; }
+  CellLink Parent() const {
+    const uint32_t step = search->StepOf(search->Index(cell));
+    if (step == CellSearch::kNoStep) return {search, GridPos()};
+    return {search, GridPos(static_cast<int16_t>(cell.x - kSuccessorX[step]),
+                            static_cast<int16_t>(cell.y - kSuccessorY[step]))};
+  }
+};
 
+// The request's own rules, called through their pointers. A rule sees nodes that stand for
+// their cells, and the node moved from knows its cost so far and the node it came from.
+struct CalledRules {
+  const PathFinder& finder;
+  const PathRequest& r;
+  const GridNode* nodes;
+  int32_t width;
+  SearchNode cur, parent, goal;
+
+  CalledRules(const PathFinder& f, const PathRequest& request)
+      : finder(f), r(request), nodes(f.Tables().Nodes().data()), width(f.Tables().Width()) {
+    goal.item = &nodes[r.dst.y * width + r.dst.x];
+  }
+  void Begin(int32_t index, uint32_t step, float g) {
+    cur.item = &nodes[index];
+    cur.g = g;
+    cur.parent = nullptr;
+    if (step != CellSearch::kNoStep) {
+      parent.item = &nodes[index - kSuccessorY[step] * width - kSuccessorX[step]];
+      cur.parent = &parent;
+    }
+  }
+  uint32_t Steps(int32_t, GridPos c) const { return StepsOnMap(c, width, finder.Tables().Height()); }
+  SearchNode Bare(int32_t index) const {
+    SearchNode n;
+    n.item = &nodes[index];
+    return n;
+  }
+  bool CanStep(int32_t index, GridPos) const { return r.canStep(finder, cur, Bare(index), r); }
+  float StepCost(uint32_t, int32_t index) const { return r.stepCost(finder, cur, Bare(index), r); }
+  float Estimate(GridPos, int32_t index) const { return r.heuristic(finder, Bare(index), goal, r); }
+};
+
+// The directions of the neighbours in the order they are looked at (0 is +x, 2 is +y).
+constexpr int8_t kDirection[8] = {6, 7, 0, 1, 2, 3, 4, 5};
+
+// The turning cost of each step after each step (the last row after none), as
+// pathcells::TurningCost gives it: 1 straight, 1.41 diagonal, and the turn.
+struct TurningCosts {
+  float cost[CellSearch::kNoStep + 1][8];
+  TurningCosts() {
+    for (uint32_t step = 0; step <= CellSearch::kNoStep; ++step)
+      for (uint32_t k = 0; k < 8; ++k) {
+        float c = (k & 1) ? 1.41f : 1.0f;
+        if (step != CellSearch::kNoStep) c += pathcells::TurnCost(kDirection[k] - kDirection[step]);
+        cost[step][k] = c;
+      }
+  }
+};
+const TurningCosts kTurningCosts;
+
+// The rules a request has unless it chooses others (footprint, turning cost, squared distance),
+// inline. Whether a cell is free for any mover is read from the path finder's byte per cell; the
+// map cell itself is looked at only where the goal holds something the mover may stand on, and
+// the step costs are looked up by the step the expanded node was entered by.
+struct FootprintRules {
   const PathTables& tables;
-  const cMapSystem* map;
+  const uint8_t* flags;
+  const uint8_t* steps;
   const cMapGrid* goal;
   const cMapGrid* start;
   int32_t half;
   GridPos goalCell;
   // Whether anything stands on the goal that a mover could be going to.
   bool goalHeld = pathcells::HasOccupant(goal);
-  // The direction the expanded node was entered by, -1 for the start.
-  int32_t entered = -1;
+  // Whether a cell not free for every mover may still be free for this one: it is the goal's.
+  bool goalShared = goal && (goal->m_building || goal->m_chest || goalHeld);
+  // Whether a cell's steps say all: a mover of one cell whose goal holds nothing it may share.
+  bool byteSays = half == 0 && !goalShared;
+  // The costs of the steps from the expanded node, by the step it was entered by.
+  const float* stepCosts = kTurningCosts.cost[CellSearch::kNoStep];
 
-  void Begin(const SearchNode& cur, GridPos c) {
-    entered = cur.parent ? pathcells::Direction(cur.parent->Cell(), c) : -1;
+  uint32_t Steps(int32_t at, GridPos c) const {
+    return byteSays ? steps[at] : StepsOnMap(c, tables.Width(), tables.Height());
   }
-  // The map cells of a node's neighbours are asked for all at once: they lie a column apart.
-  // Their addresses come from the coordinates alone, so no request waits for another. Kept
-  // inline: a call to a function that only prefetches counts as one without effect and goes.
-  __attribute__((always_inline)) void Prefetch(const PathTables& t, GridPos c) const {
-    for (int k = 0; k < 8; ++k) {
-      const int32_t x = c.x + kSuccessorX[k], y = c.y + kSuccessorY[k];
-      if (!t.OnMap(x, y)) continue;
-      __builtin_prefetch(t.Node(x, y));
-      if (!map) continue;
-      // What stands on a cell spans two cache lines for half the cells.
-      const cMapGrid* cell = map->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
-      __builtin_prefetch(&cell->m_blockerCount);
-      __builtin_prefetch(&cell->m_chest);
-    }
+  void Begin(int32_t, uint32_t step, float) { stepCosts = kTurningCosts.cost[step]; }
+  bool FootprintCellFree(int32_t index) const {
+    return (flags[index] & PathFinder::kCellFree) ||
+           (goalShared && pathcells::FootprintCellFree(tables.Nodes()[static_cast<size_t>(index)], goal, start));
   }
-  bool CanStep(const SearchNode&, const SearchNode&, const GridNode& to) const {
-    if (goalHeld && pathcells::OnGoalsOccupant(to.mapCell, goal, start)) return true;
-    if (!to.beacon) return false;
-    if (half == 0) return pathcells::FootprintCellFree(to, goal, start);
-    return pathcells::ForFootprint(tables, to.cell, half, [this](const GridNode& node) {
-      return pathcells::FootprintCellFree(node, goal, start);
-    });
+  bool CanStep(int32_t index, GridPos at) const {
+    if (byteSays) return true;
+    if (goalHeld && pathcells::OnGoalsOccupant(tables.Nodes()[static_cast<size_t>(index)].mapCell, goal, start))
+      return true;
+    if (!(flags[index] & PathFinder::kCellBeacon)) return false;
+    if (half == 0) return FootprintCellFree(index);
+    const int32_t width = tables.Width();
+    const int32_t x = at.x, y = at.y;
+    const int32_t x0 = std::max(x - half, 0), x1 = std::min(x + half, width - 1);
+    const int32_t y0 = std::max(y - half, 0), y1 = std::min(y + half, tables.Height() - 1);
+    for (int32_t fy = y0; fy <= y1; ++fy)
+      for (int32_t fx = x0; fx <= x1; ++fx)
+        if (!FootprintCellFree(fy * width + fx)) return false;
+    return true;
   }
-  // As pathcells::TurningCost, with both directions known without a look at the nodes.
-  float StepCost(const SearchNode&, const SearchNode&, int k) const {
-    float cost = (k & 1) ? 1.41f : 1.0f;
-    if (entered >= 0) cost += pathcells::TurnCost(kDirection[k] - entered);
-    return cost;
-  }
-  float Estimate(const SearchNode&, GridPos at, const SearchNode&) const {
-    return pathcells::SquaredDistance(at, goalCell);
-  }
+  float StepCost(uint32_t k, int32_t) const { return stepCosts[k]; }
+  float Estimate(GridPos at, int32_t) const { return pathcells::SquaredDistance(at, goalCell); }
 };
 
 }  // namespace
 
 template <class Rules>
-uint32_t PathFinder::ExpandCells(const PathRequest& r, Rules& rules, uint32_t maxIter, SearchNode*& best,
-                                 SearchNode*& reached) {
-  const int32_t width = m_tables.Width(), height = m_tables.Height();
+uint32_t PathFinder::ExpandCells(const PathRequest& r, Rules& rules, uint32_t maxIter, GridPos& best,
+                                 GridPos& reached) {
+  const int32_t width = m_tables.Width();
   const GridNode* nodes = m_tables.Nodes().data();
-  SearchNode* start = m_cells.Node(r.src.y * width + r.src.x);
-  SearchNode* goal = m_cells.Node(r.dst.y * width + r.dst.x);
-  start->g = 0.0f;
-  start->h = rules.Estimate(*start, r.src, *goal) * 1.002f;
+  CellSearch::State* state = m_cells.States();
+  const uint32_t stamp = m_cells.StampBits();
+  const int32_t startIndex = m_cells.Index(r.src);
   const cMapGrid* goalCell = Cell(r.dst);
   const cMapGrid* startCell = Cell(r.src);
   const bool goalHeld = pathcells::HasOccupant(goalCell);
   const int64_t radius2 = static_cast<int64_t>(r.goalRadius) * r.goalRadius;
   const double costLimit = static_cast<double>(r.costLimit);
 
-  m_cells.Push(start);
-  rules.Prefetch(m_tables, r.src);
+  int32_t offsets[8];
+  for (int k = 0; k < 8; ++k) offsets[k] = kSuccessorY[k] * width + kSuccessorX[k];
+  const float startH = rules.Estimate(r.src, startIndex) * 1.002f;
+  state[startIndex] = {stamp | CellSearch::kNoStep, 0.0f};
+  m_cells.Push(startH, r.src, startIndex, false);
   uint32_t n = 0;
-  best = start;
-  reached = nullptr;
+  best = r.src;
+  // Nearer the goal by h x 8 + g.
+  float bestScore = startH * 8.0f;
+  reached = GridPos();
   while (!m_cells.OpenEmpty() && n < maxIter) {
-    SearchNode* cur = m_cells.Top();
-    m_cells.PopBest();
-    const GridPos c = cur->Cell();
+    const CellSearch::Entry top = m_cells.Pop();
+    const GridPos c = CellSearch::CellOf(top);
+    const int32_t at = c.y * width + c.x;
+    CellSearch::State& cur = state[at];
     const int64_t dx = c.x - r.dst.x, dy = c.y - r.dst.y;
     if (c == r.dst || dx * dx + dy * dy <= radius2 ||
-        (goalHeld && pathcells::OnGoalsOccupant(cur->Grid()->mapCell, goalCell, startCell))) {
-      reached = cur;
+        (goalHeld && pathcells::OnGoalsOccupant(nodes[at].mapCell, goalCell, startCell))) {
+      reached = c;
       break;
     }
-    if (static_cast<double>(cur->g) + cur->h > costLimit) break;
-    rules.Begin(*cur, c);
-    for (int k = 0; k < 8; ++k) {
+    if (static_cast<double>(CellSearch::CostOf(top)) > costLimit) break;
+    const uint32_t step = cur.mark & CellSearch::kStepMask;
+    const float g = cur.g;
+    rules.Begin(at, step, g);
+    // The cell it came from is not looked at again.
+    uint32_t candidates = rules.Steps(at, c);
+    if (step != CellSearch::kNoStep) candidates &= ~(1u << ((step + 4) & 7));
+    for (; candidates; candidates &= candidates - 1) {
+      const uint32_t k = static_cast<uint32_t>(__builtin_ctz(candidates));
       const int32_t sx = c.x + kSuccessorX[k], sy = c.y + kSuccessorY[k];
-      if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
-      const int32_t index = sy * width + sx;
-      SearchNode* s;
-      if constexpr (Rules::kReadsCellsOnly) {
-        // The rules read the grid node alone: a neighbour they refuse leaves its search node as
-        // it was.
-        SearchNode* stale = m_cells.Stale(index);
-        if (stale == cur->parent || !rules.CanStep(*cur, *stale, nodes[index])) continue;
-        s = m_cells.Node(index);
-      } else {
-        s = m_cells.Node(index);
-        if (s == cur->parent || !rules.CanStep(*cur, *s, nodes[index])) continue;
+      const int32_t index = at + offsets[k];
+      const GridPos sc(static_cast<int16_t>(sx), static_cast<int16_t>(sy));
+      if (!rules.CanStep(index, sc)) continue;
+      const float g2 = rules.StepCost(k, index) + g;
+      CellSearch::State& s = state[index];
+      const bool seen = (s.mark >> CellSearch::kStampShift) == (stamp >> CellSearch::kStampShift);
+      if (seen && s.g <= g2) continue;
+      const bool open = seen && !(s.mark & CellSearch::kClosed);
+      const float h = rules.Estimate(sc, index) * 1.001f;
+      // Reached, or reached more cheaply: open again if it was closed.
+      s.mark = stamp | k;
+      s.g = g2;
+      if (h * 8.0f + g2 < bestScore) {
+        bestScore = h * 8.0f + g2;
+        best = sc;
       }
-      const float g2 = rules.StepCost(*cur, *s, k) + cur->g;
-      if ((s->inOpen || s->inClosed) && s->g <= g2) continue;
-      const float h = rules.Estimate(*s, GridPos(static_cast<int16_t>(sx), static_cast<int16_t>(sy)), *goal) * 1.001f;
-      m_cells.Improve(s, cur, g2, h, best);
+      m_cells.Push(g2 + h, sc, index, open);
     }
-    m_cells.Close(cur);
+    cur.mark |= CellSearch::kClosed;
     ++n;
-    // The next node to expand is known now: its neighbours' cells are asked for while this
-    // loop comes round.
-    if (!m_cells.OpenEmpty()) rules.Prefetch(m_tables, m_cells.Top()->Cell());
   }
   return n;
 }
@@ -314,37 +419,37 @@ void PathFinder::SearchGrid(const PathRequest& r, GridPath& out) {
                                   : std::max(kFrameBudget - m_iterationsThisFrame, +kBudgetFloor);
   if (cGameMode::Get().IsRunningGame()) maxIter = std::min(static_cast<uint32_t>(budgetFloor), maxIter);
 
-  SearchNode* best = nullptr;
-  SearchNode* reached = nullptr;
+  GridPos best, reached;
   uint32_t n;
   if (r.canStep == &PathRules::CanStepFootprint && r.stepCost == &PathRules::StepCostTurning &&
       r.heuristic == &PathRules::SquaredDistance) {
-    FootprintRules rules{m_tables, m_map, Cell(r.dst), Cell(r.src), pathcells::FootprintHalf(r), r.dst};
+    FootprintRules rules{
+        m_tables, m_cellFlags.data(), m_cellSteps.data(), Cell(r.dst), Cell(r.src), pathcells::FootprintHalf(r), r.dst};
     n = ExpandCells(r, rules, maxIter, best, reached);
   } else {
-    CalledRules rules{*this, r};
+    CalledRules rules(*this, r);
     n = ExpandCells(r, rules, maxIter, best, reached);
   }
-  const SearchNode* start = m_cells.Node(r.src.y * m_tables.Width() + r.src.x);
 
   m_iterationsThisFrame += static_cast<int32_t>(n);
   out.request = r;
   out.request.maxIterations = n;
-  if (reached) {
+  const int32_t bound = m_cells.Size();
+  if (!reached.IsNone()) {
     g_ProfileSystem.Begin(kProfileSolution);
-    AppendWalkBack(out, reached, r.src, 0);
-    out.request.dst = reached->Cell();
+    AppendWalkBack(out, CellLink{&m_cells, reached}, r.src, 0, bound);
+    out.request.dst = reached;
     out.request.width = -1;
     g_ProfileSystem.End(kProfileSolution);
-  } else if (!m_cells.OpenEmpty() && best != start) {
-    out.request.dst = best->Cell();
+  } else if (!m_cells.OpenEmpty() && best != r.src) {
+    out.request.dst = best;
     // Cut short by the budget: the way ends at the goal itself, so that the mover heads on and
     // asks again.
-    if (best->Cell() != r.dst && n >= static_cast<uint32_t>(budgetFloor)) {
+    if (best != r.dst && n >= static_cast<uint32_t>(budgetFloor)) {
       out.request.dst = r.dst;
       out.Append(r.dst, 0);
     }
-    AppendWalkBack(out, best, r.src, 0);
+    AppendWalkBack(out, CellLink{&m_cells, best}, r.src, 0, bound);
     if (n < static_cast<uint32_t>(budgetFloor)) {
       if (out.GetCount() > 0) out.At(out.GetCount() / 2).recalc = 1;
     } else if (out.GetCount() >= 3) {
@@ -381,7 +486,7 @@ void PathFinder::SearchBeacons(const PathRequest& r, GridPath& out) {
     m_beacons.PopBest();
     const Beacon* cb = static_cast<const Beacon*>(cur->item);
     if (cb->cell == goal->Cell()) {
-      AppendWalkBack(out, cur, sc, 1);
+      AppendWalkBack(out, NodeLink{cur}, sc, 1, m_beacons.Size());
       out.request = r;
       out.request.width = -1;
       g_ProfileSystem.End(kProfileBroad);
@@ -414,7 +519,7 @@ void PathFinder::SearchBeacons(const PathRequest& r, GridPath& out) {
   }
   if (!m_beacons.OpenEmpty() && best != start) {
     const int32_t before = out.GetCount();
-    AppendWalkBack(out, best, sc, 0);
+    AppendWalkBack(out, NodeLink{best}, sc, 0, m_beacons.Size());
     if (out.GetCount() > before) out.waypoints[before].recalc = 1;
     out.request = r;
     out.request.width = -1;

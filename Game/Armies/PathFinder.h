@@ -9,14 +9,18 @@
 #include <vector>
 
 #include "Game/Armies/GridPath.h"
+#include "Game/Armies/PathCellSearch.h"
 #include "Game/Armies/PathRequest.h"
 #include "Game/Armies/PathSearch.h"
 #include "Game/Armies/PathTables.h"
+#include "Game/Map/cMapListener.h"
 
 class cMapGrid;
 class cMapSystem;
 
-class PathFinder {
+// It hears from the map where what stands on the cells changes, so that its own record of the
+// cells a mover may cross stays right.
+class PathFinder : public cMapListener {
 public:
   enum {
     kMaxIterations = 3000,
@@ -33,7 +37,13 @@ public:
   static void DestroyInstance();
   static bool HasInstance();
 
-  PathFinder() = default;
+  // What the cell search keeps per cell, apart from the grid nodes: whether any mover's footprint
+  // may cover the cell (land, not blocked, nothing built, no chest, no blocker), and whether the
+  // cell has a beacon, which a cell a mover steps onto must have.
+  enum : uint8_t { kCellFree = 1, kCellBeacon = 2 };
+
+  PathFinder() { cMapListeners::Add(this); }
+  ~PathFinder() override { cMapListeners::Remove(this); }
   PathFinder(const PathFinder&) = delete;
   PathFinder& operator=(const PathFinder&) = delete;
 
@@ -80,6 +90,17 @@ public:
     return n ? n->beacon : nullptr;
   }
   LoadResult LastLoad() const { return m_lastLoad; }
+  uint8_t CellFlags(GridPos p) const {
+    return m_tables.OnMap(p.x, p.y) ? m_cellFlags[static_cast<size_t>(p.y) * m_tables.Width() + p.x] : 0;
+  }
+  // The steps a mover of one cell may take from a cell, whatever its goal holds: bit k for the
+  // neighbour in the search's k-th direction (0 is -y, then clockwise), set where that neighbour
+  // lies on the map, is free and has a beacon.
+  uint8_t CellSteps(GridPos p) const {
+    return m_tables.OnMap(p.x, p.y) ? m_cellSteps[static_cast<size_t>(p.y) * m_tables.Width() + p.x] : 0;
+  }
+  // Buildings, chests and blockers came or went on the cells from low to high.
+  void BlockingChanged(GridPos low, GridPos high) override;
 
   int32_t m_searchesThisFrame = 0;
   int32_t m_iterationsThisFrame = 0;
@@ -104,18 +125,18 @@ private:
   };
 
   void SetupSearches();
-  // The cell search's loop under a set of rules; gives the expansions made, the best node found
-  // and the node that reached the goal (null when none did).
+  void RefreshCells(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  // The cell search's loop under a set of rules; gives the expansions made, the best cell found
+  // and the cell that reached the goal (none when none did).
   template <class Rules>
-  uint32_t ExpandCells(const PathRequest& r, Rules& rules, uint32_t maxIter, SearchNode*& best, SearchNode*& reached);
-  // Appends the cells from `end` back to the start (not included), keeping the part nearest the
-  // start when the store cannot take them all; the last kept waypoint then asks again.
-  void AppendWalkBack(GridPath& out, const SearchNode* end, GridPos src, uint8_t recalc) const;
+  uint32_t ExpandCells(const PathRequest& r, Rules& rules, uint32_t maxIter, GridPos& best, GridPos& reached);
   void Log(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
   const cMapSystem* m_map = nullptr;
   PathTables m_tables;
-  PathSearch m_cells;
+  CellSearch m_cells;
+  std::vector<uint8_t> m_cellFlags;
+  std::vector<uint8_t> m_cellSteps;
   PathSearch m_beacons;
   std::vector<QueuedRequest> m_queue;
   LoadResult m_lastLoad = kNotLoaded;

@@ -1,5 +1,5 @@
-// The node store of one kind of search (cells or beacons): a node per item, reset lazily by a
-// generation stamp so that a search costs only what it touches, an open list kept as a binary
+// The node store of the beacon search: a node per item, reset lazily by a
+// generation stamp so that a search costs only what it touches, an open list kept as a four-way
 // heap on g + h whose storage stays from one search to the next, and closed flags with a count.
 // A node remembers its place in the heap, so a node whose cost fell moves up from there.
 #pragma once
@@ -41,8 +41,6 @@ public:
     }
     return n;
   }
-  // The node of item i as an earlier search may have left it: only its item is sure.
-  SearchNode* Stale(int32_t i) { return &m_nodes[static_cast<size_t>(i)]; }
   int32_t IndexOf(const SearchNode* n) const { return static_cast<int32_t>(n - m_nodes.data()); }
 
   bool OpenEmpty() const { return m_open.empty(); }

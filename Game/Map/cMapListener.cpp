@@ -24,6 +24,10 @@ void cMapListeners::ShadowsChanged(GridPos low, GridPos high) {
   Each([&](cMapListener& listener) { listener.ShadowsChanged(low, high); });
 }
 
+void cMapListeners::BlockingChanged(GridPos low, GridPos high) {
+  Each([&](cMapListener& listener) { listener.BlockingChanged(low, high); });
+}
+
 void cMapListeners::SkyChanged() {
   Each([&](cMapListener& listener) { listener.SkyChanged(); });
 }

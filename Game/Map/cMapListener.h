@@ -1,9 +1,10 @@
 // What the drawing beside the map hears of it: the grass grows on the map's cells, the strategic
 // map pictures their terrain (and a saved scenario's preview), the level's scene builds the
 // environment's sky and the editor tells of a picture it could not import; the sides' vision
-// starts again on a new map, and the terrain's particle emitters on terrain drawn anew. The map owns the list and calls
+// starts again on a new map, the terrain's particle emitters on terrain drawn anew, and the path
+// finders of buildings, chests and blockers that come and go. The map owns the list and calls
 // it; it names none of its listeners, which the application registers in one place (the game's static objects) and
-// takes off when it ends; the emitters' manager adds itself while it exists.
+// takes off when it ends; the emitters' manager and a path finder add themselves while they exist.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,9 @@ public:
   virtual void TerrainRedrawn(GridPos /*low*/, GridPos /*high*/) {}
   // The shadows of the cells from low to high were computed anew.
   virtual void ShadowsChanged(GridPos /*low*/, GridPos /*high*/) {}
+  // Buildings, chests or blockers came or went on the cells from low to high: the path search's
+  // record of the cells a mover may cross is brought up to date.
+  virtual void BlockingChanged(GridPos /*low*/, GridPos /*high*/) {}
   // The map's environment names another sky: the scene's sky is built anew.
   virtual void SkyChanged() {}
   // Loading the map's section has reached a step (percent of the whole level, the text's tag):
@@ -47,6 +51,7 @@ public:
   static void MapStepped();
   static void TerrainRedrawn(GridPos low, GridPos high);
   static void ShadowsChanged(GridPos low, GridPos high);
+  static void BlockingChanged(GridPos low, GridPos high);
   static void SkyChanged();
   static void LoadProgress(int16_t percent, const char* tag);
   static void ImportRefused(const char* file);

@@ -763,6 +763,8 @@ void cBuildingInstance::StampFootprint(int16_t x, int16_t y) {
       }
       if (!cell->m_zoneBuilding) cell->m_zoneBuilding = this;
     }
+  cMapListeners::BlockingChanged(GridPos(static_cast<int16_t>(x - radius), static_cast<int16_t>(y - radius)),
+                                 GridPos(static_cast<int16_t>(x + radius), static_cast<int16_t>(y + radius)));
   // The footprint and its shadow: what grows there grows anew.
   if (cGameMode::Get().IsGame())
     cMapListeners::ShadowsChanged(
@@ -789,6 +791,8 @@ void cBuildingInstance::ClearFootprint() {
       }
       if (cell->m_zoneBuilding == this) cell->m_zoneBuilding = nullptr;
     }
+  cMapListeners::BlockingChanged(GridPos(static_cast<int16_t>(at.x - radius), static_cast<int16_t>(at.y - radius)),
+                                 GridPos(static_cast<int16_t>(at.x + radius), static_cast<int16_t>(at.y + radius)));
 }
 
 void cBuildingInstance::RemoveFromMap() {

@@ -12,6 +12,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Game/GameData/cChest.h"
 #include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapListener.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cMapGridOccupants.h"
 #include "Game/Objects/cObjectListener.h"
@@ -74,7 +75,10 @@ cChestInstance::~cChestInstance() {
     if (cell->m_chest == this) cMapGridOccupants::RemoveChest(*cell);
   // The square's other cells name the chest without holding it in their sector.
   ForSquare([this](cMapGrid* cell) {
-    if (cell->m_chest == this) cell->m_chest = nullptr;
+    if (cell->m_chest == this) {
+      cell->m_chest = nullptr;
+      cMapListeners::BlockingChanged(cell->m_position, cell->m_position);
+    }
   });
   if (m_actor == m_ownActor.get()) m_actor = nullptr;
 }
@@ -108,7 +112,10 @@ bool cChestInstance::PlaceAt(int16_t x, int16_t y) {
   ForSquare([this](cMapGrid* cell) {
     // The feature table deletes the scenery under the chest.
     if (cell->m_featureCount > 0) cFeatureInstanceManager::GetInstance()->DestroyFeaturesOn(*cell);
-    if (!cell->m_chest) cell->m_chest = this;
+    if (!cell->m_chest) {
+      cell->m_chest = this;
+      cMapListeners::BlockingChanged(cell->m_position, cell->m_position);
+    }
   });
   PlayAnimation(ACTION_IDLE, nullptr);
   m_position[2] = centre ? static_cast<float>(centre->m_height) : 0.0f;
@@ -122,7 +129,10 @@ void cChestInstance::RemoveFromMap() {
   if (cMapGrid* centre = Map() ? Map()->GetGrid(m_gridPos) : nullptr)
     if (centre->m_chest) cMapGridOccupants::RemoveChest(*centre);
   ForSquare([this](cMapGrid* cell) {
-    if (cell->m_chest == this) cell->m_chest = nullptr;
+    if (cell->m_chest == this) {
+      cell->m_chest = nullptr;
+      cMapListeners::BlockingChanged(cell->m_position, cell->m_position);
+    }
   });
   m_gridPos = GridPos();
   HoverOff();

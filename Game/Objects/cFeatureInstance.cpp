@@ -10,6 +10,7 @@
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapListener.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Scenario/StartupLogLine.h"
 
@@ -90,6 +91,7 @@ void cFeatureInstance::RemoveFromMap() {
   if (cell)
     ForMaskedCells(at.x, at.y, [this](cMapGrid* masked) {
       --masked->m_blockerCount;
+      cMapListeners::BlockingChanged(masked->m_position, masked->m_position);
       for (int i = 0; i < masked->m_features.size(); ++i)
         if (masked->m_features[i] == this) {
           masked->m_features.erase(i);
@@ -146,6 +148,7 @@ bool cFeatureInstance::PlaceAtPosition(int16_t x, int16_t y, const float positio
   // A cell the footprint covers lists the feature once more, its own cell included.
   ForMaskedCells(x, y, [this](cMapGrid* masked) {
     ++masked->m_blockerCount;
+    cMapListeners::BlockingChanged(masked->m_position, masked->m_position);
     masked->m_features.push_back(this);
     ++masked->m_featureCount;
   });

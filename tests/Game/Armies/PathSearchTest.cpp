@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <random>
 #include <vector>
 
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cFeatureDisplay.h"
+#include "Game/Objects/cFeatureInstance.h"
 #include "tests/Game/Armies/PathFixture.h"
 
 namespace {
@@ -241,6 +245,95 @@ TEST_F(PathSearchTest, TheInlineRulesFindWhatTheRulesThemselvesFind) {
       EXPECT_EQ(inline_.request.maxIterations, called.request.maxIterations);
       EXPECT_EQ(inline_.request.dst, called.request.dst);
     }
+  }
+}
+
+// A blocker that comes or goes while the level runs is seen by the very next search, by the
+// inline rules as by the rules themselves: the finder hears of it from the map.
+TEST_F(PathSearchTest, BlockingThatComesOrGoesIsSeenByTheNextSearch) {
+  Draw({
+      "....#.....",
+      "....#.....",
+      "....#.....",
+      "..........",
+      "....#.....",
+      "....#.....",
+      "....#.....",
+  });
+  Build();
+  cFeatureDisplay rock(1, "rock", "", "", 0, "");
+  rock.m_useBlocking = 1;
+  rock.m_hasFixedRadius = 1;
+  rock.m_fixedRadius = 1.0f;
+  cMapBlocker& plus = rock.m_footprint;
+  plus.m_width = plus.m_height = 3;
+  plus.m_originX = plus.m_originY = 1;
+  plus.m_mask = {0, 1, 0, 1, 1, 1, 0, 1, 0};
+  cFeatureInstance feature;
+  feature.m_display = &rock;
+
+  const PathRequest across = Request(1, 3, 8, 3);
+  PathRequest called = across;
+  called.canStep = &ViaPointer;
+  const auto throughGap = [](const GridPath& path) {
+    const std::vector<GridPos> cells = PathCells(path);
+    return path.EndsAtGoal() && std::find(cells.begin(), cells.end(), GridPos(4, 3)) != cells.end();
+  };
+  EXPECT_TRUE(throughGap(Grid(across)));
+
+  const float at[3] = {240.0f, 180.0f, 1000.0f};
+  ASSERT_TRUE(feature.PlaceAtPosition(4, 3, at));
+  EXPECT_EQ(finder_->CellFlags(GridPos(4, 3)) & PathFinder::kCellFree, 0);
+  EXPECT_EQ(finder_->CellSteps(GridPos(3, 3)) & (1u << 2), 0u) << "the step east into the gap";
+  for (const PathRequest& r : {across, called}) {
+    const GridPath blocked = Grid(r);
+    EXPECT_FALSE(blocked.EndsAtGoal());
+    EXPECT_FALSE(throughGap(blocked));
+  }
+
+  feature.RemoveFromMap();
+  EXPECT_NE(finder_->CellSteps(GridPos(3, 3)) & (1u << 2), 0u);
+  for (const PathRequest& r : {across, called}) EXPECT_TRUE(throughGap(Grid(r)));
+  feature.m_display = nullptr;
+}
+
+// The cell search's open list against a plain ordered set: cells opened and made cheaper in a
+// seeded order come out cheapest first, each once, with its last cost, over several searches.
+TEST(CellSearchOpenList, HandsOutEachOpenCellOnceCheapestFirst) {
+  CellSearch search;
+  search.Setup(16, 16, 8 * PathFinder::kMaxIterations + 1);
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    search.Reset();
+    std::map<int32_t, float> open;
+    std::vector<float> popped;
+    for (int step = 0; step < 300; ++step) {
+      const int32_t index = static_cast<int32_t>(random() % 256);
+      const GridPos cell(static_cast<int16_t>(index % 16), static_cast<int16_t>(index / 16));
+      const auto found = open.find(index);
+      const float f = static_cast<float>(random() % 1000) / 8.0f;
+      if (found == open.end()) {
+        search.Push(f, cell, index, false);
+        open[index] = f;
+      } else if (f < found->second) {
+        search.Push(f, cell, index, true);
+        found->second = f;
+      }
+      if (random() % 3 == 0 && !search.OpenEmpty()) {
+        const CellSearch::Entry e = search.Pop();
+        const int32_t at = search.Index(CellSearch::CellOf(e));
+        ASSERT_EQ(open.count(at), 1u);
+        float least = open.begin()->second;
+        for (const auto& o : open) least = std::min(least, o.second);
+        EXPECT_EQ(CellSearch::CostOf(e), open[at]);
+        EXPECT_EQ(CellSearch::CostOf(e), least);
+        open.erase(at);
+      }
+    }
+    while (!search.OpenEmpty()) popped.push_back(CellSearch::CostOf(search.Pop()));
+    EXPECT_EQ(popped.size(), open.size());
+    EXPECT_TRUE(std::is_sorted(popped.begin(), popped.end()));
   }
 }
 
