@@ -11,6 +11,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <dlfcn.h>
+
 #include <deque>
 #include <mutex>
 #include <new>
@@ -18,6 +20,98 @@ extern "C" {
 #include <vector>
 
 namespace {
+
+// The FFmpeg libraries are opened with the first movie, not linked to the program: linked, they
+// and the hundred-odd libraries their codecs need were loaded and relocated on every start, a
+// twentieth of a second before the menu, whether a movie played or not.
+#define QM_FFMPEG_FUNCTIONS(X)     \
+  X(av_log_set_level)              \
+  X(av_frame_alloc)                \
+  X(av_frame_free)                 \
+  X(av_packet_alloc)               \
+  X(av_packet_free)                \
+  X(av_packet_move_ref)            \
+  X(av_packet_unref)               \
+  X(av_rescale)                    \
+  X(av_rescale_q)                  \
+  X(av_channel_layout_compare)     \
+  X(av_channel_layout_copy)        \
+  X(av_channel_layout_default)     \
+  X(av_channel_layout_uninit)      \
+  X(avformat_open_input)           \
+  X(avformat_find_stream_info)     \
+  X(avformat_close_input)          \
+  X(avformat_seek_file)            \
+  X(av_read_frame)                 \
+  X(av_seek_frame)                 \
+  X(avcodec_find_decoder)          \
+  X(avcodec_alloc_context3)        \
+  X(avcodec_parameters_to_context) \
+  X(avcodec_open2)                 \
+  X(avcodec_free_context)          \
+  X(avcodec_flush_buffers)         \
+  X(avcodec_send_packet)           \
+  X(avcodec_receive_frame)         \
+  X(sws_getCachedContext)          \
+  X(sws_scale)                     \
+  X(sws_freeContext)               \
+  X(swr_alloc_set_opts2)           \
+  X(swr_init)                      \
+  X(swr_free)                      \
+  X(swr_get_out_samples)           \
+  X(swr_convert)
+
+struct FFmpeg {
+#define QM_FFMPEG_POINTER(name) decltype(&::name) name = nullptr;
+  QM_FFMPEG_FUNCTIONS(QM_FFMPEG_POINTER)
+#undef QM_FFMPEG_POINTER
+};
+
+// The libraries by the major versions the headers were built against.
+#define QM_FFMPEG_SONAME(library, major) "lib" #library ".so." AV_STRINGIFY(major)
+const char* const kLibraries[] = {
+    QM_FFMPEG_SONAME(avutil, LIBAVUTIL_VERSION_MAJOR),         QM_FFMPEG_SONAME(avcodec, LIBAVCODEC_VERSION_MAJOR),
+    QM_FFMPEG_SONAME(avformat, LIBAVFORMAT_VERSION_MAJOR),     QM_FFMPEG_SONAME(swscale, LIBSWSCALE_VERSION_MAJOR),
+    QM_FFMPEG_SONAME(swresample, LIBSWRESAMPLE_VERSION_MAJOR),
+};
+#undef QM_FFMPEG_SONAME
+constexpr size_t kLibraryCount = sizeof(kLibraries) / sizeof(kLibraries[0]);
+
+FFmpeg g_FFmpeg;
+
+// Opens the libraries once; false when one of them or one of its functions is missing, and
+// then no movie opens. The libraries stay loaded until the program ends.
+bool load_ffmpeg() {
+  static std::once_flag once;
+  static bool loaded = false;
+  std::call_once(once, [] {
+    void* handles[kLibraryCount] = {};
+    for (size_t i = 0; i < kLibraryCount; ++i) {
+      handles[i] = dlopen(kLibraries[i], RTLD_NOW | RTLD_LOCAL);
+      if (!handles[i]) return;
+    }
+    // A function is looked for in each library: which one holds it changes between versions.
+    auto find = [&](const char* name) {
+      for (void* handle : handles)
+        if (void* address = dlsym(handle, name)) return address;
+      return static_cast<void*>(nullptr);
+    };
+    FFmpeg table;
+    bool complete = true;
+#define QM_FFMPEG_LOOKUP(name)                                   \
+  table.name = reinterpret_cast<decltype(&::name)>(find(#name)); \
+  complete = complete && table.name != nullptr;
+    QM_FFMPEG_FUNCTIONS(QM_FFMPEG_LOOKUP)
+#undef QM_FFMPEG_LOOKUP
+    if (!complete) return;
+    g_FFmpeg = table;
+    loaded = true;
+  });
+  return loaded;
+}
+
+// The functions, once load_ffmpeg has said yes: every file reached them through an open one.
+const FFmpeg& ff() { return g_FFmpeg; }
 
 constexpr AVRational kHundredNs = {1, 10000000};
 
@@ -47,9 +141,9 @@ struct Stream {
 };
 
 void clear_queues(Stream& s) {
-  for (AVPacket* p : s.packets) av_packet_free(&p);
+  for (AVPacket* p : s.packets) ff().av_packet_free(&p);
   s.packets.clear();
-  for (QueuedFrame& q : s.frames) av_frame_free(&q.frame);
+  for (QueuedFrame& q : s.frames) ff().av_frame_free(&q.frame);
   s.frames.clear();
 }
 
@@ -57,7 +151,7 @@ void quiet_logging() {
   static std::once_flag once;
   // Damaged movies are answered by return values; the libraries' own chatter would only
   // clutter the console.
-  std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+  std::call_once(once, [] { ff().av_log_set_level(AV_LOG_FATAL); });
 }
 
 }  // namespace
@@ -75,14 +169,14 @@ struct VIDEOFILE {
 namespace {
 
 bool open_codec(Stream& s) {
-  const AVCodec* decoder = avcodec_find_decoder(s.av->codecpar->codec_id);
+  const AVCodec* decoder = ff().avcodec_find_decoder(s.av->codecpar->codec_id);
   if (!decoder) return false;
-  s.codec = avcodec_alloc_context3(decoder);
+  s.codec = ff().avcodec_alloc_context3(decoder);
   if (!s.codec) return false;
-  if (avcodec_parameters_to_context(s.codec, s.av->codecpar) < 0) return false;
+  if (ff().avcodec_parameters_to_context(s.codec, s.av->codecpar) < 0) return false;
   s.codec->thread_count = 1;
   s.codec->pkt_timebase = s.av->time_base;
-  return avcodec_open2(s.codec, decoder, nullptr) == 0;
+  return ff().avcodec_open2(s.codec, decoder, nullptr) == 0;
 }
 
 void describe(VIDEOFILE* f, Stream& s) {
@@ -104,10 +198,10 @@ void describe(VIDEOFILE* f, Stream& s) {
   }
   if (i.decodable) i.decodable = open_codec(s);
   const int64_t start = s.av->start_time != AV_NOPTS_VALUE ? s.av->start_time : 0;
-  i.start = av_rescale_q(start, s.av->time_base, kHundredNs) - f->origin;
+  i.start = ff().av_rescale_q(start, s.av->time_base, kHundredNs) - f->origin;
   if (i.start < 0) i.start = 0;
   i.duration = s.av->duration != AV_NOPTS_VALUE && s.av->duration > 0
-                   ? av_rescale_q(s.av->duration, s.av->time_base, kHundredNs)
+                   ? ff().av_rescale_q(s.av->duration, s.av->time_base, kHundredNs)
                    : 0;
   s.next_time = i.start;
 }
@@ -119,15 +213,15 @@ Stream* stream_at(VIDEOFILE* f, int number) {
 
 // Hands the decoder one packet (null: the end of the stream) and keeps what comes out.
 void decode(VIDEOFILE* f, Stream& s, AVPacket* packet) {
-  const int sent = avcodec_send_packet(s.codec, packet);
+  const int sent = ff().avcodec_send_packet(s.codec, packet);
   // A damaged packet is dropped; the pictures around it still decode.
   if (sent < 0 && sent != AVERROR(EAGAIN) && packet) return;
   for (;;) {
-    AVFrame* frame = av_frame_alloc();
+    AVFrame* frame = ff().av_frame_alloc();
     if (!frame) return;
-    const int got = avcodec_receive_frame(s.codec, frame);
+    const int got = ff().avcodec_receive_frame(s.codec, frame);
     if (got < 0) {
-      av_frame_free(&frame);
+      ff().av_frame_free(&frame);
       if (!packet) s.drained = true;
       return;
     }
@@ -140,7 +234,7 @@ void drain(VIDEOFILE* f, Stream& s) {
     AVPacket* p = s.packets.front();
     s.packets.pop_front();
     decode(f, s, p);
-    av_packet_free(&p);
+    ff().av_packet_free(&p);
   }
   decode(f, s, nullptr);
   s.drained = true;
@@ -150,7 +244,7 @@ void drain(VIDEOFILE* f, Stream& s) {
 // (a damaged or truncated file ends where its readable data ends).
 bool demux_one(VIDEOFILE* f, int wanted) {
   if (f->demux_ended) return false;
-  const int r = av_read_frame(f->format, f->packet);
+  const int r = ff().av_read_frame(f->format, f->packet);
   if (r < 0) {
     f->demux_ended = true;
     return false;
@@ -158,20 +252,20 @@ bool demux_one(VIDEOFILE* f, int wanted) {
   const int number = f->packet->stream_index + 1;
   Stream* s = stream_at(f, number);
   if (!s || !s->selected() || s->drained) {
-    av_packet_unref(f->packet);
+    ff().av_packet_unref(f->packet);
     return true;
   }
   if (wanted == 0 || wanted == number) {
     decode(f, *s, f->packet);
-    av_packet_unref(f->packet);
+    ff().av_packet_unref(f->packet);
     return true;
   }
-  AVPacket* keep = av_packet_alloc();
+  AVPacket* keep = ff().av_packet_alloc();
   if (keep) {
-    av_packet_move_ref(keep, f->packet);
+    ff().av_packet_move_ref(keep, f->packet);
     s->packets.push_back(keep);
   } else {
-    av_packet_unref(f->packet);
+    ff().av_packet_unref(f->packet);
   }
   return true;
 }
@@ -180,8 +274,8 @@ bool convert_picture(Stream& s, AVFrame* frame, VIDEOSAMPLE* out) {
   const int w = s.info.width, h = s.info.height;
   const int pitch = w * 4;
   s.out.resize(static_cast<size_t>(pitch) * static_cast<size_t>(h));
-  s.scaler = sws_getCachedContext(s.scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), w,
-                                  h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  s.scaler = ff().sws_getCachedContext(s.scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                       w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!s.scaler) return false;
   uint8_t* rows[4] = {s.out.data(), nullptr, nullptr, nullptr};
   int strides[4] = {pitch, 0, 0, 0};
@@ -189,7 +283,7 @@ bool convert_picture(Stream& s, AVFrame* frame, VIDEOSAMPLE* out) {
     rows[0] = s.out.data() + static_cast<size_t>(pitch) * static_cast<size_t>(h - 1);
     strides[0] = -pitch;
   }
-  if (sws_scale(s.scaler, frame->data, frame->linesize, 0, frame->height, rows, strides) != h) return false;
+  if (ff().sws_scale(s.scaler, frame->data, frame->linesize, 0, frame->height, rows, strides) != h) return false;
   out->data = s.out.data();
   out->size = static_cast<int>(s.out.size());
   out->pitch = pitch;
@@ -199,43 +293,44 @@ bool convert_picture(Stream& s, AVFrame* frame, VIDEOSAMPLE* out) {
 bool convert_sound(Stream& s, AVFrame* frame, VIDEOSAMPLE* out) {
   AVChannelLayout in{};
   if (frame->ch_layout.nb_channels > 0 && frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) {
-    if (av_channel_layout_copy(&in, &frame->ch_layout) < 0) return false;
+    if (ff().av_channel_layout_copy(&in, &frame->ch_layout) < 0) return false;
   } else {
     const int n = frame->ch_layout.nb_channels > 0 ? frame->ch_layout.nb_channels : s.codec->ch_layout.nb_channels;
     if (n < 1 || n > VIDEOFILE_MAX_CHANNELS) return false;
-    av_channel_layout_default(&in, n);
+    ff().av_channel_layout_default(&in, n);
   }
   if (in.nb_channels < 1 || in.nb_channels > VIDEOFILE_MAX_CHANNELS || frame->sample_rate <= 0 ||
       frame->sample_rate > VIDEOFILE_MAX_RATE) {
-    av_channel_layout_uninit(&in);
+    ff().av_channel_layout_uninit(&in);
     return false;
   }
-  if (!s.resampler || av_channel_layout_compare(&in, &s.resampler_in) != 0 || frame->format != s.resampler_format ||
-      frame->sample_rate != s.resampler_rate) {
-    swr_free(&s.resampler);
-    av_channel_layout_uninit(&s.resampler_in);
+  if (!s.resampler || ff().av_channel_layout_compare(&in, &s.resampler_in) != 0 ||
+      frame->format != s.resampler_format || frame->sample_rate != s.resampler_rate) {
+    ff().swr_free(&s.resampler);
+    ff().av_channel_layout_uninit(&s.resampler_in);
     AVChannelLayout target{};
-    av_channel_layout_default(&target, s.info.channels);
-    const int made = swr_alloc_set_opts2(&s.resampler, &target, AV_SAMPLE_FMT_S16, s.info.rate, &in,
-                                         static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&target);
-    if (made < 0 || swr_init(s.resampler) < 0) {
-      swr_free(&s.resampler);
-      av_channel_layout_uninit(&in);
+    ff().av_channel_layout_default(&target, s.info.channels);
+    const int made =
+        ff().swr_alloc_set_opts2(&s.resampler, &target, AV_SAMPLE_FMT_S16, s.info.rate, &in,
+                                 static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+    ff().av_channel_layout_uninit(&target);
+    if (made < 0 || ff().swr_init(s.resampler) < 0) {
+      ff().swr_free(&s.resampler);
+      ff().av_channel_layout_uninit(&in);
       return false;
     }
-    av_channel_layout_copy(&s.resampler_in, &in);
+    ff().av_channel_layout_copy(&s.resampler_in, &in);
     s.resampler_format = frame->format;
     s.resampler_rate = frame->sample_rate;
   }
-  av_channel_layout_uninit(&in);
-  const int room = swr_get_out_samples(s.resampler, frame->nb_samples);
+  ff().av_channel_layout_uninit(&in);
+  const int room = ff().swr_get_out_samples(s.resampler, frame->nb_samples);
   if (room < 0) return false;
   const size_t frame_bytes = static_cast<size_t>(s.info.channels) * 2;
   s.out.resize(static_cast<size_t>(room) * frame_bytes + frame_bytes);
   uint8_t* dst = s.out.data();
   const int done =
-      swr_convert(s.resampler, &dst, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+      ff().swr_convert(s.resampler, &dst, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
   if (done < 0) return false;
   out->data = s.out.data();
   out->size = done * static_cast<int>(frame_bytes);
@@ -248,16 +343,16 @@ bool convert_sound(Stream& s, AVFrame* frame, VIDEOSAMPLE* out) {
 bool hand_out(VIDEOFILE* f, int number, Stream& s, AVFrame* frame, bool convert, VIDEOSAMPLE* out) {
   int64_t time = s.next_time;
   const int64_t stamp = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
-  if (stamp != AV_NOPTS_VALUE) time = av_rescale_q(stamp, s.av->time_base, kHundredNs) - f->origin;
+  if (stamp != AV_NOPTS_VALUE) time = ff().av_rescale_q(stamp, s.av->time_base, kHundredNs) - f->origin;
   if (time < 0) time = 0;
   int64_t duration = 0;
   if (s.info.type == VIDEOSTREAM_AUDIO) {
-    if (frame->sample_rate > 0) duration = av_rescale(frame->nb_samples, 10000000, frame->sample_rate);
+    if (frame->sample_rate > 0) duration = ff().av_rescale(frame->nb_samples, 10000000, frame->sample_rate);
   } else if (frame->pkt_duration > 0) {
-    duration = av_rescale_q(frame->pkt_duration, s.av->time_base, kHundredNs);
+    duration = ff().av_rescale_q(frame->pkt_duration, s.av->time_base, kHundredNs);
   } else {
     AVRational fps = s.av->avg_frame_rate.num > 0 ? s.av->avg_frame_rate : s.av->r_frame_rate;
-    if (fps.num > 0 && fps.den > 0) duration = av_rescale(10000000, fps.den, fps.num);
+    if (fps.num > 0 && fps.den > 0) duration = ff().av_rescale(10000000, fps.den, fps.num);
   }
   s.next_time = time + duration;
   if (f->skip_before > 0 && time + duration <= f->skip_before) return false;
@@ -277,17 +372,18 @@ VIDEOFILE* VideoFile_Open(const char* path) {
   if (!path || !*path) return nullptr;
   std::string native;
   if (win32::ResolvePath(path, native) != win32::PathState::Exists) return nullptr;
+  if (!load_ffmpeg()) return nullptr;
   quiet_logging();
   VIDEOFILE* f = new (std::nothrow) VIDEOFILE;
   if (!f) return nullptr;
-  if (avformat_open_input(&f->format, native.c_str(), nullptr, nullptr) < 0 ||
-      avformat_find_stream_info(f->format, nullptr) < 0 || f->format->nb_streams == 0 ||
-      !(f->packet = av_packet_alloc())) {
+  if (ff().avformat_open_input(&f->format, native.c_str(), nullptr, nullptr) < 0 ||
+      ff().avformat_find_stream_info(f->format, nullptr) < 0 || f->format->nb_streams == 0 ||
+      !(f->packet = ff().av_packet_alloc())) {
     VideoFile_Close(f);
     return nullptr;
   }
   if (f->format->start_time != AV_NOPTS_VALUE && f->format->start_time > 0)
-    f->origin = av_rescale_q(f->format->start_time, AV_TIME_BASE_Q, kHundredNs);
+    f->origin = ff().av_rescale_q(f->format->start_time, AV_TIME_BASE_Q, kHundredNs);
   f->streams.resize(f->format->nb_streams);
   for (unsigned int i = 0; i < f->format->nb_streams; ++i) {
     f->streams[i].av = f->format->streams[i];
@@ -301,13 +397,13 @@ void VideoFile_Close(VIDEOFILE* file) {
   if (!file) return;
   for (Stream& s : file->streams) {
     clear_queues(s);
-    avcodec_free_context(&s.codec);
-    sws_freeContext(s.scaler);
-    swr_free(&s.resampler);
-    av_channel_layout_uninit(&s.resampler_in);
+    ff().avcodec_free_context(&s.codec);
+    ff().sws_freeContext(s.scaler);
+    ff().swr_free(&s.resampler);
+    ff().av_channel_layout_uninit(&s.resampler_in);
   }
-  av_packet_free(&file->packet);
-  avformat_close_input(&file->format);
+  ff().av_packet_free(&file->packet);
+  ff().avformat_close_input(&file->format);
   delete file;
 }
 
@@ -360,7 +456,7 @@ int VideoFile_Read(VIDEOFILE* file, int stream, bool convert, VIDEOSAMPLE* sampl
       AVFrame* frame = from->frames.front().frame;
       from->frames.pop_front();
       const bool ok = hand_out(file, number, *from, frame, convert, sample);
-      av_frame_free(&frame);
+      ff().av_frame_free(&frame);
       if (ok) return 1;
       continue;
     }
@@ -372,7 +468,7 @@ int VideoFile_Read(VIDEOFILE* file, int stream, bool convert, VIDEOSAMPLE* sampl
       AVPacket* p = s.packets.front();
       s.packets.pop_front();
       decode(file, s, p);
-      av_packet_free(&p);
+      ff().av_packet_free(&p);
       fed = true;
     }
     if (fed) continue;
@@ -390,13 +486,13 @@ int VideoFile_Read(VIDEOFILE* file, int stream, bool convert, VIDEOSAMPLE* sampl
 
 bool VideoFile_Seek(VIDEOFILE* file, int64_t time) {
   if (!file || time < 0) return false;
-  const int64_t target = av_rescale_q(time + file->origin, kHundredNs, AV_TIME_BASE_Q);
-  if (av_seek_frame(file->format, -1, target, AVSEEK_FLAG_BACKWARD) < 0 &&
-      avformat_seek_file(file->format, -1, INT64_MIN, target, target, 0) < 0)
+  const int64_t target = ff().av_rescale_q(time + file->origin, kHundredNs, AV_TIME_BASE_Q);
+  if (ff().av_seek_frame(file->format, -1, target, AVSEEK_FLAG_BACKWARD) < 0 &&
+      ff().avformat_seek_file(file->format, -1, INT64_MIN, target, target, 0) < 0)
     return false;
   for (Stream& s : file->streams) {
     clear_queues(s);
-    if (s.codec) avcodec_flush_buffers(s.codec);
+    if (s.codec) ff().avcodec_flush_buffers(s.codec);
     s.drained = false;
     s.next_time = time;
   }

@@ -5,6 +5,7 @@
 #include "Platform/win32/Win32Signals.h"
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32WindowState.h"
+#include "Platform/win32/WindowManager.h"
 #include "Platform/win32/LittleEndian.h"
 
 #include <SDL.h>
@@ -345,7 +346,9 @@ BOOL SetFullScreenMode(HWND hwnd, int width, int height) {
       SDL_SetWindowPosition(w->sdl, bounds.x, bounds.y);
       SDL_SetWindowSize(w->sdl, bounds.w, bounds.h);
     }
-    SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Without a window manager that borderless window over the desktop is the full screen: the
+    // request would go unanswered, and SDL waits a tenth of a second for the answer.
+    if (HasWindowManager(w->sdl)) SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return TRUE;
   }
   if (w->modeWidth != 0) LeaveFullScreenMode(s, *w);

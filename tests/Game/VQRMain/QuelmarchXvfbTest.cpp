@@ -350,11 +350,35 @@ protected:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // A game folder of its own under the test's home (hard links to the built one where the file
+  // system allows), which the program is then started from.
+  void MakeGameFolder() {
+    namespace fs = std::filesystem;
+    if (builtExe_.empty()) builtExe_ = exe_;
+    const fs::path built = fs::path(builtExe_).parent_path();
+    game_ = home_ + "/game";
+    std::error_code error;
+    fs::copy(built, game_, fs::copy_options::recursive | fs::copy_options::create_hard_links, error);
+    if (error) {
+      fs::remove_all(game_);
+      fs::copy(built, game_, fs::copy_options::recursive, error);
+    }
+    ASSERT_FALSE(error) << error.message();
+    exe_ = game_ + "/" + fs::path(builtExe_).filename().string();
+  }
+  // Unlinked first: a hard link would carry the change into the built folder.
+  void Replace(const std::string& relative, const std::string* contents) {
+    const std::string path = game_ + "/" + relative;
+    ASSERT_TRUE(std::filesystem::remove(path)) << path;
+    if (contents) std::ofstream(path, std::ios::binary) << *contents;
+  }
+
   TempFolder temp_;
   std::string exe_, home_;
   pid_t pid_ = -1;
   Clock::time_point deadline_;
-  Clock::time_point started_;  // when the program was started
+  Clock::time_point started_;    // when the program was started
+  std::string game_, builtExe_;  // a game folder of the test's own, and the built program
 };
 
 TEST_F(QuelmarchXvfb, StartsOpensItsWindowAndEndsWhenTheWindowIsClosed) {
@@ -821,6 +845,22 @@ int RowsWithDetail(const Shot& screen, const Placement& at, const Box& box) {
     if (high[0] - low[0] > 32 || high[1] - low[1] > 32 || high[2] - low[2] > 32) ++rows;
   }
   return rows;
+}
+
+// How long a player waits from the program's start to a main menu that takes clicks, the movies
+// that play first left out of the game folder (they last as long as they last, and a key skips
+// them): the time is told for the record, not tested.
+TEST_F(QuelmarchXvfbMenu, WithoutItsMoviesTheProgramShowsItsMainMenuAndTellsHowSoon) {
+  ASSERT_NO_FATAL_FAILURE(MakeGameFolder());
+  ASSERT_NO_FATAL_FAILURE(Replace("MOVIE/Logo.wmv", nullptr));
+  ASSERT_NO_FATAL_FAILURE(Replace("MOVIE/PYL Intro.wmv", nullptr));
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  // The log's header names the processor's clock, which is no longer measured on the way.
+  EXPECT_NE(StartupLog().find("CPU Speed:"), std::string::npos) << StartupLog();
+  EXPECT_EQ(StartupLog().find("CPU Speed:  \n"), std::string::npos) << StartupLog();
+  EXPECT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+  std::filesystem::remove_all(game_);
 }
 
 TEST_F(QuelmarchXvfbMenu, MainMenuShowsItsIntroSceneBehindTheButtons) {
@@ -1819,26 +1859,6 @@ namespace {
 // links cannot be made), which the test then breaks.
 class QuelmarchXvfbBroken : public QuelmarchXvfb {
 protected:
-  void MakeGameFolder() {
-    namespace fs = std::filesystem;
-    if (builtExe_.empty()) builtExe_ = exe_;
-    const fs::path built = fs::path(builtExe_).parent_path();
-    game_ = home_ + "/game";
-    std::error_code error;
-    fs::copy(built, game_, fs::copy_options::recursive | fs::copy_options::create_hard_links, error);
-    if (error) {
-      fs::remove_all(game_);
-      fs::copy(built, game_, fs::copy_options::recursive, error);
-    }
-    ASSERT_FALSE(error) << error.message();
-    exe_ = game_ + "/" + fs::path(builtExe_).filename().string();
-  }
-  // Unlinked first: a hard link would carry the change into the built folder.
-  void Replace(const std::string& relative, const std::string* contents) {
-    const std::string path = game_ + "/" + relative;
-    ASSERT_TRUE(std::filesystem::remove(path)) << path;
-    if (contents) std::ofstream(path, std::ios::binary) << *contents;
-  }
   // Runs the program to its end, answering each error box it shows; the boxes it showed. Where
   // the display cannot show a box (no fonts for it), its text goes to stderr: *said.
   int RunToTheEnd(int* status, std::string* said) {
@@ -1869,7 +1889,6 @@ protected:
     *said = ReadFile(errors);
     return boxes;
   }
-  std::string game_, builtExe_;
 };
 
 }  // namespace
