@@ -25,6 +25,8 @@
 #include "Game/FrontEnd/cMultiplayerIPAddress.h"
 #include "Game/FrontEnd/cMultiplayerProtocol.h"
 #include "Game/FrontEnd/cSideSelection.h"
+#include "Game/HudCommand/cFunctionPanel.h"
+#include "Game/HudCommand/cProductionSubPanel.h"
 #include "Game/InGame/cMultiplayerChat.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Map/cMapGrid.h"
@@ -37,6 +39,7 @@
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/GameStateChecksum.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -63,6 +66,8 @@ enum Op : int32_t {
   kChatSeen,  // how many lines of the overlay are greetings
   kMove,      // the first army of the local side clicked and sent some cells away; its id
   kCellOf,    // a: an object's id; its cell as x * 65536 + y, or 0 when it is not there
+  kRecruit,   // the start building clicked, its first army ordered on the production page
+  kArmies,    // a: a side; its live armies
 };
 
 const char* const kPlayerCase = "NetworkGamePlayer.Plays";
@@ -98,6 +103,8 @@ public:
       case kChatSeen: *value = Greetings(); return true;
       case kMove: return Move(value);
       case kCellOf: *value = CellOf(order.a); return true;
+      case kRecruit: return Recruit(value);
+      case kArmies: *value = ArmiesOf(order.a); return true;
     }
     return Fail("unknown order " + std::to_string(order.op));
   }
@@ -264,6 +271,34 @@ private:
       }
     return Fail("no free cell in view near the army");
   }
+  // The command panel's first member (the armies) and the first button of its page, at their
+  // places on the 1024 x 768 screen.
+  bool Recruit(uint32_t* queued) {
+    cBuildingInstance* town = game_.StartBuilding();
+    if (!town) return Fail("the local side has no start building");
+    cGameInputHandler::GetInstance()->LookAtExact(town->m_position);
+    int x = 0, y = 0;
+    if (!game_.RunFrames(3) || !GameDriver::PointOver(town, &x, &y)) return Fail("the start building is not in view");
+    game_.Click(x, y);
+    if (!game_.RunFrames(2) || !town->m_selected) return Fail("the click did not select the start building");
+    constexpr int kPanelX = 816, kPanelY = 547, kPageX = 888, kPageY = 67;
+    game_.Click(kPanelX + 33 + 21, kPanelY + 46 + 21);
+    if (!game_.RunFrames(2)) return Fail(game_.Error());
+    const cProductionSubPanel* page = cFunctionPanel::GetActivePage();
+    if (!page || page->m_itemCount < 1) return Fail("no armies page");
+    game_.Click(kPageX + page->Button(0)->X() + 26, kPageY + page->Button(0)->Y() + 26);
+    if (!game_.RunFrames(2)) return Fail(game_.Error());
+    *queued = static_cast<uint32_t>(town->m_production.GetItemCount());
+    return *queued > 0 || Fail("nothing was queued");
+  }
+  static uint32_t ArmiesOf(int32_t side) {
+    uint32_t count = 0;
+    const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    for (InstanceId id = 0; id <= table->m_highestId; ++id)
+      if (const auto* army = dynamic_cast<const cArmyInstance*>(table->GetObject(id)))
+        count += army->m_side == side && army->m_alive;
+    return count;
+  }
   static uint32_t CellOf(int32_t id) {
     const cMapObjectActiveInstance* o = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
     return o ? static_cast<uint32_t>(o->m_gridPos.x) * 65536u + static_cast<uint16_t>(o->m_gridPos.y) : 0u;
@@ -408,6 +443,20 @@ protected:
 TEST_F(NetworkGameTest, ThreeProgramsMeetThroughTheScreensAndPlayInStep) {
   ASSERT_NO_FATAL_FAILURE(Meet());
   PlayInStep();
+
+  // Each machine orders an army in its start building: when it is trained (twenty seconds) it
+  // stands on every machine. (The states are not compared here: the trained armies enter
+  // their garrisons, whose lists keep the order in which each machine saw them come.)
+  std::vector<uint32_t> armies;
+  for (uint32_t side : sides_) armies.push_back(One(0, {kArmies, static_cast<int32_t>(side), 0}));
+  All({kRecruit, 0, 0});
+  Run(kFrames + kFrames / 2);
+  Checksums();
+  for (size_t i = 0; i < sides_.size(); ++i) {
+    const std::vector<uint32_t> now = All({kArmies, static_cast<int32_t>(sides_[i]), 0});
+    EXPECT_EQ(now[0], armies[i] + 1) << "side " << sides_[i] << " has the army it trained";
+    EXPECT_EQ(now, std::vector<uint32_t>(kPlayers, now[0])) << "side " << sides_[i];
+  }
 }
 
 TEST_F(NetworkGameTest, OverALossyLineTheGameGoesOnInStep) {
