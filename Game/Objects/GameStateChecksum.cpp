@@ -1,7 +1,11 @@
 #include "Game/Objects/GameStateChecksum.h"
 
+#include <utility>
+
 #include "Framework/Base/cMemoryFile.h"
+#include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Scenario/SavedGameFile.h"
 #include "Game/Scenario/StoredFields.h"
@@ -14,9 +18,37 @@ uint32_t Mix(uint32_t hash, const uint8_t* bytes, int32_t count) {
   return hash;
 }
 
-}  // namespace
+// A record of the object as every machine holds it. What the machine that controls an object
+// keeps for its own decisions is left out: a building's production queue and the stock it pays
+// from (the others learn of a product when it appears), and the home a neutral army guards. So
+// is the way an army faces: it turns a step a frame on each machine from the frame the host's
+// step reached it, which is that machine's drawing of the move, not where the army stands.
+void SaveShared(cMapObjectActiveInstance* object, cFile& stream, const StoredContext& at) {
+  if (auto* army = dynamic_cast<cArmyInstance*>(object)) {
+    const InstanceId home = army->m_homeBuildingId;
+    const float heading = army->m_heading;
+    army->m_homeBuildingId = kNoInstance;
+    army->m_heading = 0.0f;
+    army->Save(stream, at);
+    army->m_homeBuildingId = home;
+    army->m_heading = heading;
+    return;
+  }
+  auto* building = dynamic_cast<cBuildingInstance*>(object);
+  if (building == nullptr) {
+    object->Save(stream, at);
+    return;
+  }
+  cProductionInfo production;
+  cResourceAmounts stock;
+  std::swap(production, building->m_production);
+  std::swap(stock, building->m_stock);
+  building->Save(stream, at);
+  std::swap(production, building->m_production);
+  std::swap(stock, building->m_stock);
+}
 
-uint32_t GameStateChecksum() {
+uint32_t Checksum(bool sharedOnly) {
   uint32_t hash = 2166136261u;
   if (!cActiveObjectInstanceManager::HasInstance()) return hash;
   const StoredContext at = SavedGameAt(savedgame::kRecordVersion);
@@ -30,7 +62,10 @@ uint32_t GameStateChecksum() {
     if (object == nullptr) continue;
     const int32_t tag = id;
     stream.Write(&tag, sizeof tag);
-    object->Save(stream, at);
+    if (sharedOnly)
+      SaveShared(object, stream, at);
+    else
+      object->Save(stream, at);
   }
   const int32_t size = stream.GetSize();
   stream.SeekStart();
@@ -43,3 +78,9 @@ uint32_t GameStateChecksum() {
   }
   return hash;
 }
+
+}  // namespace
+
+uint32_t GameStateChecksum() { return Checksum(false); }
+
+uint32_t SharedStateChecksum() { return Checksum(true); }

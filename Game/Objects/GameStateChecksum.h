@@ -6,3 +6,7 @@
 #include <cstdint>
 
 uint32_t GameStateChecksum();
+
+// The same over what every machine of a network game holds alike: what only the machine that
+// controls an object keeps of it is left out.
+uint32_t SharedStateChecksum();

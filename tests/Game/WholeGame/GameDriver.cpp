@@ -10,6 +10,8 @@
 #include <typeinfo>
 
 #include "Engine/ParticleEffect.h"
+#include "Engine/ar3d/Actor.h"
+#include "Game/Map/cMapGrid.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Engine/ParticleScriptLibrary.h"
 #include "Engine/ar3d/Sysar.h"
@@ -338,6 +340,19 @@ bool GameDriver::LayoutPointOf(const float world[3], int* x, int* y) {
   return sx > 5 && sx < 1019 && sy > 4 && sy < 764;
 }
 
+bool GameDriver::PointOver(const cMapObjectActiveInstance* object, int* x, int* y) {
+  BoundingSphere sphere{};
+  if (!object->m_actor || !object->m_actor->get_bounding_sphere(&sphere, 1)) return false;
+  const float centre[3] = {sphere.center.x, sphere.center.y, sphere.center.z};
+  return LayoutPointOf(centre, x, y);
+}
+
+bool GameDriver::PointOverCell(GridPos cell, int* x, int* y) {
+  const float world[3] = {cell.x * 60.0f + 30.0f, cell.y * 60.0f + 30.0f,
+                          static_cast<float>(cMapSystem::GetInstance()->GetGrid(cell)->m_height)};
+  return LayoutPointOf(world, x, y);
+}
+
 void GameDriver::MiddleOf(const cWindow* widget, int* x, int* y) {
   *x = widget->GetAbsX() + widget->m_Width / 2;
   *y = widget->GetAbsY() + widget->m_Height / 2;
@@ -376,6 +391,28 @@ void GameDriver::Type(const std::string& text) {
 
 // --- The skirmish ------------------------------------------------------------------------------
 
+bool GameDriver::ChooseMap(const std::string& map) {
+  cMapSelection* maps = cMapSelection::GetInstance();
+  if (!maps->m_Open) return Fail("no map selection after the name");
+  // The list reads one map's details per timer tick.
+  if (!RunUntil([maps] {
+        for (const MapListEntry& entry : maps->m_Entries)
+          if (entry.info == MapListEntry::kNotRead) return false;
+        return true;
+      }))
+    return Fail("the map list never finished reading");
+  cListBox* list = dynamic_cast<cListBox*>(maps->FindWidget("list_maps"));
+  const int16_t line = list ? list->FindLine(map.c_str()) : int16_t(-1);
+  if (line < 0) return Fail("no map \"" + map + "\" in the list");
+  if (line < list->m_TopLine || line >= list->m_TopLine + list->m_VisibleLines)
+    return Fail("the map's line is out of sight");
+  Click(list->GetAbsX() + 40,
+        list->GetAbsY() + list->m_Edge + (line - list->m_TopLine) * list->m_LineHeight + list->m_LineHeight / 2);
+  if (!RunFrames(2)) return false;
+  if (list->GetSelection() != line) return Fail("the map's line was not selected");
+  return ClickWidget(maps, "butt_continue") && RunFrames(2);
+}
+
 bool GameDriver::StartSkirmish(const Skirmish& choices) {
   if (!m_started) return Fail("not started");
   cMainMenu* menu = cMainMenu::GetInstance();
@@ -391,25 +428,7 @@ bool GameDriver::StartSkirmish(const Skirmish& choices) {
   if (choices.playerName != name->m_Name) return Fail(std::string("the name box holds \"") + name->m_Name + "\"");
   if (!ClickWidget(name, "butt_continue") || !RunFrames(2)) return false;
 
-  cMapSelection* maps = cMapSelection::GetInstance();
-  if (!maps->m_Open) return Fail("no map selection after the name");
-  // The list reads one map's details per timer tick.
-  if (!RunUntil([maps] {
-        for (const MapListEntry& entry : maps->m_Entries)
-          if (entry.info == MapListEntry::kNotRead) return false;
-        return true;
-      }))
-    return Fail("the map list never finished reading");
-  cListBox* list = dynamic_cast<cListBox*>(maps->FindWidget("list_maps"));
-  const int16_t line = list ? list->FindLine(choices.map.c_str()) : int16_t(-1);
-  if (line < 0) return Fail("no map \"" + choices.map + "\" in the list");
-  if (line < list->m_TopLine || line >= list->m_TopLine + list->m_VisibleLines)
-    return Fail("the map's line is out of sight");
-  Click(list->GetAbsX() + 40,
-        list->GetAbsY() + list->m_Edge + (line - list->m_TopLine) * list->m_LineHeight + list->m_LineHeight / 2);
-  if (!RunFrames(2)) return false;
-  if (list->GetSelection() != line) return Fail("the map's line was not selected");
-  if (!ClickWidget(maps, "butt_continue") || !RunFrames(2)) return false;
+  if (!ChooseMap(choices.map)) return false;
 
   cSideSelection* sides = cSideSelection::GetInstance();
   if (!sides->m_Open) return Fail("no side selection after the map");

@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Game/Map/GridPos.h"
 #include "Platform/win32/Win32Types.h"
 
 class ORVMain;
@@ -49,6 +50,7 @@ class cVorlMenu;
 class cGameSide;
 class cBuildingInstance;
 class cWindow;
+class cMapObjectActiveInstance;
 
 class GameDriver {
 public:
@@ -89,6 +91,9 @@ public:
   // Main menu, player name, map selection, side selection, start: true once the chosen map runs
   // as a game with the sides chosen.
   bool StartSkirmish(const Skirmish& choices);
+  // On the open map selection: the map's line clicked once the list has read every map, then
+  // continue; false when the map is not listed or the side selection does not follow.
+  bool ChooseMap(const std::string& map);
   // The program's quit, its main loop to its end and everything closed, as the program closes.
   void Stop();
 
@@ -131,6 +136,10 @@ public:
   void HoldKey(WPARAM virtualKey, bool down);
   // The layout point where a world point shows in the main view; false when it is not in view.
   static bool LayoutPointOf(const float world[3], int* x, int* y);
+  // The layout point over an object's model, and over the middle of a cell; false when it is
+  // not in view.
+  static bool PointOver(const cMapObjectActiveInstance* object, int* x, int* y);
+  static bool PointOverCell(GridPos cell, int* x, int* y);
 
   // --- Reading ---------------------------------------------------------------------------------
   ORVMain* App() const;

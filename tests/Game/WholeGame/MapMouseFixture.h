@@ -34,19 +34,10 @@ protected:
   }
   void TearDown() override { game_.Stop(); }
 
-  // The layout point over an object's model; false when it is not in view.
   static bool PointOver(const cMapObjectActiveInstance* object, int* x, int* y) {
-    BoundingSphere sphere{};
-    if (!object->m_actor || !object->m_actor->get_bounding_sphere(&sphere, 1)) return false;
-    const float centre[3] = {sphere.center.x, sphere.center.y, sphere.center.z};
-    return GameDriver::LayoutPointOf(centre, x, y);
+    return GameDriver::PointOver(object, x, y);
   }
-  // The layout point over the middle of a cell; false when it is not in view.
-  static bool PointOverCell(GridPos cell, int* x, int* y) {
-    const float world[3] = {cell.x * 60.0f + 30.0f, cell.y * 60.0f + 30.0f,
-                            static_cast<float>(cMapSystem::GetInstance()->GetGrid(cell)->m_height)};
-    return GameDriver::LayoutPointOf(world, x, y);
-  }
+  static bool PointOverCell(GridPos cell, int* x, int* y) { return GameDriver::PointOverCell(cell, x, y); }
   // Free cells in view along the four directions from the first guard, at least `away` cells
   // from it, `spacing` apart; at most `count`.
   std::vector<GridPos> FreeCellsInView(int16_t away, size_t count, int16_t spacing = 1) const {
