@@ -1,6 +1,7 @@
 #include "Game/Objects/GameStateChecksum.h"
 
 #include "Framework/Base/cMemoryFile.h"
+#include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Scenario/SavedGameFile.h"
@@ -30,7 +31,12 @@ uint32_t GameStateChecksum() {
     if (object == nullptr) continue;
     const int32_t tag = id;
     stream.Write(&tag, sizeof tag);
+    // Whether an army's order lines show follows this machine's selection, not the game.
+    cArmyInstance* army = dynamic_cast<cArmyInstance*>(object);
+    const uint8_t shown = army ? army->m_orders.m_linesShown : 0;
+    if (army) army->m_orders.m_linesShown = 0;
     object->Save(stream, at);
+    if (army) army->m_orders.m_linesShown = shown;
   }
   const int32_t size = stream.GetSize();
   stream.SeekStart();
