@@ -1493,6 +1493,54 @@ TEST_F(QuelmarchXvfbMenu, ASelectedArmyShowsItsLifeBarAndItsGroupKeySelectsItAga
   EXPECT_EQ(WaitForExit(), 0);
 }
 
+// A box dragged over the guard beside the home city selects it: its commands stand on the panel
+// and its bar over it. A right click on the mini-map beside the northern ford sends it off, and its
+// spot beside the city empties.
+TEST_F(QuelmarchXvfbMenu, ADraggedBoxSelectsTheGuardAndARightClickSendsItOff) {
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
+  Shot home;
+  Box figure;
+  ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &figure));
+  const Box world = {40, 30, 940, 520};
+  const int before = PixelsOfHueIn(home, at_, figure, playerColour_);
+
+  FakeMotion(at_.ScreenX(figure.x - 30), at_.ScreenY(figure.y - 30));
+  Pictures(2);
+  FakeButton(1, true);
+  Pictures(2);
+  FakeMotion(at_.ScreenX(figure.x + figure.width / 2), at_.ScreenY(figure.y + figure.height / 2));
+  Pictures(2);
+  FakeMotion(at_.ScreenX(figure.x + figure.width + 30), at_.ScreenY(figure.y + figure.height + 30));
+  Pictures(2);
+  FakeButton(1, false);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot chosen;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(home, s, at_, CommandSlot(1)) > AreaOf(at_, CommandSlot(1)) / 2 &&
+               LifeBarPixelsIn(s, at_, world) >= 10;
+      },
+      &chosen))
+      << "the dragged box did not select the guard";
+  SaveScreen(chosen, "quelmarch-drag-selected.ppm");
+
+  const Box beside = PadOver(kFordX - 2, kFordY);
+  FakeMotion(at_.ScreenX(beside.x), at_.ScreenY(beside.y));
+  Pictures(2);
+  FakeButton(3, true);
+  Pictures(2);
+  FakeButton(3, false);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot left;
+  EXPECT_TRUE(
+      WaitForScreen([&](const Shot& s) { return PixelsOfHueIn(s, at_, figure, playerColour_) * 3 < before; }, &left))
+      << "the selected guard did not leave its spot (" << before << " pixels of the player's colour there)";
+  SaveScreen(left, "quelmarch-drag-sent.ppm");
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
 namespace {
 
 // The mini-map's picture: 150 x 150 in the middle of its 200 x 200 screen at (0, 568).
