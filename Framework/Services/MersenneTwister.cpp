@@ -103,6 +103,19 @@ void MersenneTwister::Twist() {
   m_Left = kStateSize;
 }
 
+void MersenneTwister::GetState(uint32_t (&words)[kStateSize], int32_t* left) const {
+  for (int i = 0; i < kStateSize; ++i) words[i] = m_State[i];
+  *left = m_Left;
+}
+
+bool MersenneTwister::SetState(const uint32_t (&words)[kStateSize], int32_t left) {
+  if (left < 0 || left > kStateSize) return false;
+  for (int i = 0; i < kStateSize; ++i) m_State[i] = words[i];
+  m_Left = left;
+  m_Next = kStateSize - left;
+  return true;
+}
+
 uint32_t MersenneTwister::NextWord() {
   if (m_Left <= 0) Twist();
   --m_Left;

@@ -20,6 +20,11 @@ public:
   // Regenerates all words and restarts at the first.
   void Twist();
 
+  // The whole state and the count of words left before the next twist, so that a saved game
+  // draws on from where it stood. SetState refuses a count outside 0..kStateSize.
+  void GetState(uint32_t (&words)[kStateSize], int32_t* left) const;
+  bool SetState(const uint32_t (&words)[kStateSize], int32_t left);
+
   uint32_t NextWord();
   // 0..n inclusive, by rejection under the smallest all-ones mask covering n.
   uint32_t RandIntBelow(uint32_t n);

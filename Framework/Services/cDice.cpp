@@ -54,6 +54,21 @@ void cDice::SeedPair(uint32_t a, uint32_t b) {
   }
 }
 
+cDice::State cDice::GetState() const {
+  State state;
+  state.fallbackA = m_FallbackA;
+  state.fallbackB = m_FallbackB;
+  if (m_Generator) m_Generator->GetState(state.words, &state.left);
+  return state;
+}
+
+bool cDice::SetState(const State& state) {
+  if (m_Generator && !m_Generator->SetState(state.words, state.left)) return false;
+  m_FallbackA = state.fallbackA;
+  m_FallbackB = state.fallbackB;
+  return true;
+}
+
 uint32_t cDice::Next16() {
   if (m_Generator) return m_Generator->RandIntBelow(65535u);
   // Additive generator with end-around carry.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-class MersenneTwister;
+#include "Framework/Services/MersenneTwister.h"
 
 class cDice {
 public:
@@ -32,6 +32,19 @@ public:
   // 0.0 to 1.0, both included.
   float RandomUnit();
   uint32_t Random32();
+
+  // Where the dice stand: the two fallback words and, with the generator, its words and the
+  // count left before its next twist. A saved game keeps it, so a loaded game rolls on as the
+  // saved one would have.
+  struct State {
+    uint32_t fallbackA = 0;
+    uint32_t fallbackB = 0;
+    uint32_t words[MersenneTwister::kStateSize] = {};
+    int32_t left = 0;
+  };
+  State GetState() const;
+  // False (nothing changed) when the generator's count is out of its range.
+  bool SetState(const State& state);
 
 protected:
   // Without the generator the dice run on the two fallback words alone, as they do when

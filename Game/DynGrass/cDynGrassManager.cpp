@@ -15,11 +15,11 @@
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/VertexType.h"
 #include "Engine/ar3d/View.h"
-#include "Engine/ilib/Util.h"
 #include "Framework/Base/Singleton.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Rules/ParticleRandom.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Settings/cVideoSettings.h"
@@ -285,15 +285,15 @@ void cDynGrassManager::StepWind(float dt) {
     }
     for (int i = 0; i < 3; ++i) acceleration[i] += m_gust[i] * (s / dt);
   } else if (m_gustTimer < -10.0f) {
-    const bool strong = util.random(10) < 3;
-    const float m = strong ? util.random_float(20.0f, 30.0f) : util.random_float(15.0f, 25.0f);
-    const float a = util.random_float(0.0f, 2.0f * kPi);
+    const bool strong = particle_random::Below(10) < 3;
+    const float m = strong ? particle_random::Range(20.0f, 30.0f) : particle_random::Range(15.0f, 25.0f);
+    const float a = particle_random::Range(0.0f, 2.0f * kPi);
     m_gust[0] = m * std::cos(a);
     m_gust[1] = m * std::sin(a);
     m_gust[2] = 0.0f;
-    m_gustTimer = strong ? util.random_float(5.0f, 10.0f) : util.random_float(10.0f, 15.0f);
+    m_gustTimer = strong ? particle_random::Range(5.0f, 10.0f) : particle_random::Range(10.0f, 15.0f);
   } else {
-    m_gustTimer -= 5.0f * util.random_float(0.0f, dt + 0.001f);
+    m_gustTimer -= 5.0f * particle_random::Range(0.0f, dt + 0.001f);
   }
   for (int i = 0; i < 3; ++i) m_velocity[i] += acceleration[i] * dt;
 }
@@ -371,10 +371,12 @@ void cDynGrassManager::BuildPatch(GrassPatch& patch) {
   if (!set || set->elementCount <= 0) return;
   FillRotations();
 
+  // The grass is what this machine shows: its draws come from the cosmetic stream, never from the
+  // game's, whose draws must be the same on every machine and after a load.
   const float bounds[4] = {x * 60.0f + 150.0f, y * 60.0f + 150.0f, static_cast<float>(first->m_height), kPatchRadius};
   for (int e = 0; e < set->elementCount; ++e) {
     GrassElement& element = set->elements[e];
-    if (element.model[0] == '\0' || util.random(100) >= element.probability) continue;
+    if (element.model[0] == '\0' || particle_random::Below(100) >= element.probability) continue;
     if (element.modelSlot == -1) {
       int16_t slot = FindModel(element.model);
       if (slot == 0) {
@@ -392,21 +394,22 @@ void cDynGrassManager::BuildPatch(GrassPatch& patch) {
       D3DMATRIX placement;
       if (element.heading < 0.0f) {
         if (element.tilt == 0.0f) {
-          placement = g_rotations[util.random(kRotations)];
+          placement = g_rotations[particle_random::Below(kRotations)];
         } else {
-          const float heading = static_cast<float>(util.random(360)) * kRadiansPerDegree;
-          const float tilt = element.tilt + static_cast<float>(util.random(5) - 10) * kRadiansPerDegree;
+          const float heading = static_cast<float>(particle_random::Below(360)) * kRadiansPerDegree;
+          const float tilt = element.tilt + static_cast<float>(particle_random::Below(5) - 10) * kRadiansPerDegree;
           matrix_from_euler(placement, heading, tilt, 0.0f);
         }
       } else {
-        const float heading = element.heading + static_cast<float>(util.random(10) - 20) * kRadiansPerDegree;
-        const float tilt =
-            element.tilt == 0.0f ? 0.0f : element.tilt + static_cast<float>(util.random(5) - 10) * kRadiansPerDegree;
+        const float heading = element.heading + static_cast<float>(particle_random::Below(10) - 20) * kRadiansPerDegree;
+        const float tilt = element.tilt == 0.0f
+                               ? 0.0f
+                               : element.tilt + static_cast<float>(particle_random::Below(5) - 10) * kRadiansPerDegree;
         matrix_from_euler(placement, heading, tilt, 0.0f);
       }
-      int32_t r = util.random(212);
-      if (r < 75) r += util.random(75);
-      const float b = static_cast<float>(util.random(360)) * kRadiansPerDegree;
+      int32_t r = particle_random::Below(212);
+      if (r < 75) r += particle_random::Below(75);
+      const float b = static_cast<float>(particle_random::Below(360)) * kRadiansPerDegree;
       const float px = x * 60.0f + 150.0f + r * std::cos(b);
       const float py = y * 60.0f + 150.0f + r * std::sin(b);
       const int32_t cx = static_cast<int32_t>(px / 60.0f), cy = static_cast<int32_t>(py / 60.0f);

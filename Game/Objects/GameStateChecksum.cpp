@@ -62,10 +62,15 @@ uint32_t Checksum(bool sharedOnly) {
     if (object == nullptr) continue;
     const int32_t tag = id;
     stream.Write(&tag, sizeof tag);
+    // Whether an army's order lines show follows this machine's selection, not the game.
+    cArmyInstance* army = dynamic_cast<cArmyInstance*>(object);
+    const uint8_t shown = army ? army->m_orders.m_linesShown : 0;
+    if (army) army->m_orders.m_linesShown = 0;
     if (sharedOnly)
       SaveShared(object, stream, at);
     else
       object->Save(stream, at);
+    if (army) army->m_orders.m_linesShown = shown;
   }
   const int32_t size = stream.GetSize();
   stream.SeekStart();

@@ -396,9 +396,11 @@ void cMapObjectActiveInstance::SettleLoaded(const StoredContext& at) {
   cMapObjectInstance::SettleLoaded();
   m_type = dynamic_cast<cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(m_typeId));
   if (at.version < 17 && m_type) m_stats.m_flags = m_type->m_stats.m_flags;
-  // The object is left as a new one is, with no attack behind it (the saves before and after a
-  // load then agree).
-  if (at.version >= 66) m_lastAttackTime = m_refireDelay = -1;
+  // A refire wait counts from the game's clock. A saved game that brings its clock back keeps
+  // the wait, so the battle goes on as it would have; one whose clock starts afresh (an older
+  // save) would have it start in a time still to come, and the object is left as a new one is,
+  // with no attack behind it.
+  if (at.version >= 66 && m_lastAttackTime > StoredClock()) m_lastAttackTime = m_refireDelay = -1;
   m_scale = 1.0f;
   m_markerFlags[0] = m_markerFlags[1] = 0;
   m_typeModsApplied = 0;

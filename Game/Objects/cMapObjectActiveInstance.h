@@ -209,7 +209,7 @@ public:
       f("savedVector", m_savedVector);
     }
     if (at.version >= 60) f("selectable", m_selectable);
-    // Read and then cleared by SettleLoaded: no refire wait survives a load.
+    // Kept by SettleLoaded only when the load brought the game's clock back with it.
     if (at.version >= 66) {
       f("lastAttackTime", m_lastAttackTime);
       f("refireDelay", m_refireDelay);

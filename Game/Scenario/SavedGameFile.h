@@ -1,11 +1,10 @@
 // The ".sav" saved game on disk: a plain file of little-endian blocks one after another (the
-// header of version, scenario name and date; the set-up screens' choices; the game scenario
-// data; the campaign flag; the statistics; the scenario body in its saved-game form; the game
-// managers' blocks; for a campaign game its data and its scripts' own values; the camera; the
-// resource bar), closed by an end mark of 8 bytes: the int32 count of the bytes before it and
-// the tag "QEND". The scripts' values stand as an int32 count followed by that many 4-byte
-// values, so scripts that read back another number of values than they wrote shift nothing
-// after them.
+// header of version, scenario name and date; the game's clock and random streams; the set-up
+// screens' choices; the game scenario data; the campaign flag; the statistics; the scenario body
+// in its saved-game form; the game managers' blocks; for a campaign game its data and its scripts' own values; the
+// camera; the resource bar), closed by an end mark of 8 bytes: the int32 count of the bytes before it and the tag
+// "QEND". The scripts' values stand as an int32 count followed by that many 4-byte values, so scripts that read back
+// another number of values than they wrote shift nothing after them.
 //
 // A save is written whole to a temporary file beside the old one and renamed over it only when
 // it is complete, so a crash while saving leaves the earlier save as it was.
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Scenario/GameRandom.h"
 #include "Game/Scenario/StoredFields.h"
 
 class cFile;
@@ -29,7 +29,7 @@ namespace savedgame {
 // comes to fill it, kVersion rises by one and the block's entry in kFilledFrom takes the new
 // version, so that the files written before load with that block at its defaults.
 enum : int32_t {
-  kVersion = 93,
+  kVersion = 94,
   kRecordVersion = 91,
   // Files from before this version hold nothing at all for the blocks of owners that were not
   // built when they were written; from it on such a block holds its empty form.
@@ -47,6 +47,9 @@ enum : int32_t {
   kMoraleFrom = 83,
   kRegistryFrom = 54,
   kSetupFrom = 63,
+  // The file's version from which the game's clock and random streams follow the header (before
+  // it a loaded game's clock starts again at 0 and its draws go on wherever the streams stand).
+  kRunningStateFrom = 94,
 };
 
 // The blocks of the game's managers whose owners may not be built yet, in no particular order.
@@ -100,6 +103,20 @@ struct Header {
     f("version", version);
     f("scenarioName", scenarioName);
     f("date", date);
+  }
+};
+
+// What the game has run on since it started: its clock (game milliseconds) and where its random
+// streams stand. A game loaded with them times and draws as the saved game would have gone on.
+struct RunningState {
+  int32_t gameTime = 0;
+  GameRandomState random;
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    f("gameTime", gameTime);
+    f.Check(gameTime >= 0);
+    f.Record("random", random, at);
   }
 };
 

@@ -66,4 +66,9 @@ void cGameTimer::SetSpeed(int32_t speed) {
   m_speed = speed;
 }
 
-void cGameTimer::Resync() { m_lastTime = Now(); }
+void cGameTimer::Resync() {
+  m_lastTime = Now();
+  // A pause under way counts from here too: its time before was left out already, and counting
+  // it again on resuming would put the clock's last update ahead of the time.
+  if (m_speed == SPEED_PAUSED && m_pauseStart > 0) m_pauseStart = m_lastTime;
+}

@@ -37,6 +37,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cUnitCapManager.h"
 #include "Game/Objects/ObjectsMessages.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cFlagInstance.h"
@@ -137,6 +138,88 @@ std::vector<uint8_t> Contents(cMemoryFile& file) {
   return out;
 }
 
+// What each object is in the middle of: its action, the animation it plays (an idle one too,
+// whose end draws the next) and the attack it swings at its target, with the game times of the
+// swing's strike, effects and end. The objects' own records leave this out, and a game loaded
+// without it would start every action afresh, drawing and striking at other times than the saved
+// game would have. What an attack brings with it (its effects, missile, callback) comes from the
+// attack itself, so a file can name only an attack its object has.
+struct ObjectAction {
+  int32_t id = kNoInstance;
+  ActionState action;
+  int32_t animAction = ACTION_NONE;
+  int16_t attack = -1;
+  uint8_t strikeDone = 0, effectDone = 0, secondaryDone = 0;
+  int32_t animStart = 0, animEnd = 0, strikeTime = 0, effectTime = 0, secondaryTime = 0;
+
+  template <class F>
+  void Fields(F& f, const StoredContext&) {
+    f("id", id);
+    f.Check(id >= 0 && id < kMaxInstances);
+    f("targetId", action.targetId);
+    f("targetX", action.targetCell.x);
+    f("targetY", action.targetCell.y);
+    f("action", action.action);
+    f("changed", action.changed);
+    f("animAction", animAction);
+    f.Check(animAction >= 0 && animAction <= ACTION_NONE);
+    f("attack", attack);
+    f.Check(attack >= -1);
+    f("strikeDone", strikeDone);
+    f("effectDone", effectDone);
+    f("secondaryDone", secondaryDone);
+    f("animStart", animStart);
+    f("animEnd", animEnd);
+    f("strikeTime", strikeTime);
+    f("effectTime", effectTime);
+    f("secondaryTime", secondaryTime);
+  }
+};
+
+struct ObjectActions {
+  std::vector<ObjectAction> list;
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    f.template List<int32_t>("actions", list, kMaxInstances, [&](ObjectAction& a) { f.Record("action", a, at); });
+  }
+
+  // Every living object that has begun an action.
+  void Take() {
+    list.clear();
+    const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    for (InstanceId id = 0; id <= table->m_highestId; ++id) {
+      const cMapObjectActiveInstance* o = table->GetObject(id);
+      if (!o || !o->m_alive || o->m_animAction == ACTION_NONE) continue;
+      list.push_back({id, o->m_action, o->m_animAction, o->m_currentAttack, o->m_strikeDone, o->m_effectDone,
+                      o->m_secondaryDone, o->m_animStart, o->m_animEnd, o->m_strikeTime, o->m_effectTime,
+                      o->m_secondaryTime});
+    }
+  }
+  // Each action back on its object; one of an object the file does not hold, or an attack its
+  // object does not have, is refused.
+  bool Give() const {
+    cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    for (const ObjectAction& a : list) {
+      cMapObjectActiveInstance* o = table->GetObject(a.id);
+      if (!o) return false;
+      o->SetCurrentAttack(a.attack);
+      if (o->m_currentAttack != a.attack) return false;
+      o->m_action = a.action;
+      o->m_animAction = a.animAction;
+      o->m_strikeDone = a.strikeDone;
+      o->m_effectDone = a.effectDone;
+      o->m_secondaryDone = a.secondaryDone;
+      o->m_animStart = a.animStart;
+      o->m_animEnd = a.animEnd;
+      o->m_strikeTime = a.strikeTime;
+      o->m_effectTime = a.effectTime;
+      o->m_secondaryTime = a.secondaryTime;
+    }
+    return true;
+  }
+};
+
 // The visitor of a save's blocks: the writer's or the reader's, which also notes where each
 // block begins (the writer, for the tests that compare saves block by block) and which block it
 // is in (the reader, to name a damaged one). Only a reader carries out the steps that follow a
@@ -206,6 +289,11 @@ struct SavedGameBlocks {
   savedgame::Header header;
   uint8_t campaignGame = 0;
   int32_t bodyVersion = cScenarioFile::kVersion;
+  // The clock goes back as the file is read, before the objects whose times count from it; the
+  // random streams only once the load is done, so that no draw of the load itself moves them.
+  savedgame::RunningState running;
+  // Given back to the objects once they are all there.
+  ObjectActions actions;
 
   template <class F>
   void Fields(F& f);
@@ -220,6 +308,11 @@ void SavedGameBlocks::Fields(F& f) {
   const StoredContext file = SavedGameAt(header.version);
   const StoredContext records = SavedGameAt(std::min<int32_t>(header.version, savedgame::kRecordVersion));
   f.AfterRead([&] { SetLevelScenarioName(header.scenarioName); });
+  if (header.version >= savedgame::kRunningStateFrom) {
+    f.Record("running state", running, file);
+    f.AfterRead([&] { cGameTimer::GetInstance()->m_total = running.gameTime; });
+    f.Record("actions", actions, file);
+  }
   const auto block = [&](const char* name, savedgame::SavedBlock b) {
     f.PartBy(
         name, [&](cFile& s) { return WriteBlock(b, s, file); }, [&](cFile& s) { return ReadBlock(b, s, file); });
@@ -344,6 +437,9 @@ int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::Block
   const cTextLibrary* text = cTextLibrary::GetInstance();
   savedgame::FormatDate(local, text ? text->GetLanguage() : 0, game.header.date);
   game.campaignGame = campaignGame ? 1 : 0;
+  if (cGameTimer::HasInstance()) game.running.gameTime = std::max<int32_t>(0, cGameTimer::GetInstance()->m_total);
+  game.running.random = GetGameRandom();
+  game.actions.Take();
   FieldWriter out(stream);
   BlockVisitor<FieldWriter> visit(out, blocks);
   game.Fields(visit);
@@ -658,6 +754,10 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   // Loaded armies are not counted as they are made.
   cUnitCapManager::GetInstance()->RecountAll();
   cGameTimer::GetInstance()->Resync();
+  if (game.header.version >= savedgame::kRunningStateFrom) {
+    if (!game.actions.Give()) return fail(kStoredBadValue, "actions");
+    if (!SetGameRandom(game.running.random)) return fail(kStoredBadValue, "running state");
+  }
   cVorlCursor::SetDrawnPosition(512 | (384 << 16));
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(false);
   m_loadedFromSave = 1;

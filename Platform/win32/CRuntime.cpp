@@ -17,6 +17,8 @@ int rand() {
 
 void srand(unsigned int seed) { t_seed = seed; }
 
+unsigned int rand_seed() { return t_seed; }
+
 }  // namespace crt
 
 namespace {

@@ -14,6 +14,8 @@ constexpr int kRandMax = 32767;
 // Each thread has its own seed, starting at 1, as in the Windows runtime.
 int rand();
 void srand(unsigned int seed);
+// The seed the next rand() steps from: srand(rand_seed()) leaves the sequence where it stands.
+unsigned int rand_seed();
 
 }  // namespace crt
 

@@ -51,6 +51,8 @@ TEST_F(ActiveRecordTest, RoundTripsAtEveryVersionGate) {
   cLairInstance source(12, 5, -1, cObjectStats(), 1);
   Dress(source);
   cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
+  // The clock started afresh, as a load that does not bring it back leaves it.
+  cGameTimer::GetInstance()->m_total = -1;
   const struct {
     int32_t version;
     const char* name;
@@ -60,8 +62,8 @@ TEST_F(ActiveRecordTest, RoundTripsAtEveryVersionGate) {
     int32_t refire;
     uint8_t alive, invincible, destructible;
   } kCases[] = {
-      {91, "Keep of Orr", 2, 1.5f, 0, -1, 0, 1, 0},  // current: refire reset by the load to none
-      {66, "Keep of Orr", 2, 1.5f, 0, -1, 1, 0, 1},  // refire stored, and still reset
+      {91, "Keep of Orr", 2, 1.5f, 0, -1, 0, 1, 0},  // current: the wait, ahead of the clock, reset to none
+      {66, "Keep of Orr", 2, 1.5f, 0, -1, 1, 0, 1},  // refire stored, and reset alike
       {65, "Keep of Orr", 2, 1.5f, 0, -1, 1, 0, 1},  // no refire stored: the defaults stay
       {59, "Keep of Orr", 2, 1.5f, 1, -1, 1, 0, 1},  // no selectable flag stored
       {56, "Keep of Orr", 2, 0.0f, 1, -1, 1, 0, 1},  // no knock vector stored
@@ -89,6 +91,15 @@ TEST_F(ActiveRecordTest, RoundTripsAtEveryVersionGate) {
     EXPECT_EQ(loaded.m_gridPos, GridPos(7, 9));
     EXPECT_EQ(loaded.m_stats.m_life, 44.0f);
   }
+  // With the clock brought back past the last attack, the wait goes on.
+  cGameTimer::GetInstance()->m_total = 5000;
+  cMemoryFile file;
+  SaveLair(source, 91, file);
+  cLairInstance loaded;
+  loaded.m_id = 12;
+  ASSERT_EQ(loaded.Load(file, SavedGameAt(91)), kStoredOk);
+  EXPECT_EQ(loaded.m_lastAttackTime, 1234);
+  EXPECT_EQ(loaded.m_refireDelay, 800);
 }
 
 // The base record and the active record through their own Save and Load, at every version

@@ -66,6 +66,16 @@ TEST_F(cGameTimerTest, APauseInARunningGameAddsNothing) {
   At(15150);
   EXPECT_EQ(timer.m_scaledDelta, 50) << "the first frame after the pause counts only itself";
   EXPECT_EQ(timer.m_total, 150);
+
+  // A resync during a pause (a save written while the game stands) changes none of that.
+  timer.SetSpeed(0);
+  s_Now = 16000;
+  timer.Resync();
+  s_Now = 17000;
+  timer.SetSpeed(3);
+  At(17020);
+  EXPECT_EQ(timer.m_scaledDelta, 20);
+  EXPECT_EQ(timer.m_total, 170);
 }
 
 TEST_F(cGameTimerTest, OutsideAGameAPauseIsCountedOnResume) {

@@ -26,11 +26,15 @@
 #include "Game/Rules/EventManager.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Rules/cStatisticsManager.h"
+#include "Game/Scenario/GameRandom.h"
 #include "Game/Scenario/LevelScenarioName.h"
 #include "Game/Scenario/SavedGameFile.h"
 #include "Game/Scenario/cFileList.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "Game/Session/cSaveGameFiles.h"
 #include "Game/Session/cScenarioLoader.h"
+#include "Engine/ilib/Util.h"
+#include "Platform/win32/CRuntime.h"
 #include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32Path.h"
 #include "tests/Game/StoredRoundTrip.h"
@@ -47,6 +51,26 @@ void WriteBytes(const char* path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   win32::ClearPathCache();
+}
+
+// The save as a file of the version before the clock, the random streams and the objects'
+// actions were kept: the blocks of the running game as a save of it now lays them out, taken
+// out from after the header.
+Bytes WithoutRunningState(Bytes bytes) {
+  std::vector<savedgame::BlockStart> blocks;
+  EXPECT_EQ(savedgame::WriteFile("Layout.sav", false, &blocks), 0);
+  int32_t from = 0, to = 0;
+  for (size_t i = 0; i + 1 < blocks.size(); ++i)
+    if (std::string(blocks[i].name) == "running state") {
+      from = blocks[i].offset;
+      to = blocks[i + 2].offset;  // past the actions
+    }
+  EXPECT_GT(to, from);
+  bytes.erase(bytes.begin() + from, bytes.begin() + to);
+  put_le32(&bytes[0], savedgame::kRunningStateFrom - 1);
+  put_le32(&bytes[bytes.size() - savedgame::kEndMarkSize],
+           static_cast<uint32_t>(bytes.size() - savedgame::kEndMarkSize));
+  return bytes;
 }
 
 class SaveGameTest : public EditorScenarioFixture {
@@ -181,6 +205,7 @@ Bytes AsVersion91(Bytes bytes, int32_t statisticsMark) {
     auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
     return at == bytes.end() ? size_t{0} : static_cast<size_t>(at - bytes.begin());
   };
+  bytes = WithoutRunningState(bytes);
   const size_t end = bytes.size() - savedgame::kEndMarkSize;
   const size_t bar = savedgame::EmptyForm(savedgame::kResourceBarBlock).size();
   // The demonstones, the morale and the missiles stand together, found by the morale's sides.
@@ -230,6 +255,32 @@ TEST_F(SaveGameTest, AnOlderSaveLoadsWithTheBlocksItLacksAtTheirDefaults) {
   EXPECT_EQ(cStatisticsManager::GetStat(STAT_GAME_TIME, 0, -1), played);
 }
 
+// What the game would draw next from each of its streams.
+std::vector<int> NextDraws() {
+  std::vector<int> draws;
+  for (int i = 0; i < 3; ++i)
+    draws.insert(draws.end(), {static_cast<int>(cDice::GetInstance()->Next16()), crt::rand(), util.random(1 << 20)});
+  return draws;
+}
+
+// A loaded game's clock and draws go on where the saved one's stood, so it plays on as the saved
+// game would have; a save from before they were kept still loads.
+TEST_F(SaveGameTest, ALoadedGameGoesOnWithTheClockAndTheDrawsOfTheSavedGame) {
+  cGameTimer::GetInstance()->m_total = 754321;
+  SeedGameRandom(977);
+  // Past the dice's first twist, so that where the generator stands among its words counts.
+  for (int i = 0; i < 700; ++i) cDice::GetInstance()->Next16();
+  ASSERT_EQ(savedgame::Save("Dice.sav", false), 0);
+  const std::vector<int> next = NextDraws();
+  SeedGameRandom(5);
+  ASSERT_EQ(LoadSave("Dice.sav"), 0);
+  EXPECT_EQ(NextDraws(), next);
+  EXPECT_EQ(cGameTimer::GetInstance()->m_total, 754321);
+
+  WriteBytes("Before.sav", WithoutRunningState(FileBytes("Dice.sav")));
+  EXPECT_EQ(LoadSave("Before.sav"), 0);
+}
+
 TEST_F(SaveGameTest, ASaveOfANewerVersionIsRefusedWithTheBoxAndChangesNothing) {
   ASSERT_EQ(cScenarioLoader::GetInstance()->SaveGame("Vale.sav"), 0);
   Bytes newer = FileBytes("Vale.sav");
@@ -271,6 +322,14 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndTheRunningGameStaysWhole) {
   Bytes timers = whole;
   timers[timers.size() - savedgame::kEndMarkSize - savedgame::EmptyForm(savedgame::kResourceBarBlock).size()] = 3;
   copies.push_back({"a resource bar with three timers", timers});
+  // The clock before the game's start; the dice's count of words left, the running state's last
+  // field, past the generator's words.
+  Bytes clock = whole;
+  put_le32(&clock[savedgame::kHeaderSize], 0xFFFFFFFFu);
+  copies.push_back({"a clock before the start", clock});
+  Bytes dice = whole;
+  put_le32(&dice[savedgame::kHeaderSize + 4 + 4 + 4 + 8 + 4 * MersenneTwister::kStateSize], 625);
+  copies.push_back({"dice past their words", dice});
   Bytes longer = whole;
   longer.insert(longer.end() - 8, 4, 0);
   put_le32(&longer[longer.size() - 8], static_cast<uint32_t>(longer.size() - 8));
@@ -284,7 +343,9 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndTheRunningGameStaysWhole) {
     EXPECT_NE(status, -1) << "the file opened";
     EXPECT_EQ(cVorlCursor::GetHideCount(), hidden);
     // Found only after the blocks were read.
-    if (copy.first == "bytes no block reads" || copy.first == "a resource bar with three timers") continue;
+    if (copy.first == "bytes no block reads" || copy.first == "a resource bar with three timers" ||
+        copy.first == "a clock before the start" || copy.first == "dice past their words")
+      continue;
     EXPECT_TRUE(Take() == running);
     EXPECT_EQ(cEditorScenarioData::GetInstance(), data);
     EXPECT_FALSE(cSaveGameFiles::GetInstance()->Load("Bad.sav")) << "refused before the game is left";

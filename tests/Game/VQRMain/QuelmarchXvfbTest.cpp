@@ -751,6 +751,9 @@ protected:
   // In the world, the camera over the player's start city (*home) and one of his guard's
   // figures beside it, well away from the city's towers (*figure).
   void AtTheCityBesideAFigure(Shot* home, Box* figure);
+  // A right click beside the northern ford, the pointer then at rest; true once the figure's
+  // spot holds less than a third of the `before` pixels of the player's colour (`left` shows it).
+  bool SendBesideTheFord(const Box& figure, int before, Shot* left);
   // Whether the game folder holds the Twin Fords scenario the world tests play on.
   bool HasTwinFords() const {
     return std::filesystem::exists(std::filesystem::path(exe_).parent_path() / "Scenario" / "TwinFords" /
@@ -1334,16 +1337,8 @@ TEST_F(QuelmarchXvfbMenu, AClickedArmyWalksToTheFordARightClickNamed) {
 
   ClickIn(at_, figure);
   Pictures(2);
-  const Box beside = PadOver(kFordX - 2, kFordY);
-  FakeMotion(at_.ScreenX(beside.x), at_.ScreenY(beside.y));
-  Pictures(2);
-  FakeButton(3, true);
-  Pictures(2);
-  FakeButton(3, false);
-  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   Shot left;
-  EXPECT_TRUE(
-      WaitForScreen([&](const Shot& s) { return PixelsOfHueIn(s, at_, figure, playerColour_) * 3 < before; }, &left))
+  EXPECT_TRUE(SendBesideTheFord(figure, before, &left))
       << "the clicked figure did not leave its spot (" << before << " pixels of the player's colour there)";
   SaveScreen(left, "quelmarch-order-start-after.ppm");
 
@@ -1529,6 +1524,57 @@ TEST_F(QuelmarchXvfbMenu, ASelectedArmyShowsItsLifeBarAndItsGroupKeySelectsItAga
   Shot again;
   EXPECT_TRUE(WaitForScreen(selected, &again)) << "\"1\" did not select the army again";
   SaveScreen(again, "quelmarch-bars-recalled.ppm");
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+bool QuelmarchXvfbMenu::SendBesideTheFord(const Box& figure, int before, Shot* left) {
+  const Box beside = PadOver(kFordX - 2, kFordY);
+  FakeMotion(at_.ScreenX(beside.x), at_.ScreenY(beside.y));
+  Pictures(2);
+  FakeButton(3, true);
+  Pictures(2);
+  FakeButton(3, false);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  return WaitForScreen([&](const Shot& s) { return PixelsOfHueIn(s, at_, figure, playerColour_) * 3 < before; }, left);
+}
+
+// A box dragged over the guard beside the home city selects it: its commands stand on the panel
+// and its bar over it. A right click on the mini-map beside the northern ford sends it off, and its
+// spot beside the city empties.
+TEST_F(QuelmarchXvfbMenu, ADraggedBoxSelectsTheGuardAndARightClickSendsItOff) {
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
+  Shot home;
+  Box figure;
+  ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &figure));
+  const Box world = {40, 30, 940, 520};
+  const int before = PixelsOfHueIn(home, at_, figure, playerColour_);
+
+  FakeMotion(at_.ScreenX(figure.x - 30), at_.ScreenY(figure.y - 30));
+  Pictures(2);
+  FakeButton(1, true);
+  Pictures(2);
+  FakeMotion(at_.ScreenX(figure.x + figure.width / 2), at_.ScreenY(figure.y + figure.height / 2));
+  Pictures(2);
+  FakeMotion(at_.ScreenX(figure.x + figure.width + 30), at_.ScreenY(figure.y + figure.height + 30));
+  Pictures(2);
+  FakeButton(1, false);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot chosen;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(home, s, at_, CommandSlot(1)) > AreaOf(at_, CommandSlot(1)) / 2 &&
+               LifeBarPixelsIn(s, at_, world) >= 10;
+      },
+      &chosen))
+      << "the dragged box did not select the guard";
+  SaveScreen(chosen, "quelmarch-drag-selected.ppm");
+
+  Shot left;
+  EXPECT_TRUE(SendBesideTheFord(figure, before, &left))
+      << "the selected guard did not leave its spot (" << before << " pixels of the player's colour there)";
+  SaveScreen(left, "quelmarch-drag-sent.ppm");
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }
