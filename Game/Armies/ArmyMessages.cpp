@@ -116,7 +116,7 @@ void HandleNetMessage(int16_t, uint32_t sender, const cPathMessage& message) {
   }
   cArmyInstance* army = KnownArmy(message.army, "Got path message");
   const cMapSystem* map = cArmyInstance::Map();
-  if (!army || !map) return;
+  if (!army) return;
   if (!army->IsOnMap()) {
     NetLog("Got path message for army not on map(%d)!", message.army);
     return;
@@ -233,7 +233,6 @@ void HandleNetMessage(int16_t, uint32_t, const cSummonUnitMessage& message) {
   if (Ended("Receive create army (%d) but the game has ended, therefore this msg can be ignored", message.army)) return;
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   const cMapSystem* map = cArmyInstance::Map();
-  if (!map) return;
   const bool host = cGameMode::Get().IsHost();
   // The host takes requests only, a client results only.
   if (host != (message.army == kNoInstance)) return;

@@ -6,6 +6,7 @@
 #include "Game/AI/SideManager.h"
 #include "Game/AI/cAIPlayer.h"
 #include "Game/AI/cAITaskforce.h"
+#include "Game/Armies/PathFinder.h"
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/Armies/cMoraleManager.h"
 #include "Game/Armies/cUnitCapManager.h"
@@ -22,11 +23,15 @@
 #include "Game/Rules/SpellManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
 
 cMapSystem* cArmyInstance::Map() { return cMapSystem::GetInstance(); }
 
+PathFinder& cArmyInstance::Finder() { return *LevelOwner<PathFinder>(); }
+
+// The loader ends the level's clock before its objects, whose leaving the map still asks the time.
 int32_t cArmyInstance::Now() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
 
 int32_t cArmyInstance::SaturatingSub(int32_t value, int32_t amount) {
@@ -53,11 +58,9 @@ cArmyInstance::~cArmyInstance() {
   LeaveTaskforce();
   if (m_actor) DestroyPartActors();
   // No cell may keep pointing at an army that is gone, whoever deletes it.
-  if (cMapSystem* map = cArmyInstance::Map()) {
-    if (cMapGrid* cell = IsOnMap() ? map->GetGrid(m_gridPos) : nullptr)
-      if (cell->m_army == this) cMapGridOccupants::RemoveArmy(*cell);
-    ClearFootprint();
-  }
+  if (cMapGrid* cell = IsOnMap() ? Map()->GetGrid(m_gridPos) : nullptr)
+    if (cell->m_army == this) cMapGridOccupants::RemoveArmy(*cell);
+  ClearFootprint();
   m_extraActors.clear();
   m_actorList.clear();
   if (m_actor == m_ownActor.get()) m_actor = nullptr;

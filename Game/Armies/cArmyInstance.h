@@ -23,6 +23,7 @@ class cArmy;
 class cResourceAmounts;
 class cMapGrid;
 class cMapSystem;
+class PathFinder;
 class ScriptValue;
 
 // The army's status effects; their rules belong with concealment and conversion.
@@ -394,6 +395,8 @@ public:
 
   // The level's map: every running level has one before its armies are placed.
   static cMapSystem* Map();
+  // The level's path finder: a game's level builds it before any army is given a way to go.
+  static PathFinder& Finder();
   // The game clock; value - amount held within int32.
   static int32_t Now();
   static int32_t SaturatingSub(int32_t value, int32_t amount);

@@ -144,8 +144,7 @@ void cArmyInstance::FlingBody(const cArmyDisplay& display) {
   const float heading = m_actor->get_heading();
   const ControllerVector p0 = {at.x, at.y, at.z + (type ? type->m_zOffset : 0.0f)};
   ControllerVector p2 = {p0.x - distance * std::cos(heading), p0.y - distance * std::sin(heading), 0.0f};
-  const cMapSystem* map = cArmyInstance::Map();
-  p2.z = map ? map->GetGroundHeight(p2.x, p2.y) : p0.z;
+  p2.z = Map()->GetGroundHeight(p2.x, p2.y);
   const ControllerVector p1 = {(p0.x + p2.x) / 2.0f, (p0.y + p2.y) / 2.0f, (p0.z + p2.z) / 2.0f + rise};
   std::unique_ptr<ExtraAnimation> flight(new (std::nothrow) ExtraAnimation());
   if (!flight) return;

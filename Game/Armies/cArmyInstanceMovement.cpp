@@ -30,7 +30,7 @@ constexpr float kDegreesToRadians = 0.017453292f;
 // computer players' debugging on (the path finder's lines follow the same setting).
 void DebugLine(int32_t /*level*/, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void DebugLine(int32_t /*level*/, const char* format, ...) {
-  if (!PathFinder::HasInstance() || !PathFinder::GetInstance()->m_debugLines) return;
+  if (!cArmyInstance::Finder().m_debugLines) return;
   char line[256];
   va_list args;
   va_start(args, format);
@@ -94,10 +94,9 @@ void cArmyInstance::SetMovePosition(const float at[3]) {
   for (int i = 0; i < 3; ++i) m_position[i] = at[i];
   if (m_actor) {
     m_actor->set_position(at[0], at[1], at[2]);
-    const cMapSystem* map = Map();
-    if (m_display && m_display->m_tilt && map) {
+    if (m_display && m_display->m_tilt) {
       float pitch = 0.0f, roll = 0.0f;
-      map->GetGroundTilt(at[0], at[1], m_actor->get_heading(), &pitch, &roll);
+      Map()->GetGroundTilt(at[0], at[1], m_actor->get_heading(), &pitch, &roll);
       m_actor->set_pitch(pitch);
       m_actor->set_roll(roll);
     }
@@ -122,9 +121,7 @@ void cArmyInstance::BeginSegment(int16_t x, int16_t y, int32_t animation) {
     RotateActors();
   }
   float h = 0.0f;
-  if (const cMapSystem* map = Map()) {
-    if (const cMapGrid* cell = map->GetGrid(x, y)) h = static_cast<float>(cell->SurfaceHeight());
-  }
+  if (const cMapGrid* cell = Map()->GetGrid(x, y)) h = static_cast<float>(cell->SurfaceHeight());
   const cArmy* type = ArmyType();
   for (int i = 0; i < 3; ++i) m_segmentStart[i] = m_movePosition[i] = m_position[i];
   m_segmentEnd[0] = px;
@@ -151,8 +148,7 @@ void cArmyInstance::RestartSegment() {
 }
 
 GridPos cArmyInstance::GetHeadingCell(float wx, float wy) const {
-  const cMapSystem* map = Map();
-  if (!IsOnMap() || !map || m_action.action != ACTION_MOVE) return m_gridPos;
+  if (!IsOnMap() || m_action.action != ACTION_MOVE) return m_gridPos;
   // The first cell centre at or beyond the point along the way it goes, on the line from where
   // the army stands: an army that leaves its centre already heads into the next cell.
   const double ex = m_segmentEnd[0] - wx, ey = m_segmentEnd[1] - wy;
@@ -205,9 +201,8 @@ bool cArmyInstance::AdvanceSegment(int32_t now, GridPos& heading) {
   const bool finished = t + 0.00001f >= length;
   for (int i = 0; i < 3; ++i) m_movePosition[i] = finished ? m_segmentEnd[i] : m_segmentStart[i] + v[i] * (t / length);
   const cArmy* type = ArmyType();
-  if (const cMapSystem* map = Map())
-    m_movePosition[2] =
-        map->GetInterpolatedHeight(m_movePosition[0], m_movePosition[1]) + (type ? type->m_stats.m_heightOffset : 0.0f);
+  m_movePosition[2] =
+      Map()->GetInterpolatedHeight(m_movePosition[0], m_movePosition[1]) + (type ? type->m_stats.m_heightOffset : 0.0f);
   heading = GetHeadingCell(m_movePosition[0], m_movePosition[1]);
   return finished;
 }
@@ -346,7 +341,7 @@ bool cArmyInstance::ShouldInterruptIdle(int32_t now) {
 PathRequest cArmyInstance::MakePathRequest(bool avoidArmies) const {
   PathRequest r;
   const cMapSystem* map = Map();
-  const int16_t w = map ? map->m_width : 1, h = map ? map->m_height : 1;
+  const int16_t w = map->m_width, h = map->m_height;
   r.src = GridPos(m_gridPos.x < 0    ? int16_t(0)
                   : m_gridPos.x >= w ? int16_t(w - 1)
                                      : m_gridPos.x,
@@ -376,11 +371,10 @@ bool cArmyInstance::RequestPath(GridPos goal, bool share, bool force) {
   m_waitCount = 0;
   DebugLine(1, "DEBUG: unit%d told to move to grid<%d,%d>. clearing and finding path", m_id, goal.x, goal.y);
   m_path.Clear();
-  PathFinder* finder = PathFinder::HasInstance() ? PathFinder::GetInstance() : nullptr;
   if (r.src == r.dst)
     m_path.request = r;
-  else if (!(share && SharePathOfNeighbour(r)) && finder)
-    finder->FindPath(r, m_path);
+  else if (!(share && SharePathOfNeighbour(r)))
+    Finder().FindPath(r, m_path);
   if (!IsHost()) WaitUntilReleased();
   if (cMoveOrder* move = m_path.EndsAtGoal() ? FrontMoveOrder(*this) : nullptr) move->m_cell = m_path.request.dst;
   if (!m_path.IsValid()) {
@@ -392,14 +386,14 @@ bool cArmyInstance::RequestPath(GridPos goal, bool share, bool force) {
   DebugLine(1, "DEBUG: unit%d found a valid path to grid<%d,%d>(ie <%d,%d>) in %d iterations", m_id, goal.x, goal.y,
             m_path.request.dst.x, m_path.request.dst.y, static_cast<int32_t>(m_path.request.maxIterations));
   SendPath();
-  if (finder) m_path.Smooth(*finder, r);
+  m_path.Smooth(Finder(), r);
   m_action.targetCell = m_path.request.dst;
   return true;
 }
 
 bool cArmyInstance::SharePathOfNeighbour(const PathRequest& request) {
   const cMapSystem* map = Map();
-  if (!IsOnMap() || !map) return false;
+  if (!IsOnMap()) return false;
   const int32_t half = GetRadius() + 4;
   const int32_t x0 = std::max(0, m_gridPos.x - half), x1 = std::min(map->m_width - 1, m_gridPos.x + half);
   const int32_t y0 = std::max(0, m_gridPos.y - half), y1 = std::min(map->m_height - 1, m_gridPos.y + half);
@@ -443,11 +437,10 @@ int32_t cArmyInstance::FollowPath() {
   if (m_path.GetCount() == 0 && !m_path.NeedsRecalc()) return EndOfPath();
   const bool recalc = m_path.NeedsRecalc();
   m_path.currentRecalc = 0;
-  const cMapSystem* map = Map();
   const bool atSegmentEnd = m_position[0] == m_segmentEnd[0] && m_position[1] == m_segmentEnd[1];
   const bool gliding = m_animAction == ACTION_MOVE || m_animAction == ACTION_CAUTIOUS_MOVE;
   const bool host = IsHost();
-  if (m_path.GetCount() > 0 && (!gliding || atSegmentEnd || !map)) {
+  if (m_path.GetCount() > 0 && (!gliding || atSegmentEnd)) {
     // A new segment towards the next waypoint.
     const GridPos next = m_path.PeekNext();
     if (!host) {
@@ -575,7 +568,7 @@ bool cArmyInstance::TryEnterCell(int16_t x, int16_t y, bool& started, bool& give
   // What stands in the way: the nearest other army within the footprint, when armies are all.
   GridPos blockerCell(x, y);
   cArmyInstance* blocker = nullptr;
-  if (map && CanOccupy(x, y, true)) {
+  if (CanOccupy(x, y, true)) {
     for (int32_t j = y - r; j <= y + r && !blocker; ++j)
       for (int32_t i = x - r; i <= x + r; ++i) {
         const cMapGrid* cell = map->GetGrid(static_cast<int16_t>(i), static_cast<int16_t>(j));
@@ -620,7 +613,7 @@ bool cArmyInstance::TryEnterCell(int16_t x, int16_t y, bool& started, bool& give
     if (!atCentre && m_path.PeekNext() != m_gridPos) m_path.Append(m_gridPos, 0);
     return false;
   }
-  const cMapGrid* cell = map ? map->GetGrid(blockerCell) : nullptr;
+  const cMapGrid* cell = map->GetGrid(blockerCell);
   cArmyInstance* other = cell && cell->m_army != this ? cell->m_army : nullptr;
   if (other && allied(*other) && other->m_action.action == ACTION_MOVE && other->m_path.GetCount() > 0 &&
       other->m_waitUntil <= now && other->m_id < m_id && m_waitCount < 5) {
@@ -660,8 +653,7 @@ bool cArmyInstance::TryEnterCell(int16_t x, int16_t y, bool& started, bool& give
 
 bool cArmyInstance::FindAlternateSegment() {
   cMapSystem* map = Map();
-  PathFinder* finder = PathFinder::HasInstance() ? PathFinder::GetInstance() : nullptr;
-  if (!IsOnMap() || !map || !finder) return false;
+  if (!IsOnMap()) return false;
   const int16_t r = GetRadius();
   const GridPos dst = m_path.request.dst;
   const int32_t count = m_path.GetCount();
@@ -715,7 +707,7 @@ bool cArmyInstance::FindAlternateSegment() {
     }
   }
   GridPath detour;
-  finder->FindPath(q, detour);
+  Finder().FindPath(q, detour);
   bool ok = detour.IsValid() && CanOccupy(detour.At(0).cell.x, detour.At(0).cell.y, false);
   // A way round that brings the army no nearer its target only moves the jam.
   if (ok && !goalBuilding)
@@ -808,7 +800,7 @@ bool cArmyInstance::AcceptPathRequest(const GridPath& proposed, GridPos goal) {
   q.dst = goal;
   q.maxIterations = 1000;
   GridPath found;
-  if (PathFinder::HasInstance()) PathFinder::GetInstance()->FindPath(q, found);
+  Finder().FindPath(q, found);
   // The host's own search wins when it leads somewhere the army can go; a client's path only
   // stands in when the host finds none, and is stepped with the same tests as any other.
   const bool own =

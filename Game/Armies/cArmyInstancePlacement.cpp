@@ -25,7 +25,7 @@
 namespace {
 cMapGrid* CellAt(int32_t x, int32_t y) {
   cMapSystem* map = cArmyInstance::Map();
-  if (!map || x < 0 || y < 0 || x > INT16_MAX || y > INT16_MAX) return nullptr;
+  if (x < 0 || y < 0 || x > INT16_MAX || y > INT16_MAX) return nullptr;
   return map->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
 }
 
@@ -128,10 +128,9 @@ bool cArmyInstance::PlaceAtCell(GridPos at, int attach) {
     m_pauseStart = 0;
     if (m_actor) {
       m_actor->set_position(m_position[0], m_position[1], m_position[2]);
-      const cMapSystem* map = cArmyInstance::Map();
-      if (m_display && m_display->m_tilt && map) {
+      if (m_display && m_display->m_tilt) {
         float pitch = 0.0f, roll = 0.0f;
-        map->GetGroundTilt(m_position[0], m_position[1], m_actor->get_heading(), &pitch, &roll);
+        Map()->GetGroundTilt(m_position[0], m_position[1], m_actor->get_heading(), &pitch, &roll);
         m_actor->set_pitch(pitch);
         m_actor->set_roll(roll);
         m_actor->ground_tilt = 1;
@@ -150,7 +149,7 @@ bool cArmyInstance::PlaceAtCell(GridPos at, int attach) {
     const ScriptValue args[1] = {ScriptValue(m_id)};
     CallEventScripts(cArmyEventScripts::ON_CREATE, args, 1);
   } else if (IsEditorMode()) {
-    if (cMapSystem* map = cArmyInstance::Map()) map->AddSectorObject(at, m_id);
+    Map()->AddSectorObject(at, m_id);
   }
   StartDisplayParticles();
   return true;
@@ -198,8 +197,8 @@ void cArmyInstance::RemoveFromMap() {
     const bool dying = m_animAction == ACTION_DYING;
     if (IsGameMode() && !dying)
       m_unitAI.OnUnitDestroyed();
-    else if (cMapSystem* map = cArmyInstance::Map())
-      map->RemoveSectorObject(m_gridPos, m_id);
+    else
+      Map()->RemoveSectorObject(m_gridPos, m_id);
     ClearFootprint();
     UnregisterFrom(cell);
   }
@@ -273,7 +272,6 @@ void cArmyInstance::RunOffParts() {
   // How far a part runs, in world units, over how long (ms); it fades over the last part of it.
   constexpr float kRunDistance = 480.0f, kRunTime = 2000.0f, kFadeFrom = 1500.0f;
   const cArmy* type = ArmyType();
-  const cMapSystem* map = cArmyInstance::Map();
   D3DVECTOR at;
   m_actor->get_position(&at);
   const float heading = m_actor->get_heading();
@@ -281,7 +279,7 @@ void cArmyInstance::RunOffParts() {
   const ControllerVector start = {at.x, at.y, at.z + (type ? type->m_zOffset : 0.0f)};
   ControllerVector end = {start.x + kRunDistance * std::cos(heading), start.y + kRunDistance * std::sin(heading),
                           start.z};
-  if (map) end.z = map->GetGroundHeight(end.x, end.y);
+  end.z = Map()->GetGroundHeight(end.x, end.y);
   for (PartActor& part : m_parts) {
     Actor* actor = part.actor.get();
     std::unique_ptr<ExtraAnimation> run(new (std::nothrow) ExtraAnimation());

@@ -33,7 +33,7 @@ GridPos cAttackOrder::ApproachCell(const cMapObjectActiveInstance& building, Gri
   int32_t error = 2 * m - n;
   GridPos cell = start;
   for (int32_t i = 0; i < n; ++i) {
-    const cMapGrid* grid = map ? map->GetGrid(cell) : nullptr;
+    const cMapGrid* grid = map->GetGrid(cell);
     if (grid && static_cast<const cMapObjectActiveInstance*>(grid->m_building) != &building) return cell;
     if (alongX)
       cell.x = static_cast<int16_t>(cell.x + stepX);

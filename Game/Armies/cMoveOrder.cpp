@@ -8,8 +8,8 @@ int16_t Clamp(int16_t v, int16_t size) { return v < 0 ? int16_t(0) : v >= size ?
 }  // namespace
 
 cMoveOrder::cMoveOrder(GridPos cell) : cCellOrder(ORDER_MOVE, cell) {
-  if (const cMapSystem* map = cArmyInstance::Map())
-    m_cell = GridPos(Clamp(cell.x, map->m_width), Clamp(cell.y, map->m_height));
+  const cMapSystem* map = cArmyInstance::Map();
+  m_cell = GridPos(Clamp(cell.x, map->m_width), Clamp(cell.y, map->m_height));
 }
 
 bool cMoveOrder::CheckState() {

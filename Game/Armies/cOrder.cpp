@@ -77,7 +77,7 @@ void cOrder::CellPosition(GridPos cell, float out[3]) {
   const cMapSystem* map = cArmyInstance::Map();
   out[0] = static_cast<float>(cell.x * kCellSize);
   out[1] = static_cast<float>(cell.y * kCellSize);
-  out[2] = map && map->GetGrid(cell) ? map->GetGridHeight(cell.x, cell.y) : 0.0f;
+  out[2] = map->GetGrid(cell) ? map->GetGridHeight(cell.x, cell.y) : 0.0f;
 }
 
 cMapObjectActiveInstance* cOrder::PresentTarget(int32_t id) {
@@ -100,7 +100,7 @@ bool cOrder::DeadPath(GridPos cell) const {
 }
 
 void cOrder::LogUncompleteable(const char* order, GridPos cell) const {
-  if (PathFinder::HasInstance() && PathFinder::GetInstance()->m_debugLines)
+  if (cArmyInstance::Finder().m_debugLines)
     StartupLogLine("DEBUG: unit%d %s order to %d,%d uncompleteable. stopping order\n", m_owner->m_id, order, cell.x,
                    cell.y);
 }

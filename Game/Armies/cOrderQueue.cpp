@@ -41,7 +41,7 @@ void cOrderQueue::AddOrder(std::unique_ptr<cOrder> order, int mode, bool restric
     current = false;
   }
   m_count = static_cast<int16_t>(m_list.size());
-  if (m_list.size() > kLongQueue && PathFinder::HasInstance() && PathFinder::GetInstance()->m_debugLines)
+  if (m_list.size() > kLongQueue && cArmyInstance::Finder().m_debugLines)
     StartupLogLine("DEBUG: unit%d's order queue has grown to %d\n", army->m_id, static_cast<int32_t>(m_list.size()));
   if (!current) return;
   const int32_t task = army->m_action.action;

@@ -7,6 +7,7 @@
 #include "Game/GameData/cLiveObjects.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
@@ -71,8 +72,7 @@ void cTech::RemoveSideModifications(int16_t side) {
   std::vector<LiveModification*> records;
   records.swap(m_sideModifications[side]);
   m_sideModificationCount[side] = 0;
-  if (!cModificationManager::HasInstance()) return;
-  for (LiveModification* record : records) cModificationManager::GetInstance()->RemoveLiveModification(record);
+  for (LiveModification* record : records) LevelOwner<cModificationManager>()->RemoveLiveModification(record);
 }
 
 void cTech::Reset() {

@@ -6,6 +6,7 @@
 namespace {
 class cCameraTransparencyListener final : public cObjectListener {
 public:
+  // The data tools place and remove objects with no camera to see through them.
   void ObjectLeftMap(cMapObjectInstance* object) override {
     if (cCameraTransparencyManager::HasInstance()) cCameraTransparencyManager::GetInstance()->ForgetObject(object);
   }

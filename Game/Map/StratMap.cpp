@@ -36,6 +36,7 @@ bool DueLater(const StratMapJob& a, const StratMapJob& b) { return a.due > b.due
 float Clamp01(float f) { return std::min(1.0f, std::max(0.0f, f)); }
 
 void StratMapDrawCallback(int32_t, UserDrawRecord* record) {
+  // A widget may outlive the strategic map its screen closed.
   if (!record || !StratMap::HasInstance()) return;
   StratMap::GetInstance()->Draw(record->x, record->y, record->width, record->height, StratMap::kWidgetBits);
 }
@@ -273,8 +274,7 @@ void StratMap::Initialize(int width, int height) {
   PushJob({100, MakeLayer(SLOT_CAMERA), 1, &StratMap::DrawCameraFrame, 0});
 
   const bool editor = cGameMode::Get().IsEditor();
-  const cGameScenarioData* game =
-      !editor && cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  const cGameScenarioData* game = editor ? nullptr : cGameScenarioData::InGame();
   for (int i = 0; i < 9; ++i) {
     const cSide* side = game && i < 8 ? game->m_sides[i] : nullptr;
     if (side)

@@ -10,6 +10,7 @@ public:
   void TerrainRedrawn(GridPos, GridPos) override {
     if (StratMap::HasInstance()) StratMap::GetInstance()->m_terrainDirty = 1;
   }
+  // Only a screen that shows the strategic map makes it: the data tools have none.
   void PreviewWanted(uint32_t* pixels, int32_t size) override {
     if (!StratMap::HasInstance() || size <= 0) return;
     const uint32_t side = static_cast<uint32_t>(size);

@@ -90,9 +90,7 @@ const Pattern kShapes[9] = {
       "KKKKCKKKK"}},
 };
 
-const cGameScenarioData* Game() {
-  return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-}
+const cGameScenarioData* Game() { return cGameScenarioData::InGame(); }
 
 bool HasCell(GridPos cell) { return cell.x != -1 && cell.y != -1; }
 

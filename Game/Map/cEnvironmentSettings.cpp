@@ -196,6 +196,7 @@ void cEnvironmentSettings::ApplySound() {
 }
 
 void cEnvironmentSettings::StopSound() {
+  // The data tools build environments with no sound system.
   if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->StopAtmosphere(0, 0);
   m_soundFile.Assign("");
 }

@@ -95,7 +95,7 @@ struct FogRefresh {
 }  // namespace
 
 void cMapSector::ApplyFog() {
-  const cGameScenarioData* options = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  const cGameScenarioData* options = cGameScenarioData::InGame();
   if (!options || (!options->m_fogOfWar && !options->m_hiddenMap)) {
     m_fogRefresh = 0;
     return;

@@ -148,8 +148,7 @@ uint8_t cMapSector::GetVertexBrightness(float wx, float wy) const {
   const int xHigh = i + 1 > map->m_width - 1 ? map->m_width - 1 : i + 1;
   const int yHigh = j + 1 > map->m_height - 1 ? map->m_height - 1 : j + 1;
 
-  const bool game = cGameMode::Get().IsGame() && cGameScenarioData::HasInstance();
-  const cGameScenarioData* options = game ? cGameScenarioData::GetInstance() : nullptr;
+  const cGameScenarioData* options = cGameScenarioData::InGame();
   const uint32_t mask = options ? GlobalVisibilityMap::GetVisionMask(cGameMode::Get().GetLocalSide()) : 0;
   int32_t visibility = 0, light = 0, n = 0;
   for (int x = xLow; x <= xHigh; ++x) {
@@ -344,8 +343,7 @@ void cMapSector::BuildMesh() {
     SetScenePlane(plane, box);
   }
   RefreshWater();
-  if (cGameMode::Get().IsGame() && cGameScenarioData::HasInstance()) {
-    const cGameScenarioData* options = cGameScenarioData::GetInstance();
+  if (const cGameScenarioData* options = cGameScenarioData::InGame()) {
     if (options->m_fogOfWar || options->m_hiddenMap) GlobalVisibilityMap::QueueSector(this);
   }
 }
@@ -356,9 +354,10 @@ void cMapSector::Reinitialize() {
   m_fogRefresh = 0;
   BuildMesh();
   const bool grassMet = SettleActors();
+  // Grass is drawn only by a program with a screen: the data tools build sectors without it.
   if (grassMet && cGameMode::Get().IsEditor() && cDynGrassManager::HasInstance())
     cDynGrassManager::GetInstance()->RemoveSectorPatches(this, true);
-  if (cGameScenarioData::HasInstance() && cGameScenarioData::GetInstance()->m_fogOfWar)
-    GlobalVisibilityMap::QueueSector(this);
+  const cGameScenarioData* game = cGameScenarioData::InGame();
+  if (game && game->m_fogOfWar) GlobalVisibilityMap::QueueSector(this);
   g_ProfileSystem.End(kReinitializeProfileSection);
 }

@@ -33,11 +33,10 @@ D3DCOLOR ColourOf(const float (&rgb)[3]) {
 int32_t SideColour(int16_t side) {
   if (side < 0 || side >= kNoSideColour) return kNoSideColour;
   const cScenarioData* data = nullptr;
-  if (cGameMode::Get().IsGame()) {
-    if (cGameScenarioData::HasInstance()) data = cGameScenarioData::GetInstance();
-  } else if (cEditorScenarioData::HasInstance()) {
+  if (cGameMode::Get().IsGame())
+    data = cGameScenarioData::InGame();
+  else if (cEditorScenarioData::HasInstance())  // the front end's scenes have no scenario
     data = cEditorScenarioData::GetInstance();
-  }
   const cSide* record = data ? data->GetSide(side) : nullptr;
   if (!record || record->m_colour < 0 || record->m_colour > kNoSideColour) return kNoSideColour;
   return record->m_colour;
@@ -63,6 +62,7 @@ bool cObjectScene::Save(const char* path) {
   if (!path || !file.Open(path, 2)) return false;
 
   if (!camera_set) SetCamera(&main_view);
+  // The front end's scenes are written with no level, and so no environment, behind them.
   if (cEnvironmentSettings::HasInstance()) {
     const cEnvironmentSettings* env = cEnvironmentSettings::GetInstance();
     fog_on = env->m_fogEnabled;
@@ -136,6 +136,7 @@ void cObjectScene::WriteActors(std::string& out) const {
     }
   }
 
+  // As for the objects: a front end's scene has no level's features.
   if (!cFeatureInstanceManager::HasInstance()) return;
   for (const cFeatureInstance* feature = cFeatureInstanceManager::GetInstance()->m_head; feature;
        feature = feature->m_next) {
@@ -155,6 +156,7 @@ void cObjectScene::WriteActors(std::string& out) const {
 }
 
 void cObjectScene::WriteParticles(std::string& out) const {
+  // A front end's scene has no level's emitters.
   if (!cTerrainParticleInstanceManager::HasInstance()) return;
   const cTerrainParticleInstanceManager* particles = cTerrainParticleInstanceManager::GetInstance();
   const int32_t count = particles->GetCount();

@@ -1,5 +1,6 @@
 #include "Game/Map/cWaterSurface.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -55,7 +56,9 @@ void Tint(WaterVertex* v, Sight sight) {
 // How a fresh surface starts, before the fog of war first colours it.
 Sight StartSight() {
   const bool game = cGameMode::Get().IsGame() || cGameMode::Get().GetRunMode() == cGameMode::MODE_CLOSING_GAME;
-  if (!game || !cGameScenarioData::HasInstance()) return kInSight;
+  if (!game) return kInSight;
+  // A game's level makes its scenario data (cScenarioLoader::CreateLevelManagers) before its water.
+  assert(cGameScenarioData::HasInstance());
   const cGameScenarioData* options = cGameScenarioData::GetInstance();
   if (options->m_hiddenMap) return kUnseen;
   return options->m_fogOfWar ? kFogged : kInSight;
@@ -293,8 +296,7 @@ void cWaterSurface::UpdateWaves() {
 void cWaterSurface::ApplyFog() {
   Plane* plane = GetPlane();
   if (!plane) return;
-  const bool options = cGameScenarioData::HasInstance();
-  const cGameScenarioData* scenario = options ? cGameScenarioData::GetInstance() : nullptr;
+  const cGameScenarioData* scenario = cGameScenarioData::InGame();
   const uint32_t mask = scenario ? GlobalVisibilityMap::GetVisionMask(cGameMode::Get().GetLocalSide()) : 0;
   int stride = 0;
   uint8_t* out = static_cast<uint8_t*>(plane->get_vertices(&stride));

@@ -129,7 +129,7 @@ void HandleNetMessage(int16_t, uint32_t, const cPlaceBuildingMessage& message) {
 
 // A side's research came to an end on the machine that ran it.
 void HandleNetMessage(int16_t, uint32_t, const cAddTechMessage& message) {
-  cTech* tech = cTechManager::HasInstance() ? cTechManager::GetInstance()->GetTechById(message.tech) : nullptr;
+  cTech* tech = cTechManager::GetInstance()->GetTechById(message.tech);
   if (!tech || message.side < 0 || message.side > 7) return;
   tech->Complete(message.side, -1);
   tech->m_researching[message.side] = 0;
@@ -244,7 +244,7 @@ const char* RefuseNetMessage(int16_t, uint32_t sender, const cCreateBuildingMess
 
 const char* RefuseNetMessage(int16_t, uint32_t sender, const cAddTechMessage& m) {
   if (!netcheck::IsPlayerSide(m.side)) return "the side is out of range";
-  if (!cTechManager::HasInstance() || !cTechManager::GetInstance()->GetTechById(m.tech)) return "the tech is unknown";
+  if (!cTechManager::GetInstance()->GetTechById(m.tech)) return "the tech is unknown";
   return netcheck::SpeaksFor(sender, m.side) ? nullptr : "the side is not the sender's";
 }
 

@@ -34,8 +34,7 @@ bool GetLaunchOrigin(const cMapObjectActiveInstance& object, const D3DVECTOR* of
 }
 
 cMissileInstance* LaunchMissile(cMapObjectActiveInstance& object, int32_t targetId, const char* missileName) {
-  if (!cActiveObjectInstanceManager::GetInstance()->GetObject(targetId) || !cMissileManager::HasInstance())
-    return nullptr;
+  if (!cActiveObjectInstanceManager::GetInstance()->GetObject(targetId)) return nullptr;
   const int32_t type =
       missileName ? cMissileManager::GetInstance()->LookupMissileId(missileName) : object.m_attackMissile;
   if (type < 0) return nullptr;

@@ -18,14 +18,12 @@
 #include "Game/Scenario/cGameSide.h"
 
 cMapObjectDisplay* PlacementDisplay(const PlacementSpec& p) {
-  if (!cMapObjectDisplayManager::HasInstance()) return nullptr;
   cMapObjectDisplayManager* displays = cMapObjectDisplayManager::GetInstance();
   if (p.m_class == PLACEMENT_FLAG) return reinterpret_cast<cMapObjectDisplay*>(displays->GetFlagDisplay());
   return displays->GetDisplay(p.m_displayId);
 }
 
 bool CanPlaceObject(const PlacementSpec& p, int16_t cellX, int16_t cellY, bool editor, float placementScale) {
-  if (!cMapSystem::HasInstance()) return false;
   const cMapSystem* map = cMapSystem::GetInstance();
   const cMapGrid* cell = map->GetGrid(cellX, cellY);
   if (editor) {
@@ -44,9 +42,8 @@ bool CanPlaceObject(const PlacementSpec& p, int16_t cellX, int16_t cellY, bool e
   }
   cMapObjectDisplay* display = PlacementDisplay(p);
   if (p.m_class == PLACEMENT_BUILDING) {
-    const cMapObject* type = cActiveObjectManager::HasInstance() && p.m_typeIndex >= 0
-                                 ? cActiveObjectManager::GetInstance()->GetTypeAt(p.m_typeIndex)
-                                 : nullptr;
+    const cMapObject* type =
+        p.m_typeIndex >= 0 ? cActiveObjectManager::GetInstance()->GetTypeAt(p.m_typeIndex) : nullptr;
     if (const cBuilding* building = dynamic_cast<const cBuilding*>(type)) {
       const float scale = building->m_display ? building->m_display->m_scale : 1.0f;
       return building->canPlaceBuilding(cellX, cellY, scale, p.m_heading, false);
@@ -106,12 +103,12 @@ bool CanPlaceObject(const PlacementSpec& p, int16_t cellX, int16_t cellY, bool e
 }
 
 const char* RefusePlaceBuilding(uint32_t sender, const cPlaceBuildingMessage& m) {
+  // A message may still come in after the game's level has gone.
   if (!cGameScenarioData::HasInstance()) return "no game is running";
   if (m.side < 0 || m.side >= 8) return "the side is out of range";
   const cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(m.side);
   if (!side || side->m_playerId == -1 || static_cast<uint32_t>(side->m_playerId) != sender)
     return "the side is not the sender's";
-  if (!cActiveObjectManager::HasInstance()) return "no building types are loaded";
   const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
   const int16_t typeIndex = types->GetTypeIndex(m.type);
   const cBuilding* building = dynamic_cast<const cBuilding*>(types->GetTypeAt(typeIndex));

@@ -61,8 +61,7 @@ int32_t PreviousTick(int32_t time) {
   const int32_t previous = cActiveObjectInstanceManager::GetInstance()->m_previousTickTime;
   return previous < 0 ? time : previous;
 }
-// The destructor's call too: a building may outlive its level's map.
-cMapSystem* Map() { return cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr; }
+cMapSystem* Map() { return cMapSystem::GetInstance(); }
 
 // A set event script with up to three arguments; nothing for an empty slot.
 void RunSlot(const cBuildingEventScripts& scripts, int slot, int32_t a, int32_t b, int32_t c, int argc) {
@@ -145,8 +144,9 @@ void cBuildingInstance::MakeProductionOptions(const cProductionLists& lists,
 const cBuilding* cBuildingInstance::GetBuildingType() const { return dynamic_cast<const cBuilding*>(m_type); }
 
 cBuildingInstance::~cBuildingInstance() {
-  cMapSystem* map = Map();
-  cMapGrid* cell = map && m_gridPos.x >= 0 ? map->GetGrid(m_gridPos) : nullptr;
+  // A building may outlive its level's map (one a screen or a test holds): no cell names it then.
+  const bool map = cMapSystem::HasInstance();
+  cMapGrid* cell = map && m_gridPos.x >= 0 ? Map()->GetGrid(m_gridPos) : nullptr;
   if (cell && cell->m_building == this) cMapGridOccupants::RemoveBuilding(*cell);
   ClearRallyPoints();
   RemoveActorEffects();
@@ -285,7 +285,7 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
     m_complete = 0;
   }
   cMapSystem* map = Map();
-  if (map && map->GetGrid(m_gridPos)) m_position[2] = map->GetGridHeight(m_gridPos.x, m_gridPos.y);
+  if (map->GetGrid(m_gridPos)) m_position[2] = map->GetGridHeight(m_gridPos.x, m_gridPos.y);
   if (m_constructionEffectMade == -1) {
     m_constructionEffectMade = 0;
     float area = 0.0f;
@@ -490,7 +490,7 @@ void cBuildingInstance::UpdateCollapse(int32_t time) {
   p = std::max(0, std::min(100, p));
   if (p >= 100) m_collapseDone = 1;
   cMapSystem* map = Map();
-  if (m_collapseHold || m_collapseDone || m_attachFlag || !map || !map->GetGrid(m_gridPos)) return;
+  if (m_collapseHold || m_collapseDone || m_attachFlag || !map->GetGrid(m_gridPos)) return;
   const int32_t ground = static_cast<int32_t>(map->GetGridHeight(m_gridPos.x, m_gridPos.y));
   const int32_t target = static_cast<int32_t>(static_cast<float>(ground) + m_sinkDepth);
   m_position[2] = static_cast<float>(ground + (target - ground) * p / 100);
@@ -689,7 +689,7 @@ bool cBuildingInstance::PlaceAt(int16_t x, int16_t y) {
   m_production.m_cellY = found.y;
   cMapObjectInstance::PlaceAt(found.x, found.y);
   cMapSystem* map = Map();
-  cMapGrid* cell = map ? map->GetGrid(found) : nullptr;
+  cMapGrid* cell = map->GetGrid(found);
   if (!cell) return false;
   m_sectorIndex = cMapGridOccupants::SetBuilding(*cell, this);
   m_position[0] = found.x * static_cast<float>(kCellSize);
@@ -726,7 +726,7 @@ void cBuildingInstance::StampFootprint(int16_t x, int16_t y) {
   cMapSystem* map = Map();
   cMapBlocker mask;
   int32_t radius = 0;
-  if (!map || !BuildFootprint(&mask, &radius)) return;
+  if (!BuildFootprint(&mask, &radius)) return;
   const bool castShadows = cGameMode::Get().IsGame();
   const cEnvironmentSettings* sun = cEnvironmentSettings::GetInstance();
   const float sunAngle = sun->m_directionalHeading, elevation = sun->m_directionalPitch;
@@ -777,7 +777,7 @@ void cBuildingInstance::ClearFootprint() {
   cMapSystem* map = Map();
   cMapBlocker mask;
   int32_t area = 0;
-  if (!map || !BuildFootprint(&mask, &area)) return;
+  if (!BuildFootprint(&mask, &area)) return;
   // The whole stamped area is swept, so no cell keeps a stale owner or roof.
   const int32_t radius = std::max<int32_t>(area, std::max(mask.m_width, mask.m_height) / 2 + 1);
   const GridPos at = m_gridPos;
@@ -813,7 +813,7 @@ void cBuildingInstance::RemoveFromMap() {
   if (cBuildingInstance* parent = BuildingById(m_parent)) parent->DetachBuilding(m_id);
   m_attached.clear();
   cMapSystem* map = Map();
-  cMapGrid* cell = map && m_gridPos.x >= 0 ? map->GetGrid(m_gridPos) : nullptr;
+  cMapGrid* cell = m_gridPos.x >= 0 ? map->GetGrid(m_gridPos) : nullptr;
   if (cell) {
     if (cGameMode::Get().IsGame()) m_ai.OnRemoved(this);
     if (cell->m_building == this) cMapGridOccupants::RemoveBuilding(*cell);
@@ -822,7 +822,7 @@ void cBuildingInstance::RemoveFromMap() {
   const GridPos was = m_gridPos;
   cMapObjectActiveInstance::RemoveFromMap();
   m_gridPos = GridPos();
-  if (cGameMode::Get().IsGame() && was.x >= 0 && Map()) {
+  if (cGameMode::Get().IsGame() && was.x >= 0) {
     const int16_t r = static_cast<int16_t>(GetRadius() + 8);
     const cEnvironmentSettings* sun = cEnvironmentSettings::GetInstance();
     Map()->RecomputeShadows(GridPos(static_cast<int16_t>(was.x - r), static_cast<int16_t>(was.y - r)),
@@ -895,7 +895,7 @@ void CellWorld(GridPos cell, float out[3]) {
   out[0] = cell.x * static_cast<float>(kCellSize);
   out[1] = cell.y * static_cast<float>(kCellSize);
   cMapSystem* map = Map();
-  out[2] = map && map->GetGrid(cell) ? map->GetGridHeight(cell.x, cell.y) : 0.0f;
+  out[2] = map->GetGrid(cell) ? map->GetGridHeight(cell.x, cell.y) : 0.0f;
 }
 }  // namespace
 

@@ -41,8 +41,7 @@ const int32_t kKindWeights[5] = {40, 10, 20, 20, 10};
 
 int32_t Roll() { return crt::rand(); }
 
-// The destructor's call too: a chest may outlive its level's map.
-cMapSystem* Map() { return cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr; }
+cMapSystem* Map() { return cMapSystem::GetInstance(); }
 
 ChestRewardMessage Resource(int16_t side, int32_t resource, int32_t amount) {
   ChestRewardMessage m;
@@ -71,22 +70,25 @@ cChestInstance::cChestInstance(InstanceId id, int16_t side, int16_t typeId, cons
 cChestInstance::cChestInstance() { m_activeKind = KIND_CHEST; }
 
 cChestInstance::~cChestInstance() {
-  if (cMapGrid* cell = Map() ? Map()->GetGrid(m_gridPos) : nullptr)
-    if (cell->m_chest == this) cMapGridOccupants::RemoveChest(*cell);
-  // The square's other cells name the chest without holding it in their sector.
-  ForSquare([this](cMapGrid* cell) {
-    if (cell->m_chest == this) {
-      cell->m_chest = nullptr;
-      cMapListeners::BlockingChanged(cell->m_position, cell->m_position);
-    }
-  });
+  // A chest may outlive its level's map (one a screen or a test holds): no cell names it then.
+  if (cMapSystem::HasInstance()) {
+    if (cMapGrid* cell = Map()->GetGrid(m_gridPos))
+      if (cell->m_chest == this) cMapGridOccupants::RemoveChest(*cell);
+    // The square's other cells name the chest without holding it in their sector.
+    ForSquare([this](cMapGrid* cell) {
+      if (cell->m_chest == this) {
+        cell->m_chest = nullptr;
+        cMapListeners::BlockingChanged(cell->m_position, cell->m_position);
+      }
+    });
+  }
   if (m_actor == m_ownActor.get()) m_actor = nullptr;
 }
 
 template <class Each>
 void cChestInstance::ForSquare(Each each) {
   cMapSystem* map = Map();
-  if (!map || m_gridPos.IsNone()) return;
+  if (m_gridPos.IsNone()) return;
   const int32_t r = GetRadius();
   for (int32_t x = m_gridPos.x - r; x <= m_gridPos.x + r; ++x)
     for (int32_t y = m_gridPos.y - r; y <= m_gridPos.y + r; ++y)
@@ -105,7 +107,7 @@ bool cChestInstance::PlaceAt(int16_t x, int16_t y) {
     return false;
   }
   cMapObjectActiveInstance::PlaceAt(x, y);
-  cMapGrid* centre = Map() ? Map()->GetGrid(x, y) : nullptr;
+  cMapGrid* centre = Map()->GetGrid(x, y);
   m_sectorIndex = centre ? cMapGridOccupants::SetChest(*centre, this) : int16_t(-1);
   m_position[0] = x * static_cast<float>(kCellSize);
   m_position[1] = y * static_cast<float>(kCellSize);
@@ -126,7 +128,7 @@ bool cChestInstance::PlaceAt(int16_t x, int16_t y) {
 }
 
 void cChestInstance::RemoveFromMap() {
-  if (cMapGrid* centre = Map() ? Map()->GetGrid(m_gridPos) : nullptr)
+  if (cMapGrid* centre = Map()->GetGrid(m_gridPos))
     if (centre->m_chest) cMapGridOccupants::RemoveChest(*centre);
   ForSquare([this](cMapGrid* cell) {
     if (cell->m_chest == this) {
@@ -160,7 +162,7 @@ bool cChestInstance::Select() {
   if (m_selected) return true;
   HoverOff();
   cListManager::GetInstance()->DeselectAll();
-  if (Map()) Map()->m_selectedChest = m_id;
+  Map()->m_selectedChest = m_id;
   m_selected = 1;
   if (cGameMode::Get().IsRunningGame()) cObjectListeners::SelectionChanged();
   return true;
@@ -168,7 +170,7 @@ bool cChestInstance::Select() {
 
 bool cChestInstance::Deselect() {
   if (!m_selected) return true;
-  if (Map() && Map()->m_selectedChest == m_id) Map()->m_selectedChest = -1;
+  if (Map()->m_selectedChest == m_id) Map()->m_selectedChest = -1;
   m_selected = 0;
   if (cGameMode::Get().IsRunningGame()) cObjectListeners::SelectionChanged();
   return true;
@@ -250,7 +252,7 @@ void cChestInstance::Update(int32_t gameTime, int32_t realTime) {
     cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_id);
     return;
   }
-  if (!Map() || Map()->m_selectedChest != m_id) m_selected = 0;
+  if (Map()->m_selectedChest != m_id) m_selected = 0;
 }
 
 int16_t cChestInstance::Save(cFile& stream, const StoredContext& at) {

@@ -17,6 +17,7 @@
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/cStatisticsManager.h"
+#include "Game/Scenario/LevelOwner.h"
 
 using namespace building_lookup;
 
@@ -186,8 +187,8 @@ void cDemonStoneInstance::Die(cMapObjectActiveInstance* killer) {
 
 template <class Match>
 bool cDemonStoneInstance::ChargedAndAnyArmy(Match match) const {
-  if (m_charge <= kTargetedCharge || !cListManager::HasInstance()) return false;
-  for (cMapObjectActiveInstance* o = cListManager::GetInstance()->m_allHead; o; o = o->m_allNext)
+  if (m_charge <= kTargetedCharge) return false;
+  for (cMapObjectActiveInstance* o = LevelOwner<cListManager>()->m_allHead; o; o = o->m_allNext)
     if (const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(o))
       if (match(*army)) return true;
   return false;

@@ -72,10 +72,10 @@ bool cFeatureInstance::BlockingSquare(cMapBlocker* mask, int32_t* radius) const 
 
 template <class Each>
 void cFeatureInstance::ForMaskedCells(int16_t x, int16_t y, Each each) const {
-  cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  cMapSystem* map = cMapSystem::GetInstance();
   cMapBlocker mask;
   int32_t r = 0;
-  if (!map || !BlockingSquare(&mask, &r)) return;
+  if (!BlockingSquare(&mask, &r)) return;
   for (int32_t i = x - r; i <= x + r; ++i)
     for (int32_t j = y - r; j <= y + r; ++j) {
       cMapGrid* cell = map->GetGrid(static_cast<int16_t>(i), static_cast<int16_t>(j));
@@ -86,7 +86,7 @@ void cFeatureInstance::ForMaskedCells(int16_t x, int16_t y, Each each) const {
 void cFeatureInstance::RemoveFromMap() {
   // Leaving the cell's sector may move the object off its cell: the footprint stays where it was.
   const GridPos at = m_gridPos;
-  cMapGrid* cell = cMapSystem::HasInstance() ? cMapSystem::GetInstance()->GetGrid(at) : nullptr;
+  cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(at);
   if (cell && !cMapGridOccupants::RemoveFeature(*cell, this)) return;
   if (cell)
     ForMaskedCells(at.x, at.y, [this](cMapGrid* masked) {

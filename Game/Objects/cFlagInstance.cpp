@@ -26,7 +26,7 @@ cFlagInstance::cFlagInstance(InstanceId id) : cMapObjectInstance(id, 0) {
 cFlagInstance::~cFlagInstance() {
   // The model leaves its sector whatever the mode now is: the editor may be closing.
   if (m_ownedActor && !m_gridPos.IsNone()) {
-    cMapGrid* cell = cMapSystem::HasInstance() ? cMapSystem::GetInstance()->GetGrid(m_gridPos) : nullptr;
+    cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(m_gridPos);
     if (cell) cMapGridOccupants::UnlinkFromSector(*cell, this);
   }
   if (!m_gridPos.IsNone()) cMapObjectInstance::RemoveFromMap();
@@ -62,7 +62,7 @@ void cFlagInstance::AttachActors() {
 
 void cFlagInstance::RemoveFromMap() {
   if (!cGameMode::Get().IsEditor()) return;
-  cMapGrid* cell = cMapSystem::HasInstance() ? cMapSystem::GetInstance()->GetGrid(m_gridPos) : nullptr;
+  cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(m_gridPos);
   if (cell && !cMapGridOccupants::UnlinkFromSector(*cell, this)) return;
   cMapObjectInstance::RemoveFromMap();
 }

@@ -40,6 +40,7 @@ void LeaveEach(Obj*& head, int16_t kind, Leave leave) {
   head = nullptr;
 }
 
+// A level makes its lists before its map (the rows are made again when the map opens).
 int16_t MapHeight() {
   if (!cMapSystem::HasInstance()) return 0;
   const int16_t h = cMapSystem::GetInstance()->m_height;

@@ -581,7 +581,7 @@ void cMapObjectActiveInstance::RecomputeStats() {
   for (LiveModification* held : m_statMods) ApplyModTerms(*held, 1);
   const int F = cObjectStats::FINAL, M = cObjectStats::MODIFIED;
   cEffectModifiers e;
-  if (EffectManager::HasInstance()) EffectManager::GetInstance()->ComputeModifiers(e, *this);
+  EffectManager::GetInstance()->ComputeModifiers(e, *this);
   auto scaled = [&](int16_t(&t)[3], int mul) {
     t[F] = static_cast<int16_t>(ToInt(t[M] * e.values[mul] + e.values[mul + cEffectModifiers::kAdditiveOffset]));
   };

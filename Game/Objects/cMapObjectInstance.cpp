@@ -116,8 +116,8 @@ void cMapObjectInstance::AddDisplayLights() {
 }
 
 void cMapObjectInstance::RemoveDisplayLights() {
-  // Without an initialised map the sectors' scene objects, and the lights with them, are gone:
-  // only the list is let go.
+  // The destructor's call: without an initialised map (an object may outlive its level's) the
+  // sectors' scene objects, and the lights with them, are gone: only the list is let go.
   const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
   if (map && map->m_initialised) {
     for (const PlacedLight& placed : m_placedLights) {

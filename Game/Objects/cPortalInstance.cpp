@@ -52,8 +52,9 @@ cPortalInstance::cPortalInstance(InstanceId id, int16_t side, int16_t typeId, co
 }
 
 void cPortalInstance::Update(int32_t gameTime, int32_t realTime) {
-  cMapSystem* map = cMapSystem::GetInstance();
-  const bool onCell = map && map->GetGrid(m_gridPos);
+  // The building's update deletes a portal whose removal is due: only its id is asked after it.
+  const InstanceId id = m_id;
+  const bool onCell = cMapSystem::GetInstance()->GetGrid(m_gridPos) != nullptr;
   if (onCell) {
     if (cGameMode::Get().IsGame() && cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
       ApplyUpkeep(gameTime);
@@ -62,7 +63,7 @@ void cPortalInstance::Update(int32_t gameTime, int32_t realTime) {
     cBuildingInstance::Update(gameTime, realTime);
   }
   // Last of all: the upgrade deletes this object.
-  if (m_upgradeDue && BuildingById(m_id) == this) {
+  if (BuildingById(id) == this && m_upgradeDue) {
     m_upgradeDue = 0;
     RunUpgrade();
   }

@@ -44,14 +44,11 @@ int32_t SaturatedMs(double ms) {
   return static_cast<int32_t>(ms);
 }
 
-cTech* TechById(int32_t id) {
-  return cTechManager::HasInstance() ? cTechManager::GetInstance()->GetTechById(id) : nullptr;
-}
+cTech* TechById(int32_t id) { return cTechManager::GetInstance()->GetTechById(id); }
 
 const cArmy* ArmyType(int32_t id) {
-  const cActiveObjectManager* types =
-      cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance() : nullptr;
-  return types ? dynamic_cast<const cArmy*>(types->GetTypeById(static_cast<int16_t>(id & 0xFFFF))) : nullptr;
+  const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+  return dynamic_cast<const cArmy*>(types->GetTypeById(static_cast<int16_t>(id & 0xFFFF)));
 }
 
 bool KnowsSpell(const cGameSide& side, int32_t spell) {
@@ -207,7 +204,7 @@ bool cProductionInfo::TryStartFront() {
       }
       buildSeconds = type->m_stats.m_time;
       cost = option->cost;
-      if (sideIndex >= 0 && sideIndex < 8 && cUnitCapManager::HasInstance() &&
+      if (sideIndex >= 0 && sideIndex < 8 &&
           !cUnitCapManager::GetInstance()->CanCreateUnit(sideIndex, front.id & 0xFFFF)) {
         RemoveAt(0);
         return false;

@@ -11,11 +11,12 @@
 #include "Game/Rules/RegistrationScripts.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 EffectManager* s_effects = nullptr;
 
-int32_t Now() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+int32_t Now() { return LevelOwner<cGameTimer>()->m_total; }
 
 cMapObjectActiveInstance* Lookup(int32_t id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id); }
 

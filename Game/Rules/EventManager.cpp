@@ -9,6 +9,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 EventManager* s_events = nullptr;
@@ -96,7 +97,7 @@ void EventManager::DestroyInstance() {
 
 EventManager::~EventManager() = default;
 
-int32_t EventManager::Now() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+int32_t EventManager::Now() { return LevelOwner<cGameTimer>()->m_total; }
 
 int32_t EventManager::Place(std::unique_ptr<Event> event) {
   event->m_serial = m_nextSerial++;

@@ -18,10 +18,11 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scripting/ScriptingEngine.h"
 
 namespace {
-int32_t Now() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+int32_t Now() { return LevelOwner<cGameTimer>()->m_total; }
 
 cMapObjectActiveInstance* Lookup(int32_t id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id); }
 

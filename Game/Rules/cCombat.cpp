@@ -22,6 +22,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "Game/Scenario/LevelOwner.h"
 
 cCombat* cCombat::s_instance = nullptr;
 
@@ -41,7 +42,7 @@ const cArmyInstance* AsArmy(const cMapObjectActiveInstance* object) {
   return object && object->m_activeKind == KIND_ARMY ? static_cast<const cArmyInstance*>(object) : nullptr;
 }
 
-int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+int32_t GameNow() { return LevelOwner<cGameTimer>()->m_total; }
 
 // The wide sum held to the building's 16-bit tally.
 int16_t Saturate16(int64_t value) { return static_cast<int16_t>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX)); }

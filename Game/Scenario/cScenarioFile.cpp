@@ -291,6 +291,7 @@ int16_t cScenarioFile::LoadScenario(const char* path) {
   }
   body.Seek(0, 0);
   Loaded loaded;
+  // Noted, not chosen on: a failed load takes back only what it made.
   loaded.hadInfo = cEditorScenarioData::HasInstance();
   s_loading = &loaded;
   const int16_t status = LoadScenarioBody(body, StoredFile::kScenario);

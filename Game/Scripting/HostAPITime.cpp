@@ -17,6 +17,7 @@
 #include "Game/Objects/cTerrainParticleInstanceManager.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
 #include "Game/Scripting/HostObjectArgs.h"
@@ -44,12 +45,12 @@ void SetEndTime(const HostArgs& args, int index, int32_t effectId) {
 }
 
 int GetGameTime(lua_State* L) {
-  lua_pushnumber(L, cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0);
+  lua_pushnumber(L, LevelOwner<cGameTimer>()->m_total);
   return 1;
 }
 
 int GetGameSpeed(lua_State* L) {
-  lua_pushnumber(L, cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_speed : 0);
+  lua_pushnumber(L, LevelOwner<cGameTimer>()->m_speed);
   return 1;
 }
 
@@ -58,7 +59,7 @@ int SetGameSpeed(lua_State* L) {
   const HostArgs args(L, "HOST_SET_GAME_SPEED");
   int32_t speed = 0;
   if (!args.Int(1, &speed)) speed = 0;
-  if (cGameTimer::HasInstance()) cGameTimer::GetInstance()->SetSpeed(speed);
+  LevelOwner<cGameTimer>()->SetSpeed(speed);
   return HostArgs::None();
 }
 

@@ -165,6 +165,7 @@ int SetAlliedVisionShared(lua_State* L) {
   cGameScenarioData* game = cGameScenarioData::GetInstance();
   if (game->m_alliedVisionShared == shared) return args.None();
   game->m_alliedVisionShared = shared;
+  // A game keeps the editor's copy of its scenario only when one was read with it.
   if (cEditorScenarioData::HasInstance()) cEditorScenarioData::GetInstance()->m_alliedVisionShared = shared;
   GlobalVisibilityMap::RefreshAllSectors();
   cActiveObjectInstanceManager::GetInstance()->UpdateVisibilityAll();

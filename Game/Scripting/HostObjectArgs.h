@@ -3,13 +3,15 @@
 #pragma once
 
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scripting/HostArgs.h"
 
-// The object of the id at the position; null for anything else, an empty slot or no table.
+// The object of the id at the position; null for anything else or an empty slot. Scripts run
+// only inside a level, which makes its object table before them.
 inline cMapObjectActiveInstance* HostObjectAt(const HostArgs& args, int index) {
   int32_t id = -1;
-  if (!args.Int(index, &id) || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+  if (!args.Int(index, &id)) return nullptr;
+  return LevelOwner<cActiveObjectInstanceManager>()->GetObject(id);
 }
 
 class cMissileInstance;

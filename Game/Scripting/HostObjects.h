@@ -8,6 +8,7 @@
 #include "Game/Objects/KindCast.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scripting/HostArgs.h"
 #include "Game/Scripting/HostObjectArgs.h"
 #include "Game/Scripting/ScriptingEngine.h"
@@ -15,8 +16,7 @@
 namespace host_objects {
 
 inline cMapObjectActiveInstance* ObjectById(int32_t id) {
-  return cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance()->GetObject(id)
-                                                     : nullptr;
+  return LevelOwner<cActiveObjectInstanceManager>()->GetObject(id);
 }
 inline cMapObjectActiveInstance* ObjectArg(const HostArgs& args, int index) { return HostObjectAt(args, index); }
 inline cArmyInstance* ArmyArg(const HostArgs& args, int index) {

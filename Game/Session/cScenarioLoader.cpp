@@ -125,6 +125,7 @@ void Logged(const char* call, Step step) {
   Marker(__LINE__, ("End " + text).c_str());
 }
 
+// A level loaded by a tool or a test has no application object, and so no progress screen.
 void Progress(int16_t percent, const char* tag) {
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->ShowLoadProgress(percent, tag);
 }
@@ -255,6 +256,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   cVorlCursor::Hide();
   // The effects are silent while the level builds and come back however the load ends.
   struct MutedEffects {
+    // A level loaded by a tool or a test may have no sound system.
     cSoundSystem* sound = cSoundSystem::HasInstance() ? cSoundSystem::GetInstance() : nullptr;
     float volume = sound ? sound->GetEffectsVolume() : 0.0f;
     MutedEffects() {
@@ -371,7 +373,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   cGameTimer::GetInstance()->Resync();
   cVorlCursor::SetDrawnPosition(512 | (384 << 16));
   cVorlCursor::Unhide();
-  if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(false);
+  if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(false);  // as for Progress
   Outdent();
   Marker(__LINE__, "End LoadScenario()");
   m_loadedFromSave = 0;
@@ -401,6 +403,7 @@ int16_t cScenarioLoader::LoadMap(bool withFile, const StoredContext& at) {
     Logged("cCameraTransparencyManager::GetInstance()->Initialize()",
            [] { cCameraTransparencyManager::GetInstance()->Initialize(); });
     stamps.Line("Completed cCameraTransparencyManager::Initialize - Time: %f\n");
+    // The strategic map is the screens': a level loaded without them has none.
     if (StratMap::HasInstance()) StratMap::GetInstance()->m_terrainDirty = 1;
   }
   Outdent();
@@ -427,6 +430,7 @@ void cScenarioLoader::UnloadAll() {
   cCombat::DestroyInstance();
   cVisibleUnitsPool::DestroyInstance();
 
+  // The unload before a first level finds no strategic map.
   if (StratMap::HasInstance()) StratMap::GetInstance()->Uninitialize();
 
   cDynGrassManager::DestroyInstance();
@@ -445,6 +449,7 @@ void cScenarioLoader::UnloadAll() {
 
   if (cGameMode::Get().IsLoadingGame()) {
     // A game keeps the definitions; only the building displays go.
+    // A saved game loaded from the menu may find no displays loaded yet.
     if (cMapObjectDisplayManager::HasInstance()) cMapObjectDisplayManager::GetInstance()->ReleaseUnused();
   } else {
     cActiveObjectManager::DestroyInstance();
@@ -583,7 +588,7 @@ void cScenarioLoader::HidePanels() {
   cMenuButton::HideInstance();
   cResourcesPanel::HideInstance();
   cMultiplayerChat::CloseOverlay();
-  if (cTutorialMenu::HasInstance()) cTutorialMenu::GetInstance()->Close();
+  if (cTutorialMenu::HasInstance()) cTutorialMenu::GetInstance()->Close();  // only a tutorial has one
   cAnimMenu::CloseIfOpen();
 }
 

@@ -73,6 +73,7 @@ void Indent() {
 void Outdent() {
   if (cMemoryLog* log = MemoryLog()) log->PopLevel();
 }
+// A level loaded by a tool or a test has no application object, and so no progress screen.
 void Progress(int16_t percent, const char* tag) {
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->ShowLoadProgress(percent, tag);
 }
@@ -759,7 +760,7 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
     if (!SetGameRandom(game.running.random)) return fail(kStoredBadValue, "running state");
   }
   cVorlCursor::SetDrawnPosition(512 | (384 << 16));
-  if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(false);
+  if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(false);  // as for Progress
   m_loadedFromSave = 1;
   m_lastSavePath = given.c_str();
   return end(kStoredOk);

@@ -1,9 +1,11 @@
-// The demo game data, a flat 60 x 60 map of dry land, sides 0 to 3 and the game clock, for the
-// tests of armies living on it; Tick runs the instance table's pass as the game does.
+// The demo game data, a flat 60 x 60 map of dry land with its path finder, sides 0 to 3 and the
+// game clock, for the tests of armies living on it (a test that changes the cells builds the path
+// finder again); Tick runs the instance table's pass as the game does.
 #pragma once
 
 #include "../Objects/ObjectsFixture.h"
 #include "../StoredRoundTrip.h"
+#include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cUnitCapManager.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Objects/cArmyDisplay.h"
@@ -22,10 +24,12 @@ protected:
     for (int16_t i = 0; i < map->m_sectorCount; ++i)
       if (cMapSector* sector = cMapSector::At(map, i)) sector->m_waterLevel = 0;
     for (int16_t side = 0; side < 4; ++side) MakeSide(side, 0);
+    PathFinder::GetInstance()->InitPathfinder(*map);
     cStatisticsManager::Reset();
     Clock(1000);
   }
   void TearDown() override {
+    PathFinder::DestroyInstance();
     cUnitCapManager::DestroyInstance();
     cStatisticsManager::DestroyInstance();
     cGameTimer::DestroyInstance();

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "ArmyFixture.h"
-#include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cMoveOrder.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMachines.h"
@@ -16,13 +15,8 @@ namespace {
 
 class ArmyMoveNetTest : public ArmyFixture {
 protected:
-  void SetUp() override {
-    ArmyFixture::SetUp();
-    PathFinder::GetInstance()->InitPathfinder(*cMapSystem::GetInstance());
-  }
   void TearDown() override {
     cGameMode::SetSessionRunning(false);
-    PathFinder::DestroyInstance();
     ArmyFixture::TearDown();
   }
   static void Play(NetMachine& m, int16_t localSide) {

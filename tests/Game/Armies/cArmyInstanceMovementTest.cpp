@@ -13,12 +13,7 @@ class ArmyMovementTest : public ArmyFixture {
 protected:
   void SetUp() override {
     ArmyFixture::SetUp();
-    PathFinder::GetInstance()->InitPathfinder(*cMapSystem::GetInstance());
     cGameMode::SetLocalSide(1);
-  }
-  void TearDown() override {
-    PathFinder::DestroyInstance();
-    ArmyFixture::TearDown();
   }
   // A side-1 army on the cell at speed step 5.
   static cArmyInstance* Walker(int x, int y, int16_t side = 1) {

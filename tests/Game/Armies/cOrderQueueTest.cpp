@@ -93,7 +93,6 @@ TEST_F(OrderQueueTest, TheSeventeenthOrderIsNotedAndKept) {
   army->m_orders.AddOrder(Move(20, 10), cOrderQueue::ADD_APPEND, false);
   EXPECT_NE(log.Text().find(line + "17"), std::string::npos);
   EXPECT_EQ(army->m_orders.GetCount(), 17);
-  PathFinder::DestroyInstance();
 }
 
 TEST_F(OrderQueueTest, AQueueHoldsNoMoreOrdersThanItsCountCanName) {

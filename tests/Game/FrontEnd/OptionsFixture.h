@@ -21,6 +21,7 @@
 #include "Game/FrontEnd/cGraphicsOptionsMenu.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/FrontEnd/cSoundOptionsMenu.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Settings/cSoundSettings.h"
 #include "Game/Settings/cVideoSettings.h"
@@ -57,6 +58,7 @@ protected:
     cCreditsMenu::DestroyInstance();
     ORVMain::DestroyInstance();
     cGameTimer::DestroyInstance();
+    cGameScenarioData::DestroyInstance();
     cSoundSettings::DestroyInstance();
     cVideoSettings::DestroyInstance();
     cPauseMenu::DestroyInstance();
@@ -75,7 +77,11 @@ protected:
   }
 
   // The run mode the screens see.
-  static void SetRunMode(int32_t mode) { cGameMode::SetRunMode(mode); }
+  // A game's mode comes with the game's scenario data, as a game's level makes it.
+  static void SetRunMode(int32_t mode) {
+    cGameMode::SetRunMode(mode);
+    if (cGameMode::Get().IsGame()) cGameScenarioData::GetInstance();
+  }
 
   // Ends the program's settings and reads them again from the store, as a new run would.
   static void Restart() {

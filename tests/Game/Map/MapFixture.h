@@ -24,6 +24,7 @@
 #include "Game/Map/cUtility.h"
 #include "Game/Objects/LevelObjects.h"
 #include "Game/Objects/cObjectListener.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Settings/cVideoSettings.h"
 #include "Game/VQRMain/LevelSceneMapListener.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -68,6 +69,10 @@ protected:
     cEnvironmentSettings::DestroyInstance();
     cSkyManager::DestroyInstance();
     cEnvSoundManager::DestroyInstance();
+    // The game's scenario data, which a game's level makes before its map (the editor's level
+    // has none, and asks for none); no fog of war unless a test sets it.
+    cGameScenarioData* game = cGameScenarioData::GetInstance();
+    game->m_fogOfWar = game->m_hiddenMap = 0;
     // The grass, the strategic map, the level's sky, the sides' vision and the camera's fading
     // follow the map and its objects as the application registers them.
     cMapListeners::Add(DynGrassMapListener());
@@ -79,6 +84,7 @@ protected:
   void TearDown() override {
     DestroyLevelObjects();
     cMapSystem::DestroyInstance();
+    cGameScenarioData::DestroyInstance();
     cDynGrassManager::DestroyInstance();
     cTerrainSystem::DestroyInstance();
     cUtility::DestroyInstance();

@@ -4,6 +4,7 @@
 
 #include "../Map/MapFixture.h"
 #include "Game/Map/cMapSector.h"
+#include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -34,6 +35,7 @@ protected:
   void TearDown() override {
     cMapObjectInstance::s_cellVisibility = &GlobalVisibilityMap::GetVisibility;
     cActiveObjectInstanceManager::DestroyInstance();
+    PathFinder::DestroyInstance();
     cModificationManager::DestroyInstance();
     cListManager::DestroyInstance();
     cGameScenarioData::DestroyInstance();
@@ -47,6 +49,7 @@ protected:
       for (int16_t y = 0; y < height; ++y) map->GetGrid(x, y)->m_height = 100;
     for (int16_t i = 0; i < map->m_sectorCount; ++i)
       if (cMapSector* sector = cMapSector::At(map, i)) sector->m_waterLevel = 0;
+    PathFinder::GetInstance()->InitPathfinder(*map);
     return map;
   }
   static cMapGrid* Cell(int x, int y) {

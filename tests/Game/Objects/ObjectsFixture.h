@@ -19,6 +19,7 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Objects/ObjectsMessages.h"
@@ -68,6 +69,8 @@ protected:
     // more.
     cVictoryConditions::DestroyInstance();
     cModificationManager::DestroyInstance();
+    // Its tables point into the map's cells.
+    PathFinder::DestroyInstance();
     cMapSystem::DestroyInstance();
     cListManager::DestroyInstance();
     // What a map made on its way up.
@@ -93,11 +96,13 @@ protected:
     const D3DMATRIX& at = *main_view.get_camera_frame()->get_world_matrix();
     return {at._41, at._42, at._43};
   }
-  // A map of that size with its sectors set up.
+  // A map of that size with its sectors and its path finder set up (a test that changes the
+  // cells builds the path finder again).
   static cMapSystem* MakeMap(int16_t width, int16_t height) {
     cMapSystem* map = cMapSystem::GetInstance();
     if (!map->Initialize(width, height)) return nullptr;
     map->SetupMapSectors();
+    PathFinder::GetInstance()->InitPathfinder(*map);
     return map;
   }
   bool m_viewMade = false;
@@ -126,7 +131,7 @@ protected:
     Fill(in, bytes);
     return b->Load(in, SavedGameAt(version)) == kStoredOk;
   }
-  // A flat dry map of that size, every cell at height 100 and its sectors made.
+  // A flat dry map of that size, every cell at height 100, its sectors and its path finder made.
   static void MakeFlatMap(int16_t size) {
     cMapSystem* map = cMapSystem::GetInstance();
     ASSERT_TRUE(map->Initialize(size, size));
@@ -136,6 +141,7 @@ protected:
     for (int16_t i = 0; i < map->m_sectorCount; ++i)
       if (cMapSector* sector = cMapSector::At(map, i)) sector->m_waterLevel = 0;
     map->m_meanHeight = 100;  // as the level's sectors work it out from the heights
+    PathFinder::GetInstance()->InitPathfinder(*map);
   }
   // Game side records 0 to count - 1.
   static void CreateSides(int16_t count) {

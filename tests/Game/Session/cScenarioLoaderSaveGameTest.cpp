@@ -24,6 +24,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Rules/EventManager.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/GameRandom.h"
@@ -625,8 +626,10 @@ TEST(SavedGameBlockTest, EmptyFormsRoundTripAndAFilledBlockFollowsItsOwner) {
   EXPECT_EQ(cStatisticsManager::GetStat(STAT_REAL_TIME, 7, -1), 900);
   cStatisticsManager::DestroyInstance();
 
-  // The events fill theirs; the empty form (no slot) that saves of this version held before the
-  // events were built reads as a table with no event.
+  // The events fill theirs (against the level's clock, which a saved game always has); the empty
+  // form (no slot) that saves of this version held before the events were built reads as a table
+  // with no event.
+  cGameTimer::GetInstance();
   EventManager::GetInstance()->CreateTriggerEvent(ScriptCall("Zone", 0), ScriptCall(), ScriptCall(), GridPos(3, 4), 2,
                                                   9);
   cMemoryFile events;
@@ -645,6 +648,7 @@ TEST(SavedGameBlockTest, EmptyFormsRoundTripAndAFilledBlockFollowsItsOwner) {
   EXPECT_EQ(savedgame::ReadBlock(savedgame::kEventBlock, old, SavedGameAt(savedgame::kVersion)), kStoredOk);
   EXPECT_EQ(EventManager::GetInstance()->GetSlotCount(), 0);
   EventManager::DestroyInstance();
+  cGameTimer::DestroyInstance();
 }
 
 }  // namespace

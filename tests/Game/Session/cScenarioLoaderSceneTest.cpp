@@ -288,6 +288,7 @@ bool GroundAtCentre(float* x, float* y) {
 // works from that camera from its first frame on.
 TEST_F(cScenarioLoaderSceneTest, CameraLooksFromTheStartCityTowardsTheMapCentre) {
   cGameMode::SetRunMode(ORVMain::MODE_LOADING_GAME);
+  cGameScenarioData::GetInstance();  // as a game's level makes it before its map
   cMapSystem* map = cMapSystem::GetInstance();
   // Large enough that the start camera's view line meets the map itself, not its border.
   ASSERT_TRUE(map->Initialize(60, 60));  // centre (1800, 1800)
