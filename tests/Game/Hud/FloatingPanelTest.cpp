@@ -50,6 +50,9 @@ class FloatingPanelTest : public TextDisplayTest {
 protected:
   void SetUp() override {
     TextDisplayTest::SetUp();
+    // The manager lives as long as the process: these cases count its panels from an empty one,
+    // whatever a level of an earlier test left registered.
+    cFloatingManager::DestroyInstance();
     g_Events.clear();
     ASSERT_TRUE(temp.Enter());
     // Opaque everywhere; opaque only in its right half; two plain colours to tell draws apart.
