@@ -142,7 +142,7 @@ public:
   // is not mistaken for a fast one.
   void report_device_work(benchmark::State& state) {
     const d3d9null::Counters& c = null()->counters();
-    const auto per_frame = [&state](uint64_t n) {
+    const auto per_frame = [](uint64_t n) {
       return benchmark::Counter(static_cast<double>(n), benchmark::Counter::kAvgIterations);
     };
     state.counters["draws"] = per_frame(c.draw_calls);

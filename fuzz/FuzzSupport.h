@@ -12,7 +12,7 @@
 #include "Engine/ilib/FileMem.h"
 
 class IDirect3DDevice9;
-class Plane;
+struct Plane;
 
 namespace fuzz {
 

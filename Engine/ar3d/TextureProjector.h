@@ -9,8 +9,8 @@
 
 #include "Platform/d3d9/D3D9Types.h"
 
-class Plane;
-class PlaneMaterial;
+struct Plane;
+struct PlaneMaterial;
 class TextureBase;
 class View;
 struct D3DXMATRIX;

@@ -21,6 +21,7 @@ public:
   static bool HasInstance();
   static void DestroyInstance();
 
+  using cVorlMenu::Show;  // the plain open stays callable beside this one
   // Opens the dialog on the building.
   void Show(InstanceId building);
   int16_t OnOpen() override;

@@ -22,6 +22,7 @@ public:
   int16_t OnOpen() override;
   virtual void Refresh();
 
+  using cVorlMenu::Show;  // the plain open stays callable beside this one
   // Loads the description of the run mode unless it holds it already, then opens, on the
   // backdrop when asked.
   void Show(bool backdrop);

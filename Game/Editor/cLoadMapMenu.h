@@ -29,6 +29,7 @@ public:
   int16_t OnListDbl(int32_t source, int32_t value) override;
   int16_t OnOpen() override;
 
+  using cVorlMenu::Show;  // the plain open stays callable beside this one
   void Show(bool backdrop);
   void FillList();
   // -1 shows "-"; the description and the validity note follow the info read.

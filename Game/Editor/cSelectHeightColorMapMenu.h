@@ -25,6 +25,7 @@ public:
   int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
   int16_t OnOpen() override;
 
+  using cVorlMenu::Show;  // the plain open stays callable beside this one
   void Show(Callback callback, bool heightMap, const char* current, int16_t scheme);
 
   Callback m_callback = nullptr;

@@ -11,8 +11,6 @@
 
 namespace {
 
-const uint8_t kFill = GuardedSurface::kFill;
-
 // A target with a wide untouched border, so stray writes show.
 struct Target : GuardedSurface {
   Target(int w_, int h_, int bpp_, int border_ = 8) : GuardedSurface(w_, h_, bpp_, border_, 1) {}

@@ -259,8 +259,7 @@ TEST(ScriptValueStream, GoldenBytesAndDamagedStreams) {
       {ScriptValue(), 16, std::string(4, '\0') + zero8},
       {ScriptValue("ab"), 15, std::string("\2\0\0\0", 4) + zero8},
       {ScriptValue("ab"), 16, std::string("\2\0\0\0\2\0\0\0ab", 10)},
-      {ScriptValue(static_cast<void*>(&zero8[0] == nullptr ? nullptr : const_cast<char*>(zero8.data()))), 16,
-       std::string("\3\0\0\0", 4) + zero8},
+      {ScriptValue(static_cast<void*>(const_cast<char*>(zero8.data()))), 16, std::string("\3\0\0\0", 4) + zero8},
   };
   for (const Case& c : cases) {
     cMemoryFile file;

@@ -282,7 +282,6 @@ TEST_F(SoundPlayerTest, IdleSoundsPlayTheirVariantsNameFromTheDisplayOnlyInAGame
   cMapObjectDisplay* kept = army->m_display;
   army->m_display = &display;
   army->m_gridPos = GridPos(3, 3);
-  ORVMain* orv = ORVMain::GetInstance();
   const int32_t mode = cGameMode::Get().GetRunMode();
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
 

@@ -267,7 +267,7 @@ TEST_F(InfoPanelPages, ABuildingsPageFollowsItsKindRaceAndOwner) {
   EXPECT_EQ(Text(panel->m_description).rfind("food ", 0), 0u) << Text(panel->m_description);
   EXPECT_FALSE(panel->m_statsFrame->m_visible);
   EXPECT_FALSE(panel->m_statValues[2]->m_visible);
-  for (const auto state : {std::pair<uint8_t, uint8_t>{0, 0}, {1, 1}}) {
+  for (const auto& state : {std::pair<uint8_t, uint8_t>{0, 0}, {1, 1}}) {
     farm->m_complete = state.first;
     farm->m_collapsing = state.second;
     Show(farm);
