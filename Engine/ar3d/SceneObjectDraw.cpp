@@ -17,6 +17,7 @@
 #include "Engine/ar3d/ActorBatch.h"
 #include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/SceneObject.h"
+#include "Engine/ar3d/StillBackdrop.h"
 #include "Engine/ar3d/TextureBase.h"
 #include "Engine/ar3d/TextureProjector.h"
 #include "Engine/ar3d/View.h"
@@ -120,7 +121,7 @@ void SceneObject::draw_attached(View* view, int pass, int sub) {
   if (pass == 1 || pass == 3) {
     for (Actor* a = first; a; a = a->next_attached) {
       // The full test runs once, in the opaque pass; later passes read its result.
-      if (!a->is_visible(view, pass == 1 ? 1 : 3)) continue;
+      if (!StillBackdrop::draws(*a) || !a->is_visible(view, pass == 1 ? 1 : 3)) continue;
       if (a->def && a->def->queue_instance(a, 0, view, pass, &batches)) continue;
       a->draw(view, pass);
     }
@@ -131,7 +132,7 @@ void SceneObject::draw_attached(View* view, int pass, int sub) {
   std::vector<Actor*>& sorted = scene->sort_scratch;
   sorted.clear();
   for (Actor* a = first; a; a = a->next_attached)
-    if (a->visible) sorted.push_back(a);
+    if (a->visible && StillBackdrop::draws(*a)) sorted.push_back(a);
   std::sort(sorted.begin(), sorted.end(), [](Actor* a, Actor* b) {
     const int ca = a->draw_group(), cb = b->draw_group();
     if (ca != cb) return ca < cb;

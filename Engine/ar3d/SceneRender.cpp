@@ -15,6 +15,7 @@
 #include "Engine/LightSys.h"
 #include "Engine/ar3d/LightGlow.h"
 #include "Engine/ar3d/SceneObject.h"
+#include "Engine/ar3d/StillBackdrop.h"
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ar3d/View.h"
@@ -113,8 +114,11 @@ void Scene::render(View* view) {
   const int glow_pass = View::get_glow_pass();
   const int stage = RenderDevice::pass_stage;  // a shadow view's drawing stays in the shadow pass
   const bool own_stages = stage != PASS_SHADOWS;
+  // The part of a kept still picture (StillBackdrop): the sky, the objects' own planes and the
+  // overlays are still; actors are drawn by whether they move.
+  const bool still = StillBackdrop::draws_still();
   if (own_stages) RenderDevice::set_pass_stage(PASS_SKY);
-  if (!shadow_view) draw_sky_and_billboards(view);
+  if (!shadow_view && still) draw_sky_and_billboards(view);
   if (own_stages) RenderDevice::set_pass_stage(PASS_MESHES);
   view->request_clip_planes();
   select_occluders(view);
@@ -145,11 +149,13 @@ void Scene::render(View* view) {
     view->pass_counter = 0;
     if (RenderQueue* q = view->render_queue) {
       q->rewind();
-      for (SceneObject* o : visible) {
-        if (portals)
-          for (int32_t i = 0; i < o->clip_plane_count; ++i) view->add_cull_plane(&o->clip_planes[i]);
-        o->queue(q, view, 1);
-        if (portals) view->clear_cull_planes();
+      if (still) {
+        for (SceneObject* o : visible) {
+          if (portals)
+            for (int32_t i = 0; i < o->clip_plane_count; ++i) view->add_cull_plane(&o->clip_planes[i]);
+          o->queue(q, view, 1);
+          if (portals) view->clear_cull_planes();
+        }
       }
       q->age();
       q->flush(this, view, 1);
@@ -157,15 +163,17 @@ void Scene::render(View* view) {
       // The attached actors are drawn once: each draw of them walks every actor.
       for (SceneObject* o : visible) {
         object_prologue(view, o, portals);
-        o->draw(view, 1, 0, SCENE_FILTER_ALL);
+        if (still) o->draw(view, 1, 0, SCENE_FILTER_ALL);
         o->draw(view, 1, 1, 0);
         object_epilogue(view, portals);
       }
     } else {
       for (SceneObject* o : visible) {
         object_prologue(view, o, portals);
-        o->draw(view, 1, 0, SCENE_FILTER_ALL);
-        o->draw(view, 1, 0, 0);
+        if (still) {
+          o->draw(view, 1, 0, SCENE_FILTER_ALL);
+          o->draw(view, 1, 0, 0);
+        }
         o->draw(view, 1, 1, 0);
         object_epilogue(view, portals);
       }
@@ -174,26 +182,29 @@ void Scene::render(View* view) {
     if (stencil)
       draw_shadow_volumes(view, visible.data(), static_cast<int>(visible.size()), RenderDevice::stencil_bits);
     if (own_stages) RenderDevice::set_pass_stage(PASS_OVERLAY);
-    if (overlay && overlay->has_geometry()) overlay->draw(view, 1);
+    if (still && overlay && overlay->has_geometry()) overlay->draw(view, 1);
     if (own_stages) RenderDevice::set_pass_stage(PASS_OBJECTS);
     for (Actor* a : actors)
-      if (a->has_geometry()) a->draw(view, 1);
+      if (a->has_geometry() && StillBackdrop::draws(*a)) a->draw(view, 1);
     if (own_stages) RenderDevice::set_pass_stage(PASS_OVERLAY);
-    if (show_occluders && occluder_display && occluder_display->has_geometry()) occluder_display->draw(view, 1);
-    if (overlay && overlay->has_geometry()) overlay->draw(view, 2);
+    if (still && show_occluders && occluder_display && occluder_display->has_geometry())
+      occluder_display->draw(view, 1);
+    if (still && overlay && overlay->has_geometry()) overlay->draw(view, 2);
     // The second pass: what is drawn over the first, each by its render mode.
     if (own_stages) RenderDevice::set_pass_stage(PASS_MESHES);
     view->pass_counter = 0;
     for (size_t i = visible.size(); i-- > 0;) {
       SceneObject* o = visible[i];
       object_prologue(view, o, portals);
-      o->draw(view, 2, 0, SCENE_FILTER_ALL);
-      o->draw(view, 2, 0, 0);
+      if (still) {
+        o->draw(view, 2, 0, SCENE_FILTER_ALL);
+        o->draw(view, 2, 0, 0);
+      }
       o->draw(view, 2, 1, 0);
       object_epilogue(view, portals);
     }
     for (Actor* a : actors)
-      if (a->has_geometry()) a->draw(view, 2);
+      if (a->has_geometry() && StillBackdrop::draws(*a)) a->draw(view, 2);
     if (view->portals_enabled)
       for (SceneObject* o : visible) o->clip_plane_count = 0;
   }
@@ -202,7 +213,8 @@ void Scene::render(View* view) {
   if (lights_on == 0) disable_lights();
   clear_active_occluders(view);
   view->disable_clip_planes();
-  light_glows.draw(view);
+  // Glows fade with what hides them: they move.
+  if (StillBackdrop::part() != SCENE_PART_STILL) light_glows.draw(view);
 }
 
 void Scene::queue(RenderQueue* q, View* view) {

@@ -16,6 +16,7 @@
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderQueue.h"
 #include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/StillBackdrop.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TextureBase.h"
 #include "Engine/ar3d/TransformFrame.h"
@@ -103,6 +104,18 @@ void clear_target(View* v, bool sky_colour, D3DCOLOR sky, uint8_t alpha) {
   if (RenderDevice::device) RenderDevice::device->Clear(0, nullptr, flags, colour, 1.0f, 0);
 }
 
+// One draw of the view's scene, of the part given, in a scene of the device's own.
+bool draw_scene_part(View* v, ScenePart part) {
+  if (FAILED(RenderDevice::device->BeginScene())) return false;
+  const StillBackdrop::Drawing drawing(part);
+  v->locked = 1;
+  v->scene->render(v);
+  set_white_material();
+  RenderDevice::device->EndScene();
+  v->locked = 0;
+  return true;
+}
+
 // The planar-reflection slot of a material's texture mode, -1 when a texture program names none.
 int reflection_slot(int32_t texture_mode) {
   if ((static_cast<uint32_t>(texture_mode) & 0xFF000000u) != 0x1000000u) return 0;
@@ -152,23 +165,28 @@ void View::render() {
   set_view_transform(this);
   set_projection_transform(this);
   set_viewport(this, true);
-  const bool sky = sky_scatters(scene);
-  const D3DCOLOR sky_colour = sky ? sky_clear_color(current_scattering(), *get_camera_matrix()) : 0;
-  clear_target(this, sky, sky_colour, 0);
-  if (reflections_wanted(this)) {
-    render_reflections();
-    set_view_transform(this);
-    set_projection_transform(this);
-    set_viewport(this, true);
+  const bool put_back = StillBackdrop::put_back(this);
+  if (!put_back) {
+    const bool sky = sky_scatters(scene);
+    const D3DCOLOR sky_colour = sky ? sky_clear_color(current_scattering(), *get_camera_matrix()) : 0;
+    clear_target(this, sky, sky_colour, 0);
+    if (reflections_wanted(this)) {
+      render_reflections();
+      set_view_transform(this);
+      set_projection_transform(this);
+      set_viewport(this, true);
+    }
   }
   if (!scene || !scene->supports_shadow_maps() || !RenderDevice::device) return;
-  if (FAILED(RenderDevice::device->BeginScene())) return;
-  locked = 1;
-  scene->render(this);
-  set_white_material();
-  RenderDevice::device->EndScene();
+  if (!put_back && StillBackdrop::keeping(this)) {
+    // This frame's still part is the picture the next frames start from.
+    if (!draw_scene_part(this, SCENE_PART_STILL)) return;
+    StillBackdrop::keep(this);
+    if (!draw_scene_part(this, SCENE_PART_MOVING)) return;
+  } else if (!draw_scene_part(this, put_back ? SCENE_PART_MOVING : SCENE_PART_ALL)) {
+    return;
+  }
   previous_camera = camera;
-  locked = 0;
 }
 
 void View::render_with_glow(int with_shadow_maps) {
@@ -179,19 +197,38 @@ void View::render_with_glow(int with_shadow_maps) {
 }
 
 void View::render_with_shadow_maps() {
-  if (reflections_wanted(this)) render_reflections();
+  const bool put_back = StillBackdrop::put_back(this);
+  if (!put_back && reflections_wanted(this)) render_reflections();
   if (VertexShaderSystem* vs = VertexShaderSystem::instance()) vs->dirty = 0xFFFFFFFFu;
   if (fog) fog->begin_frame();
   update_matrices();
   set_view_transform(this);
   set_projection_transform(this);
   set_viewport(this, false);
+  if (put_back) {
+    // The shadow maps of the kept picture's frame still hold: the moving part reads them.
+    set_white_material();
+    const StillBackdrop::Drawing drawing(SCENE_PART_MOVING);
+    render_lit_pass();
+    previous_camera = camera;
+    return;
+  }
   const bool sky = sky_scatters(scene);
   const D3DCOLOR sky_colour = sky ? sky_clear_color(current_scattering(), *get_camera_matrix()) : 0;
   clear_target(this, sky, sky_colour, 255);
   set_white_material();
   render_shadow_maps();
-  render_lit_pass();
+  if (StillBackdrop::keeping(this)) {
+    {
+      const StillBackdrop::Drawing drawing(SCENE_PART_STILL);
+      render_lit_pass();
+    }
+    StillBackdrop::keep(this);
+    const StillBackdrop::Drawing drawing(SCENE_PART_MOVING);
+    render_lit_pass();
+  } else {
+    render_lit_pass();
+  }
   previous_camera = camera;
 }
 

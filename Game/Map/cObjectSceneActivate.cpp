@@ -21,6 +21,7 @@
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/SkyBox.h"
+#include "Engine/ar3d/StillBackdrop.h"
 #include "Engine/ar3d/TextureBase.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/TransformFrame.h"
@@ -350,6 +351,9 @@ void cObjectScene::Activate() {
   }
   ActivateParticles();
   main_scene.invalidate_tree();
+  // The scene stands where it was placed but for its flames and its figures' motion: the rest
+  // is drawn once and its picture kept.
+  StillBackdrop::keep_for(&main_view);
 }
 
 void cObjectScene::ActivateParticles() {
@@ -386,6 +390,7 @@ void cObjectScene::ActivateParticles() {
 
 void cObjectScene::Deactivate() {
   if (!active) return;
+  StillBackdrop::keep_for(nullptr);
   for (size_t i = particles.size(); i-- > 0;) particles[i]->release();
   // Last to first: actors sharing a definition go before the record that owns it.
   for (size_t i = actors.size(); i-- > 0;) actors[i]->release();

@@ -18,6 +18,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/SceneObject.h"
+#include "Engine/ar3d/StillBackdrop.h"
 #include "Engine/ar3d/TextureBase.h"
 #include "Engine/ar3d/TextureProjector.h"
 #include "Engine/ar3d/TextureManager.h"
@@ -480,6 +481,86 @@ TEST(SceneObjectQueue, OversizedSubmissionsSplitIntoRunsThatFit) {
   SceneObject::queue_indexed(&queue, nullptr, 0, nullptr, tri, 3, 3);
   SceneObject::queue_indexed(&queue, nullptr, 0, vertices.data(), tri, 0, 3);
   EXPECT_TRUE(current_indexed_runs(queue).empty());
+}
+
+// A kept still picture: the first frame draws the sky and the still actor, keeps the targets and
+// draws the moving actor over them; the next frames copy the picture back instead of clearing
+// and draw the moving actor alone. A moved camera, loading textures or the owner's drop draw
+// the whole frame again; without a kept view nothing changes. Both render paths.
+TEST_F(SceneRenderTest, AKeptStillPictureIsCopiedBackAndOnlyTheMovingActorsDrawnOverIt) {
+  scene.set_sky(triangle_plane());
+  SceneObject* o = place(box(-5, -5, -5, 5, 5, 5));
+  ActorDef def;
+  def.init_from_plane(triangle_plane(), nullptr);
+  def.model->radius = 5.0f;
+  Actor& still = actors[0];
+  Actor& flame = actors[1];
+  for (Actor* a : {&still, &flame}) {
+    a->def = &def;
+    a->init();
+    o->attach_actor(a);
+  }
+  flame.kind = ACTOR_KIND_PARTICLE;
+  ASSERT_FALSE(StillBackdrop::moves(still));
+  ASSERT_TRUE(StillBackdrop::moves(flame));
+  struct Frame {
+    int draws, clears, copies;
+  };
+  auto frame = [&](bool shadow_maps) {
+    mark();
+    const uint32_t before = null_device()->counters().draw_calls;
+    if (shadow_maps)
+      view.render_with_shadow_maps();
+    else
+      view.render();
+    Frame f{static_cast<int>(null_device()->counters().draw_calls - before), 0, 0};
+    for (const d3d9null::CallRecord& r : null_device()->log()) {
+      f.clears += r.call == d3d9null::Call::Clear;
+      f.copies += r.call == d3d9null::Call::StretchRect;
+    }
+    return f;
+  };
+  auto expect = [](const Frame& f, int draws, int clears, int copies) {
+    EXPECT_EQ(f.draws, draws);
+    EXPECT_EQ(f.clears, clears);
+    EXPECT_EQ(f.copies, copies);
+  };
+  for (bool shadow_maps : {false, true}) {
+    SCOPED_TRACE(shadow_maps);
+    StillBackdrop::keep_for(nullptr);
+    expect(frame(shadow_maps), 3, 1, 0);  // sky and both actors
+    StillBackdrop::keep_for(&view);
+    const int keeps = StillBackdrop::keeps(), put_backs = StillBackdrop::put_backs();
+    expect(frame(shadow_maps), 3, 1, 2);  // drawn whole, colour and depth kept
+    expect(frame(shadow_maps), 1, 0, 2);  // put back, the flame over it
+    expect(frame(shadow_maps), 1, 0, 2);
+    EXPECT_EQ(StillBackdrop::keeps(), keeps + 1);
+    EXPECT_EQ(StillBackdrop::put_backs(), put_backs + 2);
+
+    CameraParams moved;
+    view.get_camera(&moved);
+    moved.heading += 0.1f;
+    view.set_camera(&moved);
+    expect(frame(shadow_maps), 3, 1, 2);
+    expect(frame(shadow_maps), 1, 0, 2);
+
+    // A texture still loading would be kept blank: the frame is drawn whole and nothing kept.
+    const TextureManager::List kept_pending = TextureManager::pending;
+    TextureBase* one[1] = {nullptr};
+    TextureManager::pending.items = one;
+    TextureManager::pending.count = 1;
+    expect(frame(shadow_maps), 3, 1, 0);
+    TextureManager::pending = kept_pending;
+    expect(frame(shadow_maps), 3, 1, 2);
+
+    StillBackdrop::drop();
+    expect(frame(shadow_maps), 3, 1, 2);
+    expect(frame(shadow_maps), 1, 0, 2);
+  }
+  StillBackdrop::keep_for(nullptr);
+  expect(frame(false), 3, 1, 0);
+  EXPECT_EQ(StillBackdrop::kept_view(), nullptr);
+  for (Actor* a : {&still, &flame}) a->deinit();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "Engine/ar3d/AnimFile.h"
 #include "Engine/ar3d/BoneTree.h"
 #include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/StillBackdrop.h"
+#include "Engine/ar3d/View.h"
 #include "Framework/Services/cDice.h"
 #include "Game/Map/cObjectScene.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -218,6 +220,8 @@ TEST_F(cObjectSceneTest, ActivationSharesDefinitionsAndDeactivationEmptiesTheSce
   EXPECT_FLOAT_EQ(scene->bounds.max.y, 2000.0f);
   EXPECT_EQ(main_scene.object_count(), 1);
   EXPECT_EQ(main_scene.light_count(), 2);
+  // The scene stands still but for its particles and animated actors: its picture is kept.
+  EXPECT_EQ(StillBackdrop::kept_view(), &main_view);
 
   const auto& p = scene->particles;
   EXPECT_GT(p[0]->effect, 0);
@@ -235,6 +239,7 @@ TEST_F(cObjectSceneTest, ActivationSharesDefinitionsAndDeactivationEmptiesTheSce
   EXPECT_EQ(main_scene.light_count(), 0);
   EXPECT_EQ(main_scene.get_sky(), nullptr);
   EXPECT_EQ(g_bone_names.count(), 0);
+  EXPECT_EQ(StillBackdrop::kept_view(), nullptr);
   for (const auto& r : a) {
     EXPECT_EQ(r->actor, nullptr);
     EXPECT_EQ(r->def, nullptr);

@@ -2121,8 +2121,13 @@ TEST_F(QuelmarchXvfbPacing, IdleMainMenuKeepsToTheRefreshOnAFractionOfACore) {
     RecordProperty(prefix + "process_cores", std::to_string(idle.processCores));
     RecordProperty(prefix + "loop_cores", std::to_string(idle.loopCores));
     RecordProperty(prefix + "waiting_cores", std::to_string(idle.waitingCores));
-    std::printf("idle menu, %s: %.1f frames/s (refresh %d Hz), %.2f cores, main loop %.2f, waiting for a core %.2f\n",
-                c.name, idle.framesPerSecond, refresh, idle.processCores, idle.loopCores, idle.waitingCores);
+    // The processor time one picture of the idle menu costs, the renderer's threads included.
+    const double cpuMsPerFrame = idle.framesPerSecond > 0 ? 1000.0 * idle.processCores / idle.framesPerSecond : 0.0;
+    RecordProperty(prefix + "cpu_ms_per_frame", std::to_string(cpuMsPerFrame));
+    std::printf(
+        "idle menu, %s: %.1f frames/s (refresh %d Hz), %.2f cores, %.1f ms of processor time per frame, main loop "
+        "%.2f, waiting for a core %.2f\n",
+        c.name, idle.framesPerSecond, refresh, idle.processCores, cpuMsPerFrame, idle.loopCores, idle.waitingCores);
     EXPECT_TRUE(SendClose("Quelmarch"));
     EXPECT_EQ(WaitForExit(), 0);
   }
