@@ -6,6 +6,9 @@
 // runs and the clock moves at the driver's step: the difference is what the level's simulation
 // and drawing cost. Game seconds are also given per second of the main thread's processor time,
 // which the other programs on a shared machine do not stretch as they stretch the wall clock.
+// The null device keeps its checks and counts but neither fills pixels nor keeps its call log:
+// the clears and copies a graphics card would do, and the log the tests read, are no part of
+// the game's own cost.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -17,6 +20,8 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "Platform/d3d9/NullD3D9.h"
+#include "Engine/ar3d/RenderDevice.h"
 
 namespace {
 
@@ -46,6 +51,10 @@ double GameSeconds(const GameDriver& game) {
 }
 
 void Run(benchmark::State& state, GameDriver& game) {
+  if (d3d9null::NullDevice* device = d3d9null::device_of(RenderDevice::device)) {
+    device->set_pixel_work(false);
+    device->set_log_limit(0);
+  }
   double wall = 0.0, cpu = 0.0, gameTime = 0.0;
   const int64_t computerBefore = ORVMain::ComputerPlayersWallMicros();
   for (auto _ : state) {
