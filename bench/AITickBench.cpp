@@ -2,8 +2,9 @@
 // played by the computer, against the same world without computer players. Each iteration is
 // 100 ms of game time in frames of 16 ms; a frame is the instance table's pass (which runs every
 // army's unit AI and every building's AI) and the main loop's "AI Tick" (SideManager::Tick). The
-// counters give the mean and worst frame and the allocations per frame once the armies have
-// thought for ten seconds; the difference between the two arms is the computer players' cost.
+// counters give the mean and worst frame, the AI tick's time and its share of the frame, and the
+// allocations per frame once the armies have thought for ten seconds; the difference between the
+// two arms is the computer players' cost.
 // A second benchmark times the building planners' pass alone.
 #include <benchmark/benchmark.h>
 
@@ -104,17 +105,21 @@ void BM_AITick(benchmark::State& state) {
   cGameTimer* clock = cGameTimer::GetInstance();
   int32_t now = 1000;
   uint64_t tickAllocations = 0;
+  double tickMs = 0.0;
   auto frame = [&] {
     now += kFrame;
     clock->m_total = now;
     clock->m_scaledDelta = kFrame;
     table->Update(now, now);
     const uint64_t before = bench::Allocations();
+    const auto start = std::chrono::steady_clock::now();
     SideManager::Tick();
+    tickMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     tickAllocations += bench::Allocations() - before;
   };
   for (int i = 0; i < 10000 / kFrame; ++i) frame();
   tickAllocations = 0;
+  tickMs = 0.0;
 
   uint64_t frames = 0, allocations = 0;
   double total = 0.0, worst = 0.0;
@@ -133,6 +138,9 @@ void BM_AITick(benchmark::State& state) {
   state.counters["armies"] = armies;
   state.counters["mean_frame_ms"] = frames ? total / static_cast<double>(frames) : 0.0;
   state.counters["worst_frame_ms"] = worst;
+  // The "AI Tick"'s part of the frame: with computer players, their share of a game tick.
+  state.counters["ai_tick_ms"] = frames ? tickMs / static_cast<double>(frames) : 0.0;
+  state.counters["ai_tick_share"] = total > 0.0 ? tickMs / total : 0.0;
   state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
   // The computer players' own step allocates nothing once running.
   state.counters["ai_tick_allocs"] = static_cast<double>(tickAllocations);

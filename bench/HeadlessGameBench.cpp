@@ -4,8 +4,13 @@
 // per wall second beside the target of 300, with the share of the wall time the computer players'
 // steps took. The reference in the same run is the same loop at the main menu, where no level
 // runs and the clock moves at the driver's step: the difference is what the level's simulation
-// and drawing cost.
+// and drawing cost. Game seconds are also given per second of the main thread's processor time,
+// which the other programs on a shared machine do not stretch as they stretch the wall clock.
+// The null device keeps its checks and counts but neither fills pixels nor keeps its call log:
+// the clears and copies a graphics card would do, and the log the tests read, are no part of
+// the game's own cost.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +20,8 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "Platform/d3d9/NullD3D9.h"
+#include "Engine/ar3d/RenderDevice.h"
 
 namespace {
 
@@ -22,8 +29,16 @@ constexpr int kFramesPerIteration = 50;  // one second of system time at the dri
 // Game seconds per wall second a computer-against-computer game should reach on one core.
 constexpr double kTargetGameSecondsPerWallSecond = 300.0;
 
-void Report(benchmark::State& state, double wallSeconds, double gameSeconds, int64_t computerMicros) {
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+void Report(benchmark::State& state, double wallSeconds, double cpuSeconds, double gameSeconds,
+            int64_t computerMicros) {
   state.counters["game_s_per_wall_s"] = wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0;
+  state.counters["game_s_per_cpu_s"] = cpuSeconds > 0.0 ? gameSeconds / cpuSeconds : 0.0;
   state.counters["target_game_s_per_wall_s"] = kTargetGameSecondsPerWallSecond;
   state.counters["computer_share"] = wallSeconds > 0.0 ? static_cast<double>(computerMicros) / 1e6 / wallSeconds : 0.0;
 }
@@ -36,19 +51,25 @@ double GameSeconds(const GameDriver& game) {
 }
 
 void Run(benchmark::State& state, GameDriver& game) {
-  double wall = 0.0, gameTime = 0.0;
+  if (d3d9null::NullDevice* device = d3d9null::device_of(RenderDevice::device)) {
+    device->set_pixel_work(false);
+    device->set_log_limit(0);
+  }
+  double wall = 0.0, cpu = 0.0, gameTime = 0.0;
   const int64_t computerBefore = ORVMain::ComputerPlayersWallMicros();
   for (auto _ : state) {
     const double gameStart = GameSeconds(game);
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadSeconds();
     if (!game.RunFrames(kFramesPerIteration)) {
       state.SkipWithError(game.Error().c_str());
       return;
     }
+    cpu += ThreadSeconds() - cpuStart;
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     gameTime += GameSeconds(game) - gameStart;
   }
-  Report(state, wall, gameTime, ORVMain::ComputerPlayersWallMicros() - computerBefore);
+  Report(state, wall, cpu, gameTime, ORVMain::ComputerPlayersWallMicros() - computerBefore);
 }
 
 void BM_HeadlessMainMenuLoop(benchmark::State& state) {

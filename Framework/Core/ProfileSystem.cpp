@@ -111,6 +111,8 @@ ProfileSystem::ProfileSystem()
       m_PreviousFrameStart(0),
       m_FrameCount(0),
       m_ReportLength(0),
+      m_Reported(false),
+      m_ReportFormatted(true),
       m_FirstFramePassed(false) {
   m_Report[0] = '\0';
   for (int i = 0; i < kSectionCount; ++i) {
@@ -162,7 +164,7 @@ void ProfileSystem::EndFrame() {
   Begin(0);
 }
 
-void ProfileSystem::Append(const char* format, ...) {
+void ProfileSystem::Append(const char* format, ...) const {
   const int room = kReportSize - m_ReportLength;
   if (room <= 1) return;
   va_list args;
@@ -173,17 +175,11 @@ void ProfileSystem::Append(const char* format, ...) {
   m_ReportLength += written < room ? written : room - 1;
 }
 
+// Every frame moves the running figures on; the text is made only when read, as formatting
+// forty lines of numbers each frame would cost the game a large share of a fast frame.
 void ProfileSystem::BuildReport(uint64_t frameLength) {
   ++m_FrameCount;
   m_ReportStart = m_ReadCounter();
-  m_ReportLength = 0;
-  m_Report[0] = '\0';
-  Append("%s", kHeader);
-  char dashes[119];
-  std::memset(dashes, '-', 118);
-  dashes[118] = '\0';
-  Append("%s\n", dashes);
-
   for (Section& section : m_Sections) {
     if (section.frameCycles) ++section.framesWithTime;
     section.totalCycles += section.frameCycles;
@@ -194,22 +190,50 @@ void ProfileSystem::BuildReport(uint64_t frameLength) {
     if (percent > section.percentMax) section.percentMax = percent;
     if (section.frameCalls > section.maxFrameCalls) section.maxFrameCalls = section.frameCalls;
 
-    char average[32], maximum[32], cyclesPerCall[32], maxCycles[32], callsPerFrame[32], maxCalls[32], total[32];
-    snprintf(average, sizeof(average), "%3.2f", section.percentSum / m_FrameCount);
-    snprintf(maximum, sizeof(maximum), "%3.2f", section.percentMax);
-    snprintf(cyclesPerCall, sizeof(cyclesPerCall), "%d",
-             section.totalCalls ? static_cast<int>(section.totalCycles / section.totalCalls / 1000) : 0);
-    snprintf(maxCycles, sizeof(maxCycles), "%20d", static_cast<int>(section.maxCallCycles / 1000));
-    snprintf(callsPerFrame, sizeof(callsPerFrame), "%d",
-             section.framesWithTime ? static_cast<int>(section.totalCalls / section.framesWithTime) : 0);
-    snprintf(maxCalls, sizeof(maxCalls), "%d", static_cast<int>(section.maxFrameCalls));
-    snprintf(total, sizeof(total), "%d", static_cast<int>(section.totalCalls));
-    Append("%7s | %6s | %18s | %24s | %11s | %17s | %10s | %s\n", average, maximum, cyclesPerCall, maxCycles,
-           callsPerFrame, maxCalls, total, section.name);
+    Section::Shown& shown = section.shown;
+    shown.average = section.percentSum / m_FrameCount;
+    shown.maximum = section.percentMax;
+    shown.cyclesPerCall = section.totalCalls ? static_cast<int>(section.totalCycles / section.totalCalls / 1000) : 0;
+    shown.maxCycles = static_cast<int>(section.maxCallCycles / 1000);
+    shown.callsPerFrame = section.framesWithTime ? static_cast<int>(section.totalCalls / section.framesWithTime) : 0;
+    shown.maxCalls = static_cast<int>(section.maxFrameCalls);
+    shown.total = static_cast<int>(section.totalCalls);
 
     section.frameCycles = 0;
     section.frameCalls = 0;
   }
+  m_Reported = true;
+  m_ReportFormatted = false;
+}
+
+void ProfileSystem::FormatReport() const {
+  m_ReportFormatted = true;
+  m_ReportLength = 0;
+  m_Report[0] = '\0';
+  if (!m_Reported) return;
+  Append("%s", kHeader);
+  char dashes[119];
+  std::memset(dashes, '-', 118);
+  dashes[118] = '\0';
+  Append("%s\n", dashes);
+  for (const Section& section : m_Sections) {
+    const Section::Shown& shown = section.shown;
+    char average[32], maximum[32], cyclesPerCall[32], maxCycles[32], callsPerFrame[32], maxCalls[32], total[32];
+    snprintf(average, sizeof(average), "%3.2f", shown.average);
+    snprintf(maximum, sizeof(maximum), "%3.2f", shown.maximum);
+    snprintf(cyclesPerCall, sizeof(cyclesPerCall), "%d", shown.cyclesPerCall);
+    snprintf(maxCycles, sizeof(maxCycles), "%20d", shown.maxCycles);
+    snprintf(callsPerFrame, sizeof(callsPerFrame), "%d", shown.callsPerFrame);
+    snprintf(maxCalls, sizeof(maxCalls), "%d", shown.maxCalls);
+    snprintf(total, sizeof(total), "%d", shown.total);
+    Append("%7s | %6s | %18s | %24s | %11s | %17s | %10s | %s\n", average, maximum, cyclesPerCall, maxCycles,
+           callsPerFrame, maxCalls, total, section.name);
+  }
+}
+
+const char* ProfileSystem::GetReport() const {
+  if (!m_ReportFormatted) FormatReport();
+  return m_Report;
 }
 
 bool ProfileSystem::WriteSummary() {
@@ -219,7 +243,8 @@ bool ProfileSystem::WriteSummary() {
   FILE* file = fopen(path.c_str(), "w");
   if (!file) return false;
   win32::NotePathCreated(path);
-  const size_t length = std::strlen(m_Report);
-  const bool written = fwrite(m_Report, 1, length, file) == length;
+  const char* report = GetReport();
+  const size_t length = std::strlen(report);
+  const bool written = fwrite(report, 1, length, file) == length;
   return fclose(file) == 0 && written;
 }

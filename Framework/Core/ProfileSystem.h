@@ -23,7 +23,8 @@ public:
   // current folder, emptying the file first. False when the file cannot be created.
   bool WriteSummary();
 
-  const char* GetReport() const { return m_Report; }
+  // The table as of the last frame's end, formatted when asked: frames only keep the figures.
+  const char* GetReport() const;
   const char* GetName(int index) const;
   uint32_t GetFrameCount() const { return m_FrameCount; }
   // Counter ticks per second, measured once at start-up.
@@ -47,17 +48,26 @@ private:
     double percentSum;
     double percentMax;
     uint32_t maxFrameCalls;
+    // The report's figures as the last frame's end left them.
+    struct Shown {
+      double average, maximum;
+      int cyclesPerCall, maxCycles, callsPerFrame, maxCalls, total;
+    } shown;
   };
 
   void BuildReport(uint64_t frameLength);
-  void Append(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void FormatReport() const;
+  void Append(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
   uint64_t m_FrameStart;
   uint64_t m_ReportStart;
   uint64_t m_PreviousFrameStart;
   uint32_t m_FrameCount;
-  char m_Report[kReportSize];
-  int m_ReportLength;
+  // Filled from the sections' shown figures when read after a frame's end.
+  mutable char m_Report[kReportSize];
+  mutable int m_ReportLength;
+  bool m_Reported;
+  mutable bool m_ReportFormatted;
   bool m_FirstFramePassed;
   Section m_Sections[kSectionCount];
 };

@@ -160,6 +160,17 @@ int32_t cvqrSoundManager::PlayWorldSound(const char* name, int32_t sampleId, flo
   int32_t sx = 0, sy = 0;
   const float pan = ScreenPan(x, y, z, &sx, &sy);
 
+  // The cheap refusals come before the fog's, whose cell under the screen point costs a ray
+  // through the terrain: a looping building's sound asks every frame and is mostly refused by
+  // its repeat window.
+  const float volume = fade ? EdgeFade(sx, sy) : 1.0f;
+  if (volume <= 0.0f) return -1;
+  const uintptr_t key = reinterpret_cast<uintptr_t>(name);
+  const uint32_t now = Now();
+  auto entry =
+      std::find_if(m_repeatGuard.begin(), m_repeatGuard.end(), [&](const RepeatEntry& e) { return e.key == key; });
+  if (entry != m_repeatGuard.end() && now - entry->time < static_cast<uint32_t>(kRepeatWindowMs)) return -1;
+
   // Sounds under the local player's fog stay silent; a point off the map is not tested.
   GridPos cell;
   if ((s_cellLookup ? s_cellLookup : CellFromHandler)(static_cast<int16_t>(sx), static_cast<int16_t>(sy), &cell) &&
@@ -168,19 +179,10 @@ int32_t cvqrSoundManager::PlayWorldSound(const char* name, int32_t sampleId, flo
     if (seen == 1 || seen == 2) return -1;
   }
 
-  const float volume = fade ? EdgeFade(sx, sy) : 1.0f;
-  if (volume <= 0.0f) return -1;
-
-  const uintptr_t key = reinterpret_cast<uintptr_t>(name);
-  const uint32_t now = Now();
-  auto entry =
-      std::find_if(m_repeatGuard.begin(), m_repeatGuard.end(), [&](const RepeatEntry& e) { return e.key == key; });
-  if (entry != m_repeatGuard.end()) {
-    if (now - entry->time < static_cast<uint32_t>(kRepeatWindowMs)) return -1;
+  if (entry != m_repeatGuard.end())
     entry->time = now;
-  } else {
+  else
     m_repeatGuard.push_back({key, now});
-  }
 
   const int channel = Sound()->PlaySample(sampleId, 0, pan, volume);
   return returnChannel ? channel : sampleId;
