@@ -48,30 +48,23 @@ void SaveShared(cMapObjectActiveInstance* object, cFile& stream, const StoredCon
   std::swap(stock, building->m_stock);
 }
 
-uint32_t Checksum(bool sharedOnly) {
+// The object's tag and record, as the fingerprint takes it.
+void SaveObject(cMapObjectActiveInstance* object, cFile& stream, const StoredContext& at, bool sharedOnly) {
+  const int32_t tag = object->m_id;
+  stream.Write(&tag, sizeof tag);
+  // Whether an army's order lines show follows this machine's selection, not the game.
+  cArmyInstance* army = dynamic_cast<cArmyInstance*>(object);
+  const uint8_t shown = army ? army->m_orders.m_linesShown : 0;
+  if (army) army->m_orders.m_linesShown = 0;
+  if (sharedOnly)
+    SaveShared(object, stream, at);
+  else
+    object->Save(stream, at);
+  if (army) army->m_orders.m_linesShown = shown;
+}
+
+uint32_t HashOf(cMemoryFile& stream) {
   uint32_t hash = 2166136261u;
-  if (!cActiveObjectInstanceManager::HasInstance()) return hash;
-  const StoredContext at = SavedGameAt(savedgame::kRecordVersion);
-  cMemoryFile stream;
-  stream.Open("state", 2);
-  // Each object's own record, armies too, in id order. The table's section is no fingerprint:
-  // it holds where this machine's update pass stands, which differs between machines.
-  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (InstanceId id = 0; id <= table->m_highestId; ++id) {
-    cMapObjectActiveInstance* object = table->GetObject(id);
-    if (object == nullptr) continue;
-    const int32_t tag = id;
-    stream.Write(&tag, sizeof tag);
-    // Whether an army's order lines show follows this machine's selection, not the game.
-    cArmyInstance* army = dynamic_cast<cArmyInstance*>(object);
-    const uint8_t shown = army ? army->m_orders.m_linesShown : 0;
-    if (army) army->m_orders.m_linesShown = 0;
-    if (sharedOnly)
-      SaveShared(object, stream, at);
-    else
-      object->Save(stream, at);
-    if (army) army->m_orders.m_linesShown = shown;
-  }
   const int32_t size = stream.GetSize();
   stream.SeekStart();
   uint8_t chunk[4096];
@@ -84,8 +77,31 @@ uint32_t Checksum(bool sharedOnly) {
   return hash;
 }
 
+uint32_t Checksum(bool sharedOnly) {
+  cMemoryFile stream;
+  stream.Open("state", 2);
+  if (cActiveObjectInstanceManager::HasInstance()) {
+    const StoredContext at = SavedGameAt(savedgame::kRecordVersion);
+    // Each object's own record, armies too, in id order. The table's section is no fingerprint:
+    // it holds where this machine's update pass stands, which differs between machines.
+    const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    for (InstanceId id = 0; id <= table->m_highestId; ++id)
+      if (cMapObjectActiveInstance* object = table->GetObject(id)) SaveObject(object, stream, at, sharedOnly);
+  }
+  return HashOf(stream);
+}
+
 }  // namespace
 
 uint32_t GameStateChecksum() { return Checksum(false); }
 
 uint32_t SharedStateChecksum() { return Checksum(true); }
+
+uint32_t SharedObjectChecksum(InstanceId id) {
+  cMemoryFile stream;
+  stream.Open("object", 2);
+  if (cActiveObjectInstanceManager::HasInstance())
+    if (cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(id))
+      SaveObject(object, stream, SavedGameAt(savedgame::kRecordVersion), true);
+  return HashOf(stream);
+}
