@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Framework/Base/cMemoryFile.h"
+#include "Game/Armies/UnitGroupManager.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -20,7 +21,8 @@ uint32_t Mix(uint32_t hash, const uint8_t* bytes, int32_t count) {
 
 // A record of the object as every machine holds it. What the machine that controls an object
 // keeps for its own decisions is left out: a building's production queue and the stock it pays
-// from (the others learn of a product when it appears), and the home a neutral army guards. So
+// from (the others learn of a product when it appears), the home a neutral army guards, and the
+// number under which a machine keeps a garrison's group (its members count). So
 // is the way an army faces: it turns a step a frame on each machine from the frame the host's
 // step reached it, which is that machine's drawing of the move, not where the army stands.
 void SaveShared(cMapObjectActiveInstance* object, cFile& stream, const StoredContext& at) {
@@ -43,9 +45,19 @@ void SaveShared(cMapObjectActiveInstance* object, cFile& stream, const StoredCon
   cResourceAmounts stock;
   std::swap(production, building->m_production);
   std::swap(stock, building->m_stock);
+  // The garrison's group number is this machine's handle, given in the order in which it saw
+  // the first army of each garrison come; the armies in it are what the machines share.
+  const int32_t group = building->m_garrisonGroup;
+  building->m_garrisonGroup = -1;
   building->Save(stream, at);
+  building->m_garrisonGroup = group;
   std::swap(production, building->m_production);
   std::swap(stock, building->m_stock);
+  if (const UnitGroup* garrison = UnitGroupManager::GetInstance()->GetGroup(group))
+    for (int16_t i = 0; i < garrison->GetCount(); ++i) {
+      const int32_t member = garrison->GetMemberId(i);
+      stream.Write(&member, sizeof member);
+    }
 }
 
 // The object's tag and record, as the fingerprint takes it.
