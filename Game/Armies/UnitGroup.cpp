@@ -22,6 +22,12 @@ bool UnitGroup::AddUnit(int32_t id) {
   return true;
 }
 
+bool UnitGroup::AddUnitInIdOrder(int32_t id) {
+  if (m_members.size() >= kMaxMembers) return false;
+  m_members.insert(std::upper_bound(m_members.begin(), m_members.end(), id), id);
+  return true;
+}
+
 void UnitGroup::RemoveUnit(int32_t id) {
   const auto it = std::find(m_members.begin(), m_members.end(), id);
   if (it != m_members.end()) m_members.erase(it);

@@ -23,6 +23,9 @@ public:
   bool Contains(int32_t id) const;
   // False, and nothing changes, once the group holds 128 members.
   bool AddUnit(int32_t id);
+  // The same, the member placed before the first with a higher id: a group kept this way lists
+  // its members alike on every machine of a network game, whatever order they came in.
+  bool AddUnitInIdOrder(int32_t id);
   // The first member with that id goes; the ones after it move up.
   void RemoveUnit(int32_t id);
   void RemoveAt(int16_t index);

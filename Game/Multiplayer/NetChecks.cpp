@@ -46,6 +46,8 @@ bool SpeaksForObject(uint32_t sender, const cMapObjectActiveInstance& object) {
   return SpeaksFor(sender, object.m_side);
 }
 
+// The guards below stay: a message may arrive while no level is loaded (a late one after the
+// level closed, or a hostile peer's in the lobby), and then the level's managers do not exist.
 bool OnMap(int32_t x, int32_t y) {
   const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
   return map && x >= 0 && y >= 0 && x < map->m_width && y < map->m_height;

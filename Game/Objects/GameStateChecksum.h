@@ -5,8 +5,14 @@
 
 #include <cstdint>
 
+#include "Game/Map/InstanceId.h"
+
 uint32_t GameStateChecksum();
 
 // The same over what every machine of a network game holds alike: what only the machine that
 // controls an object keeps of it is left out.
 uint32_t SharedStateChecksum();
+
+// One object's part of the shared fingerprint (that of an empty record when the id holds no
+// object): where two machines' fingerprints differ, the objects that differ.
+uint32_t SharedObjectChecksum(InstanceId id);

@@ -79,7 +79,8 @@ void cBuildingInstance::GarrisonUnit(int32_t armyId) {
   // Without a group to hold it the army stays where it is.
   if (!group) return;
   army->m_garrisonBuildingId = m_id;
-  group->AddUnit(armyId);
+  // In id order: each machine sees the armies of different senders come in its own order.
+  group->AddUnitInIdOrder(armyId);
   ++m_garrisonCount;
   m_garrisonLoad = static_cast<int16_t>(m_garrisonLoad + weight);
   RunBuildingScripts(this, cBuildingEventScripts::ON_GARRISON, m_id, armyId, 0, 2);

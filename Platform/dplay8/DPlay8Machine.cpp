@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdarg>
 #include <cstdio>
 
@@ -17,7 +18,18 @@ DP8Machine::DP8Machine() = default;
 
 DP8Machine::~DP8Machine() = default;
 
-DWORD DP8Machine::Now() const { return clock != nullptr ? clock(clockContext) : timeGetTime(); }
+namespace {
+// The time-outs of a session are spans of the world's time, as the socket layer's own are: a
+// wait for another machine must end however long this one holds its frame or its game clock
+// (a paused game, a test that steps the clock by frames).
+DWORD WorldMilliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<DWORD>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+}
+}  // namespace
+
+DWORD DP8Machine::Now() const { return clock != nullptr ? clock(clockContext) : WorldMilliseconds(); }
 
 void DP8Machine::Log(const char* format, ...) {
   char line[512];

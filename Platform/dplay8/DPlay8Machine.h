@@ -17,7 +17,8 @@ struct DP8Machine {
   DP8Machine(const DP8Machine&) = delete;
   DP8Machine& operator=(const DP8Machine&) = delete;
 
-  // Milliseconds, compared by unsigned difference. Null: timeGetTime.
+  // Milliseconds, compared by unsigned difference. Null: a steady clock of the world's time,
+  // which no hold on the game's clock (timeGetTime) stops.
   DWORD (*clock)(void* context) = nullptr;
   void* clockContext = nullptr;
   // Called in every turn of a blocking wait (a synchronous connect), so that a test can run

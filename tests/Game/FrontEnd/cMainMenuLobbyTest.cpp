@@ -390,7 +390,8 @@ TEST_F(LobbyJoinTest, EachFailureEndsInItsBoxWithoutAskingToJoin) {
          ASSERT_EQ(0, t->h.Peer()->Host(cDirectPlayPeer::SP_TCPIP, "YsoldeLobbyGame", cString("Ysolde"),
                                         cString("Ysolde"), 4));
          t->Serve();
-         t->onPump = [] { AdvanceClock(100); };
+         // The join's wait runs on the session's clock.
+         t->onPump = [t] { t->j.now += 100; };
        },
        "[FAILEDTOJOINGAME]", "[GAMEMAYBESTARTED]"},
   };
@@ -503,7 +504,8 @@ TEST_F(GameSearchTest, AHostOfAnotherVersionOrOneThatNeverAdmitsEndsInABoxAndThe
        [](GameSearchTest* t) {
          ASSERT_EQ(0, t->h.Peer()->Host(cDirectPlayPeer::SP_TCPIP, "Silent", cString("Ysolde"), cString("Ysolde"), 4));
          t->Serve();
-         t->onPump = [] { AdvanceClock(100); };
+         // The join's wait runs on the session's clock.
+         t->onPump = [t] { t->j.now += 100; };
        },
        "text of [FAILEDTOJOINGAME]", "text of [GAMEMAYBESTARTED]"},
   };

@@ -56,19 +56,24 @@ using separate::Reply;
 
 // What the test asks of a player.
 enum Op : int32_t {
-  kHost = 1,  // open a game and take the first side; the reply is the port it hosts on
-  kJoin,      // a: the port to find the game at, b: the lobby position to take
-  kStart,     // the host starts once every player is ready; all wait for the level
-  kRun,       // a: frames at the driver's step
-  kDrain,     // until what every machine sent before has arrived here
-  kChecksum,  // the state's fingerprint
-  kChat,      // a line typed into the chat overlay
-  kChatSeen,  // how many lines of the overlay are greetings
-  kMove,      // the first army of the local side clicked and sent some cells away; its id
-  kCellOf,    // a: an object's id; its cell as x * 65536 + y, or 0 when it is not there
-  kRecruit,   // the start building clicked, its first army ordered on the production page
-  kArmies,    // a: a side; its live armies
+  kHost = 1,   // open a game and take the first side; the reply is the port it hosts on
+  kJoin,       // a: the port to find the game at, b: the lobby position to take
+  kStart,      // the host starts once every player is ready; all wait for the level
+  kRun,        // a: frames at the driver's step
+  kDrain,      // until what every machine sent before has arrived here
+  kChecksum,   // the state's fingerprint
+  kChat,       // a line typed into the chat overlay
+  kChatSeen,   // how many lines of the overlay are greetings
+  kMove,       // the first army of the local side clicked and sent some cells away; its id
+  kCellOf,     // a: an object's id; its cell as x * 65536 + y, or 0 when it is not there
+  kRecruit,    // the start building clicked, its first army ordered on the production page
+  kArmies,     // a: a side; its live armies
+  kHighestId,  // the highest object id in use
+  kObjectSum,  // a: an object's id; its part of the state's fingerprint
+  kObjectIs,   // a: an object's id; its type * 256 + its side, or kNoObject
 };
+
+constexpr uint32_t kNoObject = 0xFFFFFFFFu;
 
 const char* const kPlayerCase = "NetworkGamePlayer.Plays";
 constexpr int kPlayers = 3;
@@ -105,6 +110,11 @@ public:
       case kCellOf: *value = CellOf(order.a); return true;
       case kRecruit: return Recruit(value);
       case kArmies: *value = ArmiesOf(order.a); return true;
+      case kHighestId:
+        *value = static_cast<uint32_t>(cActiveObjectInstanceManager::GetInstance()->m_highestId);
+        return true;
+      case kObjectSum: *value = SharedObjectChecksum(order.a); return true;
+      case kObjectIs: *value = ObjectIs(order.a); return true;
     }
     return Fail("unknown order " + std::to_string(order.op));
   }
@@ -129,7 +139,11 @@ private:
   bool OpenProtocol(const char* name) {
     if (!game_.Start()) return Fail(game_.Error());
     // Sockets on the loopback interface only: the test's game is nobody else's.
-    cNetContext::GetCurrent()->Machine().loopbackOnly = true;
+    DP8Machine& machine = cNetContext::GetCurrent()->Machine();
+    machine.loopbackOnly = true;
+    // The longest silence a session allows: a machine loading the level under the sanitizers
+    // on a busy computer answers nobody for many seconds.
+    machine.peerTimeoutMs = 30000;
     if (!Click(cMainMenu::GetInstance(), "butt_multiplayer")) return false;
     cMultiplayerProtocol* protocol = cMultiplayerProtocol::GetInstance();
     if (!protocol->m_Open) return Fail("no protocol screen after the multiplayer button");
@@ -200,8 +214,9 @@ private:
       if (!game_.RunUntil(allReady, 2000)) return Fail("the players never were all ready");
       if (!Click(sides, "butt_start", 1)) return false;
     }
-    // The scenario travels and every machine waits for the others within the frame that starts.
-    if (!game_.RunUntil([this] { return cGameMode::Get().IsRunningGame() && game_.App()->m_levelActive; }, 4000))
+    // The scenario travels and every machine waits for the others at the start barrier; frames
+    // run meanwhile, quickly, so the bound is wide (a loaded computer loads the level slowly).
+    if (!game_.RunUntil([this] { return cGameMode::Get().IsRunningGame() && game_.App()->m_levelActive; }, 10000))
       return Fail("the level did not start");
     *side = static_cast<uint32_t>(cGameMode::Get().GetLocalSide());
     return true;
@@ -299,6 +314,11 @@ private:
         count += army->m_side == side && army->m_alive;
     return count;
   }
+  static uint32_t ObjectIs(int32_t id) {
+    const cMapObjectActiveInstance* o = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+    return o ? static_cast<uint32_t>(static_cast<uint16_t>(o->m_typeId)) * 256u + static_cast<uint8_t>(o->m_side)
+             : kNoObject;
+  }
   static uint32_t CellOf(int32_t id) {
     const cMapObjectActiveInstance* o = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
     return o ? static_cast<uint32_t>(o->m_gridPos.x) * 65536u + static_cast<uint16_t>(o->m_gridPos.y) : 0u;
@@ -395,6 +415,26 @@ protected:
     return All({kChecksum, 0, 0});
   }
 
+  // Every machine's state the same as the others'; where not, the objects that differ, named
+  // with what each machine holds under the id.
+  void ExpectInStep(const std::string& when) {
+    const std::vector<uint32_t> sums = Checksums();
+    if (sums == std::vector<uint32_t>(kPlayers, sums[0])) return;
+    const std::vector<uint32_t> highest = All({kHighestId, 0, 0});
+    std::string differing;
+    int shown = 0;
+    for (int32_t id = 0; id <= int32_t(*std::max_element(highest.begin(), highest.end())) && shown < 8; ++id) {
+      const std::vector<uint32_t> object = All({kObjectSum, id, 0});
+      if (object == std::vector<uint32_t>(kPlayers, object[0])) continue;
+      ++shown;
+      differing += "\n  object " + std::to_string(id) + ":";
+      for (uint32_t is : All({kObjectIs, id, 0}))
+        differing +=
+            is == kNoObject ? " none" : " type " + std::to_string(is >> 8) + " side " + std::to_string(is & 0xFF) + ";";
+    }
+    ADD_FAILURE() << when << ": the machines' states differ" << differing;
+  }
+
   // Each machine says a line in the chat and sends its first army off by mouse; the game runs
   // a third of a minute. Every machine then shows the three lines once each, holds every moved
   // army where the others hold it, and has the state the others have.
@@ -402,9 +442,7 @@ protected:
     EXPECT_NE(sides_[0], sides_[1]);
     EXPECT_NE(sides_[1], sides_[2]);
     EXPECT_NE(sides_[0], sides_[2]);
-    std::vector<uint32_t> sums = Checksums();
-    EXPECT_EQ(sums[0], sums[1]) << "as the level starts";
-    EXPECT_EQ(sums[0], sums[2]) << "as the level starts";
+    ExpectInStep("as the level starts");
 
     All({kChat, 0, 0});
     Checksums();
@@ -415,9 +453,7 @@ protected:
     std::vector<uint32_t> from;
     for (int i = 0; i < kPlayers; ++i) from.push_back(One(i, {kCellOf, static_cast<int32_t>(moved[size_t(i)]), 0}));
     Run(kFrames);
-    sums = Checksums();
-    EXPECT_EQ(sums[0], sums[1]);
-    EXPECT_EQ(sums[0], sums[2]);
+    ExpectInStep("after the moves");
     for (int i = 0; i < kPlayers; ++i) {
       const std::vector<uint32_t> cells = All({kCellOf, static_cast<int32_t>(moved[size_t(i)]), 0});
       EXPECT_NE(cells[size_t(i)], from[size_t(i)]) << "player " << i << "'s army moved";
@@ -445,13 +481,12 @@ TEST_F(NetworkGameTest, ThreeProgramsMeetThroughTheScreensAndPlayInStep) {
   PlayInStep();
 
   // Each machine orders an army in its start building: when it is trained (twenty seconds) it
-  // stands on every machine. (The states are not compared here: the trained armies enter
-  // their garrisons, whose lists keep the order in which each machine saw them come.)
+  // stands on every machine, and enters its garrison there; the states still agree.
   std::vector<uint32_t> armies;
   for (uint32_t side : sides_) armies.push_back(One(0, {kArmies, static_cast<int32_t>(side), 0}));
   All({kRecruit, 0, 0});
   Run(kFrames + kFrames / 2);
-  Checksums();
+  ExpectInStep("after the training");
   for (size_t i = 0; i < sides_.size(); ++i) {
     const std::vector<uint32_t> now = All({kArmies, static_cast<int32_t>(sides_[i]), 0});
     EXPECT_EQ(now[0], armies[i] + 1) << "side " << sides_[i] << " has the army it trained";

@@ -30,7 +30,7 @@ struct Reply {
 inline const char* RoleVariable() { return "QM_PLAYER_ROLE"; }
 
 // How long either end waits for the other before it gives up.
-constexpr int kWaitMs = 240000;
+constexpr int kWaitMs = 600000;
 
 // The test's end of one player.
 class PlayerProcess {
