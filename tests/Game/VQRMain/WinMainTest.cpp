@@ -9,6 +9,7 @@
 
 #include "Engine/ilib/CrashReporter.h"
 #include "Framework/Core/PluginManager.h"
+#include "Framework/Core/ProfileSystem.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Session/SplashScreen.h"
 #include "Game/Sound/cMusicPlayer.h"
@@ -111,6 +112,13 @@ TEST_F(WinMainTest, ARunLogsEachStepAndReturnsOne) {
     at = found + marker.size();
   }
   EXPECT_NE(memory.find("at \".\\Game\\VQRMain\" - Line 308"), std::string::npos);
+
+  // The program's exit tears the game's static objects down, and that leaves the run's profile
+  // in the folder the program ran in.
+  cGameGlobals::Destroy();
+  const std::string summary = ReadWholeFile(home_ + "/ProfileSummary.txt");
+  EXPECT_EQ(summary, g_ProfileSystem.GetReport());
+  EXPECT_NE(summary.find("| cVorl::xMain"), std::string::npos) << summary;
 }
 
 TEST_F(WinMainTest, ASecondInstanceReturnsZeroBeforeAnyWindow) {
