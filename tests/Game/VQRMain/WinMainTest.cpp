@@ -5,6 +5,9 @@
 #include <csignal>
 #include <cstdio>
 #include <dirent.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include "Engine/ilib/CrashReporter.h"
@@ -16,6 +19,7 @@
 #include "Game/VQRMain/GuardedStretch.h"
 #include "Game/VQRMain/WinMain.h"
 #include "Platform/win32/Win32Handle.h"
+#include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Sync.h"
 #include "Game/FrontEnd/cMainMenu.h"
 
@@ -244,6 +248,55 @@ TEST_F(WinMainTest, AFaultInAGuardedStretchWritesTheReportAndGoesOn) {
   EXPECT_TRUE(clean.after);
   FaultContext again;
   EXPECT_FALSE(RunGuardedStretch(nullptr, &FaultingBody, &again));
+}
+
+// A worker thread's bad memory access while the main loop runs.
+void FaultOnAnotherThread() {
+  std::thread([] { *reinterpret_cast<volatile int*>(16) = 1; }).join();
+}
+
+TEST_F(WinMainTest, AFaultOnAnotherThreadLeavesBothReportsAndTheStartupLogLine) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    cMusicPlayer::SetTickObserverForTesting(&FaultOnAnotherThread);
+    char commandLine[] = "-NOSOUND";
+    WinMain(nullptr, nullptr, commandLine, 1);
+    _exit(0);
+  }
+  int status = 0;
+  pid_t done = 0;
+  const DWORD start = timeGetTime();
+  while ((done = waitpid(child, &status, WNOHANG)) == 0 && timeGetTime() - start < 60000) Sleep(10);
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the faulting program did not end";
+  }
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the fault ends the program, it does not go on after the stretch: " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+
+  int reports = 0;
+  if (DIR* dir = opendir(home_.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dmz") == 0) ++reports;
+    }
+    closedir(dir);
+  }
+  EXPECT_EQ(reports, 1) << "the engine's report beside the program";
+
+  const std::string log = StartupLog();
+  const std::string saved = "CRASH: Saved dump file to '";
+  const size_t at = log.find(saved);
+  ASSERT_NE(at, std::string::npos) << log;
+  const size_t end = log.find('\'', at + saved.size());
+  ASSERT_NE(end, std::string::npos) << log;
+  const std::string dump = log.substr(at + saved.size(), end - at - saved.size());
+  EXPECT_NE(dump.find("Quelmarch-0-90-0000-US.dmp"), std::string::npos) << dump;
+  const std::string report = ReadWholeFile(win32::ResolvePath(dump.c_str()));
+  EXPECT_NE(report.find("SIGSEGV"), std::string::npos) << "the framework's file holds the fault: " << report;
 }
 
 TEST_F(WinMainTest, TheSplashCreatesOneWindowAndPassesActivationToTheEngine) {
