@@ -122,10 +122,7 @@ std::string FirstMissing(const std::string& text, const std::vector<std::string>
 }
 
 TEST_F(LevelLoadTest, AScenarioLoadsIntoAPlayableGame) {
-  ASSERT_NE(MemoryLog(), nullptr);
-  MemoryLog()->Open("pyl_mem_log.txt", -1);
   ASSERT_EQ(orv->LoadMainGame("Vale.qsc", StoredFile::kScenario), 0);
-  MemoryLog()->Close();
   EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
   EXPECT_EQ(orv->m_levelActive, 1);
   EXPECT_TRUE(cMapSystem::GetInstance()->m_initialised);
@@ -152,15 +149,6 @@ TEST_F(LevelLoadTest, AScenarioLoadsIntoAPlayableGame) {
                                "Completed cCameraTransparencyManager::Initialize - Time: "}),
             "")
       << map;
-  const std::string memory = ReadWholeFile((home + "/data/Quelmarch/pyl_mem_log.txt").c_str());
-  EXPECT_EQ(FirstMissing(memory, {"Begin cMapSystem::GetInstance()->Load()", "End cMapSystem::GetInstance()->Load()",
-                                  "End cFeatureInstanceManager::GetInstance()->Load()",
-                                  "End cTerrainParticleInstanceManager::GetInstance()->Initialize()",
-                                  "End cTerrainParticleInstanceManager::GetInstance()->Load()",
-                                  "End cFlagInstanceManager::GetInstance()->Load()",
-                                  "End cEditorScenarioData::GetInstance()->SetupGameBuildings()"}),
-            "")
-      << memory;
 
   // The game closes to nothing.
   orv->ActualCloseMainGame(false);

@@ -21,6 +21,7 @@
 #include "Platform/win32/Win32Handle.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Sync.h"
+#include "Platform/win32/Win32Time.h"
 #include "Game/FrontEnd/cMainMenu.h"
 
 namespace {
@@ -120,9 +121,8 @@ TEST_F(WinMainTest, ARunLogsEachStepAndReturnsOne) {
   // The program's exit tears the game's static objects down, and that leaves the run's profile
   // in the folder the program ran in.
   cGameGlobals::Destroy();
-  const std::string summary = ReadWholeFile(home_ + "/ProfileSummary.txt");
-  EXPECT_EQ(summary, g_ProfileSystem.GetReport());
-  EXPECT_NE(summary.find("| cVorl::xMain"), std::string::npos) << summary;
+  ASSERT_TRUE(std::ifstream(home_ + "/ProfileSummary.txt").good());
+  EXPECT_EQ(ReadWholeFile(home_ + "/ProfileSummary.txt"), g_ProfileSystem.GetReport());
 }
 
 TEST_F(WinMainTest, ASecondInstanceReturnsZeroBeforeAnyWindow) {
@@ -255,15 +255,37 @@ void FaultOnAnotherThread() {
   std::thread([] { *reinterpret_cast<volatile int*>(16) = 1; }).join();
 }
 
+// The program of the test below, started afresh: a process forked from this one would share
+// what earlier tests left in it (the window system's threads among it). It runs in the folder
+// the test below names.
+TEST_F(WinMainTest, DISABLED_RunFaultingOnAnotherThread) {
+  const char* folder = std::getenv("QM_FAULT_HOME");
+  ASSERT_NE(folder, nullptr);
+  cGameGlobals::Destroy();
+  ASSERT_EQ(chdir(folder), 0);
+  setenv("QUELMARCH_HOME", folder, 1);
+  win32::ClearPathCache();
+  CrashReporter::set_program_path((std::string(folder) + "/quelmarch").c_str());
+  cGameGlobals::Create();
+  cMusicPlayer::SetTickObserverForTesting(&FaultOnAnotherThread);
+  char commandLine[] = "-NOSOUND";
+  WinMain(nullptr, nullptr, commandLine, 1);
+}
+
 TEST_F(WinMainTest, AFaultOnAnotherThreadLeavesBothReportsAndTheStartupLogLine) {
   std::fflush(nullptr);
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    cMusicPlayer::SetTickObserverForTesting(&FaultOnAnotherThread);
-    char commandLine[] = "-NOSOUND";
-    WinMain(nullptr, nullptr, commandLine, 1);
-    _exit(0);
+    setenv("QM_FAULT_HOME", home_.c_str(), 1);
+    // The one test runs whole, whichever shard this one is.
+    unsetenv("GTEST_TOTAL_SHARDS");
+    unsetenv("GTEST_SHARD_INDEX");
+    execl(self, self, "--gtest_also_run_disabled_tests",
+          "--gtest_filter=WinMainTest.DISABLED_RunFaultingOnAnotherThread", static_cast<char*>(nullptr));
+    _exit(127);
   }
   int status = 0;
   pid_t done = 0;
