@@ -31,6 +31,7 @@ char bug_report_email[CRASH_EMAIL_SIZE];
 char bug_report_description[CRASH_DESCRIPTION_SIZE];
 
 BugReportDialogFunction CrashReporter::dialog_function = show_bug_report_dialog;
+UnhandledFaultFilter CrashReporter::unhandled_filter = nullptr;
 
 namespace {
 
@@ -355,6 +356,7 @@ void on_fatal_signal(int signal, siginfo_t* info, void* context) {
     const CrashContext crash{signal, info, context};
     const int length = CrashReporter::build_report(&crash, s_signal_report, sizeof(s_signal_report));
     CrashReporter::write_dump(s_signal_report, length);
+    if (UnhandledFaultFilter filter = CrashReporter::unhandled_filter) filter(&crash);
   }
   // The handler was reset to the default on entry: the signal now ends the process, and a
   // fault in the handler itself ends it too.

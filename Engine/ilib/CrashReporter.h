@@ -48,6 +48,11 @@ struct CrashContext {
   const void* context;  // ucontext_t
 };
 
+// The process's unhandled-fault filter: a higher layer's own note of a fault that nothing else
+// caught (the framework's crash file and start-up log line). It runs on the faulting thread,
+// after the report file is written; what it returns does not keep the process alive.
+typedef LONG (*UnhandledFaultFilter)(const CrashContext* context);
+
 // Shows the "Bug Report" dialog for a report text; IDOK when the player pressed Send (the e-mail
 // and description are then in bug_report_email and bug_report_description), else 0.
 // Without a display it answers 0 at once: nobody is there to press Send.
@@ -88,4 +93,6 @@ public:
   static const char* program_path();
 
   static BugReportDialogFunction dialog_function;
+  // Filled by the framework while it is open, null otherwise.
+  static UnhandledFaultFilter unhandled_filter;
 };

@@ -106,8 +106,9 @@ cVorl::~cVorl() {
 
 int16_t cVorl::Open() {
   if (m_Opened) return 1;
-  // Faults are caught by the engine's crash reporter, which the program installs first of
-  // all; CrashDumpFilter adds the framework's own report for the faults handed to it.
+  // A fault that nothing else catches (another thread, the teardown) leaves the framework's
+  // crash file and a line in the start-up log.
+  CrashReporter::unhandled_filter = &CrashDumpFilter;
   UpdateWindowMetrics(0);
   m_Display = new (std::nothrow) cVorlDisplay(this);
   if (m_Display == nullptr) return 2;
@@ -146,6 +147,8 @@ int16_t cVorl::Close() {
   delete m_Display;
   m_Display = nullptr;
   m_Opened = false;
+  // Its user folder and log may be gone before the process ends.
+  CrashReporter::unhandled_filter = nullptr;
   return 0;
 }
 

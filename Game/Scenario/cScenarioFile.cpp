@@ -44,6 +44,7 @@ struct Loaded {
   bool particles = false;
   bool flags = false;
   bool armies = false;
+  cScenarioSectionListener* listener = nullptr;
 };
 
 Loaded* s_loading = nullptr;
@@ -84,9 +85,12 @@ enum class BodyRead : uint8_t { kLevel, kSnapshot };
 template <class Load>
 int16_t ReadSection(cFile& stream, const char* name, int16_t refused, bool Loaded::*loaded, Load load) {
   const int32_t offset = Offset(stream);
+  cScenarioSectionListener* listener = s_loading ? s_loading->listener : nullptr;
+  if (listener) listener->SectionBegins(name);
   const int16_t status = load();
   if (status != kStoredOk) return Refuse(refused ? refused : status, name, offset);
   if (loaded) Mark(loaded);
+  if (listener) listener->SectionRead(name);
   return kStoredOk;
 }
 
@@ -268,7 +272,7 @@ int16_t cScenarioFile::LoadScenarioBody(cFile& stream, StoredFile file) {
   return in.Status();
 }
 
-int16_t cScenarioFile::LoadScenario(const char* path) {
+int16_t cScenarioFile::LoadScenario(const char* path, cScenarioSectionListener* sections) {
   SetLevelScenarioName(path);
   cCompressedFile file;
   if (!path || !file.Open(path, kFileRead)) return kCannotOpen;
@@ -293,6 +297,7 @@ int16_t cScenarioFile::LoadScenario(const char* path) {
   Loaded loaded;
   // Noted, not chosen on: a failed load takes back only what it made.
   loaded.hadInfo = cEditorScenarioData::HasInstance();
+  loaded.listener = sections;
   s_loading = &loaded;
   const int16_t status = LoadScenarioBody(body, StoredFile::kScenario);
   s_loading = nullptr;

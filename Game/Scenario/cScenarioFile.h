@@ -16,6 +16,18 @@
 
 class cFile;
 
+// Hears of a scenario body's sections ("scenario info", "map", "armies", "live objects",
+// "features", "terrain particles", "research", "zone flags", "environment") as they are read:
+// the level loader times its steps and logs them by it. A refused section is not reported read.
+class cScenarioSectionListener {
+public:
+  virtual void SectionBegins(const char* section) = 0;
+  virtual void SectionRead(const char* section) = 0;
+
+protected:
+  ~cScenarioSectionListener() = default;
+};
+
 class cScenarioFile {
 public:
   enum { kVersion = 91 };
@@ -43,7 +55,8 @@ public:
   // section is read, and a section that is refused takes everything the earlier sections
   // loaded with it, so a damaged file leaves no half-loaded level. The error is logged with
   // the file, the section and its offset.
-  static int16_t LoadScenario(const char* path);
+  // `sections`, when given, hears of each section as its reading begins and once it is read.
+  static int16_t LoadScenario(const char* path, cScenarioSectionListener* sections = nullptr);
   // The sections of a body, in order, with their version gates.
   static int16_t LoadScenarioBody(cFile& stream, StoredFile file);
   static int16_t LoadScenarioInfo(cFile& stream, const StoredContext& at);

@@ -1,6 +1,7 @@
 #include "Game/Session/cScenarioLoader.h"
 
 #include <chrono>
+#include <optional>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,7 @@
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Objects/cTerrainParticleInstanceManager.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
@@ -129,39 +131,6 @@ void Logged(const char* call, Step step) {
 void Progress(int16_t percent, const char* tag) {
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->ShowLoadProgress(percent, tag);
 }
-
-// The diagnostic time-stamp files: each line the seconds since the line before. A file that
-// cannot be made only loses its lines.
-class TimeStamps {
-public:
-  // The lines go to the user's log folder: the game folder may be read-only.
-  explicit TimeStamps(const char* name) : m_open(m_file.Open(GetDebugLogPath(name), kFileWrite)), m_last(Now()) {}
-  ~TimeStamps() {
-    if (m_open) m_file.Close();
-  }
-  TimeStamps(const TimeStamps&) = delete;
-  TimeStamps& operator=(const TimeStamps&) = delete;
-  // Seconds since the previous line.
-  double Line(const char* format) {
-    const double now = Now();
-    const double seconds = now - m_last;
-    m_last = now;
-    if (m_open) {
-      char text[160];
-      const int n = std::snprintf(text, sizeof text, format, seconds);
-      if (n > 0) m_file.Write(text, n < static_cast<int>(sizeof text) ? n : static_cast<int>(sizeof text) - 1);
-    }
-    return seconds;
-  }
-
-private:
-  static double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  }
-  cFile m_file;
-  bool m_open;
-  double m_last;
-};
 
 std::string DirectoryText(int index) {
   cString* dir = cDirectorySupport::GetInstance()->GetDirectory(index);
@@ -230,6 +199,101 @@ void LoadGameDefinitions(cString* remembered) {
 
 }  // namespace
 
+// The diagnostic time-stamp files: each line the seconds since the line before. A file that
+// cannot be made only loses its lines.
+class cLoadTimeStamps {
+public:
+  // The lines go to the user's log folder: the game folder may be read-only.
+  explicit cLoadTimeStamps(const char* name) : m_open(m_file.Open(GetDebugLogPath(name), kFileWrite)), m_last(Now()) {}
+  ~cLoadTimeStamps() {
+    if (m_open) m_file.Close();
+  }
+  cLoadTimeStamps(const cLoadTimeStamps&) = delete;
+  cLoadTimeStamps& operator=(const cLoadTimeStamps&) = delete;
+  // Seconds since the previous line.
+  double Line(const char* format) {
+    const double now = Now();
+    const double seconds = now - m_last;
+    m_last = now;
+    if (m_open) {
+      char text[160];
+      const int n = std::snprintf(text, sizeof text, format, seconds);
+      if (n > 0) m_file.Write(text, n < static_cast<int>(sizeof text) ? n : static_cast<int>(sizeof text) - 1);
+    }
+    return seconds;
+  }
+
+  static double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+
+private:
+  cFile m_file;
+  bool m_open;
+  double m_last;
+};
+
+namespace {
+
+// The file's sections as the load reads them: each between its memory-log entries and followed
+// by its time-stamp line, in the file of the step it belongs to. The map part's lines go to
+// "load_map_time_stamp.txt", made as the map section begins; the set-up after the file goes on
+// in it.
+class LevelSections final : public cScenarioSectionListener {
+public:
+  explicit LevelSections(cLoadTimeStamps& level) : m_level(level) {}
+  void SectionBegins(const char* section) override {
+    const Step* step = Find(section);
+    if (!step) return;
+    if (step->mapFile && !m_map) m_map.emplace("load_map_time_stamp.txt");
+    if (std::strcmp(section, "terrain particles") == 0) {
+      // A fresh table for the level's particles.
+      Logged("cTerrainParticleInstanceManager::GetInstance()->Initialize()",
+             [] { cTerrainParticleInstanceManager::GetInstance()->Initialize(); });
+      m_map->Line("Completed cTerrainParticleInstanceManager::Initialize - Time: %f\n");
+    }
+    if (step->call) Marker(__LINE__, (std::string("Begin ") + step->call).c_str());
+  }
+  void SectionRead(const char* section) override {
+    const Step* step = Find(section);
+    if (!step) return;
+    if (step->call) Marker(__LINE__, (std::string("End ") + step->call).c_str());
+    (step->mapFile ? *m_map : m_level).Line(step->line);
+  }
+  // Null until the map section began.
+  cLoadTimeStamps* MapStamps() { return m_map ? &*m_map : nullptr; }
+
+private:
+  struct Step {
+    const char* section;
+    const char* call;  // the memory log's text; none for the steps it does not bracket
+    const char* line;
+    bool mapFile;
+  };
+  static const Step* Find(const char* section) {
+    static const Step kSteps[] = {
+        {"scenario info", nullptr, "Completed LoadScenarioInfo - Time: %f\n", false},
+        {"map", "cMapSystem::GetInstance()->Load()", "Completed Load - Time: %f\n", true},
+        {"features", "cFeatureInstanceManager::GetInstance()->Load()",
+         "Completed cFeatureInstanceManager::Load - Time: %f\n", true},
+        {"terrain particles", "cTerrainParticleInstanceManager::GetInstance()->Load()",
+         "Completed cTerrainParticleInstanceManager::Load - Time: %f\n", true},
+        {"research", "cTechManager::GetInstance()->Load()", "Completed cTechManager::Load - Time: %f\n", true},
+        {"zone flags", "cFlagInstanceManager::GetInstance()->Load()",
+         "Completed cFlagInstanceManager::Load - Time: %f\n", true},
+        {"armies", nullptr, "Completed LoadArmies - Time: %f\n", false},
+    };
+    for (const Step& step : kSteps)
+      if (std::strcmp(step.section, section) == 0) return &step;
+    return nullptr;
+  }
+
+  cLoadTimeStamps& m_level;
+  std::optional<cLoadTimeStamps> m_map;
+};
+
+}  // namespace
+
 cScenarioLoader* cScenarioLoader::GetInstance() { return Singleton<cScenarioLoader>::Get(); }
 void cScenarioLoader::DestroyInstance() { Singleton<cScenarioLoader>::Destroy(); }
 
@@ -279,7 +343,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
 
   const std::string given = name ? name : "";
   SetLevelScenarioName(given.c_str());
-  TimeStamps stamps("time_stamp.txt");
+  cLoadTimeStamps stamps("time_stamp.txt");
 
   // The side this computer plays is the one the start chose (side selection or campaign) in the
   // game's scenario data; the editor plays none.
@@ -332,11 +396,14 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
       return fail(cScenarioFile::kCannotOpen);
     }
     version = BodyVersion(opened.c_str());
-    const int16_t status = cScenarioFile::LoadScenario(opened.c_str());
+    LevelSections sections(stamps);
+    const double readStart = cLoadTimeStamps::Now();
+    const int16_t status = cScenarioFile::LoadScenario(opened.c_str(), &sections);
     SetLevelScenarioName(given.c_str());
     if (status != kStoredOk) return fail(status);
-    m_stepSeconds[STEP_MAP] = stamps.Line("Completed Load - Time: %f\n");
-    const int16_t map = LoadMap(true, ScenarioAt(version));
+    stamps.Line("Completed Load - Time: %f\n");
+    m_stepSeconds[STEP_MAP] = cLoadTimeStamps::Now() - readStart;
+    const int16_t map = LoadMap(true, ScenarioAt(version), sections.MapStamps());
     if (map != 0) return fail(map);
     m_stepSeconds[STEP_INSTANCES] = stamps.Line("Completed LoadMap - Time: %f\n");
     if (!cGameMode::Get().IsGame()) cScenarioFiles::GetInstance()->ReadTextHeader(opened.c_str(), nullptr, true);
@@ -380,20 +447,21 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   return 0;
 }
 
-int16_t cScenarioLoader::LoadMap(bool withFile, const StoredContext& at) {
+int16_t cScenarioLoader::LoadMap(bool withFile, const StoredContext& at, cLoadTimeStamps* read) {
   Marker(__LINE__, "Begin LoadMap()");
   Indent();
-  TimeStamps stamps("load_map_time_stamp.txt");
+  std::optional<cLoadTimeStamps> own;
+  cLoadTimeStamps& stamps = read ? *read : own.emplace("load_map_time_stamp.txt");
   // The map part itself is read with the file; here are the set-up steps that follow it.
   Progress(40, "[DISPLAY_SETUP]");
   if (withFile) {
     Progress(55, "[LOADING_MAP_OBJECTS]");
     if (cGameMode::Get().IsGame() && !at.SavedGame()) {
-      Logged("cScenarioObjects(*cEditorScenarioData::GetInstance()).SetupGameBuildings()",
+      Logged("cEditorScenarioData::GetInstance()->SetupGameBuildings()",
              [] { cScenarioObjects(*cEditorScenarioData::GetInstance()).SetupGameBuildings(); });
       stamps.Line("Completed SetupGameBuildings - Time: %f\n");
     } else if (!cGameMode::Get().IsGame()) {
-      Logged("cScenarioObjects(*cEditorScenarioData::GetInstance()).SetupEditorBuildings()",
+      Logged("cEditorScenarioData::GetInstance()->SetupEditorBuildings()",
              [] { cScenarioObjects(*cEditorScenarioData::GetInstance()).SetupEditorBuildings(); });
     }
     Progress(60, "[FEATURES_SETUP]");

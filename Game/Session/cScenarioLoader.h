@@ -9,6 +9,9 @@
 #include "Framework/Base/cString.h"
 #include "Game/Scenario/StoredFields.h"
 
+// The load's diagnostic time-stamp files (cScenarioLoader.cpp).
+class cLoadTimeStamps;
+
 class cScenarioLoader {
 public:
   static cScenarioLoader* GetInstance();
@@ -49,8 +52,9 @@ public:
   static void CreateLevelManagers();
   // The set-up of map objects after the map part is read: buildings (made from the scenario's
   // option records unless the file is a saved game, which holds its live buildings), cover,
-  // transparency.
-  int16_t LoadMap(bool withFile, const StoredContext& at);
+  // transparency. Its time-stamp lines follow those of the map part's reading when that wrote
+  // any (`read`), else they start a file of their own.
+  int16_t LoadMap(bool withFile, const StoredContext& at, cLoadTimeStamps* read = nullptr);
   // The finishing steps after the file is read; 0.
   // The file's kind tells a new game from a saved one.
   int16_t PostLoadSetup(const char* name, const StoredContext& at);

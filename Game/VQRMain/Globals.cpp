@@ -13,6 +13,7 @@
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Framework/Base/Singleton.h"
 #include "Framework/Core/CoreNeeds.h"
+#include "Framework/Core/ProfileSystem.h"
 #include "Framework/Widgets/WidgetNeeds.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/HudObjectListener.h"
@@ -133,8 +134,11 @@ cGameGlobals* cGameGlobals::Create() {
 }
 
 void cGameGlobals::Destroy() {
+  if (!s_Globals) return;
   delete s_Globals;
   s_Globals = nullptr;
+  // The whole run's profile, kept where the program ran, for a look after it ended.
+  g_ProfileSystem.WriteSummary();
 }
 
 cGameGlobals* cGameGlobals::Get() { return s_Globals; }

@@ -2,6 +2,8 @@
 
 #include <csetjmp>
 #include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "Engine/ilib/CrashReporter.h"
 #include "Platform/win32/Win32MessageBox.h"
@@ -13,14 +15,23 @@ constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 
 sigjmp_buf s_Jump;
 volatile sig_atomic_t s_Guarding = 0;
+// The thread running the stretch: only its faults can go back to the stretch's start.
+volatile pid_t s_GuardingThread = 0;
+// The handlers the stretch stands in for, which take every other fault.
+struct sigaction s_Previous[kSignalCount];
 // The report is built inside the handler, where only static storage is safe.
 char s_Report[CRASH_REPORT_SIZE];
 volatile int s_ReportLength = 0;
 
+pid_t ThisThread() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+
 void OnFault(int signal, siginfo_t* info, void* context) {
-  if (!s_Guarding) {
-    // Not ours: fall back to the default action, which ends the process.
-    std::signal(signal, SIG_DFL);
+  if (!s_Guarding || s_GuardingThread != ThisThread()) {
+    // Another thread's fault (the music worker, the network) cannot jump into this thread's
+    // stretch: the handler the stretch stood in for takes it, and the process ends there.
+    for (int i = 0; i < kSignalCount; ++i) {
+      if (kSignals[i] == signal) sigaction(signal, &s_Previous[i], nullptr);
+    }
     raise(signal);
     return;
   }
@@ -33,22 +44,22 @@ void OnFault(int signal, siginfo_t* info, void* context) {
 }  // namespace
 
 bool RunGuardedStretch(HINSTANCE instance, void (*body)(void* context), void* context) {
-  struct sigaction previous[kSignalCount];
   struct sigaction action {};
   action.sa_sigaction = &OnFault;
   action.sa_flags = SA_SIGINFO | SA_NODEFER;
   sigemptyset(&action.sa_mask);
-  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &previous[i]);
+  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &s_Previous[i]);
 
   bool completed = true;
   if (sigsetjmp(s_Jump, 1) == 0) {
+    s_GuardingThread = ThisThread();
     s_Guarding = 1;
     body(context);
     s_Guarding = 0;
   } else {
     completed = false;
   }
-  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &previous[i], nullptr);
+  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &s_Previous[i], nullptr);
 
   if (!completed) {
     const int length = s_ReportLength;

@@ -1,20 +1,25 @@
 #include "Game/VQRMain/ORVMain.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "Engine/LightSys.h"
 #include "Engine/ar3d/DayClock.h"
+#include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
+#include "Engine/ar3d/RenderStatistics.h"
 #include "Engine/ar3d/ScreenGlow.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Framework/Base/Singleton.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Framework/Core/CoreNeeds.h"
+#include "Framework/Core/QuickProfileSystem.h"
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Services/cSoundSystem.h"
+#include "Framework/Text/cFontSystem.h"
 #include "Game/Editor/cEditorMain.h"
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/Input/cInputHandler.h"
@@ -94,6 +99,96 @@ void (*s_Sleep)(DWORD) = &Sleep;
 struct PassTimings {
   uint32_t housekeep, engine, present, misc, ai, victory, attitude;
 } s_Timings;
+
+// The timing overlay: a window of 100 frames for the frame rate, and for six of the pass
+// timings the maximum shown and the one still running.
+struct TimingOverlay {
+  enum { kHousekeep, kEngine, kPresent, kAttitude, kMisc, kAI, kTimings };
+  uint32_t frames = 0, milliseconds = 0, lastTime = 0;
+  uint32_t shownMax[kTimings] = {}, runningMax[kTimings] = {};
+  // Made once per window of 100 frames; empty before the first.
+  char fps[32] = "", triangles[32] = "", aniso[64] = "", alphaTest[40] = "";
+} s_Overlay;
+
+void QueueOverlayLine(const char* text, int32_t x, int32_t y) {
+  if (*text) cFontSystem::GetInstance()->QueueText(0, text, x, y, 255, -1, -1, -1);
+}
+
+void QueueTimingOverlay(uint32_t now) {
+  TimingOverlay& o = s_Overlay;
+  if (o.lastTime != 0) {
+    ++o.frames;
+    o.milliseconds += now - o.lastTime;
+  }
+  o.lastTime = now;
+  if (o.frames >= 100 && o.milliseconds > 0) {
+    std::snprintf(o.fps, sizeof(o.fps), "FPS: %5.2f", o.frames * 1000.0 / o.milliseconds);
+    o.frames = o.milliseconds = 0;
+    for (int i = 0; i < TimingOverlay::kTimings; ++i) {
+      o.shownMax[i] = o.runningMax[i];
+      o.runningMax[i] = 0;
+    }
+    std::snprintf(o.triangles, sizeof(o.triangles), "TRI: %d",
+                  static_cast<int>(RenderDevice::stats_last[STAT_TRIANGLES]));
+    // The sampler modes filter anisotropically up to 4x where the device offers more than 1x.
+    const int level = static_cast<int>(std::min<DWORD>(4, RenderDevice::caps.MaxAnisotropy));
+    std::snprintf(o.aniso, sizeof(o.aniso), "ANISO: %s MAX. ANISO LEVELS: %d", level > 1 ? "true" : "false", level);
+    // Nothing makes the texture modes test alpha alone.
+    std::snprintf(o.alphaTest, sizeof(o.alphaTest), "FORCE ALPHA TEST ONLY: %s", "false");
+  }
+  const uint32_t timings[TimingOverlay::kTimings] = {s_Timings.housekeep, s_Timings.engine, s_Timings.present,
+                                                     s_Timings.attitude,  s_Timings.misc,   s_Timings.ai};
+  for (int i = 0; i < TimingOverlay::kTimings; ++i) o.runningMax[i] = std::max(o.runningMax[i], timings[i]);
+
+  if (!cFontSystem::HasInstance()) return;
+  auto ms = [](uint32_t value) { return static_cast<int>(value); };
+  char line[128];
+  QueueOverlayLine(o.fps, 10, 250);
+  QueueOverlayLine(o.triangles, 10, 270);
+  QueueOverlayLine(o.aniso, 10, 290);
+  QueueOverlayLine(o.alphaTest, 10, 310);
+  std::snprintf(line, sizeof(line), "Housekeep:%3dms, max%3d", ms(s_Timings.housekeep),
+                ms(o.shownMax[TimingOverlay::kHousekeep]));
+  QueueOverlayLine(line, 10, 330);
+  std::snprintf(line, sizeof(line), "Ardune process:%3d ms, max%3d", ms(s_Timings.engine),
+                ms(o.shownMax[TimingOverlay::kEngine]));
+  QueueOverlayLine(line, 10, 350);
+  std::snprintf(line, sizeof(line), "Vorl+Present:%3dms, max%3d", ms(s_Timings.present),
+                ms(o.shownMax[TimingOverlay::kPresent]));
+  QueueOverlayLine(line, 10, 370);
+  std::snprintf(line, sizeof(line), "AttitudeBehaviour:%3dms, max%3d", ms(s_Timings.attitude),
+                ms(o.shownMax[TimingOverlay::kAttitude]));
+  QueueOverlayLine(line, 10, 390);
+  std::snprintf(line, sizeof(line), "AI Tick:%3dms, max%3d", ms(s_Timings.ai), ms(o.shownMax[TimingOverlay::kAI]));
+  QueueOverlayLine(line, 10, 410);
+  std::snprintf(line, sizeof(line), "Misc Tick:%3dms, max%3d", ms(s_Timings.misc),
+                ms(o.shownMax[TimingOverlay::kMisc]));
+  QueueOverlayLine(line, 10, 430);
+  std::snprintf(line, sizeof(line), "Victory Conditions:%3dms", ms(s_Timings.victory));
+  QueueOverlayLine(line, 10, 450);
+  const uint32_t seconds = now / 1000;
+  std::snprintf(line, sizeof(line), "Time: %d:%d:%d", static_cast<int>(seconds / 3600),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  if (cGameMode::Get().IsRunningGame()) {
+    const uint32_t game = static_cast<uint32_t>(cGameTimer::GetInstance()->m_total) / 1000;
+    char time[64];
+    std::snprintf(time, sizeof(time), "%s", line);
+    std::snprintf(line, sizeof(line), "%s  Logical: %d:%d:%d", time, static_cast<int>(game / 3600),
+                  static_cast<int>(game / 60 % 60), static_cast<int>(game % 60));
+  }
+  QueueOverlayLine(line, 10, 470);
+
+  int32_t y = 60;
+  for (int i = 1; i <= 13; ++i) {
+    const QuickProfileSystem::Section& section = g_QuickProfileSystem.GetSection(i);
+    // A section that nothing timed in this second or the last has nothing to show.
+    if (section.maxCalls == 0 && section.publishedCalls == 0) continue;
+    std::snprintf(line, sizeof(line), "%s:%3dms, max%3d", section.name, ms(section.lastTime),
+                  ms(section.publishedTime));
+    QueueOverlayLine(line, 350, y);
+    y += 20;
+  }
+}
 
 // The computer players' steps' wall time since the start (ComputerPlayersWallMicros).
 std::chrono::steady_clock::duration s_ComputerPlayersWall{};
@@ -717,4 +812,6 @@ void ORVMain::DrawFrame(uint32_t /*now*/) {
   if (g_deferPresent && device) device->Present(nullptr, nullptr, nullptr, nullptr);
   g_deferPresent = false;
   s_Timings.present = timeGetTime() - mark;
+  // Queued after the frame's texts were drawn: the next frame shows it.
+  if (m_debugOverlay) QueueTimingOverlay(timeGetTime());
 }

@@ -110,6 +110,17 @@ protected:
   std::string home;
 };
 
+// Each text found after the one before it; the first one missing or out of order, else empty.
+std::string FirstMissing(const std::string& text, const std::vector<std::string>& wanted) {
+  size_t at = 0;
+  for (const std::string& line : wanted) {
+    const size_t found = text.find(line, at);
+    if (found == std::string::npos) return line;
+    at = found + line.size();
+  }
+  return "";
+}
+
 TEST_F(LevelLoadTest, AScenarioLoadsIntoAPlayableGame) {
   ASSERT_EQ(orv->LoadMainGame("Vale.qsc", StoredFile::kScenario), 0);
   EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
@@ -122,6 +133,22 @@ TEST_F(LevelLoadTest, AScenarioLoadsIntoAPlayableGame) {
   EXPECT_EQ(cVorlCursor::GetHideCount(), hidden) << "the cursor is shown as often as it was hidden";
   // The post-load diagnostic starts with the machine's header.
   EXPECT_FALSE(ReadWholeFile((home + "/data/Debug Logs/mirl1.txt").c_str()).empty());
+  // Each step of the load timed, the file's sections among them.
+  const std::string level = ReadWholeFile((home + "/data/Debug Logs/time_stamp.txt").c_str());
+  EXPECT_EQ(FirstMissing(level, {"Completed PreLoadSetup - Time: ", "Completed LoadScenarioInfo - Time: ",
+                                 "Completed LoadArmies - Time: ", "Completed Load - Time: ",
+                                 "Completed LoadMap - Time: ", "Completed PostLoadSetup - Time: "}),
+            "")
+      << level;
+  const std::string map = ReadWholeFile((home + "/data/Debug Logs/load_map_time_stamp.txt").c_str());
+  EXPECT_EQ(FirstMissing(map, {"Completed Load - Time: ", "Completed cFeatureInstanceManager::Load - Time: ",
+                               "Completed cTerrainParticleInstanceManager::Initialize - Time: ",
+                               "Completed cTerrainParticleInstanceManager::Load - Time: ",
+                               "Completed cFlagInstanceManager::Load - Time: ", "Completed SetupGameBuildings - Time: ",
+                               "Completed PreProcessCoverAndElevation::Load - Time: ",
+                               "Completed cCameraTransparencyManager::Initialize - Time: "}),
+            "")
+      << map;
 
   // The game closes to nothing.
   orv->ActualCloseMainGame(false);

@@ -5,17 +5,23 @@
 #include <csignal>
 #include <cstdio>
 #include <dirent.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include "Engine/ilib/CrashReporter.h"
 #include "Framework/Core/PluginManager.h"
+#include "Framework/Core/ProfileSystem.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Session/SplashScreen.h"
 #include "Game/Sound/cMusicPlayer.h"
 #include "Game/VQRMain/GuardedStretch.h"
 #include "Game/VQRMain/WinMain.h"
 #include "Platform/win32/Win32Handle.h"
+#include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Sync.h"
+#include "Platform/win32/Win32Time.h"
 #include "Game/FrontEnd/cMainMenu.h"
 
 namespace {
@@ -111,6 +117,12 @@ TEST_F(WinMainTest, ARunLogsEachStepAndReturnsOne) {
     at = found + marker.size();
   }
   EXPECT_NE(memory.find("at \".\\Game\\VQRMain\" - Line 308"), std::string::npos);
+
+  // The program's exit tears the game's static objects down, and that leaves the run's profile
+  // in the folder the program ran in.
+  cGameGlobals::Destroy();
+  ASSERT_TRUE(std::ifstream(home_ + "/ProfileSummary.txt").good());
+  EXPECT_EQ(ReadWholeFile(home_ + "/ProfileSummary.txt"), g_ProfileSystem.GetReport());
 }
 
 TEST_F(WinMainTest, ASecondInstanceReturnsZeroBeforeAnyWindow) {
@@ -236,6 +248,77 @@ TEST_F(WinMainTest, AFaultInAGuardedStretchWritesTheReportAndGoesOn) {
   EXPECT_TRUE(clean.after);
   FaultContext again;
   EXPECT_FALSE(RunGuardedStretch(nullptr, &FaultingBody, &again));
+}
+
+// A worker thread's bad memory access while the main loop runs.
+void FaultOnAnotherThread() {
+  std::thread([] { *reinterpret_cast<volatile int*>(16) = 1; }).join();
+}
+
+// The program of the test below, started afresh: a process forked from this one would share
+// what earlier tests left in it (the window system's threads among it). It runs in the folder
+// the test below names.
+TEST_F(WinMainTest, DISABLED_RunFaultingOnAnotherThread) {
+  const char* folder = std::getenv("QM_FAULT_HOME");
+  ASSERT_NE(folder, nullptr);
+  cGameGlobals::Destroy();
+  ASSERT_EQ(chdir(folder), 0);
+  setenv("QUELMARCH_HOME", folder, 1);
+  win32::ClearPathCache();
+  CrashReporter::set_program_path((std::string(folder) + "/quelmarch").c_str());
+  cGameGlobals::Create();
+  cMusicPlayer::SetTickObserverForTesting(&FaultOnAnotherThread);
+  char commandLine[] = "-NOSOUND";
+  WinMain(nullptr, nullptr, commandLine, 1);
+}
+
+TEST_F(WinMainTest, AFaultOnAnotherThreadLeavesBothReportsAndTheStartupLogLine) {
+  std::fflush(nullptr);
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("QM_FAULT_HOME", home_.c_str(), 1);
+    // The one test runs whole, whichever shard this one is.
+    unsetenv("GTEST_TOTAL_SHARDS");
+    unsetenv("GTEST_SHARD_INDEX");
+    execl(self, self, "--gtest_also_run_disabled_tests",
+          "--gtest_filter=WinMainTest.DISABLED_RunFaultingOnAnotherThread", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  pid_t done = 0;
+  const DWORD start = timeGetTime();
+  while ((done = waitpid(child, &status, WNOHANG)) == 0 && timeGetTime() - start < 60000) Sleep(10);
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the faulting program did not end";
+  }
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the fault ends the program, it does not go on after the stretch: " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+
+  int reports = 0;
+  if (DIR* dir = opendir(home_.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dmz") == 0) ++reports;
+    }
+    closedir(dir);
+  }
+  EXPECT_EQ(reports, 1) << "the engine's report beside the program";
+
+  const std::string log = StartupLog();
+  const std::string saved = "CRASH: Saved dump file to '";
+  const size_t at = log.find(saved);
+  ASSERT_NE(at, std::string::npos) << log;
+  const size_t end = log.find('\'', at + saved.size());
+  ASSERT_NE(end, std::string::npos) << log;
+  const std::string dump = log.substr(at + saved.size(), end - at - saved.size());
+  EXPECT_NE(dump.find("Quelmarch-0-90-0000-US.dmp"), std::string::npos) << dump;
+  const std::string report = ReadWholeFile(win32::ResolvePath(dump.c_str()));
+  EXPECT_NE(report.find("SIGSEGV"), std::string::npos) << "the framework's file holds the fault: " << report;
 }
 
 TEST_F(WinMainTest, TheSplashCreatesOneWindowAndPassesActivationToTheEngine) {
