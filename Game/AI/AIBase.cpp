@@ -110,6 +110,13 @@ std::string Formatted(const cResourceAmounts& amounts) {
   return text.str();
 }
 
+// What the pool holds when full: a cost it cannot meet even then is never paid from it.
+bool PoolCanEverPay(const cResourcePool& pool, const cResourceAmounts& cost) {
+  cResourceAmounts full = pool.m_amount;
+  for (float& amount : full.m_amount) amount = static_cast<float>(pool.m_cap);
+  return full.CanAfford(cost);
+}
+
 void DebugLog(const std::string& line) {
   if (cObjectSettings::Get().GetAiDebugLevel() > 0) StartupLogLine("%s\n", line.c_str());
 }
@@ -206,6 +213,12 @@ void RunSlotBuildingStep(cAIPlayer& player, int32_t baseId, AITaskforceSlot& slo
     if (!option) return;
     cResourceAmounts cost = option->cost;
     if (style.paysFromPool) cost.m_amount[cResourceAmounts::REPUTATION] = 0.0f;
+    // Remembered, a type dearer than the full pool would hold the slot for good: the walk
+    // passes on to the next entry instead.
+    if (style.paysFromPool && !PoolCanEverPay(slot.pool, cost)) {
+      DebugLog(SlotWantedLine(index, baseId, candidate, ranking[i].share, units, slot.pool.m_amount));
+      continue;
+    }
     const bool affordable = style.paysFromPool ? slot.pool.m_amount.CanAfford(cost)
                                                : player.m_buildings.GetUncommittedResources().CanAfford(cost);
     if (affordable) {

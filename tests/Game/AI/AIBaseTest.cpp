@@ -352,6 +352,26 @@ TEST_F(AIBaseTest, AnUnaffordableAttackTypeIsRememberedAndAFullQueueLeavesTheSlo
   EXPECT_FLOAT_EQ(slot.pool.m_amount.m_amount[1], 500);
 }
 
+// The pool never holds more than its cap: a type that costs more is passed over for the next
+// entry, not remembered, so the slot goes on ordering.
+TEST_F(AIBaseTest, AnAttackTypeDearerThanTheFullPoolIsPassedOverForTheNextEntry) {
+  cCityInstance* town = PlacedTown();
+  const std::vector<int32_t> offered = OfferedTypes(town);
+  ASSERT_GE(offered.size(), 2u);
+  const int16_t dear = static_cast<int16_t>(offered[0]), cheap = static_cast<int16_t>(offered[1]);
+  OnlyFighter(town, dear);
+  SetStats(cheap, 1, 1, 1);  // ranked after the dear one
+  for (ProductionOption& option : town->m_productionOptions[0][0])
+    option.cost = cResourceAmounts(0, option.id == dear ? 301.0f : 10.0f, 0, 0, 0, 0);
+  player->m_bases[town->m_id] = CreateAIBase(*player, town->m_id);
+  AITaskforceSlot& slot = player->m_bases[town->m_id].slots[AI_SLOT_ATTACK];
+  for (float& amount : slot.pool.m_amount.m_amount) amount = static_cast<float>(slot.pool.m_cap);
+  slot.rememberedType = dear;
+  RunSlotBuildingStep(*player, town->m_id, slot);
+  EXPECT_EQ(slot.orderedType, cheap);
+  EXPECT_EQ(slot.rememberedType, -1);
+}
+
 TEST_F(AIBaseTest, HarderLevelsLeanTheDemonstoneDrawToTheFirstEntries) {
   cCityInstance* town = PlacedTown();
   std::vector<int32_t> offered = OfferedTypes(town);

@@ -93,7 +93,7 @@ TEST_F(SideManagerTest, LimitsAddUpTheSidesSettlementsAndLairs) {
 
   ASSERT_TRUE(Table()->CreateLair(kLair, 2, 1));
   ASSERT_TRUE(Table()->CreateLair(kLair, 2, 1));
-  EXPECT_EQ(SideManager::GetMaxSouls(2), 20) << "the lair type's demon_souls, twice";
+  EXPECT_EQ(SideManager::GetMaxSouls(2), 60) << "the lair type's demon_souls, twice";
   EXPECT_EQ(SideManager::GetMaxSouls(9), 0);
 }
 

@@ -1,8 +1,9 @@
 // The computer players in the running game: a skirmish's computer side gets one that counts
-// its side and is paid on the game clock; and two headless runs of Twin Fords with both sides
-// played by the computer, started alike (the level's start seeds the game's random streams from
-// the game's seed), hold the same world at every game minute: every object's saved bytes, every
-// stock and every computer player's income pool.
+// its side and is paid on the game clock; two headless runs of Twin Fords with both sides played
+// by the computer, started alike (the level's start seeds the game's random streams from the
+// game's seed), play to the same end and hold the same world at every game minute: every
+// object's saved bytes, every stock and every computer player's income pool; and Crossroads
+// with four computer sides.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,6 +19,8 @@
 #include "Game/AI/cAIPlayer.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cOrder.h"
+#include "Game/InGame/cVictoryDefeatClickMeMenu.h"
+#include "Game/InGame/cVictoryDefeatMenu.h"
 #include "Game/Objects/GameStateChecksum.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Rules/cStatisticsManager.h"
@@ -74,41 +77,93 @@ struct SideTally {
   }
 };
 
-// One run: the skirmish with the player's side handed to the computer, then `minutes` of game
-// time at the fastest speed; the world's checksum at the end of every minute.
-std::vector<uint64_t> RunMinutes(int minutes, int* objects) {
+// What one run of the computers' skirmish came to.
+struct SkirmishRun {
+  // The world's checksum at the end of every game minute, and once more when the game ended.
   std::vector<uint64_t> sums;
+  // Game time when the victory conditions decided the game; -1 when they never did.
+  int32_t endTime = -1;
+  bool out[2] = {false, false};
+  // The end-of-game notice as it opened: victory or defeat for this machine's side, and the
+  // winner it names.
+  bool noticeOpen = false, victory = false;
+  int32_t winner = -1;
+  int16_t local = -1;
+  // The statistics screen after the notice, and the local side's figures it is made of.
+  bool statisticsOpen = false;
+  cVictoryDefeatMenu::ScoreInputs figures;
+};
+
+constexpr int kMostMinutes = 30;
+
+// One run: Twin Fords against a computer at the hardest level, the player's side handed to a
+// computer at the easiest, at the fastest speed until the victory conditions decide the game, at
+// most 30 game minutes. Then the notice's continue, as a player clicks it, to the statistics
+// screen.
+SkirmishRun PlayToTheEnd() {
+  SkirmishRun run;
   GameDriver game;
   EXPECT_TRUE(game.Start()) << game.Error();
   // The host draws the game's seed from the dice: the same draw gives both runs one seed, and the
   // level's start seeds everything else from it.
   cDice::GetInstance()->Seed(12345);
-  EXPECT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  GameDriver::Skirmish choices;
+  choices.computerLevel = 4;
+  EXPECT_TRUE(game.StartSkirmish(choices)) << game.Error();
   cGameSide* player = game.LocalSide();
-  if (!player || !SideManager::HandToComputer(*player)) return sums;
+  if (!player || !SideManager::HandToComputer(*player)) return run;
+  run.local = player->m_index;
+  player->m_aiLevel = 0;
   cGameTimer::GetInstance()->SetSpeed(cGameTimer::SPEED_COUNT - 1);
-  for (int minute = 1; minute <= minutes; ++minute) {
+  for (int minute = 1; minute <= kMostMinutes && !cVictoryConditions::IsDecided(); ++minute) {
     const int32_t end = cGameTimer::GetInstance()->m_total + 60000;
-    EXPECT_TRUE(game.RunUntil([&] { return cGameTimer::GetInstance()->m_total >= end; }, 60000 / 20));
-    sums.push_back(WorldChecksum());
+    game.RunUntil([&] { return cVictoryConditions::IsDecided() || cGameTimer::GetInstance()->m_total >= end; },
+                  60000 / GameDriver::kStep);
+    run.sums.push_back(WorldChecksum());
   }
-  *objects = 0;
-  for (InstanceId id = 0; id <= cActiveObjectInstanceManager::GetInstance()->m_highestId; ++id)
-    *objects += cActiveObjectInstanceManager::GetInstance()->GetObject(id) != nullptr;
+  if (!cVictoryConditions::IsDecided()) return run;
+  run.endTime = cGameTimer::GetInstance()->m_total;
+  for (int16_t side = 0; side < 2; ++side) run.out[side] = cVictoryConditions::IsSideOut(side);
+  cVictoryDefeatClickMeMenu* notice = cVictoryDefeatClickMeMenu::GetInstance();
+  EXPECT_TRUE(game.RunUntil([notice] { return notice->m_Open; }, 50));
+  run.noticeOpen = notice->m_Open;
+  run.victory = notice->m_victory;
+  run.winner = notice->m_winner;
+  if (!game.ClickWidget(notice, "butt_continue")) return run;
+  cVictoryDefeatMenu* statistics = cVictoryDefeatMenu::GetInstance();
+  run.statisticsOpen = game.RunUntil([statistics] { return statistics->m_Open; }, 100);
+  run.figures = cVictoryDefeatMenu::ScoreInputsOf(run.local);
   game.Stop();
-  return sums;
+  return run;
 }
 
-TEST(WholeGameAI, TwoRunsWithComputerSidesHoldTheSameWorldEveryMinute) {
-  const int minutes = 10;
-  int firstObjects = 0, secondObjects = 0;
-  const std::vector<uint64_t> first = RunMinutes(minutes, &firstObjects);
-  const std::vector<uint64_t> second = RunMinutes(minutes, &secondObjects);
-  EXPECT_GT(firstObjects, 0);
-  EXPECT_EQ(firstObjects, secondObjects);
-  ASSERT_EQ(first.size(), static_cast<size_t>(minutes));
-  ASSERT_EQ(second.size(), first.size());
-  for (int minute = 0; minute < minutes; ++minute) EXPECT_EQ(first[minute], second[minute]) << "minute " << minute + 1;
+// Two runs of the computers' skirmish, started alike, hold the same world every game minute and
+// end alike within 30 game minutes: the victory conditions find one side out and end the game,
+// this machine's end-of-game notice says whether its side won and then the statistics screen
+// opens, and the statistics of the game are kept for that screen after the level has closed.
+TEST(WholeGameAI, TwoComputerSidesPlayTwinFordsToTheSameEndHoldingTheSameWorldEveryMinute) {
+  const SkirmishRun first = PlayToTheEnd();
+  const SkirmishRun second = PlayToTheEnd();
+  ASSERT_NE(first.endTime, -1) << "no side was out after " << kMostMinutes << " game minutes";
+  ASSERT_EQ(second.sums.size(), first.sums.size());
+  for (size_t minute = 0; minute < first.sums.size(); ++minute)
+    EXPECT_EQ(first.sums[minute], second.sums[minute]) << "minute " << minute + 1;
+  EXPECT_EQ(second.endTime, first.endTime);
+
+  // This machine's side won, and the other side is out; or it was defeated, which ends the
+  // game here at once, with the other side standing.
+  ASSERT_TRUE(first.noticeOpen);
+  const int16_t other = first.local == 0 ? 1 : 0;
+  if (first.victory) {
+    EXPECT_EQ(first.winner, first.local);
+    EXPECT_TRUE(first.out[other]);
+  } else {
+    EXPECT_FALSE(first.out[other]);
+  }
+  EXPECT_TRUE(first.statisticsOpen);
+  EXPECT_GT(first.figures.produced, 0);
+  EXPECT_GT(first.figures.playMs, 0);
+  EXPECT_GT(first.figures.killed + first.figures.lost, 0) << "the sides fought";
 }
 
 TEST(WholeGameAI, TheComputersSideGetsAPlayerThatCountsItsSideAndIsPaidOnTheGameClock) {
