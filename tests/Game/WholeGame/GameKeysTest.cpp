@@ -42,7 +42,7 @@ TEST(WholeGameKeys, AnArmyBindingHandsTheArmyOnAndUListsTheArmies) {
   game.HoldAllArmies();
   ASSERT_TRUE(game.RunFrames(3)) << game.Error();
 
-  // An army of side 7 under the mouse; the data binds F5 to an army type for mortal sides.
+  // An army of side 7 under the mouse; the data binds CTRL_F5 to an army type for mortal sides.
   const GridPos home = game.StartBuilding()->m_gridPos;
   const cMapSystem* map = cMapSystem::GetInstance();
   GridPos cell;
@@ -67,10 +67,15 @@ TEST(WholeGameKeys, AnArmyBindingHandsTheArmyOnAndUListsTheArmies) {
   ASSERT_NE(army, nullptr);
   ASSERT_EQ(army->m_gridPos, under);
   army->m_unitAI.m_attitude = ubsMANUAL;
-  game.Key(VK_F1 + 4);
+  const auto ctrlF5 = [&game] {
+    game.HoldKey(VK_CONTROL, true);
+    game.Key(VK_F1 + 4);
+    game.HoldKey(VK_CONTROL, false);
+  };
+  ctrlF5();
   ASSERT_TRUE(game.RunFrames(1));
   EXPECT_EQ(army->m_side, 8) << "side 7 hands on to the neutrals";
-  game.Key(VK_F1 + 4);
+  ctrlF5();
   ASSERT_TRUE(game.RunFrames(1));
   EXPECT_EQ(army->m_side, 0) << "and the neutrals to side 0";
 
