@@ -270,6 +270,11 @@ bool cGameInputHandler::RunBuiltInKey(int16_t key) {
     case 'v':
       if (cObjectivesMenu* screen = cObjectivesMenu::GetInstance()) screen->Show();
       return true;
+    // As the command panel's demonstone button: an open screen opens again, showing the stones anew.
+    case 'Z':
+    case 'z':
+      if (cDemonStoneMenu* screen = cDemonStoneMenu::GetInstance()) screen->OpenCentred();
+      return true;
     case 'u': WriteUnitList(); return true;
     // Only mortal sides keep alliances to settle there.
     case 'L':

@@ -1,6 +1,6 @@
 // The game's keys in the running game on Twin Fords, through the window's message queue: an army
 // binding of the game data hands an army from side to side, F1 to F7 set own armies' attitude
-// and combat mode, and "u" lists the armies.
+// and combat mode, "z" opens the demonstone screen, and "u" lists the armies.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/HudCommand/cCommandPanel.h"
+#include "Game/InGame/cDemonStoneMenu.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Map/cMapGrid.h"
@@ -114,6 +115,17 @@ TEST(WholeGameKeys, AnArmyBindingHandsTheArmyOnAndUListsTheArmies) {
     EXPECT_EQ(panel->m_commonAttitude, press.attitude) << "F" << press.fKey;
     EXPECT_EQ(panel->m_commonCombatMode, press.combatMode) << "F" << press.fKey;
   }
+
+  // "z" opens the demonstone screen; pressed while it is open, it opens it anew.
+  cDemonStoneMenu* stones = cDemonStoneMenu::GetInstance();
+  ASSERT_NE(stones, nullptr);
+  ASSERT_FALSE(stones->m_Open);
+  for (const char* key : {"z", "Z"}) {
+    game.Type(key);
+    ASSERT_TRUE(game.RunFrames(1));
+    EXPECT_TRUE(stones->m_Open) << key;
+  }
+  stones->Close();
 
   // "U" writes nothing; "u" lists every side's armies.
   game.Type("U");
