@@ -15,6 +15,8 @@
 
 class cMemoryFile;
 class cBuildingInstance;
+class cFeatureInstance;
+class cFlagInstance;
 
 class cEditorMain {
 public:
@@ -74,9 +76,10 @@ public:
   // --- Placement tools (cEditorMainTools.cpp) -------------------------------------------------
   void UseBuildingTool(int16_t x, int16_t y);
   void UseCharacterTool(int16_t x, int16_t y);
-  // Null position: none given.
-  void UseFeatureTool(int16_t x, int16_t y, const float* position);
-  void UseFlagTool(int16_t x, int16_t y, const float* position);
+  // Null position: none given. Adding places at the cell and position; deleting and editing
+  // take the object the input handler picked under the cursor (null: none there).
+  void UseFeatureTool(int16_t x, int16_t y, const float* position, cFeatureInstance* picked);
+  void UseFlagTool(int16_t x, int16_t y, const float* position, cFlagInstance* picked);
   void UseParticleTool(int16_t screenX, int16_t screenY, const float position[3]);
   void FeatureRightButton(int16_t, int16_t) {}
   void ReturnToEditedBuilding();

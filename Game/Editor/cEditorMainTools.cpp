@@ -42,7 +42,7 @@ constexpr float kParticleReach = 60.0f;
 
 cMapGrid* Cell(int16_t x, int16_t y) { return cMapSystem::GetInstance()->GetGrid(x, y); }
 
-// What stands on a cell, as the input handler's picks give it.
+// What stands on a cell.
 cBuildingInstance* BuildingAt(int16_t x, int16_t y) {
   const cMapGrid* cell = Cell(x, y);
   return cell ? cell->m_building : nullptr;
@@ -54,12 +54,6 @@ cArmyInstance* ArmyAt(int16_t x, int16_t y) {
 cFeatureInstance* FeatureAt(int16_t x, int16_t y) {
   cMapGrid* cell = Cell(x, y);
   return cell && cell->m_features.size() > 0 ? cell->m_features[0] : nullptr;
-}
-cFlagInstance* FlagAt(int16_t x, int16_t y) {
-  if (!cFlagInstanceManager::HasInstance()) return nullptr;
-  for (cFlagInstance* flag = cFlagInstanceManager::GetInstance()->m_head; flag; flag = flag->m_next)
-    if (flag->m_gridPos.x == x && flag->m_gridPos.y == y) return flag;
-  return nullptr;
 }
 
 bool ObjectDisplaysLoaded() {
@@ -250,7 +244,7 @@ void cEditorMain::PlaceArmy(int16_t x, int16_t y) {
   cScenarioObjects(*data).AddArmy(m_armyTypeId, ArmySideIndex(), GridPos(x, y));
 }
 
-void cEditorMain::UseFeatureTool(int16_t x, int16_t y, const float* position) {
+void cEditorMain::UseFeatureTool(int16_t x, int16_t y, const float* position, cFeatureInstance* picked) {
   if (m_featureOp == OP_ADD) {
     if (!cMapObjectDisplayManager::HasInstance() || cMapObjectDisplayManager::GetInstance()->m_featureCount <= 0 ||
         x == -1 || y == -1 || !position)
@@ -259,9 +253,9 @@ void cEditorMain::UseFeatureTool(int16_t x, int16_t y, const float* position) {
     m_snapshotArmed = false;
     PlaceFeature(x, y, position);
   } else if (m_featureOp == OP_DELETE) {
-    if (const cFeatureInstance* feature = FeatureAt(x, y)) {
+    if (picked) {
       TakeSnapshot();
-      cFeatureInstanceManager::GetInstance()->DestroyFeature(feature->m_id);
+      cFeatureInstanceManager::GetInstance()->DestroyFeature(picked->m_id);
     }
   }
 }
@@ -276,7 +270,7 @@ void cEditorMain::PlaceFeature(int16_t x, int16_t y, const float position[3]) {
   if (!feature->PlaceAtPosition(x, y, position)) features->RemoveFeature(feature);
 }
 
-void cEditorMain::UseFlagTool(int16_t x, int16_t y, const float* position) {
+void cEditorMain::UseFlagTool(int16_t x, int16_t y, const float* position, cFlagInstance* picked) {
   switch (m_flagOp) {
     case OP_ADD:
       if (x == -1 || y == -1 || !position) return;
@@ -285,17 +279,16 @@ void cEditorMain::UseFlagTool(int16_t x, int16_t y, const float* position) {
       PlaceFlag(x, y, position);
       return;
     case OP_DELETE:
-      if (const cFlagInstance* flag = FlagAt(x, y)) {
+      if (picked) {
         TakeSnapshot();
-        cFlagInstanceManager::GetInstance()->DestroyFlag(flag->m_id);
+        cFlagInstanceManager::GetInstance()->DestroyFlag(picked->m_id);
         if (cFlagCtrlPane* pane = cFlagCtrlPane::GetInstance()) pane->RefreshFlagList();
       }
       return;
     case OP_EDIT: {
-      const cFlagInstance* flag = FlagAt(x, y);
       cFlagCtrlPane::CloseIfOpen();
-      if (flag) {
-        OpenPaneOn<cFlagEditorPane>(flag->m_id);
+      if (picked) {
+        OpenPaneOn<cFlagEditorPane>(picked->m_id);
       } else if (cFlagCtrlPane* pane = cFlagCtrlPane::GetInstance()) {
         pane->m_operation = OP_EDIT;
         pane->Open(-1, -1);

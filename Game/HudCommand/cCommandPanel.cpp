@@ -134,7 +134,13 @@ void cCommandPanel::PromoteSelection(int confirmed) { command::PromoteSelected(c
 
 void cCommandPanel::RefreshAttackModeButton() {
   if (!s_panel) return;
+  s_panel->m_refreshRequested = 1;
   s_panel->LayoutAttitudeButton();
+}
+
+void cCommandPanel::RefreshCombatModeButton() {
+  if (!s_panel) return;
+  s_panel->m_refreshRequested = 1;
   s_panel->LayoutCombatModeButton();
 }
 

@@ -61,11 +61,12 @@ public:
   static int16_t GetButton(int32_t type);
 
   // The game keys' entry points: the repair of the selected own building (as a left press), the
-  // promotion of the selection (confirmed), and the attitude and combat-mode buttons after the
-  // keys changed the armies.
+  // promotion of the selection (confirmed), and the attitude button (the keys' attack mode) and
+  // the combat-mode button after the keys changed the armies; both also ask for a rebuild.
   static void ToggleRepair();
   static void PromoteSelection(int confirmed);
   static void RefreshAttackModeButton();
+  static void RefreshCombatModeButton();
 
   ~cCommandPanel() override;
   void Update(uint32_t now) override;

@@ -304,9 +304,11 @@ void cEditorInputHandler::ApplyObjectTool(int16_t x, int16_t y) {
   }
   float at[3] = {-1.0f, -1.0f, -1.0f};
   switch (m_tool) {
+    // Scenery is taken by its model, which may stand over other cells than its own, and the
+    // nearest of a crowded cell's is the one the user sees.
     case cEditorMain::MODE_FEATURES:
       ScreenToTerrain(m_mouseX, m_mouseY, at);
-      editor->UseFeatureTool(x, y, at);
+      editor->UseFeatureTool(x, y, at, PickFeature(m_mouseX, m_mouseY));
       break;
     case cEditorMain::MODE_BUILDINGS: editor->UseBuildingTool(x, y); break;
     case cEditorMain::MODE_PARTICLES:
@@ -316,7 +318,7 @@ void cEditorInputHandler::ApplyObjectTool(int16_t x, int16_t y) {
     case cEditorMain::MODE_CHARACTERS: editor->UseCharacterTool(x, y); break;
     case cEditorMain::MODE_FLAGS:
       ScreenToTerrain(m_mouseX, m_mouseY, at);
-      editor->UseFlagTool(x, y, at);
+      editor->UseFlagTool(x, y, at, PickFlag(m_mouseX, m_mouseY));
       break;
     default: break;
   }
@@ -328,7 +330,9 @@ void cEditorInputHandler::PlaceObject(int16_t screenX, int16_t screenY) {
   // What is placed faces as its ghost did.
   m_rotation = ghost.m_heading;
   switch (m_tool) {
-    case cEditorMain::MODE_FEATURES: editor->UseFeatureTool(ghost.m_cellX, ghost.m_cellY, ghost.m_position); break;
+    case cEditorMain::MODE_FEATURES:
+      editor->UseFeatureTool(ghost.m_cellX, ghost.m_cellY, ghost.m_position, nullptr);
+      break;
     case cEditorMain::MODE_BUILDINGS: editor->UseBuildingTool(ghost.m_cellX, ghost.m_cellY); break;
     case cEditorMain::MODE_PARTICLES: {
       float at[3] = {-1.0f, -1.0f, -1.0f};
@@ -337,7 +341,7 @@ void cEditorInputHandler::PlaceObject(int16_t screenX, int16_t screenY) {
       break;
     }
     case cEditorMain::MODE_CHARACTERS: editor->UseCharacterTool(ghost.m_cellX, ghost.m_cellY); break;
-    case cEditorMain::MODE_FLAGS: editor->UseFlagTool(ghost.m_cellX, ghost.m_cellY, ghost.m_position); break;
+    case cEditorMain::MODE_FLAGS: editor->UseFlagTool(ghost.m_cellX, ghost.m_cellY, ghost.m_position, nullptr); break;
     default: break;
   }
 }

@@ -270,6 +270,11 @@ bool cGameInputHandler::RunBuiltInKey(int16_t key) {
     case 'v':
       if (cObjectivesMenu* screen = cObjectivesMenu::GetInstance()) screen->Show();
       return true;
+    // As the command panel's demonstone button: an open screen opens again, showing the stones anew.
+    case 'Z':
+    case 'z':
+      if (cDemonStoneMenu* screen = cDemonStoneMenu::GetInstance()) screen->OpenCentred();
+      return true;
     case 'u': WriteUnitList(); return true;
     // Only mortal sides keep alliances to settle there.
     case 'L':
@@ -298,14 +303,27 @@ bool cGameInputHandler::RunBuiltInKey(int16_t key) {
       return true;
     default: break;
   }
-  // F1 to F4 set the attack modes 0, 1, 3, 2 of own armies.
-  if (key >= KEY_F1 && key < KEY_F1 + 4) {
+  // F1 to F4 set the attitudes stand ground, aggressive, wait for command and retreat; F5 to F7
+  // the combat modes melee and ranged, melee only and ranged only. Both only while an own army
+  // leads the selection, and only on the local side's armies: another side's are not ours to order.
+  if (key >= KEY_F1 && key < KEY_F1 + 7) {
     const cArmyInstance* first = FirstSelectedArmy();
-    if (!first || first->m_side != LocalSide()) return true;
-    static const int32_t kAttackModes[4] = {0, 1, 3, 2};
+    const int16_t side = LocalSide();
+    if (!first || first->m_side != side) return true;
+    static const int32_t kAttitudes[4] = {ubsNORMAL, ubsAGRESSIVE, ubsMANUAL, ubsRETREAT};
     const int index = key - KEY_F1;
-    ForEachSelectedArmy([&](cArmyInstance* army) { army->m_attackMode = kAttackModes[index]; });
-    cCommandPanel::RefreshAttackModeButton();
+    const bool attitude = index < 4;
+    ForEachSelectedArmy([&](cArmyInstance* army) {
+      if (army->m_side != side) return;
+      if (attitude)
+        army->m_unitAI.m_attitude = kAttitudes[index];
+      else
+        army->m_attackMode = index - 4;
+    });
+    if (attitude)
+      cCommandPanel::RefreshAttackModeButton();
+    else
+      cCommandPanel::RefreshCombatModeButton();
     return true;
   }
   return false;

@@ -17,6 +17,7 @@
 
 class cFile;
 class cFeatureInstance;
+class cFlagInstance;
 class cMapObjectActiveInstance;
 class cMapObjectInstance;
 struct LineSegment;
@@ -154,6 +155,10 @@ public:
   void ScreenToTerrain(int16_t x, int16_t y, float out[3]);
   void GetGroundPoint(float worldX, float worldY, float out[3]);
   cMapObjectActiveInstance* PickObject(int16_t x, int16_t y, int16_t filter);
+  // The feature or zone flag nearest along the view line whose bounding sphere and model the
+  // line meets, or null. The fog of war is not asked: the editor shows everything.
+  cFeatureInstance* PickFeature(int16_t x, int16_t y);
+  cFlagInstance* PickFlag(int16_t x, int16_t y);
 
   // The placement ghost.
   void UpdatePlacement();

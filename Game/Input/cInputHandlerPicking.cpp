@@ -11,6 +11,10 @@
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cUtility.h"
+#include "Game/Objects/cFeatureInstance.h"
+#include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "Game/Objects/cFlagInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
@@ -167,13 +171,15 @@ void cInputHandler::GetGroundPoint(float worldX, float worldY, float out[3]) {
 namespace {
 
 // The model of an actor at the main view's level of detail, hit by the segment (segment
-// parameter in *t); false when it misses or has no model.
-bool HitsModel(Actor* actor, const LineSegment& segment, float* t, float tolerance) {
+// parameter in *t); false when it misses or has no model. With twoSided the backs of two-sided
+// models count too.
+bool HitsModel(Actor* actor, const LineSegment& segment, float* t, float tolerance, bool twoSided = true) {
   if (!actor) return false;
+  const int sides = twoSided ? 1 : 0;
   // The actor's own copy of the model, posed as it was last drawn: the definition's plane is
   // shared by every actor of the model and stands wherever the last one posed it.
   if (Plane* drawn = actor->drawn_plane ? actor->drawn_plane : actor->plane)
-    return drawn->intersect_segment(t, &segment, 1, tolerance) != 0;
+    return drawn->intersect_segment(t, &segment, sides, tolerance) != 0;
   ActorDef* def = actor->get_def();
   Plane* plane = def && def->model ? def->model->plane : nullptr;
   if (!plane) return false;
@@ -181,7 +187,27 @@ bool HitsModel(Actor* actor, const LineSegment& segment, float* t, float toleran
   Plane* lod = plane->get_lod(&level, true);
   if (!lod) lod = plane;
   // The plane carries its placement in its frames and meets the segment there.
-  return lod->intersect_segment(t, &segment, 1, tolerance) != 0;
+  return lod->intersect_segment(t, &segment, sides, tolerance) != 0;
+}
+
+// The object of a manager's list nearest along the segment whose bounding sphere and model the
+// segment meets exactly; scenery has no near misses, being still and mostly large.
+template <class Instance>
+Instance* NearestModelHit(Instance* head, const LineSegment& segment) {
+  Instance* picked = nullptr;
+  float best = 1.0f;
+  for (Instance* o = head; o; o = o->m_next) {
+    Actor* actor = o->m_actor;
+    if (!actor || o->m_gridPos.IsNone()) continue;
+    BoundingSphere sphere;
+    if (!actor->get_bounding_sphere(&sphere, 1) || !segment_intersects_sphere(&segment, &sphere)) continue;
+    float t = 2.0f;
+    if (HitsModel(actor, segment, &t, 0.0f, false) && t >= 0.0f && (!picked || t < best)) {
+      picked = o;
+      best = t;
+    }
+  }
+  return picked;
 }
 
 }  // namespace
@@ -244,4 +270,16 @@ cMapObjectActiveInstance* cInputHandler::PickObject(int16_t x, int16_t y, int16_
       if (test(o->m_actorList[i].actor)) break;
   }
   return exact ? exact : near;
+}
+
+cFeatureInstance* cInputHandler::PickFeature(int16_t x, int16_t y) {
+  LineSegment segment;
+  if (!cFeatureInstanceManager::HasInstance() || !SegmentAt(x, y, &segment)) return nullptr;
+  return NearestModelHit(cFeatureInstanceManager::GetInstance()->m_head, segment);
+}
+
+cFlagInstance* cInputHandler::PickFlag(int16_t x, int16_t y) {
+  LineSegment segment;
+  if (!cFlagInstanceManager::HasInstance() || !SegmentAt(x, y, &segment)) return nullptr;
+  return NearestModelHit(cFlagInstanceManager::GetInstance()->m_head, segment);
 }

@@ -120,17 +120,22 @@ TEST_F(EditorUndo, FeatureAndFlagAddsTakeAStepPerStrokeAndDeletesOneEach) {
   ToggleUndo();
   const float at[3] = {20 * 60.0f + 30.0f, 20 * 60.0f + 30.0f, 100.0f};
   Editor()->SetFeatureType(76);
-  for (int16_t x = 20; x < 24; ++x) Editor()->UseFeatureTool(x, 20, at);
+  for (int16_t x = 20; x < 24; ++x) Editor()->UseFeatureTool(x, 20, at, nullptr);
   Release();
   EXPECT_EQ(cFeatureInstanceManager::GetInstance()->m_count, 4);
   EXPECT_EQ(Editor()->GetUndoCount(), 1) << "one stroke of adds";
-  Editor()->UseFeatureTool(20, 20, nullptr);
+  Editor()->UseFeatureTool(20, 20, nullptr, nullptr);
   EXPECT_EQ(cFeatureInstanceManager::GetInstance()->m_count, 4) << "no position given";
 
+  // The deletes take the feature the input handler picked.
+  const auto standingOn = [](int16_t x, int16_t y) {
+    cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(x, y);
+    return cell && cell->m_features.size() > 0 ? cell->m_features[0] : nullptr;
+  };
   Editor()->SetFeatureOp(cEditorMain::OP_DELETE);
-  Editor()->UseFeatureTool(21, 20, nullptr);
-  Editor()->UseFeatureTool(22, 20, nullptr);
-  Editor()->UseFeatureTool(30, 3, nullptr);  // nothing there: no step
+  Editor()->UseFeatureTool(21, 20, nullptr, standingOn(21, 20));
+  Editor()->UseFeatureTool(22, 20, nullptr, standingOn(22, 20));
+  Editor()->UseFeatureTool(30, 3, nullptr, nullptr);  // nothing picked: no step
   EXPECT_EQ(cFeatureInstanceManager::GetInstance()->m_count, 2);
   EXPECT_EQ(Editor()->GetUndoCount(), 3) << "each delete its own step";
   Editor()->Undo();
@@ -138,14 +143,14 @@ TEST_F(EditorUndo, FeatureAndFlagAddsTakeAStepPerStrokeAndDeletesOneEach) {
 
   Editor()->SetFlagOp(cEditorMain::OP_ADD);
   Editor()->ClearUndo();
-  Editor()->UseFlagTool(40, 40, at);
-  Editor()->UseFlagTool(41, 40, at);
+  Editor()->UseFlagTool(40, 40, at, nullptr);
+  Editor()->UseFlagTool(41, 40, at, nullptr);
   Release();
   EXPECT_EQ(Editor()->GetUndoCount(), 1);
   cFlagInstance* first = cFlagInstanceManager::GetInstance()->m_head;
   ASSERT_NE(first, nullptr);
   Editor()->SetFlagOp(cEditorMain::OP_DELETE);
-  Editor()->UseFlagTool(first->m_gridPos.x, first->m_gridPos.y, nullptr);
+  Editor()->UseFlagTool(first->m_gridPos.x, first->m_gridPos.y, nullptr, first);
   EXPECT_EQ(Editor()->GetUndoCount(), 2);
 }
 

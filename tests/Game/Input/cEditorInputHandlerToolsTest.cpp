@@ -1,16 +1,24 @@
 // The editor's handler turning held buttons and releases into the editor's tools: each brush at
-// the cell under the mouse, the object painter under a held CTRL, the one placement of a release.
+// the cell under the mouse, the object painter under a held CTRL, the one placement of a release,
+// and the feature and flag under the cursor taken by their models.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <set>
 
 #include "../Editor/EditorFixture.h"
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/LineSegment.h"
+#include "Engine/ar3d/Plane.h"
 #include "Framework/Core/RootWindow.h"
 #include "Game/Input/cEditorInputHandler.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "Game/Objects/cFlagInstanceManager.h"
 
 namespace {
 
@@ -22,6 +30,38 @@ bool DownOnCell(int, int, LineSegment* out) {
   *out = {{x, y, 5000.0f}, {x, y, -5000.0f}};
   return true;
 }
+
+// The world point every screen point looks straight down on.
+float g_DownX = 0.0f, g_DownY = 0.0f;
+bool DownOnPoint(int, int, LineSegment* out) {
+  *out = {{g_DownX, g_DownY, 5000.0f}, {g_DownX, g_DownY, -5000.0f}};
+  return true;
+}
+
+// A level roof over a world rectangle at a height, its front facing up: the model a test gives a
+// feature or flag, in world coordinates with the actor at the origin.
+struct Roof {
+  ActorDef def;
+  Actor actor;
+  Roof(float x0, float y0, float x1, float y1, float z) {
+    Plane* p = new Plane();
+    p->init(1, 0);
+    EXPECT_TRUE(p->setup(4, 2, 1, 1));
+    int stride = 0;
+    auto* v = static_cast<uint8_t*>(p->get_vertices(&stride));
+    std::memset(v, 0, static_cast<size_t>(4 * stride));
+    const float corners[4][3] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+    for (int i = 0; i < 4; ++i) std::memcpy(v + i * stride, corners[i], sizeof(corners[i]));
+    p->set_triangle(0, 0, 0, 1, 2);
+    p->set_triangle(1, 0, 0, 2, 3);
+    const float half = std::hypot(x1 - x0, y1 - y0) / 2.0f;
+    const float sphere[4] = {(x0 + x1) / 2.0f, (y0 + y1) / 2.0f, z, half};
+    def.init_from_plane(p, sphere);
+    actor.def = &def;
+    actor.init();
+    actor.shown = 1;
+  }
+};
 
 class EditorToolInput : public EditorFixture {
 protected:
@@ -141,6 +181,103 @@ TEST_F(EditorToolInput, CtrlPaintsAnObjectEvery120MsAndTheReleaseAloneDropsOne) 
   EXPECT_GT(headings.size(), 1u) << "the turns are drawn, not one for all";
   handler_->OnLeftUp(512, 384);
   EXPECT_EQ(Features(), 6) << "a release with CTRL still held places nothing more";
+}
+
+// Deleting and editing take the feature or flag whose model the cursor's line meets first: one
+// whose model reaches over a neighbouring cell is taken there, and of two in one cell the upper.
+TEST_F(EditorToolInput, DeleteAndEditTakeTheNearestModelUnderTheCursor) {
+  Flat(100);
+  cInputHandler::SetSegmentSourceForTesting(&DownOnPoint);
+  // Each object stands on its cell with a roof of its own; the roof replaces its model before it
+  // is placed, so the sector shows and later lets go of the roof alone.
+  std::vector<std::unique_ptr<Roof>> roofs;
+  const auto roofed = [&roofs](cMapObjectInstance* object, float x0, float y0, float x1, float y1, float z) {
+    roofs.push_back(std::make_unique<Roof>(x0, y0, x1, y1, z));
+    object->m_actor = &roofs.back()->actor;
+  };
+  const auto place = [](auto* object, int16_t x, int16_t y) {
+    const float at[3] = {x * 60.0f + 30.0f, y * 60.0f + 30.0f, 100.0f};
+    EXPECT_TRUE(object->PlaceAtPosition(x, y, at));
+    object->m_actor->set_position(0.0f, 0.0f, 0.0f);
+  };
+  cFeatureInstanceManager* features = cFeatureInstanceManager::GetInstance();
+  const auto feature = [&](int16_t x, int16_t y, float x0, float y0, float x1, float y1, float z) {
+    cFeatureInstance* f = features->AddFeature(kCampfire);
+    roofed(f, x0, y0, x1, y1, z);
+    place(f, x, y);
+    return f->m_id;
+  };
+  const auto exists = [features](int32_t id) {
+    for (const cFeatureInstance* f = features->m_head; f; f = f->m_next)
+      if (f->m_id == id) return true;
+    return false;
+  };
+  // A wide one on cell (20, 20) whose roof reaches over cell (21, 20), and a small one on
+  // (21, 20) away from the cursor.
+  const int32_t wide = feature(20, 20, 1200.0f, 1200.0f, 1310.0f, 1230.0f, 300.0f);
+  const int32_t small = feature(21, 20, 1300.0f, 1250.0f, 1315.0f, 1258.0f, 150.0f);
+  // Two on the crowded cell (30, 20): the later one's roof above the earlier's.
+  const int32_t low = feature(30, 20, 1800.0f, 1200.0f, 1860.0f, 1260.0f, 200.0f);
+  const int32_t high = feature(30, 20, 1800.0f, 1200.0f, 1860.0f, 1260.0f, 400.0f);
+
+  handler_->SetTool(cEditorMain::MODE_FEATURES);
+  Editor()->SetFeatureOp(cEditorMain::OP_DELETE);
+  handler_->m_buttonState = cInputHandler::kButtonLeft;
+  const struct {
+    float x, y;
+    int32_t gone;
+    const char* what;
+  } deletes[] = {{1290.0f, 1210.0f, wide, "the roof over the neighbouring cell"},
+                 {1830.0f, 1230.0f, high, "the upper of the crowded cell"},
+                 {1830.0f, 1230.0f, low, "then the lower"}};
+  for (const auto& d : deletes) {
+    g_DownX = d.x;
+    g_DownY = d.y;
+    handler_->m_nextToolTime = -1;
+    Frame(s_now + 25);
+    EXPECT_FALSE(exists(d.gone)) << d.what;
+  }
+  EXPECT_TRUE(exists(small)) << "the feature standing on the cell under the cursor is not met";
+  EXPECT_EQ(features->m_count, 1);
+  // Nothing met: nothing goes.
+  g_DownX = 1290.0f;
+  g_DownY = 1210.0f;
+  handler_->m_nextToolTime = -1;
+  Frame(s_now + 25);
+  EXPECT_EQ(features->m_count, 1);
+
+  // The flag tool's edit opens the flag editor on the flag whose roof the cursor meets, standing
+  // on the next cell; delete takes the upper of two flags sharing a cell.
+  cFlagInstanceManager* flags = cFlagInstanceManager::GetInstance();
+  const auto flag = [&](int16_t x, int16_t y, float x0, float y0, float x1, float y1, float z) {
+    cFlagInstance* f = flags->AddFlag();
+    roofed(f, x0, y0, x1, y1, z);
+    place(f, x, y);
+    return f;
+  };
+  cFlagInstance* reaching = flag(10, 10, 600.0f, 600.0f, 700.0f, 630.0f, 300.0f);
+  cFlagInstance* under = flag(10, 10, 600.0f, 600.0f, 700.0f, 630.0f, 250.0f);
+  cFlagInstance* other = flag(11, 10, 665.0f, 640.0f, 675.0f, 650.0f, 150.0f);
+  handler_->SetTool(cEditorMain::MODE_FLAGS);
+  Editor()->SetFlagOp(cEditorMain::OP_EDIT);
+  g_DownX = 670.0f;
+  g_DownY = 610.0f;
+  handler_->m_nextToolTime = -1;
+  Frame(s_now + 25);
+  ASSERT_NE(cFlagEditorPane::GetInstance(), nullptr);
+  EXPECT_EQ(cFlagEditorPane::GetInstance()->m_object, reaching->m_id);
+  Editor()->SetFlagOp(cEditorMain::OP_DELETE);
+  const int32_t underId = under->m_id, otherId = other->m_id;
+  handler_->m_nextToolTime = -1;
+  Frame(s_now + 25);
+  ASSERT_EQ(flags->m_count, 2);
+  for (const cFlagInstance* f = flags->m_head; f; f = f->m_next)
+    EXPECT_TRUE(f->m_id == underId || f->m_id == otherId) << f->m_id;
+  handler_->m_buttonState = cInputHandler::kButtonNone;
+
+  // The roofs end with this test: what still shows one leaves the map first.
+  features->DestroyAll();
+  flags->DestroyAll();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The game's keys in the running game on Twin Fords, through the window's message queue: an army
-// binding of the game data hands an army from side to side, F2 sets own armies' attack mode, and
-// "u" lists the armies.
+// binding of the game data hands an army from side to side, F1 to F7 set own armies' attitude
+// and combat mode, "z" opens the demonstone screen, and "u" lists the armies.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +10,8 @@
 
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/HudCommand/cCommandPanel.h"
+#include "Game/InGame/cDemonStoneMenu.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Map/cMapGrid.h"
@@ -42,7 +44,7 @@ TEST(WholeGameKeys, AnArmyBindingHandsTheArmyOnAndUListsTheArmies) {
   game.HoldAllArmies();
   ASSERT_TRUE(game.RunFrames(3)) << game.Error();
 
-  // An army of side 7 under the mouse; the data binds F5 to an army type for mortal sides.
+  // An army of side 7 under the mouse; the data binds CTRL_F5 to an army type for mortal sides.
   const GridPos home = game.StartBuilding()->m_gridPos;
   const cMapSystem* map = cMapSystem::GetInstance();
   GridPos cell;
@@ -67,15 +69,20 @@ TEST(WholeGameKeys, AnArmyBindingHandsTheArmyOnAndUListsTheArmies) {
   ASSERT_NE(army, nullptr);
   ASSERT_EQ(army->m_gridPos, under);
   army->m_unitAI.m_attitude = ubsMANUAL;
-  game.Key(VK_F1 + 4);
+  const auto ctrlF5 = [&game] {
+    game.HoldKey(VK_CONTROL, true);
+    game.Key(VK_F1 + 4);
+    game.HoldKey(VK_CONTROL, false);
+  };
+  ctrlF5();
   ASSERT_TRUE(game.RunFrames(1));
   EXPECT_EQ(army->m_side, 8) << "side 7 hands on to the neutrals";
-  game.Key(VK_F1 + 4);
+  ctrlF5();
   ASSERT_TRUE(game.RunFrames(1));
   EXPECT_EQ(army->m_side, 0) << "and the neutrals to side 0";
 
-  // F2 sets the attack mode 1 of the own armies selected, and nothing while another side's army
-  // leads the selection.
+  // F1 to F4 set own armies' attitudes, F5 to F7 their combat modes, and the command panel's
+  // buttons follow; nothing while another side's army leads the selection.
   GridPos enemyCell;
   map->FindFreeGrid(&enemyCell, GridPos(static_cast<int16_t>(home.x - 5), home.y), 1, 6, nullptr, GridPos());
   cArmyInstance* enemy = cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(type, 1, enemyCell, 0);
@@ -84,14 +91,41 @@ TEST(WholeGameKeys, AnArmyBindingHandsTheArmyOnAndUListsTheArmies) {
   cSelectionManager::ClearSelection();
   ASSERT_TRUE(army->Select());
   ASSERT_TRUE(enemy->Select());  // the newest leads
+  army->m_unitAI.m_attitude = ubsNORMAL;
   game.Key(VK_F1 + 1);
+  game.Key(VK_F1 + 6);
   ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_EQ(army->m_unitAI.m_attitude, ubsNORMAL);
+  EXPECT_EQ(enemy->m_unitAI.m_attitude, ubsMANUAL);
   EXPECT_EQ(army->m_attackMode, 0);
   EXPECT_EQ(enemy->m_attackMode, 0);
   enemy->Deselect();
-  game.Key(VK_F1 + 1);
-  ASSERT_TRUE(game.RunFrames(1));
-  EXPECT_EQ(army->m_attackMode, 1);
+  const cCommandPanel* panel = cCommandPanel::GetInstance();
+  ASSERT_NE(panel, nullptr);
+  const struct {
+    int fKey;  // 1 for F1
+    int32_t attitude, combatMode;
+  } presses[] = {{2, ubsAGRESSIVE, 0}, {4, ubsRETREAT, 0}, {1, ubsNORMAL, 0}, {3, ubsMANUAL, 0},
+                 {6, ubsMANUAL, 1},    {7, ubsMANUAL, 2},  {5, ubsMANUAL, 0}};
+  for (const auto& press : presses) {
+    game.Key(static_cast<WPARAM>(VK_F1 + press.fKey - 1));
+    ASSERT_TRUE(game.RunFrames(1));
+    EXPECT_EQ(army->m_unitAI.m_attitude, press.attitude) << "F" << press.fKey;
+    EXPECT_EQ(army->m_attackMode, press.combatMode) << "F" << press.fKey;
+    EXPECT_EQ(panel->m_commonAttitude, press.attitude) << "F" << press.fKey;
+    EXPECT_EQ(panel->m_commonCombatMode, press.combatMode) << "F" << press.fKey;
+  }
+
+  // "z" opens the demonstone screen; pressed while it is open, it opens it anew.
+  cDemonStoneMenu* stones = cDemonStoneMenu::GetInstance();
+  ASSERT_NE(stones, nullptr);
+  ASSERT_FALSE(stones->m_Open);
+  for (const char* key : {"z", "Z"}) {
+    game.Type(key);
+    ASSERT_TRUE(game.RunFrames(1));
+    EXPECT_TRUE(stones->m_Open) << key;
+  }
+  stones->Close();
 
   // "U" writes nothing; "u" lists every side's armies.
   game.Type("U");
