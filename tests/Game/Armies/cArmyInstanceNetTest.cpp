@@ -2,6 +2,7 @@
 // from its class-6 list; a client only asks, and asks again only when a second has passed without
 // an answer.
 #include "ArmyFixture.h"
+#include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMachines.h"
 
 namespace {
@@ -36,7 +37,10 @@ TEST_F(ArmyNetTest, AClientsDyingArmyAsksTheHostOnceThenAfterASecondAndTheHostsD
   EXPECT_EQ(army->m_alive, 0) << "the host kills it at once";
   ASSERT_TRUE(Flushed(h, c, {&h, &c}));
   EXPECT_EQ(c.Received(326), 1);
-  EXPECT_TRUE(Table()->m_class6ArmyIds.empty());
+  c.Use();
+  for (const NetMachine::Got& got : std::vector<NetMachine::Got>(c.got))
+    if (got.id == 326) DispatchNetMessage(got.sender, got.bytes.data(), static_cast<uint16_t>(got.bytes.size()));
+  EXPECT_TRUE(Table()->m_class6ArmyIds.empty()) << "the client's table, whose army has died already";
   cGameMode::SetSessionRunning(false);
 }
 

@@ -49,6 +49,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/WholeGame/GameDriver.h"
 #include "Platform/win32/Win32Path.h"
+#include "Platform/win32/Win32Window.h"
 
 #ifdef QM_GAME_DIR
 
