@@ -288,6 +288,9 @@ void HandleNetMessage(int16_t id, uint32_t, const cArmyDieMessage& message) {
            message.army, message.attacker);
     return;
   }
+  // A decided death takes the army off the table's list of class-6 armies, also on a machine
+  // where it has died already.
+  if (!request) cActiveObjectInstanceManager::GetInstance()->RemoveClass6Army(message.army);
   cArmyInstance* army = netcheck::LivingArmy(message.army);
   if (!army || army->m_side != message.side) {
     if (request) NetLog("Host Receiving ARMY DIE REQUEST MESSAGE: pArmy not found, ActualDie() not called");

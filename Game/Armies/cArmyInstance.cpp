@@ -10,6 +10,7 @@
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/Armies/cMoraleManager.h"
 #include "Game/Armies/cUnitCapManager.h"
+#include "Game/GameData/NameGenerator.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
@@ -81,6 +82,11 @@ void cArmyInstance::AttachActors() {
   m_displayLevel = -1;
   m_remove = 0;
   m_orderLinesUntil = 0;
+  ResetWait();
+  // A loaded army keeps the name it was saved with: drawing a new one would both rename it and
+  // move the dice on, so the loaded game would no longer roll as the saved one would have.
+  const cArmy* type = ArmyType();
+  if (type && type->m_namingSet > 0 && m_name.IsEmpty()) m_name = GenerateName(static_cast<int16_t>(type->m_namingSet));
   m_requestedGoal = GridPos();
 }
 

@@ -258,23 +258,32 @@ std::string DisplayName(int32_t id) {
 }
 }  // namespace
 
+bool DiplomacyNoticeKeyword(const DiplomacyNoticeEvent& event, const std::string& keyword, std::string* text) {
+  std::string value;
+  if (keyword == "BUILDING")
+    value = DisplayName(event.source);
+  else if (keyword == "STRUCTURE")
+    value = DisplayName(event.target);
+  else if (keyword == "MYSIDE")
+    value = std::to_string(static_cast<int64_t>(event.side) + 1);
+  else if (keyword == "TARGETSIDE")
+    value = std::to_string(static_cast<int64_t>(event.targetSide) + 1);
+  else if (keyword == "VALUE")
+    value = std::to_string(event.value);
+  else
+    return false;
+  *text = value.substr(0, 31);
+  return true;
+}
+
 void HandleNetMessage(int16_t, uint32_t, const cDiplomacyNoticeMessage& message) {
   const int32_t local = LocalSide();
   if (local != message.target && (!message.toOthers || local == message.side)) return;
-  const std::string values[5] = {
-      DisplayName(message.first), DisplayName(message.second), std::to_string(static_cast<int64_t>(message.side) + 1),
-      std::to_string(static_cast<int64_t>(message.target) + 1), std::to_string(message.value)};
-  static const char* const kKeywords[5] = {"BUILDING", "STRUCTURE", "MYSIDE", "TARGETSIDE", "VALUE"};
+  const DiplomacyNoticeEvent event{message.first, message.second, message.side, message.target, message.value};
+  // Each placeholder prints in its own place; one that names no keyword prints nothing there.
   std::string filled[3];
   const char* const placeholders[3] = {message.text1, message.text2, message.text3};
-  for (int i = 0; i < 3; ++i) {
-    const std::string key = Field(placeholders[i], 32);
-    for (int k = 0; k < 5; ++k)
-      if (key == kKeywords[k]) {
-        filled[i] = values[k].substr(0, 31);
-        break;
-      }
-  }
+  for (int i = 0; i < 3; ++i) DiplomacyNoticeKeyword(event, Field(placeholders[i], 32), &filled[i]);
   const std::string heading = Field(message.heading, sizeof message.heading);
   const std::string body = Field(message.body, sizeof message.body);
   const std::string text = FillNoticeText(NoticeTagText(body.c_str()), {filled[0], filled[1], filled[2]});

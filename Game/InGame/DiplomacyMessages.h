@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Game/Multiplayer/NetMessages.h"
 
@@ -19,6 +20,18 @@ bool SendDiplomacyMessage(int16_t id, const R& record) {
   EncodeNet(record, payload);
   return SendToEveryone(id, payload, static_cast<uint16_t>(R::SIZE));
 }
+
+// What a diplomacy notice tells of: the site and the object acted on, the acting and the target
+// side, and a value.
+struct DiplomacyNoticeEvent {
+  int32_t source = -1, target = -1;
+  int32_t side = 0, targetSide = 0;
+  int32_t value = 0;
+};
+// The text a keyword of a notice's format stands for: "BUILDING" and "STRUCTURE" the names of the
+// two objects (empty for one that is gone), "MYSIDE" and "TARGETSIDE" the sides counted from 1,
+// "VALUE" the value; at most 31 characters. False for a word that is none of them (case counts).
+bool DiplomacyNoticeKeyword(const DiplomacyNoticeEvent& event, const std::string& keyword, std::string* text);
 
 // The spy search of a side at a site, run on every machine that message 361 reaches: every
 // machine charges the side and starts the site's search cooldown, the host alone looks for

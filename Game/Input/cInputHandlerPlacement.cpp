@@ -11,6 +11,7 @@
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cFlagInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Scenario/cGameTimer.h"
@@ -110,6 +111,9 @@ void cInputHandler::RemoveGhost() {
   for (std::unique_ptr<Actor>& part : p.m_parts) LeaveScene(part.get());
   p.m_parts.clear();
   LeaveScene(p.m_ghost.get());
+  // The flag table goes with the level, before the input handlers.
+  if (cFlagInstanceManager::HasInstance() && cFlagInstanceManager::GetInstance()->GetPlacingObject() == p.m_ghost.get())
+    cFlagInstanceManager::GetInstance()->SetPlacingObject(nullptr);
   p.m_ghost.reset();
   p.m_cellX = p.m_cellY = -1;
 }
@@ -165,6 +169,8 @@ void cInputHandler::CreateGhost(int16_t cellX, int16_t cellY, int16_t) {
   PlaceActors(p, display);
   p.m_cellX = cellX;
   p.m_cellY = cellY;
+  // The editor rings the zone the flag will cover.
+  if (p.m_class == PLACEMENT_FLAG) cFlagInstanceManager::GetInstance()->SetPlacingObject(p.m_ghost.get());
 }
 
 void cInputHandler::MoveGhost(int16_t cellX, int16_t cellY) {

@@ -8,6 +8,7 @@
 
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/RenderDevice.h"
+#include "Game/Editor/cEditorMain.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Input/cSelectionManager.h"
@@ -428,23 +429,30 @@ bool FlagInHand() {
   return flags->GetSelectedFlag() || flags->GetPlacingObject();
 }
 
-// The editor's circle around the flag in hand, drawn as a line strip over the ground.
+// The editor's circles around the selected flag and the flag being placed, each drawn as a line
+// strip over the ground.
 void DrawFlagCircle(IDirect3DDevice9* device) {
   if (!cGameMode::Get().IsRunningEditor() || !cFlagInstanceManager::HasInstance()) return;
   cFlagInstanceManager* flags = cFlagInstanceManager::GetInstance();
-  IDirect3DVertexBuffer9* buffer = flags->GetSelectedFlag() ? flags->GetRingBuffer() : nullptr;
+  const cFlagInstance* selected = flags->GetSelectedFlag();
+  const Actor* placing = flags->GetPlacingObject();
+  IDirect3DVertexBuffer9* buffer = selected || placing ? flags->GetRingBuffer() : nullptr;
   if (!buffer) return;
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-  void* data = nullptr;
-  if (FAILED(buffer->Lock(0, 0, &data, D3DLOCK_DISCARD))) return;
-  const bool filled = flags->FillFlagRing(static_cast<FlagRingVertex*>(data), flags->GetSelectedFlag());
-  buffer->Unlock();
-  if (!filled) return;
-  device->SetStreamSource(0, buffer, 0, sizeof(FlagRingVertex));
-  device->SetFVF(kPlainFvf);
-  device->DrawPrimitive(D3DPT_LINESTRIP, 0, cFlagInstanceManager::kRingVertices - 1);
+  for (int ring = 0; ring < 2; ++ring) {
+    void* data = nullptr;
+    if (FAILED(buffer->Lock(0, 0, &data, D3DLOCK_DISCARD))) return;
+    FlagRingVertex* vertices = static_cast<FlagRingVertex*>(data);
+    const bool filled = ring == 0 ? flags->FillFlagRing(vertices, selected)
+                                  : flags->FillPlacingRing(vertices, placing, cEditorMain::GetZoneRadius());
+    buffer->Unlock();
+    if (!filled) continue;
+    device->SetStreamSource(0, buffer, 0, sizeof(FlagRingVertex));
+    device->SetFVF(kPlainFvf);
+    device->DrawPrimitive(D3DPT_LINESTRIP, 0, cFlagInstanceManager::kRingVertices - 1);
+  }
 }
 
 constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};

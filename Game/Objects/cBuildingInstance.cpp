@@ -114,7 +114,7 @@ struct OptionsOfType {
   ProductionOptionList lists[cBuildingInstance::kRaces][cBuildingInstance::kProductionKinds];
   explicit OptionsOfType(int16_t typeId) {
     const cBuilding* type = dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
-    if (type) cBuildingInstance::MakeProductionOptions(type->m_production, lists);
+    if (type) cBuildingInstance::MakeProductionOptions(type->m_production, *cActiveObjectManager::GetInstance(), lists);
   }
 };
 }  // namespace
@@ -123,12 +123,19 @@ cBuildingInstance::cBuildingInstance(InstanceId id, int16_t side, int16_t typeId
                                      const cObjectStats& stats, uint8_t complete)
     : cBuildingInstance(id, side, typeId, ValuesOfType(typeId), kind, stats, OptionsOfType(typeId).lists, complete) {}
 
-void cBuildingInstance::MakeProductionOptions(const cProductionLists& lists,
+void cBuildingInstance::MakeProductionOptions(const cProductionLists& lists, const cActiveObjectManager& types,
                                               ProductionOptionList (&out)[kRaces][kProductionKinds]) {
   for (int race = 0; race < kRaces; ++race)
     for (int k = 0; k < kProductionKinds; ++k) {
       out[race][k].clear();
       for (const cProductionEntry& entry : lists.lists[race][k]) {
+        if (k == 0 || k == 1) {  // an army or a building
+          const cMapObject* produced = types.GetTypeById(entry.id);
+          if (produced && !produced->m_display) {
+            StartupLogLine("WARNING: Invalid production item %s. (no display)\n", produced->m_name.GetText());
+            continue;
+          }
+        }
         ProductionOption option;
         option.kind = k;
         option.id = entry.id;
@@ -178,7 +185,7 @@ void cBuildingInstance::AttachActors() {
   if (cGameMode::Get().IsLoadingGame()) {
     if (const cBuilding* type = GetBuildingType()) {
       ProductionOptionList fresh[kRaces][kProductionKinds];
-      MakeProductionOptions(type->m_production, fresh);
+      MakeProductionOptions(type->m_production, *cActiveObjectManager::GetInstance(), fresh);
       for (int race = 0; race < kRaces; ++race)
         for (int k = 0; k < kProductionKinds; ++k)
           if (m_productionOptions[race][k].empty()) {

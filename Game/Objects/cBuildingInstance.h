@@ -17,6 +17,7 @@
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Scenario/StoredFields.h"
 
+class cActiveObjectManager;
 class cBuilding;
 class Actor;
 class cMapBlocker;
@@ -94,8 +95,9 @@ public:
                     uint8_t complete);
   ~cBuildingInstance() override;
 
-  // The type's production lists as option records.
-  static void MakeProductionOptions(const cProductionLists& lists,
+  // The type's production lists as option records. An army or building without a display could
+  // not be shown once made: it is left out, with a warning in the log.
+  static void MakeProductionOptions(const cProductionLists& lists, const cActiveObjectManager& types,
                                     ProductionOptionList (&out)[kRaces][kProductionKinds]);
   // The type as a building type; null when it is none.
   const cBuilding* GetBuildingType() const;

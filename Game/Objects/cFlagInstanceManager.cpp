@@ -94,7 +94,6 @@ void cFlagInstanceManager::Unlink(cFlagInstance* flag) {
   if (flag->m_next) flag->m_next->m_prev = flag->m_prev;
   flag->m_next = flag->m_prev = nullptr;
   if (m_selectedFlag == flag) m_selectedFlag = nullptr;
-  if (m_placingObject == flag) m_placingObject = nullptr;
 }
 
 cFlagInstance* cFlagInstanceManager::AddFlag() {
@@ -315,11 +314,10 @@ bool cFlagInstanceManager::FillFlagRing(FlagRingVertex* vertices, const cFlagIns
   return true;
 }
 
-bool cFlagInstanceManager::FillPlacingRing(FlagRingVertex* vertices, const cMapObjectInstance* object,
-                                           int32_t radius) const {
-  if (!object || !vertices) return false;
-  float cx, cy;
-  RingCentre(object, &cx, &cy);
-  FillRing(vertices, cx, cy, static_cast<float>(radius));
+bool cFlagInstanceManager::FillPlacingRing(FlagRingVertex* vertices, const Actor* ghost, int32_t radius) const {
+  if (!ghost || !vertices) return false;
+  D3DVECTOR at;
+  ghost->get_position(&at);
+  FillRing(vertices, at.x, at.y, static_cast<float>(radius));
   return true;
 }

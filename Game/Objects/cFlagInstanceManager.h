@@ -11,6 +11,7 @@
 #include "Game/Map/InstanceId.h"
 #include "Game/Objects/cMapObjectInstanceManager.h"
 
+class Actor;
 class cFlagInstance;
 class cMapObjectInstance;
 class IDirect3DVertexBuffer9;
@@ -70,14 +71,16 @@ public:
   // kNoInstance for none.
   void SetSelectedArmy(InstanceId army) { m_selectedArmy = army; }
   InstanceId GetSelectedArmy() const { return m_selectedArmy; }
-  void SetPlacingObject(cMapObjectInstance* object) { m_placingObject = object; }
-  cMapObjectInstance* GetPlacingObject() const { return m_placingObject; }
+  // The flag being placed is no map object yet: the placement's ghost model stands for it, set
+  // by the placement while the ghost exists.
+  void SetPlacingObject(const Actor* ghost) { m_placingObject = ghost; }
+  const Actor* GetPlacingObject() const { return m_placingObject; }
 
   // Null when no device can make it.
   IDirect3DVertexBuffer9* GetRingBuffer();
   bool FillFlagRing(FlagRingVertex* vertices, const cFlagInstance* flag) const;
-  // The editor's zone radius (in cells, the zone tool's choice) around the object being placed.
-  bool FillPlacingRing(FlagRingVertex* vertices, const cMapObjectInstance* object, int32_t radius) const;
+  // The editor's zone radius (in cells, the zone tool's choice) around the ghost being placed.
+  bool FillPlacingRing(FlagRingVertex* vertices, const Actor* ghost, int32_t radius) const;
 
   cFlagInstance* m_head = nullptr;
   int32_t m_nextId = 0;
@@ -94,6 +97,6 @@ private:
 
   cFlagInstance* m_selectedFlag = nullptr;
   InstanceId m_selectedArmy = kNoInstance;
-  cMapObjectInstance* m_placingObject = nullptr;
+  const Actor* m_placingObject = nullptr;
   IDirect3DVertexBuffer9* m_ringBuffer = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "Game/InGame/cDiplomacyActionNotify.h"
 #include "Game/InGame/cDiplomaticActionManager.h"
 #include "Game/Objects/NoticeText.h"
+#include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/HostAPI.h"
@@ -114,17 +115,38 @@ int HOST_REMOVE_DIPLOMATIC_OVERRIDE(lua_State* L) {
   return HostArgs::None();
 }
 
-// (heading tag, text tag, third tag, mode, site): the notice box on this machine.
+// (source, target, acting side, target side, value, heading tag, format tag, action Id,
+// casualties, up to three keywords): the notice box of the acting side's player. The keywords
+// that name a value fill the format's places in turn; others take none. Agents lost in the
+// action add a line of their kind.
 int HOST_DIPLOMACY_ACTION_NOTIFY_MESSAGE_POPUP(lua_State* L) {
   const HostArgs args(L, "HOST_DIPLOMACY_ACTION_NOTIFY_MESSAGE_POPUP");
-  std::string heading, text, third;
-  int32_t mode = 1, site = -1;
-  if (!args.Text(1, &heading) || !args.Text(2, &text)) return HostArgs::None();
-  const bool hasThird = args.Text(3, &third);
-  args.Int(4, &mode);
-  args.Int(5, &site);
-  cDiplomacyActionNotify::GetInstance()->ShowMessage(NoticeTagText(heading.c_str()), NoticeTagText(text.c_str()),
-                                                     hasThird ? NoticeTagText(third.c_str()) : nullptr, mode, site);
+  DiplomacyNoticeEvent event;
+  std::string heading, format, actionId;
+  int32_t casualties = 0;
+  if (!args.Int(1, &event.source) || !args.Int(2, &event.target) || !args.Int(3, &event.side) ||
+      !args.Int(4, &event.targetSide) || !args.Int(5, &event.value) || !args.Text(6, &heading) ||
+      !args.Text(7, &format) || !args.Text(8, &actionId) || !args.Int(9, &casualties))
+    return HostArgs::None();
+  if (event.side != cGameMode::Get().GetLocalSide()) return HostArgs::None();
+  std::string places[3];
+  int filled = 0;
+  for (int at = 10; at <= 12; ++at) {
+    std::string keyword;
+    if (args.Text(at, &keyword) && DiplomacyNoticeKeyword(event, keyword, &places[filled])) ++filled;
+  }
+  const std::string message = FillNoticeText(NoticeTagText(format.c_str()), {places[0], places[1], places[2]}, 255);
+  const char* casualtyTag = nullptr;
+  const cDiplomaticAction* action = casualties > 0 ? Registry()->FindAction(actionId.c_str()) : nullptr;
+  if (action && (action->m_flags & Flag_Diplomacy))
+    casualtyTag = "[AMB_CASUALTIES]";
+  else if (action && (action->m_flags & Flag_Espionage))
+    casualtyTag = "[SPY_CASUALTIES]";
+  else if (action && (action->m_flags & Flag_EspionageDemon))
+    casualtyTag = "[SUC_CASUALTIES]";
+  cDiplomacyActionNotify::GetInstance()->ShowMessage(NoticeTagText(heading.c_str()), message.c_str(),
+                                                     casualtyTag ? NoticeTagText(casualtyTag) : nullptr,
+                                                     cGameMode::Get().IsMultiplayer() ? 2 : 1, event.source);
   return HostArgs::None();
 }
 

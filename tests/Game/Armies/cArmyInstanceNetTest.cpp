@@ -1,6 +1,8 @@
-// Deaths in a network game: the host decides and tells every player; a client only asks, and
-// asks again only when a second has passed without an answer.
+// Deaths in a network game: the host decides and tells every player, whose table lets the army go
+// from its class-6 list; a client only asks, and asks again only when a second has passed without
+// an answer.
 #include "ArmyFixture.h"
+#include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMachines.h"
 
 namespace {
@@ -11,6 +13,7 @@ TEST_F(ArmyNetTest, AClientsDyingArmyAsksTheHostOnceThenAfterASecondAndTheHostsD
   NetMachine h, c;
   ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
   cArmyInstance* army = PlacedArmy(1, 10, 10);
+  Table()->m_class6ArmyIds.push_back(army->m_id);  // as a class-6 army is listed
   cGameMode::SetSessionRunning(true);
 
   c.Use();
@@ -22,6 +25,7 @@ TEST_F(ArmyNetTest, AClientsDyingArmyAsksTheHostOnceThenAfterASecondAndTheHostsD
   ASSERT_TRUE(Flushed(c, h, {&h, &c}));
   EXPECT_EQ(h.Received(327), 1) << "one request within the second";
   EXPECT_EQ(army->m_alive, 1) << "the client decides nothing";
+  EXPECT_EQ(Table()->m_class6ArmyIds.size(), 1u) << "a request is no death";
   Clock(6000);
   army->Die(nullptr);
   ASSERT_TRUE(Flushed(c, h, {&h, &c}));
@@ -33,6 +37,10 @@ TEST_F(ArmyNetTest, AClientsDyingArmyAsksTheHostOnceThenAfterASecondAndTheHostsD
   EXPECT_EQ(army->m_alive, 0) << "the host kills it at once";
   ASSERT_TRUE(Flushed(h, c, {&h, &c}));
   EXPECT_EQ(c.Received(326), 1);
+  c.Use();
+  for (const NetMachine::Got& got : std::vector<NetMachine::Got>(c.got))
+    if (got.id == 326) DispatchNetMessage(got.sender, got.bytes.data(), static_cast<uint16_t>(got.bytes.size()));
+  EXPECT_TRUE(Table()->m_class6ArmyIds.empty()) << "the client's table, whose army has died already";
   cGameMode::SetSessionRunning(false);
 }
 

@@ -10,6 +10,7 @@
 
 #include "DiplomacyFixture.h"
 #include "Game/AI/SideManager.h"
+#include "Framework/Core/cWindow.h"
 #include "Framework/Services/cDice.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
@@ -121,6 +122,67 @@ TEST_F(DiplomacyAloneTest, ANoticeReachesItsTargetAndOthersOnlyWhenAsked) {
     EXPECT_EQ(Notice("str_message"), c.shown ? "side 2 paid 75 at <>" : "<none>") << "local side " << c.local;
     if (c.shown) EXPECT_EQ(Notice("str_heading"), "News");
   }
+}
+
+// The popup of an action script, on the acting side's machine: its keywords fill the format's
+// places in turn, a word that is no keyword takes none, and agents lost add their kind's line.
+TEST_F(DiplomacyAloneTest, AnActionsPopupShowsOnTheActingSideWithItsKeywordsAndCasualties) {
+  cTextLibrary* texts = cTextLibrary::GetInstance();
+  texts->SetText("[P_HEAD]", "Mission");
+  texts->SetText("[P_BODY]", "%s|%s|%s");
+  texts->SetText("[AMB_CASUALTIES]", "ambassadors lost");
+  texts->SetText("[SPY_CASUALTIES]", "spies lost");
+  texts->SetText("[SUC_CASUALTIES]", "succubi lost");
+  ASSERT_TRUE(Register("Talk", "Flag_Diplomacy = 1"));
+  ASSERT_TRUE(Register("Sneak", "Flag_Espionage = 1"));
+  ASSERT_TRUE(Register("Charm", "Flag_EspionageDemon = 1"));
+  ASSERT_TRUE(Register("Plain", "Flag_City = 1"));
+  const cBuildingInstance* site = Site(kTown, 2);
+  struct Case {
+    int16_t local;
+    const char* action;
+    int casualties;
+    const char* keywords;
+    const char* message;  // "<none>": no box
+    const char* third;
+  };
+  // Side 1 acts on side 2's town, with the value 75; the second object is gone.
+  const Case cases[] = {
+      {1, "Talk", 0, "'VALUE', 'MYSIDE'", "75|2|", ""},
+      {1, "Talk", 0, "'NOPE', 'TARGETSIDE', 'STRUCTURE'", "3||", ""},
+      {1, "Talk", 0, "'myside', 'VALUE'", "75||", ""},  // case counts
+      {1, "Talk", 0, "", "||", ""},
+      {1, "Talk", 2, "'VALUE'", "75||", "ambassadors lost"},
+      {1, "Sneak", 1, "'VALUE'", "75||", "spies lost"},
+      {1, "Charm", 1, "'VALUE'", "75||", "succubi lost"},
+      {1, "Plain", 1, "'VALUE'", "75||", ""},
+      {1, "Unknown", 1, "'VALUE'", "75||", ""},
+      {1, "Sneak", -1, "'VALUE'", "75||", ""},
+      {2, "Talk", 1, "'VALUE'", "<none>", ""},  // the target's machine
+      {0, "Talk", 1, "'VALUE'", "<none>", ""},
+  };
+  for (const Case& c : cases) {
+    cDiplomacyActionNotify::DestroyInstance();
+    cGameMode::SetLocalSide(c.local);
+    const std::string keywords = *c.keywords ? std::string(", ") + c.keywords : "";
+    ASSERT_TRUE(Run("HOST_DIPLOMACY_ACTION_NOTIFY_MESSAGE_POPUP(" + std::to_string(site->m_id) +
+                    ", 99998, 1, 2, 75, '[P_HEAD]', '[P_BODY]', '" + c.action + "', " + std::to_string(c.casualties) +
+                    keywords + ")"));
+    SCOPED_TRACE(std::string(c.action) + " " + c.keywords + " on side " + std::to_string(c.local));
+    EXPECT_EQ(Notice("str_message"), c.message);
+    if (std::string(c.message) == "<none>") continue;
+    EXPECT_EQ(Notice("str_heading"), "Mission");
+    EXPECT_EQ(Notice("str_message2"), c.third);
+    EXPECT_EQ(cDiplomacyActionNotify::GetInstance()->GetSite(), site->m_id);
+    EXPECT_EQ(cDiplomacyActionNotify::GetInstance()->FindWidget("butt_site")->m_State, 3)
+        << "no go-to-site button outside a multiplayer game";
+  }
+  // Arguments of the old form, or missing, show nothing.
+  cDiplomacyActionNotify::DestroyInstance();
+  cGameMode::SetLocalSide(1);
+  ASSERT_TRUE(Run("HOST_DIPLOMACY_ACTION_NOTIFY_MESSAGE_POPUP('[P_HEAD]', '[P_BODY]', '', 1, 0)"));
+  ASSERT_TRUE(Run("HOST_DIPLOMACY_ACTION_NOTIFY_MESSAGE_POPUP(-1, -1, 1, 2, 75, '[P_HEAD]', '[P_BODY]', 'Talk')"));
+  EXPECT_EQ(Notice("str_message"), "<none>");
 }
 
 TEST_F(DiplomacyAloneTest, ABrokenAllianceIsBrokenOnBothSidesAndEachNoticeNamesTheOther) {
@@ -372,6 +434,18 @@ TEST_F(DiplomacyNetTest, ANoticeWithTheFlagClearReachesOnlyItsTarget) {
       cDiplomacyActionNotify::DestroyInstance();
     }
   }
+}
+
+TEST_F(DiplomacyNetTest, AnActionsPopupInAMultiplayerGameOffersTheWayToItsSiteAndSendsNothing) {
+  cTextLibrary::GetInstance()->SetText("[N_BODY]", "side %s");
+  As(a_, 1);
+  ASSERT_TRUE(
+      Run("HOST_DIPLOMACY_ACTION_NOTIFY_MESSAGE_POPUP(-1, -1, 1, 2, 0, '[N_HEAD]', '[N_BODY]', 'x', 0, 'MYSIDE')"));
+  EXPECT_EQ(Notice("str_message"), "side 2");
+  EXPECT_EQ(cDiplomacyActionNotify::GetInstance()->FindWidget("butt_site")->m_State, 0);
+  cDiplomacyActionNotify::DestroyInstance();
+  UpdateAll(all_);
+  for (NetMachine* m : {&h_, &a_, &b_}) EXPECT_EQ(m->Received(365), 0) << "each machine's script shows its own";
 }
 
 TEST_F(DiplomacyNetTest, OnlyTheHostRollsTheSpySearch) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cBuilding.h"
 #include "Game/Multiplayer/NetMachines.h"
@@ -98,6 +99,26 @@ TEST_F(InstanceTableTest, EveryKindIsCreatedFromTheDemoGameData) {
   EXPECT_EQ(table->CreateChest(9999, 8, 0), nullptr);
   EXPECT_EQ(table->CreateLair(2000, 2, 1, kMaxInstances), nullptr);
   EXPECT_EQ(table->m_highestId, 8);
+}
+
+TEST_F(InstanceTableTest, AProductionItemWithoutADisplayIsLeftOut) {
+  LoadDemo();
+  cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+  const cBuilding* town = dynamic_cast<const cBuilding*>(types->GetTypeById(2020));
+  ASSERT_NE(town, nullptr);
+  const std::vector<cProductionEntry>& armies = town->m_production.lists[0][0];
+  ASSERT_GE(armies.size(), 2u);
+  cMapObject* unseen = types->GetTypeById(static_cast<int16_t>(armies[0].id));
+  ASSERT_NE(unseen, nullptr);
+  cMapObjectDisplay* display = unseen->m_display;
+  unseen->m_display = nullptr;
+  cBuildingInstance* made = Table()->CreateCity(2020, 2, 1);
+  unseen->m_display = display;
+  ASSERT_NE(made, nullptr);
+  const ProductionOptionList& options = made->m_productionOptions[0][0];
+  EXPECT_EQ(options.size(), armies.size() - 1);
+  EXPECT_TRUE(
+      std::none_of(options.begin(), options.end(), [&](const ProductionOption& o) { return o.id == armies[0].id; }));
 }
 
 TEST_F(InstanceTableTest, StartingStatisticsTakeTheGlobalMultipliers) {

@@ -208,8 +208,8 @@ TEST_F(FlagTableTest, TheEditorShowsFlagsOnTheirCellsWithARingOfTheirRadius) {
   EXPECT_NEAR(ring[33].x, 600.0f + 300.0f * std::sin(33 * 6.2831853f / 99), 0.01f);
   EXPECT_FALSE(Flags()->FillFlagRing(ring, nullptr));
   EXPECT_FALSE(Flags()->FillPlacingRing(ring, nullptr, cEditorMain::GetZoneRadius()));
-  ASSERT_TRUE(Flags()->FillPlacingRing(ring, flag, cEditorMain::GetZoneRadius()));
-  EXPECT_FLOAT_EQ(ring[0].y, 900.0f) << "the zone tool's radius";
+  ASSERT_TRUE(Flags()->FillPlacingRing(ring, flag->m_actor, cEditorMain::GetZoneRadius()));
+  EXPECT_FLOAT_EQ(ring[0].y, 900.0f) << "the zone tool's radius, around the model";
 
   // Not on an army's cell; a building's is fine.
   cArmyInstance* army = Army(5);

@@ -1,7 +1,9 @@
 // The demo's armies in the running game on Twin Fords: one of each type stands on its cells with
-// its model and idles; one killed plays its death, fades out and is gone.
+// its model and idles, and one whose type names a naming set carries a name drawn from the set's
+// list; one killed plays its death, fades out and is gone.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Engine/ar3d/Actor.h"
@@ -50,6 +52,7 @@ TEST(WholeGameArmies, EveryDemoTypeStandsAndIdlesAndOneKilledDiesFadesAndGoes) {
   ASSERT_GE(ids.size(), 30u) << "the demo's roster";
 
   ASSERT_TRUE(game.RunFrames(50)) << game.Error();
+  int named = 0;
   for (InstanceId id : ids) {
     const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(table->GetObject(id));
     ASSERT_NE(army, nullptr);
@@ -59,7 +62,16 @@ TEST(WholeGameArmies, EveryDemoTypeStandsAndIdlesAndOneKilledDiesFadesAndGoes) {
     EXPECT_EQ(map->GetGrid(army->m_gridPos)->m_army, army) << "it holds its cell";
     ASSERT_NE(army->m_actor, nullptr) << "it has its model";
     EXPECT_TRUE(Idling(army)) << army->m_animAction;
+    const std::string name = army->m_name.IsEmpty() ? "" : army->m_name.GetText();
+    if (army->ArmyType()->m_namingSet > 0) {
+      EXPECT_FALSE(name.empty());
+      EXPECT_NE(name, "Corvel") << "a name from the set's list, not the name given when none can be made";
+      ++named;
+    } else {
+      EXPECT_EQ(name, "") << "the type's own name shows";
+    }
   }
+  EXPECT_GE(named, 8) << "the demo's heroes and generals";
 
   // A giant felled by a heavy blow is flung backwards through the air.
   cArmyInstance* giant = nullptr;

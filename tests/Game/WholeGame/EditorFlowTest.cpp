@@ -25,6 +25,9 @@
 #include "Game/Editor/cSaveMapMenu.h"
 #include "Game/Editor/cTerrainPane.h"
 #include "Game/Editor/cUndoMenu.h"
+#include "Engine/ar3d/Actor.h"
+#include "Game/Input/cEditorInputHandler.h"
+#include "Platform/d3d9/D3D9.h"
 #include "Game/Editor/cBuildingEvents.h"
 #include "Game/Editor/cBuildingPane.h"
 #include "Game/Editor/cCityEditorPane.h"
@@ -46,6 +49,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/WholeGame/GameDriver.h"
 #include "Platform/win32/Win32Path.h"
+#include "Platform/win32/Win32Window.h"
 
 #ifdef QM_GAME_DIR
 
@@ -308,6 +312,33 @@ TEST_F(EditorFlow, AMapWithOwnedCitiesEventsAndAFlagSavesAndReloadsTheSame) {
     pane->OnClick(55, 0, 0);
     ASSERT_TRUE(cBuildingPane::GetInstance()->m_Open);
   }
+
+  // With the flag tool in hand the mouse over the map carries the flag's ghost, ringed by the
+  // zone the flag will cover; the ring goes with the tool.
+  cEditorPanel::SelectPane(12);
+  cEditorInputHandler* input = cEditorInputHandler::GetInstance();
+  ASSERT_EQ(input->m_tool, cEditorMain::MODE_FLAGS);
+  // A point of the map in the middle of the view, clear of the panels.
+  game.Post(WM_MOUSEMOVE, 0, MAKELPARAM(400 * 640 / 1024, 300 * 480 / 768));
+  const cBuildingPlacement& hand = input->m_placement;
+  ASSERT_TRUE(game.RunUntil([&] { return hand.m_ghost != nullptr; }, 10)) << "no flag in hand";
+  cFlagInstanceManager* flags = cFlagInstanceManager::GetInstance();
+  EXPECT_EQ(flags->GetPlacingObject(), hand.m_ghost.get());
+  ASSERT_TRUE(game.RunFrames(1));
+  IDirect3DVertexBuffer9* ring = flags->GetRingBuffer();
+  ASSERT_NE(ring, nullptr);
+  void* data = nullptr;
+  ASSERT_EQ(ring->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+  const FlagRingVertex first = static_cast<const FlagRingVertex*>(data)[0];
+  ring->Unlock();
+  D3DVECTOR ghostAt;
+  hand.m_ghost->get_position(&ghostAt);
+  EXPECT_FLOAT_EQ(first.x, ghostAt.x) << "the frame drew the ring around the ghost";
+  EXPECT_FLOAT_EQ(first.y, ghostAt.y + cEditorMain::GetZoneRadius() * 60.0f);
+  cEditorPanel::SelectPane(1);
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_EQ(hand.m_ghost, nullptr);
+  EXPECT_EQ(flags->GetPlacingObject(), nullptr);
 
   const float at[3] = {60 * 60.0f + 30.0f, 50 * 60.0f + 30.0f, 100.0f};
   editor->PlaceFlag(60, 50, at);

@@ -1,7 +1,7 @@
 // A running game saved through the save game screen, the game left for the main menu, and the
 // save loaded from the load game screen: the level comes back with the same armies on the same
-// cells. Damaged copies of the save are refused on the way without losing the screen, and a load
-// inside a game asks first.
+// cells, under the same names. Damaged copies of the save are refused on the way without losing
+// the screen, and a load inside a game asks first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,8 +37,9 @@
 namespace {
 
 const int16_t kSpearman = 1;
+const int16_t kFenCaptain = 6;  // a hero whose type names a naming set
 
-using ArmyCell = std::tuple<InstanceId, int16_t, int16_t, int16_t>;  // id, side, x, y
+using ArmyCell = std::tuple<InstanceId, int16_t, int16_t, int16_t, std::string>;  // id, side, x, y, name
 
 std::vector<ArmyCell> Armies() {
   const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
@@ -47,7 +48,8 @@ std::vector<ArmyCell> Armies() {
     const cMapObjectActiveInstance* object = table->GetObject(id);
     if (!object || object->m_activeKind != KIND_ARMY) continue;
     const cArmyInstance* army = static_cast<const cArmyInstance*>(object);
-    out.emplace_back(id, army->m_side, army->m_gridPos.x, army->m_gridPos.y);
+    out.emplace_back(id, army->m_side, army->m_gridPos.x, army->m_gridPos.y,
+                     army->m_name.IsEmpty() ? "" : army->m_name.GetText());
   }
   return out;
 }
@@ -58,10 +60,11 @@ void ExpectWhereTheyStood(const std::vector<ArmyCell>& before) {
   const std::vector<ArmyCell> now = Armies();
   ASSERT_EQ(now.size(), before.size());
   for (size_t i = 0; i < now.size(); ++i) {
-    const auto& [id, side, x, y] = now[i];
-    const auto& [id0, side0, x0, y0] = before[i];
+    const auto& [id, side, x, y, name] = now[i];
+    const auto& [id0, side0, x0, y0, name0] = before[i];
     EXPECT_EQ(id, id0);
     EXPECT_EQ(side, side0) << "army " << id;
+    EXPECT_EQ(name, name0) << "army " << id << ": a loaded army keeps its name";
     EXPECT_LE(std::max(std::abs(x - x0), std::abs(y - y0)), 1)
         << "army " << id << " at (" << x << ", " << y << "), saved at (" << x0 << ", " << y0 << ")";
   }
@@ -117,6 +120,7 @@ TEST_F(LoadGameFlow, ASavedGameComesBackFromTheLoadScreenWithItsArmiesWhereTheyS
   ASSERT_NE(game.StartBuilding(), nullptr);
   game.HoldAllArmies();
   ASSERT_TRUE(game.PlaceArmiesBelowStart(3, kSpearman));
+  ASSERT_TRUE(game.PlaceArmiesBelowStart(1, kFenCaptain));
   game.HoldAllArmies();
   ASSERT_TRUE(game.RunFrames(20)) << game.Error();
   // The world stands still, every army held, until the save is written on a later frame: the
@@ -125,6 +129,8 @@ TEST_F(LoadGameFlow, ASavedGameComesBackFromTheLoadScreenWithItsArmiesWhereTheyS
   game.HoldAllArmies();
   const std::vector<ArmyCell> before = Armies();
   ASSERT_GE(before.size(), 3u);
+  ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](const ArmyCell& a) { return !std::get<4>(a).empty(); }))
+      << "the captain was given a name";
 
   // Saved through the save game screen; the saving popup writes on a later frame.
   cSaveGameMenu* save = cSaveGameMenu::GetInstance();
