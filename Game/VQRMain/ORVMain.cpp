@@ -167,14 +167,12 @@ void QueueTimingOverlay(uint32_t now) {
   std::snprintf(line, sizeof(line), "Victory Conditions:%3dms", ms(s_Timings.victory));
   QueueOverlayLine(line, 10, 450);
   const uint32_t seconds = now / 1000;
-  std::snprintf(line, sizeof(line), "Time: %d:%d:%d", static_cast<int>(seconds / 3600),
-                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-  if (cGameMode::Get().IsRunningGame()) {
+  const int used = std::snprintf(line, sizeof(line), "Time: %d:%d:%d", static_cast<int>(seconds / 3600),
+                                 static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  if (cGameMode::Get().IsRunningGame() && used > 0 && static_cast<size_t>(used) < sizeof(line)) {
     const uint32_t game = static_cast<uint32_t>(cGameTimer::GetInstance()->m_total) / 1000;
-    char time[64];
-    std::snprintf(time, sizeof(time), "%s", line);
-    std::snprintf(line, sizeof(line), "%s  Logical: %d:%d:%d", time, static_cast<int>(game / 3600),
-                  static_cast<int>(game / 60 % 60), static_cast<int>(game % 60));
+    std::snprintf(line + used, sizeof(line) - static_cast<size_t>(used), "  Logical: %d:%d:%d",
+                  static_cast<int>(game / 3600), static_cast<int>(game / 60 % 60), static_cast<int>(game % 60));
   }
   QueueOverlayLine(line, 10, 470);
 
