@@ -147,23 +147,17 @@ void QueueTimingOverlay(uint32_t now) {
   QueueOverlayLine(o.triangles, 10, 270);
   QueueOverlayLine(o.aniso, 10, 290);
   QueueOverlayLine(o.alphaTest, 10, 310);
-  std::snprintf(line, sizeof(line), "Housekeep:%3dms, max%3d", ms(s_Timings.housekeep),
-                ms(o.shownMax[TimingOverlay::kHousekeep]));
-  QueueOverlayLine(line, 10, 330);
-  std::snprintf(line, sizeof(line), "Ardune process:%3d ms, max%3d", ms(s_Timings.engine),
-                ms(o.shownMax[TimingOverlay::kEngine]));
-  QueueOverlayLine(line, 10, 350);
-  std::snprintf(line, sizeof(line), "Vorl+Present:%3dms, max%3d", ms(s_Timings.present),
-                ms(o.shownMax[TimingOverlay::kPresent]));
-  QueueOverlayLine(line, 10, 370);
-  std::snprintf(line, sizeof(line), "AttitudeBehaviour:%3dms, max%3d", ms(s_Timings.attitude),
-                ms(o.shownMax[TimingOverlay::kAttitude]));
-  QueueOverlayLine(line, 10, 390);
-  std::snprintf(line, sizeof(line), "AI Tick:%3dms, max%3d", ms(s_Timings.ai), ms(o.shownMax[TimingOverlay::kAI]));
-  QueueOverlayLine(line, 10, 410);
-  std::snprintf(line, sizeof(line), "Misc Tick:%3dms, max%3d", ms(s_Timings.misc),
-                ms(o.shownMax[TimingOverlay::kMisc]));
-  QueueOverlayLine(line, 10, 430);
+  // Each pass's time this frame beside the most it took over the last window.
+  auto timed = [&](const char* format, uint32_t value, int kind, int y) {
+    std::snprintf(line, sizeof(line), format, ms(value), ms(o.shownMax[kind]));
+    QueueOverlayLine(line, 10, y);
+  };
+  timed("Housekeep:%3dms, max%3d", s_Timings.housekeep, TimingOverlay::kHousekeep, 330);
+  timed("Ardune process:%3d ms, max%3d", s_Timings.engine, TimingOverlay::kEngine, 350);
+  timed("Vorl+Present:%3dms, max%3d", s_Timings.present, TimingOverlay::kPresent, 370);
+  timed("AttitudeBehaviour:%3dms, max%3d", s_Timings.attitude, TimingOverlay::kAttitude, 390);
+  timed("AI Tick:%3dms, max%3d", s_Timings.ai, TimingOverlay::kAI, 410);
+  timed("Misc Tick:%3dms, max%3d", s_Timings.misc, TimingOverlay::kMisc, 430);
   std::snprintf(line, sizeof(line), "Victory Conditions:%3dms", ms(s_Timings.victory));
   QueueOverlayLine(line, 10, 450);
   const uint32_t seconds = now / 1000;
