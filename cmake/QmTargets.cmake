@@ -20,11 +20,23 @@ function(qm_area_library name dir)
   endif()
 endfunction()
 
+# qm_hot_sources(FILES...)
+# Sources that every test runs over the whole demo data (each texture's pixels, each screen's
+# characters, each glyph's placing): a sanitized debug tree compiles them optimised, as they took
+# a quarter of its tests' time unoptimised. The sanitizers check them all the same. Call it from
+# the directory that makes their library.
+function(qm_hot_sources)
+  if(QM_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS -O2)
+  endif()
+endfunction()
+
 # qm_area_tests(NAME DIR LIBS...)
 # One GoogleTest executable for every test source under DIR. CTest runs it as QM_TEST_SHARDS
 # shards (GoogleTest's own sharding) rather than a process per test: starting a sanitized
 # binary costs far more than most tests do.
 set(QM_TEST_SHARDS 8 CACHE STRING "Shards each test executable is split into")
+# The plays (suites named "...Plays") are left out where QM_PLAYS_ELSEWHERE is set.
 function(qm_area_tests name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
@@ -37,9 +49,13 @@ function(qm_area_tests name dir)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(filter)
+  if(QM_PLAYS_ELSEWHERE)
+    set(filter --gtest_filter=-*Plays.*)
+  endif()
   math(EXPR last "${QM_TEST_SHARDS} - 1")
   foreach(shard RANGE ${last})
-    add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_brief=1
+    add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_brief=1 ${filter}
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name}.shard${shard} PROPERTIES
       ENVIRONMENT "QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;GTEST_TOTAL_SHARDS=${QM_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")

@@ -77,6 +77,8 @@ constexpr uint32_t kNoObject = 0xFFFFFFFFu;
 
 const char* const kPlayerCase = "NetworkGamePlayer.Plays";
 constexpr int kPlayers = 3;
+// The longest a player waits on the screens for another program's answer.
+constexpr std::chrono::milliseconds kAnswerWait{60000};
 // A message id of the game's range that no part of the game sends: the drain's marker.
 constexpr int16_t kMarker = 499;
 
@@ -154,17 +156,19 @@ private:
   // The lobby row at the position taken by this player and marked ready.
   bool TakeRow(int position) {
     cSideSelection* sides = cSideSelection::GetInstance();
-    if (!game_.RunUntil([sides, position] { return sides->m_Open && sides->m_Order[position] >= 0; }, 2000))
+    if (!game_.RunUntilWithin([sides, position] { return sides->m_Open && sides->m_Order[position] >= 0; },
+                              kAnswerWait))
       return Fail("no side selection with a row at position " + std::to_string(position));
     auto row = [sides, position]() -> const SideRow& { return sides->m_Rows[sides->m_Order[position]]; };
     const std::string drop = "drop_side" + std::to_string(position);
     if (!game_.ChooseInDropList(sides, drop.c_str(), 0)) return Fail(game_.Error());
-    if (!game_.RunUntil(
-            [&] { return row().controller == SideRow::kHuman && row().playerIndex == sides->m_LocalPlayer; }, 2000))
+    if (!game_.RunUntilWithin(
+            [&] { return row().controller == SideRow::kHuman && row().playerIndex == sides->m_LocalPlayer; },
+            kAnswerWait))
       return Fail("the row at position " + std::to_string(position) + " never became this player's");
     const std::string ready = "check_ready" + std::to_string(position);
     if (!Click(sides, ready.c_str())) return false;
-    if (!game_.RunUntil([&] { return row().ready != 0; }, 2000))
+    if (!game_.RunUntilWithin([&] { return row().ready != 0; }, kAnswerWait))
       return Fail("the row at position " + std::to_string(position) + " never showed ready");
     return true;
   }
@@ -194,7 +198,7 @@ private:
     if (!TypeInto(address, "name_box", "127.0.0.1") || !Click(address, "butt_continue")) return false;
     cMultiplayerEnumGames* search = cMultiplayerEnumGames::GetInstance();
     if (!search->m_Open) return Fail("no game search after the address");
-    if (!game_.RunUntil([] { return cMultiplayerEnumGames::s_GameCount > 0; }, 2000))
+    if (!game_.RunUntilWithin([] { return cMultiplayerEnumGames::s_GameCount > 0; }, kAnswerWait))
       return Fail("the search found no game");
     // Joining waits for the host's admission within the button's frame.
     if (!Click(search, "butt_continue")) return false;
@@ -211,12 +215,13 @@ private:
         for (const SideRow& row : sides->m_Rows) ready += row.controller == SideRow::kHuman && row.ready;
         return ready == kPlayers;
       };
-      if (!game_.RunUntil(allReady, 2000)) return Fail("the players never were all ready");
+      if (!game_.RunUntilWithin(allReady, kAnswerWait)) return Fail("the players never were all ready");
       if (!Click(sides, "butt_start", 1)) return false;
     }
-    // The scenario travels and every machine waits for the others at the start barrier; frames
-    // run meanwhile, quickly, so the bound is wide (a loaded computer loads the level slowly).
-    if (!game_.RunUntil([this] { return cGameMode::Get().IsRunningGame() && game_.App()->m_levelActive; }, 10000))
+    // The scenario travels and every machine waits for the others at the start barrier (a loaded
+    // computer loads the level slowly under the sanitizers).
+    if (!game_.RunUntilWithin([this] { return cGameMode::Get().IsRunningGame() && game_.App()->m_levelActive; },
+                              2 * kAnswerWait))
       return Fail("the level did not start");
     *side = static_cast<uint32_t>(cGameMode::Get().GetLocalSide());
     return true;
@@ -352,7 +357,7 @@ TEST(NetworkGamePlayer, Plays) {
 
 // --- The test ---------------------------------------------------------------------------------
 
-class NetworkGameTest : public ::testing::Test {
+class NetworkPlays : public ::testing::Test {
 protected:
   // Every player given the order; their replies. Fails the test when one fails or is silent.
   std::vector<uint32_t> All(const Order& order, const std::vector<int>& who = {0, 1, 2}) {
@@ -476,7 +481,7 @@ protected:
   std::unique_ptr<LossyRelay> relay_;
 };
 
-TEST_F(NetworkGameTest, ThreeProgramsMeetThroughTheScreensAndPlayInStep) {
+TEST_F(NetworkPlays, ThreeProgramsMeetThroughTheScreensAndPlayInStep) {
   ASSERT_NO_FATAL_FAILURE(Meet());
   PlayInStep();
 
@@ -494,7 +499,7 @@ TEST_F(NetworkGameTest, ThreeProgramsMeetThroughTheScreensAndPlayInStep) {
   }
 }
 
-TEST_F(NetworkGameTest, OverALossyLineTheGameGoesOnInStep) {
+TEST_F(NetworkPlays, OverALossyLineTheGameGoesOnInStep) {
   // The relay stands in front of a port the host has yet to open: the host's port is known only
   // once it hosts, so the relay is made then, before anyone joins.
   ASSERT_NO_FATAL_FAILURE(Meet(kThroughRelay));

@@ -141,7 +141,7 @@ SkirmishRun PlayToTheEnd() {
 // end alike within 30 game minutes: the victory conditions find one side out and end the game,
 // this machine's end-of-game notice says whether its side won and then the statistics screen
 // opens, and the statistics of the game are kept for that screen after the level has closed.
-TEST(WholeGameAI, TwoComputerSidesPlayTwinFordsToTheSameEndHoldingTheSameWorldEveryMinute) {
+TEST(ComputerPlays, TwoComputerSidesPlayTwinFordsToTheSameEndHoldingTheSameWorldEveryMinute) {
   const SkirmishRun first = PlayToTheEnd();
   const SkirmishRun second = PlayToTheEnd();
   ASSERT_NE(first.endTime, -1) << "no side was out after " << kMostMinutes << " game minutes";
@@ -185,7 +185,7 @@ TEST(WholeGameAI, TheComputersSideGetsAPlayerThatCountsItsSideAndIsPaidOnTheGame
 // Crossroads with its four slots played by computers in two teams: ten minutes of game time with
 // every side's computer player at work, each side recruiting armies and building with what its
 // settlements yield, and nothing logged as an error.
-TEST(WholeGameAI, FourComputerSidesInTwoTeamsPlayCrossroadsForTenMinutesWithoutAnError) {
+TEST(ComputerPlays, FourComputerSidesInTwoTeamsPlayCrossroadsForTenMinutesWithoutAnError) {
   GameDriver game;
   ASSERT_TRUE(game.Start()) << game.Error();
   GameDriver::Skirmish choices;

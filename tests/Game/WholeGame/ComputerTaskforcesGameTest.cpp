@@ -73,7 +73,7 @@ std::string Disagreement(int* members) {
   return std::string();
 }
 
-TEST(WholeGameAI, TwoComputerSidesKeepTheirTaskforcesAndArmiesInAgreementForTwentyMinutes) {
+TEST(ComputerPlays, TwoComputerSidesKeepTheirTaskforcesAndArmiesInAgreementForTwentyMinutes) {
   GameDriver game;
   ASSERT_TRUE(StartAtHardestLevel(game)) << game.Error();
   cGameSide* local = game.LocalSide();
@@ -209,7 +209,7 @@ void WatchMissions(MissionsSeen& seen) {
   }
 }
 
-TEST(WholeGameAI, EveryKindOfTaskforceIsSentOutAndCarriesOutItsMission) {
+TEST(ComputerPlays, EveryKindOfTaskforceIsSentOutAndCarriesOutItsMission) {
   GameDriver game;
   ASSERT_TRUE(StartAtHardestLevel(game)) << game.Error();
   cGameSide* local = game.LocalSide();
