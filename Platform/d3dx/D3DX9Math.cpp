@@ -262,22 +262,33 @@ D3DXMATRIX* D3DXMatrixReflect(D3DXMATRIX* out, const D3DXPLANE* plane) {
 D3DXMATRIX* D3DXMatrixTransformation2D(D3DXMATRIX* out, const D3DXVECTOR2* scaling_center, float scaling_rotation,
                                        const D3DXVECTOR2* scaling, const D3DXVECTOR2* rotation_center, float rotation,
                                        const D3DXVECTOR2* translation) {
+  // Every sprite and every glyph of text is placed by this, so the chain of steps (a move to the
+  // scaling centre, the scaling turned into its frame, the rotation about its centre, the move)
+  // is worked out in the plane instead of by seven full matrix products.
   const D3DXVECTOR2 sc = scaling_center ? *scaling_center : D3DXVECTOR2(0, 0);
   const D3DXVECTOR2 s = scaling ? *scaling : D3DXVECTOR2(1, 1);
   const D3DXVECTOR2 rc = rotation_center ? *rotation_center : D3DXVECTOR2(0, 0);
   const D3DXVECTOR2 t = translation ? *translation : D3DXVECTOR2(0, 0);
-  D3DXMATRIX m, step;
-  // Scaling in the frame turned by the scaling rotation, about the scaling centre.
-  D3DXMatrixTranslation(&m, -sc.x, -sc.y, 0);
-  m *= *D3DXMatrixRotationZ(&step, -scaling_rotation);
-  m *= *D3DXMatrixScaling(&step, s.x, s.y, 1.0f);
-  m *= *D3DXMatrixRotationZ(&step, scaling_rotation);
-  m *= *D3DXMatrixTranslation(&step, sc.x, sc.y, 0);
-  // Rotation about the rotation centre, then the move.
-  m *= *D3DXMatrixTranslation(&step, -rc.x, -rc.y, 0);
-  m *= *D3DXMatrixRotationZ(&step, rotation);
-  m *= *D3DXMatrixTranslation(&step, rc.x + t.x, rc.y + t.y, 0);
-  *out = m;
+  // The scaling in its turned frame: R(-a) S R(a), with R(a) = [c s; -s c] for row vectors.
+  float a11 = s.x, a12 = 0.0f, a21 = 0.0f, a22 = s.y;
+  if (scaling_rotation != 0.0f) {
+    const float c = std::cos(scaling_rotation), n = std::sin(scaling_rotation);
+    a11 = c * c * s.x + n * n * s.y;
+    a12 = c * n * s.x - n * c * s.y;
+    a21 = a12;
+    a22 = n * n * s.x + c * c * s.y;
+  }
+  const float c = std::cos(rotation), n = std::sin(rotation);
+  // A point p goes to ((p - sc) A + sc - rc) R + rc + t.
+  const float ux = sc.x - (sc.x * a11 + sc.y * a21) - rc.x;
+  const float uy = sc.y - (sc.x * a12 + sc.y * a22) - rc.y;
+  D3DXMatrixIdentity(out);
+  out->_11 = a11 * c - a12 * n;
+  out->_12 = a11 * n + a12 * c;
+  out->_21 = a21 * c - a22 * n;
+  out->_22 = a21 * n + a22 * c;
+  out->_41 = ux * c - uy * n + rc.x + t.x;
+  out->_42 = ux * n + uy * c + rc.y + t.y;
   return out;
 }
 

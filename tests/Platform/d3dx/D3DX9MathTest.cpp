@@ -130,6 +130,21 @@ TEST(D3DX9Math, TransformsOfPoints) {
   EXPECT_NEAR(out.x, 12.0f, 1e-5f);
   EXPECT_NEAR(out.y, 22.0f, 1e-5f);
 
+  // Every step at once equals the steps' matrices multiplied in their order.
+  const D3DXVECTOR2 scalingCentre(-3, 4), turnCentre(5, -2), stretch(0.5f, 4);
+  D3DXMatrixTransformation2D(&m, &scalingCentre, 0.7f, &stretch, &turnCentre, -1.1f, &move);
+  D3DXMATRIX chain, step;
+  D3DXMatrixTranslation(&chain, 3, -4, 0);
+  chain *= *D3DXMatrixRotationZ(&step, -0.7f);
+  chain *= *D3DXMatrixScaling(&step, 0.5f, 4, 1);
+  chain *= *D3DXMatrixRotationZ(&step, 0.7f);
+  chain *= *D3DXMatrixTranslation(&step, -3, 4, 0);
+  chain *= *D3DXMatrixTranslation(&step, -5, 2, 0);
+  chain *= *D3DXMatrixRotationZ(&step, -1.1f);
+  chain *= *D3DXMatrixTranslation(&step, 15, 18, 0);
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4; ++column) EXPECT_NEAR(m(row, column), chain(row, column), 1e-4f) << row << column;
+
   // Directions ignore the translation; the output may alias the input.
   D3DXMATRIX t;
   D3DXMatrixTranslation(&t, 5, 6, 7);
