@@ -133,6 +133,18 @@ bool MatchTokens(const std::vector<PatternToken>& tokens, size_t t, const std::s
   return false;
 }
 
+// A found entry as a search reports it.
+FoundEntry EntryOf(const std::string& name, const struct stat& info) {
+  FoundEntry found;
+  found.name = name;
+  found.attributes = AttributesOf(info);
+  found.created = info.st_mtim;
+  found.accessed = info.st_atim;
+  found.written = info.st_mtim;
+  found.size = S_ISDIR(info.st_mode) ? 0 : static_cast<uint64_t>(info.st_size);
+  return found;
+}
+
 // Lists the entries that match a search pattern ("folder\*.xml"), in the fixed order.
 bool ListMatches(LPCSTR pattern, std::vector<FoundEntry>& entries) {
   entries.clear();
@@ -154,6 +166,19 @@ bool ListMatches(LPCSTR pattern, std::vector<FoundEntry>& entries) {
       !S_ISDIR(info.st_mode)) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
+  }
+  // A plain name (no wildcard, no trailing dot that matches a missing extension) is looked up,
+  // not matched against its whole folder: the loaders ask this of nearly every file they open.
+  if (leaf.find_first_of("*?") == std::string::npos && leaf.back() != '.') {
+    std::string full;
+    struct stat entryInfo;
+    if (ResolvePath((folder + "/" + leaf).c_str(), full) != PathState::Exists ||
+        (stat(full.c_str(), &entryInfo) != 0 && lstat(full.c_str(), &entryInfo) != 0)) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return false;
+    }
+    entries.push_back(EntryOf(full.substr(full.find_last_of('/') + 1), entryInfo));
+    return true;
   }
   DIR* dir = opendir(folder.c_str());
   if (!dir) {
@@ -177,14 +202,7 @@ bool ListMatches(LPCSTR pattern, std::vector<FoundEntry>& entries) {
     struct stat entryInfo;
     // A dangling link is listed as what it is rather than dropped.
     if (stat(full.c_str(), &entryInfo) != 0 && lstat(full.c_str(), &entryInfo) != 0) continue;
-    FoundEntry found;
-    found.name = name;
-    found.attributes = AttributesOf(entryInfo);
-    found.created = entryInfo.st_mtim;
-    found.accessed = entryInfo.st_atim;
-    found.written = entryInfo.st_mtim;
-    found.size = S_ISDIR(entryInfo.st_mode) ? 0 : static_cast<uint64_t>(entryInfo.st_size);
-    entries.push_back(found);
+    entries.push_back(EntryOf(name, entryInfo));
   }
   std::sort(entries.begin(), entries.end(), [](const FoundEntry& a, const FoundEntry& b) {
     bool aDots = a.name == "." || a.name == "..";
