@@ -64,10 +64,18 @@ void cAIPlayer::UpdateBases() {
 void cAIPlayer::RefreshBases() {
   for (auto it = m_bases.begin(); it != m_bases.end();) {
     const cBuildingInstance* building = Building(it->first);
-    if (!building || !building->m_alive || building->m_side != m_side)
-      it = m_bases.erase(it);
-    else
+    if (building && building->m_alive && building->m_side == m_side) {
       ++it;
+      continue;
+    }
+    // A lost base's slots hold their taskforces no more: one still waiting for its first army
+    // would stay in the table with nothing to end it. One with armies ends with its last.
+    for (int i = 0; i < it->second.slots.size(); ++i) {
+      const int32_t id = it->second.slots[i].taskforceId;
+      const cAITaskforce* taskforce = m_military.GetTaskforce(id);
+      if (taskforce && !taskforce->HasMembers()) m_military.DeleteTaskforce(id);
+    }
+    it = m_bases.erase(it);
   }
   ailists::ForEachBuildingOf(m_side, [&](cBuildingInstance& building) {
     if (building.m_alive && building.m_side == m_side && IsBaseKind(building.m_kind) &&

@@ -314,14 +314,15 @@ bool cAITaskforce::IsBadlyHurt() const {
 void cAITaskforce::Disband() {
   cAIPlayer* player = Player();
   if (!player) return;
-  player->RefreshBases();
-  // Without a base there is no slot to hand a member to: they stay together.
-  if (player->m_bases.empty()) return;
-  // Ids first: each move takes a member out of this taskforce, and the last deletes it.
+  // Ids first: each move takes a member out of this taskforce, and the last deletes it; the
+  // refresh of the bases ends it at once when it has none. Nothing of it is touched after.
   std::vector<InstanceId> ids;
   ids.reserve(static_cast<size_t>(GetUnitCount()));
   for (const cAITaskGroup& group : m_groups)
     for (const cArmyInstance* army : group.m_units) ids.push_back(army->m_id);
+  player->RefreshBases();
+  // Without a base there is no slot to hand a member to: they stay together.
+  if (player->m_bases.empty()) return;
   for (InstanceId id : ids)
     if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(Object(id))) player->AssignNewArmy(army);
 }
