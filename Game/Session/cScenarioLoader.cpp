@@ -629,9 +629,11 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, const StoredContext& at
     });
     step(92, "[AI_SETUP]", [&at] {
       SideManager::CreateAIPlayers();
-      // A saved game keeps the neutrals' orders and homes, and the stones and cooldowns, it was
-      // saved with.
+      // A saved game keeps the neutrals' attitudes, orders and homes, and the stones and
+      // cooldowns, it was saved with. A new one rolls each neutral building's attitude toward
+      // every side before its neutrals start, on every machine from the same dice.
       if (!at.SavedGame()) {
+        cActiveObjectInstanceManager::GetInstance()->SetupNeutralBuildings();
         cActiveObjectInstanceManager::GetInstance()->StartNeutrals();
         cDemonstoneManager::GetInstance()->ActivateAllStones();
       }

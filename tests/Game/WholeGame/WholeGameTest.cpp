@@ -19,6 +19,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/SideAttitudes.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Scenario/SavedGameFile.h"
 #include "Game/Scenario/cGameSide.h"
@@ -74,6 +75,20 @@ TEST_F(WholeGame, TheSkirmishReachesTwinFordsAndItsWorldRunsWithThePlayersCityIn
   EXPECT_EQ(player->m_colour, choices.colour);
   EXPECT_NE(actor_game_hooks.remove_actor_particle_systems, nullptr)
       << "the game's particle systems hook into the actors while a game runs";
+
+  // The neutral villages have rolled their attitudes: the mortal player is welcome or not by
+  // chance, the demon computer side is hated.
+  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  int villages = 0;
+  for (InstanceId id = 0; id <= table->m_highestId; ++id) {
+    const cBuildingInstance* village = dynamic_cast<const cBuildingInstance*>(table->GetObject(id));
+    if (!village || village->m_side != 8 || village->m_kind != BK_VILLAGE) continue;
+    ++villages;
+    EXPECT_GE(village->m_disposition[0], -2) << "village " << id;
+    EXPECT_LE(village->m_disposition[0], 5) << "village " << id;
+    EXPECT_EQ(village->m_disposition[1], kHostileAttitude) << "village " << id;
+  }
+  EXPECT_GE(villages, 2) << "the map's neutral villages";
 
   const int32_t clockBefore = cGameTimer::GetInstance()->m_total;
   const uint32_t drawnBefore = sys.frame_count;
