@@ -30,7 +30,7 @@
 
 namespace {
 
-class CampaignPlay : public ::testing::Test {
+class CampaignPlays : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(game.Start()) << game.Error(); }
   void TearDown() override { game.Stop(); }
@@ -60,7 +60,7 @@ protected:
   std::string shownScore;
 };
 
-TEST_F(CampaignPlay, TheSeriesIsReachedFromTheMainMenuAndItsBattlesAreBriefedStartedAndWon) {
+TEST_F(CampaignPlays, TheSeriesIsReachedFromTheMainMenuAndItsBattlesAreBriefedStartedAndWon) {
   ASSERT_TRUE(game.ClickWidget(cMainMenu::GetInstance(), "butt_campaign"));
   cScenarioMenu* series = cScenarioMenu::GetInstance();
   ASSERT_TRUE(game.RunUntil([series] { return series->m_Open; }, 20));
@@ -97,7 +97,7 @@ TEST_F(CampaignPlay, TheSeriesIsReachedFromTheMainMenuAndItsBattlesAreBriefedSta
   EXPECT_EQ(series->m_lineEpisodes, (std::vector<int32_t>{1, 3, 5}));
 }
 
-TEST_F(CampaignPlay, EachCampaignsBattlesStartFromItsScreenAndOpenTheNextWhenWon) {
+TEST_F(CampaignPlays, EachCampaignsBattlesStartFromItsScreenAndOpenTheNextWhenWon) {
   const struct {
     int32_t button;
     int32_t battles;

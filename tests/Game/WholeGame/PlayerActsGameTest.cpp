@@ -48,7 +48,7 @@ cArmyInstance* Army(InstanceId id) {
   return dynamic_cast<cArmyInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
 }
 
-class PlayerActs : public MapMouseFixture {
+class PlayerPlays : public MapMouseFixture {
 protected:
   void SetUp() override {
     MapMouseFixture::SetUp();
@@ -121,7 +121,7 @@ protected:
   std::vector<InstanceId> guards_;
 };
 
-TEST_F(PlayerActs, DragSelectedGuardsCrossTheRiverByTheNorthernFordAndStandOnTheFarBank) {
+TEST_F(PlayerPlays, DragSelectedGuardsCrossTheRiverByTheNorthernFordAndStandOnTheFarBank) {
   DragSelectGuards();
   if (HasFatalFailure()) return;
   GridPos goal;
@@ -186,7 +186,7 @@ struct Outcome {
   }
 };
 
-class PlayerBattle : public PlayerActs {
+class PlayerBattlePlays : public PlayerPlays {
 protected:
   // The outcome after `frames` frames.
   Outcome Play(int frames) {
@@ -212,7 +212,7 @@ protected:
   InstanceId highest_ = kNoInstance;
 };
 
-TEST_F(PlayerBattle, AQuickSaveMidBattleLoadsAsSavedAndTheBattleAndTheRecruitComeToTheSameEnd) {
+TEST_F(PlayerBattlePlays, AQuickSaveMidBattleLoadsAsSavedAndTheBattleAndTheRecruitComeToTheSameEnd) {
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   enemy_ = OtherSide();
   ASSERT_GE(enemy_, 0);
