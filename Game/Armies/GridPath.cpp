@@ -163,3 +163,13 @@ void GridPath::Splice(GridPath& out, const GridPath& other, int32_t a, int32_t b
   out.Clear();
   for (int32_t i = n - 1; i >= 0; --i) out.Append(joined[i].cell, joined[i].recalc);
 }
+
+void GridPath::Draw(PathFinder& finder) const {
+  float from[3], to[3];
+  finder.RaisedCell(request.src, from);
+  for (int32_t i = 0; i < count; ++i) {
+    finder.RaisedCell(At(i).cell, to);
+    finder.DebugLine(from, to);
+    std::copy(to, to + 3, from);
+  }
+}

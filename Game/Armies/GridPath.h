@@ -57,6 +57,9 @@ public:
   void FollowOffset(const GridPath& source, int16_t mapWidth, int16_t mapHeight);
   // `out` = other's first `a` waypoints, then all of this path, then other's from `b` + 1 on.
   void Splice(GridPath& out, const GridPath& other, int32_t a, int32_t b) const;
+  // The path display: a line from the request's start to the next waypoint, then on from
+  // waypoint to waypoint in walking order.
+  void Draw(PathFinder& finder) const;
 
   PathRequest request;
   PathWaypoint waypoints[kMaxWaypoints];

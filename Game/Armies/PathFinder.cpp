@@ -10,6 +10,10 @@
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Core/ProfileSystem.h"
 #include "Framework/Text/cFontSystem.h"
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/View.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cListManager.h"
 #include "Game/Armies/PathCache.h"
 #include "Game/Armies/PathRuleCells.h"
 #include "Game/Map/FileChecksum.h"
@@ -55,6 +59,26 @@ inline uint32_t StepsOnMap(GridPos c, int32_t width, int32_t height) {
   if (c.x == 0) steps &= ~((1u << 5) | (1u << 6) | (1u << 7));
   if (c.x == width - 1) steps &= ~((1u << 1) | (1u << 2) | (1u << 3));
   return steps;
+}
+
+// The areas whose beacons a beacon may link to: its own, then right, below, left and above.
+const int8_t kAreaX[5] = {0, 1, 0, -1, 0};
+const int8_t kAreaY[5] = {0, 0, 1, 0, -1};
+
+// Whether a point lies in the main view's frustum.
+bool InMainView(const float p[3]) {
+  const D3DVECTOR at = {p[0], p[1], p[2]};
+  return main_view.classify_sphere(&at, 0.0f) != 0;
+}
+
+// Every selected army, in the selection's order.
+template <class Visit>
+void ForEachSelectedArmy(Visit visit) {
+  if (!cListManager::HasInstance()) return;
+  cListIterator it;
+  it.Init(cListManager::LIST_SELECTION, 1, -1);  // armies only
+  for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next())
+    if (const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(object)) visit(*army);
 }
 
 }  // namespace
@@ -479,8 +503,6 @@ void PathFinder::SearchBeacons(const PathRequest& r, GridPath& out) {
   const int32_t columns = m_tables.AreaColumns(), rows = m_tables.AreaRows();
   const int32_t tableSize = m_beacons.Size();
   const double limit = static_cast<double>(r.costLimit) + 50.0;
-  static const int8_t kAreaX[5] = {0, 1, 0, -1, 0};
-  static const int8_t kAreaY[5] = {0, 0, 1, 0, -1};
   while (!m_beacons.OpenEmpty()) {
     SearchNode* cur = m_beacons.Top();
     m_beacons.PopBest();
@@ -744,13 +766,14 @@ void PathFinder::ProcessRequests(uint32_t) {
   while (!self.m_queue.empty()) self.m_queue.pop_back();
 }
 
-void PathFinder::EndFrame() {
+void PathFinder::EndFrame(GridPos cursor) {
   History& h = s_history;
   h.searches[h.slot] = m_searchesThisFrame;
   h.requests[h.slot] = m_requestsThisFrame;
   h.iterations[h.slot] = m_iterationsThisFrame;
   m_searchesThisFrame = 0;
   m_iterationsThisFrame = 0;
+  m_displayLinesDrawn = 0;
   if (!s_showPaths && !s_showBeacons) return;
   auto largest = [](const int32_t(&values)[kHistoryFrames]) {
     return *std::max_element(values, values + kHistoryFrames);
@@ -764,8 +787,83 @@ void PathFinder::EndFrame() {
   std::snprintf(line, sizeof line, "Iterations Per Frame: %i", largest(h.iterations));
   fonts->QueueText(0, line, 10, 110, 255, -1, -1, -1);
   h.slot = (h.slot + 1) % kHistoryFrames;
+
+  m_beaconLines.clear();
+  if (s_showBeacons) CollectBeaconLines();
+  if (s_showCursor) {
+    if (const Beacon* beacon = BeaconOf(cursor)) {
+      float at[3], to[3];
+      RaisedCell(cursor, at);
+      RaisedCell(beacon->cell, to);
+      DebugLine(at, to);
+      std::snprintf(line, sizeof line, "<%03d,%03d> <%03d,%03d>", cursor.x, cursor.y, beacon->cell.x, beacon->cell.y);
+      fonts->QueueText(0, line, 900, 80, 255, -1, -1, -1);
+    }
+    // Each selected army stands where its cell is: a line between the two shows when not.
+    if (s_showPaths)
+      ForEachSelectedArmy([this](const cArmyInstance& army) {
+        if (!army.m_actor) return;
+        D3DVECTOR p;
+        army.m_actor->get_position(&p);
+        const float at[3] = {p.x, p.y, p.z + 15.0f};
+        float cell[3];
+        RaisedCell(army.m_gridPos, cell);
+        DebugLine(at, cell);
+      });
+  }
+  if (s_showPaths) ForEachSelectedArmy([this](const cArmyInstance& army) { army.m_path.Draw(*this); });
+  for (size_t i = 0; i + 6 <= m_beaconLines.size(); i += 6) DebugLine(&m_beaconLines[i], &m_beaconLines[i + 3]);
 }
 
-void PathFinder::DrawDebug() {
-  if (s_instance) s_instance->EndFrame();
+void PathFinder::CollectBeaconLines() {
+  const std::vector<Beacon*>& table = m_tables.BeaconTable();
+  const int32_t columns = m_tables.AreaColumns(), rows = m_tables.AreaRows();
+  const int32_t size = static_cast<int32_t>(table.size());
+  for (int32_t index = 0; index < size; ++index) {
+    const Beacon* beacon = table[static_cast<size_t>(index)];
+    if (!beacon) continue;
+    float at[3], to[3];
+    RaisedCell(beacon->cell, at);
+    const int32_t area = index / PathTables::kBeaconsPerArea;
+    bool linked = false;
+    for (int a = 0; a < 5; ++a) {
+      const int32_t nx = area % columns + kAreaX[a], ny = area / columns + kAreaY[a];
+      if (nx < 0 || ny < 0 || nx >= columns || ny >= rows) continue;
+      for (int slot = 0; slot < PathTables::kBeaconsPerArea; ++slot) {
+        const int32_t other = (ny * columns + nx) * PathTables::kBeaconsPerArea + slot;
+        const Beacon* next = other > index && other < size ? table[static_cast<size_t>(other)] : nullptr;
+        if (!next || m_tables.LinkWidth(beacon, next) == 0) continue;
+        RaisedCell(next->cell, to);
+        if (!InMainView(at) && !InMainView(to)) continue;
+        m_beaconLines.insert(m_beaconLines.end(), at, at + 3);
+        m_beaconLines.insert(m_beaconLines.end(), to, to + 3);
+        linked = true;
+      }
+    }
+    // A beacon without a link to a later one still shows where it stands.
+    if (!linked && InMainView(at)) {
+      m_beaconLines.insert(m_beaconLines.end(), at, at + 3);
+      m_beaconLines.insert(m_beaconLines.end(), at, at + 3);
+    }
+  }
+}
+
+void PathFinder::RaisedCell(GridPos cell, float out[3]) const {
+  const D3DVECTOR p = m_map ? m_map->GetCellWorldPosition(cell) : D3DVECTOR{cell.x * 60.0f, cell.y * 60.0f, 0.0f};
+  out[0] = p.x;
+  out[1] = p.y;
+  out[2] = p.z + 15.0f;
+}
+
+void PathFinder::DebugLine(const float from[3], const float to[3]) {
+  if (!InMainView(from) && !InMainView(to)) return;
+  if (m_displayLinesDrawn == m_displayLines.size()) m_displayLines.emplace_back();
+  cAnimatedLine& line = m_displayLines[m_displayLinesDrawn++];
+  line.SetEnds(from, to);
+  line.m_visible = 1;
+  line.Draw();
+}
+
+void PathFinder::DrawDebug(GridPos cursor) {
+  if (s_instance) s_instance->EndFrame(cursor);
 }

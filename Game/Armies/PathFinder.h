@@ -13,6 +13,7 @@
 #include "Game/Armies/PathRequest.h"
 #include "Game/Armies/PathSearch.h"
 #include "Game/Armies/PathTables.h"
+#include "Game/Hud/cAnimatedLine.h"
 #include "Game/Map/cMapListener.h"
 
 class cMapGrid;
@@ -70,9 +71,17 @@ public:
 
   // Per frame, from the main loop.
   static void ProcessRequests(uint32_t limit);
-  // Books this frame's counts and empties them; with a display on, shows the statistics.
-  static void DrawDebug();
-  void EndFrame();
+  // Books this frame's counts and empties them. With a display on: the statistics, the links
+  // between beacons, the cell under the mouse (`cursor`, off the map when there is none) with
+  // its beacon, and the selected armies' paths.
+  static void DrawDebug(GridPos cursor);
+  void EndFrame(GridPos cursor = GridPos());
+  // A line of the debug displays between two world points, when either lies in the main view.
+  void DebugLine(const float from[3], const float to[3]);
+  // A cell's world position raised by 15, where the debug displays draw.
+  void RaisedCell(GridPos cell, float out[3]) const;
+  // The lines the debug displays drew in the last frame.
+  size_t DisplayLinesDrawn() const { return m_displayLinesDrawn; }
   // Queued requests are counted in the frame's statistics and let go by the next pass; searches
   // are made where they are asked for.
   void QueueRequest(const PathRequest& request, GridPath* target);
@@ -125,6 +134,8 @@ private:
   };
 
   void SetupSearches();
+  // The links between beacons that show in the main view, into m_beaconLines.
+  void CollectBeaconLines();
   void RefreshCells(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   // The cell search's loop under a set of rules; gives the expansions made, the best cell found
   // and the cell that reached the goal (none when none did).
@@ -140,4 +151,9 @@ private:
   PathSearch m_beacons;
   std::vector<QueuedRequest> m_queue;
   LoadResult m_lastLoad = kNotLoaded;
+  // The debug displays' lines: the beacons' links of this frame (two points of three floats
+  // each), and the lines drawn, kept from frame to frame so that their waves run on.
+  std::vector<float> m_beaconLines;
+  std::vector<cAnimatedLine> m_displayLines;
+  size_t m_displayLinesDrawn = 0;
 };

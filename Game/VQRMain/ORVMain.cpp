@@ -786,7 +786,11 @@ void ORVMain::DrawFrame(uint32_t /*now*/) {
     cMissileManager::Render();
     cParticleRenderer::GetInstance()->Render();
     RenderMapOverlays();
-    PathFinder::DrawDebug();
+    // The cell under the mouse is looked for only while its display asks for it.
+    GridPos cursor;
+    cInputHandler* input = PathFinder::s_showCursor ? cInputHandler::GetCurrent() : nullptr;
+    if (input) input->ScreenToGrid(input->m_mouseX, input->m_mouseY, &cursor.x, &cursor.y);
+    PathFinder::DrawDebug(cursor);
   }
   if (cVideoSettings::GetInstance()->GetSceneglow()) screen_glow.run(cGameMode::Get().GetRunMode());
   if (cGameMode::Get().IsRunningGame() && device) {

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cMoveOrder.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/Map/cMapGrid.h"
+#include "Game/Input/cInputHandler.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Scenario/cGameSide.h"
@@ -67,6 +69,52 @@ TEST(WholeGameArmies, AnArmyOrderedAcrossTheRiverWalksThroughTheNorthernFordAndS
   for (size_t i = 1; i < cells.size(); ++i)
     EXPECT_LE(std::max(std::abs(cells[i].x - cells[i - 1].x), std::abs(cells[i].y - cells[i - 1].y)), 1)
         << "cell by cell";
+  game.Stop();
+}
+
+// The path finder's debug displays in the running game: switched on, the links between the
+// beacons about the start city are drawn, and a selected army's way besides; off, nothing.
+TEST(WholeGameArmies, ThePathDisplaysDrawTheBeaconLinksAndASelectedArmysWay) {
+  struct Switches {
+    ~Switches() { PathFinder::s_showBeacons = PathFinder::s_showPaths = PathFinder::s_showCursor = false; }
+  } off;
+  GameDriver game;
+  ASSERT_TRUE(game.Start()) << game.Error();
+  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);
+  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  cArmyInstance* guard = nullptr;
+  for (InstanceId id = 0; id <= table->m_highestId && !guard; ++id)
+    if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(table->GetObject(id)))
+      if (army->m_side == side) guard = army;
+  ASSERT_NE(guard, nullptr) << "the player's guard";
+  // The camera over the guard.
+  const D3DVECTOR at = cMapSystem::GetInstance()->GetCellWorldPosition(guard->m_gridPos);
+  const float look[3] = {at.x, at.y, at.z};
+  cInputHandler::GetCurrent()->LookAt(look);
+  const PathFinder* finder = PathFinder::GetInstance();
+  ASSERT_TRUE(game.RunFrames(2)) << game.Error();
+  EXPECT_EQ(finder->DisplayLinesDrawn(), 0u);
+
+  PathFinder::s_showBeacons = true;
+  ASSERT_TRUE(game.RunFrames(1)) << game.Error();
+  const size_t links = finder->DisplayLinesDrawn();
+  EXPECT_GT(links, 0u) << "the beacons about the start city";
+
+  GridPos goal;
+  cMapSystem::GetInstance()->FindFreeGrid(&goal, GridPos(guard->m_gridPos.x + 20, guard->m_gridPos.y), 1, 6, nullptr,
+                                          GridPos());
+  ASSERT_FALSE(goal.IsNone());
+  ASSERT_TRUE(guard->Select());
+  guard->m_orders.AddOrder(std::make_unique<cMoveOrder>(goal), cOrderQueue::ADD_REPLACE, false);
+  ASSERT_TRUE(game.RunUntil([&] { return guard->m_path.GetCount() > 0; }, 100)) << "the guard's way";
+  PathFinder::s_showPaths = true;
+  ASSERT_TRUE(game.RunFrames(1)) << game.Error();
+  EXPECT_GT(finder->DisplayLinesDrawn(), links) << "the selected guard's way beside the links";
+
+  PathFinder::s_showBeacons = PathFinder::s_showPaths = false;
+  ASSERT_TRUE(game.RunFrames(1)) << game.Error();
+  EXPECT_EQ(finder->DisplayLinesDrawn(), 0u);
   game.Stop();
 }
 
