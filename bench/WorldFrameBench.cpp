@@ -4,7 +4,8 @@
 // scenario where Twin Fords is missing), and each frame the engine's render of the main view
 // and the present. Both benchmarks report their frame time; the world's also reports its ratio
 // to the plain frame and what its last frame drew. Needs a display (run under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1 for
-// Mesa's software renderer); without one both skip and say why.
+// Mesa's software renderer); without one both skip and say why. The battle's frame is the game's
+// whole frame with 200 armies fighting on screen.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -29,12 +30,21 @@
 #include "Engine/ar3d/RenderStatistics.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ar3d/View.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cArmy.h"
+#include "Game/Input/cInputHandler.h"
+#include "Game/Map/GlobalVisibilityMap.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Scenario/cEditorScenarioData.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/d3d9/GlD3D9.h"
 #include "Platform/win32/Win32Path.h"
+#include "Platform/win32/Win32Time.h"
 #include "GameFolderBench.h"
 #include "bench/LevelBench.h"
 
@@ -296,5 +306,84 @@ void BM_WorldArmyFrame1024x768(benchmark::State& state) {
   set.unload();
 }
 BENCHMARK(BM_WorldArmyFrame1024x768)->Unit(benchmark::kMillisecond)->Iterations(10)->MeasureProcessCPUTime();
+
+// Twin Fords with a battle on screen: 200 armies of the demo data, 100 of each of the two sides
+// in two blocks a few cells apart around the point the camera looks at. Each frame is the game's
+// own: its clock moves on 33 ms, the input handler's step updates every object (the armies close
+// in and fight) and the particles and missiles, and the scene is drawn and presented. Reports its
+// ratio to the plain frame, the armies alive at the end, and the triangles and draw calls of its
+// last frame. The armies go and the game's clock is the system's again at the end.
+DWORD g_battleClock = 0;
+DWORD BattleClock() { return g_battleClock; }
+
+void BM_WorldBattleFrame1024x768(benchmark::State& state) {
+  World& world = World::Get();
+  if (!world.loaded()) {
+    state.SkipWithError(world.why().c_str());
+    return;
+  }
+  cInputHandler* input = cInputHandler::GetCurrent();
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+  int16_t fighter = -1;
+  for (int i = 0; i < types->GetTypeCount() && fighter < 0; ++i)
+    if (const cArmy* type = dynamic_cast<const cArmy*>(types->GetTypeAt(i)))
+      if (!(type->m_stats.m_flags & UF_FLYER)) fighter = type->m_id;
+  if (!input || fighter < 0) {
+    state.SkipWithError(!input ? "the level has no input handler" : "the game data has no army that walks");
+    return;
+  }
+  constexpr int kPerSide = 100;
+  // The input handler's camera, which its step below keeps, over the world frame's point.
+  CameraParams camera;
+  main_view.get_camera(&camera);
+  const float look[3] = {camera.target.x, camera.target.y, camera.target.z};
+  input->LookAt(look);
+  const int16_t cx = static_cast<int16_t>(camera.target.x / 60.0f), cy = static_cast<int16_t>(camera.target.y / 60.0f);
+  const cMapSystem* map = cMapSystem::GetInstance();
+  std::vector<InstanceId> made;
+  for (int16_t side = 0; side < 2; ++side)
+    for (int i = 0; i < kPerSide; ++i) {
+      GridPos cell;
+      const GridPos near(static_cast<int16_t>(cx + (side == 0 ? -5 : 5)), cy);
+      map->FindFreeGrid(&cell, near, 1, 12, nullptr, GridPos());
+      if (cell.IsNone()) continue;
+      if (cArmyInstance* army = table->CreateArmyAt(fighter, side, cell, 0)) made.push_back(army->m_id);
+    }
+  // Both sides' armies in sight, whichever side the fog of war is kept for.
+  const uint8_t fogged = !GlobalVisibilityMap::IsDisabled();
+  GlobalVisibilityMap::SetDisabled(1);
+  GlobalVisibilityMap::RefreshAllSectors();
+  table->UpdateVisibilityAll();
+  g_battleClock = timeGetTime();
+  cGameTimer::SetClock(&BattleClock);
+  const FrameCost cost = Measure(state, [input] {
+    g_battleClock += 33;
+    cGameTimer::GetInstance()->HouseKeep();
+    input->Update();
+    GlobalVisibilityMap::UpdateFog(10);
+    sys.render_frame();
+    Present();
+  });
+  Ratios(state, cost, world.plain);
+  int alive = 0, shown = 0;
+  for (InstanceId id : made)
+    if (const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(table->GetObject(id))) {
+      alive += army->m_alive;
+      shown += army->m_actor != nullptr;
+    }
+  state.counters["armies_shown"] = shown;
+  state.counters["armies_made"] = static_cast<double>(made.size());
+  state.counters["armies_alive"] = alive;
+  state.counters["triangles"] = RenderDevice::stats_last[STAT_TRIANGLES];
+  state.counters["draw_calls"] = RenderDevice::stats_last[STAT_DRAW_CALLS];
+  for (InstanceId id : made)
+    if (table->GetObject(id)) table->DeleteObject(id);
+  cGameTimer::SetClock(nullptr);
+  GlobalVisibilityMap::SetDisabled(fogged ? 0 : 1);
+  GlobalVisibilityMap::RefreshAllSectors();
+  table->UpdateVisibilityAll();
+}
+BENCHMARK(BM_WorldBattleFrame1024x768)->Unit(benchmark::kMillisecond)->Iterations(30)->MeasureProcessCPUTime();
 
 }  // namespace
