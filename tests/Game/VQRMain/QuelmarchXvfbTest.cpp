@@ -1084,15 +1084,20 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheWorldAndTheCameraMoves) {
        }},
       {"zoom",
        [&] {
-         // Wheel notches: X button 5, pressed and let go, one notch a picture.
-         for (int notch = 0; notch < 40 && Clock::now() < deadline_; ++notch) {
+         // Wheel notches (X button 5, pressed and let go, one notch a picture) out to the zoom's
+         // limit: until three notches in a row change the picture by less than the world's own
+         // waving, however many notches a slow frame takes in at once.
+         Shot last = before;
+         for (int notch = 0, idle = 0; notch < 60 && idle < 3 && Clock::now() < deadline_; ++notch) {
            FakeButton(5, true);
            FakeButton(5, false);
            if (!Pictures(2)) return false;
            const Shot seen = GrabScreen();
-           if (seen.width > 0 && moved(seen)) return true;
+           if (seen.width == 0) return false;
+           idle = ChangedIn(last, seen, at_, whole) <= AreaOf(at_, whole) * kWorldMoving / 1000 ? idle + 1 : 0;
+           last = seen;
          }
-         return false;
+         return moved(last);
        }},
       {"scroll",
        [&] {
@@ -1604,7 +1609,7 @@ TEST_F(QuelmarchXvfbMenu, TheDemoMapShowsTheWorldAndTheCameraFrameOnTheMiniMap) 
   ASSERT_NO_FATAL_FAILURE(StartSkirmish(MapLineOf("Demo"), &level));
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   Shot world;
-  ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, &world)) << "the world's picture did not settle";
+  ASSERT_TRUE(WorldSettled(&world)) << "the world's picture did not settle";
   SaveScreen(world, "quelmarch-demo-world.ppm");
 
   const Brightness ground = BrightnessIn(world, at_.ScreenX(0), at_.ScreenY(300), at_.ScreenX(1024), at_.ScreenY(560));
@@ -1703,7 +1708,7 @@ TEST_F(QuelmarchXvfbMenu, ARunWritesOnlyWhereTheReadmeSays) {
   Shot level;
   ASSERT_NO_FATAL_FAILURE(StartSkirmish(MapLineOf("Demo"), &level));
   Shot world;
-  ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, &world)) << "the world's picture did not settle";
+  ASSERT_TRUE(WorldSettled(&world)) << "the world's picture did not settle";
   ASSERT_TRUE(SendClose("Quelmarch"));
   ASSERT_EQ(WaitForExit(), 0);
 
@@ -1753,7 +1758,7 @@ TEST_F(QuelmarchXvfbMenu, TheSettingsAreWrittenAHandfulOfTimesOnTheWayToTheWorld
   Shot level;
   ASSERT_NO_FATAL_FAILURE(StartSkirmish(MapLineOf("Demo"), &level));
   Shot world;
-  ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, &world)) << "the world's picture did not settle";
+  ASSERT_TRUE(WorldSettled(&world)) << "the world's picture did not settle";
 
   int renames = 0;
   alignas(inotify_event) char buffer[16384];
@@ -1777,7 +1782,7 @@ TEST_F(QuelmarchXvfbMenu, SigtermInTheWorldEndsTheGameCleanly) {
   Shot level;
   ASSERT_NO_FATAL_FAILURE(StartSkirmish(MapLineOf("Demo"), &level));
   Shot world;
-  ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, &world)) << "the world's picture did not settle";
+  ASSERT_TRUE(WorldSettled(&world)) << "the world's picture did not settle";
   const std::string store = home_ + "/config/registry-current-user.txt";
   ASSERT_EQ(kill(pid_, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(), 0) << "SIGTERM did not end the game with status 0";
