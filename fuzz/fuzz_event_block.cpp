@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Game/Rules/EventManager.h"
+#include "Game/Scenario/cGameTimer.h"
 
 namespace {
 std::vector<uint8_t> Saved(EventManager* events) {
@@ -19,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t version = 0;
   cMemoryFile in;
   if (!fuzz::FillVersioned(in, data, size, &version)) return 0;
+  // The level's clock, which a level always has when its events are read: their times are kept
+  // as the time left.
+  cGameTimer::GetInstance()->m_total = 5000;
   EventManager* events = EventManager::GetInstance();
   if (events->Load(in, SavedGameAt(version)) != kStoredOk) {
     if (events->GetSlotCount() != 0) std::abort();
@@ -33,5 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (events->Load(again, SavedGameAt(92)) != kStoredOk || Saved(events) != first) std::abort();
   }
   EventManager::DestroyInstance();
+  cGameTimer::DestroyInstance();
   return 0;
 }
