@@ -129,6 +129,10 @@ public:
   void RefreshLevelDisplay();
   // The leader emblem over a living commander with leadership.
   void RefreshLeaderEffect();
+  // Each tick of the walk: the display's footstep effect whose point of the walk cycle was passed
+  // since the last tick (at most one), on screen only. Presentation alone: the effects draw from
+  // the cosmetic stream and change nothing of the game.
+  void SpawnFootstepEffects(int32_t now);
 
   // --- conversion, concealment, life span (cArmyInstanceConcealment.cpp) ---------------------
   // The side change a script or spell makes: the army leaves its orders, its group and (on a

@@ -227,6 +227,7 @@ int32_t cArmyInstance::UpdateMove(int32_t now) {
   const bool host = IsHost();
   if (host && heading != m_gridPos && !CanOccupy(heading.x, heading.y, false)) return FollowPath();
   SetMovePosition(m_movePosition);
+  SpawnFootstepEffects(now);
   if (heading == m_gridPos || !host) {
     if (!finished) return heading == m_gridPos ? 0 : 1;
     if (!host) {

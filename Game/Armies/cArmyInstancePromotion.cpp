@@ -2,10 +2,12 @@
 // script may refuse it; in a multiplayer game the host decides and every machine runs the same
 // step. The look follows the level lazily: the army's next refresh takes the display its type
 // names for the new level and rebuilds its actors.
+#include <cmath>
 #include <memory>
 
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/BoundingBox.h"
+#include "Engine/ar3d/VectorLib.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cMoraleManager.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -25,6 +27,7 @@ namespace {
 
 // The level from which an army counts among the veterans the end of a game tells of.
 constexpr int16_t kVeteranLevel = 9;
+constexpr float kDegreesToRadians = 0.017453292f;
 
 const cPromotionSet* PromotionSetOf(const cArmy* type) {
   if (!type || !type->m_canPromote) return nullptr;
@@ -161,4 +164,44 @@ void cArmyInstance::RefreshLeaderEffect() {
   BoundingSphere sphere{};
   if (m_actor->get_bounding_sphere(&sphere, 0)) info.m_offset.z = 2.0f * sphere.radius;
   m_leaderEffectId = ParticleSystemManager::CreateParticleSystemOnActor(info);
+}
+
+void cArmyInstance::SpawnFootstepEffects(int32_t now) {
+  if (m_animAction != ACTION_MOVE) return;
+  const int32_t length = m_animEnd - m_animStart;
+  if (length < 10) return;
+  const float progress = static_cast<float>(now - m_animStart) / static_cast<float>(length);
+  if (progress < 0.0f) return;
+  // Each entry falls due once a cycle: in the cycle of the last check when its point still lay
+  // ahead then, else in the next one.
+  const float whole = std::floor(m_stepPhase);
+  const float fraction = m_stepPhase - whole;
+  const MoveDust* chosen = nullptr;
+  float chosenDue = 0.0f;
+  if (const cArmyDisplay* display = ArmyDisplay())
+    for (const MoveDust& step : display->m_moveDust) {
+      if (step.phase < 0.0f) break;
+      const float due = step.phase + whole + (step.phase <= fraction ? 1.0f : 0.0f);
+      if (due <= progress && (!chosen || due < chosenDue)) {
+        chosen = &step;
+        chosenDue = due;
+      }
+    }
+  m_stepPhase = progress;
+  if (!chosen || chosen->particleId < 0 || !IsOnScreen()) return;
+  const float heading = static_cast<float>(m_headingDegrees) * kDegreesToRadians;
+  cParticleSpawnInfo info;
+  info.m_scriptId = chosen->particleId;
+  info.m_heading = heading;
+  const D3DVECTOR offset = {chosen->xOffset, chosen->yOffset, chosen->zOffset};
+  if (m_actor) {
+    D3DMATRIX world;
+    m_actor->get_world_matrix(&world);
+    point_transform(info.m_position, offset, world);
+  } else {
+    const float c = std::cos(heading), s = std::sin(heading);
+    info.m_position = {m_position[0] + offset.x * c - offset.y * s, m_position[1] + offset.x * s + offset.y * c,
+                       m_position[2] + offset.z};
+  }
+  ParticleSystemManager::CreateParticleSystem(info);
 }
