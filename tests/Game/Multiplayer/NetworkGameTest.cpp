@@ -357,7 +357,7 @@ TEST(NetworkGamePlayer, Plays) {
 
 // --- The test ---------------------------------------------------------------------------------
 
-class NetworkPlays : public ::testing::Test {
+class NetworkGameTest : public ::testing::Test {
 protected:
   // Every player given the order; their replies. Fails the test when one fails or is silent.
   std::vector<uint32_t> All(const Order& order, const std::vector<int>& who = {0, 1, 2}) {
@@ -481,7 +481,7 @@ protected:
   std::unique_ptr<LossyRelay> relay_;
 };
 
-TEST_F(NetworkPlays, ThreeProgramsMeetThroughTheScreensAndPlayInStep) {
+TEST_F(NetworkGameTest, ThreeProgramsMeetThroughTheScreensAndPlayInStep) {
   ASSERT_NO_FATAL_FAILURE(Meet());
   PlayInStep();
 
@@ -499,7 +499,7 @@ TEST_F(NetworkPlays, ThreeProgramsMeetThroughTheScreensAndPlayInStep) {
   }
 }
 
-TEST_F(NetworkPlays, OverALossyLineTheGameGoesOnInStep) {
+TEST_F(NetworkGameTest, OverALossyLineTheGameGoesOnInStep) {
   // The relay stands in front of a port the host has yet to open: the host's port is known only
   // once it hosts, so the relay is made then, before anyone joins.
   ASSERT_NO_FATAL_FAILURE(Meet(kThroughRelay));
