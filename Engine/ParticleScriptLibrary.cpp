@@ -21,13 +21,13 @@ struct LibraryState {
   char error[512] = {};
 };
 
-LibraryState& state() {
+LibraryState& library_state() {
   static LibraryState s;
   return s;
 }
 
 void note_error(const char* path, const char* field, const char* what) {
-  LibraryState& s = state();
+  LibraryState& s = library_state();
   std::snprintf(s.error, sizeof s.error, "%s: %s at offset 0: %s", path, field, what);
   std::fprintf(stderr, "%s\n", s.error);
 }
@@ -61,7 +61,7 @@ bool read_whole(const char* path, std::vector<char>* text) {
 }  // namespace
 
 bool ParticleScriptLibrary::add_file(const char* path, const char* name) {
-  LibraryState& s = state();
+  LibraryState& s = library_state();
   if (static_cast<int32_t>(s.entries.size()) >= kMaxEntries) {
     note_error(path, "entry", "the library holds all the scripts it can");
     return false;
@@ -85,7 +85,7 @@ bool ParticleScriptLibrary::add_file(const char* path, const char* name) {
 
 void ParticleScriptLibrary::load() {
   release();
-  LibraryState& s = state();
+  LibraryState& s = library_state();
   s.error[0] = '\0';
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA(kPattern, &found);
@@ -102,7 +102,7 @@ void ParticleScriptLibrary::load() {
 }
 
 void ParticleScriptLibrary::release() {
-  LibraryState& s = state();
+  LibraryState& s = library_state();
   if (!s.loaded && s.entries.empty()) return;
   // Effects still playing a script keep its sequences alive; only the templates go here.
   s.entries.clear();
@@ -112,20 +112,20 @@ void ParticleScriptLibrary::release() {
 
 int32_t ParticleScriptLibrary::find(const char* name) {
   if (!name) return 0;
-  const LibraryState& s = state();
+  const LibraryState& s = library_state();
   for (const ParticleScriptEntry& e : s.entries)
     if (_stricmp(e.name.c_str(), name) == 0) return e.index;
   return 0;
 }
 
 ParticleEmitter* ParticleScriptLibrary::emitter(int32_t index) {
-  LibraryState& s = state();
+  LibraryState& s = library_state();
   if (index < 1 || index > static_cast<int32_t>(s.entries.size())) return nullptr;
   return s.entries[static_cast<size_t>(index - 1)].emitter.get();
 }
 
-int32_t ParticleScriptLibrary::count() { return static_cast<int32_t>(state().entries.size()); }
+int32_t ParticleScriptLibrary::count() { return static_cast<int32_t>(library_state().entries.size()); }
 
-bool ParticleScriptLibrary::loaded() { return state().loaded; }
+bool ParticleScriptLibrary::loaded() { return library_state().loaded; }
 
-const char* ParticleScriptLibrary::last_error() { return state().error; }
+const char* ParticleScriptLibrary::last_error() { return library_state().error; }

@@ -10,7 +10,7 @@
 
 namespace {
 
-void copy_name(char (&field)[PARTICLE_NAME_MAX + 1], const char* text) {
+void copy_particle_name(char (&field)[PARTICLE_NAME_MAX + 1], const char* text) {
   std::snprintf(field, sizeof field, "%s", text ? text : "");
 }
 
@@ -82,17 +82,17 @@ bool ParticleSequence::add_event(ParticleEvent* e) {
   return true;
 }
 
-void ParticleSequence::set_name(const char* text) { copy_name(name, text); }
+void ParticleSequence::set_name(const char* text) { copy_particle_name(name, text); }
 
 void ParticleSequence::set_texture(const char* text) {
-  copy_name(texture_name, text);
+  copy_particle_name(texture_name, text);
   if (texture) TextureManager::release(texture);
   texture = TextureManager::load(texture_name, TEXTURE_LOAD_2D, 0);
 }
 
 void ParticleSequence::set_model_name(const char* text) {
   if (!text || !*text) return;
-  copy_name(model_name, text);
+  copy_particle_name(model_name, text);
 }
 
 void ParticleSequence::roll_event_times() {

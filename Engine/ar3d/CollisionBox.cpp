@@ -8,10 +8,6 @@
 
 namespace {
 
-bool finite(const D3DVECTOR& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-float get(const D3DVECTOR& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
-
 struct Earliest {
   bool hit = false;
   float t = 0.0f;
@@ -29,7 +25,9 @@ bool sweep_sphere_box(float* t, const BoundingSphere* s, const D3DVECTOR* v, con
   const D3DVECTOR c = s->center;
   const float r = s->radius;
   const D3DVECTOR mn = box->min, mx = box->max;
-  if (!finite(c) || !finite(*v) || !(r >= 0.0f) || !std::isfinite(r) || !finite(mn) || !finite(mx)) return false;
+  if (!vector_finite(c) || !vector_finite(*v) || !(r >= 0.0f) || !std::isfinite(r) || !vector_finite(mn) ||
+      !vector_finite(mx))
+    return false;
   if (sphere_overlaps_box(*s, mn, mx)) {
     *t = 0.0f;
     return true;
@@ -46,7 +44,9 @@ bool sweep_sphere_box(float* t, const BoundingSphere* s, const D3DVECTOR* v, con
     const int axis = f / 2;
     bool inside = true;
     for (int k = 0; k < 3; ++k) {
-      if (k != axis && !(get(at, k) >= get(mn, k) && get(at, k) <= get(mx, k))) inside = false;
+      if (k != axis &&
+          !(vector_component(at, k) >= vector_component(mn, k) && vector_component(at, k) <= vector_component(mx, k)))
+        inside = false;
     }
     if (inside) first.offer(tf);
   }
@@ -61,8 +61,8 @@ bool sweep_sphere_box(float* t, const BoundingSphere* s, const D3DVECTOR* v, con
       for (const D3DVECTOR& q : edge_points[axis]) {
         float te;
         if (!sweep_point_axis_cylinder(&te, c, *v, q, r, axis)) continue;
-        const float along = get(c, axis) + get(*v, axis) * te;
-        if (along >= get(mn, axis) && along <= get(mx, axis)) first.offer(te);
+        const float along = vector_component(c, axis) + vector_component(*v, axis) * te;
+        if (along >= vector_component(mn, axis) && along <= vector_component(mx, axis)) first.offer(te);
       }
     }
     for (int i = 0; i < 8; ++i) {
@@ -103,8 +103,8 @@ bool sweep_cylinder_box(float* t, Cylinder c, D3DVECTOR v, BoundingBox box) {
   const D3DVECTOR p = c.center;
   const float r = c.radius, h = c.height;
   const D3DVECTOR mn = box.min, mx = box.max;
-  if (!(r > 0.0f) || !(h > 0.0f) || !std::isfinite(r) || !std::isfinite(h) || !finite(p) || !finite(v) || !finite(mn) ||
-      !finite(mx)) {
+  if (!(r > 0.0f) || !(h > 0.0f) || !std::isfinite(r) || !std::isfinite(h) || !vector_finite(p) || !vector_finite(v) ||
+      !vector_finite(mn) || !vector_finite(mx)) {
     return false;
   }
   // A cheap ground-plane reject: the footprint's circle here is generous (its full diagonal).

@@ -7,10 +7,9 @@
 
 namespace {
 
-bool finite(const D3DVECTOR& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 bool usable_cylinder(const Cylinder& c) {
-  return c.radius > 0.0f && c.height > 0.0f && std::isfinite(c.radius) && std::isfinite(c.height) && finite(c.center);
+  return c.radius > 0.0f && c.height > 0.0f && std::isfinite(c.radius) && std::isfinite(c.height) &&
+         vector_finite(c.center);
 }
 
 // The ground circles of two shapes moving by v's ground part.
@@ -24,7 +23,8 @@ bool sweep_ground_circles(float* t, const D3DVECTOR& a, float ra, const D3DVECTO
 }  // namespace
 
 bool sweep_point_torus(float* t, D3DVECTOR p, D3DVECTOR v, D3DVECTOR c, float big_r, float small_r) {
-  if (!finite(p) || !finite(v) || !finite(c) || !std::isfinite(big_r) || !std::isfinite(small_r)) return false;
+  if (!vector_finite(p) || !vector_finite(v) || !vector_finite(c) || !std::isfinite(big_r) || !std::isfinite(small_r))
+    return false;
   const double dx = double(p.x) - c.x, dy = double(p.y) - c.y, dz = double(p.z) - c.z;
   const double R = big_r, r = small_r;
   // Starting in the tube is contact at once. The quartic alone cannot say so: inside the tube it
@@ -52,7 +52,7 @@ bool sweep_point_torus(float* t, D3DVECTOR p, D3DVECTOR v, D3DVECTOR c, float bi
 }
 
 bool sweep_point_cylinder(float* t, D3DVECTOR p, D3DVECTOR v, Cylinder c) {
-  if (!usable_cylinder(c) || !finite(p) || !finite(v)) return false;
+  if (!usable_cylinder(c) || !vector_finite(p) || !vector_finite(v)) return false;
   float ts;
   if (!sweep_point_axis_cylinder(&ts, p, v, c.center, c.radius, 2)) return false;
   const float half = c.height * 0.5f;
@@ -79,7 +79,8 @@ bool sweep_point_cylinder(float* t, D3DVECTOR p, D3DVECTOR v, Cylinder c) {
 }
 
 bool sweep_sphere_cylinder(float* t, BoundingSphere s, D3DVECTOR v, Cylinder c) {
-  if (!(s.radius > 0.0f) || !std::isfinite(s.radius) || !usable_cylinder(c) || !finite(s.center) || !finite(v)) {
+  if (!(s.radius > 0.0f) || !std::isfinite(s.radius) || !usable_cylinder(c) || !vector_finite(s.center) ||
+      !vector_finite(v)) {
     return false;
   }
   float t0;
@@ -122,7 +123,7 @@ bool sweep_cylinder_sphere(float* t, Cylinder c, D3DVECTOR v, BoundingSphere s) 
 }
 
 bool sweep_cylinder_cylinder(float* t, Cylinder a, D3DVECTOR v, Cylinder b) {
-  if (!usable_cylinder(a) || !usable_cylinder(b) || !finite(v)) return false;
+  if (!usable_cylinder(a) || !usable_cylinder(b) || !vector_finite(v)) return false;
   float t0;
   if (!sweep_ground_circles(&t0, a.center, a.radius, v, b.center, b.radius)) return false;
   const float a_lo = a.center.z - a.height * 0.5f + v.z * t0, a_hi = a.center.z + a.height * 0.5f + v.z * t0;

@@ -12,11 +12,9 @@
 
 namespace {
 
-bool finite(const D3DVECTOR& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-bool finite(const OrientedBox& b) { return finite(b.edge0) && finite(b.edge1) && finite(b.edge2) && finite(b.center); }
-
-float get(const D3DVECTOR& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
+bool box_finite(const OrientedBox& b) {
+  return vector_finite(b.edge0) && vector_finite(b.edge1) && vector_finite(b.edge2) && vector_finite(b.center);
+}
 
 // Unit axes and half-lengths; a zero edge takes a direction perpendicular to the others (the
 // box is flat there), as in the box's own frame.
@@ -48,7 +46,7 @@ BoxAxes axes_of(const OrientedBox& b) {
 double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 bool separating_axis_sweep(float* t, const OrientedBox& a, const D3DVECTOR& v, const OrientedBox& b) {
-  if (!finite(a) || !finite(b) || !finite(v)) return false;
+  if (!box_finite(a) || !box_finite(b) || !vector_finite(v)) return false;
   const BoxAxes A = axes_of(a), B = axes_of(b);
   const double vel[3] = {v.x, v.y, v.z};
   const double gap[3] = {B.c[0] - A.c[0], B.c[1] - A.c[1], B.c[2] - A.c[2]};
@@ -120,13 +118,13 @@ bool ground_circles_meet(const OrientedBox& a, const D3DVECTOR& v, const Oriente
 }  // namespace
 
 bool sweep_oriented_box_face(float* t, OrientedBox a, D3DVECTOR v, PlaneEquation face, float ex, float ey, float ez) {
-  if (!finite(a) || !finite(v)) return false;
+  if (!box_finite(a) || !vector_finite(v)) return false;
   const D3DVECTOR n = {face.a, face.b, face.c};
   const int axis = n.x != 0.0f ? 0 : (n.y != 0.0f ? 1 : 2);
-  const float n_axis = get(n, axis);
+  const float n_axis = vector_component(n, axis);
   const D3DVECTOR* edges[3] = {&a.edge0, &a.edge1, &a.edge2};
   float p[3];
-  for (int i = 0; i < 3; ++i) p[i] = get(*edges[i], axis) * n_axis;
+  for (int i = 0; i < 3; ++i) p[i] = vector_component(*edges[i], axis) * n_axis;
   const float h = (std::fabs(p[0]) + std::fabs(p[1]) + std::fabs(p[2])) * 0.5f;
   float tc;
   if (!sweep_sphere_plane(&tc, a.center, h, v, face)) return false;
@@ -152,7 +150,7 @@ bool sweep_oriented_box_face(float* t, OrientedBox a, D3DVECTOR v, PlaneEquation
     const D3DVECTOR q = {at.x - 0.5f * (c0 * a.edge0.x + c1 * a.edge1.x + c2 * a.edge2.x),
                          at.y - 0.5f * (c0 * a.edge0.y + c1 * a.edge1.y + c2 * a.edge2.y),
                          at.z - 0.5f * (c0 * a.edge0.z + c1 * a.edge1.z + c2 * a.edge2.z)};
-    return Point2D{get(q, u), get(q, w)};
+    return Point2D{vector_component(q, u), vector_component(q, w)};
   };
   bool touches;
   if (n_parallel >= 2) {
@@ -185,7 +183,7 @@ bool sweep_oriented_box_face(float* t, OrientedBox a, D3DVECTOR v, PlaneEquation
 }
 
 bool sweep_oriented_box_box_faces(float* t, OrientedBox a, D3DVECTOR v, BoundingBox b, bool check_corners) {
-  if (!finite(a) || !finite(v) || !finite(b.min) || !finite(b.max)) return false;
+  if (!box_finite(a) || !vector_finite(v) || !vector_finite(b.min) || !vector_finite(b.max)) return false;
   if (check_corners) {
     for (int i = 0; i < 8; ++i) {
       if (b.contains_point(a.corner(i))) {
@@ -209,7 +207,7 @@ bool sweep_oriented_box_box_faces(float* t, OrientedBox a, D3DVECTOR v, Bounding
 }
 
 bool sweep_oriented_box_oriented_box(float* t, OrientedBox a, D3DVECTOR v, OrientedBox b) {
-  if (!finite(a) || !finite(b) || !finite(v)) return false;
+  if (!box_finite(a) || !box_finite(b) || !vector_finite(v)) return false;
   if (!ground_circles_meet(a, v, b)) return false;
   return separating_axis_sweep(t, a, v, b);
 }

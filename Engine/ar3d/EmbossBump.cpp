@@ -38,7 +38,6 @@ void uv_at(const uint8_t* v, size_t offset, float* u, float* w) {
   std::memcpy(w, v + offset + 4, 4);
 }
 
-D3DVECTOR sub(const D3DVECTOR& a, const D3DVECTOR& b) { return D3DVECTOR{a.x - b.x, a.y - b.y, a.z - b.z}; }
 D3DVECTOR scaled(const D3DVECTOR& a, float s) { return D3DVECTOR{a.x * s, a.y * s, a.z * s}; }
 
 IDirect3DTexture9* d3d_texture_of(TextureBase* t) {
@@ -86,9 +85,9 @@ void Plane::set_bump_mode(int32_t mode) {
 D3DVECTOR Plane::corner_bump_direction(const uint8_t* a, const uint8_t* b, const uint8_t* c) {
   make_unique();
   const D3DVECTOR pa = vec_at(a, POS), n = vec_at(a, NORMAL);
-  D3DVECTOR e1 = sub(vec_at(b, POS), pa), e2 = sub(vec_at(c, POS), pa);
-  e1 = sub(e1, scaled(n, dot_product(n, e1)));
-  e2 = sub(e2, scaled(n, dot_product(n, e2)));
+  D3DVECTOR e1 = vector_sub(vec_at(b, POS), pa), e2 = vector_sub(vec_at(c, POS), pa);
+  e1 = vector_sub(e1, scaled(n, dot_product(n, e1)));
+  e2 = vector_sub(e2, scaled(n, dot_product(n, e2)));
   float ua, va, ub, vb, uc, vc;
   uv_at(a, UV0, &ua, &va);
   uv_at(b, UV0, &ub, &vb);
@@ -99,7 +98,7 @@ D3DVECTOR Plane::corner_bump_direction(const uint8_t* a, const uint8_t* b, const
     du1 = -du1;
     du2 = -du2;
   }
-  D3DVECTOR r = sub(scaled(e1, du2), scaled(e2, du1));
+  D3DVECTOR r = vector_sub(scaled(e1, du2), scaled(e2, du1));
   vector_normalize(r);
   return r;
 }
@@ -171,7 +170,7 @@ void Plane::update_emboss_offsets() {
     float u1 = u0, v1 = v0;
     // Without a point or directional emboss light the second set is the first: no relief.
     if (usable) {
-      D3DVECTOR l = sub(point, vec_at(v, POS));
+      D3DVECTOR l = vector_sub(point, vec_at(v, POS));
       vector_normalize(l);
       D3DVECTOR ab{dot_product(l, bump_basis_u[i]), dot_product(l, bump_basis_v[i]), 0.0f};
       vector_normalize(ab);

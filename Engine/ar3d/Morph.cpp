@@ -30,7 +30,6 @@ constexpr int64_t kNameBytes = MORPH_NAME_MAX;
 constexpr int kLocalWeights = 256;
 
 D3DVECTOR add(const D3DVECTOR& a, const D3DVECTOR& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-D3DVECTOR sub(const D3DVECTOR& a, const D3DVECTOR& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 D3DVECTOR mul(const D3DVECTOR& a, float f) { return {a.x * f, a.y * f, a.z * f}; }
 
 D3DVECTOR as_point(const D3DVECTOR& v, const D3DMATRIX* m) {
@@ -316,8 +315,8 @@ void MorphData::set_target_timed(const char* target, uint32_t d) {
   pending_target = k;
   const MorphTarget& t = targets[k - 1];
   for (size_t i = 0; i < indices.size(); ++i) {
-    delta_positions[i] = sub(t.positions[i], current_positions[i]);
-    delta_normals[i] = sub(t.normals[i], current_normals[i]);
+    delta_positions[i] = vector_sub(t.positions[i], current_positions[i]);
+    delta_normals[i] = vector_sub(t.normals[i], current_normals[i]);
   }
   start = now;
   end = now + d;
@@ -355,8 +354,8 @@ void MorphData::set_target_at(const char* target, uint32_t a, uint32_t b) {
   last_applied = a < now ? a : now - 1;
   const MorphTarget& t = targets[k - 1];
   for (size_t i = 0; i < indices.size(); ++i) {
-    delta_positions[i] = sub(t.positions[i], current_positions[i]);
-    delta_normals[i] = sub(t.normals[i], current_normals[i]);
+    delta_positions[i] = vector_sub(t.positions[i], current_positions[i]);
+    delta_normals[i] = vector_sub(t.normals[i], current_normals[i]);
   }
   current_target = 0;
   pending_target = k;
@@ -398,8 +397,8 @@ void MorphData::set_weights_at(const float* w, uint32_t a, uint32_t b) {
   catch_up(a);
   weighted_shape(w, &delta_positions, &delta_normals);
   for (size_t i = 0; i < indices.size(); ++i) {
-    delta_positions[i] = sub(delta_positions[i], current_positions[i]);
-    delta_normals[i] = sub(delta_normals[i], current_normals[i]);
+    delta_positions[i] = vector_sub(delta_positions[i], current_positions[i]);
+    delta_normals[i] = vector_sub(delta_normals[i], current_normals[i]);
   }
   last_applied = a < now ? a : now - 1;
   current_target = 0;

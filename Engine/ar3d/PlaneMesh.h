@@ -9,12 +9,22 @@
 
 #include <cstdint>
 
+#include "Platform/d3d9/D3D9Types.h"
+
 namespace plane_mesh {
 
 // Where the readers' and writers' one-line reports go; the debug output unless set.
 extern void (*log_output)(const char* line);
 // One report line, formatted, to log_output.
 void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A vertex of layout 1 as the sections store it and the plane holds it.
+struct Vertex1 {
+  D3DVECTOR pos, normal;
+  D3DCOLOR diffuse;
+  float u, v;
+};
+static_assert(sizeof(Vertex1) == 36, "layout 1");
 
 // Version words of the static sections.
 constexpr int32_t STATIC_VERSION_0 = 0;

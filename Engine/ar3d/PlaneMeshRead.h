@@ -80,12 +80,7 @@ struct TextureTable {
   }
 };
 
-struct Vertex1 {
-  D3DVECTOR pos, normal;
-  D3DCOLOR diffuse;
-  float u, v;
-};
-static_assert(sizeof(Vertex1) == 36, "layout 1");
+using plane_mesh::Vertex1;
 
 inline Vertex1* vertex1(Plane* p, int32_t i) {
   int stride = 0;

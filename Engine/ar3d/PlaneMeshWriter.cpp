@@ -136,13 +136,6 @@ D3DVECTOR transform(const D3DMATRIX& m, const D3DVECTOR& v, float w) {
           v.x * m._13 + v.y * m._23 + v.z * m._33 + w * m._43};
 }
 
-struct Vertex1 {
-  D3DVECTOR pos, normal;
-  D3DCOLOR diffuse;
-  float u, v;
-};
-static_assert(sizeof(Vertex1) == 36, "layout 1");
-
 }  // namespace
 
 int Plane::write_mesh(File* f) {
@@ -219,7 +212,8 @@ int Plane::write_mesh(File* f) {
     w.u32(index);
     for (uint16_t c : corners) w.u16(c);
     for (uint16_t v : local_vertices) {
-      const Vertex1* in = reinterpret_cast<const Vertex1*>(base + static_cast<int64_t>(v) * stride);
+      const plane_mesh::Vertex1* in =
+          reinterpret_cast<const plane_mesh::Vertex1*>(base + static_cast<int64_t>(v) * stride);
       D3DVECTOR pos = in->pos, normal = in->normal;
       if (world) {
         pos = transform(*world, pos, 1.0f);

@@ -11,8 +11,6 @@
 
 namespace {
 
-D3DVECTOR sub(const D3DVECTOR& a, const D3DVECTOR& b) { return D3DVECTOR{a.x - b.x, a.y - b.y, a.z - b.z}; }
-
 D3DVECTOR centre_of(const D3DVECTOR c[4]) {
   return D3DVECTOR{(c[0].x + c[1].x + c[2].x + c[3].x) / 4.0f, (c[0].y + c[1].y + c[2].y + c[3].y) / 4.0f,
                    (c[0].z + c[1].z + c[2].z + c[3].z) / 4.0f};
@@ -40,8 +38,8 @@ void Portal::destroy() { sectors[0] = sectors[1] = nullptr; }
 
 void Portal::set_corners(const D3DVECTOR& p0, const D3DVECTOR& p1, const D3DVECTOR& p2, const D3DVECTOR& p3) {
   D3DVECTOR u, w;
-  cross_product(u, sub(p1, p0), sub(p2, p1));
-  cross_product(w, sub(p2, p1), sub(p3, p2));
+  cross_product(u, vector_sub(p1, p0), vector_sub(p2, p1));
+  cross_product(w, vector_sub(p2, p1), vector_sub(p3, p2));
   if (dot_product(u, w) < 0.0f) {
     corners[0] = p0;
     corners[1] = p2;

@@ -10,6 +10,7 @@
 #include "Engine/ar3d/RenderTargetSwap.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/ShadowMap.h"
+#include "Engine/ar3d/VectorLib.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ar3d/View.h"
 #include "Platform/d3d9/D3D9Format.h"
@@ -21,7 +22,6 @@ D3DXVECTOR3 x3(const D3DVECTOR& v) { return D3DXVECTOR3(v.x, v.y, v.z); }
 D3DVECTOR dv(const D3DXVECTOR3& v) { return D3DVECTOR{v.x, v.y, v.z}; }
 
 D3DVECTOR add(const D3DVECTOR& a, const D3DVECTOR& b) { return D3DVECTOR{a.x + b.x, a.y + b.y, a.z + b.z}; }
-D3DVECTOR sub(const D3DVECTOR& a, const D3DVECTOR& b) { return D3DVECTOR{a.x - b.x, a.y - b.y, a.z - b.z}; }
 D3DVECTOR scale(const D3DVECTOR& a, float s) { return D3DVECTOR{a.x * s, a.y * s, a.z * s}; }
 
 DWORD float_bits(float f) {
@@ -75,7 +75,7 @@ void matrix_look_along(D3DMATRIX* out, const D3DVECTOR& eye, const D3DVECTOR& di
 }
 
 bool segment_plane_crossing(const D3DVECTOR& p0, const D3DVECTOR& p1, const float plane[4], float* t, D3DVECTOR* out) {
-  const D3DVECTOR d = sub(p1, p0);
+  const D3DVECTOR d = vector_sub(p1, p0);
   const float h = plane[0] * d.x + plane[1] * d.y + plane[2] * d.z;
   if (std::fabs(h) < 0.001f) return false;
   const float s = (plane[3] - (plane[0] * p0.x + plane[1] * p0.y + plane[2] * p0.z)) / h;
@@ -179,8 +179,8 @@ void View::render_shadow_map_of(Light* light) {
   b.get_center(&c);
   const float s = hull.far_plane * 0.25f;
   for (int j = 0; j < 4; ++j) {
-    points[j] = add(c, scale(sub(points[j], c), 1.125f));
-    points[8 + j] = sub(points[j], scale(d, s));
+    points[j] = add(c, scale(vector_sub(points[j], c), 1.125f));
+    points[8 + j] = vector_sub(points[j], scale(d, s));
   }
   D3DVECTOR* const end = points + kShadowFitPoints;
   D3DMATRIX fitted[2];
@@ -205,7 +205,7 @@ void View::render_shadow_map_of(Light* light) {
   point_bounds(&b, points, end);
   D3DVECTOR c2;
   b.get_center(&c2);
-  for (D3DVECTOR& p : points) p = add(c2, scale(sub(p, c2), 2.0f));
+  for (D3DVECTOR& p : points) p = add(c2, scale(vector_sub(p, c2), 2.0f));
   point_bounds(&b, points, end);
   D3DVECTOR c3;
   b.get_center(&c3);

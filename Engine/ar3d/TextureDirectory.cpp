@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kSource = "Engine\\ar3d\\TEXDIR";
+const char* const kTexDirSource = "Engine\\ar3d\\TEXDIR";
 constexpr int kGrowth = 4;
 
 char g_lookup_path[TEXDIR_PATH_MAX + 1];
@@ -18,13 +18,13 @@ char g_lookup_path[TEXDIR_PATH_MAX + 1];
 template <class T>
 void grow(T** table, int32_t* capacity, int32_t needed) {
   if (needed <= *capacity) return;
-  *table = static_cast<T*>(Mem::resize(*table, sizeof(T) * static_cast<size_t>(needed), kSource, __LINE__));
+  *table = static_cast<T*>(Mem::resize(*table, sizeof(T) * static_cast<size_t>(needed), kTexDirSource, __LINE__));
   *capacity = needed;
 }
 
 template <class T>
 void release(T** table, int32_t* count, int32_t* capacity) {
-  if (*table) Mem::del(*table, kSource, __LINE__);
+  if (*table) Mem::del(*table, kTexDirSource, __LINE__);
   *table = nullptr;
   *count = *capacity = 0;
 }

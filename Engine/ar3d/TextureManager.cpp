@@ -26,7 +26,7 @@
 
 namespace {
 
-const char* const kSource = "Engine\\ar3d\\TEXMAN";
+const char* const kTexManSource = "Engine\\ar3d\\TEXMAN";
 constexpr int32_t kListGrowth = 64;
 
 // Room for one more entry.
@@ -34,12 +34,12 @@ void make_room(TextureManager::List& list) {
   if (list.count < list.capacity) return;
   const int32_t grown = list.capacity + kListGrowth;
   list.items = static_cast<TextureBase**>(
-      Mem::resize(list.items, sizeof(TextureBase*) * static_cast<size_t>(grown), kSource, __LINE__));
+      Mem::resize(list.items, sizeof(TextureBase*) * static_cast<size_t>(grown), kTexManSource, __LINE__));
   list.capacity = grown;
 }
 
 void free_list(TextureManager::List& list) {
-  if (list.items) Mem::del(list.items, kSource, __LINE__);
+  if (list.items) Mem::del(list.items, kTexManSource, __LINE__);
   list = TextureManager::List();
 }
 
@@ -94,8 +94,8 @@ bool first_report(const char* name) {
     return false;
   if (g_reported_count >= g_reported_capacity) {
     g_reported_capacity += kListGrowth;
-    g_reported = static_cast<ReportedName*>(
-        Mem::resize(g_reported, sizeof(ReportedName) * static_cast<size_t>(g_reported_capacity), kSource, __LINE__));
+    g_reported = static_cast<ReportedName*>(Mem::resize(
+        g_reported, sizeof(ReportedName) * static_cast<size_t>(g_reported_capacity), kTexManSource, __LINE__));
   }
   Util::insert_row(g_reported, g_reported_count, sizeof(ReportedName), position, &row);
   ++g_reported_count;
@@ -103,7 +103,7 @@ bool first_report(const char* name) {
 }
 
 void forget_reports() {
-  if (g_reported) Mem::del(g_reported, kSource, __LINE__);
+  if (g_reported) Mem::del(g_reported, kTexManSource, __LINE__);
   g_reported = nullptr;
   g_reported_count = g_reported_capacity = 0;
 }

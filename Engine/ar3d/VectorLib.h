@@ -21,6 +21,15 @@ inline D3DVECTOR& cross_product(D3DVECTOR& out, const D3DVECTOR& a, const D3DVEC
   return out;
 }
 
+inline D3DVECTOR vector_sub(const D3DVECTOR& a, const D3DVECTOR& b) {
+  return D3DVECTOR{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+// Component k of v: 0 x, 1 y, 2 z.
+inline float vector_component(const D3DVECTOR& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
+
+inline bool vector_finite(const D3DVECTOR& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 inline float length_sq(const D3DVECTOR& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 inline float length(const D3DVECTOR& v) { return std::sqrt(length_sq(v)); }
 

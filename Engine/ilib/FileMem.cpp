@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kTag = "Engine\\ilib\\FILEMEM";
+const char* const kFileMemTag = "Engine\\ilib\\FILEMEM";
 
 // The view of an in-memory reader that the block reader works on.
 struct MemSource {
@@ -50,10 +50,10 @@ int FileMem::open(const char* file_name, int report, int prefix) {
   }
   close();
   int bytes = file.size();
-  auto* block = static_cast<unsigned char*>(Mem::alloc(bytes, kTag, __LINE__));
+  auto* block = static_cast<unsigned char*>(Mem::alloc(bytes, kFileMemTag, __LINE__));
   if (!block) return 0;
   if (!file.read(block, bytes)) {
-    Mem::del(block, kTag, __LINE__);
+    Mem::del(block, kFileMemTag, __LINE__);
     return 0;
   }
   std::snprintf(name, sizeof name, "%s", file.name);
@@ -79,7 +79,7 @@ int FileMem::open_memory(const void* image, int bytes, int report, int prefix) {
 int FileMem::load_bytes(int bytes, int available) {
   if (available < 0) available = 0;
   if (bytes < 0 || bytes > available) bytes = available;
-  auto* block = static_cast<unsigned char*>(Mem::alloc(bytes, kTag, __LINE__));
+  auto* block = static_cast<unsigned char*>(Mem::alloc(bytes, kFileMemTag, __LINE__));
   if (!block) return -1;
   buffer = block;
   size = bytes;
@@ -143,7 +143,7 @@ void FileMem::close() {
     int consumed = static_cast<int>(position < 0 ? 0 : position > size ? size : position);
     if (source_file) source_file->seek(consumed, 1);
     if (source_filemem) source_filemem->seek(consumed, 1);
-    if (owns_buffer) Mem::del(const_cast<unsigned char*>(buffer), kTag, __LINE__);
+    if (owns_buffer) Mem::del(const_cast<unsigned char*>(buffer), kFileMemTag, __LINE__);
   }
   name[0] = '\0';
   prefix_mode = report_errors = owns_buffer = 0;

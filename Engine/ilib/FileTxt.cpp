@@ -9,7 +9,7 @@
 
 namespace {
 
-const char kTag[] = "Engine\\ilib\\filetxt";
+const char kFileTxtTag[] = "Engine\\ilib\\filetxt";
 
 bool is_separator(char c) { return c == ' ' || c == ',' || c == ':' || c == '\t' || c == '='; }
 
@@ -17,7 +17,7 @@ bool is_separator(char c) { return c == ' ' || c == ',' || c == ':' || c == '\t'
 
 void FileTxt::take(const char* bytes, int n) {
   if (n < 0 || !bytes) n = 0;
-  text = static_cast<char*>(Mem::alloc(static_cast<size_t>(n) + 1, kTag, __LINE__));
+  text = static_cast<char*>(Mem::alloc(static_cast<size_t>(n) + 1, kFileTxtTag, __LINE__));
   if (n > 0) engine_copy(text, bytes, static_cast<size_t>(n));
   text[n] = FILETXT_END;
   text_size = n;
@@ -30,14 +30,14 @@ FileTxt::FileTxt(const char* file_name) {
   if (open(file_name, 1, 0)) {
     int total = size();
     if (total > 0) {
-      bytes = static_cast<char*>(Mem::alloc(static_cast<size_t>(total), kTag, __LINE__));
+      bytes = static_cast<char*>(Mem::alloc(static_cast<size_t>(total), kFileTxtTag, __LINE__));
       DWORD got = 0;
       if (ReadFile(handle, bytes, static_cast<DWORD>(total), &got, nullptr)) n = static_cast<int>(got);
     }
     close();
   }
   take(bytes, n);
-  if (bytes) Mem::del(bytes, kTag, __LINE__);
+  if (bytes) Mem::del(bytes, kFileTxtTag, __LINE__);
 }
 
 FileTxt::FileTxt(File& source, int bytes) {
@@ -47,19 +47,19 @@ FileTxt::FileTxt(File& source, int bytes) {
     int left = source.size() - source.tell();
     if (bytes > left) bytes = left;
     if (bytes > 0) {
-      buffer = static_cast<char*>(Mem::alloc(static_cast<size_t>(bytes), kTag, __LINE__));
+      buffer = static_cast<char*>(Mem::alloc(static_cast<size_t>(bytes), kFileTxtTag, __LINE__));
       DWORD got = 0;
       if (ReadFile(source.handle, buffer, static_cast<DWORD>(bytes), &got, nullptr)) n = static_cast<int>(got);
     }
   }
   take(buffer, n);
-  if (buffer) Mem::del(buffer, kTag, __LINE__);
+  if (buffer) Mem::del(buffer, kFileTxtTag, __LINE__);
 }
 
 FileTxt::FileTxt(const void* memory, int bytes) { take(static_cast<const char*>(memory), bytes); }
 
 FileTxt::~FileTxt() {
-  if (text) Mem::del(text, kTag, __LINE__);
+  if (text) Mem::del(text, kFileTxtTag, __LINE__);
   text = text_pos = nullptr;
   close();
 }

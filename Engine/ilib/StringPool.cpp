@@ -5,7 +5,7 @@
 #include <cstring>
 
 namespace {
-const char kTag[] = "Engine\\ilib\\strpool";
+const char kStringPoolTag[] = "Engine\\ilib\\strpool";
 }
 
 char* StringPool::add(const char* text, int length) {
@@ -13,7 +13,7 @@ char* StringPool::add(const char* text, int length) {
   if (length == -1) length = text ? static_cast<int>(std::strlen(text)) : 0;
   if (length + 1 > STRING_POOL_CHUNK_BYTES) return nullptr;
   if (!last || last->used + length + 1 > STRING_POOL_CHUNK_BYTES) {
-    auto* chunk = static_cast<StringPoolChunk*>(Mem::alloc_zeroed(sizeof(StringPoolChunk), kTag, __LINE__));
+    auto* chunk = static_cast<StringPoolChunk*>(Mem::alloc_zeroed(sizeof(StringPoolChunk), kStringPoolTag, __LINE__));
     if (!chunk) return nullptr;
     if (last)
       last->next = chunk;
@@ -35,7 +35,7 @@ char* StringPool::add(const char* text, int length) {
 void StringPool::clear() {
   for (StringPoolChunk* chunk = first; chunk;) {
     StringPoolChunk* next = chunk->next;
-    Mem::del(chunk, kTag, __LINE__);
+    Mem::del(chunk, kStringPoolTag, __LINE__);
     chunk = next;
   }
   first = last = nullptr;

@@ -17,15 +17,16 @@ namespace {
 // ---------------------------------------------------------------------------
 // File and memory: the table's only contact with the engine's files and heap.
 
-const char* const kTag = "Engine\\ilib\\text";
+const char* const kTextTableTag = "Engine\\ilib\\text";
 
 // The whole file in memory. A file that cannot be opened stops the program
 // ("Error opening file %s."), as every engine file does.
 bool read_table_file(const char* name, FileMem& data) { return data.open(name, 1, 0) == 1 && data.buffer != nullptr; }
 TextRecord* alloc_records(int n) {
-  return static_cast<TextRecord*>(Mem::alloc_zeroed(sizeof(TextRecord) * static_cast<size_t>(n), kTag, __LINE__));
+  return static_cast<TextRecord*>(
+      Mem::alloc_zeroed(sizeof(TextRecord) * static_cast<size_t>(n), kTextTableTag, __LINE__));
 }
-void free_records(TextRecord* r) { Mem::del(r, kTag, __LINE__); }
+void free_records(TextRecord* r) { Mem::del(r, kTextTableTag, __LINE__); }
 
 // ---------------------------------------------------------------------------
 // Lines of the engine's text files: the text ends at the end mark 0x1A (or the

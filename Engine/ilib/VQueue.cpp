@@ -9,19 +9,19 @@
 #include <utility>
 
 namespace {
-const char* const kTag = "Engine\\ilib\\vqueue";
+const char* const kVQueueTag = "Engine\\ilib\\vqueue";
 }
 
 VQueue::VQueue(int bytes) {
   if (bytes < 0) bytes = 0;
-  data = static_cast<unsigned char*>(Mem::alloc(bytes, kTag, __LINE__));
+  data = static_cast<unsigned char*>(Mem::alloc(bytes, kVQueueTag, __LINE__));
   if (data) capacity = bytes;
   read_pos = data;
 }
 
 VQueue::VQueue(const VQueue& other) {
   if (other.capacity > 0) {
-    data = static_cast<unsigned char*>(Mem::alloc(other.capacity, kTag, __LINE__));
+    data = static_cast<unsigned char*>(Mem::alloc(other.capacity, kVQueueTag, __LINE__));
     if (!data) return;
     capacity = other.capacity;
     if (other.length) engine_copy(data, other.data, other.length);
@@ -36,7 +36,7 @@ VQueue& VQueue::operator=(const VQueue& other) {
 }
 
 VQueue::~VQueue() {
-  if (data) Mem::del(data, kTag, __LINE__);
+  if (data) Mem::del(data, kVQueueTag, __LINE__);
 }
 
 void VQueue::assign(const VQueue& other) {
@@ -61,7 +61,7 @@ void VQueue::reserve(int bytes) {
   }
   int grown = (bytes / 4096 + 1) * 4096;
   long offset = read_pos - data;
-  auto* moved = static_cast<unsigned char*>(Mem::resize(data, grown, kTag, __LINE__));
+  auto* moved = static_cast<unsigned char*>(Mem::resize(data, grown, kVQueueTag, __LINE__));
   if (!moved) return;
   data = moved;
   capacity = grown;

@@ -17,9 +17,9 @@
 
 namespace {
 
-const char kDashes[] = "--------------------------------------------------------------------------------";
+const char kLogRule[] = "--------------------------------------------------------------------------------";
 
-FILE* OpenFile(const char* path, const char* mode) {
+FILE* OpenLogFile(const char* path, const char* mode) {
   std::string linuxPath = win32::ResolvePath(path);
   if (linuxPath.empty()) return nullptr;
   FILE* f = fopen(linuxPath.c_str(), mode);
@@ -27,7 +27,7 @@ FILE* OpenFile(const char* path, const char* mode) {
   return f;
 }
 
-void CreateFolder(const char* path) { CreateDirectoryA(path, nullptr); }
+void MakeLogFolder(const char* path) { CreateDirectoryA(path, nullptr); }
 
 bool DocumentsFolder(char* out) { return SHGetSpecialFolderPathA(nullptr, out, CSIDL_PERSONAL, TRUE) != FALSE; }
 
@@ -69,7 +69,7 @@ const char* GetLogFolder(const char* name) {
   }
   // A cut name would be some other folder; the loggers then write nowhere.
   if (n < 0 || n >= static_cast<int>(sizeof folder)) folder[0] = 0;
-  if (folder[0]) CreateFolder(folder);
+  if (folder[0]) MakeLogFolder(folder);
   return folder;
 }
 
@@ -90,7 +90,7 @@ void FindFreeLogName(const char* format, char* out, int size) {
     if (!folder[0]) return;
     char path[MAX_PATH];
     snprintf(path, sizeof path, "%s\\%s", folder, out);
-    FILE* f = OpenFile(path, "r");
+    FILE* f = OpenLogFile(path, "r");
     if (!f) return;
     fclose(f);
   }
@@ -123,7 +123,7 @@ void cLogger::Log(const char* format, ...) {
   if (!formatted) return;
 
   if (!m_Path[0]) return;
-  FILE* f = OpenFile(m_Path, "a");
+  FILE* f = OpenLogFile(m_Path, "a");
   if (!f) return;
   std::string blanks(static_cast<size_t>(m_Indent > 0 ? m_Indent : 0), ' ');
   size_t length = strlen(text.data());
@@ -139,7 +139,7 @@ void cLogger::Indent(int16_t op) {
       m_Indent = static_cast<int16_t>(m_Indent - m_IndentStep);
       if (m_Indent < 0) m_Indent = 0;
       break;
-    case INDENT_RULE: Log("%s\n", kDashes); break;
+    case INDENT_RULE: Log("%s\n", kLogRule); break;
     default: break;
   }
 }
@@ -156,7 +156,7 @@ void cLogger::WriteHeader() {
   m_HeaderWritten = true;
   m_Indent = 0;
   if (!m_Path[0]) return;
-  FILE* f = OpenFile(m_Path, "w");
+  FILE* f = OpenLogFile(m_Path, "w");
   if (!f) return;
 
   char created[80];
@@ -166,7 +166,7 @@ void cLogger::WriteHeader() {
   if (!localtime_r(&now, &local) || strftime(created, sizeof created, "%H:%M:%S  -  %a, %b %d, %Y", &local) == 0)
     created[0] = 0;
 
-  fprintf(f, "%s\n", kDashes);
+  fprintf(f, "%s\n", kLogRule);
   // The file as the player finds it: one separator throughout.
   const std::string shown = win32::ResolvePath(m_Path);
   fprintf(f, "Logfile:    %s\n", shown.empty() ? m_Path : shown.c_str());
@@ -179,6 +179,6 @@ void cLogger::WriteHeader() {
   fprintf(f, "Vid Memory: %ld Mb\n", static_cast<long>(info.m_VideoMemory));
   fprintf(f, "OS:         %s\n", info.m_OsName.GetText() ? info.m_OsName.GetText() : "");
   fprintf(f, "DirectX:    %s\n", info.m_DirectXText.GetText() ? info.m_DirectXText.GetText() : "");
-  fprintf(f, "%s\n", kDashes);
+  fprintf(f, "%s\n", kLogRule);
   fclose(f);
 }

@@ -10,7 +10,7 @@ namespace {
 
 const char kUnknown[] = "(unknown)";
 
-const char* const kSectionNames[QuickProfileSystem::kSectionCount] = {
+const char* const kQuickSectionNames[QuickProfileSystem::kSectionCount] = {
     "Root",
     "ArmyHouseKeep",
     "Anim_CheckMoving",
@@ -35,7 +35,7 @@ QuickProfileSystem::QuickProfileSystem() {
   for (int i = 0; i < kSectionCount; ++i) {
     std::memset(&m_Sections[i], 0, sizeof(m_Sections[i]));
     m_Sections[i].index = i;
-    m_Sections[i].name = kSectionNames[i];
+    m_Sections[i].name = kQuickSectionNames[i];
   }
 }
 

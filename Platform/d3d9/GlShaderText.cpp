@@ -16,7 +16,7 @@ using d3dx::ShaderVariable;
 
 constexpr UINT kSamplerUnits = 16;
 
-std::string num(UINT i) { return std::to_string(i); }
+std::string decimal(UINT i) { return std::to_string(i); }
 
 std::string swizzle(UINT n) { return n >= 4 ? "" : "." + std::string("xyzw").substr(0, n); }
 
@@ -50,7 +50,7 @@ std::string varying_of(const ShaderVariable& v) {
       if (v.usage_index == 0) return "v_diffuse";
       if (v.usage_index == 1) return "v_specular";
       return "";
-    case D3DDECLUSAGE_TEXCOORD: return v.usage_index < 8 ? "v_tex[" + num(v.usage_index) + "]" : "";
+    case D3DDECLUSAGE_TEXCOORD: return v.usage_index < 8 ? "v_tex[" + decimal(v.usage_index) + "]" : "";
     case d3dx::kUsageFog: return "v_fog";
     default: return "";
   }
@@ -58,7 +58,7 @@ std::string varying_of(const ShaderVariable& v) {
 
 // A value of a declared type widened to a vec4 as a register of the other stage holds it.
 std::string to_vec4(const ShaderType& t, const std::string& value) {
-  const std::string f = t.base == BaseType::Float ? value : "vec" + num(t.rows) + "(" + value + ")";
+  const std::string f = t.base == BaseType::Float ? value : "vec" + decimal(t.rows) + "(" + value + ")";
   switch (t.rows) {
     case 1: return "vec4(float(" + value + "), 0.0, 0.0, 1.0)";
     case 2: return "vec4(" + f + ", 0.0, 1.0)";
@@ -110,9 +110,9 @@ bool gl_shader_stage(const char* text, size_t length, GlShaderStage* out, std::s
 
   std::string head = "#version 330 core\n";
   std::string load = "void qm_load() {\n";
-  if (limits[0]) head += "uniform vec4 " + std::string(c) + "[" + num(limits[0]) + "];\n";
-  if (limits[1]) head += "uniform ivec4 " + std::string(i) + "[" + num(limits[1]) + "];\n";
-  if (limits[2]) head += "uniform int " + std::string(b) + "[" + num(limits[2]) + "];\n";
+  if (limits[0]) head += "uniform vec4 " + std::string(c) + "[" + decimal(limits[0]) + "];\n";
+  if (limits[1]) head += "uniform ivec4 " + std::string(i) + "[" + decimal(limits[1]) + "];\n";
+  if (limits[2]) head += "uniform int " + std::string(b) + "[" + decimal(limits[2]) + "];\n";
   head += gl_varyings(vertex ? "out" : "in", false);
   if (vertex)
     // User clip planes, in the shader's clip space.
@@ -142,21 +142,21 @@ bool gl_shader_stage(const char* text, size_t length, GlShaderStage* out, std::s
       out->samplers.push_back(s);
       continue;
     }
-    head += k.type.glsl + " " + k.name + (k.is_array ? "[" + num(k.elements) + "]" : "") + ";\n";
+    head += k.type.glsl + " " + k.name + (k.is_array ? "[" + decimal(k.elements) + "]" : "") + ";\n";
     const UINT per = k.elements ? k.register_count / k.elements : 0;
     for (UINT e = 0; e < k.elements; ++e) {
-      const std::string target = k.name + (k.is_array ? "[" + num(e) + "]" : "");
+      const std::string target = k.name + (k.is_array ? "[" + decimal(e) + "]" : "");
       const UINT r = k.register_index + e * per;
       std::string value;
       if (k.type.matrix) {
         // One register per column.
         value = k.type.glsl + "(";
         for (UINT col = 0; col < k.type.columns; ++col)
-          value += (col ? ", " : "") + std::string(c) + "[" + num(r + col) + "]" + swizzle(k.type.rows);
+          value += (col ? ", " : "") + std::string(c) + "[" + decimal(r + col) + "]" + swizzle(k.type.rows);
         value += ")";
       } else {
         const char* set = k.set == RegisterSet::Int4 ? i : k.set == RegisterSet::Bool ? b : c;
-        value = from_register(k.type, std::string(set) + "[" + num(r) + "]");
+        value = from_register(k.type, std::string(set) + "[" + decimal(r) + "]");
       }
       load += "  " + target + " = " + value + ";\n";
     }
@@ -167,9 +167,9 @@ bool gl_shader_stage(const char* text, size_t length, GlShaderStage* out, std::s
     if (vertex) {
       const int slot = slot_of(v);
       if (slot < 0) return stage_error(error, "error: input '" + v.name + "' (" + v.semantic + ") has no attribute");
-      head +=
-          "layout(location = " + num(static_cast<UINT>(slot)) + ") in vec4 qm_a" + num(static_cast<UINT>(slot)) + ";\n";
-      load += "  " + v.name + " = " + from_vec4(v.type, "qm_a" + num(static_cast<UINT>(slot))) + ";\n";
+      head += "layout(location = " + decimal(static_cast<UINT>(slot)) + ") in vec4 qm_a" +
+              decimal(static_cast<UINT>(slot)) + ";\n";
+      load += "  " + v.name + " = " + from_vec4(v.type, "qm_a" + decimal(static_cast<UINT>(slot))) + ";\n";
     } else if (v.usage == D3DDECLUSAGE_POSITION || v.usage == D3DDECLUSAGE_POSITIONT) {
       load += "  " + v.name + " = " + from_vec4(v.type, "gl_FragCoord") + ";\n";
     } else {
@@ -206,8 +206,8 @@ bool gl_shader_stage(const char* text, size_t length, GlShaderStage* out, std::s
   load += "}\n";
 
   // Compiler messages about the code give the lines of the shader's own text.
-  std::string s = head + load + "#define main qm_main\n#line " + num(static_cast<UINT>(p.code_line)) + "\n" + p.code +
-                  "\n#undef main\nvoid main() {\n";
+  std::string s = head + load + "#define main qm_main\n#line " + decimal(static_cast<UINT>(p.code_line)) + "\n" +
+                  p.code + "\n#undef main\nvoid main() {\n";
   if (vertex)
     s += "  v_diffuse = vec4(1.0);\n  v_specular = vec4(0.0);\n  v_fog = 1.0;\n  v_fogdist = 0.0;\n"
          "  gl_PointSize = clamp(u_point.x, u_point.y, u_point.z);\n"

@@ -23,6 +23,12 @@ namespace d3d9null {
 class NullDevice;
 class NullDirect3D;
 
+// Whether r is a non-empty rectangle inside a surface of width x height.
+inline bool valid_rect(const RECT& r, UINT width, UINT height) {
+  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && static_cast<UINT>(r.right) <= width &&
+         static_cast<UINT>(r.bottom) <= height;
+}
+
 // The adapter that the next Direct3DCreate9 of this backend reports. Tests change it (a
 // smaller desktop, fewer caps) and put it back with reset_adapter_profile.
 D3D9AdapterProfile& adapter_profile();

@@ -155,11 +155,6 @@ bool intersect(RECT* r, const RECT& with) {
   return r->left < r->right && r->top < r->bottom;
 }
 
-bool valid_rect(const RECT& r, UINT width, UINT height) {
-  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && static_cast<UINT>(r.right) <= width &&
-         static_cast<UINT>(r.bottom) <= height;
-}
-
 RECT whole(const NullSurface* s) { return {0, 0, static_cast<LONG>(s->width()), static_cast<LONG>(s->height())}; }
 
 // Copies a rectangle between surfaces of one format, in whole blocks for compressed ones.

@@ -72,11 +72,6 @@ HRESULT give_device(NullDevice* device, IDirect3DDevice9** out) {
   return D3D_OK;
 }
 
-bool valid_rect(const RECT& r, UINT width, UINT height) {
-  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && static_cast<UINT>(r.right) <= width &&
-         static_cast<UINT>(r.bottom) <= height;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------

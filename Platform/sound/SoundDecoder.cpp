@@ -17,8 +17,8 @@ namespace {
 // Longest sample decoded whole: about 25 minutes at 44.1 kHz. Anything longer is damaged
 // data or belongs in a stream.
 const int64_t kMaxSampleFrames = int64_t(1) << 26;
-const int kMinRate = 1000;
-const int kMaxRate = 192000;
+const int kMinFileRate = 1000;
+const int kMaxFileRate = 192000;
 
 sf_count_t VirtualLength(void* user) {
   return static_cast<sf_count_t>(static_cast<SoundDecoder::Memory*>(user)->bytes.size());
@@ -96,8 +96,8 @@ bool SoundDecoder::Open(std::vector<uint8_t> bytes) {
     m_error = FMOD_ERR_FILE_FORMAT;
     return false;
   }
-  if (WaveDataCutShort(m_memory.bytes) || info.channels < 1 || info.channels > 2 || info.samplerate < kMinRate ||
-      info.samplerate > kMaxRate || info.frames <= 0) {
+  if (WaveDataCutShort(m_memory.bytes) || info.channels < 1 || info.channels > 2 || info.samplerate < kMinFileRate ||
+      info.samplerate > kMaxFileRate || info.frames <= 0) {
     sf_close(m_file);
     m_file = nullptr;
     m_error = FMOD_ERR_FILE_BAD;

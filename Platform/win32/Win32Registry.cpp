@@ -101,7 +101,7 @@ bool LessName(const std::string& a, const std::string& b) {
   return a.size() < b.size();
 }
 
-FILETIME Now() {
+FILETIME FileTimeNow() {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   return ToFileTime(now);
@@ -331,7 +331,7 @@ bool ParseStore(const std::string& text, std::unique_ptr<Key>& root, std::string
   Key* current = nullptr;
   size_t start = 0;
   int number = 0;
-  FILETIME now = Now();
+  FILETIME now = FileTimeNow();
   result->lastWrite = now;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -411,7 +411,7 @@ LONG Acquire(Store& store) {
   store.bad = false;
   store.unsaved = false;
   store.root = std::make_unique<Key>();
-  store.root->lastWrite = Now();
+  store.root->lastWrite = FileTimeNow();
   store.size = -1;
   if (!exists) return ERROR_SUCCESS;
   store.dev = info.st_dev;
@@ -577,7 +577,7 @@ LONG OpenOrCreate(HKEY key, LPCSTR subKey, REGSAM access, PHKEY result, LPDWORD 
       node->children.push_back(std::make_unique<Key>());
       child = node->children.back().get();
       child->name = part;
-      child->lastWrite = Now();
+      child->lastWrite = FileTimeNow();
       node->lastWrite = child->lastWrite;
       created = true;
     }
@@ -696,7 +696,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD /*reserved*/, DWORD type, 
   } else {
     node->values.push_back(value);
   }
-  node->lastWrite = win32::Now();
+  node->lastWrite = win32::FileTimeNow();
   return win32::Changed(win32::TheRegistry().stores[object.store]);
 }
 
@@ -718,7 +718,7 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
                                 [target](const std::unique_ptr<win32::Key>& child) { return child.get() == target; }),
                  siblings.end());
-  parent->lastWrite = win32::Now();
+  parent->lastWrite = win32::FileTimeNow();
   return win32::Changed(win32::TheRegistry().stores[object.store]);
 }
 
@@ -734,7 +734,7 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
                          [&name](const win32::Value& value) { return win32::SameName(value.name, name); });
   if (it == values.end()) return ERROR_FILE_NOT_FOUND;
   values.erase(it);
-  node->lastWrite = win32::Now();
+  node->lastWrite = win32::FileTimeNow();
   return win32::Changed(win32::TheRegistry().stores[object.store]);
 }
 
