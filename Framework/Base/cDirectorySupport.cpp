@@ -35,8 +35,6 @@ const int kMaxEntryName = 1000;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-const char* Text(const cString& s) { return s.GetText() ? s.GetText() : ""; }
-
 std::string CurrentFolder() {
   char buffer[MAX_PATH];
   DWORD length = GetCurrentDirectoryA(sizeof(buffer), buffer);
@@ -195,7 +193,7 @@ void cDirectorySupport::CreateSubFolders() {
     const int index = kSavedGames + i;
     const bool remade = index == kCache || index == kBlockingData || index == kTemp;
     cString path;
-    path.Format("%s\\%s\\", Text(m_Folders[remade ? kShellFolder : kUserFolder]), kSubFolders[i]);
+    path.Format("%s\\%s\\", TextOf(m_Folders[remade ? kShellFolder : kUserFolder]), kSubFolders[i]);
     CreateDirectoryA(path.GetText(), nullptr);
     m_Folders[kSavedGames + i] = path;
     if (kSavedGames + i == kCache) {
@@ -252,14 +250,14 @@ cString cDirectorySupport::GetLanguageCode() {
 // ---- Archives ----
 
 bool cDirectorySupport::ZipFolder(const cString& folder, const cString& zipName) {
-  std::string zipPath = win32::ResolvePath(Text(zipName));
+  std::string zipPath = win32::ResolvePath(TextOf(zipName));
   if (zipPath.empty()) return false;
   zipFile archive = zipOpen(zipPath.c_str(), APPEND_STATUS_CREATE);
   if (!archive) return false;
   win32::NotePathCreated(zipPath);
-  std::string zipCanonical = CanonicalPath(Text(zipName));
+  std::string zipCanonical = CanonicalPath(TextOf(zipName));
 
-  std::string searchFolder = WithSeparator(Text(folder));
+  std::string searchFolder = WithSeparator(TextOf(folder));
   bool ok = true;
   for (const char* name = FindFirstInTree(searchFolder.c_str(), "*.*"); name && ok; name = FindNextInTree()) {
     std::string full = std::string(GetTreeFindFolder()) + name;
@@ -295,9 +293,9 @@ bool cDirectorySupport::ZipFolder(const cString& folder, const cString& zipName)
 bool cDirectorySupport::UnzipFile(const cString& zipName, const cString& folder, uint64_t maxBytes) {
   {
     cFile probe;
-    if (!probe.Open(Text(zipName), kFileRead)) return false;
+    if (!probe.Open(TextOf(zipName), kFileRead)) return false;
   }
-  std::string zipPath = win32::ResolvePath(Text(zipName));
+  std::string zipPath = win32::ResolvePath(TextOf(zipName));
   unzFile archive = unzOpen(zipPath.c_str());
   if (!archive) return false;
   unz_global_info global;
@@ -323,7 +321,7 @@ bool cDirectorySupport::UnzipFile(const cString& zipName, const cString& folder,
     names.push_back(name);
   }
 
-  std::string destination = WithSeparator(Text(folder));
+  std::string destination = WithSeparator(TextOf(folder));
   CreateDirectoryTree(destination.c_str());
   bool ok = true;
   uint64_t written = 0;
@@ -383,7 +381,7 @@ bool cDirectorySupport::IsDeletable(const char* folder) {
   std::string target = CanonicalPath(folder);
   if (target.empty()) return false;
   for (int index : {kUserFolder, kShellFolder, kGameFolder}) {
-    std::string root = CanonicalPath(Text(m_Folders[index]));
+    std::string root = CanonicalPath(TextOf(m_Folders[index]));
     if (root.size() <= 1) continue;
     if (target.size() > root.size() + 1 && target.compare(0, root.size(), root) == 0 && target[root.size()] == '/') {
       return true;
@@ -393,7 +391,7 @@ bool cDirectorySupport::IsDeletable(const char* folder) {
 }
 
 bool cDirectorySupport::DeleteFolder(const cString& folder) {
-  std::string path = Text(folder);
+  std::string path = TextOf(folder);
   while (!path.empty() && IsSeparator(path.back())) path.pop_back();
   if (!IsDeletable(path.c_str())) return false;
   std::string from = path;
@@ -406,7 +404,7 @@ bool cDirectorySupport::DeleteFolder(const cString& folder) {
 }
 
 bool cDirectorySupport::CopyFolder(const cString& source, const cString& destination) {
-  std::string target = Text(destination);
+  std::string target = TextOf(destination);
   // Every folder along the destination is made. A dot in the last name ends the walk:
   // what follows it is a file name, not a folder. Dots in folder names above it (Linux
   // user folders such as ".local") do not.
@@ -421,7 +419,7 @@ bool cDirectorySupport::CopyFolder(const cString& source, const cString& destina
     if (fileDot) break;
   }
 
-  std::string from = Text(source);
+  std::string from = TextOf(source);
   intptr_t search = -1;
   _finddata_t entry;
   for (const char* name = FindFirstEntry((from + "*.*").c_str(), &entry, &search); name;

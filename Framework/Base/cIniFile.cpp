@@ -48,8 +48,6 @@ bool WriteText(FILE* f, const char* text) {
   return std::fwrite(text, 1, n, f) == n;
 }
 
-const char* Text(const cString& s) { return s.GetText() ? s.GetText() : ""; }
-
 }  // namespace
 
 cIniFile::cIniFile(int growth)
@@ -212,16 +210,16 @@ cString cIniFile::GetValue(const cString& section, const cString& key, const cSt
 cString cIniFile::GetValue(const cString& key) { return ValueAt(0, key, cString()); }
 
 int cIniFile::GetInt(const cString& section, const cString& key, const cString& defaultValue) {
-  return std::atoi(Text(GetValue(section, key, defaultValue)));
+  return std::atoi(TextOf(GetValue(section, key, defaultValue)));
 }
 
-int cIniFile::GetInt(const cString& key) { return std::atoi(Text(GetValue(key))); }
+int cIniFile::GetInt(const cString& key) { return std::atoi(TextOf(GetValue(key))); }
 
 float cIniFile::GetFloat(const cString& section, const cString& key, const cString& defaultValue) {
-  return float(std::atof(Text(GetValue(section, key, defaultValue))));
+  return float(std::atof(TextOf(GetValue(section, key, defaultValue))));
 }
 
-float cIniFile::GetFloat(const cString& key) { return float(std::atof(Text(GetValue(key)))); }
+float cIniFile::GetFloat(const cString& key) { return float(std::atof(TextOf(GetValue(key)))); }
 
 void cIniFile::SetIndexed(int section, const cString& key, const cString& value) {
   if (section < 0 || section >= SectionCount()) return;
@@ -304,7 +302,7 @@ void cIniFile::GetKeyNames(const cString& section, cStringArray& out) {
 }
 
 void cIniFile::MakeBackupName() {
-  std::string name = Text(m_FileName);
+  std::string name = TextOf(m_FileName);
   size_t dot = name.find_last_of('.');
   size_t separator = name.find_last_of("\\/");
   std::string pattern = name;
@@ -330,20 +328,20 @@ cString cIniFile::Save(bool makeBackup) {
   if (!m_Changed || m_FileName.IsEmpty()) return cString();
   if (makeBackup) {
     if (m_BackupName.IsEmpty()) MakeBackupName();
-    CopyFileA(Text(m_FileName), Text(m_BackupName), FALSE);
+    CopyFileA(TextOf(m_FileName), TextOf(m_BackupName), FALSE);
   }
-  FILE* f = OpenFile(Text(m_FileName), "w+");
+  FILE* f = OpenFile(TextOf(m_FileName), "w+");
   if (!f) return cString();
   bool ok = true;
   // Each line ends with CR LF, as in the game's own INI files, so a rewritten file keeps their form.
   for (int s = 0; s < SectionCount(); ++s) {
     if (s < m_SectionNames.GetSize() && !m_SectionNames.GetAt(s).IsEmpty()) {
-      ok = WriteText(f, "[") && WriteText(f, Text(m_SectionNames.GetAt(s))) && WriteText(f, "]\r\n") && ok;
+      ok = WriteText(f, "[") && WriteText(f, TextOf(m_SectionNames.GetAt(s))) && WriteText(f, "]\r\n") && ok;
     }
     for (int k = 0; k < m_Keys[s]->GetSize(); ++k) {
       cString key = m_Keys[s]->GetAt(k);
-      if (!key.IsEmpty()) ok = WriteText(f, Text(key)) && WriteText(f, "=") && ok;
-      ok = WriteText(f, Text(m_Values[s]->GetAt(k))) && WriteText(f, "\r\n") && ok;
+      if (!key.IsEmpty()) ok = WriteText(f, TextOf(key)) && WriteText(f, "=") && ok;
+      ok = WriteText(f, TextOf(m_Values[s]->GetAt(k))) && WriteText(f, "\r\n") && ok;
     }
   }
   ok = std::fclose(f) == 0 && ok;

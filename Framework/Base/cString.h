@@ -94,3 +94,6 @@ private:
   int32_t m_Capacity;
   int32_t m_Length;
 };
+
+// A string's characters; an empty string may hold none at all.
+inline const char* TextOf(const cString& s) { return s.GetText() ? s.GetText() : ""; }

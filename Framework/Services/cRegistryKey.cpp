@@ -4,12 +4,6 @@
 
 #include <cstring>
 
-namespace {
-
-const char* Text(const cString& s) { return s.GetText() ? s.GetText() : ""; }
-
-}  // namespace
-
 cRegistryKey::cRegistryKey() : m_LastError(0), m_Root(HKEY_CURRENT_USER), m_LazyWrite(1) {}
 
 cRegistryKey::~cRegistryKey() { Reset(); }
@@ -43,10 +37,10 @@ bool cRegistryKey::Open(const cString& path, bool create) {
   LONG result;
   if (create) {
     DWORD disposition = 0;
-    result = RegCreateKeyExA(m_Root, Text(path), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+    result = RegCreateKeyExA(m_Root, TextOf(path), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
                              &disposition);
   } else {
-    result = RegOpenKeyExA(m_Root, Text(path), 0, KEY_ALL_ACCESS, &key);
+    result = RegOpenKeyExA(m_Root, TextOf(path), 0, KEY_ALL_ACCESS, &key);
     m_LastError = result;
   }
   if (result != ERROR_SUCCESS) return false;
@@ -58,7 +52,7 @@ bool cRegistryKey::Open(const cString& path, bool create) {
 bool cRegistryKey::CreateKey(const cString& path) {
   HKEY key = nullptr;
   DWORD disposition = 0;
-  if (RegCreateKeyExA(m_Root, Text(path), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+  if (RegCreateKeyExA(m_Root, TextOf(path), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
                       &disposition) != ERROR_SUCCESS) {
     return false;
   }
@@ -69,18 +63,18 @@ bool cRegistryKey::CreateKey(const cString& path) {
 
 bool cRegistryKey::KeyExists(const cString& path, HKEY root) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(root ? root : m_Root, Text(path), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(root ? root : m_Root, TextOf(path), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
 }
 
 bool cRegistryKey::DeleteKey(const cString& path) {
   if (!KeyExists(path)) return true;
-  return RegDeleteKeyA(m_Root, Text(path)) == ERROR_SUCCESS;
+  return RegDeleteKeyA(m_Root, TextOf(path)) == ERROR_SUCCESS;
 }
 
 bool cRegistryKey::OpenKey(REGSAM access, HKEY* key, bool keepError) {
-  LONG result = RegOpenKeyExA(m_Root, Text(m_Path), 0, access, key);
+  LONG result = RegOpenKeyExA(m_Root, TextOf(m_Path), 0, access, key);
   if (keepError) m_LastError = result;
   return result == ERROR_SUCCESS;
 }
@@ -88,7 +82,7 @@ bool cRegistryKey::OpenKey(REGSAM access, HKEY* key, bool keepError) {
 bool cRegistryKey::ValueExists(const cString& name) {
   HKEY key = nullptr;
   if (!OpenKey(KEY_ALL_ACCESS, &key, false)) return false;
-  bool found = RegQueryValueExA(key, Text(name), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  bool found = RegQueryValueExA(key, TextOf(name), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
   RegCloseKey(key);
   return found;
 }
@@ -96,7 +90,7 @@ bool cRegistryKey::ValueExists(const cString& name) {
 bool cRegistryKey::DeleteValue(const cString& name) {
   HKEY key = nullptr;
   if (!OpenKey(KEY_SET_VALUE, &key, false)) return false;
-  bool deleted = RegDeleteValueA(key, Text(name)) == ERROR_SUCCESS;
+  bool deleted = RegDeleteValueA(key, TextOf(name)) == ERROR_SUCCESS;
   CloseKey(key, true);
   return deleted;
 }
@@ -105,7 +99,7 @@ DWORD cRegistryKey::GetValueType(const cString& name) {
   HKEY key = nullptr;
   if (!OpenKey(KEY_QUERY_VALUE, &key, true)) return 0;
   DWORD type = 0;
-  m_LastError = RegQueryValueExA(key, Text(name), nullptr, &type, nullptr, nullptr);
+  m_LastError = RegQueryValueExA(key, TextOf(name), nullptr, &type, nullptr, nullptr);
   RegCloseKey(key);
   return m_LastError == ERROR_SUCCESS ? type : 0;
 }
@@ -114,7 +108,7 @@ int32_t cRegistryKey::GetValueSize(const cString& name) {
   HKEY key = nullptr;
   if (!OpenKey(KEY_QUERY_VALUE, &key, false)) return -1;
   DWORD size = 0;
-  LONG result = RegQueryValueExA(key, Text(name), nullptr, nullptr, nullptr, &size);
+  LONG result = RegQueryValueExA(key, TextOf(name), nullptr, nullptr, nullptr, &size);
   RegCloseKey(key);
   return result == ERROR_SUCCESS ? int32_t(size) : -1;
 }
@@ -143,7 +137,7 @@ bool cRegistryKey::ReadBytes(const cString& name, void* data, DWORD size) {
   HKEY key = nullptr;
   if (!OpenKey(KEY_READ, &key, false)) return false;
   DWORD got = size;
-  bool ok = RegQueryValueExA(key, Text(name), nullptr, nullptr, static_cast<LPBYTE>(data), &got) == ERROR_SUCCESS;
+  bool ok = RegQueryValueExA(key, TextOf(name), nullptr, nullptr, static_cast<LPBYTE>(data), &got) == ERROR_SUCCESS;
   RegCloseKey(key);
   return ok;
 }
@@ -179,7 +173,7 @@ cString cRegistryKey::GetString(const cString& name, const cString& defaultValue
   // One byte beyond the read keeps a stored text without its terminator terminated.
   char buffer[kMaxText + 2] = {};
   DWORD size = kMaxText + 1;
-  m_LastError = RegQueryValueExA(key, Text(name), nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size);
+  m_LastError = RegQueryValueExA(key, TextOf(name), nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size);
   RegCloseKey(key);
   if (m_LastError != ERROR_SUCCESS) return defaultValue;
   return cString(buffer);
@@ -188,7 +182,7 @@ cString cRegistryKey::GetString(const cString& name, const cString& defaultValue
 bool cRegistryKey::WriteValue(const cString& name, DWORD type, const void* data, DWORD size) {
   HKEY key = nullptr;
   if (!OpenKey(KEY_WRITE, &key, false)) return false;
-  bool ok = RegSetValueExA(key, Text(name), 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+  bool ok = RegSetValueExA(key, TextOf(name), 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
   CloseKey(key, true);
   return ok;
 }
@@ -213,7 +207,7 @@ bool cRegistryKey::SetString(const cString& name, const cString& text) {
   int length = text.GetLength();
   if (length > kMaxText) return false;
   char buffer[kMaxText + 1];
-  std::memcpy(buffer, Text(text), size_t(length));
+  std::memcpy(buffer, TextOf(text), size_t(length));
   buffer[length] = '\0';
   return WriteValue(name, REG_SZ, buffer, DWORD(length) + 1);
 }

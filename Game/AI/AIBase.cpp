@@ -1,3 +1,4 @@
+#include "Game/AI/AIBuildCodes.h"
 #include "Game/AI/AIBase.h"
 
 #include <algorithm>
@@ -55,11 +56,6 @@ float RateFactor(int32_t level, float bias) {
   return bias * (1.0f + 0.2f * static_cast<float>(level - 1));
 }
 
-cBuildingInstance* Building(int32_t id) {
-  if (!cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
-}
-
 const cArmy* ArmyType(int32_t typeId) {
   if (typeId < INT16_MIN || typeId > INT16_MAX || !cActiveObjectManager::HasInstance()) return nullptr;
   return dynamic_cast<const cArmy*>(cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(typeId)));
@@ -82,7 +78,7 @@ const ProductionOption* FindBaseUnitOption(const cBuildingInstance& base, int32_
   const int race = base.GetRace();
   if (const ProductionOption* option = FindUnitOption(base, race, typeId)) return option;
   for (InstanceId id : base.m_attached)
-    if (const cBuildingInstance* building = Building(id))
+    if (const cBuildingInstance* building = AIBuildingById(id))
       if (const ProductionOption* option = FindUnitOption(*building, race, typeId)) return option;
   return nullptr;
 }
@@ -132,7 +128,7 @@ AIBase CreateAIBase(const cAIPlayer& player, int32_t baseId) {
   const float baseRate = level <= 1 ? 10.0f : 10.0f * static_cast<float>(level);
   base.pool.Set(cResourceAmounts(20, 20, 10, 10, 10, 10),
                 cResourceAmounts(baseRate, baseRate, baseRate, baseRate, baseRate, baseRate), kBaseCap);
-  const cBuildingInstance* building = Building(baseId);
+  const cBuildingInstance* building = AIBuildingById(baseId);
   const bool village = building && building->m_kind == BK_VILLAGE;
   for (int32_t i = 0; i < 4; ++i) {
     const SlotStart& start = kSlotStarts[i];
@@ -189,7 +185,7 @@ std::string SlotWantedLine(int32_t index, int32_t baseId, int32_t typeId, float 
 void RunSlotBuildingStep(cAIPlayer& player, int32_t baseId, AITaskforceSlot& slot) {
   const int32_t index = std::clamp(slot.index, 0, 3);
   const SlotStyle& style = kStyles[index];
-  const cBuildingInstance* base = Building(baseId);
+  const cBuildingInstance* base = AIBuildingById(baseId);
   if (!base) return;
   const cAITaskforce* taskforce = player.m_military.GetTaskforce(slot.taskforceId);
   const int32_t units = taskforce ? taskforce->GetUnitCount() : 0;

@@ -20,7 +20,7 @@ UnitEffectivenessTable* s_instance = nullptr;
 constexpr float kShortestTime = 0.001f;
 constexpr float kShortestSwing = 0.25f;
 
-const cArmy* ArmyType(int32_t entry) {
+const cArmy* EntryArmyType(int32_t entry) {
   const cActiveObjectManager* registry =
       cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance() : nullptr;
   return registry ? dynamic_cast<const cArmy*>(registry->GetTypeById(static_cast<int16_t>(entry & 0xFFFF))) : nullptr;
@@ -100,8 +100,8 @@ float SimulateDuel(const DuelStats& a, const DuelStats& b) {
 }
 
 float SimulateDuel(int32_t typeA, int32_t typeB) {
-  const cArmy* a = ArmyType(typeA);
-  const cArmy* b = ArmyType(typeB);
+  const cArmy* a = EntryArmyType(typeA);
+  const cArmy* b = EntryArmyType(typeB);
   return a && b ? SimulateDuel(DuelStatsOf(*a), DuelStatsOf(*b)) : 1.0f;
 }
 
@@ -129,18 +129,18 @@ void UnitEffectivenessTable::ChooseCounters(const VectorDynArray<int32_t>& enemi
                                             VectorDynArray<CounterCount>& out) const {
   if (enemies.size() == 0) {
     for (int32_t i = 0; i < candidates.size(); ++i)
-      if (ArmyType(candidates[i])) {
+      if (EntryArmyType(candidates[i])) {
         out.push_back(CounterCount{candidates[i] & 0xFFFF, 1});
         return;
       }
     return;
   }
   for (int32_t e = 0; e < enemies.size(); ++e) {
-    if (!ArmyType(enemies[e])) continue;
+    if (!EntryArmyType(enemies[e])) continue;
     int32_t choice = -1;
     float choiceCount = 0.0f, choiceTotal = 0.0f;
     for (int32_t c = 0; c < candidates.size(); ++c) {
-      const cArmy* type = ArmyType(candidates[c]);
+      const cArmy* type = EntryArmyType(candidates[c]);
       if (!type) continue;
       const float rating = GetRating(candidates[c], enemies[e]);
       if (!(rating > 0.0f) || !std::isfinite(rating)) continue;
@@ -166,11 +166,11 @@ void UnitEffectivenessTable::ChooseCounters(const VectorDynArray<int32_t>& enemi
 
 void UnitEffectivenessTable::RateCounters(int32_t enemyType, const VectorDynArray<int32_t>& candidates,
                                           VectorDynArray<CounterShare>& out) const {
-  if (!ArmyType(enemyType)) return;
+  if (!EntryArmyType(enemyType)) return;
   const int32_t first = out.size();
   float sum = 0.0f;
   for (int32_t c = 0; c < candidates.size(); ++c) {
-    if (!ArmyType(candidates[c])) continue;
+    if (!EntryArmyType(candidates[c])) continue;
     const float rating = GetRating(candidates[c], enemyType);
     out.push_back(CounterShare{candidates[c], rating});
     sum += rating;

@@ -1,3 +1,4 @@
+#include "Game/AI/AIBuildCodes.h"
 #include "Game/AI/UnitRanking.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ namespace {
 constexpr uint16_t kStoneDrainer = 0x400;
 constexpr int32_t kHealer = 1, kSupporter = 2;
 
-const cArmy* ArmyType(int32_t typeId) {
+const cArmy* RankedArmyType(int32_t typeId) {
   if (typeId < INT16_MIN || typeId > INT16_MAX || !cActiveObjectManager::HasInstance()) return nullptr;
   return dynamic_cast<const cArmy*>(cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(typeId)));
 }
@@ -33,11 +34,6 @@ bool NoFighter(const cObjectTypeStats& stats) {
   return (stats.m_flags & (UF_NO_THREAT_ASSESS | UF_SPECIAL)) != 0 || stats.m_damage == 0;
 }
 
-cBuildingInstance* Building(int32_t id) {
-  if (!cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
-}
-
 // The ranking's lines, for whoever tunes the computer players: each type's name, the role's
 // words, its score without a taskforce and its share.
 void DumpRanking(const char* prefix, int32_t baseId, const UnitRanking& ranking, UnitScorer scorer, const char* words) {
@@ -50,7 +46,7 @@ void DumpRanking(const char* prefix, int32_t baseId, const UnitRanking& ranking,
   cFile file;
   if (!file.Open(path, kFileWrite)) return;
   for (const UnitRankEntry& entry : ranking) {
-    const cArmy* type = ArmyType(entry.typeId);
+    const cArmy* type = RankedArmyType(entry.typeId);
     const char* typeName = type && type->m_name.GetText() ? type->m_name.GetText() : "";
     char line[256];
     const int length =
@@ -81,7 +77,7 @@ TaskforceMakeup TaskforceMakeup::Of(const cAITaskforce& taskforce) {
 }
 
 float RankAttackUnit(int32_t typeId, const TaskforceMakeup* taskforce) {
-  const cArmy* type = ArmyType(typeId);
+  const cArmy* type = RankedArmyType(typeId);
   if (!type || NoFighter(type->m_stats)) return 0.0f;
   const cObjectTypeStats& s = type->m_stats;
   float v = static_cast<float>(s.m_armor) + 1.5f * static_cast<float>(s.m_combat) + static_cast<float>(s.m_damage) +
@@ -106,7 +102,7 @@ float RankAttackUnit(int32_t typeId, const TaskforceMakeup* taskforce) {
 }
 
 float RankAttackUnitPerCost(int32_t typeId, const TaskforceMakeup*) {
-  const cArmy* type = ArmyType(typeId);
+  const cArmy* type = RankedArmyType(typeId);
   if (!type) return 0.0f;
   float cost = 0.0f;
   for (float amount : type->m_stats.m_cost.m_amount) cost += amount;
@@ -115,7 +111,7 @@ float RankAttackUnitPerCost(int32_t typeId, const TaskforceMakeup*) {
 }
 
 float RankDefenceUnit(int32_t typeId, const TaskforceMakeup*) {
-  const cArmy* type = ArmyType(typeId);
+  const cArmy* type = RankedArmyType(typeId);
   if (!type || NoFighter(type->m_stats)) return 0.0f;
   const cObjectTypeStats& s = type->m_stats;
   float v = static_cast<float>(s.m_armor / 2 + s.m_combat + s.m_damage);
@@ -124,12 +120,12 @@ float RankDefenceUnit(int32_t typeId, const TaskforceMakeup*) {
 }
 
 float RankDemonstoneUnit(int32_t typeId, const TaskforceMakeup*) {
-  const cArmy* type = ArmyType(typeId);
+  const cArmy* type = RankedArmyType(typeId);
   return type && IsDrainer(type->m_stats) ? 100.0f : 0.0f;
 }
 
 float RankDiplomaticUnit(int32_t typeId, const TaskforceMakeup*) {
-  const cArmy* type = ArmyType(typeId);
+  const cArmy* type = RankedArmyType(typeId);
   if (!type || ClassOf(type->m_stats) != CLASS_DIPLOMATIC_UNIT) return 0.0f;
   return type->m_canThreatAssess ? 100.0f : 80.0f;
 }
@@ -153,14 +149,14 @@ UnitRanking BuildUnitRanking(const VectorDynArray<int32_t>& candidates, UnitScor
 
 VectorDynArray<int32_t> CollectBaseUnitTypes(int32_t baseId, bool attached) {
   VectorDynArray<int32_t> types;
-  cBuildingInstance* base = Building(baseId);
+  cBuildingInstance* base = AIBuildingById(baseId);
   if (!base) return types;
   const int race = base->GetRace();
   std::vector<int32_t> ids;
   base->GetAvailableProductionIds(race, 0, &ids, true, base->m_side);
   if (attached)
     for (InstanceId id : base->m_attached)
-      if (cBuildingInstance* building = Building(id))
+      if (cBuildingInstance* building = AIBuildingById(id))
         building->GetAvailableProductionIds(race, 0, &ids, true, base->m_side);
   for (int32_t id : ids) types.push_back(id);
   RemoveCappedTypes(base->m_side, types);

@@ -33,7 +33,7 @@ bool IsRealmUnitType(int16_t typeId) {
          std::find(std::begin(kRealmUnitTypes), std::end(kRealmUnitTypes), typeId) != std::end(kRealmUnitTypes);
 }
 
-const cGameSide* SideRecord(int32_t side) {
+const cGameSide* PlayerSide(int32_t side) {
   if (!cGameScenarioData::HasInstance()) return nullptr;
   return cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side));
 }
@@ -110,7 +110,7 @@ void cAIPlayer::Count(int16_t typeId) {
 
 void cAIPlayer::CountUnits() {
   m_unitCensus.clear();
-  const cGameSide* record = SideRecord(m_side);
+  const cGameSide* record = PlayerSide(m_side);
   const bool demon = record && record->m_race == cSide::kDemon;
   ForEachOfSide(m_side, kArmies, [&](const cMapObjectActiveInstance& army) {
     if (!army.m_alive || (demon && !IsRealmUnitType(army.m_typeId))) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Game/AI/AIBuildCodes.h"
 #include "Game/AI/AISideLists.h"
 #include "Game/AI/cAIPlayer.h"
 #include "Game/AI/cAITaskforce.h"
@@ -19,11 +20,6 @@
 #include "Game/Scenario/cGameTimer.h"
 
 namespace {
-
-cBuildingInstance* Building(int32_t id) {
-  if (!cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
-}
 
 bool IsBaseKind(int32_t kind) { return kind == BK_LAIR || kind == BK_CITY || kind == BK_VILLAGE; }
 
@@ -63,7 +59,7 @@ void cAIPlayer::UpdateBases() {
 
 void cAIPlayer::RefreshBases() {
   for (auto it = m_bases.begin(); it != m_bases.end();) {
-    const cBuildingInstance* building = Building(it->first);
+    const cBuildingInstance* building = AIBuildingById(it->first);
     if (building && building->m_alive && building->m_side == m_side) {
       ++it;
       continue;
@@ -122,7 +118,7 @@ cBuildingInstance* cAIPlayer::FindNearestBase(GridPos cell, int32_t* baseId) con
   cBuildingInstance* nearest = nullptr;
   int64_t best = 0;
   for (const auto& entry : m_bases) {
-    cBuildingInstance* building = Building(entry.first);
+    cBuildingInstance* building = AIBuildingById(entry.first);
     if (!building) continue;
     const int64_t distance = SquaredDistance(building->m_gridPos, cell);
     if (!nearest || distance < best) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Game/AI/AIBuildCodes.h"
 #include "Game/AI/AISideLists.h"
 #include "Game/AI/cAIPlayer.h"
 #include "Game/GameData/cBuilding.h"
@@ -175,11 +176,6 @@ void Offer(Candidate (&list)[kCandidates], int32_t& count, const Candidate& cand
   }
 }
 
-cBuildingInstance* Building(int32_t id) {
-  if (!cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
-}
-
 }  // namespace
 
 int32_t cAIPlayer::GetPortalLevel() const {
@@ -190,7 +186,7 @@ int32_t cAIPlayer::GetPortalLevel() const {
   int32_t level = 0;
   ailists::ForEachBuildingOf(m_side, [&](cBuildingInstance& portal) {
     if (level != 0 || portal.m_kind != BK_PORTAL) return;
-    const cBuildingInstance* lair = Building(portal.m_parent);
+    const cBuildingInstance* lair = AIBuildingById(portal.m_parent);
     const cBuilding* lairType = lair && lair->m_kind == BK_LAIR ? lair->GetBuildingType() : nullptr;
     if (!lairType) return;
     const int32_t d = portal.m_typeId - lairType->m_aiIds.mportal;
@@ -202,7 +198,7 @@ int32_t cAIPlayer::GetPortalLevel() const {
 void cAIPlayer::ChooseResearch(int32_t baseId, AIBase& base) {
   base.pool.Accrue(cGameTimer::HasInstance() ? static_cast<uint32_t>(std::max(cGameTimer::GetInstance()->m_total, 0))
                                              : 0);
-  const cBuildingInstance* building = Building(baseId);
+  const cBuildingInstance* building = AIBuildingById(baseId);
   cGameSide* side = cGameScenarioData::HasInstance()
                         ? cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(m_side))
                         : nullptr;
@@ -221,7 +217,7 @@ void cAIPlayer::ChooseResearch(int32_t baseId, AIBase& base) {
   for (int32_t kind : {kTechKind, kSpellKind}) {
     const float factor = GetBias(kind == kTechKind ? RESEARCH_BIAS : SPELL_RESEARCH_BIAS);
     for (InstanceId attachedId : building->m_attached) {
-      const cBuildingInstance* attached = Building(attachedId);
+      const cBuildingInstance* attached = AIBuildingById(attachedId);
       if (!attached) continue;
       const int race = attached->GetRace();
       if (race < 0 || race >= cBuildingInstance::kRaces) continue;

@@ -39,7 +39,7 @@ cMapSectorData* SectorOf(const cBuildingInstance* building) {
 // The editor shows its map whole: no vision there.
 bool CountsVision() { return !cGameMode::Get().IsEditor(); }
 
-bool Allied(int16_t a, int16_t b) {
+bool SidesAllied(int16_t a, int16_t b) {
   return cGameScenarioData::HasInstance() && cGameScenarioData::GetInstance()->AreAllied(a, b);
 }
 
@@ -109,7 +109,7 @@ void Shoot(cBuildingInstance* building, InstanceId enemy) {
 
 bool Respond(cBuildingInstance* building, InstanceId enemy, cVisibleUnits* seen, bool garrison, Chain& chain) {
   const cMapObjectActiveInstance* target = ObjectById(enemy);
-  if (!target || target->m_invincible || Allied(target->m_side, building->m_side)) return false;
+  if (!target || target->m_invincible || SidesAllied(target->m_side, building->m_side)) return false;
   const int16_t enemySide = target->m_side;
   const InstanceId self = building->m_id;
   chain.ids[chain.count++] = self;

@@ -24,9 +24,11 @@ namespace {
 
 const cActiveObjectInstanceManager* Table() { return cActiveObjectInstanceManager::GetInstance(); }
 
-cMapObjectActiveInstance* Find(InstanceId id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id); }
+cMapObjectActiveInstance* FindTarget(InstanceId id) {
+  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+}
 
-bool Within(GridPos a, GridPos b, int32_t radius) { return IsGridWithinRange(&a, &b, radius); }
+bool WithinCells(GridPos a, GridPos b, int32_t radius) { return IsGridWithinRange(&a, &b, radius); }
 
 int32_t Distance2(const cMapObjectActiveInstance& o, GridPos cell) {
   return GetGridDistanceSquared(&o.m_gridPos, &cell);
@@ -131,7 +133,7 @@ void cUnitAI::SortFriends(VectorDynArray<int32_t>& list) { SortList(list, Friend
 
 bool cUnitAI::AttackTarget(InstanceId targetId, bool fromSecond) {
   cArmyInstance* const army = m_owner;
-  cMapObjectActiveInstance* target = targetId == kNoInstance ? nullptr : Find(targetId);
+  cMapObjectActiveInstance* target = targetId == kNoInstance ? nullptr : FindTarget(targetId);
   if (!army || !target || !army->m_alive || target->m_invincible) return false;
   if (cGameScenarioData::HasInstance() && cGameScenarioData::GetInstance()->AreAllied(target->m_side, army->m_side))
     return false;
@@ -143,7 +145,7 @@ bool cUnitAI::AttackTarget(InstanceId targetId, bool fromSecond) {
     // Garrisoned: the unit strikes from inside its building, once at a time.
     if (army->m_garrisonBuildingId == kNoInstance || army->GetAction().action == ACTION_ATTACK) return false;
     if (army->Attack(targetId) <= 0) return false;
-    target = Find(targetId);
+    target = FindTarget(targetId);
     if (!target) return false;
     army->SetAction(ACTION_ATTACK, -1, -1, target);
     army->ProcessAction();
@@ -156,19 +158,19 @@ bool cUnitAI::AttackTarget(InstanceId targetId, bool fromSecond) {
   // The leash of a guarded place: how far from its centre a target may stand to be fought.
   auto withinLeash = [&](const cOrder* area) {
     const GridPos centre = static_cast<const cCellOrder*>(area)->m_cell;
-    return Within(target->m_gridPos, centre, target->GetAttackRange() + r + target->GetRadius());
+    return WithinCells(target->m_gridPos, centre, target->GetAttackRange() + r + target->GetRadius());
   };
   const cOrder* first = army->m_orders.At(0);
   if (!first) {
     if (m_attitude == ubsNORMAL) {
       QueueGuardHere();
-      if (!Find(targetId) || !army->m_alive) return false;
+      if (!FindTarget(targetId) || !army->m_alive) return false;
     }
     return OrderAttack(targetId, false);
   }
   if (first->m_type == ORDER_ATTACK) {
     const InstanceId currentId = first->GetTargetId();
-    cMapObjectActiveInstance* current = Find(currentId);
+    cMapObjectActiveInstance* current = FindTarget(currentId);
     if (!current) return OrderAttack(targetId, fromSecond);
     const cOrder* second = army->m_orders.At(1);
     if (second && second->m_type == ORDER_GUARD_AREA && !withinLeash(second)) return false;
@@ -204,14 +206,14 @@ void cUnitAI::QueueGuardHere() { m_owner->QueueGuardAreaOrder(m_owner->m_gridPos
 void cUnitAI::AttackWithFriends(InstanceId targetId, const VectorDynArray<int32_t>& friends, int32_t limit) {
   cArmyInstance* const army = m_owner;
   const InstanceId self = army->m_id;
-  if (!Find(targetId)) return;
+  if (!FindTarget(targetId)) return;
   const int32_t asked = std::min(friends.size(), int(kMostFriendsAsked));
   int32_t joined = 0;
   for (int32_t i = 0; i < asked && joined < limit; ++i) {
-    cMapObjectActiveInstance* f = Find(friends[i]);
+    cMapObjectActiveInstance* f = FindTarget(friends[i]);
     if (!f || f->m_activeKind != KIND_ARMY) continue;
     if (static_cast<cArmyInstance*>(f)->m_unitAI.AttackTarget(targetId, false)) ++joined;
-    if (Find(self) != army || !army->m_alive || !Find(targetId)) return;
+    if (FindTarget(self) != army || !army->m_alive || !FindTarget(targetId)) return;
   }
   const cOrder* first = army->m_orders.Front();
   if (first && first->m_type == ORDER_ATTACK && first->GetTargetId() == targetId) return;
@@ -228,7 +230,7 @@ void cUnitAI::CullThreats(VectorDynArray<int32_t>& enemies) {
     const InstanceId front = enemies[0];
     bool hittable = false;
     for (int16_t i = 0; i < attacks && !hittable; ++i) hittable = m_owner->CanAttackTarget(front, i);
-    if (hittable && Find(front) && IsTargetReachable(front)) break;
+    if (hittable && FindTarget(front) && IsTargetReachable(front)) break;
     enemies.erase(0);
     ++removed;
   }
@@ -238,13 +240,13 @@ void cUnitAI::CullThreats(VectorDynArray<int32_t>& enemies) {
 
 bool cUnitAI::IsTargetReachable(InstanceId targetId) {
   const cArmyInstance* army = m_owner;
-  const cMapObjectActiveInstance* target = Find(targetId);
+  const cMapObjectActiveInstance* target = FindTarget(targetId);
   m_lastSearchIterations = 0;
   if (!target) return false;
   const int32_t range = army->m_stats.m_range[cObjectStats::FINAL];
   const int32_t radius = army->GetRadius();
-  if (Within(target->m_gridPos, army->m_gridPos, radius + range + 1)) return true;
-  if (!Within(target->m_gridPos, army->m_gridPos, army->m_stats.m_vision[cObjectStats::FINAL])) return true;
+  if (WithinCells(target->m_gridPos, army->m_gridPos, radius + range + 1)) return true;
+  if (!WithinCells(target->m_gridPos, army->m_gridPos, army->m_stats.m_vision[cObjectStats::FINAL])) return true;
   if (!PathFinder::HasInstance()) return true;
   PathRequest request = army->MakePathRequest(false);
   request.dst = target->m_gridPos;
@@ -268,7 +270,7 @@ int32_t cUnitAI::CullFriends(VectorDynArray<int32_t>& friends) {
   int32_t removed = 0;
   int32_t kept = 0;
   for (int32_t i = 0; i < friends.size(); ++i) {
-    const cMapObjectActiveInstance* f = Find(friends[i]);
+    const cMapObjectActiveInstance* f = FindTarget(friends[i]);
     const bool keep =
         f && f->m_alive && f->CanAttack() && f != army &&
         !(f->m_activeKind == KIND_ARMY && static_cast<const cArmyInstance*>(f)->m_unitAI.m_attitude == ubsRETREAT);
@@ -289,12 +291,12 @@ int32_t cUnitAI::CullFriends(VectorDynArray<int32_t>& friends) {
 }
 
 void cUnitAI::FilterByHome(InstanceId home, int32_t radius, VectorDynArray<int32_t>& list) {
-  const cMapObjectActiveInstance* h = Find(home);
+  const cMapObjectActiveInstance* h = FindTarget(home);
   if (!h) return;
   int32_t kept = 0;
   for (int32_t i = 0; i < list.size(); ++i) {
-    const cMapObjectActiveInstance* o = Find(list[i]);
-    if (!o || Within(o->m_gridPos, h->m_gridPos, radius)) list[kept++] = list[i];
+    const cMapObjectActiveInstance* o = FindTarget(list[i]);
+    if (!o || WithinCells(o->m_gridPos, h->m_gridPos, radius)) list[kept++] = list[i];
   }
   list.resize(kept);
 }
@@ -302,6 +304,6 @@ void cUnitAI::FilterByHome(InstanceId home, int32_t radius, VectorDynArray<int32
 void cUnitAI::Engage(InstanceId target, const cVisibleUnits& seen, bool fromSecond) {
   cArmyInstance* const army = m_owner;
   const InstanceId self = army->m_id;
-  if (AttackTarget(target, fromSecond) && Find(self) == army && army->m_alive)
+  if (AttackTarget(target, fromSecond) && FindTarget(self) == army && army->m_alive)
     AttackWithFriends(target, seen.m_friends, 4);
 }

@@ -14,7 +14,7 @@ namespace {
 
 constexpr float kFlight = 12.0f;
 
-const cMapObjectActiveInstance* Find(InstanceId id) {
+const cMapObjectActiveInstance* FindObject(InstanceId id) {
   return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
 
@@ -57,7 +57,7 @@ int64_t ClosestApproach(GridPos p, GridPos k, GridPos q) {
 
 bool cUnitAI::Retreat(InstanceId threatId, const VectorDynArray<int32_t>& friends) {
   cArmyInstance* const army = m_owner;
-  const cMapObjectActiveInstance* threat = Find(threatId);
+  const cMapObjectActiveInstance* threat = FindObject(threatId);
   const cMapSystem* map = cArmyInstance::Map();
   if (!threat || !map || !army->IsOnMap()) return false;
   const GridPos p = army->m_gridPos, q = threat->m_gridPos;
@@ -66,7 +66,7 @@ bool cUnitAI::Retreat(InstanceId threatId, const VectorDynArray<int32_t>& friend
 
   // Behind the nearest friend, seen from the threat.
   if (!friends.empty())
-    if (const cMapObjectActiveInstance* f = Find(friends[0])) {
+    if (const cMapObjectActiveInstance* f = FindObject(friends[0])) {
       const GridPos r = f->m_gridPos, d = Step(r.x - q.x, r.y - q.y);
       candidates[0] = Clamped(r.x + d.x, r.y + d.y, *map);
       present[0] = true;

@@ -16,7 +16,7 @@
 
 namespace {
 
-struct Candidate {
+struct SpellCandidate {
   double score;
   int32_t spell;
 };
@@ -27,19 +27,19 @@ constexpr double kHealScore = 20.0;
 constexpr double kAreaShare = 0.5;
 constexpr int16_t kHealOrderRange = 4;
 
-const cMapObjectActiveInstance* Find(InstanceId id) {
+const cMapObjectActiveInstance* FindUnit(InstanceId id) {
   return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
 
 // A script may delete the caster: whether it is still the object of its id.
 bool Present(InstanceId id, const cArmyInstance* army) {
-  return cActiveObjectInstanceManager::HasInstance() && Find(id) == army;
+  return cActiveObjectInstanceManager::HasInstance() && FindUnit(id) == army;
 }
 
 int32_t CountWithin(const VectorDynArray<int32_t>& list, GridPos centre, int32_t range) {
   int32_t n = 0;
   for (int i = 0; i < list.size(); ++i)
-    if (const cMapObjectActiveInstance* o = Find(list[i])) {
+    if (const cMapObjectActiveInstance* o = FindUnit(list[i])) {
       const int64_t dx = o->m_gridPos.x - centre.x, dy = o->m_gridPos.y - centre.y;
       n += int64_t(range) * range >= dx * dx + dy * dy ? 1 : 0;
     }
@@ -55,8 +55,8 @@ cArmyInstance* TaskforceMember(const cArmyInstance& army) {
 
 // The candidates of the think under way, kept from think to think; a think that a scoring
 // script starts uses the second.
-std::vector<Candidate>& CandidateStore(int depth) {
-  static std::vector<Candidate> stores[2];
+std::vector<SpellCandidate>& CandidateStore(int depth) {
+  static std::vector<SpellCandidate> stores[2];
   return stores[depth];
 }
 
@@ -80,7 +80,7 @@ void cUnitAI::ConsiderSpells(cVisibleUnits* seen) {
   const bool sideTest = !(side == 8 && army->m_guardedStoneId != kNoInstance);
   InstanceId healTarget = kNoInstance;
 
-  std::vector<Candidate>& candidates = CandidateStore(s_depth);
+  std::vector<SpellCandidate>& candidates = CandidateStore(s_depth);
   candidates.clear();
   // The type's list is read by position and its size again each time: a script may change it.
   for (int i = 0; i < army->m_type->m_spells.size(); ++i) {
@@ -122,10 +122,10 @@ void cUnitAI::ConsiderSpells(cVisibleUnits* seen) {
     candidates.push_back({score, entry.spellId});
   }
 
-  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+  std::sort(candidates.begin(), candidates.end(), [](const SpellCandidate& a, const SpellCandidate& b) {
     return a.score != b.score ? a.score > b.score : a.spell > b.spell;
   });
-  for (const Candidate& c : candidates) {
+  for (const SpellCandidate& c : candidates) {
     if (c.score < kCastThreshold) return;
     if (healTarget != kNoInstance) {
       army->QueueSpellCastOrder(healTarget, cOrderQueue::ADD_FRONT, static_cast<int16_t>(c.spell), kHealOrderRange,
@@ -138,7 +138,7 @@ void cUnitAI::ConsiderSpells(cVisibleUnits* seen) {
     if (spell->SpellFlags & SpellFlag_Directed) {
       const VectorDynArray<int32_t>& list =
           (spell->SpellFlags & SpellFlag_Defensive) ? seen->m_friends : seen->m_enemies;
-      const cMapObjectActiveInstance* aim = list.empty() ? nullptr : Find(list[0]);
+      const cMapObjectActiveInstance* aim = list.empty() ? nullptr : FindUnit(list[0]);
       if (!aim) continue;
       target = aim->m_gridPos;
     }

@@ -9,12 +9,12 @@
 
 namespace {
 
-enum { kProfileCreated = 23, kProfileMoved = 24, kProfileDestroyed = 25 };
+enum { kProfileUnitCreated = 23, kProfileUnitMoved = 24, kProfileUnitDestroyed = 25 };
 
 }  // namespace
 
 void cUnitAI::OnUnitCreated() {
-  const ProfileScope timed(kProfileCreated);
+  const ProfileScope timed(kProfileUnitCreated);
   if (m_owner->m_side != 8 && cVisionMap::RulesOn()) {
     cVisionMap::AddObjectViewer(m_owner, m_owner->m_side);
     m_owner->UpdateVisibility(false);
@@ -23,7 +23,7 @@ void cUnitAI::OnUnitCreated() {
 }
 
 void cUnitAI::OnUnitMove(GridPos from, GridPos to) {
-  const ProfileScope timed(kProfileMoved);
+  const ProfileScope timed(kProfileUnitMoved);
   // The counted disc moves from where it was counted, with the radius it was counted with; an
   // army of side 8, or one stepping while no rule is on, has none and gains none.
   cVisionMap::MoveObjectViewer(m_owner, to);
@@ -39,7 +39,7 @@ void cUnitAI::OnUnitMove(GridPos from, GridPos to) {
 }
 
 void cUnitAI::OnUnitDestroyed() {
-  const ProfileScope timed(kProfileDestroyed);
+  const ProfileScope timed(kProfileUnitDestroyed);
   cVisionMap::RemoveObjectViewer(m_owner);
   if (cMapSystem* map = cArmyInstance::Map()) map->RemoveSectorObject(m_owner->m_gridPos, m_owner->m_id);
 }

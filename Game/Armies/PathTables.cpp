@@ -11,7 +11,6 @@
 namespace {
 
 enum {
-  kProfileConstructBeacons = 4,
   kProfileConstructMapNodes = 5,
   kProfilePreProcessMap = 3,
   kProfileConnectedSet = 6,

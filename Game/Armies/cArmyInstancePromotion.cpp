@@ -27,7 +27,7 @@ namespace {
 
 // The level from which an army counts among the veterans the end of a game tells of.
 constexpr int16_t kVeteranLevel = 9;
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kPromotionDegreesToRadians = 0.017453292f;
 
 const cPromotionSet* PromotionSetOf(const cArmy* type) {
   if (!type || !type->m_canPromote) return nullptr;
@@ -189,7 +189,7 @@ void cArmyInstance::SpawnFootstepEffects(int32_t now) {
     }
   m_stepPhase = progress;
   if (!chosen || chosen->particleId < 0 || !IsOnScreen()) return;
-  const float heading = static_cast<float>(m_headingDegrees) * kDegreesToRadians;
+  const float heading = static_cast<float>(m_headingDegrees) * kPromotionDegreesToRadians;
   cParticleSpawnInfo info;
   info.m_scriptId = chosen->particleId;
   info.m_heading = heading;

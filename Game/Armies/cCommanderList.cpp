@@ -24,13 +24,13 @@ cMapObjectActiveInstance* Lookup(InstanceId id) {
 
 int32_t Leadership(const cMapObjectActiveInstance* object) { return object->m_stats.m_leadership[kFinal]; }
 
-int64_t SquaredDistance(GridPos a, GridPos b) {
+int64_t SquaredCells(GridPos a, GridPos b) {
   const int64_t dx = static_cast<int64_t>(a.x) - b.x, dy = static_cast<int64_t>(a.y) - b.y;
   return dx * dx + dy * dy;
 }
 
 int32_t Distance(GridPos a, GridPos b) {
-  return static_cast<int32_t>(std::sqrt(static_cast<double>(SquaredDistance(a, b))));
+  return static_cast<int32_t>(std::sqrt(static_cast<double>(SquaredCells(a, b))));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 
 namespace {
 
-enum : int32_t { kList = 20, kSides = 22, kAdd = 30, kDelete = 32, kEdit = 36 };
-enum : int32_t { kShortcutKind = 4 };
+enum : int32_t { kCharacterList = 20, kSides = 22, kCharacterAdd = 30, kCharacterDelete = 32, kEdit = 36 };
+enum : int32_t { kCharacterShortcutKind = 4 };
 
 // The unit flag bits that name an age or a realm, in the order they are tested: a type of
 // both shows its age.
@@ -70,7 +70,7 @@ int16_t HandleCharacters(cSimpleMenu<cCharacterPane>*, int32_t widget) {
   if (!list || !sides || !editor::EditorReady()) return -1;
   cEditorMain* core = cEditorMain::GetInstance();
   switch (widget) {
-    case kList:
+    case kCharacterList:
       cEditorPanel::SelectPane(10);
       editor::ChooseLineId(pane->m_lineTypes, list->GetSelection(), &cEditorMain::SetCharacterType);
       break;
@@ -80,8 +80,8 @@ int16_t HandleCharacters(cSimpleMenu<cCharacterPane>*, int32_t widget) {
       if (side >= 0) core->SetArmySide(side);
       break;
     }
-    case kAdd: core->SetCharacterOp(cEditorMain::OP_ADD); break;
-    case kDelete: core->SetCharacterOp(cEditorMain::OP_DELETE); break;
+    case kCharacterAdd: core->SetCharacterOp(cEditorMain::OP_ADD); break;
+    case kCharacterDelete: core->SetCharacterOp(cEditorMain::OP_DELETE); break;
     case kEdit: core->SetCharacterOp(cEditorMain::OP_EDIT); break;
     case 33:
     case 34:
@@ -110,7 +110,7 @@ void cCharacterPane::Refresh() {
       // A marked line names the type alone, leaving room for its slot.
       const char* tag = type ? type->m_text.GetText() : nullptr;
       if (type)
-        editor::AddIdLine(list, m_lineTypes, LineText(*type).c_str(), type->m_id, kShortcutKind, 0, true,
+        editor::AddIdLine(list, m_lineTypes, LineText(*type).c_str(), type->m_id, kCharacterShortcutKind, 0, true,
                           editor::Text(tag ? tag : ""));
     }
     list->SetSelection(0, true, false);
@@ -142,14 +142,14 @@ int16_t cCharacterPane::Close() {
 }
 
 void cCharacterPane::RecordShortcut(EditorShortcut* out) {
-  editor::RecordListShortcut(this, "list_characters", out, kShortcutKind, 0);
+  editor::RecordListShortcut(this, "list_characters", out, kCharacterShortcutKind, 0);
 }
 
 void cCharacterPane::ApplyShortcut(const EditorShortcut& record) {
   cListBox* list = editor::FindList(this, "list_characters");
-  if (!list || record.kind != kShortcutKind || !editor::EditorReady()) return;
+  if (!list || record.kind != kCharacterShortcutKind || !editor::EditorReady()) return;
   editor::ClearGhost();
   list->SetSelection(static_cast<int16_t>(record.line), true, false);
-  HandleCharacters(this, kList);
+  HandleCharacters(this, kCharacterList);
   editor::ChooseAdd(this, &cEditorMain::SetCharacterOp);
 }

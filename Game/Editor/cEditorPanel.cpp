@@ -68,20 +68,20 @@ using AllPanes =
             cSiteEditorPane, cLairEditorPane, cPortalEditorPane, cVillageEditorPane>;
 
 template <class Pane>
-void OpenPane() {
+void OpenEditorPane() {
   if (Pane* pane = Pane::GetInstance()) pane->Open(-1, -1);
 }
 
 void OpenByNumber(int number) {
   switch (number) {
-    case 0: OpenPane<cTerrainPane>(); break;
-    case 1: OpenPane<cBuildingPane>(); break;
-    case 2: OpenPane<cFeaturePane>(); break;
-    case 3: OpenPane<cSidesUsedPane>(); break;
-    case 4: OpenPane<cSettingsPane>(); break;
-    case 9: OpenPane<cParticlesPane>(); break;
-    case 10: OpenPane<cCharacterPane>(); break;
-    case 12: OpenPane<cFlagCtrlPane>(); break;
+    case 0: OpenEditorPane<cTerrainPane>(); break;
+    case 1: OpenEditorPane<cBuildingPane>(); break;
+    case 2: OpenEditorPane<cFeaturePane>(); break;
+    case 3: OpenEditorPane<cSidesUsedPane>(); break;
+    case 4: OpenEditorPane<cSettingsPane>(); break;
+    case 9: OpenEditorPane<cParticlesPane>(); break;
+    case 10: OpenEditorPane<cCharacterPane>(); break;
+    case 12: OpenEditorPane<cFlagCtrlPane>(); break;
     default: break;
   }
 }

@@ -11,8 +11,8 @@
 
 namespace {
 
-enum : int32_t { kList = 20, kCategories = 22, kAdd = 30, kDelete = 31, kScaleBar = 40 };
-enum : int32_t { kShortcutKind = 3 };
+enum : int32_t { kFeatureList = 20, kCategories = 22, kFeatureAdd = 30, kFeatureDelete = 31, kScaleBar = 40 };
+enum : int32_t { kFeatureShortcutKind = 3 };
 
 int16_t HandleFeatures(cSimpleMenu<cFeaturePane>*, int32_t widget) {
   cFeaturePane* pane = cFeaturePane::HasInstance() ? cFeaturePane::GetInstance() : nullptr;
@@ -22,13 +22,13 @@ int16_t HandleFeatures(cSimpleMenu<cFeaturePane>*, int32_t widget) {
   if (!list || !categories || !bar || !pane->FindWidget("str_scale") || !editor::EditorReady()) return -1;
   cEditorMain* core = cEditorMain::GetInstance();
   switch (widget) {
-    case kList: core->SetFeatureType(editor::IdAt(pane->m_lineDisplays, list->GetSelection())); break;
+    case kFeatureList: core->SetFeatureType(editor::IdAt(pane->m_lineDisplays, list->GetSelection())); break;
     case kCategories:
       pane->m_category = categories->GetSelection();
       pane->Refresh();
       break;
-    case kAdd: core->SetFeatureOp(cEditorMain::OP_ADD); break;
-    case kDelete: core->SetFeatureOp(cEditorMain::OP_DELETE); break;
+    case kFeatureAdd: core->SetFeatureOp(cEditorMain::OP_ADD); break;
+    case kFeatureDelete: core->SetFeatureOp(cEditorMain::OP_DELETE); break;
     case kScaleBar: pane->SetScale(static_cast<int16_t>(bar->m_Position), true); break;
     default: break;
   }
@@ -57,8 +57,8 @@ void cFeaturePane::Refresh() {
       const cFeatureDisplay* feature = dynamic_cast<const cFeatureDisplay*>(displays->GetDisplayAt(i));
       if (!feature || feature->m_category != m_category) continue;
       const char* text = feature->m_text.GetText();
-      editor::AddIdLine(list, m_lineDisplays, editor::Text(text ? text : ""), feature->m_id, kShortcutKind, m_category,
-                        true);
+      editor::AddIdLine(list, m_lineDisplays, editor::Text(text ? text : ""), feature->m_id, kFeatureShortcutKind,
+                        m_category, true);
     }
     list->SetSelection(0, true, false);
   }
@@ -88,18 +88,18 @@ void cFeaturePane::SetScale(int16_t value, bool apply) {
   if (cEditorInputHandler* input = cEditorInputHandler::GetInstance()) input->m_placementScale = m_scale;
   if (apply) {
     editor::ClearGhost();
-    HandleFeatures(this, kList);
+    HandleFeatures(this, kFeatureList);
   }
 }
 
 void cFeaturePane::RecordShortcut(EditorShortcut* out) {
-  editor::RecordListShortcut(this, "list_features", out, kShortcutKind, m_category);
+  editor::RecordListShortcut(this, "list_features", out, kFeatureShortcutKind, m_category);
 }
 
 void cFeaturePane::ApplyShortcut(const EditorShortcut& record) {
   cListBox* list = editor::FindList(this, "list_features");
   cDropList* drop = editor::FindDrop(this, "drop_feature");
-  if (!list || !drop || record.kind != kShortcutKind || !editor::EditorReady()) return;
+  if (!list || !drop || record.kind != kFeatureShortcutKind || !editor::EditorReady()) return;
   // A record of a category the data no longer has would list nothing.
   if (record.value < 0 || record.value >= cMapObjectDisplayManager::GetInstance()->m_categoryCount) return;
   drop->SetSelection(static_cast<int16_t>(record.value));
@@ -107,6 +107,6 @@ void cFeaturePane::ApplyShortcut(const EditorShortcut& record) {
   editor::ClearGhost();
   Refresh();
   list->SetSelection(static_cast<int16_t>(record.line), true, false);
-  HandleFeatures(this, kList);
+  HandleFeatures(this, kFeatureList);
   editor::ChooseAdd(this, &cEditorMain::SetFeatureOp);
 }

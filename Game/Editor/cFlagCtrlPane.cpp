@@ -10,7 +10,7 @@
 
 namespace {
 
-enum : int32_t { kList = 20, kAdd = 30, kDelete = 31, kSelect = 32 };
+enum : int32_t { kFlagList = 20, kFlagAdd = 30, kFlagDelete = 31, kSelect = 32 };
 enum : int32_t { kFlagTool = 10 };
 const char* const kModeRadios[] = {"radio_add", "radio_delete", "radio_select"};
 
@@ -21,7 +21,7 @@ void ClearSelection(cVorlMenu* pane) {
 int16_t HandleFlags(cSimpleMenu<cFlagCtrlPane>*, int32_t widget) {
   cFlagCtrlPane* pane = cFlagCtrlPane::HasInstance() ? cFlagCtrlPane::GetInstance() : nullptr;
   if (!pane || !editor::EditorReady()) return -1;
-  if (widget == kList) {
+  if (widget == kFlagList) {
     cListBox* list = editor::FindList(pane, "list_flags");
     cFlagInstance* flag = list ? pane->FlagAtLine(list->GetSelection()) : nullptr;
     if (!flag) {
@@ -30,8 +30,8 @@ int16_t HandleFlags(cSimpleMenu<cFlagCtrlPane>*, int32_t widget) {
     }
     cEditorInputHandler::GetInstance()->LookAt(flag->m_position);
     cFlagInstanceManager::GetInstance()->SetSelectedFlag(flag);
-  } else if (widget >= kAdd && widget <= kSelect) {
-    pane->m_operation = widget - kAdd;
+  } else if (widget >= kFlagAdd && widget <= kSelect) {
+    pane->m_operation = widget - kFlagAdd;
     cEditorMain::GetInstance()->SetFlagOp(pane->m_operation);
     ClearSelection(pane);
   }
@@ -96,7 +96,7 @@ cFlagInstance* cFlagCtrlPane::FlagAtLine(int32_t line) const {
 }
 
 int16_t cFlagCtrlPane::OnListDbl(int32_t source, int32_t line) {
-  if (source != kList) return 0;
+  if (source != kFlagList) return 0;
   if (!editor::EditorReady()) return -1;
   cListBox* list = editor::FindList(this, "list_flags");
   if (!list) return 0;

@@ -20,7 +20,7 @@
 
 namespace {
 
-enum : int32_t { kRadius = 46, kOk = 55, kDelete = 56, kNewScript = 57, kRemoveScript = 58 };
+enum : int32_t { kRadius = 46, kOk = 55, kFlagEditorDelete = 56, kNewScript = 57, kRemoveScript = 58 };
 enum : int { kMinRadius = 5, kMaxRadius = 25, kOwners = 8 };
 const int kArgumentCount = 2;
 
@@ -62,7 +62,7 @@ int16_t HandleFlagEditor(cSimpleMenu<cFlagEditorPane>*, int32_t widget) {
       ReopenFlags();
       break;
     }
-    case kDelete:
+    case kFlagEditorDelete:
       pane->Close();
       cFlagInstanceManager::GetInstance()->RemoveFlag(flag);
       ReopenFlags();

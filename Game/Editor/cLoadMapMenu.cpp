@@ -23,7 +23,7 @@
 
 namespace {
 
-enum : int32_t { kCancel = 0, kLoad = 1, kLine = 20 };
+enum : int32_t { kCancel = 0, kLoadButton = 1, kLine = 20 };
 
 void ShowNumber(cVorlMenu* menu, const char* name, int32_t value) {
   char text[16] = "-";
@@ -128,7 +128,7 @@ int16_t cLoadMapMenu::OnListSel(int32_t source, int32_t) {
   return 1;
 }
 int16_t cLoadMapMenu::OnListDbl(int32_t, int32_t) {
-  Handle(kLoad);
+  Handle(kLoadButton);
   return 1;
 }
 
@@ -145,7 +145,7 @@ void cLoadMapMenu::Handle(int32_t widget) {
     case kLine:
       if (!title.empty()) Preview(title);
       break;
-    case kLoad: {
+    case kLoadButton: {
       if (title.empty()) break;
       const std::string folder = FindFolder(title);
       RestoreEditorScenario();

@@ -30,7 +30,7 @@
 namespace {
 
 enum : int32_t {
-  kCancel = 0,
+  kNewMapCancel = 0,
   kCreate = 1,
   kName = 10,
   kCustom = 13,
@@ -167,13 +167,13 @@ int16_t cNewMapMenu::OnEdit(int32_t source, int32_t) {
 }
 
 int16_t cNewMapMenu::OnKey(int16_t code) {
-  if (code == 27) OnClick(kCancel, 0, 0);
+  if (code == 27) OnClick(kNewMapCancel, 0, 0);
   return 1;
 }
 
 int16_t cNewMapMenu::OnClick(int32_t source, int16_t, int16_t) {
   switch (source) {
-    case kCancel: {
+    case kNewMapCancel: {
       const bool backdrop = m_backdrop;
       Close();
       if (cLevelEditorMenu* menu = cLevelEditorMenu::GetInstance()) menu->Show(backdrop);

@@ -8,8 +8,8 @@
 
 namespace {
 
-enum : int32_t { kList = 20, kAdd = 30, kDelete = 31 };
-enum : int32_t { kParticleTool = 7, kShortcutKind = 5 };
+enum : int32_t { kParticleList = 20, kParticleAdd = 30, kParticleDelete = 31 };
+enum : int32_t { kParticleTool = 7, kParticleShortcutKind = 5 };
 
 int16_t HandleParticles(cSimpleMenu<cParticlesPane>*, int32_t widget) {
   cParticlesPane* pane = cParticlesPane::HasInstance() ? cParticlesPane::GetInstance() : nullptr;
@@ -17,11 +17,11 @@ int16_t HandleParticles(cSimpleMenu<cParticlesPane>*, int32_t widget) {
   if (!list || !editor::EditorReady()) return -1;
   cEditorInputHandler::GetInstance()->m_tool = kParticleTool;
   cEditorMain* core = cEditorMain::GetInstance();
-  if (widget == kList) {
+  if (widget == kParticleList) {
     const int16_t script = editor::IdAt(pane->m_scripts, list->GetSelection());
     if (script >= 0) core->SetParticleType(script);
-  } else if (widget == kAdd || widget == kDelete) {
-    core->SetParticleOp(widget == kAdd ? cEditorMain::OP_ADD : cEditorMain::OP_DELETE);
+  } else if (widget == kParticleAdd || widget == kParticleDelete) {
+    core->SetParticleOp(widget == kParticleAdd ? cEditorMain::OP_ADD : cEditorMain::OP_DELETE);
   }
   return 0;
 }
@@ -40,8 +40,8 @@ void cParticlesPane::Refresh() {
     for (int32_t id = 0; id < count && id <= INT16_MAX; ++id) {
       if (!ParticleSystemManager::IsContinuous(id)) continue;
       const char* name = ParticleSystemManager::GetParticleSystemName(id);
-      editor::AddIdLine(list, m_scripts, editor::Text(name ? name : ""), static_cast<int16_t>(id), kShortcutKind, 0,
-                        true);
+      editor::AddIdLine(list, m_scripts, editor::Text(name ? name : ""), static_cast<int16_t>(id),
+                        kParticleShortcutKind, 0, true);
     }
     if (m_scripts.empty()) {
       cEditorMain::GetInstance()->SetParticleType(-1);
@@ -57,15 +57,15 @@ void cParticlesPane::Refresh() {
 }
 
 void cParticlesPane::RecordShortcut(EditorShortcut* out) {
-  editor::RecordListShortcut(this, "list_particles", out, kShortcutKind, 0);
+  editor::RecordListShortcut(this, "list_particles", out, kParticleShortcutKind, 0);
 }
 
 // The restored line also becomes the tool's script, as in the other placement panes: a
 // shortcut that showed one effect and placed another would mislead.
 void cParticlesPane::ApplyShortcut(const EditorShortcut& record) {
   cListBox* list = editor::FindList(this, "list_particles");
-  if (!list || record.kind != kShortcutKind || !editor::EditorReady()) return;
+  if (!list || record.kind != kParticleShortcutKind || !editor::EditorReady()) return;
   list->SetSelection(static_cast<int16_t>(record.line), true, false);
-  HandleParticles(this, kList);
+  HandleParticles(this, kParticleList);
   editor::ChooseAdd(this, &cEditorMain::SetParticleOp);
 }

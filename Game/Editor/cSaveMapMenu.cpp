@@ -25,7 +25,7 @@
 
 namespace {
 
-enum : int32_t { kCancel = 0, kSave = 1, kStoreCamera = 13, kUseCamera = 14 };
+enum : int32_t { kSaveMapCancel = 0, kSaveButton = 1, kStoreCamera = 13, kUseCamera = 14 };
 
 // The catalogue's folder of a name, the name itself when it is not catalogued or the folder
 // would leave the scenario folder.
@@ -53,15 +53,15 @@ bool PutInPlace(const std::string& scratch, const std::string& target) {
   return MoveFile(scratch.c_str(), target.c_str()) != 0;
 }
 
-void FocusName(bool = false) {
+void FocusSaveName(bool = false) {
   if (cSaveMapMenu::HasInstance()) frontend::BeginEdit(cSaveMapMenu::GetInstance()->FindWidget("filename_box"));
 }
 
-void OnOverwriteAnswer(bool yes) {
+void OnSaveOverwriteAnswer(bool yes) {
   if (yes)
     cSaveMapMenu::SaveMap();
   else
-    FocusName();
+    FocusSaveName();
 }
 
 void EndEditing(cVorlMenu* menu) {
@@ -113,12 +113,12 @@ int16_t cSaveMapMenu::OnKey(int16_t code) {
 
 int16_t cSaveMapMenu::OnClick(int32_t source, int16_t, int16_t) {
   switch (source) {
-    case kCancel:
+    case kSaveMapCancel:
       frontend::SetWidgetText(this, "filename_box", m_rememberedName.c_str());
       Close();
       BackToMenu();
       break;
-    case kSave: {
+    case kSaveButton: {
       const std::string name = frontend::WidgetText(this, "filename_box");
       if (name.empty()) break;
       if (!cScenarioLoader::IsSafeScenarioStem(name.c_str())) {
@@ -131,10 +131,10 @@ int16_t cSaveMapMenu::OnClick(int32_t source, int16_t, int16_t) {
       } else if (found == cScenarioFiles::kGameTitle || found == cScenarioFiles::kGameFile) {
         EndEditing(this);
         cMessageBoxMenu::GetInstance()->Show(editor::Text("[SCENARIOEXISTS]"), editor::Text("[CANNOTOVERWRITE]"),
-                                             &FocusName, editor::Text("[OKAY]"), nullptr);
+                                             &FocusSaveName, editor::Text("[OKAY]"), nullptr);
       } else {
         EndEditing(this);
-        cYesNoMenu::GetInstance()->Ask(editor::Text("[NEWMAP]"), editor::Text("[OVERWRITE]"), &OnOverwriteAnswer,
+        cYesNoMenu::GetInstance()->Ask(editor::Text("[NEWMAP]"), editor::Text("[OVERWRITE]"), &OnSaveOverwriteAnswer,
                                        editor::Text("[YES]"), editor::Text("[NO]"), 0);
       }
       break;
@@ -151,8 +151,8 @@ int16_t cSaveMapMenu::OnClick(int32_t source, int16_t, int16_t) {
 }
 
 void cSaveMapMenu::ShowRefusedName() {
-  cMessageBoxMenu::GetInstance()->Show(editor::Text("[SCENARIO_NOT_SAVED]"), editor::Text("[BADMAPNAME]"), &FocusName,
-                                       editor::Text("[OKAY]"), nullptr);
+  cMessageBoxMenu::GetInstance()->Show(editor::Text("[SCENARIO_NOT_SAVED]"), editor::Text("[BADMAPNAME]"),
+                                       &FocusSaveName, editor::Text("[OKAY]"), nullptr);
 }
 
 void cSaveMapMenu::ShowSaveResult(int16_t status) {

@@ -9,7 +9,7 @@ namespace {
 
 enum : int32_t { kAddSite = 59, kEvents = 57 };
 const char* const kAgeRadios[] = {"radio_fixed", "radio_randomage", "radio_randomall"};
-const int32_t kRaces[] = {0, 1};
+const int32_t kVillageRaces[] = {0, 1};
 
 }  // namespace
 
@@ -35,7 +35,7 @@ void cVillageEditorPane::ShowValues() {
   building_editor::ShowModeRadios(this, kAgeRadios, 3, record->m_typeMode, true);
   editor::SetEnabled(this, "radio_randomage", !camp);
   editor::SetEnabled(this, "radio_randomall", !camp);
-  building_editor::ShowAddList(this, "drop_sites", "butt_addsite", *building, kRaces, 2, m_siteTypes);
+  building_editor::ShowAddList(this, "drop_sites", "butt_addsite", *building, kVillageRaces, 2, m_siteTypes);
 }
 
 void cVillageEditorPane::ApplyValues() {

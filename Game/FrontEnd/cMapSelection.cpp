@@ -61,8 +61,6 @@ std::string UserScenarioFolder() {
   return user && user->GetText() ? user->GetText() : "";
 }
 
-const char* TextOf(const cString& s) { return s.GetText() ? s.GetText() : ""; }
-
 // "%d x %d" and the like: numbers only, formatted here, never a text from the data as a format.
 void SetSizeText(cVorlMenu* menu, const char* widget, int width, int height) {
   char text[32];

@@ -40,8 +40,6 @@ void SetEnabled(cWindow* w, bool enabled) {
   w->m_State = enabled ? 0 : 3;
 }
 
-const char* TextOf(const cString& s) { return s.GetText() ? s.GetText() : ""; }
-
 const char* const kVictoryTags[4] = {"[ANNIHILATION]", "[KINGOFTHEHILL]", "[DIEDIABLO]", "[DOMINATION]"};
 
 // The name of a side's civilisation or realm, as the game data gives it.

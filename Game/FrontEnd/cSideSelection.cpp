@@ -45,15 +45,13 @@ W* Find(cVorlMenu* menu, const char* format, int position) {
   return dynamic_cast<W*>(menu->FindWidget(name));
 }
 
-cGraphicAsset* FindGraphic(const char* tag) {
+cGraphicAsset* FindSideGraphic(const char* tag) {
   if (!cVorlAssetSystem::HasInstance()) return nullptr;
   cAsset* asset = cVorlAssetSystem::GetInstance()->FindAsset(tag);
   return asset && asset->IsGraphic() ? static_cast<cGraphicAsset*>(asset) : nullptr;
 }
 
-const char* TextOf(const cString& s) { return s.GetText() ? s.GetText() : ""; }
-
-void SetEnabled(cWindow* w, bool enabled) {
+void SetWidgetEnabled(cWindow* w, bool enabled) {
   if (!w) return;
   w->m_Input = enabled;
   w->m_State = enabled ? 0 : 3;
@@ -62,7 +60,7 @@ void SetEnabled(cWindow* w, bool enabled) {
 void ShowWidget(cWindow* w, bool on) {
   if (!w) return;
   w->m_Visible = on;
-  SetEnabled(w, on);
+  SetWidgetEnabled(w, on);
 }
 
 bool FillText(const std::string& conversion, const void* value, std::string* out) {
@@ -116,8 +114,8 @@ void cSideSelection::OpenScreen(int host, const GameSetup& setup, int singlePlay
   }
   s->m_Setup = setup;
   s_KeptSetup = setup;
-  s->m_TeamsImage = FindGraphic("img_teams");
-  s->m_ColoursImage = FindGraphic("img_colors");
+  s->m_TeamsImage = FindSideGraphic("img_teams");
+  s->m_ColoursImage = FindSideGraphic("img_colors");
   if (s->m_Host) {
     // The map's own game data, the user's copy first.
     const cString* user = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kScenario);
@@ -276,7 +274,7 @@ void cSideSelection::FillControllerList(int position, const SideRow& row) {
     if (row.controller == SideRow::kComputer) selected = int16_t(1 + row.computerLevel);
   }
   drop->SetSelection(selected);
-  SetEnabled(drop, enabled);
+  SetWidgetEnabled(drop, enabled);
 }
 
 void cSideSelection::FillCivList(int position, const SideRow& row) {
@@ -295,7 +293,7 @@ void cSideSelection::FillCivList(int position, const SideRow& row) {
     }
     drop->AddItem(frontend::Text(name));
     drop->SetSelection(0);
-    SetEnabled(drop, false);
+    SetWidgetEnabled(drop, false);
     return;
   }
   if (row.race == SideRow::kDemon) {
@@ -315,7 +313,7 @@ void cSideSelection::FillCivList(int position, const SideRow& row) {
     }
   }
   drop->SetSelection(drop->GetItemCount() > 0 ? selected : -1);
-  SetEnabled(drop, IsLocalEditable(row));
+  SetWidgetEnabled(drop, IsLocalEditable(row));
 }
 
 void cSideSelection::ApplyRow(const SideRow& in) {
@@ -362,23 +360,23 @@ void cSideSelection::ApplyRow(const SideRow& in) {
     if (row.fixed[SideRow::kFixedCiv]) {
       type->AddItem(frontend::Text(row.race == SideRow::kDemon ? "[DEMON]" : "[MORTAL]"));
       type->SetSelection(0);
-      SetEnabled(type, false);
+      SetWidgetEnabled(type, false);
     } else {
       type->AddItem(frontend::Text("[MORTAL]"));
       type->AddItem(frontend::Text("[DEMON]"));
       type->SetSelection(row.race);
-      SetEnabled(type, editable);
+      SetWidgetEnabled(type, editable);
     }
   }
   if (cDropList* team = Find<cDropList>(this, "drop_team%d", position)) {
     team->Clear();
     for (int i = 1; i <= m_Setup.maxPlayers && i <= kRows; ++i) team->AddItem(Formatted("[TEAMN]", i).c_str());
     team->SetSelection(row.team);
-    SetEnabled(team, editable && !row.fixed[SideRow::kFixedTeam]);
+    SetWidgetEnabled(team, editable && !row.fixed[SideRow::kFixedTeam]);
   }
   if (cWindow* colour = Find<cWindow>(this, "butt_color%d", position)) {
     colour->m_Visible = true;
-    SetEnabled(colour, editable);
+    SetWidgetEnabled(colour, editable);
   }
   if (cWindow* ready = Find<cWindow>(this, "check_ready%d", position)) {
     if (m_SinglePlayer) {
@@ -386,7 +384,7 @@ void cSideSelection::ApplyRow(const SideRow& in) {
     } else {
       ready->m_Visible = true;
       ready->m_Value = row.ready;
-      SetEnabled(ready, row.controller == SideRow::kHuman && row.playerIndex == m_LocalPlayer);
+      SetWidgetEnabled(ready, row.controller == SideRow::kHuman && row.playerIndex == m_LocalPlayer);
     }
   }
   RefreshStartButton();
@@ -394,7 +392,7 @@ void cSideSelection::ApplyRow(const SideRow& in) {
 
 void cSideSelection::RefreshStartButton() {
   const bool start = CanStart();
-  if (cWindow* button = FindWidget("butt_start")) SetEnabled(button, start);
+  if (cWindow* button = FindWidget("butt_start")) SetWidgetEnabled(button, start);
   if (!m_SinglePlayer && !m_Host) {
     const bool ready = m_LocalPosition >= 0 && m_Order[m_LocalPosition] >= 0 && m_Rows[m_Order[m_LocalPosition]].ready;
     frontend::SetWidgetText(this, "str_mp_client_click",

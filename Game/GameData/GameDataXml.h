@@ -18,8 +18,7 @@ enum { GAME_DATA_TEXT_MAX = 255 };
 
 namespace gamedata {
 
-// A text's characters; an empty text may hold none at all.
-inline const char* TextOf(const cString& text) { return text.GetText() ? text.GetText() : ""; }
+using ::TextOf;
 
 bool NameIs(const XmlElement* element, const char* name);
 // The text of an attribute, null when absent.

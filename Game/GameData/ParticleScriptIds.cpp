@@ -1,9 +1,11 @@
 #include "Game/GameData/ParticleScriptIds.h"
 
 namespace {
-const cParticleScriptIds* s_ids = nullptr;
+const cParticleScriptIds* s_particleScriptIds = nullptr;
 }  // namespace
 
-void cParticleScriptIds::Register(const cParticleScriptIds* ids) { s_ids = ids; }
+void cParticleScriptIds::Register(const cParticleScriptIds* ids) { s_particleScriptIds = ids; }
 
-int32_t cParticleScriptIds::Lookup(const char* name) { return s_ids ? s_ids->ScriptIdOf(name) : -1; }
+int32_t cParticleScriptIds::Lookup(const char* name) {
+  return s_particleScriptIds ? s_particleScriptIds->ScriptIdOf(name) : -1;
+}

@@ -33,8 +33,8 @@
 
 namespace {
 
-constexpr int16_t kValueFont = 10;
-constexpr int32_t kCentreBoth = 0x14, kVCentre = 0x10;
+constexpr int16_t kPageValueFont = 10;
+constexpr int32_t kPageCentreBoth = 0x14, kPageVCentre = 0x10;
 // The rows each layout shows, as bits of the eight stat rows.
 constexpr uint8_t kArmyRows = 0xcc, kBuildingRows = 0x0c, kLairRows = 0x0f;
 constexpr int16_t kArmyShift = -10, kBuildingShift = -20;
@@ -258,7 +258,7 @@ void cInfoPanel::SetMorale(const cArmyInstance& army) {
   SetText(m_morale[1], line);
   Format(TagText("[MORALE_HELP3]"), nullptr, 0, line);
   SetText(m_morale[2], line);
-  m_morale[2]->m_justification = kVCentre;
+  m_morale[2]->m_justification = kPageVCentre;
   const char* far = distance < kNear     ? "[MORALE_HELP3a]"
                     : distance < kMiddle ? "[MORALE_HELP3b]"
                     : distance < kFar    ? "[MORALE_HELP3c]"
@@ -310,7 +310,7 @@ void cInfoPanel::BuildArmyPage(const cArmyInstance& army) {
     SetStatValue(2, stats.m_level, stats.m_level, kArmyShift, true);
   } else {
     SetText(m_statValues[2], "");
-    if (m_statValues[2]->m_fontIndex != kValueFont) m_statValues[2]->SetFont(kValueFont);
+    if (m_statValues[2]->m_fontIndex != kPageValueFont) m_statValues[2]->SetFont(kPageValueFont);
   }
   SetStatLabel(3, TagText("[STATDAMAGE]"));
   SetStatValue(3, stats.m_damage[0], stats.m_damage[2], kArmyShift, true);
@@ -406,7 +406,7 @@ void cInfoPanel::BuildBuildingPage(cBuildingInstance& building) {
         const FormatValue values[1] = {FormatValue::Int(static_cast<int32_t>(population))};
         Format(TagText("[POPULATIONN]"), values, 1, line);
         SetText(m_population, line);
-        m_population->m_justification = !own ? kCentreBoth : building.m_kind == BK_CITY ? 0x0c : 0x08;
+        m_population->m_justification = !own ? kPageCentreBoth : building.m_kind == BK_CITY ? 0x0c : 0x08;
       }
       cFloatingText* widget = BuildingLayout(building);
       if (widget == m_description2) {

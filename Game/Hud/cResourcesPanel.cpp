@@ -56,8 +56,6 @@ int32_t Truncated(double value) {
   return t > 2147483647.0 ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(t);
 }
 
-int16_t LocalSide() { return cGameMode::Get().GetLocalSide(); }
-
 // The side's record while the game's scenario stands; a panel of a game being torn down or set
 // up may ask before it does.
 const cGameSide* GameSide(int16_t side) {

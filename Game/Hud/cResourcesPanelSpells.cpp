@@ -19,8 +19,6 @@ namespace {
 constexpr int16_t kButtonSize = 19;
 constexpr int kMaxCasters = 32;
 
-int16_t LocalSide() { return cGameMode::Get().GetLocalSide(); }
-
 // The selection's main object belongs to the local side.
 bool OwnSelection() {
   const cMapObjectActiveInstance* main = cSelectionManager::GetSelectedObject();

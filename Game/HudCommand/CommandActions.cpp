@@ -116,8 +116,6 @@ void OpenDemonstoneScreen() {
 
 }  // namespace
 
-int16_t LocalSide() { return cGameMode::Get().GetLocalSide(); }
-
 int32_t LocalRace() {
   const cGameSide* side = LocalGameSide();
   return side ? side->m_race : 0;

@@ -8,6 +8,7 @@
 
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cListManager.h"
+#include "Game/Scenario/GameMode.h"
 
 class cBuildingInstance;
 class cMapObjectActiveInstance;
@@ -16,7 +17,7 @@ struct cUpgradeRule;
 
 namespace command {
 
-int16_t LocalSide();
+using ::LocalSide;
 // The local side's race in the scenario: 0 mortal, 1 demon.
 int32_t LocalRace();
 // Whether the game statistics count the local side as demon (the resource names and icons).

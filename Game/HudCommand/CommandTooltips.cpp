@@ -83,7 +83,7 @@ TooltipLine NumberedLine(const char* pattern, int32_t number, bool bold = false)
   return Line(tag, bold);
 }
 
-cCommandPanel* Panel() { return cCommandPanel::HasInstance() ? cCommandPanel::GetInstance() : nullptr; }
+cCommandPanel* TooltipPanel() { return cCommandPanel::HasInstance() ? cCommandPanel::GetInstance() : nullptr; }
 
 int16_t ReputationIcon() { return static_cast<int16_t>(LocalIsDemon() ? 8 : 1); }
 
@@ -270,7 +270,7 @@ Tooltip AgentTooltip(bool diplomacy) {
 }
 
 Tooltip SpellTooltip() {
-  const cCommandPanel* panel = Panel();
+  const cCommandPanel* panel = TooltipPanel();
   const cSpellDefinition* spell = panel ? SpellManager::GetInstance()->GetSpell(panel->m_spellId) : nullptr;
   if (!spell) return {};
   return {Line(spell->Text.GetText() ? spell->Text.GetText() : "", true),
@@ -340,14 +340,14 @@ void Show(int32_t command, int16_t id, int32_t entered) {
     return;
   }
   if (id == s_hoverId && command == s_hoverCommand) return;
-  const cCommandPanel* panel = Panel();
+  const cCommandPanel* panel = TooltipPanel();
   const int position = panel ? panel->PositionOfChild(id) : 0;
   s_shown = BuildTooltip(command, position);
   s_hoverId = id;
   s_hoverCommand = command;
   int16_t x = 0, y = 0;
   GetMousePositionXY(&x, &y);
-  ShowTooltipLines(Panel(), s_shown, x, y);
+  ShowTooltipLines(TooltipPanel(), s_shown, x, y);
 }
 
 }  // namespace
@@ -384,7 +384,7 @@ const char* MissingResourceTag(int resource) {
 }
 
 Tooltip BuildTooltip(int32_t command, int position) {
-  const cCommandPanel* panel = Panel();
+  const cCommandPanel* panel = TooltipPanel();
   switch (command) {
     case CMD_DESTROY:
     case CMD_DESTROY_PORTAL: {
@@ -433,7 +433,7 @@ Tooltip BuildTooltip(int32_t command, int position) {
 const Tooltip& ShownTooltip() { return s_shown; }
 
 void HideTooltip() {
-  if (s_hoverId != -1 || !s_shown.empty()) cPopupHelp::HideFor(Panel());
+  if (s_hoverId != -1 || !s_shown.empty()) cPopupHelp::HideFor(TooltipPanel());
   s_shown.clear();
   s_hoverId = -1;
   s_hoverCommand = -1;

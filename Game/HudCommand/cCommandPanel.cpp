@@ -21,7 +21,7 @@ const int kCommandPositionSlots[cCommandPanel::kPositions] = {0, 3, 6, 1, 4, 7, 
 
 namespace {
 
-cCommandPanel* s_panel = nullptr;
+cCommandPanel* s_commandPanel = nullptr;
 
 // The slot of each command type; the demonstone, upgrade and destroy buttons move to the first
 // column when nothing is selected.
@@ -95,15 +95,15 @@ int CommandSlot(int32_t type, bool nothingSelected) {
 }
 
 cCommandPanel* cCommandPanel::GetInstance() {
-  if (!s_panel && cGameMode::Get().IsGame()) s_panel = new cCommandPanel();
-  return s_panel;
+  if (!s_commandPanel && cGameMode::Get().IsGame()) s_commandPanel = new cCommandPanel();
+  return s_commandPanel;
 }
 
-bool cCommandPanel::HasInstance() { return s_panel != nullptr; }
+bool cCommandPanel::HasInstance() { return s_commandPanel != nullptr; }
 
 void cCommandPanel::DestroyInstance() {
-  cCommandPanel* panel = s_panel;
-  s_panel = nullptr;
+  cCommandPanel* panel = s_commandPanel;
+  s_commandPanel = nullptr;
   delete panel;
 }
 
@@ -112,19 +112,19 @@ void cCommandPanel::ShowInstance() {
 }
 
 void cCommandPanel::HideInstance() {
-  if (s_panel) s_panel->Hide();
+  if (s_commandPanel) s_commandPanel->Hide();
 }
 
 void cCommandPanel::RequestRefresh(bool leaveUpgradeChoice) {
-  if (!s_panel) return;
-  s_panel->m_refreshRequested = 1;
-  if (leaveUpgradeChoice) s_panel->m_upgradeChoiceMode = 0;
+  if (!s_commandPanel) return;
+  s_commandPanel->m_refreshRequested = 1;
+  if (leaveUpgradeChoice) s_commandPanel->m_upgradeChoiceMode = 0;
 }
 
-int16_t cCommandPanel::GetFloatingId() { return s_panel ? s_panel->m_id : -1; }
+int16_t cCommandPanel::GetFloatingId() { return s_commandPanel ? s_commandPanel->m_id : -1; }
 
 int16_t cCommandPanel::GetButton(int32_t type) {
-  const cFloatingButton* button = s_panel ? s_panel->GetButtonFor(type) : nullptr;
+  const cFloatingButton* button = s_commandPanel ? s_commandPanel->GetButtonFor(type) : nullptr;
   return button ? button->m_id : -1;
 }
 
@@ -133,15 +133,15 @@ void cCommandPanel::ToggleRepair() { command::OnRepairClick(-1, 1, 1); }
 void cCommandPanel::PromoteSelection(int confirmed) { command::PromoteSelected(confirmed); }
 
 void cCommandPanel::RefreshAttackModeButton() {
-  if (!s_panel) return;
-  s_panel->m_refreshRequested = 1;
-  s_panel->LayoutAttitudeButton();
+  if (!s_commandPanel) return;
+  s_commandPanel->m_refreshRequested = 1;
+  s_commandPanel->LayoutAttitudeButton();
 }
 
 void cCommandPanel::RefreshCombatModeButton() {
-  if (!s_panel) return;
-  s_panel->m_refreshRequested = 1;
-  s_panel->LayoutCombatModeButton();
+  if (!s_commandPanel) return;
+  s_commandPanel->m_refreshRequested = 1;
+  s_commandPanel->LayoutCombatModeButton();
 }
 
 cCommandPanel::cCommandPanel() : cFloatingPanel(PackPosition(-kWidth, -kHeight), kWidth, kHeight, kAnchor) {
@@ -182,7 +182,7 @@ cCommandPanel::cCommandPanel() : cFloatingPanel(PackPosition(-kWidth, -kHeight),
 }
 
 cCommandPanel::~cCommandPanel() {
-  if (s_panel == this) s_panel = nullptr;
+  if (s_commandPanel == this) s_commandPanel = nullptr;
 }
 
 void cCommandPanel::OnClose() { DestroyInstance(); }

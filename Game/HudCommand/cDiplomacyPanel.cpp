@@ -22,15 +22,13 @@ namespace {
 cDiplomacyPanel* s_board = nullptr;
 
 const char kClickSound[] = "Assets\\Sounds\\Misc\\ClickHigh.wav";
-const int16_t kTextFont = 10;
+const int16_t kDiplomacyTextFont = 10;
 
 struct Portrait {
   int16_t sheet;  // 0 mortal armies, 1 demon armies
   int16_t x, y;
 };
 const Portrait kPortraits[cDiplomacyPanel::kKinds] = {{0, 320, 320}, {0, 448, 320}, {1, 320, 0}};
-
-int16_t LocalSide() { return cGameMode::Get().GetLocalSide(); }
 
 // A count as a 16-bit row holds it.
 int16_t RowCount(int32_t count) { return static_cast<int16_t>(std::min<int32_t>(count, INT16_MAX)); }
@@ -214,12 +212,13 @@ void cDiplomacyPanel::Build() {
         std::snprintf(text, sizeof text, "?");
       else
         std::snprintf(text, sizeof text, "%d", m_rows.agents[r][k]);
-      auto* count = new cFloatingText(
-          PackPosition(static_cast<int16_t>(46 + 54 * k), static_cast<int16_t>(168 + 41 * r)), 20, 20, kTextFont, text);
+      auto* count =
+          new cFloatingText(PackPosition(static_cast<int16_t>(46 + 54 * k), static_cast<int16_t>(168 + 41 * r)), 20, 20,
+                            kDiplomacyTextFont, text);
       m_rowCountText[r][k] = AddChild(count);
     }
   }
-  AddChild(new cFloatingText(PackPosition(0, 142), kWidth, 20, kTextFont,
+  AddChild(new cFloatingText(PackPosition(0, 142), kWidth, 20, kDiplomacyTextFont,
                              cTextLibrary::GetInstance()->GetText("[DIP_ESP]")));
 }
 

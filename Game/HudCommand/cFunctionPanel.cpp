@@ -22,7 +22,7 @@
 
 namespace {
 
-cFunctionPanel* s_panel = nullptr;
+cFunctionPanel* s_functionPanel = nullptr;
 // The building the open search question is about.
 int32_t s_askedBuilding = -1;
 
@@ -61,11 +61,11 @@ void SetEnabled(cFloatingCheckbox* member, bool enabled, bool visible) {
 }  // namespace
 
 cFunctionPanel* cFunctionPanel::GetInstance() {
-  if (!s_panel && cGameMode::Get().IsGame()) s_panel = new cFunctionPanel();
-  return s_panel;
+  if (!s_functionPanel && cGameMode::Get().IsGame()) s_functionPanel = new cFunctionPanel();
+  return s_functionPanel;
 }
 
-bool cFunctionPanel::HasInstance() { return s_panel != nullptr; }
+bool cFunctionPanel::HasInstance() { return s_functionPanel != nullptr; }
 
 cFunctionPanel::cFunctionPanel() {
   m_width = 0;
@@ -92,7 +92,7 @@ cFunctionPanel::cFunctionPanel() {
 }
 
 cFunctionPanel::~cFunctionPanel() {
-  if (s_panel == this) s_panel = nullptr;
+  if (s_functionPanel == this) s_functionPanel = nullptr;
   for (cProductionSubPanel*& page : m_pages) {
     cProductionSubPanel* gone = page;
     page = nullptr;
@@ -123,10 +123,10 @@ void cFunctionPanel::Update(uint32_t time) { cFloatingRadioGroup::Update(time); 
 void cFunctionPanel::Reset() { HidePages(); }
 
 void cFunctionPanel::HidePages() {
-  if (!s_panel) return;
-  for (cProductionSubPanel* page : s_panel->m_pages)
+  if (!s_functionPanel) return;
+  for (cProductionSubPanel* page : s_functionPanel->m_pages)
     if (page) page->Hide();
-  s_panel->m_currentPage = -1;
+  s_functionPanel->m_currentPage = -1;
 }
 
 void cFunctionPanel::SetButtonFunction(int32_t button, const char* function) {
@@ -141,7 +141,7 @@ void cFunctionPanel::SelectFunction(int function, bool sound) {
 }
 
 void cFunctionPanel::SetCurrentFunction(int function, int radio) {
-  cFunctionPanel* panel = s_panel;
+  cFunctionPanel* panel = s_functionPanel;
   if (!panel || function < 0 || function >= kMembers) return;
   const int16_t member = radio >= 0 && radio < kMembers ? static_cast<int16_t>(radio) : -1;
   panel->m_restoreSelection = member + 1;
@@ -156,11 +156,11 @@ void cFunctionPanel::RefreshCurrentSubPanel() {
 }
 
 void cFunctionPanel::Activate() {
-  if (s_panel) s_panel->m_active = 1;
+  if (s_functionPanel) s_functionPanel->m_active = 1;
 }
 
 void cFunctionPanel::Deactivate() {
-  cFunctionPanel* panel = s_panel;
+  cFunctionPanel* panel = s_functionPanel;
   if (!panel) return;
   panel->m_active = 0;
   for (int16_t i = 0; i < panel->m_memberCount; ++i) {
@@ -172,16 +172,17 @@ void cFunctionPanel::Deactivate() {
 }
 
 void cFunctionPanel::SetMembersVisible(bool visible) {
-  if (s_panel) s_panel->m_visible = visible ? 1 : 0;
+  if (s_functionPanel) s_functionPanel->m_visible = visible ? 1 : 0;
 }
 
 cProductionSubPanel* cFunctionPanel::GetActivePage() {
-  if (!s_panel || s_panel->m_currentPage < 0 || s_panel->m_currentPage >= kPages) return nullptr;
-  return s_panel->m_pages[s_panel->m_currentPage];
+  if (!s_functionPanel || s_functionPanel->m_currentPage < 0 || s_functionPanel->m_currentPage >= kPages)
+    return nullptr;
+  return s_functionPanel->m_pages[s_functionPanel->m_currentPage];
 }
 
 void cFunctionPanel::Refresh(int32_t objectId) {
-  cFunctionPanel* panel = s_panel;
+  cFunctionPanel* panel = s_functionPanel;
   if (!panel || !panel->m_active) return;
   panel->m_buildingId = objectId;
   const cBuildingInstance* building = command::LiveBuilding(objectId);
@@ -269,7 +270,7 @@ bool cFunctionPanel::CanSearch(const cBuildingInstance& building) {
 }
 
 void cFunctionPanel::OnMemberClick(int16_t member, int32_t pressed, int32_t) {
-  cFunctionPanel* panel = s_panel;
+  cFunctionPanel* panel = s_functionPanel;
   if (!panel || member < 0 || member >= panel->m_memberCount) return;
   if (pressed) command::PlayClick();
   const bool wasChosen = panel->GetMember(panel->m_selected) != nullptr;
@@ -282,10 +283,10 @@ void cFunctionPanel::OnMemberClick(int16_t member, int32_t pressed, int32_t) {
 
 void cFunctionPanel::OnMemberHover(int16_t member, int32_t entered) {
   if (!entered) {
-    cPopupHelp::HideFor(s_panel);
+    cPopupHelp::HideFor(s_functionPanel);
     return;
   }
-  const cFloatingCheckbox* button = s_panel ? s_panel->GetMember(member) : nullptr;
+  const cFloatingCheckbox* button = s_functionPanel ? s_functionPanel->GetMember(member) : nullptr;
   if (!button) return;
   static const char* const kTags[kMembers][3] = {
       {"[M_ARMIES_HELP]", "[M_ARMIES2_HELP]", nullptr},
@@ -308,7 +309,7 @@ void cFunctionPanel::OnMemberHover(int16_t member, int32_t entered) {
   }
   int16_t x = 0, y = 0;
   GetMousePositionXY(&x, &y);
-  cPopupHelp::ShowTextAt(s_panel, lines, x, y);
+  cPopupHelp::ShowTextAt(s_functionPanel, lines, x, y);
 }
 
 void cFunctionPanel::AskSearch(int16_t, int32_t, int32_t button) {

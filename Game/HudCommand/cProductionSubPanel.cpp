@@ -91,13 +91,13 @@ bool PopulationBelowOne(const cBuildingInstance& building) {
   return false;
 }
 
-void SetText(cFloatingText* line, const char* text) {
+void SetLineText(cFloatingText* line, const char* text) {
   if (!line) return;
   const char* shown = line->m_text.GetText();
   if (!shown || std::strcmp(shown, text) != 0) line->m_text = text;
 }
 
-const char* TagText(const char* tag) {
+const char* LibraryText(const char* tag) {
   const char* text = cTextLibrary::GetInstance()->GetText(tag);
   return text ? text : "";
 }
@@ -176,7 +176,7 @@ void cProductionSubPanel::Hide() {
     Button(i)->m_mouseState = kStateIdle;
   }
   m_itemCount = 0;
-  SetText(HelpLine(), "");
+  SetLineText(HelpLine(), "");
   cProductionInfoPanel::ClearItem();
   m_shown = 0;
 }
@@ -228,39 +228,39 @@ void cProductionSubPanel::SetHelpLine(cBuildingInstance& building) {
   const char* text = "";
   char formatted[256];
   if (m_page == PAGE_TECHS) {
-    text = TagText("[HELP_BUILDTECH]");
+    text = LibraryText("[HELP_BUILDTECH]");
   } else if (m_page == PAGE_SPELLS) {
-    text = TagText("[HELP_BUILDSPELL]");
+    text = LibraryText("[HELP_BUILDSPELL]");
   } else if (m_page == PAGE_BUILDINGS) {
     const cGameInputHandler* input = cGameInputHandler::HasInstance() ? cGameInputHandler::GetInstance() : nullptr;
     if (input && input->m_placement.m_active)
-      text = TagText("[HELP_PLACEBUILDINGS]");
+      text = LibraryText("[HELP_PLACEBUILDINGS]");
     else if (m_hovered >= 0 && building.m_attachedCount >= building.m_values.maxBuildings[2])
-      text = TagText("[HELP_TOOMANYBUILDINGS]");
+      text = LibraryText("[HELP_TOOMANYBUILDINGS]");
     else
-      text = TagText("[HELP_BUILDBUILDINGS]");
+      text = LibraryText("[HELP_BUILDBUILDINGS]");
   } else if ((building.m_kind == BK_CITY || building.m_kind == BK_VILLAGE) && PopulationBelowOne(building)) {
-    text = TagText("[HELP_POPULATION]");
+    text = LibraryText("[HELP_POPULATION]");
   } else if (m_hovered >= 0) {
     const ProductionOption* option = GetItem(m_hovered);
     const cMapObjectActive* type = option ? ActiveType(option->id) : nullptr;
     if (type) {
       const cUnitCapManager* caps = cUnitCapManager::GetInstance();
       if (caps->CanCreateUnit(command::LocalSide(), type->m_id)) {
-        text = TagText("[HELP_BUILDARMIES]");
+        text = LibraryText("[HELP_BUILDARMIES]");
       } else {
         const int armyClass = type->m_stats.m_class & 0xFF;
         const int32_t cap = armyClass == CLASS_TENEBRAE || armyClass == CLASS_DEMONHUNTER ? cUnitCapManager::kClassLimit
                                                                                           : caps->GetCap(type->m_id);
-        const FormatValue values[] = {FormatValue::Int(cap), FormatValue::Text(TagText(type->m_text.GetText()))};
-        if (cap != -1 && FormatChecked(TagText("[HELP_UNITCAP_REACHED]"), values, 2, formatted, sizeof formatted))
+        const FormatValue values[] = {FormatValue::Int(cap), FormatValue::Text(LibraryText(type->m_text.GetText()))};
+        if (cap != -1 && FormatChecked(LibraryText("[HELP_UNITCAP_REACHED]"), values, 2, formatted, sizeof formatted))
           text = formatted;
       }
     }
   } else if (building.m_garrisonCount > 0) {
-    text = TagText("[GARRISON_HELP]");
+    text = LibraryText("[GARRISON_HELP]");
   }
-  SetText(line, text);
+  SetLineText(line, text);
 }
 
 void cProductionSubPanel::BuildButtons(cBuildingInstance& building) {

@@ -52,7 +52,6 @@ bool SpeaksFor(uint32_t sender, int32_t side) {
   return side >= 0 && side < 8 && (FromHost(sender) || PlaysSide(sender, side));
 }
 
-int32_t LocalSide() { return cGameMode::Get().GetLocalSide(); }
 cGameSide* Side(int32_t side) {
   return side >= 0 && side < 8 ? cGameScenarioData::SideInGame(static_cast<int16_t>(side)) : nullptr;
 }

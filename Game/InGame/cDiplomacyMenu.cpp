@@ -70,7 +70,6 @@ constexpr CostPart kDemonParts[3] = {
     {cResourceAmounts::REPUTATION, "str_fear", "icon_fear", "%d Fear", "[FEAR_S]"},
 };
 
-int16_t LocalSide() { return cGameMode::Get().GetLocalSide(); }
 const cGameSide* LocalRecord() { return cGameScenarioData::SideInGame(LocalSide()); }
 bool LocalIsMortal() {
   const cGameSide* side = LocalRecord();

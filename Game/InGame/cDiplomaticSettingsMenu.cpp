@@ -37,7 +37,7 @@ void BreakAnswer(bool yes) {
   SendDiplomacyMessage(kAllianceBrokenId, broken);
 }
 
-std::string Name(const char* format, int i) {
+std::string NumberedName(const char* format, int i) {
   char name[32];
   std::snprintf(name, sizeof name, format, i);
   return name;
@@ -73,25 +73,25 @@ void cDiplomaticSettingsMenu::FillRows() {
   for (int16_t s = 0; s < 8 && m_rowCount < kRows; ++s) {
     const cGameSide* side = cGameScenarioData::SideInGame(s);
     if (!side || s == local || IsDemon(s) != IsDemon(local) || side->m_controller != cSide::kHuman) continue;
-    const std::string icon = Name("icon_color%d", m_rowCount);
-    ingame::SetIcon(this, icon.c_str(), Name("img_color%d", side->m_colour).c_str());
+    const std::string icon = NumberedName("icon_color%d", m_rowCount);
+    ingame::SetIcon(this, icon.c_str(), NumberedName("img_color%d", side->m_colour).c_str());
     SetWidgetState(this, icon.c_str(), true, true, 0);
     m_rowSides[m_rowCount++] = s;
   }
   for (int row = m_rowCount; row < kRows; ++row) {
-    SetWidgetState(this, Name("icon_color%d", row).c_str(), false, false, 3);
+    SetWidgetState(this, NumberedName("icon_color%d", row).c_str(), false, false, 3);
     m_rowSides[row] = -1;
   }
   SetWidgetState(this, "str_no_human", m_rowCount == 0, m_rowCount == 0, m_rowCount == 0 ? 0 : 3);
 
   const cGameSide* localSide = cGameScenarioData::SideInGame(local);
   for (int row = 0; row < m_rowCount; ++row) {
-    SetWidgetText(this, Name("str_side%d", row).c_str(),
+    SetWidgetText(this, NumberedName("str_side%d", row).c_str(),
                   (std::string(Text("[SIDE]")) + " " + std::to_string(m_rowSides[row] + 1)).c_str());
-    SetWidgetText(this, Name("str_break%d", row).c_str(), Text("[BREAK_ALLIANCE]"));
+    SetWidgetText(this, NumberedName("str_break%d", row).c_str(), Text("[BREAK_ALLIANCE]"));
   }
   for (int i = 0; i < kBreakButtons; ++i) {
-    const std::string name = Name("butt_doit%d", i);
+    const std::string name = NumberedName("butt_doit%d", i);
     if (!dynamic_cast<cButton*>(FindWidget(name.c_str()))) continue;
     if (i >= m_rowCount) {
       SetWidgetState(this, name.c_str(), false, false, 3);
@@ -127,10 +127,10 @@ int16_t cDiplomaticSettingsMenu::OnScroll(int32_t source, int32_t value) {
   std::string label;
   std::string widget;
   if (source >= 40 && source <= 46) {
-    widget = Name("str_gold%d", source % 10);
+    widget = NumberedName("str_gold%d", source % 10);
     label = v == 0 ? Text("[AMBASSADOR_FREE]") : std::to_string(v) + " " + Text("[AMBASSADOR_GOLD]");
   } else if (source >= 50 && source <= 52) {
-    widget = Name("str_trade%d", source % 10);
+    widget = NumberedName("str_trade%d", source % 10);
     label = std::to_string(v) + " % ";
     if (v == 0)
       label += Text("[AMBASSADOR_NONE]");

@@ -25,8 +25,6 @@ constexpr int32_t kShortcutsFrom = 91;
 int16_t s_lastRecallSlot = -1;
 uint32_t s_lastRecallTime = 0;
 
-int16_t LocalSide() { return cGameMode::Get().GetLocalSide(); }
-
 template <class Visit>
 void ForEachInList(int16_t list, int16_t filter, int16_t key, Visit visit) {
   cListIterator it;

@@ -48,6 +48,7 @@
 #include "Game/Scenario/cSide.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Settings/cGameSettings.h"
+#include "Game/Scenario/GameMode.h"
 #include "Game/VQRMain/Globals.h"
 
 namespace {
@@ -58,8 +59,6 @@ constexpr int16_t kTemporaryType = 1704;  // an army type a binding lends out fo
 constexpr int32_t kLoanTime = 180000;     // ms
 constexpr int kSpeedMin = 1, kSpeedMax = 6;
 constexpr int kMaxSpellCasters = 32;
-
-int16_t LocalSide() { return cGameMode::Get().GetLocalSide(); }
 
 // A network session: several machines keep one clock, so its speed and pause are the host's.
 bool NetworkSession() { return cGameMode::Get().IsMultiplayer(); }

@@ -27,6 +27,7 @@
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Rules/cVictoryConditions.h"
+#include "Game/Scenario/GameMode.h"
 
 using namespace building_lookup;
 
@@ -35,8 +36,6 @@ namespace {
 bool ShiftHeld() { return InputState::IsKeyDown(KEY_LSHIFT) || InputState::IsKeyDown(KEY_RSHIFT); }
 
 bool Alive(const cMapObjectActiveInstance* object) { return object && object->m_alive; }
-
-int16_t LocalSide() { return cGameMode::Get().GetLocalSide(); }
 
 void CountClick() { cStatisticsManager::AddStat(STAT_MOUSE_CLICKS, LocalSide(), -1, -1, -1, 1); }
 

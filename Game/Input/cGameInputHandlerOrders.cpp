@@ -19,7 +19,7 @@ using namespace building_lookup;
 
 namespace {
 
-bool ShiftHeld() { return InputState::IsKeyDown(KEY_LSHIFT) || InputState::IsKeyDown(KEY_RSHIFT); }
+bool ShiftDown() { return InputState::IsKeyDown(KEY_LSHIFT) || InputState::IsKeyDown(KEY_RSHIFT); }
 
 void PlayOrderSound(cArmyInstance* army) {
   if (cObjectSoundPlayer* sound = cObjectSoundPlayer::Get()) {
@@ -49,7 +49,7 @@ void SelectTarget(cMapObjectActiveInstance* target) {
 }  // namespace
 
 void cGameInputHandler::OrderToCell(int16_t x, int16_t y) {
-  const int queue = ShiftHeld() || m_mode == INPUT_ARMY_RALLY ? 2 : 1;
+  const int queue = ShiftDown() || m_mode == INPUT_ARMY_RALLY ? 2 : 1;
   const int16_t side = cGameMode::Get().GetLocalSide();
   const GridPos cell(x, y);
 
@@ -120,7 +120,7 @@ void cGameInputHandler::OrderToCell(int16_t x, int16_t y) {
 
 void cGameInputHandler::OrderOnObject(cMapObjectActiveInstance* target) {
   if (!target || !target->m_alive) return;
-  const int queue = ShiftHeld() ? 2 : 1;
+  const int queue = ShiftDown() ? 2 : 1;
   const int16_t side = cGameMode::Get().GetLocalSide();
   const bool allied = cGameScenarioData::GetInstance()->AreAllied(target->m_side, side);
   const bool own = target->m_side == side;

@@ -22,7 +22,7 @@ namespace {
 
 bool (*s_SegmentSource)(int x, int y, LineSegment* out) = nullptr;
 
-const cMapSystem* MapWithCells() {
+const cMapSystem* PickingMap() {
   if (!cMapSystem::HasInstance()) return nullptr;
   const cMapSystem* map = cMapSystem::GetInstance();
   if (map->m_width == -1 || map->m_height == -1 || !map->m_initialised) return nullptr;
@@ -41,7 +41,7 @@ void cInputHandler::SetSegmentSourceForTesting(bool (*source)(int x, int y, Line
 }
 
 bool cInputHandler::SegmentAt(int16_t x, int16_t y, LineSegment* out) const {
-  if (!MapWithCells()) return false;
+  if (!PickingMap()) return false;
   int sx = x, sy = y;
   const int w = current_display_mode.width, h = current_display_mode.height;
   if (w != 1024 && w > 0 && h > 0) {
@@ -156,7 +156,7 @@ void cInputHandler::ScreenToCell(int16_t x, int16_t y, int16_t* cellX, int16_t* 
 }
 
 void cInputHandler::GetGroundPoint(float worldX, float worldY, float out[3]) {
-  const cMapSystem* map = MapWithCells();
+  const cMapSystem* map = PickingMap();
   if (!map) return;
   const float maxX = map->m_width * 60.0f, maxY = map->m_height * 60.0f;
   worldX = worldX < 1.0f ? 0.0f : std::min(worldX, maxX);

@@ -39,7 +39,7 @@ int16_t Clamp16(float v) {
   return static_cast<int16_t>(std::trunc(v));
 }
 
-cMapObjectActiveInstance* ObjectById(InstanceId id) {
+cMapObjectActiveInstance* SelectableById(InstanceId id) {
   return cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance()->GetObject(id)
                                                      : nullptr;
 }
@@ -49,7 +49,7 @@ bool OnMap(const cMapObjectActiveInstance* o) { return o->m_gridPos.x >= 0 && o-
 // Hidden by the fog of war or by concealment (the frame's culling flag says nothing of that).
 bool ActorHidden(const cMapObjectActiveInstance* o) { return o->m_actor && !o->m_actor->shown; }
 
-bool ShiftHeld() { return g_KeyState[KEY_LSHIFT] || g_KeyState[KEY_RSHIFT]; }
+bool ShiftKeyHeld() { return g_KeyState[KEY_LSHIFT] || g_KeyState[KEY_RSHIFT]; }
 
 // The eye of the main view's camera, brought up to the camera block as the screen's rays are, so
 // that a camera moved this frame projects the armies where the box's points were taken.
@@ -108,7 +108,7 @@ cSelectionManager::~cSelectionManager() {
   for (int i = 0; i < m_markers.size(); ++i) DropNameBar(m_markers[i]);
   // Objects that outlive the manager get markers from the next one.
   for (int i = 0; i < m_markers.size(); ++i) {
-    if (cMapObjectActiveInstance* o = ObjectById(m_markers[i]->object))
+    if (cMapObjectActiveInstance* o = SelectableById(m_markers[i]->object))
       o->m_markerFlags[m_markers[i]->hover ? 1 : 0] = 0;
     delete m_markers[i];
   }
@@ -183,7 +183,7 @@ bool cSelectionManager::ProjectToGround(const float eye[3], const float point[3]
 }
 
 void cSelectionManager::SelectInDragBox() {
-  if (!ShiftHeld()) ClearSelection();
+  if (!ShiftKeyHeld()) ClearSelection();
   if (const cMapObjectActiveInstance* selected = GetSelectedObject())
     if (selected->m_activeKind == KIND_BUILDING) ClearSelection();
   if (!cListManager::HasInstance()) return;
@@ -252,7 +252,7 @@ void cSelectionManager::ClearSelection() {
 
 cMapObjectActiveInstance* cSelectionManager::GetSelectedObject() {
   if (cMapSystem::HasInstance() && cMapSystem::GetInstance()->m_selectedBuilding != -1)
-    return ObjectById(cMapSystem::GetInstance()->m_selectedBuilding);
+    return SelectableById(cMapSystem::GetInstance()->m_selectedBuilding);
   return cListManager::HasInstance() ? cListManager::GetInstance()->Head(cListManager::LIST_SELECTION, -1) : nullptr;
 }
 
@@ -312,7 +312,7 @@ void cSelectionManager::DeleteMarker(int index) {
 void cSelectionManager::UpdateMarkers() {
   for (int i = 0; i < m_markers.size();) {
     SelectionMarker* marker = m_markers[i];
-    cMapObjectActiveInstance* o = ObjectById(marker->object);
+    cMapObjectActiveInstance* o = SelectableById(marker->object);
     // A change of side asks for the marker anew, with the ring of the new allegiance.
     const bool refresh = o && o->m_side != marker->side;
     bool drop;
@@ -332,7 +332,7 @@ void cSelectionManager::UpdateMarkers() {
   }
   const bool lists = cListManager::HasInstance();
   cMapObjectActiveInstance* building = cMapSystem::HasInstance() && cMapSystem::GetInstance()->m_selectedBuilding != -1
-                                           ? ObjectById(cMapSystem::GetInstance()->m_selectedBuilding)
+                                           ? SelectableById(cMapSystem::GetInstance()->m_selectedBuilding)
                                            : nullptr;
   const bool buildingSet = cMapSystem::HasInstance() && cMapSystem::GetInstance()->m_selectedBuilding != -1;
   if (!buildingSet && lists) {
@@ -497,7 +497,7 @@ void cSelectionManager::DeleteMovePointFlags() {
 }
 
 void cSelectionManager::DeriveMovePoints() {
-  cMapObjectActiveInstance* o = ObjectById(m_markers[0]->object);
+  cMapObjectActiveInstance* o = SelectableById(m_markers[0]->object);
   const bool dragging = IsDragSelecting();
   if (o && o->m_activeKind == KIND_ARMY && o->m_alive && OnMap(o) && o->m_selected && !dragging) {
     const cOrderQueue& orders = static_cast<cArmyInstance*>(o)->m_orders;

@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr float kCell = 60.0f;
-constexpr float kPi = 3.14159265f;
+constexpr float kDrawCell = 60.0f;
+constexpr float kDrawPi = 3.14159265f;
 constexpr DWORD kRingFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr DWORD kPlainFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 constexpr int32_t kAppliedRenderMode = 36, kAppliedTextureMode = 45;
@@ -177,9 +177,9 @@ void SelectionDrawing::UpdateSpin() {
   const DWORD now = timeGetTime();
   for (int i = 0; i < 2; ++i) {
     if (spinStart[i] == 0) spinStart[i] = now;
-    spinAngle[i] = static_cast<float>(now - spinStart[i]) * 2.0f * kPi / kPeriods[i] - kPi;
-    while (spinAngle[i] >= kPi) {
-      spinAngle[i] -= 2.0f * kPi;
+    spinAngle[i] = static_cast<float>(now - spinStart[i]) * 2.0f * kDrawPi / kPeriods[i] - kDrawPi;
+    while (spinAngle[i] >= kDrawPi) {
+      spinAngle[i] -= 2.0f * kDrawPi;
       spinStart[i] = now;
     }
   }
@@ -235,8 +235,8 @@ uint32_t cSelectionManager::OutlineColour(int16_t side) {
 RingVertex cSelectionManager::MakeRingVertex(int32_t i, int32_t j, const float centre[2], float radius, float sine,
                                              float cosine, uint32_t colour) {
   RingVertex v;
-  v.x = kCell * static_cast<float>(i);
-  v.y = kCell * static_cast<float>(j);
+  v.x = kDrawCell * static_cast<float>(i);
+  v.y = kDrawCell * static_cast<float>(j);
   float z = 10.0f;
   const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
   if (map && map->m_width > 0 && map->m_height > 0) {
@@ -264,10 +264,10 @@ bool cSelectionManager::AddRingGeometry(RingBatch& batch, uint32_t colour, float
   if (!(r > 0.0f)) return true;
   const float theta = static_cast<float>(direction) * angle;
   const float sine = std::sin(theta), cosine = std::cos(theta);
-  const int32_t i0 = static_cast<int32_t>(std::floor((c[0] - r) / kCell));
-  int32_t i1 = static_cast<int32_t>(std::ceil((c[0] + r) / kCell));
-  const int32_t j0 = static_cast<int32_t>(std::floor((c[1] - r) / kCell));
-  int32_t j1 = static_cast<int32_t>(std::ceil((c[1] + r) / kCell));
+  const int32_t i0 = static_cast<int32_t>(std::floor((c[0] - r) / kDrawCell));
+  int32_t i1 = static_cast<int32_t>(std::ceil((c[0] + r) / kDrawCell));
+  const int32_t j0 = static_cast<int32_t>(std::floor((c[1] - r) / kDrawCell));
+  int32_t j1 = static_cast<int32_t>(std::ceil((c[1] + r) / kDrawCell));
   if (i1 <= i0) i1 = i0 + 1;
   if (j1 <= j0) j1 = j0 + 1;
   // The corner tables have one entry per grid line of the rows: a taller ring would pass them.
@@ -278,7 +278,7 @@ bool cSelectionManager::AddRingGeometry(RingBatch& batch, uint32_t colour, float
   for (int32_t i = i0; i < i1; ++i) {
     std::copy(right, right + kRingColumnRows, left);
     std::fill(right, right + kRingColumnRows, -1);
-    const float g = kCell * static_cast<float>(i) - c[0], h = g + kCell;
+    const float g = kDrawCell * static_cast<float>(i) - c[0], h = g + kDrawCell;
     int32_t ja = j0, jb = j1;
     if (j1 - j0 > 5) {
       float half = r;
@@ -289,8 +289,8 @@ bool cSelectionManager::AddRingGeometry(RingBatch& batch, uint32_t colour, float
         if (r2 - g * g <= 0.0f) continue;
         half = std::sqrt(r2 - g * g);
       }
-      ja = std::max(j0, static_cast<int32_t>(std::floor((c[1] - half) / kCell)));
-      jb = std::min(j1, static_cast<int32_t>(std::ceil((c[1] + half) / kCell)));
+      ja = std::max(j0, static_cast<int32_t>(std::floor((c[1] - half) / kDrawCell)));
+      jb = std::min(j1, static_cast<int32_t>(std::ceil((c[1] + half) / kDrawCell)));
     }
     int32_t holeFrom = 1, holeTo = 0;  // empty
     if (jb - ja >= 6 && -inner < g && h < inner) {
@@ -300,8 +300,8 @@ bool cSelectionManager::AddRingGeometry(RingBatch& batch, uint32_t colour, float
       else if (g >= 0.0f)
         e2 = inner2 - g * g;
       const float e = std::sqrt(std::max(0.0f, e2));
-      holeFrom = static_cast<int32_t>(std::ceil((c[1] - e) / kCell));
-      holeTo = static_cast<int32_t>(std::floor((c[1] + e) / kCell));
+      holeFrom = static_cast<int32_t>(std::ceil((c[1] - e) / kDrawCell));
+      holeTo = static_cast<int32_t>(std::floor((c[1] + e) / kDrawCell));
     }
     for (int32_t j = ja; j < jb; ++j) {
       if (j >= holeFrom && j < holeTo) continue;
@@ -407,8 +407,8 @@ bool ObjectCentre(int32_t id, float centre[2]) {
     centre[0] = at.x;
     centre[1] = at.y;
   } else {
-    centre[0] = o->m_gridPos.x * kCell;
-    centre[1] = o->m_gridPos.y * kCell;
+    centre[0] = o->m_gridPos.x * kDrawCell;
+    centre[1] = o->m_gridPos.y * kDrawCell;
   }
   return true;
 }
@@ -540,8 +540,8 @@ void cSelectionManager::DrawOverlays() {
       float at[3];
       handler->ScreenToTerrain(handler->m_mouseX, handler->m_mouseY, at);
       const int32_t v = locked.batch.vertexCount, i = locked.batch.indexCount;
-      if (!AddRingGeometry(locked.batch, colour, Saturate16(spell->EffectiveRadius * kCell * info.firstScale), at, 1,
-                           angle, info.innerRatio)) {
+      if (!AddRingGeometry(locked.batch, colour, Saturate16(spell->EffectiveRadius * kDrawCell * info.firstScale), at,
+                           1, angle, info.innerRatio)) {
         locked.batch.vertexCount = v;
         locked.batch.indexCount = i;
       }

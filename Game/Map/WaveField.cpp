@@ -5,7 +5,7 @@
 namespace {
 
 constexpr float kGravity = 9.81f;
-constexpr float kTwoPi = 6.2831854820251465f;
+constexpr float kWaveTwoPi = 6.2831854820251465f;
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kMinWaveNumber = 1e-8f;
 
@@ -51,7 +51,7 @@ void WaveField::Seed(uint32_t seed, float windDirection, float windSpeed, float 
     for (int m = -kHalf; m <= kHalf; ++m) {
       const float g1 = Gaussian(random);
       const float g2 = Gaussian(random);
-      const float kx = kTwoPi * static_cast<float>(n), ky = kTwoPi * static_cast<float>(m);
+      const float kx = kWaveTwoPi * static_cast<float>(n), ky = kWaveTwoPi * static_cast<float>(m);
       const float length = std::sqrt(kx * kx + ky * ky);
       const float k = length < kMinWaveNumber ? kMinWaveNumber : length;
       // At k = 0 the direction is 0, and so is the entry.
@@ -67,7 +67,7 @@ void WaveField::Seed(uint32_t seed, float windDirection, float windSpeed, float 
   }
   for (int n = -kHalf; n < kHalf; ++n) {
     for (int m = -kHalf; m < kHalf; ++m) {
-      const float kx = kTwoPi * static_cast<float>(n), ky = kTwoPi * static_cast<float>(m);
+      const float kx = kWaveTwoPi * static_cast<float>(n), ky = kWaveTwoPi * static_cast<float>(m);
       float k = std::sqrt(kx * kx + ky * ky);
       if (k < kMinWaveNumber) k = kMinWaveNumber;
       m_omega[Wrap(n) * kSize + Wrap(m)] = std::sqrt(k * kGravity);
@@ -79,7 +79,7 @@ void WaveField::Advance(double seconds) {
   for (int q = -kHalf; q < kHalf; ++q) {
     for (int p = -kHalf; p < kHalf; ++p) {
       const int at = Wrap(q) * kSize + Wrap(p);
-      const float kx = kTwoPi * static_cast<float>(p), ky = kTwoPi * static_cast<float>(q);
+      const float kx = kWaveTwoPi * static_cast<float>(p), ky = kWaveTwoPi * static_cast<float>(q);
       // The phase is reduced in double: the clock's seconds grow past float precision.
       const float phi = static_cast<float>(std::fmod(static_cast<double>(m_omega[at]) * seconds, 6.2831854820251465));
       const float c = std::cos(phi), s = std::sin(phi);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kGrid = cMapSector::kGridSize;
+constexpr int kApronGrid = cMapSector::kGridSize;
 constexpr int kEdge = cMapSector::kSectorCells;
 // Where each edge's vertices lie in the apron array: inner then outer, per edge.
 enum Edge { kWest, kNorth, kEast, kSouth };
@@ -21,7 +21,7 @@ constexpr int CornerOuter(Corner c) { return 8 * kEdge + 2 * c + 1; }
 
 // A vertex of a piece: apron vertices are numbered from kApronBase, grid vertices below it.
 constexpr int kApronBase = 1000;
-constexpr int G(int i, int j) { return i * kGrid + j; }
+constexpr int G(int i, int j) { return i * kApronGrid + j; }
 constexpr int A(int apron) { return kApronBase + apron; }
 
 struct PieceWriter {

@@ -16,8 +16,6 @@
 
 namespace {
 
-const char* Text(const cString& s) { return s.GetText() ? s.GetText() : ""; }
-
 // Appends printf-formatted text of any length: names in a scene may be long, and a line cut at
 // a fixed size would leave an element that no longer parses.
 void Append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -137,17 +135,17 @@ void cObjectScene::WriteViewPart(std::string& out) const {
          "\t<DirectionalLight red=\"%d\" green=\"%d\" blue=\"%d\" brightness=\"%f\" h_dir=\"%f\" v_dir=\"%f\" />\r\n",
          Red(lights.directional), Green(lights.directional), Blue(lights.directional), lights.brightness,
          lights.heading, lights.pitch);
-  Append(out, "\t<SkyBox name=\"%s\" />\r\n", EscapeXmlText(Text(sky_box.name)).c_str());
+  Append(out, "\t<SkyBox name=\"%s\" />\r\n", EscapeXmlText(TextOf(sky_box.name)).c_str());
 }
 
 void cObjectScene::WriteActorLine(std::string& out, const SceneActor& a) {
-  Append(out, "\t<Actor name=\"%s\" path=\"%s\" animdef=\"%s\"", EscapeXmlText(Text(a.name)).c_str(),
-         EscapeXmlText(Text(a.path)).c_str(), EscapeXmlText(Text(a.animdef)).c_str());
+  Append(out, "\t<Actor name=\"%s\" path=\"%s\" animdef=\"%s\"", EscapeXmlText(TextOf(a.name)).c_str(),
+         EscapeXmlText(TextOf(a.path)).c_str(), EscapeXmlText(TextOf(a.animdef)).c_str());
   Append(out,
          " pos_x=\"%f\" pos_y=\"%f\" pos_z=\"%f\" h_dir=\"%f\" v_dir=\"%f\" rot_a=\"%f\" scale=\"%f\" "
          "side_color=\"%d\" play_anim=\"%s\" motion_speed=\"%f\"",
          a.position.x, a.position.y, a.position.z, a.heading, a.pitch, a.roll, a.scale, a.side_color,
-         EscapeXmlText(Text(a.play_anim)).c_str(), a.motion_speed);
+         EscapeXmlText(TextOf(a.play_anim)).c_str(), a.motion_speed);
   if (a.attach >= 0 && a.attach <= 3)
     Append(out, " attach_bone=\"%s\"", kAttachNames[a.attach]);
   else if (a.attach >= 0)
@@ -158,7 +156,7 @@ void cObjectScene::WriteActorLine(std::string& out, const SceneActor& a) {
 void cObjectScene::WriteParticleLine(std::string& out, const SceneParticle& p) {
   Append(out,
          "\t<Particle name=\"%s\" pos_x=\"%f\" pos_y=\"%f\" pos_z=\"%f\" h_dir=\"%f\" v_dir=\"%f\" rot_a=\"%f\" />\r\n",
-         EscapeXmlText(Text(p.name)).c_str(), p.position.x, p.position.y, p.position.z, p.heading, p.pitch, p.roll);
+         EscapeXmlText(TextOf(p.name)).c_str(), p.position.x, p.position.y, p.position.z, p.heading, p.pitch, p.roll);
 }
 
 bool cObjectScene::WriteFile(cFile& file, const std::string& text) {

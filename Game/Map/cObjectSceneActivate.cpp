@@ -34,9 +34,7 @@
 
 namespace {
 
-const char* Text(const cString& s) { return s.GetText() ? s.GetText() : ""; }
-
-bool SameText(const cString& a, const cString& b) { return std::strcmp(Text(a), Text(b)) == 0; }
+bool SameText(const cString& a, const cString& b) { return std::strcmp(TextOf(a), TextOf(b)) == 0; }
 
 constexpr float kSkyHalfSize = 2000.0f;
 constexpr int32_t kSkyRenderMode = 5;
@@ -129,11 +127,11 @@ void SceneActor::create(ActorDef* d, AnimDef* a, SceneActor* parent) {
   if (!d) {
     if (!a && !animdef.IsEmpty()) {
       anim = std::make_unique<AnimDef>();
-      anim->load(Text(path), Text(animdef));
+      anim->load(TextOf(path), TextOf(animdef));
       a = anim.get();
     }
     def = std::make_unique<ActorDef>();
-    def->load_from_files(Text(path), Text(name), 1, a ? 1 : 0, a);
+    def->load_from_files(TextOf(path), TextOf(name), 1, a ? 1 : 0, a);
     d = def.get();
   }
   if (actor || !d) return;
@@ -162,7 +160,7 @@ void SceneActor::create(ActorDef* d, AnimDef* a, SceneActor* parent) {
 
   if (a && !play_anim.IsEmpty()) {
     const int32_t total = cGameTimer::GetInstance()->m_total;
-    actor->play_action(a, Text(play_anim), static_cast<uint32_t>(total > 0 ? total : 0), 1, 0, 0, 1.0f);
+    actor->play_action(a, TextOf(play_anim), static_cast<uint32_t>(total > 0 ? total : 0), 1, 0, 0, 1.0f);
     actor->set_anim_speed(motion_speed);
   }
 }
@@ -241,7 +239,7 @@ void SceneLights::remove() {
 void SceneSkyBox::create() {
   if (sky || name.IsEmpty()) return;
   char sky_name[80];
-  std::snprintf(sky_name, sizeof sky_name, "%s", Text(name));
+  std::snprintf(sky_name, sizeof sky_name, "%s", TextOf(name));
   LightSys::load(sky_name, &main_scene);
   SkyBox box;
   if (const char* mesh = LightSys::scattering_sky_mesh()) {
@@ -263,7 +261,7 @@ void SceneSkyBox::create() {
       box.build(kSkyHalfSize, first, kAllFaces);
     }
   } else {
-    std::snprintf(sky_name, sizeof sky_name, "%s_simple", Text(name));
+    std::snprintf(sky_name, sizeof sky_name, "%s_simple", TextOf(name));
     box.setup(0);
     const int32_t first = box.add_materials(6);
     if (first >= 0) {
@@ -375,7 +373,7 @@ void cObjectScene::ActivateParticles() {
       continue;
     }
     for (const ScriptFile& f : files) {
-      if (f.script != Text(record->name)) continue;
+      if (f.script != TextOf(record->name)) continue;
       FileTxt text(f.path.c_str());
       const std::string body = text.text ? std::string(text.text, static_cast<size_t>(text.text_size)) : std::string();
       record->emitter = std::make_unique<ParticleEmitter>();

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kRadiansPerDegree = 0.017453292f;
+constexpr float kTerrainRadiansPerDegree = 0.017453292f;
 const char* const kSuffixes[3] = {"_high", "", "_low"};
 
 // A bounded copy that always ends the field; longer values are cut.
@@ -183,8 +183,8 @@ void cTerrainSystem::LoadTerrainData(const char* path) {
         element.modelSlot = -1;
         element.count = static_cast<int16_t>(xml.GetAttributeInt(g, "count"));
         element.probability = static_cast<int16_t>(xml.GetAttributeInt(g, "probability"));
-        element.heading = static_cast<float>(xml.GetAttributeInt(g, "hdeg")) * kRadiansPerDegree;
-        element.tilt = static_cast<float>(xml.GetAttributeInt(g, "vdeg")) * kRadiansPerDegree;
+        element.heading = static_cast<float>(xml.GetAttributeInt(g, "hdeg")) * kTerrainRadiansPerDegree;
+        element.tilt = static_cast<float>(xml.GetAttributeInt(g, "vdeg")) * kTerrainRadiansPerDegree;
         element.maxBlend = xml.GetAttributeFloat(g, "max_blend");
         ++set->elementCount;
       });

@@ -9,7 +9,7 @@
 using namespace building_lookup;
 
 namespace {
-DP8Machine& Log() { return cNetContext::GetCurrent()->Machine(); }
+DP8Machine& StoneLog() { return cNetContext::GetCurrent()->Machine(); }
 cDemonStoneInstance* StoneById(int32_t id) { return dynamic_cast<cDemonStoneInstance*>(ObjectById(id)); }
 }  // namespace
 
@@ -19,7 +19,7 @@ void HandleNetMessage(int16_t, uint32_t, const cDrainStoneMessage& message) {
   cDemonStoneInstance* stone = StoneById(message.stone);
   cMapObjectActiveInstance* army = ObjectById(message.army);
   if (!stone || !army || army->m_activeKind != KIND_ARMY) {
-    Log().Log("Client got DrainStone for a missing stone (%d) or army (%d)", message.stone, message.army);
+    StoneLog().Log("Client got DrainStone for a missing stone (%d) or army (%d)", message.stone, message.army);
     return;
   }
   stone->AddDrainer(army->m_id);
@@ -30,7 +30,7 @@ void HandleNetMessage(int16_t, uint32_t, const cDemonStoneDieMessage& message) {
   if (cGameMode::Get().IsHost()) return;
   cDemonStoneInstance* stone = StoneById(message.stone);
   if (!stone || !stone->m_alive) {
-    Log().Log("Client got xMESSAGE_DS_DIE for a missing stone (%d)", message.stone);
+    StoneLog().Log("Client got xMESSAGE_DS_DIE for a missing stone (%d)", message.stone);
     return;
   }
   stone->Die(ObjectById(message.killer));

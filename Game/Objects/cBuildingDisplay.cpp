@@ -9,10 +9,6 @@
 
 const char* const cBuildingDisplay::kStageSuffix[STAGES] = {"_idle", "_create", "_destroy"};
 
-namespace {
-const char* Text(const cString& s) { return s.GetText() ? s.GetText() : ""; }
-}  // namespace
-
 cBuildingDisplay::cBuildingDisplay(int16_t id, const char* name, const char* model, const char* folder,
                                    const char* animFile, const char* idle, const char* idle2, const char* idle3) {
   Init(id, name);
@@ -79,20 +75,20 @@ bool cBuildingDisplay::MeasureModel(int32_t time, std::unique_ptr<Actor>* posed,
 void cBuildingDisplay::LoadModels() {
   if (m_modelsLoaded) return;
   cMapObjectDisplay::LoadModels();
-  const char* folder = Text(m_folder);
+  const char* folder = TextOf(m_folder);
   if (m_hasStages) {
     for (int stage = 0; stage < STAGES; ++stage) {
-      cString name(Text(m_model));
+      cString name(TextOf(m_model));
       name.Append(kStageSuffix[stage]);
       std::unique_ptr<AnimDef> anim(new AnimDef);
       std::unique_ptr<ActorDef> def(new ActorDef);
-      anim->load(folder, Text(name));
-      def->load_from_files(folder, Text(name), 1, 1, anim.get());
+      anim->load(folder, TextOf(name));
+      def->load_from_files(folder, TextOf(name), 1, 1, anim.get());
       NormaliseRenderModes(def.get(), NORMALISE_KEEPING, NORMALISE_FULL);
       if (stage == STAGE_IDLE) {
         m_actorDef = std::move(def);
         m_animDef = std::move(anim);
-        DetectMainSideColour(Text(m_model));
+        DetectMainSideColour(TextOf(m_model));
       } else {
         m_stageActorDef[stage] = std::move(def);
         m_stageAnimDef[stage] = std::move(anim);
@@ -101,9 +97,9 @@ void cBuildingDisplay::LoadModels() {
   } else {
     m_animDef.reset();
     m_actorDef.reset(new ActorDef);
-    m_actorDef->load_from_files(folder, Text(m_model), 1, 0, nullptr);
+    m_actorDef->load_from_files(folder, TextOf(m_model), 1, 0, nullptr);
     NormaliseRenderModes(m_actorDef.get(), NORMALISE_FULL, NORMALISE_FULL);
-    DetectMainSideColour(Text(m_model));
+    DetectMainSideColour(TextOf(m_model));
   }
 
   Plane* mesh = nullptr;

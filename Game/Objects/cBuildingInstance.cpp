@@ -16,6 +16,7 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/ActorMaterials.h"
+#include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
@@ -39,6 +40,8 @@
 #include "Game/GameData/cTechManager.h"
 #include "Game/Rules/SpellManager.h"
 
+using namespace building_lookup;
+
 namespace {
 
 // The name of a tech (kind 2) or spell (kind 3) by id; null when unknown.
@@ -51,23 +54,11 @@ const char* ProductionItemName(int kind, int32_t id) {
   return nullptr;
 }
 
-int32_t GameNow() { return cGameTimer::GetInstance()->m_total; }
-
-cMapObjectActiveInstance* ObjectById(InstanceId id) {
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
-cBuildingInstance* BuildingById(InstanceId id) { return dynamic_cast<cBuildingInstance*>(ObjectById(id)); }
 int32_t PreviousTick(int32_t time) {
   const int32_t previous = cActiveObjectInstanceManager::GetInstance()->m_previousTickTime;
   return previous < 0 ? time : previous;
 }
 cMapSystem* Map() { return cMapSystem::GetInstance(); }
-
-// A set event script with up to three arguments; nothing for an empty slot.
-void RunSlot(const cBuildingEventScripts& scripts, int slot, int32_t a, int32_t b, int32_t c, int argc) {
-  const ScriptCall& call = scripts.m_slots[slot];
-  if (!call.IsEmpty()) ScriptingEngine::GetInstance()->CallFunction(call.GetFunction().GetText(), a, b, c, argc);
-}
 
 }  // namespace
 

@@ -5,16 +5,15 @@
 #include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/cTechManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
+
+using building_lookup::BuildingById;
 
 namespace {
 
 const int16_t kSwitchedType = 2143;
-
-cBuildingInstance* BuildingById(int32_t id) {
-  return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
-}
 
 const cModification* Definition(const LiveModification& record) {
   return cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex);

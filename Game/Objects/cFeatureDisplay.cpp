@@ -10,8 +10,6 @@ namespace {
 
 const char* const kBlockingExtension = ".blocker";
 
-const char* Text(const cString& s) { return s.GetText() ? s.GetText() : ""; }
-
 // A display name comes from game data that may come from another machine: it must name a file
 // inside the blocking folder and nothing else.
 bool IsPlainFileName(const char* name) {
@@ -36,7 +34,7 @@ struct BlockingFile {
 
 bool ReadBlockingFile(const cString& path, cMapBlocker& footprint) {
   cFile file;
-  if (!file.Open(Text(path), kFileRead)) return false;
+  if (!file.Open(TextOf(path), kFileRead)) return false;
   BlockingFile stored;
   const bool ok = ReadRecord(file, stored, ScenarioAt(kBlockingFileVersion)) == kStoredOk;
   file.Close();
@@ -47,7 +45,7 @@ bool ReadBlockingFile(const cString& path, cMapBlocker& footprint) {
 void WriteBlockingFile(const cString& path, const cMapBlocker& footprint) {
   cFile file;
   // A file that cannot be written is not an error: the footprint is computed again next time.
-  if (!file.Open(Text(path), kFileWrite)) return;
+  if (!file.Open(TextOf(path), kFileWrite)) return;
   BlockingFile stored;
   stored.footprint = footprint;
   // A half-written file would be read as a damaged one and rebuilt; nothing more to do.
@@ -95,7 +93,7 @@ void cFeatureDisplay::LoadModels() {
   if (m_modelsLoaded) return;
   cMapObjectDisplay::LoadModels();
   m_actorDef.reset(new ActorDef);
-  m_actorDef->load_from_files(Text(m_folder), Text(m_model), 1, 0, nullptr);
+  m_actorDef->load_from_files(TextOf(m_folder), TextOf(m_model), 1, 0, nullptr);
   if (m_useBlocking) LoadOrBuildFootprint(m_name, m_actorDef.get(), m_footprint);
   NormaliseRenderModes(m_actorDef.get(), NORMALISE_KEEPING, NORMALISE_KEEPING);
 }

@@ -13,6 +13,7 @@
 
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cMapObjectActive.h"
+#include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/cListManager.h"
 
 #include <algorithm>
@@ -195,11 +196,7 @@ void cMapObjectActiveInstance::HoverOff() {
   if (cGameMode::Get().IsGame() && IsCityOrVillage(this)) cObjectListeners::CityShown(nullptr);
 }
 
-namespace {
-
-int32_t GameNow() { return cGameTimer::GetInstance()->m_total; }
-
-}  // namespace
+using building_lookup::GameNow;
 
 void cMapObjectActiveInstance::SetTransparency(int16_t percent, bool withAttachments, bool withDisplayActors) {
   const bool opaque = percent >= 100;

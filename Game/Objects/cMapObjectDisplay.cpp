@@ -19,8 +19,6 @@ const char* const kMissingSideColourFile = "missingSideColor.txt";
 
 namespace {
 
-const char* Text(const cString& s) { return s.GetText() ? s.GetText() : ""; }
-
 // Army displays keep their footprint small whatever their model: armies pass between each other.
 const float kArmyRadiusCap = 2.5f;
 // World units per map cell.
@@ -50,18 +48,20 @@ void Normalise(Plane* plane, RenderModeNormalisation how) {
 }
 
 // The name at a side's colour index; the index is always within the table.
-const char* SideName(const cString (&names)[SIDE_COLOURS], int16_t side) { return Text(names[SideColourIndex(side)]); }
+const char* SideName(const cString (&names)[SIDE_COLOURS], int16_t side) {
+  return TextOf(names[SideColourIndex(side)]);
+}
 
 void LoadDefinitions(const cString& folder, const cString& model, const cString& animFile,
                      std::unique_ptr<ActorDef>& def, std::unique_ptr<AnimDef>& anim) {
   def.reset(new ActorDef);
   if (!animFile.IsEmpty()) {
     anim.reset(new AnimDef);
-    anim->load(Text(folder), Text(animFile));
-    def->load_from_files(Text(folder), Text(model), 1, 1, anim.get());
+    anim->load(TextOf(folder), TextOf(animFile));
+    def->load_from_files(TextOf(folder), TextOf(model), 1, 1, anim.get());
   } else {
     anim.reset();
-    def->load_from_files(Text(folder), Text(model), 1, 0, nullptr);
+    def->load_from_files(TextOf(folder), TextOf(model), 1, 0, nullptr);
   }
 }
 
@@ -198,7 +198,7 @@ DisplayParticle cMapObjectDisplay::MakeParticle(int32_t type, const char* name, 
   p.xOffset = xOffset;
   p.yOffset = yOffset;
   p.zOffset = zOffset;
-  p.particleId = cParticleScriptIds::Lookup(Text(p.name));
+  p.particleId = cParticleScriptIds::Lookup(TextOf(p.name));
   return p;
 }
 
@@ -247,15 +247,15 @@ void cMapObjectDisplay::SetMoveDustParticle(int slot, const char* name) {
 
 const char* cMapObjectDisplay::GetAnimationName(int slot) const {
   const cString& name = m_animationName[slot];
-  if (!name.IsEmpty() && std::strcmp(Text(name), kUndefinedAnim) != 0) return Text(name);
-  return Text(m_animationName[ANIM_SLOT_IDLE]);
+  if (!name.IsEmpty() && std::strcmp(TextOf(name), kUndefinedAnim) != 0) return TextOf(name);
+  return TextOf(m_animationName[ANIM_SLOT_IDLE]);
 }
 
 const char* cMapObjectDisplay::GetActorAnimationName(int16_t actor, int32_t action) const {
   if (actor < 0 || actor >= static_cast<int>(m_actors.size()) || action < 0 || action >= ANIM_SLOTS) return nullptr;
   const cString& name = m_actors[actor].animationName[action];
-  if (!name.IsEmpty() && std::strcmp(Text(name), kUndefinedAnim) != 0) return Text(name);
-  return Text(m_actors[actor].animationName[ANIM_SLOT_IDLE]);
+  if (!name.IsEmpty() && std::strcmp(TextOf(name), kUndefinedAnim) != 0) return TextOf(name);
+  return TextOf(m_actors[actor].animationName[ANIM_SLOT_IDLE]);
 }
 
 ActorDef* cMapObjectDisplay::GetActorDef(int index) {
@@ -344,7 +344,7 @@ void cMapObjectDisplay::LoadModels() {
     }
   }
   for (DisplayActor& a : m_actors)
-    if (!LoadPartModels(a)) NoteMissingSideColour(Text(a.model));
+    if (!LoadPartModels(a)) NoteMissingSideColour(TextOf(a.model));
 }
 
 void cMapObjectDisplay::DetectMainSideColour(const char* modelName) {

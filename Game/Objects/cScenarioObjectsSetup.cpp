@@ -20,7 +20,7 @@ enum { kMaxCandidates = 10, kMaxCitiesPerCiv = 5 };
 
 using Candidates = std::vector<int16_t>;
 
-cActiveObjectInstanceManager* Table() { return cActiveObjectInstanceManager::GetInstance(); }
+cActiveObjectInstanceManager* ObjectTable() { return cActiveObjectInstanceManager::GetInstance(); }
 cActiveObjectManager* Types() { return cActiveObjectManager::GetInstance(); }
 int16_t AgeCount() { return static_cast<int16_t>(cAgeManager::GetInstance()->GetAgeCount()); }
 cGameScenarioData* Game() { return cGameScenarioData::GetInstance(); }
@@ -103,7 +103,7 @@ void RefreshSideModifications(cBuildingInstance* building) {
 
 cBuildingInstance* cScenarioObjects::MakeBuilding(int32_t kind, int16_t type, int16_t side, InstanceId id) {
   if (type == -1) return nullptr;
-  cActiveObjectInstanceManager* table = Table();
+  cActiveObjectInstanceManager* table = ObjectTable();
   switch (kind) {
     case cBuildingOptions::kLair: return table->CreateLair(type, side, 1, id);
     case cBuildingOptions::kCity: return table->CreateCity(type, side, 1, id);
@@ -119,7 +119,7 @@ cBuildingInstance* cScenarioObjects::MakeBuilding(int32_t kind, int16_t type, in
 bool cScenarioObjects::PlaceBuilding(int32_t index) {
   if (index < 0 || static_cast<size_t>(index) >= m_data.m_buildingOptions.size()) return false;
   const cBuildingOptions& record = *m_data.m_buildingOptions[static_cast<size_t>(index)];
-  return PlaceRecordBuilding(index, dynamic_cast<cBuildingInstance*>(Table()->GetObject(record.m_instanceId)));
+  return PlaceRecordBuilding(index, dynamic_cast<cBuildingInstance*>(ObjectTable()->GetObject(record.m_instanceId)));
 }
 
 bool cScenarioObjects::PlaceRecordBuilding(int32_t index, cBuildingInstance* building) {
@@ -128,7 +128,7 @@ bool cScenarioObjects::PlaceRecordBuilding(int32_t index, cBuildingInstance* bui
   building->m_heading = record.m_heading;
   if (building->m_actor) building->m_actor->set_heading(record.m_heading);
   if (!building->PlaceAt(record.m_position.x, record.m_position.y)) {
-    Table()->DeleteObject(building->m_id);
+    ObjectTable()->DeleteObject(building->m_id);
     record.m_instanceId = cBuildingOptions::kNotPlaced;
     return false;
   }
@@ -248,7 +248,7 @@ void cScenarioObjects::FinishAttachedBuilding(int32_t index, cBuildingInstance* 
 }
 
 void cScenarioObjects::SetupGameSite(int32_t index, cSiteOptions& record) {
-  cBuildingInstance* parent = dynamic_cast<cBuildingInstance*>(Table()->GetObject(record.m_parentId));
+  cBuildingInstance* parent = dynamic_cast<cBuildingInstance*>(ObjectTable()->GetObject(record.m_parentId));
   if (!parent) return;
   const cBuilding* parentType = parent->GetBuildingType();
   const cSite* siteType = dynamic_cast<const cSite*>(Types()->GetTypeById(record.m_typeId));
@@ -260,7 +260,7 @@ void cScenarioObjects::SetupGameSite(int32_t index, cSiteOptions& record) {
 }
 
 void cScenarioObjects::SetupGamePortal(int32_t index, cPortalOptions& record) {
-  cBuildingInstance* parent = dynamic_cast<cBuildingInstance*>(Table()->GetObject(record.m_parentId));
+  cBuildingInstance* parent = dynamic_cast<cBuildingInstance*>(ObjectTable()->GetObject(record.m_parentId));
   if (!parent || parent->GetRace() == cSide::kMortal) return;
   cBuildingInstance* portal =
       MakeBuilding(cBuildingOptions::kPortal, record.m_typeId, record.m_owner, record.m_instanceId);
@@ -321,7 +321,7 @@ void cScenarioObjects::AssignStartCities() {
     if (!candidates.empty()) {
       const cBuildingOptions* chosen =
           candidates[static_cast<size_t>(Roll(static_cast<int32_t>(candidates.size())) - 1)];
-      start = Table()->GetObject(chosen->m_instanceId);
+      start = ObjectTable()->GetObject(chosen->m_instanceId);
     }
     if (start) {
       start->ChangeSide(i, -1, 1);
@@ -337,7 +337,7 @@ void cScenarioObjects::AssignStartCities() {
 }
 
 void cScenarioObjects::SetupEditorBuildings() {
-  cActiveObjectInstanceManager* table = Table();
+  cActiveObjectInstanceManager* table = ObjectTable();
   for (int32_t kind :
        {cBuildingOptions::kCity, cBuildingOptions::kLair, cBuildingOptions::kVillage, cBuildingOptions::kSite,
         cBuildingOptions::kPortal, cBuildingOptions::kDemonStone, cBuildingOptions::kStrategicPoint}) {

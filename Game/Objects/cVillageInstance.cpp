@@ -34,13 +34,13 @@ const int16_t kEnlistNeutral = 2, kEnlistOwned = 1;
 const cVillageInstance::NeutralRates kVillageRates = {8.0f, 5.0f, 5.0f, 5.0f, 5.0f};
 const cVillageInstance::NeutralRates kCampRates = {50.0f, 50.0f, 60.0f, 70.0f, 70.0f};
 
-cGameSide* SideRecord(int16_t side) { return cGameScenarioData::SideInGame(side); }
+cGameSide* VillageSide(int16_t side) { return cGameScenarioData::SideInGame(side); }
 
 void AddPopulationOf(int16_t side, float amount) {
-  if (cGameSide* record = SideRecord(side)) record->AddPopulation(amount);
+  if (cGameSide* record = VillageSide(side)) record->AddPopulation(amount);
 }
 
-const cCityVillageModification* Definition(const LiveModification& record) {
+const cCityVillageModification* VillageModification(const LiveModification& record) {
   return dynamic_cast<const cCityVillageModification*>(
       cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex));
 }
@@ -141,7 +141,7 @@ bool cVillageInstance::IsCampType() const {
 }
 
 bool cVillageInstance::OwnerIsDemon(int16_t side) const {
-  const cGameSide* record = SideRecord(side);
+  const cGameSide* record = VillageSide(side);
   return record && record->m_race == cSide::kDemon;
 }
 
@@ -209,7 +209,7 @@ void cVillageInstance::Die(cMapObjectActiveInstance* killer) {
 }
 
 void cVillageInstance::AddTerms(const LiveModification& record, int sign) {
-  const cCityVillageModification* def = Definition(record);
+  const cCityVillageModification* def = VillageModification(record);
   if (!def) return;
   const int C = VillageValues::CURRENT, B = VillageValues::BASE;
   VillageValues& v = m_village;
@@ -309,7 +309,7 @@ void cVillageInstance::ApplyUpkeep(int32_t time) {
 void cVillageInstance::RollAttitudes() {
   for (int16_t side = 0; side < 8; ++side) {
     m_disposition[side] = 0;
-    const cGameSide* record = SideRecord(side);
+    const cGameSide* record = VillageSide(side);
     if (!record) continue;
     if (record->m_race == cSide::kMortal) {
       cDice* dice = cDice::GetInstance();
@@ -336,7 +336,7 @@ float cVillageInstance::GetPopulationGrowth() {
   if (m_village.demonOwned) return -m_village.demonDegen[VillageValues::FINAL];
   const float regeneration = m_village.regeneration[VillageValues::FINAL];
   if (m_side == 8) return regeneration;
-  const cGameSide* owner = SideRecord(m_side);
+  const cGameSide* owner = VillageSide(m_side);
   return regeneration * (owner ? owner->GetFoodFactor() : 1.0f);
 }
 
@@ -356,7 +356,7 @@ void cVillageInstance::GetDisplayName(char* out, size_t outSize, char* out2, siz
   cBuildingInstance::GetDisplayName(out, outSize, out2, out2Size);
   if (!out2 || out2Size == 0) return;
   const int16_t local = cGameMode::Get().GetLocalSide();
-  const cGameSide* localRecord = SideRecord(local);
+  const cGameSide* localRecord = VillageSide(local);
   if (!localRecord) return;
   // An ambassador of the local side standing on the map.
   const int16_t ambassadorType = cActiveObjectManager::GetInstance()->GetTypeId("ambassador");
@@ -374,7 +374,7 @@ void cVillageInstance::GetDisplayName(char* out, size_t outSize, char* out2, siz
     if (m_side == 8) {
       cost = local >= 0 && local < 8 ? m_village.ambassadorCost[local] / 2 : -1;
     } else {
-      const cGameSide* owner = SideRecord(m_side);
+      const cGameSide* owner = VillageSide(m_side);
       cost = !owner || owner->m_race == cSide::kDemon || local < 0 || local > 7 ? -1 : owner->m_ambassadorCost[local];
     }
     if (cost > 0 && localRecord->m_race == cSide::kDemon) cost = 0;
@@ -418,7 +418,7 @@ void cVillageInstance::HandleEnlist(int16_t side) {
 }
 
 void cVillageInstance::ApplyEnlist(int16_t side, int16_t mode) {
-  if (!SideRecord(side) || mode != kEnlistNeutral) return;
+  if (!VillageSide(side) || mode != kEnlistNeutral) return;
   if (m_garrisonGroup != -1)
     if (UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(m_garrisonGroup)) {
       std::vector<cArmyInstance*> inside;

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr char kFolder[] = "Assets\\Particle";
+constexpr char kParticleFolder[] = "Assets\\Particle";
 constexpr char kExtension[] = ".psys";
 constexpr int32_t kDurationUnknown = -1000;
 
@@ -113,7 +113,7 @@ void ParticleSystemManager::DestroyInstance() {
 
 ParticleSystemManager::ParticleSystemManager() {
   std::vector<std::string> files;
-  ListFilesWithExtension(&files, kFolder, kExtension);
+  ListFilesWithExtension(&files, kParticleFolder, kExtension);
   for (const std::string& path : files) {
     if (static_cast<int32_t>(m_scripts.size()) >= kMaxScripts) {
       StartupLogLine("ERROR: particle script %s: more scripts than ids, not loaded\n", path.c_str());

@@ -24,7 +24,9 @@
 namespace {
 int32_t Now() { return LevelOwner<cGameTimer>()->m_total; }
 
-cMapObjectActiveInstance* Lookup(int32_t id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id); }
+cMapObjectActiveInstance* ObjectForSpell(int32_t id) {
+  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+}
 
 void Log(const std::string& line) { ScriptingEngine::GetInstance()->Log(line.c_str()); }
 
@@ -44,7 +46,7 @@ const cSpellDefinition* Known(const cSpellDefinition* spell, int32_t casterId,
     Log("Spell not in system!");
     return nullptr;
   }
-  *caster = Lookup(casterId);
+  *caster = ObjectForSpell(casterId);
   return *caster ? spell : nullptr;
 }
 
@@ -155,7 +157,7 @@ void SpellManager::CarryOutCast(int32_t casterId, int32_t spellId, int32_t x, in
   const cMapSystem* map = cMapSystem::GetInstance();
   if (!none && (x < 0 || y < 0 || x >= map->m_width || y >= map->m_height)) return;
   if (spell->AnimName[0]) return StartCast(spellId, casterId, x, y);
-  cMapObjectActiveInstance* caster = Lookup(casterId);
+  cMapObjectActiveInstance* caster = ObjectForSpell(casterId);
   if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(caster)) {
     if (spell->PowerCost > 0) {
       const float most = army->m_stats.m_maxPower[cObjectStats::FINAL];
@@ -183,7 +185,7 @@ void SpellManager::CarryOutCast(int32_t casterId, int32_t spellId, int32_t x, in
 
 void SpellManager::StartCast(int32_t spellId, int32_t casterId, int32_t x, int32_t y) {
   if (!GetSpell(spellId)) return;
-  cArmyInstance* army = dynamic_cast<cArmyInstance*>(Lookup(casterId));
+  cArmyInstance* army = dynamic_cast<cArmyInstance*>(ObjectForSpell(casterId));
   if (!army) return;
   army->SetAction(ACTION_CASTING, static_cast<int16_t>(x), static_cast<int16_t>(y), nullptr);
   army->SetPendingSpell(0, static_cast<int16_t>(spellId), static_cast<int16_t>(x), static_cast<int16_t>(y), -1);

@@ -6,7 +6,7 @@
 #include "Game/GameData/PortraitTextures.h"
 
 namespace {
-SpellManager* s_instance = nullptr;
+SpellManager* s_spellManager = nullptr;
 }  // namespace
 
 cSpellDefinition::cSpellDefinition()
@@ -36,13 +36,13 @@ void cSpellDefinition::SetName(const char* name) { CopyBounded(Name, name); }
 void cSpellDefinition::SetAnimName(const char* name) { CopyBounded(AnimName, name); }
 
 SpellManager* SpellManager::GetInstance() {
-  if (!s_instance) s_instance = new SpellManager;
-  return s_instance;
+  if (!s_spellManager) s_spellManager = new SpellManager;
+  return s_spellManager;
 }
 
 void SpellManager::DestroyInstance() {
-  delete s_instance;
-  s_instance = nullptr;
+  delete s_spellManager;
+  s_spellManager = nullptr;
 }
 
 SpellManager::~SpellManager() = default;

@@ -25,7 +25,7 @@
 #include "Game/Scripting/ScriptingEngine.h"
 
 namespace {
-cDemonstoneManager* g_instance = nullptr;
+cDemonstoneManager* g_demonstoneManager = nullptr;
 
 // The reputation a side gains for each power it uses (its resource index 2).
 const int kReputation = 2;
@@ -89,15 +89,15 @@ int16_t Saturated(int32_t value) { return static_cast<int16_t>(std::clamp<int32_
 }  // namespace
 
 cDemonstoneManager* cDemonstoneManager::GetInstance() {
-  if (!g_instance) g_instance = new cDemonstoneManager();
-  return g_instance;
+  if (!g_demonstoneManager) g_demonstoneManager = new cDemonstoneManager();
+  return g_demonstoneManager;
 }
 
-bool cDemonstoneManager::HasInstance() { return g_instance != nullptr; }
+bool cDemonstoneManager::HasInstance() { return g_demonstoneManager != nullptr; }
 
 void cDemonstoneManager::DestroyInstance() {
-  delete g_instance;
-  g_instance = nullptr;
+  delete g_demonstoneManager;
+  g_demonstoneManager = nullptr;
 }
 
 const cDemonStone* cDemonstoneManager::KindType(int32_t kind) {

@@ -40,7 +40,7 @@ const char* TextOr(cXMLFile& xml, XmlElement* e, const char* name) {
   return v ? v : "";
 }
 // A finite value; a damaged number counts as 0.
-float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+float FiniteOrZero(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 int16_t ParticleId(cXMLFile& xml, XmlElement* e, const char* name) {
   const char* text = xml.GetAttribute(e, name);
@@ -60,23 +60,23 @@ void ReadLight(cXMLFile& xml, XmlElement* e, MissileLight* light) {
                 : std::strcmp(type, "spotpoint") == 0 ? 2
                 : std::strcmp(type, "point") == 0     ? 3
                                                       : 0;
-  light->x = Finite(xml.GetAttributeFloat(e, "xoffset"));
-  light->y = Finite(xml.GetAttributeFloat(e, "yoffset"));
-  light->z = Finite(xml.GetAttributeFloat(e, "zoffset"));
+  light->x = FiniteOrZero(xml.GetAttributeFloat(e, "xoffset"));
+  light->y = FiniteOrZero(xml.GetAttributeFloat(e, "yoffset"));
+  light->z = FiniteOrZero(xml.GetAttributeFloat(e, "zoffset"));
   light->red = Byte(xml, e, "red");
   light->green = Byte(xml, e, "green");
   light->blue = Byte(xml, e, "blue");
   light->alpha = 255;
-  light->brightness = Finite(xml.GetAttributeFloat(e, "brightness"));
-  light->hDir = Finite(xml.GetAttributeFloat(e, "h_dir"));
-  light->vDir = Finite(xml.GetAttributeFloat(e, "v_dir"));
-  light->radius = Finite(xml.GetAttributeFloat(e, "radius"));
-  light->attenuation0 = Finite(xml.GetAttributeFloat(e, "attenuation0"));
-  light->attenuation1 = Finite(xml.GetAttributeFloat(e, "attenuation1"));
-  light->attenuation2 = Finite(xml.GetAttributeFloat(e, "attenuation2"));
-  light->p0 = Finite(xml.GetAttributeFloat(e, "brightness_p0"));
-  light->p1 = Finite(xml.GetAttributeFloat(e, "brightness_p1"));
-  light->p2 = Finite(xml.GetAttributeFloat(e, "brightness_p2"));
+  light->brightness = FiniteOrZero(xml.GetAttributeFloat(e, "brightness"));
+  light->hDir = FiniteOrZero(xml.GetAttributeFloat(e, "h_dir"));
+  light->vDir = FiniteOrZero(xml.GetAttributeFloat(e, "v_dir"));
+  light->radius = FiniteOrZero(xml.GetAttributeFloat(e, "radius"));
+  light->attenuation0 = FiniteOrZero(xml.GetAttributeFloat(e, "attenuation0"));
+  light->attenuation1 = FiniteOrZero(xml.GetAttributeFloat(e, "attenuation1"));
+  light->attenuation2 = FiniteOrZero(xml.GetAttributeFloat(e, "attenuation2"));
+  light->p0 = FiniteOrZero(xml.GetAttributeFloat(e, "brightness_p0"));
+  light->p1 = FiniteOrZero(xml.GetAttributeFloat(e, "brightness_p1"));
+  light->p2 = FiniteOrZero(xml.GetAttributeFloat(e, "brightness_p2"));
   light->t1 = xml.GetAttributeInt(e, "brightness_t1");
   light->t2 = xml.GetAttributeInt(e, "brightness_t2");
   light->t3 = xml.GetAttributeInt(e, "brightness_t3");
@@ -87,8 +87,8 @@ std::unique_ptr<TrailDefinition> ReadTrail(cXMLFile& xml, XmlElement* e) {
   t->faceCamera = Flag(xml, e, "face_camera");
   t->duration = xml.GetAttributeInt(e, "duration");
   t->texture.Assign(TextOr(xml, e, "texture"));
-  t->startAlpha = Finite(xml.GetAttributeFloat(e, "start_alpha"));
-  t->endAlpha = Finite(xml.GetAttributeFloat(e, "end_alpha"));
+  t->startAlpha = FiniteOrZero(xml.GetAttributeFloat(e, "start_alpha"));
+  t->endAlpha = FiniteOrZero(xml.GetAttributeFloat(e, "end_alpha"));
   t->startWidth = Int16(xml, e, "start_width");
   t->endWidth = Int16(xml, e, "end_width");
   t->offsetRange = Int16(xml, e, "offset_range");
@@ -182,9 +182,9 @@ bool cMissile::Read(cXMLFile& xml) {
     } else if (Named(e, "CameraShaking")) {
       m_shakeEnable = Flag(xml, e, "enable");
       OptionalFloat(xml, e, "magnitude", &m_shakeMagnitude);
-      m_shakeMagnitude = Finite(m_shakeMagnitude);
+      m_shakeMagnitude = FiniteOrZero(m_shakeMagnitude);
       OptionalInt(xml, e, "duration", &m_shakeDuration);
-      m_shakeChance = xml.HasAttribute(e, "chance") ? Finite(xml.GetAttributeFloat(e, "chance")) : 1.0f;
+      m_shakeChance = xml.HasAttribute(e, "chance") ? FiniteOrZero(xml.GetAttributeFloat(e, "chance")) : 1.0f;
     } else if (Named(e, "Light")) {
       const char* channels[] = {"r", "g", "b", "a"};
       for (int i = 0; i < 4; ++i) m_lightColour[i] = static_cast<float>(xml.GetAttributeInt(e, channels[i]));
@@ -211,9 +211,9 @@ bool cMissile::Read(cXMLFile& xml) {
 }
 
 void cMissile::ReadStats(cXMLFile& xml, XmlElement* e) {
-  m_speed = Finite(xml.GetAttributeFloat(e, "speed"));
+  m_speed = FiniteOrZero(xml.GetAttributeFloat(e, "speed"));
   OptionalFloat(xml, e, "duration", &m_duration);
-  m_duration = Finite(m_duration);
+  m_duration = FiniteOrZero(m_duration);
   m_combat = Int16(xml, e, "combat");
   m_damage = Int16(xml, e, "damage");
   m_minRange = Int16(xml, e, "min_range");

@@ -15,7 +15,7 @@
 
 namespace {
 
-cMissileInstanceManager* s_instance = nullptr;
+cMissileInstanceManager* s_missileInstanceManager = nullptr;
 
 // A handle: the generation in the high half, the slot and the kind below, laid out as the
 // scripting layer's other handles are, under a kind of its own.
@@ -34,7 +34,7 @@ bool Finite(const D3DVECTOR& v) { return std::isfinite(v.x) && std::isfinite(v.y
 
 bool ValidId(int32_t id) { return id == -1 || (id >= 0 && id <= SavedMissile::kMaxObjectId); }
 
-cMapObjectActiveInstance* ObjectOf(InstanceId id) {
+cMapObjectActiveInstance* MissileObject(InstanceId id) {
   if (id < 0) return nullptr;
   return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
@@ -74,15 +74,15 @@ template void SavedMissile::Fields(FieldReader&, const StoredContext&);
 template void SavedMissile::Fields(FieldDumper&, const StoredContext&);
 
 cMissileInstanceManager* cMissileInstanceManager::GetInstance() {
-  if (!s_instance) s_instance = new cMissileInstanceManager();
-  return s_instance;
+  if (!s_missileInstanceManager) s_missileInstanceManager = new cMissileInstanceManager();
+  return s_missileInstanceManager;
 }
 
-bool cMissileInstanceManager::HasInstance() { return s_instance != nullptr; }
+bool cMissileInstanceManager::HasInstance() { return s_missileInstanceManager != nullptr; }
 
 void cMissileInstanceManager::DestroyInstance() {
-  delete s_instance;
-  s_instance = nullptr;
+  delete s_missileInstanceManager;
+  s_missileInstanceManager = nullptr;
 }
 
 cMissileInstanceManager::~cMissileInstanceManager() { Clear(); }
@@ -98,7 +98,7 @@ void cMissileInstanceManager::Clear() {
 
 void cMissileInstanceManager::TakeStats(cMissileInstance* missile) const {
   const cMissile* type = missile->GetType();
-  if (const cMapObjectActiveInstance* owner = ObjectOf(missile->m_owner)) {
+  if (const cMapObjectActiveInstance* owner = MissileObject(missile->m_owner)) {
     missile->m_stats = owner->m_stats;
     if (type->m_combat != -1) missile->m_stats.m_combat[cObjectStats::FINAL] = type->m_combat;
     if (type->m_damage != -1) missile->m_stats.m_damage[cObjectStats::FINAL] = type->m_damage;
@@ -159,7 +159,7 @@ cMissileInstance* cMissileInstanceManager::FromHandle(const void* handle) const 
 
 cMissileInstance* cMissileInstanceManager::ShootTowardsTarget(int32_t typeId, const D3DVECTOR& from, InstanceId target,
                                                               InstanceId owner, int16_t side, float delay) {
-  const cMapObjectActiveInstance* object = ObjectOf(target);
+  const cMapObjectActiveInstance* object = MissileObject(target);
   if (!object || !object->m_actor) return nullptr;
   D3DVECTOR to{};
   object->m_actor->get_position(&to);

@@ -62,3 +62,6 @@ private:
   bool m_sessionRunning = false;
   int16_t m_localSide = -1;
 };
+
+// The side this machine plays.
+inline int16_t LocalSide() { return cGameMode::Get().GetLocalSide(); }

@@ -368,7 +368,7 @@ int MarkDemonstone(lua_State* L) {
   return HostArgs::None();
 }
 
-constexpr const char* kNames[] = {
+constexpr const char* kCombatNames[] = {
     "HOST_ARMY_GET_TARGET",
     "HOST_DO_COMBAT",
     "HOST_HAS_MISSILE_HIT_GROUND",
@@ -398,31 +398,31 @@ constexpr const char* kNames[] = {
 }  // namespace
 
 void RegisterCombatFunctions(HostRegistrar& r) {
-  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
-                   {
-                       {"HOST_ARMY_GET_TARGET", ArmyGetTarget},
-                       {"HOST_DO_COMBAT", DoCombat},
-                       {"HOST_HAS_MISSILE_HIT_GROUND", HasMissileHitGround},
-                       {"HOST_HAS_MISSILE_HIT_OBJECT", HasMissileHitObject},
-                       {"HOST_HAS_MISSILE_HIT_ANYTHING", HasMissileHitAnything},
-                       {"HOST_DO_MISSILE_COMBAT", DoMissileCombat},
-                       {"HOST_DO_MISSILE_EFFECT", DoMissileEffect},
-                       {"HOST_SHOOT_TARGET", ShootTarget},
-                       {"HOST_SHOOT_TARGET_DEFAULT", ShootTargetDefault},
-                       {"HOST_SHOOT_MISSILE_TOWARDS_TARGET", ShootMissileTowardsTarget},
-                       {"HOST_SHOOT_MISSILE_TOWARDS_LOCATION", ShootMissileTowardsLocation},
-                       {"HOST_SHOOT_MISSILE_GROUP_TOWARDS_LOCATION", ShootMissileGroupTowardsLocation},
-                       {"HOST_CREATE_MISSILE_TOWARDS_TARGET", CreateMissileTowardsTarget},
-                       {"HOST_CREATE_MISSILE_TOWARDS_LOCATION", CreateMissileTowardsLocation},
-                       {"HOST_CREATE_MISSILE_GROUP_TOWARDS_LOCATION", CreateMissileGroupTowardsLocation},
-                       {"HOST_GET_CURRENT_MISSILE_NAME", GetCurrentMissileName},
-                       {"HOST_GET_MISSILE_INSTANCE_ID", GetMissileInstanceId},
-                       {"HOST_KNOCK_DOWN_ACTIVE_OBJECT", KnockDownActiveObject},
-                       {"HOST_EXPLODE_ACTIVE_OBJECT", ExplodeActiveObject},
-                       {"HOST_INDUCE_MISSILES_BY_MISSILE", InduceMissilesByMissile},
-                       {"HOST_DRAIN_DEMONSTONE", DrainDemonstone},
-                       {"HOST_IS_DEMONSTONE", IsDemonstone},
-                       {"HOST_IS_DEMONSTONE_BEING_DRAINED", IsDemonstoneBeingDrained},
-                       {"HOST_MARK_DEMONSTONE", MarkDemonstone},
-                   });
+  r.Family<kCombatNames>(std::make_index_sequence<sizeof kCombatNames / sizeof *kCombatNames>(),
+                         {
+                             {"HOST_ARMY_GET_TARGET", ArmyGetTarget},
+                             {"HOST_DO_COMBAT", DoCombat},
+                             {"HOST_HAS_MISSILE_HIT_GROUND", HasMissileHitGround},
+                             {"HOST_HAS_MISSILE_HIT_OBJECT", HasMissileHitObject},
+                             {"HOST_HAS_MISSILE_HIT_ANYTHING", HasMissileHitAnything},
+                             {"HOST_DO_MISSILE_COMBAT", DoMissileCombat},
+                             {"HOST_DO_MISSILE_EFFECT", DoMissileEffect},
+                             {"HOST_SHOOT_TARGET", ShootTarget},
+                             {"HOST_SHOOT_TARGET_DEFAULT", ShootTargetDefault},
+                             {"HOST_SHOOT_MISSILE_TOWARDS_TARGET", ShootMissileTowardsTarget},
+                             {"HOST_SHOOT_MISSILE_TOWARDS_LOCATION", ShootMissileTowardsLocation},
+                             {"HOST_SHOOT_MISSILE_GROUP_TOWARDS_LOCATION", ShootMissileGroupTowardsLocation},
+                             {"HOST_CREATE_MISSILE_TOWARDS_TARGET", CreateMissileTowardsTarget},
+                             {"HOST_CREATE_MISSILE_TOWARDS_LOCATION", CreateMissileTowardsLocation},
+                             {"HOST_CREATE_MISSILE_GROUP_TOWARDS_LOCATION", CreateMissileGroupTowardsLocation},
+                             {"HOST_GET_CURRENT_MISSILE_NAME", GetCurrentMissileName},
+                             {"HOST_GET_MISSILE_INSTANCE_ID", GetMissileInstanceId},
+                             {"HOST_KNOCK_DOWN_ACTIVE_OBJECT", KnockDownActiveObject},
+                             {"HOST_EXPLODE_ACTIVE_OBJECT", ExplodeActiveObject},
+                             {"HOST_INDUCE_MISSILES_BY_MISSILE", InduceMissilesByMissile},
+                             {"HOST_DRAIN_DEMONSTONE", DrainDemonstone},
+                             {"HOST_IS_DEMONSTONE", IsDemonstone},
+                             {"HOST_IS_DEMONSTONE_BEING_DRAINED", IsDemonstoneBeingDrained},
+                             {"HOST_MARK_DEMONSTONE", MarkDemonstone},
+                         });
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kNames[] = {
+constexpr const char* kDiplomacyNames[] = {
     "HOST_REGISTER_DIPLOMATIC_ACTION",
     "HOST_DIPLOMATIC_MESSAGE",
     "HOST_ESPIONAGE_MESSAGE",
@@ -207,8 +207,8 @@ int HOST_GARRISON_ALL_LEFTOVER_DIPLOMATIC_UNIT(lua_State* L) {
 }  // namespace
 
 void RegisterDiplomacyFunctions(HostRegistrar& r) {
-  r.Family<kNames>(
-      std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
+  r.Family<kDiplomacyNames>(
+      std::make_index_sequence<sizeof kDiplomacyNames / sizeof *kDiplomacyNames>(),
       {
           {"HOST_REGISTER_DIPLOMATIC_ACTION", &HOST_REGISTER_DIPLOMATIC_ACTION},
           {"HOST_DIPLOMATIC_MESSAGE", &HOST_DIPLOMATIC_MESSAGE},

@@ -99,7 +99,7 @@ int HOST_DESTROY_EFFECT_INSTANCE(lua_State* L) {
   return args.None();
 }
 
-constexpr const char* kNames[] = {
+constexpr const char* kEffectInstancesNames[] = {
     "HOST_CREATE_EFFECT_INSTANCE",           "HOST_OBJECT_HAS_EFFECT",
     "HOST_GET_EFFECT_INSTANCE_BY_SOURCE_ID", "HOST_GET_EFFECT_INSTANCE_ON_ACTIVE_OBJECT",
     "HOST_SET_EFFECT_INSTANCE_END_TIME",     "HOST_DESTROY_EFFECT_INSTANCE",
@@ -108,11 +108,12 @@ constexpr const char* kNames[] = {
 }  // namespace
 
 void RegisterEffectInstancesFunctions(HostRegistrar& r) {
-  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
-                   {{"HOST_CREATE_EFFECT_INSTANCE", HOST_CREATE_EFFECT_INSTANCE},
-                    {"HOST_OBJECT_HAS_EFFECT", HOST_OBJECT_HAS_EFFECT},
-                    {"HOST_GET_EFFECT_INSTANCE_BY_SOURCE_ID", HOST_GET_EFFECT_INSTANCE_BY_SOURCE_ID},
-                    {"HOST_GET_EFFECT_INSTANCE_ON_ACTIVE_OBJECT", HOST_GET_EFFECT_INSTANCE_ON_ACTIVE_OBJECT},
-                    {"HOST_SET_EFFECT_INSTANCE_END_TIME", HOST_SET_EFFECT_INSTANCE_END_TIME},
-                    {"HOST_DESTROY_EFFECT_INSTANCE", HOST_DESTROY_EFFECT_INSTANCE}});
+  r.Family<kEffectInstancesNames>(
+      std::make_index_sequence<sizeof kEffectInstancesNames / sizeof *kEffectInstancesNames>(),
+      {{"HOST_CREATE_EFFECT_INSTANCE", HOST_CREATE_EFFECT_INSTANCE},
+       {"HOST_OBJECT_HAS_EFFECT", HOST_OBJECT_HAS_EFFECT},
+       {"HOST_GET_EFFECT_INSTANCE_BY_SOURCE_ID", HOST_GET_EFFECT_INSTANCE_BY_SOURCE_ID},
+       {"HOST_GET_EFFECT_INSTANCE_ON_ACTIVE_OBJECT", HOST_GET_EFFECT_INSTANCE_ON_ACTIVE_OBJECT},
+       {"HOST_SET_EFFECT_INSTANCE_END_TIME", HOST_SET_EFFECT_INSTANCE_END_TIME},
+       {"HOST_DESTROY_EFFECT_INSTANCE", HOST_DESTROY_EFFECT_INSTANCE}});
 }

@@ -30,13 +30,13 @@ constexpr int32_t kMaxResults = 255;
 constexpr int kMaxNesting = 32;
 int s_nesting = 0;
 
-HostObjectRegistry* Registry() { return ScriptingEngine::GetInstance()->GetHostObjects(); }
+HostObjectRegistry* HostObjects() { return ScriptingEngine::GetInstance()->GetHostObjects(); }
 
 // The live function object the pointer value designates; a pointer that designates none warns.
 std::shared_ptr<ScriptCall> FunctionObjectArg(const HostArgs& args, int index) {
   if (!args.IsPointer(index)) return nullptr;
   std::shared_ptr<ScriptCall> call =
-      Registry() ? Registry()->FindFunctionObject(lua_getpointer(args.State(), index)) : nullptr;
+      HostObjects() ? HostObjects()->FindFunctionObject(lua_getpointer(args.State(), index)) : nullptr;
   if (!call) args.WarnInvalid();
   return call;
 }
@@ -45,16 +45,16 @@ int HOST_CREATE_FUNCTION_OBJECT(lua_State* L) {
   const HostArgs args(L, "HOST_CREATE_FUNCTION_OBJECT");
   std::string name;
   double asked = 0.0;
-  if (!args.Text(1, &name) || !Registry()) return args.Nil();
+  if (!args.Text(1, &name) || !HostObjects()) return args.Nil();
   // A result count is taken only when one is given; one no call could return is refused.
   if (args.Number(2, &asked) && (asked < 0.0 || asked > kMaxResults)) return args.Nil();
   const int results = static_cast<int>(asked);
-  return args.Pointer(Registry()->NewFunctionObject(name.c_str(), results));
+  return args.Pointer(HostObjects()->NewFunctionObject(name.c_str(), results));
 }
 
 int HOST_DELETE_FUNCTION_OBJECT(lua_State* L) {
   const HostArgs args(L, "HOST_DELETE_FUNCTION_OBJECT");
-  if (FunctionObjectArg(args, 1)) Registry()->DeleteFunctionObject(lua_getpointer(L, 1));
+  if (FunctionObjectArg(args, 1)) HostObjects()->DeleteFunctionObject(lua_getpointer(L, 1));
   return args.None();
 }
 
@@ -268,7 +268,7 @@ int HOST_DISPLAY_VICTORY_CONDITIONS(lua_State* L) {
   return HostArgs(L, "HOST_DISPLAY_VICTORY_CONDITIONS").None();
 }
 
-constexpr const char* kNames[] = {
+constexpr const char* kFunctionObjectsNames[] = {
     "HOST_CREATE_FUNCTION_OBJECT",
     "HOST_DELETE_FUNCTION_OBJECT",
     "HOST_BIND_FUNCTION_OBJECT_ARGUMENT",
@@ -295,26 +295,27 @@ constexpr const char* kNames[] = {
 }  // namespace
 
 void RegisterFunctionObjectsFunctions(HostRegistrar& r) {
-  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
-                   {{"HOST_CREATE_FUNCTION_OBJECT", HOST_CREATE_FUNCTION_OBJECT},
-                    {"HOST_DELETE_FUNCTION_OBJECT", HOST_DELETE_FUNCTION_OBJECT},
-                    {"HOST_BIND_FUNCTION_OBJECT_ARGUMENT", HOST_BIND_FUNCTION_OBJECT_ARGUMENT},
-                    {"HOST_CALL_FUNCTION_OBJECT", HOST_CALL_FUNCTION_OBJECT},
-                    {"HOST_SCHEDULE_FUNCTION_OBJECT_CALL", HOST_SCHEDULE_FUNCTION_OBJECT_CALL},
-                    {"HOST_CREATE_TRIGGER_EVENT", HOST_CREATE_TRIGGER_EVENT},
-                    {"HOST_DELETE_EVENT", HOST_DELETE_EVENT},
-                    {"HOST_GET_FLAG_ID_FROM_NAME", HOST_GET_FLAG_ID_FROM_NAME},
-                    {"HOST_GET_FLAG_FROM_EVENT", HOST_GET_FLAG_FROM_EVENT},
-                    {"HOST_GET_FLAG_OWNER_TYPE", HOST_GET_FLAG_OWNER_TYPE},
-                    {"HOST_GET_FLAG_OWNER", HOST_GET_FLAG_OWNER},
-                    {"HOST_GET_FLAG_POS_N_DIR", HOST_GET_FLAG_POS_N_DIR},
-                    {"HOST_GET_FLAG_RADIUS", HOST_GET_FLAG_RADIUS},
-                    {"HOST_DOVICTORY", HOST_DOVICTORY},
-                    {"HOST_DODEFEAT", HOST_DODEFEAT},
-                    {"HOST_DOVICTORY_REASON", HOST_DOVICTORY_REASON},
-                    {"HOST_DODEFEAT_REASON", HOST_DODEFEAT_REASON},
-                    {"HOST_DODEFEAT_REASON_MP", HOST_DODEFEAT_REASON_MP},
-                    {"HOST_SET_CUSTOM_VICTORY_CONDITION", HOST_SET_CUSTOM_VICTORY_CONDITION},
-                    {"HOST_SET_VICTORY_CONDITION_TEXT", HOST_SET_VICTORY_CONDITION_TEXT},
-                    {"HOST_DISPLAY_VICTORY_CONDITIONS", HOST_DISPLAY_VICTORY_CONDITIONS}});
+  r.Family<kFunctionObjectsNames>(
+      std::make_index_sequence<sizeof kFunctionObjectsNames / sizeof *kFunctionObjectsNames>(),
+      {{"HOST_CREATE_FUNCTION_OBJECT", HOST_CREATE_FUNCTION_OBJECT},
+       {"HOST_DELETE_FUNCTION_OBJECT", HOST_DELETE_FUNCTION_OBJECT},
+       {"HOST_BIND_FUNCTION_OBJECT_ARGUMENT", HOST_BIND_FUNCTION_OBJECT_ARGUMENT},
+       {"HOST_CALL_FUNCTION_OBJECT", HOST_CALL_FUNCTION_OBJECT},
+       {"HOST_SCHEDULE_FUNCTION_OBJECT_CALL", HOST_SCHEDULE_FUNCTION_OBJECT_CALL},
+       {"HOST_CREATE_TRIGGER_EVENT", HOST_CREATE_TRIGGER_EVENT},
+       {"HOST_DELETE_EVENT", HOST_DELETE_EVENT},
+       {"HOST_GET_FLAG_ID_FROM_NAME", HOST_GET_FLAG_ID_FROM_NAME},
+       {"HOST_GET_FLAG_FROM_EVENT", HOST_GET_FLAG_FROM_EVENT},
+       {"HOST_GET_FLAG_OWNER_TYPE", HOST_GET_FLAG_OWNER_TYPE},
+       {"HOST_GET_FLAG_OWNER", HOST_GET_FLAG_OWNER},
+       {"HOST_GET_FLAG_POS_N_DIR", HOST_GET_FLAG_POS_N_DIR},
+       {"HOST_GET_FLAG_RADIUS", HOST_GET_FLAG_RADIUS},
+       {"HOST_DOVICTORY", HOST_DOVICTORY},
+       {"HOST_DODEFEAT", HOST_DODEFEAT},
+       {"HOST_DOVICTORY_REASON", HOST_DOVICTORY_REASON},
+       {"HOST_DODEFEAT_REASON", HOST_DODEFEAT_REASON},
+       {"HOST_DODEFEAT_REASON_MP", HOST_DODEFEAT_REASON_MP},
+       {"HOST_SET_CUSTOM_VICTORY_CONDITION", HOST_SET_CUSTOM_VICTORY_CONDITION},
+       {"HOST_SET_VICTORY_CONDITION_TEXT", HOST_SET_VICTORY_CONDITION_TEXT},
+       {"HOST_DISPLAY_VICTORY_CONDITIONS", HOST_DISPLAY_VICTORY_CONDITIONS}});
 }

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr const char* kNames[] = {
+constexpr const char* kGarrisonsNames[] = {
     "HOST_REMOVE_FROM_GARRISON_WITHOUT_ADD_TO_MAP",
     "HOST_REMOVE_FROM_GARRISON",
     "HOST_FIND_FREE_GRID",
@@ -398,31 +398,31 @@ int CanOccupyArea(lua_State* L) {
 }  // namespace
 
 void RegisterGarrisonsFunctions(HostRegistrar& r) {
-  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
-                   {
-                       GARRISON(HOST_REMOVE_FROM_GARRISON_WITHOUT_ADD_TO_MAP, false),
-                       GARRISON(HOST_REMOVE_FROM_GARRISON, true),
-                       {"HOST_FIND_FREE_GRID", &FindFreeGrid},
-                       {"HOST_GET_ARMY_RADIUS", &ArmyRadius},
-                       {"HOST_ADD_TO_MAP", &AddToMap},
-                       {"HOST_GET_START_CITY", &StartCity},
-                       {"HOST_IS_ONLY_CITY_LEFT", &IsOnlyCityLeft},
-                       {"HOST_GET_BUILDING_DIRECTION", &Direction},
-                       {"HOST_GET_BUILDING_EXIT_GRID", &ExitGrid},
-                       {"HOST_IS_NEUTRAL_SIDE", &IsNeutralSide},
-                       {"HOST_SET_EXTRA_GARRISON_SIZE", &SetExtraGarrisonSize},
-                       {"HOST_GET_ARMY_TYPE_RADIUS", &ArmyTypeRadius},
-                       {"HOST_GET_BUILDING_RADIUS", &BuildingRadius},
-                       {"HOST_GET_START_BUILDING_TYPE", &StartBuildingType},
-                       {"HOST_ENLIST_CAMP", &EnlistCamp},
-                       {"HOST_DESTROY_BUILDING", &DestroyBuilding},
-                       {"HOST_BUILDING_DIE", &BuildingDie},
-                       CREATE(HOST_CREATE_LAIR, kLair),
-                       CREATE(HOST_CREATE_CITY, kCity),
-                       CREATE(HOST_CREATE_SITE, kSite),
-                       CREATE(HOST_CREATE_BUILDING_SITE, kBuildingSite),
-                       {"HOST_CREATE_DEMONSTONE", &CreateDemonstone},
-                       {"HOST_REMOVE_FROM_MAP", &RemoveFromMap},
-                       {"HOST_CAN_BUILDING_OCCUPY_AREA", &CanOccupyArea},
-                   });
+  r.Family<kGarrisonsNames>(std::make_index_sequence<sizeof kGarrisonsNames / sizeof *kGarrisonsNames>(),
+                            {
+                                GARRISON(HOST_REMOVE_FROM_GARRISON_WITHOUT_ADD_TO_MAP, false),
+                                GARRISON(HOST_REMOVE_FROM_GARRISON, true),
+                                {"HOST_FIND_FREE_GRID", &FindFreeGrid},
+                                {"HOST_GET_ARMY_RADIUS", &ArmyRadius},
+                                {"HOST_ADD_TO_MAP", &AddToMap},
+                                {"HOST_GET_START_CITY", &StartCity},
+                                {"HOST_IS_ONLY_CITY_LEFT", &IsOnlyCityLeft},
+                                {"HOST_GET_BUILDING_DIRECTION", &Direction},
+                                {"HOST_GET_BUILDING_EXIT_GRID", &ExitGrid},
+                                {"HOST_IS_NEUTRAL_SIDE", &IsNeutralSide},
+                                {"HOST_SET_EXTRA_GARRISON_SIZE", &SetExtraGarrisonSize},
+                                {"HOST_GET_ARMY_TYPE_RADIUS", &ArmyTypeRadius},
+                                {"HOST_GET_BUILDING_RADIUS", &BuildingRadius},
+                                {"HOST_GET_START_BUILDING_TYPE", &StartBuildingType},
+                                {"HOST_ENLIST_CAMP", &EnlistCamp},
+                                {"HOST_DESTROY_BUILDING", &DestroyBuilding},
+                                {"HOST_BUILDING_DIE", &BuildingDie},
+                                CREATE(HOST_CREATE_LAIR, kLair),
+                                CREATE(HOST_CREATE_CITY, kCity),
+                                CREATE(HOST_CREATE_SITE, kSite),
+                                CREATE(HOST_CREATE_BUILDING_SITE, kBuildingSite),
+                                {"HOST_CREATE_DEMONSTONE", &CreateDemonstone},
+                                {"HOST_REMOVE_FROM_MAP", &RemoveFromMap},
+                                {"HOST_CAN_BUILDING_OCCUPY_AREA", &CanOccupyArea},
+                            });
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kNames[] = {
+constexpr const char* kNoticesNames[] = {
     "HOST_DIPLOMATIC_FEEDBACK", "HOST_ESPIONAGE_FEEDBACK", "HOST_TXT_SPRINTF",
     "HOST_NOTIFY_MESSAGE",      "HOST_ADD_DAMAGE_DISPLAY",
 };
@@ -78,12 +78,12 @@ int AddDamageDisplay(lua_State* L) {
 }  // namespace
 
 void RegisterNoticesFunctions(HostRegistrar& r) {
-  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
-                   {
-                       {"HOST_DIPLOMATIC_FEEDBACK", &DiplomaticFeedback},
-                       {"HOST_ESPIONAGE_FEEDBACK", &EspionageFeedback},
-                       {"HOST_TXT_SPRINTF", &TextSprintf},
-                       {"HOST_NOTIFY_MESSAGE", &NotifyMessage},
-                       {"HOST_ADD_DAMAGE_DISPLAY", &AddDamageDisplay},
-                   });
+  r.Family<kNoticesNames>(std::make_index_sequence<sizeof kNoticesNames / sizeof *kNoticesNames>(),
+                          {
+                              {"HOST_DIPLOMATIC_FEEDBACK", &DiplomaticFeedback},
+                              {"HOST_ESPIONAGE_FEEDBACK", &EspionageFeedback},
+                              {"HOST_TXT_SPRINTF", &TextSprintf},
+                              {"HOST_NOTIFY_MESSAGE", &NotifyMessage},
+                              {"HOST_ADD_DAMAGE_DISPLAY", &AddDamageDisplay},
+                          });
 }

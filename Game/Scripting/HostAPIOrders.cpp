@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kNames[] = {
+constexpr const char* kOrdersNames[] = {
     "HOST_STACK_TRACE",
     "HOST_TEST",
     "HOST_ASSERT",
@@ -66,7 +66,7 @@ int32_t IntOr0(const HostArgs& args, int index) {
 
 bool Missing(lua_State* L, int index) { return index > lua_gettop(L) || lua_rawtag(L, index) == LUA_TNIL; }
 
-cArmyInstance* ArmyArg(const HostArgs& args, int index) {
+cArmyInstance* OrderArmyArg(const HostArgs& args, int index) {
   int32_t id = -1;
   if (!args.Int(index, &id)) return nullptr;
   cMapObjectActiveInstance* o = HostObjectById(id);
@@ -105,7 +105,7 @@ int GetAIBias(lua_State* L) {
 template <int Mode>
 int MoveOrder(lua_State* L) {
   const HostArgs args(L, Mode == cOrderQueue::ADD_REPLACE ? "HOST_ADD_MOVEMENT_ORDER" : "HOST_QUEUE_MOVEMENT_ORDER");
-  cArmyInstance* army = ArmyArg(args, 1);
+  cArmyInstance* army = OrderArmyArg(args, 1);
   const int32_t x = IntOr0(args, 2), y = IntOr0(args, 3);
   // A cell off the map is no place to walk to.
   if (!army || !HostCellOnMap(x, y)) return args.None();
@@ -118,7 +118,7 @@ int TargetOrder(lua_State* L) {
   static constexpr const char* kFunction[2][2] = {{"HOST_QUEUE_GUARD_ORDER", "HOST_ADD_GUARD_ORDER"},
                                                   {"HOST_QUEUE_ATTACK_ORDER", "HOST_ADD_ATTACK_ORDER"}};
   const HostArgs args(L, kFunction[Attack][Mode == cOrderQueue::ADD_REPLACE]);
-  cArmyInstance* army = ArmyArg(args, 1);
+  cArmyInstance* army = OrderArmyArg(args, 1);
   const cMapObjectActiveInstance* target = HostObjectById(IntOr0(args, 2));
   if (!army || !target) return args.None();
   if (Attack)
@@ -130,7 +130,7 @@ int TargetOrder(lua_State* L) {
 
 int CancelOrders(lua_State* L) {
   const HostArgs args(L, "HOST_CANCEL_ORDERS");
-  if (cArmyInstance* army = ArmyArg(args, 1)) {
+  if (cArmyInstance* army = OrderArmyArg(args, 1)) {
     army->SetAction(0, -1, -1, nullptr);
     army->m_orders.Clear();
   }
@@ -139,19 +139,19 @@ int CancelOrders(lua_State* L) {
 
 int HasOrders(lua_State* L) {
   const HostArgs args(L, "HOST_HAS_ORDERS");
-  const cArmyInstance* army = ArmyArg(args, 1);
+  const cArmyInstance* army = OrderArmyArg(args, 1);
   return args.Number(army && army->m_orders.GetCount() > 0 ? 1 : 0);
 }
 
 int OrdersNumber(lua_State* L) {
   const HostArgs args(L, "HOST_GET_ORDERS_NUMBER");
-  const cArmyInstance* army = ArmyArg(args, 1);
+  const cArmyInstance* army = OrderArmyArg(args, 1);
   return army ? args.Number(army->m_orders.GetCount()) : args.Nil();
 }
 
 int FirstOrderType(lua_State* L) {
   const HostArgs args(L, "HOST_GET_ORDER_TYPE");
-  const cArmyInstance* army = ArmyArg(args, 1);
+  const cArmyInstance* army = OrderArmyArg(args, 1);
   if (!army) return args.Nil();
   const cOrder* first = army->m_orders.Front();
   return args.Number(first ? first->m_type : -1);
@@ -361,37 +361,37 @@ int ScriptingEngine::HostAPI::LOG(lua_State* L) {
 }
 
 void RegisterOrdersFunctions(HostRegistrar& r) {
-  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
-                   {
-                       {"HOST_STACK_TRACE", &StackTrace},
-                       {"HOST_TEST", &Test},
-                       {"HOST_ASSERT", &Assert},
-                       {"LOG", &ScriptingEngine::HostAPI::LOG},
-                       {"HOST_LOG", &ScriptingEngine::HostAPI::LOG},
-                       {"DEBUG_POPUP", &DebugPopup},
-                       {"HOST_ROLL", &Roll},
-                       {"HOST_SET_AI_BIAS", &SetAIBias},
-                       {"HOST_GET_AI_BIAS", &GetAIBias},
-                       {"HOST_ADD_MOVEMENT_ORDER", &MoveOrder<cOrderQueue::ADD_REPLACE>},
-                       {"HOST_QUEUE_MOVEMENT_ORDER", &MoveOrder<cOrderQueue::ADD_APPEND>},
-                       {"HOST_ADD_GUARD_ORDER", &TargetOrder<cOrderQueue::ADD_REPLACE, false>},
-                       {"HOST_QUEUE_GUARD_ORDER", &TargetOrder<cOrderQueue::ADD_APPEND, false>},
-                       {"HOST_CANCEL_ORDERS", &CancelOrders},
-                       {"HOST_HAS_ORDERS", &HasOrders},
-                       {"HOST_GET_ORDERS_NUMBER", &OrdersNumber},
-                       {"HOST_ADD_ATTACK_ORDER", &TargetOrder<cOrderQueue::ADD_REPLACE, true>},
-                       {"HOST_QUEUE_ATTACK_ORDER", &TargetOrder<cOrderQueue::ADD_APPEND, true>},
-                       {"HOST_GET_ORDER_TYPE", &FirstOrderType},
-                       {"HOST_IS_OBJECT_ON_MAP", &IsObjectWhere<Where::kMap>},
-                       {"HOST_IS_OBJECT_ON_SCREEN", &IsObjectWhere<Where::kScreen>},
-                       {"HOST_IS_UNIT_ON_MAP", &IsObjectWhere<Where::kUnitOnMap>},
-                       {"HOST_SHOW_INTERFACE", &ShowInterface},
-                       {"HOST_SLIDE_CAMERA", &SlideCamera},
-                       {"HOST_LOOKAT_CAMERA", &LookAtCamera},
-                       {"HOST_ZOOM_CAMERA", &ZoomCamera},
-                       {"HOST_CENTER_SCREEN_ON_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE_OR_LAIR", &CentreOnSettlement},
-                       {"HOST_CAMERA_ADD_EPICENTER", &AddEpicentre},
-                       {"HOST_GET_CAMERA_POSITION", &CameraPosition},
-                       {"HOST_MOVE_CAMERA_TO_OBJECT", &MoveCameraToObject},
-                   });
+  r.Family<kOrdersNames>(std::make_index_sequence<sizeof kOrdersNames / sizeof *kOrdersNames>(),
+                         {
+                             {"HOST_STACK_TRACE", &StackTrace},
+                             {"HOST_TEST", &Test},
+                             {"HOST_ASSERT", &Assert},
+                             {"LOG", &ScriptingEngine::HostAPI::LOG},
+                             {"HOST_LOG", &ScriptingEngine::HostAPI::LOG},
+                             {"DEBUG_POPUP", &DebugPopup},
+                             {"HOST_ROLL", &Roll},
+                             {"HOST_SET_AI_BIAS", &SetAIBias},
+                             {"HOST_GET_AI_BIAS", &GetAIBias},
+                             {"HOST_ADD_MOVEMENT_ORDER", &MoveOrder<cOrderQueue::ADD_REPLACE>},
+                             {"HOST_QUEUE_MOVEMENT_ORDER", &MoveOrder<cOrderQueue::ADD_APPEND>},
+                             {"HOST_ADD_GUARD_ORDER", &TargetOrder<cOrderQueue::ADD_REPLACE, false>},
+                             {"HOST_QUEUE_GUARD_ORDER", &TargetOrder<cOrderQueue::ADD_APPEND, false>},
+                             {"HOST_CANCEL_ORDERS", &CancelOrders},
+                             {"HOST_HAS_ORDERS", &HasOrders},
+                             {"HOST_GET_ORDERS_NUMBER", &OrdersNumber},
+                             {"HOST_ADD_ATTACK_ORDER", &TargetOrder<cOrderQueue::ADD_REPLACE, true>},
+                             {"HOST_QUEUE_ATTACK_ORDER", &TargetOrder<cOrderQueue::ADD_APPEND, true>},
+                             {"HOST_GET_ORDER_TYPE", &FirstOrderType},
+                             {"HOST_IS_OBJECT_ON_MAP", &IsObjectWhere<Where::kMap>},
+                             {"HOST_IS_OBJECT_ON_SCREEN", &IsObjectWhere<Where::kScreen>},
+                             {"HOST_IS_UNIT_ON_MAP", &IsObjectWhere<Where::kUnitOnMap>},
+                             {"HOST_SHOW_INTERFACE", &ShowInterface},
+                             {"HOST_SLIDE_CAMERA", &SlideCamera},
+                             {"HOST_LOOKAT_CAMERA", &LookAtCamera},
+                             {"HOST_ZOOM_CAMERA", &ZoomCamera},
+                             {"HOST_CENTER_SCREEN_ON_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE_OR_LAIR", &CentreOnSettlement},
+                             {"HOST_CAMERA_ADD_EPICENTER", &AddEpicentre},
+                             {"HOST_GET_CAMERA_POSITION", &CameraPosition},
+                             {"HOST_MOVE_CAMERA_TO_OBJECT", &MoveCameraToObject},
+                         });
 }

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kNames[] = {
+constexpr const char* kPanelsNames[] = {
     "HOST_SHOW_UI_ANIMATION",
     "HOST_HIDE_UI_ANIMATION",
     "HOST_SET_FLOATING_BUTTON_MOUSEDOWN_CALLBACK",
@@ -231,25 +231,25 @@ int GetTimer(lua_State* L) {
 }  // namespace
 
 void RegisterPanelsFunctions(HostRegistrar& r) {
-  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
-                   {
-                       {"HOST_SHOW_UI_ANIMATION", &ShowAnimation},
-                       {"HOST_HIDE_UI_ANIMATION", &HideAnimation},
-                       {"HOST_SET_FLOATING_BUTTON_MOUSEDOWN_CALLBACK", &SetFloatingButtonCallback},
-                       {"HOST_GET_COMMAND_PANEL", &CommandPanel},
-                       {"HOST_GET_BTN_ON_COMMAND_PANEL", &CommandPanelButton},
-                       {"HOST_SET_FUNCTION_PANEL_BUTTON_CALLBACK", &SetFunctionPanelCallback},
-                       {"HOST_GET_QUICK_SPELL_ID", &QuickSpellId},
-                       {"HOST_GET_PLACEMENT_ID", &PlacementId},
-                       {"HOST_IS_DIPLOMACY_MENU_OPEN", &IsDiplomacyMenuOpen},
-                       {"HOST_GET_DIPLOMACY_MENU_OPTION", &DiplomacyMenuOption},
-                       {"HOST_GET_DIPLOMACY_BUILDING", &DiplomacyBuilding},
-                       {"HOST_GET_SELECTION_PANEL", &SelectionPanel},
-                       {"HOST_GET_BTN_ON_SELECTION_PANEL", &SelectionPanelButton},
-                       {"HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK", &SetSelectionPanelSpellCallback},
-                       {"HOST_DISPLAY_TIMER", &DisplayTimer},
-                       {"HOST_HIDE_TIMER", &HideTimer},
-                       {"HOST_IS_TIMER_ON", &IsTimerOn},
-                       {"HOST_GET_TIMER", &GetTimer},
-                   });
+  r.Family<kPanelsNames>(std::make_index_sequence<sizeof kPanelsNames / sizeof *kPanelsNames>(),
+                         {
+                             {"HOST_SHOW_UI_ANIMATION", &ShowAnimation},
+                             {"HOST_HIDE_UI_ANIMATION", &HideAnimation},
+                             {"HOST_SET_FLOATING_BUTTON_MOUSEDOWN_CALLBACK", &SetFloatingButtonCallback},
+                             {"HOST_GET_COMMAND_PANEL", &CommandPanel},
+                             {"HOST_GET_BTN_ON_COMMAND_PANEL", &CommandPanelButton},
+                             {"HOST_SET_FUNCTION_PANEL_BUTTON_CALLBACK", &SetFunctionPanelCallback},
+                             {"HOST_GET_QUICK_SPELL_ID", &QuickSpellId},
+                             {"HOST_GET_PLACEMENT_ID", &PlacementId},
+                             {"HOST_IS_DIPLOMACY_MENU_OPEN", &IsDiplomacyMenuOpen},
+                             {"HOST_GET_DIPLOMACY_MENU_OPTION", &DiplomacyMenuOption},
+                             {"HOST_GET_DIPLOMACY_BUILDING", &DiplomacyBuilding},
+                             {"HOST_GET_SELECTION_PANEL", &SelectionPanel},
+                             {"HOST_GET_BTN_ON_SELECTION_PANEL", &SelectionPanelButton},
+                             {"HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK", &SetSelectionPanelSpellCallback},
+                             {"HOST_DISPLAY_TIMER", &DisplayTimer},
+                             {"HOST_HIDE_TIMER", &HideTimer},
+                             {"HOST_IS_TIMER_ON", &IsTimerOn},
+                             {"HOST_GET_TIMER", &GetTimer},
+                         });
 }

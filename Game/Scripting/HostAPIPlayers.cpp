@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kNames[] = {
+constexpr const char* kPlayersNames[] = {
     "HOST_IS_AI",
     "HOST_IS_HUMANPLAYER",
     "HOST_SAVE_INT",
@@ -199,8 +199,8 @@ int MissileLocation(lua_State* L) {
 }  // namespace
 
 void RegisterPlayersFunctions(HostRegistrar& r) {
-  r.Family<kNames>(
-      std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
+  r.Family<kPlayersNames>(
+      std::make_index_sequence<sizeof kPlayersNames / sizeof *kPlayersNames>(),
       {
           {"HOST_IS_AI", &IsAI},
           {"HOST_IS_HUMANPLAYER", &IsHumanPlayer},

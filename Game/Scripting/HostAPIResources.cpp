@@ -22,18 +22,18 @@
 
 namespace {
 
-constexpr int16_t kBuildings = 2;
-constexpr int16_t kNeutral = 8;
+constexpr int16_t kResourceBuildings = 2;
+constexpr int16_t kResourceNeutral = 8;
 
 cActiveObjectManager* Types() { return cActiveObjectManager::GetInstance(); }
-cGameSide* SideRecord(int16_t side) { return cGameScenarioData::GetInstance()->GetGameSide(side); }
+cGameSide* ResourceSide(int16_t side) { return cGameScenarioData::GetInstance()->GetGameSide(side); }
 bool IsDemonSide(int16_t side) {
-  const cGameSide* record = SideRecord(side);
+  const cGameSide* record = ResourceSide(side);
   return record && record->m_race == cSide::kDemon;
 }
 cBuildingInstance* NeutralAt(int32_t id) {
   cBuildingInstance* b = HostBuildingById(id);
-  return b && b->m_side == kNeutral ? b : nullptr;
+  return b && b->m_side == kResourceNeutral ? b : nullptr;
 }
 bool Resource(const HostArgs& args, int index, int32_t* out) {
   return args.Int(index, out) && *out >= 0 && *out < cResourceAmounts::COUNT;
@@ -95,7 +95,7 @@ int SideResource(lua_State* L) {
   const HostArgs args(L, "HOST_GET_RESOURCE");
   int16_t side = 0;
   int32_t resource = 0;
-  const cGameSide* record = args.Side(1, false, &side) && Resource(args, 2, &resource) ? SideRecord(side) : nullptr;
+  const cGameSide* record = args.Side(1, false, &side) && Resource(args, 2, &resource) ? ResourceSide(side) : nullptr;
   return args.Number(record ? record->m_resources.m_amount[resource] : 0.0);
 }
 
@@ -112,8 +112,9 @@ int SetSideResource(lua_State* L) {
   int16_t side = 0;
   int32_t resource = 0;
   float amount = 0.0f;
-  cGameSide* record =
-      args.Side(1, false, &side) && Resource(args, 2, &resource) && args.Float(3, &amount) ? SideRecord(side) : nullptr;
+  cGameSide* record = args.Side(1, false, &side) && Resource(args, 2, &resource) && args.Float(3, &amount)
+                          ? ResourceSide(side)
+                          : nullptr;
   // Written straight into the stock: a script's grant is no income or expense of the side.
   if (record) record->m_resources.m_amount[RaceMapped(record->m_race, resource)] = amount;
   return args.None();
@@ -148,7 +149,7 @@ int UpgradeLairCost(lua_State* L) {
   int32_t blood = 0, stone = 0, reputation = 0;
   // The first village of the map that is not a camp prices the upgrade; a later rule for the
   // same lair overrides an earlier one.
-  for (int32_t id : HostWalk(cListManager::LIST_ALL, kBuildings, 0)) {
+  for (int32_t id : HostWalk(cListManager::LIST_ALL, kResourceBuildings, 0)) {
     const cBuildingInstance* b = HostBuildingById(id);
     if (!b || b->m_kind != BK_VILLAGE) continue;
     const cVillage* type = dynamic_cast<const cVillage*>(b->m_type);
@@ -253,7 +254,7 @@ int SetAmbassadorCost(lua_State* L) {
   int16_t side = 0, toward = 0;
   int32_t cost = 0;
   cGameSide* record =
-      args.Side(1, false, &side) && args.Side(2, false, &toward) && args.Int(3, &cost) ? SideRecord(side) : nullptr;
+      args.Side(1, false, &side) && args.Side(2, false, &toward) && args.Int(3, &cost) ? ResourceSide(side) : nullptr;
   if (record) record->m_ambassadorCost[toward] = cost;
   return args.None();
 }
@@ -268,12 +269,12 @@ int AmbassadorCost(lua_State* L) {
   const cBuildingInstance* b = HostBuildingById(id);
   if (!b || side < 0 || side > 7) return args.Number(0);
   int32_t cost = 0;
-  if (b->m_side == kNeutral) {
+  if (b->m_side == kResourceNeutral) {
     if (const cCityInstance* city = dynamic_cast<const cCityInstance*>(b))
       cost = city->m_city.ambassadorCost[side] / 2;
     else if (const cVillageInstance* village = dynamic_cast<const cVillageInstance*>(b))
       cost = village->m_village.ambassadorCost[side] / 2;
-  } else if (const cGameSide* owner = SideRecord(b->m_side)) {
+  } else if (const cGameSide* owner = ResourceSide(b->m_side)) {
     cost = owner->m_ambassadorCost[side] / 2;
   }
   return args.Number(ForAsker(static_cast<int16_t>(side), cost));
@@ -283,7 +284,7 @@ int SideAmbassadorCost(lua_State* L) {
   const HostArgs args(L, "HOST_GET_SIDE_AMBASSADOR_COST");
   int32_t side = 0, owner = 0;
   if (!args.Int(1, &side) || !args.Int(2, &owner)) return args.Nil();
-  const cGameSide* record = side >= 0 && side < 8 ? SideRecord(static_cast<int16_t>(owner)) : nullptr;
+  const cGameSide* record = side >= 0 && side < 8 ? ResourceSide(static_cast<int16_t>(owner)) : nullptr;
   return args.Number(record ? ForAsker(static_cast<int16_t>(side), record->m_ambassadorCost[side]) : 0);
 }
 
@@ -291,7 +292,7 @@ int TradingPercentage(lua_State* L) {
   const HostArgs args(L, "HOST_GET_TRADING_PERCENTAGE");
   int32_t side = 0, resource = 0;
   if (!args.Int(1, &side) || !args.Int(2, &resource)) return args.Nil();
-  const cGameSide* record = side >= 0 && side < 8 ? SideRecord(static_cast<int16_t>(side)) : nullptr;
+  const cGameSide* record = side >= 0 && side < 8 ? ResourceSide(static_cast<int16_t>(side)) : nullptr;
   return args.Number(
       record && resource >= 0 && resource < cResourceAmounts::COUNT ? record->m_tradingPercentage[resource] : 0);
 }

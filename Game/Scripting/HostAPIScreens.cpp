@@ -300,7 +300,7 @@ int HOST_TUTORIAL_SET_CONTENT(lua_State* L) {
   return args.None();
 }
 
-constexpr const char* kNames[] = {
+constexpr const char* kScreensNames[] = {
     "HOST_DISPLAY_SCREEN",
     "HOST_CLOSE_SCREEN",
     "HOST_SET_SCREEN_STRING",
@@ -323,24 +323,24 @@ constexpr const char* kNames[] = {
 }  // namespace
 
 void RegisterScreensFunctions(HostRegistrar& r) {
-  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
-                   {{"HOST_DISPLAY_SCREEN", HOST_DISPLAY_SCREEN},
-                    {"HOST_CLOSE_SCREEN", HOST_CLOSE_SCREEN},
-                    {"HOST_SET_SCREEN_STRING", HOST_SET_SCREEN_STRING},
-                    {"HOST_SET_SCREEN_BUTTON_ENABLED", HOST_SET_SCREEN_BUTTON_ENABLED},
-                    {"HOST_PLAY_SOUND", HOST_PLAY_SOUND},
-                    {"HOST_DISPLAY_CONVERSATION", HOST_DISPLAY_CONVERSATION},
-                    {"HOST_TUTORIAL_MESSAGE", HOST_TUTORIAL_MESSAGE},
-                    {"HOST_TUTORIAL_SET_CONTENT", HOST_TUTORIAL_SET_CONTENT},
-                    {"HOST_DISPLAY_CNV_PANEL", HOST_DISPLAY_CNV_PANEL},
-                    {"HOST_IS_CNV_PANEL_OPEN", HOST_IS_CNV_PANEL_OPEN},
-                    {"HOST_GET_ENUM_OBJ_MSG_TYPE", HOST_GET_ENUM_OBJ_MSG_TYPE},
-                    {"HOST_DISPLAY_MESSAGE", HOST_DISPLAY_MESSAGE},
-                    {"HOST_DISPLAY_DIP_IN_FAILED_MESSAGE", HOST_DISPLAY_DIP_IN_FAILED_MESSAGE},
-                    {"HOST_DISPLAY_MESSAGE_TXT", HOST_DISPLAY_MESSAGE},
-                    {"HOST_DISPLAY_NEWOBJECTIVE",
-                     [](lua_State* L) { return ObjectiveBanner<false>(L, "HOST_DISPLAY_NEWOBJECTIVE"); }},
-                    {"HOST_DISPLAY_COMPLETEDOBJECTIVE",
-                     [](lua_State* L) { return ObjectiveBanner<true>(L, "HOST_DISPLAY_COMPLETEDOBJECTIVE"); }},
-                    {"HOST_DISPLAY_STRATMAP_NOTIFICATION", HOST_DISPLAY_STRATMAP_NOTIFICATION}});
+  r.Family<kScreensNames>(std::make_index_sequence<sizeof kScreensNames / sizeof *kScreensNames>(),
+                          {{"HOST_DISPLAY_SCREEN", HOST_DISPLAY_SCREEN},
+                           {"HOST_CLOSE_SCREEN", HOST_CLOSE_SCREEN},
+                           {"HOST_SET_SCREEN_STRING", HOST_SET_SCREEN_STRING},
+                           {"HOST_SET_SCREEN_BUTTON_ENABLED", HOST_SET_SCREEN_BUTTON_ENABLED},
+                           {"HOST_PLAY_SOUND", HOST_PLAY_SOUND},
+                           {"HOST_DISPLAY_CONVERSATION", HOST_DISPLAY_CONVERSATION},
+                           {"HOST_TUTORIAL_MESSAGE", HOST_TUTORIAL_MESSAGE},
+                           {"HOST_TUTORIAL_SET_CONTENT", HOST_TUTORIAL_SET_CONTENT},
+                           {"HOST_DISPLAY_CNV_PANEL", HOST_DISPLAY_CNV_PANEL},
+                           {"HOST_IS_CNV_PANEL_OPEN", HOST_IS_CNV_PANEL_OPEN},
+                           {"HOST_GET_ENUM_OBJ_MSG_TYPE", HOST_GET_ENUM_OBJ_MSG_TYPE},
+                           {"HOST_DISPLAY_MESSAGE", HOST_DISPLAY_MESSAGE},
+                           {"HOST_DISPLAY_DIP_IN_FAILED_MESSAGE", HOST_DISPLAY_DIP_IN_FAILED_MESSAGE},
+                           {"HOST_DISPLAY_MESSAGE_TXT", HOST_DISPLAY_MESSAGE},
+                           {"HOST_DISPLAY_NEWOBJECTIVE",
+                            [](lua_State* L) { return ObjectiveBanner<false>(L, "HOST_DISPLAY_NEWOBJECTIVE"); }},
+                           {"HOST_DISPLAY_COMPLETEDOBJECTIVE",
+                            [](lua_State* L) { return ObjectiveBanner<true>(L, "HOST_DISPLAY_COMPLETEDOBJECTIVE"); }},
+                           {"HOST_DISPLAY_STRATMAP_NOTIFICATION", HOST_DISPLAY_STRATMAP_NOTIFICATION}});
 }

@@ -235,7 +235,7 @@ int HOST_LOOKUP_EFFECT_ID_FROM_NAME(lua_State* L) {
   return args.Number(id);
 }
 
-constexpr const char* kNames[] = {
+constexpr const char* kSpellRegistrationNames[] = {
     "HOST_REGISTER_SPELL",
     "HOST_ADD_SPELL_TO_SIDE",
     "HOST_SIDE_CAN_CAST_SPELL",
@@ -249,13 +249,14 @@ constexpr const char* kNames[] = {
 }  // namespace
 
 void RegisterSpellRegistrationFunctions(HostRegistrar& r) {
-  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
-                   {{"HOST_REGISTER_SPELL", HOST_REGISTER_SPELL},
-                    {"HOST_ADD_SPELL_TO_SIDE", HOST_ADD_SPELL_TO_SIDE},
-                    {"HOST_SIDE_CAN_CAST_SPELL", HOST_SIDE_CAN_CAST_SPELL},
-                    {"HOST_ADD_SPELL_TO_OBJECT_TYPE", HOST_ADD_SPELL_TO_OBJECT_TYPE},
-                    {"HOST_REMOVE_SPELL_FROM_OBJECT_TYPE", HOST_REMOVE_SPELL_FROM_OBJECT_TYPE},
-                    {"HOST_LOOKUP_SPELL_ID_FROM_NAME", HOST_LOOKUP_SPELL_ID_FROM_NAME},
-                    {"HOST_REGISTER_EFFECT", HOST_REGISTER_EFFECT},
-                    {"HOST_LOOKUP_EFFECT_ID_FROM_NAME", HOST_LOOKUP_EFFECT_ID_FROM_NAME}});
+  r.Family<kSpellRegistrationNames>(
+      std::make_index_sequence<sizeof kSpellRegistrationNames / sizeof *kSpellRegistrationNames>(),
+      {{"HOST_REGISTER_SPELL", HOST_REGISTER_SPELL},
+       {"HOST_ADD_SPELL_TO_SIDE", HOST_ADD_SPELL_TO_SIDE},
+       {"HOST_SIDE_CAN_CAST_SPELL", HOST_SIDE_CAN_CAST_SPELL},
+       {"HOST_ADD_SPELL_TO_OBJECT_TYPE", HOST_ADD_SPELL_TO_OBJECT_TYPE},
+       {"HOST_REMOVE_SPELL_FROM_OBJECT_TYPE", HOST_REMOVE_SPELL_FROM_OBJECT_TYPE},
+       {"HOST_LOOKUP_SPELL_ID_FROM_NAME", HOST_LOOKUP_SPELL_ID_FROM_NAME},
+       {"HOST_REGISTER_EFFECT", HOST_REGISTER_EFFECT},
+       {"HOST_LOOKUP_EFFECT_ID_FROM_NAME", HOST_LOOKUP_EFFECT_ID_FROM_NAME}});
 }

@@ -212,7 +212,7 @@ int GetTypeValue(lua_State* L, const char* function, int16_t cObjectTypeStats::*
 int GetActiveLife(lua_State* L) { return GetTypeValue(L, "HOST_GET_ACTIVE_LIFE", &cObjectTypeStats::m_life); }
 int GetActiveArmor(lua_State* L) { return GetTypeValue(L, "HOST_GET_ACTIVE_ARMOR", &cObjectTypeStats::m_armor); }
 
-constexpr const char* kNames[] = {
+constexpr const char* kStatisticsNames[] = {
     "HOST_GET_BASE_ARMOR",
     "HOST_GET_FINAL_ARMOR",
     "HOST_SET_BASE_ARMOR",
@@ -267,26 +267,26 @@ constexpr const char* kNames[] = {
 
 template <size_t... I>
 void RegisterStatistics(HostRegistrar& r, std::index_sequence<I...>) {
-  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
-                   {
-                       HostFunction{kStats[I].getBase, &GetStat<I, kBase>}...,
-                       HostFunction{kStats[I].getFinal, &GetStat<I, kFinal>}...,
-                       HostFunction{kStats[I].setBase, &SetStat<I>}...,
-                       {"HOST_GET_CURRENT_LIFE", GetCurrentLife},
-                       {"HOST_SET_CURRENT_LIFE", SetCurrentLife},
-                       {"HOST_GET_CURRENT_POWER", GetCurrentPower},
-                       {"HOST_SET_CURRENT_POWER", SetCurrentPower},
-                       {"HOST_SET_LEVEL", SetLevel},
-                       {"HOST_GET_LEVEL", GetLevel},
-                       {"HOST_PROMOTE", Promote},
-                       {"HOST_CAN_PROMOTE", CanPromote},
-                       {"HOST_GET_UNIT_ID_FROM_ACTIVE_OBJECT", GetUnitIdFromActiveObject},
-                       {"HOST_GET_CURRENT_ATTACK_RANGE", GetCurrentAttackRange},
-                       {"HOST_SET_ACTIVE_DAMAGE", SetActiveDamage},
-                       {"HOST_SET_ACTIVE_POWER", SetActivePower},
-                       {"HOST_GET_ACTIVE_LIFE", GetActiveLife},
-                       {"HOST_GET_ACTIVE_ARMOR", GetActiveArmor},
-                   });
+  r.Family<kStatisticsNames>(std::make_index_sequence<sizeof kStatisticsNames / sizeof *kStatisticsNames>(),
+                             {
+                                 HostFunction{kStats[I].getBase, &GetStat<I, kBase>}...,
+                                 HostFunction{kStats[I].getFinal, &GetStat<I, kFinal>}...,
+                                 HostFunction{kStats[I].setBase, &SetStat<I>}...,
+                                 {"HOST_GET_CURRENT_LIFE", GetCurrentLife},
+                                 {"HOST_SET_CURRENT_LIFE", SetCurrentLife},
+                                 {"HOST_GET_CURRENT_POWER", GetCurrentPower},
+                                 {"HOST_SET_CURRENT_POWER", SetCurrentPower},
+                                 {"HOST_SET_LEVEL", SetLevel},
+                                 {"HOST_GET_LEVEL", GetLevel},
+                                 {"HOST_PROMOTE", Promote},
+                                 {"HOST_CAN_PROMOTE", CanPromote},
+                                 {"HOST_GET_UNIT_ID_FROM_ACTIVE_OBJECT", GetUnitIdFromActiveObject},
+                                 {"HOST_GET_CURRENT_ATTACK_RANGE", GetCurrentAttackRange},
+                                 {"HOST_SET_ACTIVE_DAMAGE", SetActiveDamage},
+                                 {"HOST_SET_ACTIVE_POWER", SetActivePower},
+                                 {"HOST_GET_ACTIVE_LIFE", GetActiveLife},
+                                 {"HOST_GET_ACTIVE_ARMOR", GetActiveArmor},
+                             });
 }
 
 }  // namespace

@@ -236,7 +236,7 @@ int RemoveParticleSystem(lua_State* L) {
   return HostArgs::None();
 }
 
-constexpr const char* kNames[] = {
+constexpr const char* kTimeNames[] = {
     "HOST_CAN_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT",
     "HOST_ADD_CREATED_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT",
     "HOST_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_BONES_OF_ACTIVE_OBJECT",
@@ -256,21 +256,21 @@ constexpr const char* kNames[] = {
 }  // namespace
 
 void RegisterTimeFunctions(HostRegistrar& r) {
-  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
-                   {
-                       {"HOST_CAN_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT", CanCreateOnObject},
-                       {"HOST_ADD_CREATED_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT", AddCreatedOnObject},
-                       {"HOST_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_BONES_OF_ACTIVE_OBJECT", CreateOnBones},
-                       {"HOST_CREATE_PARTICLE_SYSTEM_FROM_ID", CreateFromId},
-                       {"HOST_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT", CreateOnObject},
-                       {"HOST_LOOKUP_PARTICLE_SYSTEM_ID_FROM_NAME", LookupIdFromName},
-                       {"HOST_REMOVE_PARTICLE_SYSTEM_FROM_ACTIVE_OBJECT", RemoveFromObject},
-                       {"HOST_REMOVE_ALL_PARTICLE_SYSTEMS_FROM_ACTIVE_OBJECT", RemoveAllFromObject},
-                       {"HOST_REMOVE_PARTICLE_SYSTEM_IN_AREA_BY_NAME", RemoveInAreaByName},
-                       {"HOST_REMOVE_PARTICLE_SYSTEM", RemoveParticleSystem},
-                       {"HOST_GET_GAME_TIME", GetGameTime},
-                       {"HOST_GET_GAME_SPEED", GetGameSpeed},
-                       {"HOST_SET_GAME_SPEED", SetGameSpeed},
-                       {"HOST_GET_REAL_TIME", GetRealTime},
-                   });
+  r.Family<kTimeNames>(std::make_index_sequence<sizeof kTimeNames / sizeof *kTimeNames>(),
+                       {
+                           {"HOST_CAN_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT", CanCreateOnObject},
+                           {"HOST_ADD_CREATED_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT", AddCreatedOnObject},
+                           {"HOST_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_BONES_OF_ACTIVE_OBJECT", CreateOnBones},
+                           {"HOST_CREATE_PARTICLE_SYSTEM_FROM_ID", CreateFromId},
+                           {"HOST_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT", CreateOnObject},
+                           {"HOST_LOOKUP_PARTICLE_SYSTEM_ID_FROM_NAME", LookupIdFromName},
+                           {"HOST_REMOVE_PARTICLE_SYSTEM_FROM_ACTIVE_OBJECT", RemoveFromObject},
+                           {"HOST_REMOVE_ALL_PARTICLE_SYSTEMS_FROM_ACTIVE_OBJECT", RemoveAllFromObject},
+                           {"HOST_REMOVE_PARTICLE_SYSTEM_IN_AREA_BY_NAME", RemoveInAreaByName},
+                           {"HOST_REMOVE_PARTICLE_SYSTEM", RemoveParticleSystem},
+                           {"HOST_GET_GAME_TIME", GetGameTime},
+                           {"HOST_GET_GAME_SPEED", GetGameSpeed},
+                           {"HOST_SET_GAME_SPEED", SetGameSpeed},
+                           {"HOST_GET_REAL_TIME", GetRealTime},
+                       });
 }

@@ -137,7 +137,7 @@ std::string DirectoryText(int index) {
   return dir && dir->GetText() ? dir->GetText() : "";
 }
 
-bool Opens(const std::string& path) {
+bool PathOpens(const std::string& path) {
   cCompressedFile file;
   if (!file.Open(path.c_str(), kFileRead)) return false;
   file.Close();
@@ -385,13 +385,13 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
       }
       for (const std::string& folder : {std::string("Scenario\\"), DirectoryText(cDirectorySupport::kScenario)}) {
         const std::string path = folder + given + "\\" + given + ".qsc";
-        if (Opens(path)) {
+        if (PathOpens(path)) {
           opened = path;
           break;
         }
       }
     }
-    if (opened.empty() || !Opens(opened)) {
+    if (opened.empty() || !PathOpens(opened)) {
       StartupLogLine("ERROR: scenario \"%s\" cannot be opened\n", given.c_str());
       return fail(cScenarioFile::kCannotOpen);
     }

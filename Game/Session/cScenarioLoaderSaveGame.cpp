@@ -64,17 +64,17 @@ namespace {
 // Statuses of a saved game beyond the stored records' own.
 constexpr int16_t kNoEndMark = kStoredTruncated;
 
-void Marker(int line, const char* text) {
+void MarkLog(int line, const char* text) {
   if (cMemoryLog* log = MemoryLog()) log->Marker("cScenarioLoaderSaveGame.cpp", line, text);
 }
-void Indent() {
+void IndentLog() {
   if (cMemoryLog* log = MemoryLog()) log->PushLevel();
 }
-void Outdent() {
+void OutdentLog() {
   if (cMemoryLog* log = MemoryLog()) log->PopLevel();
 }
 // A level loaded by a tool or a test has no application object, and so no progress screen.
-void Progress(int16_t percent, const char* tag) {
+void ShowProgress(int16_t percent, const char* tag) {
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->ShowLoadProgress(percent, tag);
 }
 const char* Text(const char* s) { return s ? s : ""; }
@@ -699,13 +699,13 @@ float cScenarioLoader::ReadScriptFloat() {
 }
 
 int16_t cScenarioLoader::LoadGame(const char* path) {
-  Marker(__LINE__, "Begin LoadGame()");
-  Indent();
+  MarkLog(__LINE__, "Begin LoadGame()");
+  IndentLog();
   cVorlCursor::Hide();
   auto end = [](int16_t status) {
     cVorlCursor::Unhide();
-    Outdent();
-    Marker(__LINE__, "End LoadGame()");
+    OutdentLog();
+    MarkLog(__LINE__, "End LoadGame()");
     return status;
   };
 
@@ -723,7 +723,7 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   main_view.init();
   cGameTimer::GetInstance();
   cStatisticsManager::Reset();
-  Progress(6, "[PRE_LOAD_SETUP]");
+  ShowProgress(6, "[PRE_LOAD_SETUP]");
   PreLoadSetup();
 
   cMemoryFile stream;
@@ -760,7 +760,7 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
     if (!SetGameRandom(game.running.random)) return fail(kStoredBadValue, "running state");
   }
   cVorlCursor::SetDrawnPosition(512 | (384 << 16));
-  if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(false);  // as for Progress
+  if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(false);  // as for ShowProgress
   m_loadedFromSave = 1;
   m_lastSavePath = given.c_str();
   return end(kStoredOk);
