@@ -14,6 +14,11 @@ function(qm_area_library name dir)
     return()
   endif()
   add_library(${name} STATIC ${srcs})
+  if(QM_UNITY)
+    # Files of a batch share one anonymous namespace: two helpers of one name clash there, so a
+    # helper that several files need lives in their folder's header.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
