@@ -217,7 +217,9 @@ bool SysAppBaseAR::init_3d() {
   main_view.set_target(&back_buffer_surface, &depth_surface, current_display_mode.view_x0, current_display_mode.view_y0,
                        current_display_mode.view_x1, current_display_mode.view_y1);
   main_view.set_scene(&main_scene);
-  if (RenderDevice::hdr_supported && RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->create();
+  // The HDR effect's targets (a float copy of the screen and its chain) are made by the first
+  // frame that renders through it: with HDR off, as it starts, they would only cost memory and
+  // time before the first picture.
   screen_view.init();
   init_extra_depth_buffer(1024, 1024);
   ShadowMap::init();

@@ -93,6 +93,7 @@ void Sys::render_frame() {
     HdrBloom* hdr = RenderDevice::hdr_bloom;
     if (hdr_settings.enable && hdr && RenderDevice::hdr_supported && RenderDevice::hdr_allowed[0] &&
         RenderDevice::hdr_allowed[1] && !hdr->busy()) {
+      hdr->create();  // once, by the first frame through the effect
       if (shadows == 0 || shadow_maps) main_scene.set_shadow_volumes(0);
       if (RenderDevice::device) RenderDevice::device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, FALSE);
       if (hdr->bloom_marker) {

@@ -92,6 +92,7 @@ public:
   bool compressed_textures() const { return s3tc_; }
   // Times the back buffer's content was copied back after a present (used before written whole).
   uint64_t front_copies() const { return front_copies_; }
+  uint64_t uploads() const { return uploads_; }  // levels copied from memory into GL
   // Whether presents skip the gamma program: the ramp changes no 8-bit value.
   bool gamma_is_identity() const { return gamma_identity_; }
   // Off, presents never wait for the display's refresh: a benchmark measures the frame, and
@@ -239,6 +240,8 @@ private:
   // surface is next used its content comes back from the front, unless it is about to be
   // written whole (overwritten).
   void settle_back(d3d9null::NullSurface* s, bool overwritten);
+  // What the surface held is about to be overwritten whole in GL: nothing of it goes over first.
+  void overwritten_whole(d3d9null::NullSurface* s);
 
   SDL_Window* window_;
   void* context_;
@@ -262,6 +265,7 @@ private:
   bool gamma_identity_ = true;
   d3d9null::NullSurface* owed_back_ = nullptr;  // the back buffer whose content the front holds
   uint64_t front_copies_ = 0;
+  uint64_t uploads_ = 0;
   GLuint counted_program_ = 0;  // the program of the last draw, for counting switches
   int swap_interval_ = -2;
   // Presentation at the display's refresh where the driver does not wait for it (software

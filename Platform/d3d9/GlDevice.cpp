@@ -632,6 +632,7 @@ void GlDevice::upload(GlImage* image, UINT index, NullSurface* s) {
   }
   st.allocated = true;
   st.memory_newer = false;
+  ++uploads_;
 }
 
 bool GlDevice::gl_current(NullSurface* s, GlImage** image_out, UINT* index_out, bool draw_target) {
@@ -800,9 +801,9 @@ void GlDevice::apply_clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCO
                            const RECT& area) {
   make_current();
   NullSurface* rt = render_targets_[0];
-  if (rt && rt == owed_back_ && (flags & D3DCLEAR_TARGET) && count == 0 && area.left <= 0 && area.top <= 0 &&
+  if (rt && (flags & D3DCLEAR_TARGET) && count == 0 && area.left <= 0 && area.top <= 0 &&
       area.right >= static_cast<LONG>(rt->width()) && area.bottom >= static_cast<LONG>(rt->height()))
-    settle_back(rt, true);  // cleared whole: what it held before is not needed
+    overwritten_whole(rt);  // cleared whole: what it held before is not needed
   if (!bind_targets()) return;
   GLbitfield bits = 0;
   if (flags & D3DCLEAR_TARGET) {
@@ -874,6 +875,9 @@ void GlDevice::apply_color_fill(NullSurface* s, const RECT& r, D3DCOLOR color) {
 bool GlDevice::apply_stretch(NullSurface* src, const RECT& s, NullSurface* dst, const RECT& d,
                              D3DTEXTUREFILTERTYPE filter) {
   make_current();
+  if (d.left <= 0 && d.top <= 0 && d.right >= static_cast<LONG>(dst->width()) &&
+      d.bottom >= static_cast<LONG>(dst->height()) && dst != src)
+    overwritten_whole(dst);
   GlImage *from = nullptr, *to = nullptr;
   UINT fi = 0, ti = 0;
   const bool gpu = gl_backed(src) && gl_backed(dst) && gl_current(src, &from, &fi) && gl_current(dst, &to, &ti) &&
@@ -974,6 +978,15 @@ void GlDevice::settle_back(NullSurface* s, bool overwritten) {
   gl_.glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   ++front_copies_;
+}
+
+void GlDevice::overwritten_whole(NullSurface* s) {
+  // Neither the shown picture owed to the back buffer nor what memory holds of a surface GL has
+  // not seen yet is needed: a new shadow map or bloom target would otherwise be copied over as
+  // megabytes of zeros just to be cleared.
+  settle_back(s, true);
+  UINT index = 0;
+  if (GlImage* image = gl_backed(s) ? image_of(s, &index, true) : nullptr) image->state[index].memory_newer = false;
 }
 
 HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {

@@ -79,6 +79,7 @@ protected:
     hdr = RenderDevice::hdr_bloom;
     ASSERT_NE(hdr, nullptr);
     ASSERT_EQ(RenderDevice::hdr_supported, 1);
+    hdr->create();  // as the first frame through the effect does
     ASSERT_EQ(hdr->created, 1);
     mark();
     saved_mode = current_display_mode;

@@ -196,8 +196,23 @@ TEST_F(RenderPathTest, ShadowQualityAndGlowChooseTheNormalPath) {
   main_scene.remove_light(sun);
 }
 
+TEST_F(RenderPathTest, TheEffectsTargetsWaitForTheFirstFrameThroughIt) {
+  ASSERT_EQ(hdr_supported_, 1) << "the null device runs the effect";
+  EXPECT_EQ(hdr_->created, 0) << "start-up made the targets";
+  RenderDevice::hdr_supported = 1;
+  game_values.hdr.enable = 0;
+  frame_calls();
+  EXPECT_EQ(hdr_->created, 0) << "a frame with HDR off made them";
+  game_values.hdr.enable = 1;
+  frame_calls();
+  EXPECT_EQ(hdr_->created, 1);
+  EXPECT_NE(hdr_->scene, nullptr);
+  EXPECT_GT(scene_binds(), 0) << "the frame that made them did not render through them";
+}
+
 TEST_F(RenderPathTest, TheHdrPathTakesTheSettings) {
   ASSERT_EQ(hdr_supported_, 1) << "the null device runs the effect";
+  hdr_->create();
   ASSERT_EQ(hdr_->created, 1);
   RenderDevice::hdr_supported = 1;
   game_values.hdr = HDRSettings{1, 1, 0.7f, 2.5f, 1.25f, 0, 0};

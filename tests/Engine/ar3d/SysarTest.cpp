@@ -101,10 +101,11 @@ TEST_F(SysTest, BringUpLeavesADeviceToDrawOnAndTearDownGivesEverythingBack) {
     EXPECT_EQ(main_view.scene, &main_scene);
     EXPECT_TRUE(main_view.can_render());
     EXPECT_EQ(ErrorHandler::callback[1], &on_error_box_open);
-    // The device makes its HDR effect, whose targets start-up creates when the device can run it.
+    // The device makes its HDR effect; its targets wait for the first frame through it.
     HdrBloom* hdr = RenderDevice::hdr_bloom;
     ASSERT_NE(hdr, nullptr);
-    EXPECT_EQ(hdr->created, RenderDevice::hdr_supported ? 1 : 0);
+    EXPECT_EQ(hdr->created, 0);
+    if (RenderDevice::hdr_supported) hdr->create();
 
     HWND window = sys.window;
     IDirect3DDevice9* device = RenderDevice::device;

@@ -721,6 +721,64 @@ TEST_F(GlDeviceXvfb, LocksColorFillAndUpdatesKeepBothCopiesInStep) {
   back->Release();
 }
 
+// A target that a clear or a copy overwrites whole takes nothing over from memory first (a new
+// shadow map would be copied as megabytes of zeros); one overwritten in part keeps the rest.
+TEST_F(GlDeviceXvfb, ATargetOverwrittenWholeTakesNothingFromMemory) {
+  d3d9gl::GlDevice* gl_device = d3d9gl::device_of(device);
+  ASSERT_NE(gl_device, nullptr);
+  Ctx c{device, ""};
+  IDirect3DSurface9 *back = nullptr, *target = nullptr, *source = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+  ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &target, nullptr), D3D_OK);
+  ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &source, nullptr), D3D_OK);
+  auto fill = [](IDirect3DSurface9* s, D3DCOLOR colour) {
+    D3DLOCKED_RECT lr;
+    if (s->LockRect(&lr, nullptr, 0) != D3D_OK) return false;
+    for (UINT y = 0; y < 8; ++y)
+      for (UINT x = 0; x < 8; ++x) std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, &colour, 4);
+    return s->UnlockRect() == D3D_OK;
+  };
+  auto pixel = [](IDirect3DSurface9* s, UINT x, UINT y) {
+    D3DLOCKED_RECT lr;
+    D3DCOLOR got = 0;
+    if (s->LockRect(&lr, nullptr, D3DLOCK_READONLY) != D3D_OK) return got;
+    std::memcpy(&got, static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+    s->UnlockRect();
+    return got;
+  };
+  struct Case {
+    const char* what;
+    bool copy, whole;
+  };
+  for (const Case& k : {Case{"a whole clear", false, true}, Case{"a clear of the top half", false, false},
+                        Case{"a whole copy", true, true}, Case{"a copy to the top half", true, false}}) {
+    ASSERT_TRUE(fill(target, kBlue));
+    // The source is drawn in GL alone.
+    c.ok(device->BeginScene(), "BeginScene");
+    c.ok(device->SetRenderTarget(0, source), "SetRenderTarget");
+    c.ok(device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0), "Clear");
+    c.ok(device->SetRenderTarget(0, back), "SetRenderTarget");
+    const uint64_t uploads = gl_device->uploads();
+    const RECT top = {0, 0, 8, 4};
+    const D3DRECT top_rect = {0, 0, 8, 4};
+    if (k.copy) {
+      c.ok(device->StretchRect(source, nullptr, target, k.whole ? nullptr : &top, D3DTEXF_POINT), "StretchRect");
+    } else {
+      c.ok(device->SetRenderTarget(0, target), "SetRenderTarget");
+      c.ok(device->Clear(k.whole ? 0 : 1, k.whole ? nullptr : &top_rect, D3DCLEAR_TARGET, kGreen, 1.0f, 0), "Clear");
+      c.ok(device->SetRenderTarget(0, back), "SetRenderTarget");
+    }
+    c.ok(device->EndScene(), "EndScene");
+    ASSERT_EQ(c.failure, "") << k.what;
+    EXPECT_EQ(gl_device->uploads() - uploads, k.whole ? 0u : 1u) << k.what;
+    EXPECT_EQ(pixel(target, 3, 1), kGreen) << k.what;
+    EXPECT_EQ(pixel(target, 3, 6), k.whole ? kGreen : kBlue) << k.what;
+  }
+  source->Release();
+  target->Release();
+  back->Release();
+}
+
 namespace {
 
 struct PresentRate {
