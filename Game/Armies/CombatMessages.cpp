@@ -145,7 +145,7 @@ void HandleNetMessage(int16_t, uint32_t, const cBossKilledMessage& message) {
     killerSide->m_bossKilled = 1;
     boss->m_stats.m_sideLife[message.side] = 0.0f;
   }
-  if (cArmyInstance* killer = netcheck::LivingArmy(message.killer)) boss->ActualDie(killer);
+  if (cArmyInstance* killer = netcheck::LivingArmy(message.killer)) boss->ActualDie(killer, cArmyInstance::Now());
 }
 
 // --- the checks ---------------------------------------------------------------------------------

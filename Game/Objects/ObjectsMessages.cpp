@@ -85,12 +85,14 @@ void ObjectsMessages::SendBossNotice(int16_t messageId, int32_t side, int32_t bo
   }
 }
 
-void ObjectsMessages::SendArmyDie(bool request, int32_t armyId, int16_t side, int32_t killerId, int16_t killerSide) {
+void ObjectsMessages::SendArmyDie(bool request, int32_t armyId, int16_t side, int32_t killerId, int16_t killerSide,
+                                  int32_t time) {
   cArmyDieMessage m;
   m.army = armyId;
   m.side = side;
   m.attacker = killerId;
   m.attackerSide = killerSide;
+  m.time = time;
   // A client only asks the host, which decides for everyone.
   if (request)
     SendToMachine(cMultiplayerManager::TARGET_HOST, 327, m);

@@ -376,8 +376,9 @@ std::vector<Golden> Goldens() {
         m.side = 3;
         m.attacker = 67;
         m.attackerSide = 4;
+        m.time = 70000;
       },
-      Bytes().i32(66).i16(3).i32(67).i16(4)));
+      Bytes().i32(66).i16(3).i32(67).i16(4).i32(70000)));
   g.push_back(Case<cAttackMessage>(
       330,
       [](cAttackMessage& m) {
