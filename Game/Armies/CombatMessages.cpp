@@ -92,7 +92,8 @@ void HandleNetMessage(int16_t, uint32_t, const cAttackMessage& message) {
   attacker->SetCurrentAttack(message.attack);
   attacker->SetAction(ACTION_ATTACK, -1, -1, victim);
   attacker->StartAttackAnimation(
-      cUtility::GetDirection(attacker->m_gridPos.x, attacker->m_gridPos.y, victim->m_gridPos.x, victim->m_gridPos.y));
+      cUtility::GetDirection(attacker->m_gridPos.x, attacker->m_gridPos.y, victim->m_gridPos.x, victim->m_gridPos.y),
+      message.time);
 }
 
 // The host's resolved hit; the host applied it when it resolved it.

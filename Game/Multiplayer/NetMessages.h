@@ -682,12 +682,15 @@ struct cChestSkillMessage {  // 321
 // ---- Combat ----
 
 struct cAttackMessage {  // 330
-  enum { SIZE = 11 };
+  enum { SIZE = 15 };
   int32_t attacker = -1;
   int32_t victim = -1;
   uint8_t attack = 0;
   uint8_t chest = 0;
   uint8_t diplomatic = 0;
+  // The game time at which the attacker's machine began the attack: every machine dates the
+  // swing's strike from it, whenever the message reached it.
+  int32_t time = -1;
   template <class F>
   void Fields(F& f) {
     f(attacker);
@@ -695,6 +698,7 @@ struct cAttackMessage {  // 330
     f(attack);
     f(chest);
     f(diplomatic);
+    f(time);
   }
 };
 struct cDamageMessage {  // 331

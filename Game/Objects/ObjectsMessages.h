@@ -14,7 +14,8 @@ struct ObjectsMessages {
   // Message 450 to all players, guaranteed.
   static void SendControlPointScores(const int32_t scores[8], uint8_t anyNonzero);
   // 330: one attack, to all players and delivered here.
-  static void SendAttack(int32_t attackerId, int32_t targetId, uint8_t attackIndex, uint8_t isChest, uint8_t isClass3);
+  static void SendAttack(int32_t attackerId, int32_t targetId, uint8_t attackIndex, uint8_t isChest, uint8_t isClass3,
+                         int32_t began);
   // 336: (side, boss); 337: (side, boss, percent); 338: (side, boss, attacker).
   static void SendBossNotice(int16_t messageId, int32_t side, int32_t bossId, int32_t value);
   // 326 from the host to all players, with the game time of the death; 327, the request, from a

@@ -387,8 +387,9 @@ std::vector<Golden> Goldens() {
         m.attack = 2;
         m.chest = 0;
         m.diplomatic = 1;
+        m.time = 71000;
       },
-      Bytes().i32(68).i32(69).u8(2).u8(0).u8(1)));
+      Bytes().i32(68).i32(69).u8(2).u8(0).u8(1).i32(71000)));
   g.push_back(Case<cDamageMessage>(
       331,
       [](cDamageMessage& m) {
