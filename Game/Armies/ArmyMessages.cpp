@@ -301,7 +301,7 @@ void HandleNetMessage(int16_t id, uint32_t, const cArmyDieMessage& message) {
   if (request)
     army->Die(killer);
   else
-    army->ActualDie(killer);
+    army->ActualDie(killer, message.time);
 }
 
 // A promotion: the host decides (341) and tells everyone (340).

@@ -92,7 +92,8 @@ void HandleNetMessage(int16_t, uint32_t, const cAttackMessage& message) {
   attacker->SetCurrentAttack(message.attack);
   attacker->SetAction(ACTION_ATTACK, -1, -1, victim);
   attacker->StartAttackAnimation(
-      cUtility::GetDirection(attacker->m_gridPos.x, attacker->m_gridPos.y, victim->m_gridPos.x, victim->m_gridPos.y));
+      cUtility::GetDirection(attacker->m_gridPos.x, attacker->m_gridPos.y, victim->m_gridPos.x, victim->m_gridPos.y),
+      message.time);
 }
 
 // The host's resolved hit; the host applied it when it resolved it.
@@ -145,7 +146,7 @@ void HandleNetMessage(int16_t, uint32_t, const cBossKilledMessage& message) {
     killerSide->m_bossKilled = 1;
     boss->m_stats.m_sideLife[message.side] = 0.0f;
   }
-  if (cArmyInstance* killer = netcheck::LivingArmy(message.killer)) boss->ActualDie(killer);
+  if (cArmyInstance* killer = netcheck::LivingArmy(message.killer)) boss->ActualDie(killer, cArmyInstance::Now());
 }
 
 // --- the checks ---------------------------------------------------------------------------------

@@ -83,10 +83,11 @@ void cArmyInstance::AttachActors() {
   m_remove = 0;
   m_orderLinesUntil = 0;
   ResetWait();
-  // A loaded army keeps the name it was saved with: drawing a new one would both rename it and
-  // move the dice on, so the loaded game would no longer roll as the saved one would have.
+  // A loaded army keeps the name it was saved with. A new one's name is the same on every machine
+  // of a network game: it is drawn for the army's id, not from the game's dice.
   const cArmy* type = ArmyType();
-  if (type && type->m_namingSet > 0 && m_name.IsEmpty()) m_name = GenerateName(static_cast<int16_t>(type->m_namingSet));
+  if (type && type->m_namingSet > 0 && m_name.IsEmpty())
+    m_name = GenerateName(static_cast<int16_t>(type->m_namingSet), static_cast<uint32_t>(m_id));
   m_requestedGoal = GridPos();
 }
 

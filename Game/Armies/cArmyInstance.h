@@ -174,7 +174,8 @@ public:
   void TakeDamage(int32_t attackerId, int32_t amount) override;
   // The host decides: a client only asks, once and then again each second without an answer.
   void Die(cMapObjectActiveInstance* killer) override;
-  void ActualDie(cMapObjectActiveInstance* killer);
+  // The death decided, at the game time given (the host's, on a client).
+  void ActualDie(cMapObjectActiveInstance* killer, int32_t diedAt);
   void StartDeathAnimation(int32_t heading);
   void MarkRemoved() { m_remove = 1; }
   void UpdateDying(int32_t now);

@@ -46,17 +46,19 @@ void cArmyInstance::Die(cMapObjectActiveInstance* killer) {
     const int32_t now = Now();
     if (m_dieAskedAt != -1 && static_cast<int64_t>(now) - m_dieAskedAt < kDieAskInterval && now >= m_dieAskedAt) return;
     m_dieAskedAt = now;
-    ObjectsMessages::SendArmyDie(true, m_id, m_side, killerId, killerSide);
+    ObjectsMessages::SendArmyDie(true, m_id, m_side, killerId, killerSide, -1);
     return;
   }
-  if (mode.IsMultiplayer()) ObjectsMessages::SendArmyDie(false, m_id, m_side, killerId, killerSide);
-  ActualDie(killer);
+  const int32_t now = Now();
+  if (mode.IsMultiplayer()) ObjectsMessages::SendArmyDie(false, m_id, m_side, killerId, killerSide, now);
+  ActualDie(killer, now);
 }
 
-void cArmyInstance::ActualDie(cMapObjectActiveInstance* killer) {
+void cArmyInstance::ActualDie(cMapObjectActiveInstance* killer, int32_t diedAt) {
   if (!m_alive) return;
   LeaveTaskforce();
   cMapObjectActiveInstance::Die(killer);
+  m_deathTime = diedAt;
   if (m_removeWhenFaded) m_deathTime = SaturatingSub(m_deathTime, kFadeDelay - 50);
   const ScriptValue args[2] = {ScriptValue(m_id), ScriptValue(killer ? killer->m_id : -1)};
   CallEventScripts(cArmyEventScripts::ON_DESTROY, args, 2);

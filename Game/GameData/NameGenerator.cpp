@@ -97,6 +97,17 @@ Parsed ParseRule(const std::string& line, Rule& rule) {
   return TAKEN;
 }
 
+// The dice of one name (see GenerateName).
+class NameDice : public cDice {
+public:
+  NameDice(const cDice& game, uint32_t key) : cDice(true) {
+    // The game's dice keep their seed words while their generator draws (the generator alone
+    // moves on), and a saved game keeps them: the same on every machine and after a load.
+    const State seeded = game.GetState();
+    SeedPair(seeded.fallbackA ^ (key * 0x9E3779B9u), seeded.fallbackB + key);
+  }
+};
+
 }  // namespace
 
 const char* GenerateNameFrom(const char* data, size_t size, cDice& dice) {
@@ -149,7 +160,7 @@ const char* GenerateNameFrom(const char* data, size_t size, cDice& dice) {
   return Result(name.c_str());
 }
 
-const char* GenerateName(int16_t namingSet) {
+const char* GenerateName(int16_t namingSet, uint32_t key) {
   if (namingSet < 0 || namingSet >= NAMING_SET_COUNT) return Result(kFallbackName);
   cString language("");
   cTextLibrary::GetInstance()->GetLanguageName(language, -1);
@@ -166,7 +177,8 @@ const char* GenerateName(int16_t namingSet) {
   const int32_t read = file.Read(data.data(), size);
   file.Close();
   if (read != size) return Result(kFallbackName);
-  cDice* dice = cDice::GetInstance();
-  if (!dice) return Result(kFallbackName);
-  return GenerateNameFrom(data.data(), data.size(), *dice);
+  const cDice* game = cDice::GetInstance();
+  if (!game) return Result(kFallbackName);
+  NameDice dice(*game, key);
+  return GenerateNameFrom(data.data(), data.size(), dice);
 }

@@ -1,5 +1,5 @@
 // Generated names of armies whose type names a naming set: a small text file of rules and word
-// lists per set, in the current language's folder, drawn with the game's dice.
+// lists per set, in the current language's folder, drawn with dice of the name's own.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,11 @@ extern const char* const kFallbackName;
 
 // The name for the naming set, or the fallback name. The text lives in one buffer that the next
 // call overwrites: callers copy it at once.
-const char* GenerateName(int16_t namingSet);
+// The name is drawn with dice of its own, seeded by the game's seed and the key (the named
+// army's id): every machine of a network game names an army alike, whenever it places it and
+// whatever its game dice have drawn by then (each machine rolls for the armies it controls), and
+// naming an army moves no machine's game dice on.
+const char* GenerateName(int16_t namingSet, uint32_t key);
 
 // The same from a naming file's bytes. A file that breaks the limits of its words, entries or
 // the name is refused: the fallback name.

@@ -508,17 +508,21 @@ struct cDismissUnitMessage {  // 324, 325
   }
 };
 struct cArmyDieMessage {  // 326, 327
-  enum { SIZE = 12 };
+  enum { SIZE = 16 };
   int32_t army = -1;
   int16_t side = -1;
   int32_t attacker = -1;
   int16_t attackerSide = -1;
+  // The host's game time of the death (-1 in a request): every machine then fades and removes
+  // the body on the same clock, whenever the message reached it.
+  int32_t time = -1;
   template <class F>
   void Fields(F& f) {
     f(army);
     f(side);
     f(attacker);
     f(attackerSide);
+    f(time);
   }
 };
 struct cPromoteMessage {  // 340, 341
@@ -678,12 +682,15 @@ struct cChestSkillMessage {  // 321
 // ---- Combat ----
 
 struct cAttackMessage {  // 330
-  enum { SIZE = 11 };
+  enum { SIZE = 15 };
   int32_t attacker = -1;
   int32_t victim = -1;
   uint8_t attack = 0;
   uint8_t chest = 0;
   uint8_t diplomatic = 0;
+  // The game time at which the attacker's machine began the attack: every machine dates the
+  // swing's strike from it, whenever the message reached it.
+  int32_t time = -1;
   template <class F>
   void Fields(F& f) {
     f(attacker);
@@ -691,6 +698,7 @@ struct cAttackMessage {  // 330
     f(attack);
     f(chest);
     f(diplomatic);
+    f(time);
   }
 };
 struct cDamageMessage {  // 331

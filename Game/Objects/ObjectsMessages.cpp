@@ -54,7 +54,7 @@ void ObjectsMessages::SendControlPointScores(const int32_t scores[8], uint8_t an
 }
 
 void ObjectsMessages::SendAttack(int32_t attackerId, int32_t targetId, uint8_t attackIndex, uint8_t isChest,
-                                 uint8_t isClass3) {
+                                 uint8_t isClass3, int32_t began) {
   cMultiplayerManager* session = cMultiplayerManager::GetInstance();
   if (!cGameMode::Get().IsMultiplayer() || !session) return;
   cAttackMessage m;
@@ -63,6 +63,7 @@ void ObjectsMessages::SendAttack(int32_t attackerId, int32_t targetId, uint8_t a
   m.attack = attackIndex;
   m.chest = isChest;
   m.diplomatic = isClass3;
+  m.time = began;
   const bool host = cGameMode::Get().IsHost();
   cNetContext::GetCurrent()->Machine().Log(
       host ? "Server sending Attack: %4d -> %4d (attack %2d)" : "Client sending Attack: %4d -> %4d (attack %2d)",
@@ -85,12 +86,14 @@ void ObjectsMessages::SendBossNotice(int16_t messageId, int32_t side, int32_t bo
   }
 }
 
-void ObjectsMessages::SendArmyDie(bool request, int32_t armyId, int16_t side, int32_t killerId, int16_t killerSide) {
+void ObjectsMessages::SendArmyDie(bool request, int32_t armyId, int16_t side, int32_t killerId, int16_t killerSide,
+                                  int32_t time) {
   cArmyDieMessage m;
   m.army = armyId;
   m.side = side;
   m.attacker = killerId;
   m.attackerSide = killerSide;
+  m.time = time;
   // A client only asks the host, which decides for everyone.
   if (request)
     SendToMachine(cMultiplayerManager::TARGET_HOST, 327, m);

@@ -1062,7 +1062,7 @@ int8_t cMapObjectActiveInstance::Attack(int32_t targetId) {
   return 0;
 }
 
-void cMapObjectActiveInstance::StartAttackAnimation(int32_t angle) {
+void cMapObjectActiveInstance::StartAttackAnimation(int32_t angle, int32_t began) {
   int16_t& speed = m_stats.m_attackSpeed[cObjectStats::FINAL];
   speed = std::max<int16_t>(0, std::min<int16_t>(20, speed));
   const cAttackDefinition* attack = CurrentAttack();
@@ -1073,6 +1073,7 @@ void cMapObjectActiveInstance::StartAttackAnimation(int32_t angle) {
       if (m_extraActors[i]) m_extraActors[i]->set_heading(heading);
   }
   PlayAnimation(ACTION_ATTACK, attack && !attack->anim.IsEmpty() ? attack->anim.GetText() : nullptr);
+  m_attackBegan = began;
 }
 
 int32_t cMapObjectActiveInstance::StartAttackOnTarget() {
@@ -1111,10 +1112,11 @@ int32_t cMapObjectActiveInstance::StartAttackOnTarget() {
     SetAction(ACTION_IDLE, -1, -1, nullptr);
     return 0;
   }
+  const int32_t now = GameNow();
   ObjectsMessages::SendAttack(m_id, target->m_id, static_cast<uint8_t>(m_currentAttack),
                               m_activeKind == KIND_CHEST ? 1 : 0,
-                              (m_stats.m_class & 0xFF) == CLASS_DIPLOMATIC_UNIT ? 1 : 0);
-  StartAttackAnimation(ToInt(angle));
+                              (m_stats.m_class & 0xFF) == CLASS_DIPLOMATIC_UNIT ? 1 : 0, now);
+  StartAttackAnimation(ToInt(angle), now);
   return 1;
 }
 
@@ -1157,6 +1159,7 @@ void cMapObjectActiveInstance::PlayAnimation(int32_t action, const char* name) {
     speed = rate * (m_display ? m_display->m_moveSpeedModifier : 1.0f);
   } else if (action == ACTION_ATTACK) {
     rate = speed = SpeedFactor(s.m_attackSpeed[cObjectStats::FINAL]);
+    m_attackBegan = now;
     m_strikeTime = ToInt(static_cast<double>(now) + m_attackActivation / rate);
     m_effectTime = ToInt(static_cast<double>(now) + m_attackEffectActivation / rate);
     m_secondaryTime = ToInt(static_cast<double>(now) + m_attackSecondaryActivation / rate);
@@ -1230,7 +1233,9 @@ void cMapObjectActiveInstance::AttackUpdate(int32_t time) {
       const double self = m_id;
       CallScriptNumber(m_strikeCallback.GetText(), 1, &self);
     }
-    m_lastAttackTime = GameNow();
+    // The strike's time on the attacker's machine, not this frame's: the refire waits from the
+    // same moment on every machine.
+    m_lastAttackTime = m_attackBegan + (m_strikeTime - m_animStart);
     m_refireDelay = std::max(0, attack->refire);
   }
   if (!m_effectDone && time >= m_effectTime) {

@@ -171,7 +171,9 @@ public:
   virtual int16_t GetAttackRange();
   // Plays the action's animation (the display's name when null) and times its events.
   void PlayAnimation(int32_t action, const char* name);
-  void StartAttackAnimation(int32_t angle);
+  // The current attack's swing, begun at the game time given: the attacker's machine's, which
+  // dates its strike on every machine.
+  void StartAttackAnimation(int32_t angle, int32_t began);
   // Turns to the current target and starts the current attack on it, when it is in reach; -1
   // without a current attack.
   int32_t StartAttackOnTarget();
@@ -377,6 +379,8 @@ public:
   int32_t m_cameraShakeDuration = 0;
   int32_t m_animAction = ACTION_NONE;
   int32_t m_animStart = 0, m_animEnd = 0, m_strikeTime = 0, m_effectTime = 0, m_secondaryTime = 0;
+  // When the attacker's machine began the swing that plays (its animation starts here).
+  int32_t m_attackBegan = 0;
   cString m_animName;
   int32_t m_lastSelectSound = -1;
   uint8_t m_occluded = 0;

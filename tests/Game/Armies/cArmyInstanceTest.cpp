@@ -189,8 +189,9 @@ TEST_F(ArmyTest, AClientAsksTheHostOnceASecondAndDecidesNothing) {
   EXPECT_EQ(army->m_dieAskedAt, 6000) << "asked again after a second without an answer";
   EXPECT_TRUE(army->KnockBack(200, 5));
   EXPECT_NE(army->m_animAction, ACTION_THROWN) << "the host throws, not the client";
-  army->ActualDie(nullptr);
+  army->ActualDie(nullptr, 5500);
   EXPECT_EQ(army->m_alive, 0) << "the host's answer kills it";
+  EXPECT_EQ(army->m_deathTime, 5500) << "at the host's time of the death";
   cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,11 +134,40 @@ TEST_F(NameGeneratorTest, TheSetsFileIsFoundInTheLanguagesFolder) {
   mkdir((folder + "/NamingSets").c_str(), 0755);
   std::ofstream(folder + "/NamingSets/ebhero.nam") << "[RULES]\n100 [A]\n[A]\nOrla\n";
   win32::ClearPathCache();
-  EXPECT_EQ(std::string(GenerateName(1)), "Orla");
-  EXPECT_EQ(std::string(GenerateName(2)), "Corvel") << "no file";
-  EXPECT_EQ(std::string(GenerateName(0)), "Corvel") << "set 0 names no file";
-  EXPECT_EQ(std::string(GenerateName(15)), "Corvel");
-  EXPECT_EQ(std::string(GenerateName(-1)), "Corvel");
+  EXPECT_EQ(std::string(GenerateName(1, 7)), "Orla");
+  EXPECT_EQ(std::string(GenerateName(2, 7)), "Corvel") << "no file";
+  EXPECT_EQ(std::string(GenerateName(0, 7)), "Corvel") << "set 0 names no file";
+  EXPECT_EQ(std::string(GenerateName(15, 7)), "Corvel");
+  EXPECT_EQ(std::string(GenerateName(-1, 7)), "Corvel");
+  cTextLibrary::DestroyInstance();
+}
+
+// Machines of a network game place an army at different moments, their game dice having drawn
+// different numbers by then: each still names it alike, and naming it draws no game dice.
+TEST_F(NameGeneratorTest, AnArmysNameFollowsTheGamesSeedAndItsIdAlone) {
+  cString language("");
+  cTextLibrary::GetInstance()->GetLanguageName(language, -1);
+  const std::string folder = language.GetText();
+  mkdir(folder.c_str(), 0755);
+  mkdir((folder + "/NamingSets").c_str(), 0755);
+  std::ofstream(folder + "/NamingSets/ebhero.nam", std::ios::binary) << kHeroes;
+  win32::ClearPathCache();
+  cDice* dice = cDice::GetInstance();
+  auto names = [](uint32_t first) {
+    std::vector<std::string> out;
+    for (uint32_t key = first; key < first + 40; ++key) out.push_back(GenerateName(1, key));
+    return out;
+  };
+  dice->Seed(77);
+  const int32_t firstRoll = dice->RollDie(1000000);
+  dice->Seed(77);
+  const std::vector<std::string> placed = names(100);
+  EXPECT_EQ(dice->RollDie(1000000), firstRoll) << "naming drew none of the game's dice";
+  for (int i = 0; i < 17; ++i) dice->RollDie(6);
+  EXPECT_EQ(names(100), placed) << "the game's dice drawn further";
+  EXPECT_EQ(std::set<std::string>(placed.begin(), placed.end()).size(), 6u) << "the ids draw every name";
+  dice->Seed(78);
+  EXPECT_NE(names(100), placed) << "another game's seed";
   cTextLibrary::DestroyInstance();
 }
 

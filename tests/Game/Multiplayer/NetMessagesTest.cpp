@@ -376,8 +376,9 @@ std::vector<Golden> Goldens() {
         m.side = 3;
         m.attacker = 67;
         m.attackerSide = 4;
+        m.time = 70000;
       },
-      Bytes().i32(66).i16(3).i32(67).i16(4)));
+      Bytes().i32(66).i16(3).i32(67).i16(4).i32(70000)));
   g.push_back(Case<cAttackMessage>(
       330,
       [](cAttackMessage& m) {
@@ -386,8 +387,9 @@ std::vector<Golden> Goldens() {
         m.attack = 2;
         m.chest = 0;
         m.diplomatic = 1;
+        m.time = 71000;
       },
-      Bytes().i32(68).i32(69).u8(2).u8(0).u8(1)));
+      Bytes().i32(68).i32(69).u8(2).u8(0).u8(1).i32(71000)));
   g.push_back(Case<cDamageMessage>(
       331,
       [](cDamageMessage& m) {

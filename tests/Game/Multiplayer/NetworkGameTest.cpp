@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -85,12 +86,15 @@ constexpr int16_t kMarker = 499;
 // --- The player, in its own process -----------------------------------------------------------
 
 int g_markers = 0;
+// The markers by their sender's id: a drain that waits in vain says whose marker it lacks.
+std::map<uint32_t, int> g_markersFrom;
 
 // What arrives while a drain pumps the session: the markers are counted, the rest goes where the
 // game sends it.
 void DrainDispatch(uint32_t sender, const uint8_t* message, uint16_t size) {
   if (size >= 2 && le_i16(message) == kMarker) {
     ++g_markers;
+    ++g_markersFrom[sender];
     return;
   }
   DispatchNetMessage(sender, message, size);
@@ -236,7 +240,13 @@ private:
       return Fail("the marker was not sent");
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (g_markers < awaited) {
-      if (std::chrono::steady_clock::now() > end) return Fail("the markers of the others never came");
+      if (std::chrono::steady_clock::now() > end) {
+        std::string from;
+        for (const auto& [sender, count] : g_markersFrom)
+          from += " " + std::to_string(sender) + ":" + std::to_string(count);
+        return Fail("the markers of the others never came (" + std::to_string(g_markers) + " of " +
+                    std::to_string(awaited) + "; by sender" + from + ")");
+      }
       session->Update(&DrainDispatch, false);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

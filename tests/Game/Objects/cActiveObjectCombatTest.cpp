@@ -152,20 +152,23 @@ TEST_F(AttackTest, AnActivationLongerThanTheAnimationStrikesAtItsEnd) {
   for (const auto& k : kCases) {
     (*attacks)[0].activation = k.activation;
     attacker->SetCurrentAttack(0);
-    attacker->StartAttackAnimation(90);
+    attacker->StartAttackAnimation(90, 1000);
     EXPECT_EQ(attacker->m_animEnd, 1000 + 2000);
     EXPECT_EQ(attacker->m_strikeTime, k.strike) << k.activation;
   }
   // The attack speed is held to 0..20 in the statistics themselves.
+  // A swing that the attacker's machine began at 600 and whose message came at 1000.
   attacker->m_stats.m_attackSpeed[cObjectStats::FINAL] = 21;
-  attacker->StartAttackAnimation(0);
+  attacker->StartAttackAnimation(0, 600);
   EXPECT_EQ(attacker->m_stats.m_attackSpeed[cObjectStats::FINAL], 20);
-  // The strike starts the refire wait.
+  // The strike starts the refire wait, at the strike's time on the attacker's machine, whichever
+  // frame here reached it.
   attacker->m_action.action = ACTION_ATTACK;
   attacker->m_action.targetId = target->m_id;
-  attacker->AttackUpdate(attacker->m_strikeTime);
-  attacker->AttackUpdate(attacker->m_strikeTime + 1);
-  EXPECT_EQ(attacker->m_lastAttackTime, 1000);
+  const int32_t strikeAfter = attacker->m_strikeTime - 1000;
+  cGameTimer::GetInstance()->m_total = attacker->m_strikeTime + 15;
+  attacker->AttackUpdate(attacker->m_strikeTime + 15);
+  EXPECT_EQ(attacker->m_lastAttackTime, 600 + strikeAfter);
   attacker->m_actor = nullptr;
 }
 
