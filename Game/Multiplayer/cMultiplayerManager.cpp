@@ -282,6 +282,14 @@ int32_t cMultiplayerManager::Send(uint32_t target, int16_t id, const void* data,
   put_le16(message, id);
   if (size > 0) std::memcpy(message + 2, data, static_cast<size_t>(size));
   uint16_t length = static_cast<uint16_t>(size + 2);
+  // A handler that sends while a pump delivers names its dispatcher for this send's own copy;
+  // the messages that the pump has still to deliver keep going to the pump's.
+  const NetDispatcher outer = m_dispatcher;
+  const bool nested = m_depth > 0;
+  auto done = [&](int32_t result) {
+    if (nested) m_dispatcher = outer;
+    return result;
+  };
   if (dispatcher != nullptr) m_dispatcher = dispatcher;
 
   cDirectPlayPeer* peer = cDirectPlayPeer::GetInstance();
@@ -294,14 +302,14 @@ int32_t cMultiplayerManager::Send(uint32_t target, int16_t id, const void* data,
     local = peer->IsHost();
     if (network && slot < 0) {
       m_context->Machine().Log("message %d not sent: no host", id);
-      return -1;
+      return done(-1);
     }
   } else if (target != TARGET_ALL) {
     slot = peer->FindPlayerIndex(target);
     if (slot < 0) {
       m_context->Machine().Log("message %d not sent: player %u is not in the session", id,
                                static_cast<unsigned>(target));
-      return -1;
+      return done(-1);
     }
     // A message to oneself arrives once, here and now, with one player or with many.
     if (slot == peer->GetLocalIndex()) {
@@ -316,14 +324,14 @@ int32_t cMultiplayerManager::Send(uint32_t target, int16_t id, const void* data,
     if (peer->Send(message, length, slot, false, flush, guaranteed) != 0) {
       m_context->Machine().Log("message %d not sent: the session refused it", id);
       --m_depth;
-      return -1;
+      return done(-1);
     }
     if (flush) cDirectPlayPeer::GetInstance()->Poll(false);
   }
   if (local) Receive(GetLocalPlayerId(), message, length);
   cDirectPlayPeer::GetInstance()->Poll(false);
   --m_depth;
-  return 0;
+  return done(0);
 }
 
 // ---- receiving ----

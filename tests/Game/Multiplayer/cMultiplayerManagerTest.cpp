@@ -309,6 +309,37 @@ TEST_F(ThreePlayers, SendsReachTheirTargetsWithTheTrueSender) {
   EXPECT_EQ(h.Received(232), 1);
 }
 
+// What a pump's dispatcher was given, and what the other dispatcher that a handler named was.
+std::vector<int16_t> s_pumped, s_named;
+void NamedDispatch(uint32_t, const uint8_t* message, uint16_t) { s_named.push_back(le_i16(message)); }
+// The handler of 233 answers everyone, naming a dispatcher of its own, as a host relays.
+void PumpDispatch(uint32_t, const uint8_t* message, uint16_t) {
+  s_pumped.push_back(le_i16(message));
+  if (le_i16(message) == 233)
+    cMultiplayerManager::GetInstance()->Send(cMultiplayerManager::TARGET_ALL, 235, nullptr, 0, &NamedDispatch, true,
+                                             false, true);
+}
+
+TEST_F(ThreePlayers, AHandlersSendLeavesThePumpsDispatcherToTheMessagesAfterIt) {
+  s_pumped.clear();
+  s_named.clear();
+  // Both arrive before the host pumps, so that one pump delivers them one after the other.
+  ASSERT_EQ(0,
+            a.Use()->Send(cMultiplayerManager::TARGET_HOST, 233, nullptr, 0, &NetMachine::Dispatch, true, true, false));
+  ASSERT_EQ(0,
+            a.Use()->Send(cMultiplayerManager::TARGET_HOST, 234, nullptr, 0, &NetMachine::Dispatch, true, true, false));
+  ASSERT_TRUE(PumpUntil([&] { return !s_pumped.empty() && s_pumped.back() == 234; },
+                        [&] {
+                          usleep(20000);
+                          h.Use()->Update(&PumpDispatch, false);
+                        }));
+  EXPECT_EQ(s_pumped, (std::vector<int16_t>{233, 234})) << "the message after the handler's send is the pump's";
+  EXPECT_EQ(s_named, (std::vector<int16_t>{235})) << "the handler's own copy went where it said";
+  // Outside a pump a send names the dispatcher for what comes next, as before.
+  ASSERT_EQ(0, h.Use()->Send(cMultiplayerManager::TARGET_HOST, 236, nullptr, 0, &NamedDispatch, true, false, false));
+  EXPECT_EQ(s_named.back(), 236);
+}
+
 TEST_F(ThreePlayers, SmallMessagesOfARunningGameTravelInBundles) {
   h.SpyOnReceives();
   // Before the game starts nothing is bundled.
