@@ -14,6 +14,7 @@
 #include "Game/Map/InstanceId.h"
 
 class cMemoryFile;
+class cArmyInstance;
 class cBuildingInstance;
 class cFeatureInstance;
 class cFlagInstance;
@@ -74,10 +75,10 @@ public:
   void UpdatePlacementGhost();
 
   // --- Placement tools (cEditorMainTools.cpp) -------------------------------------------------
-  void UseBuildingTool(int16_t x, int16_t y);
-  void UseCharacterTool(int16_t x, int16_t y);
-  // Null position: none given. Adding places at the cell and position; deleting and editing
-  // take the object the input handler picked under the cursor (null: none there).
+  // Adding places at the cell; deleting and editing take the object the input handler picked
+  // under the cursor (null: none there). Null position: none given.
+  void UseBuildingTool(int16_t x, int16_t y, cBuildingInstance* picked);
+  void UseCharacterTool(int16_t x, int16_t y, cArmyInstance* picked);
   void UseFeatureTool(int16_t x, int16_t y, const float* position, cFeatureInstance* picked);
   void UseFlagTool(int16_t x, int16_t y, const float* position, cFlagInstance* picked);
   void UseParticleTool(int16_t screenX, int16_t screenY, const float position[3]);

@@ -42,15 +42,7 @@ constexpr float kParticleReach = 60.0f;
 
 cMapGrid* Cell(int16_t x, int16_t y) { return cMapSystem::GetInstance()->GetGrid(x, y); }
 
-// What stands on a cell.
-cBuildingInstance* BuildingAt(int16_t x, int16_t y) {
-  const cMapGrid* cell = Cell(x, y);
-  return cell ? cell->m_building : nullptr;
-}
-cArmyInstance* ArmyAt(int16_t x, int16_t y) {
-  const cMapGrid* cell = Cell(x, y);
-  return cell ? cell->m_army : nullptr;
-}
+// The first feature standing on a cell.
 cFeatureInstance* FeatureAt(int16_t x, int16_t y) {
   cMapGrid* cell = Cell(x, y);
   return cell && cell->m_features.size() > 0 ? cell->m_features[0] : nullptr;
@@ -99,11 +91,10 @@ void cEditorMain::AddWithGhost(int16_t x, int16_t y, void (cEditorMain::*place)(
   (this->*place)(x, y);
 }
 
-void cEditorMain::UseBuildingTool(int16_t x, int16_t y) {
+void cEditorMain::UseBuildingTool(int16_t x, int16_t y, cBuildingInstance* picked) {
   switch (m_buildingOp) {
     case BUILDING_ADD: AddWithGhost(x, y, &cEditorMain::PlaceBuilding); return;
     case BUILDING_EDIT: {
-      cBuildingInstance* building = BuildingAt(x, y);
       cSelectionManager::ClearSelection();
       cBuildingPane::CloseIfOpen();
       cSiteEditorPane::CloseIfOpen();
@@ -111,25 +102,25 @@ void cEditorMain::UseBuildingTool(int16_t x, int16_t y) {
       cVillageEditorPane::CloseIfOpen();
       cPortalEditorPane::CloseIfOpen();
       cLairEditorPane::CloseIfOpen();
-      if (!building) {
+      if (!picked) {
         OpenPane<cBuildingPane>();
         return;
       }
-      building->Select();
-      switch (building->m_kind) {
-        case BK_LAIR: OpenPaneOn<cLairEditorPane>(building->m_id); break;
-        case BK_CITY: OpenPaneOn<cCityEditorPane>(building->m_id); break;
-        case BK_VILLAGE: OpenPaneOn<cVillageEditorPane>(building->m_id); break;
-        case BK_PORTAL: OpenPaneOn<cPortalEditorPane>(building->m_id); break;
-        case BK_SITE: OpenPaneOn<cSiteEditorPane>(building->m_id); break;
+      picked->Select();
+      switch (picked->m_kind) {
+        case BK_LAIR: OpenPaneOn<cLairEditorPane>(picked->m_id); break;
+        case BK_CITY: OpenPaneOn<cCityEditorPane>(picked->m_id); break;
+        case BK_VILLAGE: OpenPaneOn<cVillageEditorPane>(picked->m_id); break;
+        case BK_PORTAL: OpenPaneOn<cPortalEditorPane>(picked->m_id); break;
+        case BK_SITE: OpenPaneOn<cSiteEditorPane>(picked->m_id); break;
         default: break;
       }
       return;
     }
     case BUILDING_DELETE: {
-      if (const cBuildingInstance* building = BuildingAt(x, y)) {
+      if (picked) {
         TakeSnapshot();
-        cScenarioObjects(*cEditorScenarioData::GetInstance()).RemoveBuilding(building->m_id);
+        cScenarioObjects(*cEditorScenarioData::GetInstance()).RemoveBuilding(picked->m_id);
       }
       // Portals and sites are placed from their owner's pane: without it the tool places the
       // owner's kind.
@@ -217,19 +208,19 @@ void cEditorMain::RemoveFeaturesUnderBuilding(int16_t x, int16_t y) {
     }
 }
 
-void cEditorMain::UseCharacterTool(int16_t x, int16_t y) {
+void cEditorMain::UseCharacterTool(int16_t x, int16_t y, cArmyInstance* picked) {
   switch (m_characterOp) {
     case OP_ADD: AddWithGhost(x, y, &cEditorMain::PlaceArmy); return;
     case OP_DELETE:
-      if (const cArmyInstance* army = ArmyAt(x, y)) {
+      if (picked) {
         TakeSnapshot();
-        cScenarioObjects(*cEditorScenarioData::GetInstance()).DeleteArmy(army->m_id);
+        cScenarioObjects(*cEditorScenarioData::GetInstance()).DeleteArmy(picked->m_id);
       }
       return;
     case OP_EDIT:
-      if (const cArmyInstance* army = ArmyAt(x, y)) {
+      if (picked) {
         cCharacterPane::CloseIfOpen();
-        OpenPaneOn<cCharacterEditorPane>(army->m_id);
+        OpenPaneOn<cCharacterEditorPane>(picked->m_id);
       }
       return;
     default: return;

@@ -138,9 +138,10 @@ bool cLoadGameMenu::LoadSelected() {
   }
   if (cMainMenu::HasInstance() && cMainMenu::GetInstance()->m_Open) cMainMenu::GetInstance()->Close();
   Close();
-  // The running game and its session end before the saved one is hosted in their place.
+  // The running game and its session end before the saved one is hosted in their place; the
+  // game data and the models both levels show stay.
   if (cGameMode::Get().IsGame() && ORVMain::HasInstance()) {
-    ORVMain::GetInstance()->ActualCloseMainGame(false);
+    ORVMain::GetInstance()->CloseMainGameForSavedGame();
     cMultiplayerManager::GetInstance()->Close();
   }
   if (!frontend::HostLocalBattle()) return false;

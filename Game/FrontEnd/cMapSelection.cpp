@@ -112,7 +112,12 @@ void cMapSelection::OpenScreen(int singlePlayer, int protocol, int sessionSize) 
   screen->Open(-1, -1);
 }
 
-int16_t cMapSelection::Close() { return cVorlMenu::Close(); }
+int16_t cMapSelection::Close() {
+  // Continuing hides the screen under the side selection, and the game's start closes it from
+  // there: shown again, it is seen when the next game is chosen.
+  Show();
+  return cVorlMenu::Close();
+}
 
 void cMapSelection::HideLobbyWidgets() {
   for (const char* name : {"icon_chat", "str_chat", "scroll_chat", "chat_box", "list_chat", "icon_players",

@@ -22,6 +22,7 @@
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
@@ -310,12 +311,18 @@ void cEditorInputHandler::ApplyObjectTool(int16_t x, int16_t y) {
       ScreenToTerrain(m_mouseX, m_mouseY, at);
       editor->UseFeatureTool(x, y, at, PickFeature(m_mouseX, m_mouseY));
       break;
-    case cEditorMain::MODE_BUILDINGS: editor->UseBuildingTool(x, y); break;
+    // Buildings and armies too: a tall model hides the cells behind it, and the user clicks
+    // what shows.
+    case cEditorMain::MODE_BUILDINGS:
+      editor->UseBuildingTool(x, y, dynamic_cast<cBuildingInstance*>(PickObject(m_mouseX, m_mouseY, kPickBuildings)));
+      break;
     case cEditorMain::MODE_PARTICLES:
       ScreenToTerrain(m_mouseX, m_mouseY, at);
       if (at[0] >= 0.0f) editor->UseParticleTool(m_mouseX, m_mouseY, at);
       break;
-    case cEditorMain::MODE_CHARACTERS: editor->UseCharacterTool(x, y); break;
+    case cEditorMain::MODE_CHARACTERS:
+      editor->UseCharacterTool(x, y, dynamic_cast<cArmyInstance*>(PickObject(m_mouseX, m_mouseY, kPickArmies)));
+      break;
     case cEditorMain::MODE_FLAGS:
       ScreenToTerrain(m_mouseX, m_mouseY, at);
       editor->UseFlagTool(x, y, at, PickFlag(m_mouseX, m_mouseY));
@@ -333,14 +340,14 @@ void cEditorInputHandler::PlaceObject(int16_t screenX, int16_t screenY) {
     case cEditorMain::MODE_FEATURES:
       editor->UseFeatureTool(ghost.m_cellX, ghost.m_cellY, ghost.m_position, nullptr);
       break;
-    case cEditorMain::MODE_BUILDINGS: editor->UseBuildingTool(ghost.m_cellX, ghost.m_cellY); break;
+    case cEditorMain::MODE_BUILDINGS: editor->UseBuildingTool(ghost.m_cellX, ghost.m_cellY, nullptr); break;
     case cEditorMain::MODE_PARTICLES: {
       float at[3] = {-1.0f, -1.0f, -1.0f};
       ScreenToTerrain(screenX, screenY, at);
       if (at[0] >= 0.0f) editor->UseParticleTool(screenX, screenY, at);
       break;
     }
-    case cEditorMain::MODE_CHARACTERS: editor->UseCharacterTool(ghost.m_cellX, ghost.m_cellY); break;
+    case cEditorMain::MODE_CHARACTERS: editor->UseCharacterTool(ghost.m_cellX, ghost.m_cellY, nullptr); break;
     case cEditorMain::MODE_FLAGS: editor->UseFlagTool(ghost.m_cellX, ghost.m_cellY, ghost.m_position, nullptr); break;
     default: break;
   }

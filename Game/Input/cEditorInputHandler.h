@@ -35,8 +35,9 @@ public:
   };
   // The guard radius CTRL_R gives every army, so the scenario's armies hold their ground.
   enum { kArmyGuardRadius = 10 };
-  // The pick of the buildings tool's right button: buildings only.
-  enum : int16_t { kPickBuildings = 2 };
+  // What the object tools pick under the cursor: armies for the characters tool, buildings
+  // for the buildings tool.
+  enum : int16_t { kPickArmies = 1, kPickBuildings = 2 };
   // A tool as a pane picks it. The non-walkable brush shows the blocked cells while it is the
   // tool (the sectors are redrawn when that changes), and the ghost follows the tool.
   void SetTool(int32_t tool);

@@ -479,7 +479,9 @@ int16_t cScenarioLoader::LoadMap(bool withFile, const StoredContext& at, cLoadTi
   return 0;
 }
 
-void cScenarioLoader::UnloadAll() {
+void cScenarioLoader::UnloadAll() { UnloadAll(cGameMode::Get().IsLoadingGame()); }
+
+void cScenarioLoader::UnloadAll(bool keepDefinitions) {
   screen_glow.release();
   // Whatever scripts locked, the level's selection goes; the move flags leave the sectors'
   // scenes before the map does.
@@ -515,10 +517,11 @@ void cScenarioLoader::UnloadAll() {
   EffectManager::DestroyInstance();
   EventManager::DestroyInstance();
 
-  if (cGameMode::Get().IsLoadingGame()) {
-    // A game keeps the definitions; only the building displays go.
-    // A saved game loaded from the menu may find no displays loaded yet.
-    if (cMapObjectDisplayManager::HasInstance()) cMapObjectDisplayManager::GetInstance()->ReleaseUnused();
+  if (keepDefinitions) {
+    // The models loaded so far stay too: the end of the loading frees those the loaded level
+    // did not ask for again, and keeps the rest from being read twice. A saved game loaded from
+    // the menu may find no displays loaded yet.
+    if (cMapObjectDisplayManager::HasInstance()) cMapObjectDisplayManager::GetInstance()->MarkAllUnused();
   } else {
     cActiveObjectManager::DestroyInstance();
     cMapObjectDisplayManager::DestroyInstance();
@@ -638,6 +641,9 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, const StoredContext& at
         cDemonstoneManager::GetInstance()->ActivateAllStones();
       }
     });
+    // Every object of the loaded level has built its actors by now, and the duel table has read
+    // the armies' animations.
+    cMapObjectDisplayManager::GetInstance()->ReleaseUnused();
   }
   cSelectionManager::StartLevel();
   Outdent();

@@ -42,8 +42,12 @@ public:
   float ReadScriptFloat();
   const cString& GetLastSavePath() const { return m_lastSavePath; }
   cString m_lastSavePath;
-  // Everything of the previous level, in the order its managers depend on each other.
+  // Everything of the previous level, in the order its managers depend on each other. The game
+  // data definitions stay while a game loads (mode 3), and when the closing game makes way for a
+  // saved game: their display models are then marked, and the end of the load frees those the
+  // loaded level did not ask for.
   void UnloadAll();
+  void UnloadAll(bool keepDefinitions);
   // The managers, scripts and game data a level needs before its file is read; 0.
   int16_t PreLoadSetup();
   // The managers every level has, made in this one place before anything of the level is read,

@@ -56,6 +56,7 @@
 #include "Game/FrontEnd/cScenarioMenu.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
 #include "Game/Hud/cFloatingManager.h"
+#include "Game/Hud/cPopupHelp.h"
 #include "Game/InGame/cCutsceneBandsMenu.h"
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/InGame/cVictoryDefeatMenu.h"
@@ -194,6 +195,17 @@ IDirect3DDevice9* FrameworkDevice() {
 
 void StopAllSounds() {
   if (cSoundSystem::HasInstance()) FSOUND_StopSound(FSOUND_ALL);
+}
+
+// The HUD drew the tooltip among its panels, under the screens; a screen's own tooltip (the
+// diplomacy options, the demon stone help) and one a screen covers are drawn again above them.
+void DrawTooltipAboveScreens(IDirect3DDevice9* device) {
+  if (!cPopupHelp::HasInstance() || cFloatingManager::GetInstance()->m_hidden) return;
+  device->BeginScene();
+  g_Vorl->BeginSprites();
+  cPopupHelp::GetInstance()->DrawPanel(0);
+  g_Vorl->EndSprites();
+  device->EndScene();
 }
 
 }  // namespace
@@ -803,6 +815,7 @@ void ORVMain::DrawFrame(uint32_t /*now*/) {
   const uint32_t mark = timeGetTime();
   if (FrameworkOpen()) {
     g_Vorl->xMain();
+    if (cGameMode::Get().IsRunningGame() && device) DrawTooltipAboveScreens(device);
   }
   // The game's frame was held back for the HUD above: present it now.
   if (g_deferPresent && device) device->Present(nullptr, nullptr, nullptr, nullptr);

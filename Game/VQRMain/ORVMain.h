@@ -87,6 +87,9 @@ public:
   void RestartScenario();
   void StartCampaignGame();
   void ActualCloseMainGame(bool keepEditorData);
+  // The close before a saved game is loaded in place of the running one: the game data
+  // definitions and the display models stay for the saved game's level.
+  void CloseMainGameForSavedGame();
   void CloseEditor();
   void CloseGameServices();
   void DestroyScreens();
@@ -133,6 +136,8 @@ private:
   // The bone names every level uses; freed with the level.
   void InitResources();
   void FreeResources();
+  // The game's teardown; the definitions stay when a saved game is loaded next.
+  void CloseMainGame(bool keepEditorData, bool keepDefinitions);
   // A start whose scenario transfer or start barrier failed: the player is told why.
   void ShowStartFailure(const char* why);
   // The main loop's parts. A pending request is carried out (one per pass, end game first);

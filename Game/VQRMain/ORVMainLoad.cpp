@@ -357,14 +357,18 @@ void ORVMain::StartCampaignGame() {
     cMessageBoxMenu::GetInstance()->m_Callback = &OnLoadFailureConfirmed;
 }
 
-void ORVMain::ActualCloseMainGame(bool keepEditorData) {
+void ORVMain::ActualCloseMainGame(bool keepEditorData) { CloseMainGame(keepEditorData, false); }
+
+void ORVMain::CloseMainGameForSavedGame() { CloseMainGame(false, true); }
+
+void ORVMain::CloseMainGame(bool keepEditorData, bool keepDefinitions) {
   Marker(__LINE__, "Begin ActualCloseMainGame()");
   Indent();
   cGameMode::SetRunMode(MODE_CLOSING_GAME);
   cGameMode::SetSessionRunning(false);
   if (cVorlCursor* cursor = GameCursor(CURSOR_MAIN)) cursor->Activate(true);
   cvqrSoundManager::GetInstance()->Reset(false);
-  cScenarioLoader::GetInstance()->UnloadAll();
+  cScenarioLoader::GetInstance()->UnloadAll(keepDefinitions);
   screen_glow.release();
   cGameScenarioData::DestroyInstance();
   if (!keepEditorData) cEditorScenarioData::DestroyInstance();

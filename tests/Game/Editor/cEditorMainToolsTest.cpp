@@ -27,12 +27,12 @@ TEST_F(EditorTools, DeletingLeavesThePortalAndSitePlacementForTheirOwnersKind) {
                         Case{cEditorMain::CATEGORY_VILLAGE, cEditorMain::CATEGORY_VILLAGE}}) {
     Editor()->SetBuildingOp(cEditorMain::BUILDING_DELETE);
     Editor()->m_buildingCategory = c.category;
-    Editor()->UseBuildingTool(1, 1);  // nothing picked: the category changes all the same
+    Editor()->UseBuildingTool(1, 1, nullptr);  // nothing picked: the category changes all the same
     EXPECT_EQ(Editor()->m_buildingCategory, c.after) << c.category;
   }
   ASSERT_NE(BuildingOn(30, 30), nullptr);
   const int32_t before = CountObjects(KIND_BUILDING);
-  Editor()->UseBuildingTool(30, 30);
+  Editor()->UseBuildingTool(30, 30, BuildingOn(30, 30));
   EXPECT_EQ(BuildingOn(30, 30), nullptr);
   EXPECT_EQ(CountObjects(KIND_BUILDING), before - 1);
 }
@@ -219,11 +219,11 @@ TEST_F(EditorTools, EditingABuildingHandsItToThePaneOfItsKind) {
   for (const Case& c : cases) {
     const cBuildingInstance* building = BuildingOn(c.x, c.y);
     ASSERT_NE(building, nullptr);
-    Editor()->UseBuildingTool(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y));
+    Editor()->UseBuildingTool(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), BuildingOn(c.x, c.y));
     EXPECT_EQ(c.shown(), building->m_id) << c.x << "," << c.y;
   }
   EXPECT_FALSE(cBuildingPane::HasInstance());
-  Editor()->UseBuildingTool(2, 44);
+  Editor()->UseBuildingTool(2, 44, nullptr);
   EXPECT_TRUE(cBuildingPane::HasInstance()) << "nothing picked: the building pane again";
 }
 

@@ -78,11 +78,11 @@ TEST_F(EditorUndo, PlacementsThatLeaveTheSnapshotArmedTakeAStepEach) {
   Editor()->SetBuildingType(kStone);
   Editor()->SetBuildingOp(cEditorMain::BUILDING_ADD);
   // Placed with CTRL held: no release between them.
-  Editor()->UseBuildingTool(45, 45);
-  Editor()->UseBuildingTool(6, 40);
+  Editor()->UseBuildingTool(45, 45, nullptr);
+  Editor()->UseBuildingTool(6, 40, nullptr);
   EXPECT_EQ(Editor()->GetUndoCount(), 2);
   EXPECT_EQ(CountObjects(KIND_BUILDING), 6);
-  Editor()->UseBuildingTool(-1, 40);
+  Editor()->UseBuildingTool(-1, 40, nullptr);
   EXPECT_EQ(Editor()->GetUndoCount(), 2) << "no cell: no step";
   Editor()->Undo();
   EXPECT_EQ(CountObjects(KIND_BUILDING), 5);

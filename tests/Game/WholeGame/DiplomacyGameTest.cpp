@@ -1,9 +1,16 @@
 // Diplomacy in the whole game: Twin Fords' load registers the demo's action scripts, and a gift
 // attempted through the diplomacy screen's own widgets at a neutral site of the level is paid
 // for by the script and starts the site's cooldown for the player's side; the game's end closes
-// the diplomacy screens.
+// the diplomacy screens. An option's tooltip shows above the screen.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "Engine/ar3d/RenderDevice.h"
+#include "Framework/Core/cWindow.h"
+#include "Framework/Text/cVorlTexture.h"
+#include "Game/Hud/cFloatingManager.h"
+#include "Game/Hud/cPopupHelp.h"
 #include "Game/InGame/cDiplomacyMenu.h"
 #include "Game/InGame/cDiplomaticActionManager.h"
 #include "Game/InGame/cDiplomaticSettingsMenu.h"
@@ -12,6 +19,8 @@
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "Platform/d3d9/NullD3D9.h"
+#include "Platform/win32/Win32Window.h"
 
 #ifdef QM_GAME_DIR
 
@@ -21,6 +30,14 @@ namespace {
 class WholeGameDiplomacy : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(game.Start() && game.StartSkirmish(GameDriver::Skirmish{})) << game.Error(); }
+  // A neutral site of the level where diplomacy can be attempted; null when there is none.
+  static cBuildingInstance* NeutralSite() {
+    cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    for (InstanceId id = 0; id <= table->m_highestId; ++id)
+      if (cBuildingInstance* b = dynamic_cast<cBuildingInstance*>(table->GetObject(id)))
+        if (b->m_side == 8 && DiplomaticSite(b->m_id)) return b;
+    return nullptr;
+  }
   GameDriver game;
 };
 
@@ -29,11 +46,7 @@ TEST_F(WholeGameDiplomacy, TheLevelsScriptsRegisterTheActionsAndTheScreenAttempt
   EXPECT_EQ(registry->GetActionCount(), 4);
   ASSERT_NE(registry->FindAction("AmbassadorGift"), nullptr);
 
-  cBuildingInstance* site = nullptr;
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (InstanceId id = 0; id <= table->m_highestId && !site; ++id)
-    if (cBuildingInstance* b = dynamic_cast<cBuildingInstance*>(table->GetObject(id)))
-      if (b->m_side == 8 && DiplomaticSite(b->m_id)) site = b;
+  cBuildingInstance* site = NeutralSite();
   ASSERT_NE(site, nullptr) << "Twin Fords has a neutral site";
   cGameSide* player = game.LocalSide();
   const int16_t local = static_cast<int16_t>(player->m_index);
@@ -64,6 +77,53 @@ TEST_F(WholeGameDiplomacy, TheLevelsScriptsRegisterTheActionsAndTheScreenAttempt
   cVictoryConditions::DoVictory(local, "");
   EXPECT_FALSE(screen->m_Open);
   EXPECT_FALSE(cDiplomaticSettingsMenu::GetInstance()->m_Open);
+}
+
+// The tooltip of an option shows above the screen: the HUD draws it with its panels, under the
+// screens, and the frame draws it again over them before the frame is shown.
+TEST_F(WholeGameDiplomacy, AnOptionsTooltipIsDrawnAboveTheScreen) {
+  cBuildingInstance* site = NeutralSite();
+  ASSERT_NE(site, nullptr);
+  site->m_ambassadorsInside[game.LocalSide()->m_index] = 1;
+  cDiplomacyMenu* screen = cDiplomacyMenu::GetInstance();
+  screen->SetMode(cDiplomacyMenu::kAmbassadors);
+  screen->SetSite(site->m_id);
+  screen->Open(-1, -1);
+  ASSERT_TRUE(game.RunFrames(2)) << game.Error();
+  ASSERT_FALSE(screen->GetOffered().empty());
+  const cWindow* option = screen->FindWidget("radio_opt0");
+  ASSERT_NE(option, nullptr);
+  const int x = option->GetAbsX() + option->m_Width / 2, y = option->GetAbsY() + option->m_Height / 2;
+  game.Post(WM_MOUSEMOVE, 0, MAKELPARAM(x * 640 / 1024, y * 480 / 768));
+  ASSERT_TRUE(game.RunUntil([] { return cPopupHelp::HasInstance(); }, 10)) << "no tooltip over the option";
+
+  d3d9null::NullDevice* device = d3d9null::device_of(RenderDevice::device);
+  ASSERT_NE(device, nullptr);
+  const cVorlTexture* skin = cFloatingManager::GetInstance()->GetTexture(cPopupHelp::GetInstance()->m_skin);
+  ASSERT_NE(skin, nullptr);
+  device->clear_log();
+  ASSERT_TRUE(game.RunFrames(1)) << game.Error();
+  // The frame's drawing by scene, up to its present: which scenes drew, and which of them drew
+  // the tooltip's frame.
+  std::vector<bool> sceneDrewTooltip;
+  bool inScene = false, drew = false, tooltip = false;
+  for (const d3d9null::CallRecord& r : device->log()) {
+    if (r.call == d3d9null::Call::Present) break;
+    if (r.call == d3d9null::Call::BeginScene) {
+      inScene = true;
+      drew = tooltip = false;
+    } else if (r.call == d3d9null::Call::EndScene) {
+      if (inScene && drew) sceneDrewTooltip.push_back(tooltip);
+      inScene = false;
+    } else if (r.call == d3d9null::Call::DrawPrimitive || r.call == d3d9null::Call::DrawIndexedPrimitive ||
+               r.call == d3d9null::Call::DrawPrimitiveUP || r.call == d3d9null::Call::DrawIndexedPrimitiveUP) {
+      drew = true;
+      tooltip = tooltip || r.textures[0] == skin->GetTexture();
+    }
+  }
+  ASSERT_GE(sceneDrewTooltip.size(), 3u) << "the HUD, the screens and the tooltip";
+  EXPECT_TRUE(sceneDrewTooltip.back()) << "the last drawing is the tooltip's";
+  EXPECT_FALSE(sceneDrewTooltip[sceneDrewTooltip.size() - 2]) << "the screens are drawn just before it";
 }
 
 }  // namespace

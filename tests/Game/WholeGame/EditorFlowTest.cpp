@@ -30,9 +30,12 @@
 #include "Platform/d3d9/D3D9.h"
 #include "Game/Editor/cBuildingEvents.h"
 #include "Game/Editor/cBuildingPane.h"
+#include "Game/Editor/cCharacterEditorPane.h"
+#include "Game/Editor/cCharacterPane.h"
 #include "Game/Editor/cCityEditorPane.h"
 #include "Game/Editor/cFlagEditorPane.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Objects/cFlagInstance.h"
@@ -80,6 +83,35 @@ void ListTree(const std::string& root, const std::string& below, std::set<std::s
 std::string WidgetText(cVorlMenu* menu, const char* name) {
   cWindow* w = menu->FindWidget(name);
   return w && w->m_Text ? w->m_Text : "";
+}
+
+// A point of the layout where the cursor shows the object's model while the ground under it is
+// no cell of the object's: the model stands between the eye and the cells behind it.
+bool PointOverModelOffItsCells(cInputHandler* input, const cMapObjectActiveInstance* object, int16_t filter, int margin,
+                               int* x, int* y) {
+  int cx = 0, cy = 0;
+  if (!GameDriver::PointOver(object, &cx, &cy)) return false;
+  // Points on a grid of 8 pass through the window's pixels unchanged; each is taken with its
+  // neighbours within the margin.
+  cx -= cx % 8;
+  cy -= cy % 8;
+  for (int dy = -152; dy <= 152; dy += 8)
+    for (int dx = -96; dx <= 96; dx += 8) {
+      const int16_t px = static_cast<int16_t>(cx + dx), py = static_cast<int16_t>(cy + dy);
+      bool inside = true;
+      for (const int d : {0, -margin, margin})
+        inside = inside && input->PickObject(static_cast<int16_t>(px + d), py, filter) == object &&
+                 input->PickObject(px, static_cast<int16_t>(py + d), filter) == object;
+      if (!inside) continue;
+      int16_t gx = -1, gy = -1;
+      input->ScreenToGrid(px, py, &gx, &gy);
+      const cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(gx, gy);
+      if (!cell || cell->m_building == object || cell->m_army == object) continue;
+      *x = px;
+      *y = py;
+      return true;
+    }
+  return false;
 }
 
 // Heights and terrains of every cell, column by column.
@@ -296,7 +328,7 @@ TEST_F(EditorFlow, AMapWithOwnedCitiesEventsAndAFlagSavesAndReloadsTheSame) {
     editor->PlaceBuilding(city.x, city.y);
     buildings->FindWidget("radio_select")->SetValue(1);
     buildings->OnClick(31, 0, 0);
-    editor->UseBuildingTool(city.x, city.y);
+    editor->UseBuildingTool(city.x, city.y, cMapSystem::GetInstance()->GetGrid(city.x, city.y)->m_building);
     cCityEditorPane* pane = cCityEditorPane::GetInstance();
     ASSERT_TRUE(pane->m_Open) << city.event;
     pane->FindWidget("chk_owner")->SetValue(1);
@@ -398,6 +430,90 @@ TEST_F(EditorFlow, AMapWithOwnedCitiesEventsAndAFlagSavesAndReloadsTheSame) {
   EXPECT_STREQ(flag->m_flagName.GetText(), "Ford");
   EXPECT_STREQ(flag->m_script.GetText(), "OnFordEntered");
   EXPECT_TRUE(ScriptingEngine::GetInstance()->IsFunctionDefined("OnFordEntered"));
+}
+
+// The buildings and characters tools edit and delete what the cursor shows: a city and an army
+// taken at a point of their models over ground that is none of their cells, and nothing taken
+// over bare ground.
+TEST_F(EditorFlow, TheBuildingAndCharacterToolsTakeTheModelTheCursorShows) {
+  OpenEditorMenu()->OnClick(2, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  cNewMapMenu* screen = cNewMapMenu::GetInstance();
+  screen->FindWidget("filename_box")->SetText("High Keep");
+  screen->OnEdit(10, 0);
+  screen->OnClick(1, 0, 0);
+  ASSERT_TRUE(game.RunFrames(3));
+  ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_EDITOR);
+  cEditorMain* editor = cEditorMain::GetInstance();
+  cEditorInputHandler* input = cEditorInputHandler::GetInstance();
+  cMapSystem* map = cMapSystem::GetInstance();
+
+  cEditorPanel::SelectPane(1);
+  cBuildingPane* buildings = cBuildingPane::GetInstance();
+  buildings->FindWidget("radio_city")->SetValue(1);
+  buildings->OnClick(34, 0, 0);
+  editor->PlaceBuilding(30, 30);
+  cBuildingInstance* city = map->GetGrid(30, 30)->m_building;
+  ASSERT_NE(city, nullptr);
+  cEditorPanel::SelectPane(10);
+  ASSERT_EQ(input->m_tool, cEditorMain::MODE_CHARACTERS);
+  editor->PlaceArmy(30, 40);
+  cArmyInstance* army = map->GetGrid(30, 40)->m_army;
+  ASSERT_NE(army, nullptr);
+  const InstanceId cityId = city->m_id, armyId = army->m_id;
+  cActiveObjectInstanceManager* objects = cActiveObjectInstanceManager::GetInstance();
+
+  // The left button held over a point for a frame, the tool due at once.
+  const auto press = [&](int x, int y) {
+    input->m_nextToolTime = -1;
+    return game.Drag(x, y, x, y, 1);
+  };
+  const auto lookAt = [&](const cMapObjectActiveInstance* object) {
+    input->LookAtExact(object->m_position);
+    return game.RunFrames(2);
+  };
+
+  // The buildings tool's select sub-mode opens the city's pane; delete takes it off the map.
+  cEditorPanel::SelectPane(1);
+  ASSERT_EQ(input->m_tool, cEditorMain::MODE_BUILDINGS);
+  buildings->OnClick(31, 0, 0);
+  ASSERT_TRUE(lookAt(city)) << game.Error();
+  int x = 0, y = 0;
+  ASSERT_TRUE(PointOverModelOffItsCells(input, city, cEditorInputHandler::kPickBuildings, 4, &x, &y));
+  ASSERT_TRUE(press(x, y)) << game.Error();
+  ASSERT_TRUE(cCityEditorPane::GetInstance()->m_Open)
+      << "at " << x << "," << y << " the handler saw " << input->m_mouseX << "," << input->m_mouseY;
+  EXPECT_EQ(cCityEditorPane::GetInstance()->m_object, cityId);
+  cCityEditorPane::GetInstance()->Close();
+  cEditorPanel::SelectPane(1);
+  buildings->OnClick(32, 0, 0);
+  ASSERT_EQ(editor->m_buildingOp, cEditorMain::BUILDING_DELETE);
+  int groundX = 0, groundY = 0;
+  ASSERT_TRUE(GameDriver::PointOverCell(GridPos(20, 30), &groundX, &groundY));
+  ASSERT_EQ(input->PickObject(static_cast<int16_t>(groundX), static_cast<int16_t>(groundY), 3), nullptr);
+  ASSERT_TRUE(press(groundX, groundY)) << game.Error();
+  EXPECT_EQ(objects->GetObject(cityId), city) << "nothing shows there";
+  ASSERT_TRUE(press(x, y)) << game.Error();
+  EXPECT_EQ(objects->GetObject(cityId), nullptr);
+  EXPECT_EQ(map->GetGrid(30, 30)->m_building, nullptr);
+
+  // The characters tool's edit opens the army's pane; delete takes it away.
+  cEditorPanel::SelectPane(10);
+  cCharacterPane* characters = cCharacterPane::GetInstance();
+  characters->OnClick(36, 0, 0);
+  ASSERT_EQ(editor->m_characterOp, cEditorMain::OP_EDIT);
+  ASSERT_TRUE(lookAt(army)) << game.Error();
+  ASSERT_TRUE(PointOverModelOffItsCells(input, army, cEditorInputHandler::kPickArmies, 0, &x, &y));
+  ASSERT_TRUE(press(x, y)) << game.Error();
+  ASSERT_TRUE(cCharacterEditorPane::GetInstance()->m_Open);
+  EXPECT_EQ(cCharacterEditorPane::GetInstance()->Target(), army);
+  cCharacterEditorPane::GetInstance()->Close();
+  cEditorPanel::SelectPane(10);
+  characters->OnClick(32, 0, 0);
+  ASSERT_EQ(editor->m_characterOp, cEditorMain::OP_DELETE);
+  ASSERT_TRUE(press(x, y)) << game.Error();
+  EXPECT_EQ(objects->GetObject(armyId), nullptr);
+  EXPECT_EQ(map->GetGrid(30, 40)->m_army, nullptr);
 }
 
 TEST_F(EditorFlow, AGameMapSavedUnderANewNameBringsItsFilesButNotItsOldScenarioFile) {

@@ -416,17 +416,23 @@ bool GameDriver::ChooseMap(const std::string& map) {
 bool GameDriver::StartSkirmish(const Skirmish& choices) {
   if (!m_started) return Fail("not started");
   cMainMenu* menu = cMainMenu::GetInstance();
-  if (!ClickWidget(menu, "butt_skirmish") || !RunFrames(2)) return false;
   cPlayerName* name = cPlayerName::GetInstance();
-  if (const cVorlMenu* top = cVorlMenu::Top(); !name->m_Open)
+  // A name confirmed once in the run is not asked for again: the later games keep it.
+  const bool named = name->m_Confirmed;
+  if (named && choices.playerName != name->m_Name)
+    return Fail(std::string("the run's player is \"") + name->m_Name + "\" already");
+  if (!ClickWidget(menu, "butt_skirmish") || !RunFrames(2)) return false;
+  if (const cVorlMenu* top = cVorlMenu::Top(); !named && !name->m_Open)
     return Fail(std::string("no player name box after the skirmish button; menu open ") + std::to_string(menu->m_Open) +
                 ", top " + (top != nullptr ? typeid(*top).name() : "none"));
-  // The name box holds the stored or default name: it is replaced as a player would.
-  for (int i = 0; i < cPlayerName::kNameSize; ++i) Key(VK_BACK);
-  Type(choices.playerName);
-  if (!RunFrames(2)) return false;
-  if (choices.playerName != name->m_Name) return Fail(std::string("the name box holds \"") + name->m_Name + "\"");
-  if (!ClickWidget(name, "butt_continue") || !RunFrames(2)) return false;
+  if (!named) {
+    // The name box holds the stored or default name: it is replaced as a player would.
+    for (int i = 0; i < cPlayerName::kNameSize; ++i) Key(VK_BACK);
+    Type(choices.playerName);
+    if (!RunFrames(2)) return false;
+    if (choices.playerName != name->m_Name) return Fail(std::string("the name box holds \"") + name->m_Name + "\"");
+    if (!ClickWidget(name, "butt_continue") || !RunFrames(2)) return false;
+  }
 
   if (!ChooseMap(choices.map)) return false;
 

@@ -89,8 +89,8 @@ public:
   // Up to the open main menu, with its frames running; false (with the reason in Error())
   // when the program does not come up.
   bool Start();
-  // Main menu, player name, map selection, side selection, start: true once the chosen map runs
-  // as a game with the sides chosen.
+  // Main menu, player name (the first time in the run), map selection, side selection, start:
+  // true once the chosen map runs as a game with the sides chosen.
   bool StartSkirmish(const Skirmish& choices);
   // On the open map selection: the map's line clicked once the list has read every map, then
   // continue; false when the map is not listed or the side selection does not follow.

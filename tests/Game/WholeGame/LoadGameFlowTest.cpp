@@ -1,28 +1,36 @@
 // A running game saved through the save game screen, the game left for the main menu, and the
 // save loaded from the load game screen: the level comes back with the same armies on the same
 // cells, under the same names. Damaged copies of the save are refused on the way without losing
-// the screen, and a load inside a game asks first.
+// the screen, and a load inside a game asks first. A save of another level loaded inside a game
+// frees the models only the level left behind used.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Widgets/cEditor.h"
 #include "Framework/Widgets/cListBox.h"
+#include "Engine/ar3d/RenderDevice.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/FrontEnd/cLoadGameMenu.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
+#include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/InGame/cSaveGameMenu.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cFeatureInstance.h"
+#include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameTimer.h"
@@ -30,6 +38,7 @@
 #include "Game/Session/cSaveGameFiles.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "Platform/d3d9/NullD3D9.h"
 #include "Platform/win32/Win32Path.h"
 
 #ifdef QM_GAME_DIR
@@ -213,6 +222,80 @@ TEST_F(LoadGameFlow, ASavedGameComesBackFromTheLoadScreenWithItsArmiesWhereTheyS
   cLoadGameMenu::OnLoadAnswer(true);
   ASSERT_TRUE(game.RunUntil([] { return cGameMode::Get().IsRunningGame(); }, 200)) << "the save did not load again";
   ExpectWhereTheyStood(before);
+}
+
+// A game of Twin Fords saved, and loaded from inside a game of Crossroads: the displays that only
+// Crossroads showed let their models go, those both levels show keep theirs without reading
+// them again, every object of the loaded level has its models, and the game draws and plays on.
+TEST_F(LoadGameFlow, ASaveOfAnotherLevelLoadedInAGameFreesTheModelsOnlyTheLeftLevelUsed) {
+  game.HoldAllArmies();
+  cGameTimer::GetInstance()->SetSpeed(cGameTimer::SPEED_PAUSED);
+  cSaveGameMenu* save = cSaveGameMenu::GetInstance();
+  save->Open(-1, -1);
+  dynamic_cast<cEditor*>(save->FindWidget("filename_box"))->SetText("Fords Held");
+  save->DoSave();
+  const std::string saved = SavedGamesFolder() + "Fords Held.sav";
+  ASSERT_TRUE(game.RunUntil([&] {
+    std::vector<uint8_t> rows;
+    return savedgame::ReadChecked(saved.c_str(), &rows) == 0;
+  })) << "the save was not written";
+  const std::vector<ArmyCell> fords = Armies();
+  ORVMain::GetInstance()->RequestEndGame(0, 1);
+  ASSERT_TRUE(game.RunUntil([] { return cGameMode::Get().IsFrontEnd() && MenuOpen(); }, 200));
+
+  GameDriver::Skirmish crossroads;
+  crossroads.map = "Crossroads";
+  ASSERT_TRUE(game.StartSkirmish(crossroads)) << game.Error();
+  game.HoldAllArmies();
+  ASSERT_TRUE(game.RunFrames(3)) << game.Error();
+  // What Crossroads has loaded, and the definitions each holds.
+  cMapObjectDisplayManager* displays = cMapObjectDisplayManager::GetInstance();
+  std::vector<std::pair<cMapObjectDisplay*, const ActorDef*>> shown;
+  for (int i = 0; i < displays->m_displayCount; ++i)
+    if (cMapObjectDisplay* display = displays->GetDisplayAt(i); display->m_modelsLoaded)
+      shown.emplace_back(display, display->m_actorDef.get());
+  ASSERT_FALSE(shown.empty());
+
+  OpenAndSelect("Fords Held");
+  cLoadGameMenu::GetInstance()->OnListDbl(cLoadGameMenu::kList, 0);
+  ASSERT_TRUE(cYesNoMenu::GetInstance()->m_Open) << "no question inside a game";
+  cYesNoMenu::GetInstance()->Close();
+  cLoadGameMenu::OnLoadAnswer(true);
+  ASSERT_TRUE(game.RunUntil([] { return cGameMode::Get().IsRunningGame(); }, 200)) << "the save did not load";
+  ExpectWhereTheyStood(fords);
+  ASSERT_EQ(cMapObjectDisplayManager::GetInstance(), displays) << "a saved game keeps the definitions";
+  EXPECT_EQ(displays->m_unusedMarked, 0);
+
+  // Every object of the level stands in a display with its models.
+  const cActiveObjectInstanceManager* objects = cActiveObjectInstanceManager::GetInstance();
+  std::set<const cMapObjectDisplay*> used;
+  for (InstanceId id = 0; id <= objects->m_highestId; ++id)
+    if (const cMapObjectActiveInstance* object = objects->GetObject(id); object && object->m_display)
+      used.insert(object->m_display);
+  for (const cFeatureInstance* f = cFeatureInstanceManager::GetInstance()->m_head; f; f = f->m_next)
+    if (f->m_display) used.insert(f->m_display);
+  for (const cMapObjectDisplay* display : used) EXPECT_EQ(display->m_modelsLoaded, 1) << display->m_name;
+  size_t freed = 0, kept = 0;
+  for (const auto& [display, def] : shown) {
+    if (!display->m_modelsLoaded) {
+      ++freed;
+      EXPECT_EQ(used.count(display), 0u) << display->m_name;
+    } else if (used.count(display)) {
+      EXPECT_EQ(display->m_actorDef.get(), def) << display->m_name << " was read again";
+      ++kept;
+    }
+  }
+  EXPECT_GT(freed, 0u) << "Crossroads shows something Twin Fords does not";
+  EXPECT_GT(kept, 0u) << "the two levels share displays";
+
+  // The game draws and plays on.
+  d3d9null::NullDevice* device = d3d9null::device_of(RenderDevice::device);
+  ASSERT_NE(device, nullptr);
+  const uint64_t draws = device->counters().draw_calls;
+  const int32_t clock = cGameTimer::GetInstance()->m_total;
+  ASSERT_TRUE(game.RunFrames(20)) << game.Error();
+  EXPECT_GT(device->counters().draw_calls, draws);
+  EXPECT_GT(cGameTimer::GetInstance()->m_total, clock);
 }
 
 }  // namespace
