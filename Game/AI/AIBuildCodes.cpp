@@ -14,6 +14,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/cStatisticsManager.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Platform/win32/CRuntime.h"
@@ -80,8 +81,8 @@ bool OwnerKindMatches(int32_t code, int32_t kind) {
 int32_t RaceOf(int32_t side) { return cStatisticsManager::IsDemonSide(side) ? 1 : 0; }
 
 bool SideExists(int32_t side) {
-  return side >= 0 && side <= INT16_MAX && cGameScenarioData::HasInstance() &&
-         cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side)) != nullptr;
+  return side >= 0 && side <= INT16_MAX &&
+         LevelOwner<cGameScenarioData>()->GetGameSide(static_cast<int16_t>(side)) != nullptr;
 }
 
 cResourceAmounts* SideStock(int32_t side) {

@@ -12,6 +12,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cObjectSettings.h"
+#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ constexpr uint16_t kStoneDrainer = 0x400;
 constexpr int32_t kHealer = 1, kSupporter = 2;
 
 const cArmy* ArmyType(int32_t typeId) {
-  if (typeId < INT16_MIN || typeId > INT16_MAX || !cActiveObjectManager::HasInstance()) return nullptr;
-  return dynamic_cast<const cArmy*>(cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(typeId)));
+  if (typeId < INT16_MIN || typeId > INT16_MAX) return nullptr;
+  return dynamic_cast<const cArmy*>(LevelOwner<cActiveObjectManager>()->GetTypeById(static_cast<int16_t>(typeId)));
 }
 
 int32_t SupportRole(const cObjectTypeStats& stats) { return (stats.m_class >> 12) & 0xF; }
@@ -34,8 +35,7 @@ bool NoFighter(const cObjectTypeStats& stats) {
 }
 
 cBuildingInstance* Building(int32_t id) {
-  if (!cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
+  return dynamic_cast<cBuildingInstance*>(LevelOwner<cActiveObjectInstanceManager>()->GetObject(id));
 }
 
 // The ranking's lines, for whoever tunes the computer players: each type's name, the role's
