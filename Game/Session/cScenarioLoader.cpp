@@ -494,7 +494,6 @@ void cScenarioLoader::UnloadAll() {
   cDiplomaticActionManager::DestroyInstance();
   cMultiplayerChat::DestroyInstance();
   ScriptingEngine::DestroyInstance();
-  cGameTimer::DestroyInstance();
   cCombat::DestroyInstance();
   cVisibleUnitsPool::DestroyInstance();
 
@@ -505,6 +504,8 @@ void cScenarioLoader::UnloadAll() {
   // Its tables point into the map's cells.
   PathFinder::DestroyInstance();
   DestroyLevelObjects();
+  // Objects leaving the map still ask the time.
+  cGameTimer::DestroyInstance();
   cMapSystem::DestroyInstance();
   UnitGroupManager::DestroyInstance();
   SideManager::DestroyInstance();
