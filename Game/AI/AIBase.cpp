@@ -14,6 +14,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cObjectSettings.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/StartupLogLine.h"
 
 namespace {
@@ -57,8 +58,8 @@ float RateFactor(int32_t level, float bias) {
 }
 
 const cArmy* ArmyType(int32_t typeId) {
-  if (typeId < INT16_MIN || typeId > INT16_MAX || !cActiveObjectManager::HasInstance()) return nullptr;
-  return dynamic_cast<const cArmy*>(cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(typeId)));
+  if (typeId < INT16_MIN || typeId > INT16_MAX) return nullptr;
+  return dynamic_cast<const cArmy*>(LevelOwner<cActiveObjectManager>()->GetTypeById(static_cast<int16_t>(typeId)));
 }
 
 const char* TypeName(int32_t typeId) {

@@ -14,6 +14,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cObjectSettings.h"
 #include "Game/Rules/cStatisticsManager.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+int32_t GameNow() { return LevelOwner<cGameTimer>()->m_total; }
 
 bool IsForcedVillage(const cBuildingInstance& building) {
   const cVillage* village = dynamic_cast<const cVillage*>(building.GetBuildingType());
@@ -74,9 +75,7 @@ void AIBuildingManager::PlanUpgrades(bool demon) {
   if (m_armyCount < 6 || CountQueuedByCode(kUpgradeCode, -1, -1) > 0 ||
       (cities >= 1 && m_armyCount < (cities + 1) * 20))
     return;
-  const cGameSide* side = cGameScenarioData::HasInstance()
-                              ? cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(Side()))
-                              : nullptr;
+  const cGameSide* side = LevelOwner<cGameScenarioData>()->GetGameSide(static_cast<int16_t>(Side()));
   if (!side) return;
   const cResourceAmounts available = GetUncommittedResources();
   const cResourceAmounts stock = SideStock();

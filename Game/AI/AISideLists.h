@@ -13,7 +13,7 @@ enum : int16_t { kArmies = 1, kBuildings = 2 };
 
 template <class Visit>
 void ForEachInList(int16_t list, int16_t filter, int32_t key, Visit visit) {
-  if (key < INT16_MIN || key > INT16_MAX || !cListManager::HasInstance()) return;
+  if (key < INT16_MIN || key > INT16_MAX) return;
   cListIterator it;
   it.Init(list, filter, static_cast<int16_t>(key));
   for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next()) visit(*object);

@@ -13,6 +13,7 @@
 #include "Game/Objects/cObjectSettings.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Rules/cVictoryConditions.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
@@ -26,13 +27,13 @@ namespace {
 constexpr int32_t kUpgradeCode = 18;
 constexpr int16_t kNeutralSide = 8;
 
-int32_t Now() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+int32_t Now() { return LevelOwner<cGameTimer>()->m_total; }
 
 bool Debugging() { return cObjectSettings::Get().GetAiDebugLevel() > 0; }
 
 const cMapObjectActiveInstance* Object(InstanceId id) {
-  if (id < 0 || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+  if (id < 0) return nullptr;
+  return LevelOwner<cActiveObjectInstanceManager>()->GetObject(id);
 }
 
 GridPos BaseCell(int32_t baseId) {
@@ -96,9 +97,7 @@ void PromoteWithSpareReputation(cAIPlayer& player, const cAITaskforce& taskforce
 
 bool UpgradeQueued(const cAIPlayer& player) { return player.m_buildings.CountQueuedByCode(kUpgradeCode, -1, -1) > 0; }
 
-int32_t PlayTime(int32_t side) {
-  return cStatisticsManager::HasInstance() ? cStatisticsManager::GetStat(STAT_GAME_TIME, side, -1) : 0;
-}
+int32_t PlayTime(int32_t side) { return cStatisticsManager::GetStat(STAT_GAME_TIME, side, -1); }
 
 // The attack slot's dispatch; true when the callback ends without building.
 bool DispatchAttack(cAIPlayer& player, int32_t baseId, AITaskforceSlot& slot, cAITaskforce& taskforce, bool campaign,
@@ -163,9 +162,7 @@ void DispatchAfterInterval(cAIPlayer& player, int32_t baseId, AITaskforceSlot& s
 }
 
 float SideMoney(int32_t side) {
-  const cGameSide* record = cGameScenarioData::HasInstance()
-                                ? cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side))
-                                : nullptr;
+  const cGameSide* record = LevelOwner<cGameScenarioData>()->GetGameSide(static_cast<int16_t>(side));
   if (!record) return 0.0f;
   const int money = cStatisticsManager::IsDemonSide(side) ? cResourceAmounts::BLOOD : cResourceAmounts::GOLD;
   return record->m_resources.m_amount[money];
@@ -184,7 +181,7 @@ void DismissSurplusDiplomats(cAITaskforce& taskforce, int32_t wanted) {
 
 void ThinkAttackTaskforce(cAIPlayer& player, int32_t baseId, AITaskforceSlot& slot) {
   if (player.GetBias(ATTACK_BIAS) <= 0.0f) return;
-  const bool campaign = cVictoryConditions::HasInstance() && cVictoryConditions::GetInstance()->m_campaignGame;
+  const bool campaign = LevelOwner<cVictoryConditions>()->m_campaignGame;
   cAITaskforce* taskforce = EnsureSlotTaskforce(player, baseId, slot);
   const bool atLimit = player.IsAtPopulationLimit();
   if (taskforce && DispatchAttack(player, baseId, slot, *taskforce, campaign, atLimit, Now())) return;

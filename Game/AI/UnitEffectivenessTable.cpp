@@ -11,6 +11,7 @@
 #include "Game/Objects/cArmyDisplay.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Rules/cCombatTables.h"
+#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
@@ -21,15 +22,12 @@ constexpr float kShortestTime = 0.001f;
 constexpr float kShortestSwing = 0.25f;
 
 const cArmy* EntryArmyType(int32_t entry) {
-  const cActiveObjectManager* registry =
-      cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance() : nullptr;
-  return registry ? dynamic_cast<const cArmy*>(registry->GetTypeById(static_cast<int16_t>(entry & 0xFFFF))) : nullptr;
+  return dynamic_cast<const cArmy*>(
+      LevelOwner<cActiveObjectManager>()->GetTypeById(static_cast<int16_t>(entry & 0xFFFF)));
 }
 
 int16_t TypeIndex(int32_t typeId) {
-  const cActiveObjectManager* registry =
-      cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance() : nullptr;
-  return registry ? registry->GetTypeIndex(static_cast<int16_t>(typeId & 0xFFFF)) : -1;
+  return LevelOwner<cActiveObjectManager>()->GetTypeIndex(static_cast<int16_t>(typeId & 0xFFFF));
 }
 
 float CostSum(const cArmy& type) {

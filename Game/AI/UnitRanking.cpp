@@ -13,6 +13,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cObjectSettings.h"
+#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ constexpr uint16_t kStoneDrainer = 0x400;
 constexpr int32_t kHealer = 1, kSupporter = 2;
 
 const cArmy* RankedArmyType(int32_t typeId) {
-  if (typeId < INT16_MIN || typeId > INT16_MAX || !cActiveObjectManager::HasInstance()) return nullptr;
-  return dynamic_cast<const cArmy*>(cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(typeId)));
+  if (typeId < INT16_MIN || typeId > INT16_MAX) return nullptr;
+  return dynamic_cast<const cArmy*>(LevelOwner<cActiveObjectManager>()->GetTypeById(static_cast<int16_t>(typeId)));
 }
 
 int32_t SupportRole(const cObjectTypeStats& stats) { return (stats.m_class >> 12) & 0xF; }

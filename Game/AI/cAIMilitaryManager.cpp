@@ -23,6 +23,7 @@
 #include "Game/Objects/cStrategicPointInstance.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Platform/win32/CRuntime.h"
@@ -198,10 +199,10 @@ void cAIMilitaryManager::RouteNewUnit(cArmyInstance* army, int32_t purchaseKind)
 
 void cAIMilitaryManager::Update() {
   AIPlanInputs in;
-  in.now = cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0;
+  in.now = LevelOwner<cGameTimer>()->m_total;
   in.level = m_owner ? m_owner->GetAILevel() : 0;
-  if (cGameScenarioData::HasInstance()) in.victoryType = cGameScenarioData::GetInstance()->m_victoryType;
-  in.campaign = cVictoryConditions::HasInstance() && cVictoryConditions::GetInstance()->m_campaignGame;
+  in.victoryType = LevelOwner<cGameScenarioData>()->m_victoryType;
+  in.campaign = LevelOwner<cVictoryConditions>()->m_campaignGame;
   Update(in);
 }
 
@@ -249,7 +250,7 @@ void cAIMilitaryManager::SuicideRun(const AIPlanInputs& in) {
   const AIDifficulty& table = AIDifficulty::ForLevel(in.level);
   if (!m_owner || in.now - m_owner->m_startTime <= table.suicideDelay) return;
   if (CountAttackPoolUnits() <= table.suicideSize + 2) return;
-  const int16_t local = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_localSide : -1;
+  const int16_t local = LevelOwner<cGameScenarioData>()->m_localSide;
   const InstanceId target = PickRandomPlayerSettlement(true, local);
   if (target >= 0) {
     // The last base of the side in its list is the run's home; a side without one sends none.
@@ -467,9 +468,7 @@ InstanceId cAIMilitaryManager::ChooseAttackTarget(int32_t ownSide) {
     if (!building.m_alive || building.m_kind == BK_PORTAL || building.m_kind == BK_SITE) return;
     // A garrison that cannot strike back makes an easier target.
     int32_t helpless = 0;
-    if (const UnitGroup* group = UnitGroupManager::HasInstance()
-                                     ? UnitGroupManager::GetInstance()->GetGroup(building.m_garrisonGroup)
-                                     : nullptr)
+    if (const UnitGroup* group = LevelOwner<UnitGroupManager>()->GetGroup(building.m_garrisonGroup))
       for (int16_t i = 0; i < group->GetCount(); ++i)
         if (const cArmyInstance* unit = group->GetUnit(i)) helpless += unit->CanAttack() ? -1 : 1;
     const float score = static_cast<float>(GetGridDistanceSquared(&building.m_gridPos, &from) - 2 * helpless);
@@ -487,13 +486,13 @@ InstanceId cAIMilitaryManager::ChooseAttackTarget(int32_t ownSide) {
 
 void cAIMilitaryManager::ListEnemyBases(VectorDynArray<int32_t>& out, int32_t victoryType) const {
   out.resize(0);
-  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  const cGameScenarioData* scenario = LevelOwner<cGameScenarioData>();
   const int16_t own = side();
   const bool points = own != 8 && (victoryType == VICTORY_KING_OF_THE_HILL || victoryType == VICTORY_DOMINATION);
   ailists::ForEachInList(cListManager::LIST_ALL, ailists::kBuildings, 0, [&](cMapObjectActiveInstance& object) {
     const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(&object);
     if (!building || !(IsBaseKind(*building) || (points && IsStrategicPoint(building)))) return;
-    const bool allied = building->m_side == own || (scenario && scenario->AreAllied(building->m_side, own));
+    const bool allied = building->m_side == own || scenario->AreAllied(building->m_side, own);
     if (!allied) out.push_back(building->m_id);
   });
   if (victoryType != VICTORY_DIEDIABLO) return;

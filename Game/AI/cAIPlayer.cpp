@@ -14,6 +14,7 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
@@ -34,13 +35,11 @@ bool IsRealmUnitType(int16_t typeId) {
 }
 
 const cGameSide* PlayerSide(int32_t side) {
-  if (!cGameScenarioData::HasInstance()) return nullptr;
-  return cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side));
+  return LevelOwner<cGameScenarioData>()->GetGameSide(static_cast<int16_t>(side));
 }
 
 template <class Visit>
 void ForEachOfSide(int32_t side, int16_t filter, Visit visit) {
-  if (!cListManager::HasInstance()) return;
   cListIterator it;
   it.Init(cListManager::LIST_SIDE, filter, static_cast<int16_t>(side));
   for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next()) visit(*object);
@@ -76,8 +75,8 @@ cAIPlayer::cAIPlayer(int32_t side) : m_side(side), m_military(this), m_buildings
 cAIPlayer::~cAIPlayer() = default;
 
 void cAIPlayer::Think() {
-  if (!cGameMode::Get().IsRunningGame() || !cGameTimer::HasInstance()) return;
-  const cGameTimer* clock = cGameTimer::GetInstance();
+  if (!cGameMode::Get().IsRunningGame()) return;
+  const cGameTimer* clock = LevelOwner<cGameTimer>();
   // A paused game: no step of any kind, not even the census.
   if (clock->m_scaledDelta == 0) return;
   CountUnits();

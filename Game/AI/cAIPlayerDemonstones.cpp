@@ -9,6 +9,7 @@
 #include "Game/Objects/cObjectSettings.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Rules/cStatisticsManager.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
@@ -33,7 +34,6 @@ int16_t ReadyFertilityStone(const cDemonstoneManager& stones, int16_t side) {
 
 // The first of the side's stone casters standing on the map that may cast the stone casts it.
 void CastWithFirstCaster(cDemonstoneManager& stones, int16_t side, int16_t kind) {
-  if (!cListManager::HasInstance()) return;
   cListIterator it;
   it.Init(cListManager::LIST_SIDE, 1, side);
   for (cMapObjectActiveInstance* army = it.First(); army; army = it.Next()) {
@@ -49,11 +49,10 @@ void CastWithFirstCaster(cDemonstoneManager& stones, int16_t side, int16_t kind)
 }  // namespace
 
 void cAIPlayer::ThinkDemonstoneSpells() {
-  if (!cGameTimer::HasInstance()) return;
-  const int32_t now = cGameTimer::GetInstance()->m_total;
+  const int32_t now = LevelOwner<cGameTimer>()->m_total;
   if (!AITaskforceRules::CheckDue(m_nextDemonstoneCheck, now, 100, AITaskforceRules::kDemonstoneCheckMs)) return;
-  if (!cDemonstoneManager::HasInstance() || m_side < 0 || m_side > 7) return;
-  cDemonstoneManager& stones = *cDemonstoneManager::GetInstance();
+  if (m_side < 0 || m_side > 7) return;
+  cDemonstoneManager& stones = *LevelOwner<cDemonstoneManager>();
   const int16_t side = static_cast<int16_t>(m_side);
   if (stones.GetActivatedStones(side).empty()) return;
   const DWORD start = timeGetTime();

@@ -28,6 +28,7 @@
 #include "Game/Objects/cVillageInstance.h"
 #include "Game/Armies/UnitGroup.h"
 #include "Game/Armies/UnitGroupManager.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Framework/Services/cDice.h"
 #include "Game/Scenario/cGameTimer.h"
 
@@ -46,7 +47,7 @@ cMapObjectActiveInstance* Object(InstanceId id) {
 
 cBuildingInstance* BuildingOf(InstanceId id) { return dynamic_cast<cBuildingInstance*>(Object(id)); }
 
-int32_t Now() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+int32_t Now() { return LevelOwner<cGameTimer>()->m_total; }
 
 int32_t Distance2(GridPos a, GridPos b) { return GetGridDistanceSquared(&a, &b); }
 
@@ -271,13 +272,13 @@ float cAITaskforce::GetThreatNearLeader(InstanceId* diablo) const {
   if (!home) return 0.0f;
   const cArmyInstance* leader = GetFirstUnit();
   if (!leader) return 100.0f;
-  if (!cMapSystem::HasInstance() || !cListManager::HasInstance() || !leader->IsOnMap()) return 0.0f;
-  const cMapSystem* map = cMapSystem::GetInstance();
+  if (!leader->IsOnMap()) return 0.0f;
+  const cMapSystem* map = LevelOwner<cMapSystem>();
   const int32_t x0 = std::max(0, leader->m_gridPos.x - kThreatBox);
   const int32_t x1 = std::min<int32_t>(map->m_width - 1, leader->m_gridPos.x + kThreatBox);
   const int32_t y0 = std::max(0, leader->m_gridPos.y - kThreatBox);
   const int32_t y1 = std::min<int32_t>(map->m_height - 1, leader->m_gridPos.y + kThreatBox);
-  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  const cGameScenarioData* scenario = LevelOwner<cGameScenarioData>();
   float threat = 0.0f;
   for (int32_t y = y0; y <= y1; ++y) {
     cListIterator it;
@@ -287,7 +288,7 @@ float cAITaskforce::GetThreatNearLeader(InstanceId* diablo) const {
       const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(object);
       if (!army || ActionOf(*army) == ACTION_IDLE) continue;
       if ((army->m_stats.m_class & 0xFF) == CLASS_DIABLO && diablo) *diablo = army->m_id;
-      if (army->m_side == home->m_side || (scenario && scenario->AreAllied(army->m_side, home->m_side))) continue;
+      if (army->m_side == home->m_side || scenario->AreAllied(army->m_side, home->m_side)) continue;
       const cOrder* first = FirstOrder(*army);
       if (!first || first->m_type != ORDER_ATTACK) continue;
       const cMapObjectActiveInstance* target = Object(first->GetTargetId());
@@ -579,8 +580,7 @@ void cAITaskforce::StepAttackHome() {
 void cAITaskforce::StepDiplomatic() {
   if (!m_attacking) return;
   const cMapObjectActiveInstance* target = Object(m_targetId);
-  const int16_t ambassador =
-      cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->GetTypeId("ambassador") : -1;
+  const int16_t ambassador = LevelOwner<cActiveObjectManager>()->GetTypeId("ambassador");
   for (cAITaskGroup& group : m_groups)
     for (cArmyInstance* army : group.m_units) {
       const cOrder* first = FirstOrder(*army);
@@ -631,7 +631,7 @@ constexpr int32_t kChaseReach = 64;           // squared cells around the army
 
 bool Allied(int16_t a, int16_t b) {
   if (a == b) return true;
-  return cGameScenarioData::HasInstance() && cGameScenarioData::GetInstance()->AreAllied(a, b);
+  return LevelOwner<cGameScenarioData>()->AreAllied(a, b);
 }
 
 bool IsCamp(const cMapObjectActiveInstance& object) {
@@ -639,7 +639,7 @@ bool IsCamp(const cMapObjectActiveInstance& object) {
   return village && village->m_kind == BK_VILLAGE && village->IsCampType();
 }
 
-int32_t VictoryType() { return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_victoryType : 0; }
+int32_t VictoryType() { return LevelOwner<cGameScenarioData>()->m_victoryType; }
 
 }  // namespace
 
@@ -743,8 +743,7 @@ void ListDiplomaticTargets(VectorDynArray<int32_t>& out, int32_t side, bool hasA
 void cAITaskforce::ChooseDiplomaticTarget(GridPos from) {
   const cArmyInstance* first = GetFirstUnit();
   if (!first) return;
-  const int16_t ambassador =
-      cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->GetTypeId("ambassador") : -1;
+  const int16_t ambassador = LevelOwner<cActiveObjectManager>()->GetTypeId("ambassador");
   bool hasAmbassador = false;
   for (const cAITaskGroup& group : m_groups)
     for (const cArmyInstance* army : group.m_units) hasAmbassador = hasAmbassador || army->m_typeId == ambassador;
@@ -784,9 +783,7 @@ bool cAITaskforce::CanTakeNeutral(InstanceId id) const {
   const cBuildingInstance* building = BuildingOf(id);
   if (!building) return true;
   float garrison = 0.0f;
-  if (const UnitGroup* group = UnitGroupManager::HasInstance()
-                                   ? UnitGroupManager::GetInstance()->GetGroup(building->m_garrisonGroup)
-                                   : nullptr)
+  if (const UnitGroup* group = LevelOwner<UnitGroupManager>()->GetGroup(building->m_garrisonGroup))
     for (int16_t i = 0; i < group->GetCount(); ++i)
       if (const cArmyInstance* unit = group->GetUnit(i))
         garrison += static_cast<float>(GetArmyThreat(unit)) * GetLifeRatio(unit);
@@ -969,7 +966,7 @@ void SendForChest(cArmyInstance& army, cChestInstance& chest) {
 void cAITaskforce::CollectChests() {
   const cBuildingInstance* home = GetHome();
   cArmyInstance* first = GetFirstUnit();
-  if (!home || !first || !cListManager::HasInstance()) return;
+  if (!home || !first) return;
   const int16_t side = first->m_side;
   // One chest near home at a time: while the side has a claim on any neutral chest, the first
   // member stays with its force.
@@ -984,8 +981,7 @@ void cAITaskforce::CollectChests() {
       break;
     }
   }
-  if (!cMapSystem::HasInstance()) return;
-  const cMapSystem* map = cMapSystem::GetInstance();
+  const cMapSystem* map = LevelOwner<cMapSystem>();
   for (cAITaskGroup& group : m_groups)
     for (cArmyInstance* army : group.m_units) {
       if (!army->IsOnMap() || ActionOf(*army) == ACTION_ATTACK) continue;

@@ -16,6 +16,7 @@
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 
 using building_lookup::BuildingById;
@@ -39,9 +40,7 @@ cMapSectorData* SectorOf(const cBuildingInstance* building) {
 // The editor shows its map whole: no vision there.
 bool CountsVision() { return !cGameMode::Get().IsEditor(); }
 
-bool SidesAllied(int16_t a, int16_t b) {
-  return cGameScenarioData::HasInstance() && cGameScenarioData::GetInstance()->AreAllied(a, b);
-}
+bool SidesAllied(int16_t a, int16_t b) { return LevelOwner<cGameScenarioData>()->AreAllied(a, b); }
 
 cArmyInstance* ArmyById(InstanceId id) {
   cMapObjectActiveInstance* object = ObjectById(id);
@@ -67,9 +66,7 @@ bool Respond(cBuildingInstance* building, InstanceId enemy, cVisibleUnits* seen,
 void SendGarrison(InstanceId buildingId, InstanceId enemy, int16_t enemySide) {
   for (int16_t i = INT16_MAX;;) {
     cBuildingInstance* building = BuildingById(buildingId);
-    UnitGroup* group = building && UnitGroupManager::HasInstance()
-                           ? UnitGroupManager::GetInstance()->GetGroup(building->m_garrisonGroup)
-                           : nullptr;
+    UnitGroup* group = building ? LevelOwner<UnitGroupManager>()->GetGroup(building->m_garrisonGroup) : nullptr;
     if (!group) return;
     if (i > group->GetCount()) i = group->GetCount();
     if (--i < 0) return;
@@ -128,8 +125,7 @@ bool Respond(cBuildingInstance* building, InstanceId enemy, cVisibleUnits* seen,
   }
   if (!garrison) return true;
   const bool held = building->m_side == 8 && building->GetSpawnHold() >= 1;
-  const bool noGroup =
-      !UnitGroupManager::HasInstance() || !UnitGroupManager::GetInstance()->IsValidGroup(building->m_garrisonGroup);
+  const bool noGroup = !LevelOwner<UnitGroupManager>()->IsValidGroup(building->m_garrisonGroup);
   if (held || noGroup || (building->GetUnitFlags() & kKeepsGarrison) != 0) return true;
   SendGarrison(self, enemy, enemySide);
   return true;

@@ -17,6 +17,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cObjectSettings.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/cGameScenarioData.h"
 
@@ -135,8 +136,7 @@ bool cUnitAI::AttackTarget(InstanceId targetId, bool fromSecond) {
   cArmyInstance* const army = m_owner;
   cMapObjectActiveInstance* target = targetId == kNoInstance ? nullptr : FindTarget(targetId);
   if (!army || !target || !army->m_alive || target->m_invincible) return false;
-  if (cGameScenarioData::HasInstance() && cGameScenarioData::GetInstance()->AreAllied(target->m_side, army->m_side))
-    return false;
+  if (LevelOwner<cGameScenarioData>()->AreAllied(target->m_side, army->m_side)) return false;
   const cArmy* type = army->ArmyType();
   if (!type || !type->m_canThreatAssess) return false;
   if (army->m_concealed > 0 && !army->IsComputerControlled()) return false;
@@ -247,7 +247,6 @@ bool cUnitAI::IsTargetReachable(InstanceId targetId) {
   const int32_t radius = army->GetRadius();
   if (WithinCells(target->m_gridPos, army->m_gridPos, radius + range + 1)) return true;
   if (!WithinCells(target->m_gridPos, army->m_gridPos, army->m_stats.m_vision[cObjectStats::FINAL])) return true;
-  if (!PathFinder::HasInstance()) return true;
   PathRequest request = army->MakePathRequest(false);
   request.dst = target->m_gridPos;
   request.goalRadius = range + radius + 1;
@@ -255,7 +254,7 @@ bool cUnitAI::IsTargetReachable(InstanceId targetId) {
   // Kept between searches: a path has a fixed size of a few kilobytes, too much for every
   // think's stack, and a think allocates nothing.
   static GridPath path;
-  PathFinder::GetInstance()->SearchGrid(request, path);
+  LevelOwner<PathFinder>()->SearchGrid(request, path);
   m_lastSearchIterations = path.request.maxIterations;
   const bool reached = path.request.width == -1;
   if (DebugLevel() >= 2)

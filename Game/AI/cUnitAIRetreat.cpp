@@ -72,7 +72,7 @@ bool cUnitAI::Retreat(InstanceId threatId, const VectorDynArray<int32_t>& friend
       present[0] = true;
     }
   // The nearest own building.
-  if (cListManager::HasInstance()) {
+  {
     cListIterator it;
     it.Init(cListManager::LIST_SIDE, 2, army->m_side);
     int32_t best = INT32_MAX;

@@ -32,9 +32,7 @@ const cMapObjectActiveInstance* FindUnit(InstanceId id) {
 }
 
 // A script may delete the caster: whether it is still the object of its id.
-bool Present(InstanceId id, const cArmyInstance* army) {
-  return cActiveObjectInstanceManager::HasInstance() && FindUnit(id) == army;
-}
+bool Present(InstanceId id, const cArmyInstance* army) { return FindUnit(id) == army; }
 
 int32_t CountWithin(const VectorDynArray<int32_t>& list, GridPos centre, int32_t range) {
   int32_t n = 0;

@@ -5,6 +5,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 
 namespace {
@@ -36,13 +37,13 @@ bool RootFriendlyTo(const cBuildingInstance* building, int16_t side, const cActi
   return root && side >= 0 && side < 8 && root->m_disposition[side] >= 0;
 }
 
-bool Allied(const cGameScenarioData* scenario, int16_t a, int16_t b) {
+bool Allied(const cGameScenarioData& scenario, int16_t a, int16_t b) {
   if (a == b) return true;
-  return scenario && a >= 0 && a < 8 && b >= 0 && b < 8 && scenario->AreAllied(a, b);
+  return a >= 0 && a < 8 && b >= 0 && b < 8 && scenario.AreAllied(a, b);
 }
 
-bool SpecialsHostile(const cGameScenarioData* scenario, int16_t a, int16_t b) {
-  return scenario && scenario->AreSpecialsHostile(a, b);
+bool SpecialsHostile(const cGameScenarioData& scenario, int16_t a, int16_t b) {
+  return scenario.AreSpecialsHostile(a, b);
 }
 
 }  // namespace
@@ -103,15 +104,15 @@ bool cVisibleUnitsPool::Release(cVisibleUnits* record) {
 void cVisibleUnitsPool::FindVisibleUnits(InstanceId viewerId, cVisibleUnits* out, bool excludeInvulnerable) {
   m_candidates.resize(0);
   m_deferred.resize(0);
-  if (!out || !cActiveObjectInstanceManager::HasInstance()) return;
-  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  if (!out) return;
+  const cActiveObjectInstanceManager* table = LevelOwner<cActiveObjectInstanceManager>();
   const cMapObjectActiveInstance* viewer = table->GetObject(viewerId);
   if (!viewer || viewer->m_gridPos.IsNone()) return;
   const int32_t radius = viewer->m_stats.m_vision[cObjectStats::FINAL] + viewer->GetRadius();
   if (radius < 0) return;
-  cMapSystem::GetInstance()->GetObjectsWithinRange(viewer->m_gridPos, radius, m_candidates);
+  LevelOwner<cMapSystem>()->GetObjectsWithinRange(viewer->m_gridPos, radius, m_candidates);
 
-  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  const cGameScenarioData& scenario = *LevelOwner<cGameScenarioData>();
   const int16_t side = viewer->m_side;
   const cBuildingInstance* viewerBuilding = AsBuilding(viewer);
   const bool viewerNeutralBuilding = viewerBuilding && side == kPoolNeutralSide;
@@ -161,8 +162,7 @@ void cVisibleUnitsPool::FindVisibleUnits(InstanceId viewerId, cVisibleUnits* out
 int32_t cVisibleUnitsPool::CountCombatThreats(InstanceId viewer) {
   m_query.Clear();
   FindVisibleUnits(viewer, &m_query, true);
-  if (!cActiveObjectInstanceManager::HasInstance()) return 0;
-  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  const cActiveObjectInstanceManager* table = LevelOwner<cActiveObjectInstanceManager>();
   int32_t threats = 0;
   for (int i = 0; i < m_query.m_enemies.size(); ++i) {
     const cMapObjectActiveInstance* enemy = table->GetObject(m_query.m_enemies[i]);

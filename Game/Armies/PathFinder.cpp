@@ -74,7 +74,6 @@ bool InMainView(const float p[3]) {
 // Every selected army, in the selection's order.
 template <class Visit>
 void ForEachSelectedArmy(Visit visit) {
-  if (!cListManager::HasInstance()) return;
   cListIterator it;
   it.Init(cListManager::LIST_SELECTION, 1, -1);  // armies only
   for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next())

@@ -32,8 +32,7 @@ cMapSystem* cArmyInstance::Map() { return cMapSystem::GetInstance(); }
 
 PathFinder& cArmyInstance::Finder() { return *LevelOwner<PathFinder>(); }
 
-// The loader ends the level's clock before its objects, whose leaving the map still asks the time.
-int32_t cArmyInstance::Now() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+int32_t cArmyInstance::Now() { return LevelOwner<cGameTimer>()->m_total; }
 
 int32_t cArmyInstance::SaturatingSub(int32_t value, int32_t amount) {
   const int64_t d = static_cast<int64_t>(value) - amount;

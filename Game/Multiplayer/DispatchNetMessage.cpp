@@ -12,6 +12,7 @@
 #include "Game/Multiplayer/cNetPlayer.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
 #include "Game/Objects/BuildingMessages.h"
+#include "Game/Scenario/GameMode.h"
 #include "Platform/win32/LittleEndian.h"
 
 namespace {
@@ -196,6 +197,10 @@ const Row* FindRow(int16_t id) {
   return &kRows[index.row[id]];
 }
 
+// The game's own messages (300 to 499) act on its level: its objects, map and sides. The chat
+// line and the end statistics are the session's, shown whether or not a level is loaded.
+bool ActsOnLevel(int16_t id) { return id >= 300 && id < 500 && id != 364; }
+
 // Null when the sender may send it to this machine, else why not.
 const char* RoleRefusal(NetSenderRole role, uint32_t sender) {
   if (role == NET_ANY) return nullptr;
@@ -262,6 +267,12 @@ void DispatchNetMessage(uint32_t sender, const uint8_t* message, uint16_t size) 
   }
   if (const char* refusal = RoleRefusal(e.role, sender)) {
     NetLog("message %d (%s) from player %u dropped: %s", id, e.name, static_cast<unsigned>(sender), refusal);
+    return;
+  }
+  // A late one after the level closed, or a hostile peer's in the lobby, finds no level to act
+  // on: its handlers and their checks run only while a game's level is loaded.
+  if (ActsOnLevel(id) && !cGameMode::Get().IsGame()) {
+    NetLog("message %d (%s) from player %u dropped: no game is running", id, e.name, static_cast<unsigned>(sender));
     return;
   }
   row->run(id, sender, payload, got);

@@ -1,7 +1,8 @@
 // The one receiving entry of the game's messages. Every message is held against its catalogue
 // row (the payload's size, and which machine may send it and which may receive it) before
-// anything reads it; one that breaks its row is dropped with a log line. The rest is read into
-// its payload record and handed to exactly one handler.
+// anything reads it; one that breaks its row is dropped with a log line, and so is a message of
+// the game's own while no game's level is loaded. The rest is read into its payload record and
+// handed to exactly one handler.
 #pragma once
 
 #include <cstdint>

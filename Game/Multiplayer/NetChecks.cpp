@@ -14,6 +14,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 
@@ -46,11 +47,11 @@ bool SpeaksForObject(uint32_t sender, const cMapObjectActiveInstance& object) {
   return SpeaksFor(sender, object.m_side);
 }
 
-// The guards below stay: a message may arrive while no level is loaded (a late one after the
-// level closed, or a hostile peer's in the lobby), and then the level's managers do not exist.
+// The checks run only on a game's messages, which the dispatcher hands on only while a game's
+// level is loaded: the level's managers are there.
 bool OnMap(int32_t x, int32_t y) {
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
-  return map && x >= 0 && y >= 0 && x < map->m_width && y < map->m_height;
+  const cMapSystem* map = LevelOwner<cMapSystem>();
+  return x >= 0 && y >= 0 && x < map->m_width && y < map->m_height;
 }
 
 bool OnMap(NetCell cell) { return OnMap(cell.x, cell.y); }
@@ -58,8 +59,8 @@ bool OnMap(NetCell cell) { return OnMap(cell.x, cell.y); }
 bool IsIdOrNone(int32_t id) { return id == kNoInstance || IsValidInstanceId(id); }
 
 cMapObjectActiveInstance* Living(int32_t id, int32_t kind) {
-  if (!IsValidInstanceId(id) || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+  if (!IsValidInstanceId(id)) return nullptr;
+  cMapObjectActiveInstance* object = LevelOwner<cActiveObjectInstanceManager>()->GetObject(id);
   if (!object || !object->m_alive || (kind != -1 && object->m_activeKind != kind)) return nullptr;
   return object;
 }
@@ -69,13 +70,11 @@ cArmyInstance* LivingArmy(int32_t id) { return static_cast<cArmyInstance*>(Livin
 cBuildingInstance* LivingBuilding(int32_t id) { return static_cast<cBuildingInstance*>(Living(id, KIND_BUILDING)); }
 
 bool IsArmyType(int16_t typeId) {
-  if (!cActiveObjectManager::HasInstance()) return false;
-  return dynamic_cast<const cArmy*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId)) != nullptr;
+  return dynamic_cast<const cArmy*>(LevelOwner<cActiveObjectManager>()->GetTypeById(typeId)) != nullptr;
 }
 
 bool IsBuildingType(int16_t typeId, int32_t kind) {
-  if (!cActiveObjectManager::HasInstance()) return false;
-  const cBuilding* type = dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
+  const cBuilding* type = dynamic_cast<const cBuilding*>(LevelOwner<cActiveObjectManager>()->GetTypeById(typeId));
   return type && type->m_buildingKind == kind;
 }
 

@@ -8,6 +8,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/SavedGameFile.h"
 #include "Game/Scenario/StoredFields.h"
 
@@ -92,14 +93,12 @@ uint32_t HashOf(cMemoryFile& stream) {
 uint32_t Checksum(bool sharedOnly) {
   cMemoryFile stream;
   stream.Open("state", 2);
-  if (cActiveObjectInstanceManager::HasInstance()) {
-    const StoredContext at = SavedGameAt(savedgame::kRecordVersion);
-    // Each object's own record, armies too, in id order. The table's section is no fingerprint:
-    // it holds where this machine's update pass stands, which differs between machines.
-    const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-    for (InstanceId id = 0; id <= table->m_highestId; ++id)
-      if (cMapObjectActiveInstance* object = table->GetObject(id)) SaveObject(object, stream, at, sharedOnly);
-  }
+  const StoredContext at = SavedGameAt(savedgame::kRecordVersion);
+  // Each object's own record, armies too, in id order. The table's section is no fingerprint:
+  // it holds where this machine's update pass stands, which differs between machines.
+  const cActiveObjectInstanceManager* table = LevelOwner<cActiveObjectInstanceManager>();
+  for (InstanceId id = 0; id <= table->m_highestId; ++id)
+    if (cMapObjectActiveInstance* object = table->GetObject(id)) SaveObject(object, stream, at, sharedOnly);
   return HashOf(stream);
 }
 
@@ -112,8 +111,7 @@ uint32_t SharedStateChecksum() { return Checksum(true); }
 uint32_t SharedObjectChecksum(InstanceId id) {
   cMemoryFile stream;
   stream.Open("object", 2);
-  if (cActiveObjectInstanceManager::HasInstance())
-    if (cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(id))
-      SaveObject(object, stream, SavedGameAt(savedgame::kRecordVersion), true);
+  if (cMapObjectActiveInstance* object = LevelOwner<cActiveObjectInstanceManager>()->GetObject(id))
+    SaveObject(object, stream, SavedGameAt(savedgame::kRecordVersion), true);
   return HashOf(stream);
 }

@@ -14,6 +14,7 @@
 #include "Game/Map/cMapBlocker.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 
@@ -103,10 +104,9 @@ bool CanPlaceObject(const PlacementSpec& p, int16_t cellX, int16_t cellY, bool e
 }
 
 const char* RefusePlaceBuilding(uint32_t sender, const cPlaceBuildingMessage& m) {
-  // A message may still come in after the game's level has gone.
-  if (!cGameScenarioData::HasInstance()) return "no game is running";
+  // The dispatcher hands a game's message on only while its level is loaded.
   if (m.side < 0 || m.side >= 8) return "the side is out of range";
-  const cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(m.side);
+  const cGameSide* side = LevelOwner<cGameScenarioData>()->GetGameSide(m.side);
   if (!side || side->m_playerId == -1 || static_cast<uint32_t>(side->m_playerId) != sender)
     return "the side is not the sender's";
   const cActiveObjectManager* types = cActiveObjectManager::GetInstance();

@@ -20,6 +20,7 @@
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/cStatisticsManager.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
@@ -165,8 +166,8 @@ int SetAlliedVisionShared(lua_State* L) {
   cGameScenarioData* game = cGameScenarioData::GetInstance();
   if (game->m_alliedVisionShared == shared) return args.None();
   game->m_alliedVisionShared = shared;
-  // A game keeps the editor's copy of its scenario only when one was read with it.
-  if (cEditorScenarioData::HasInstance()) cEditorScenarioData::GetInstance()->m_alliedVisionShared = shared;
+  // The scenario's record the level was read from keeps it too: a saved game writes it from there.
+  LevelOwner<cEditorScenarioData>()->m_alliedVisionShared = shared;
   GlobalVisibilityMap::RefreshAllSectors();
   cActiveObjectInstanceManager::GetInstance()->UpdateVisibilityAll();
   cFeatureInstanceManager::GetInstance()->UpdateVisibilityAll();

@@ -496,7 +496,6 @@ void cScenarioLoader::UnloadAll(bool keepDefinitions) {
   cDiplomaticActionManager::DestroyInstance();
   cMultiplayerChat::DestroyInstance();
   ScriptingEngine::DestroyInstance();
-  cGameTimer::DestroyInstance();
   cCombat::DestroyInstance();
   cVisibleUnitsPool::DestroyInstance();
 
@@ -507,6 +506,8 @@ void cScenarioLoader::UnloadAll(bool keepDefinitions) {
   // Its tables point into the map's cells.
   PathFinder::DestroyInstance();
   DestroyLevelObjects();
+  // Objects leaving the map still ask the time.
+  cGameTimer::DestroyInstance();
   cMapSystem::DestroyInstance();
   UnitGroupManager::DestroyInstance();
   SideManager::DestroyInstance();
@@ -559,9 +560,16 @@ void cScenarioLoader::CreateLevelManagers() {
   cModificationManager::GetInstance();
   cActiveObjectInstanceManager::GetInstance();
   cMapSystem::GetInstance();
-  // A game's sides, alliances and fog live in its scenario data; the editor edits the
-  // scenario's own record and has none.
-  if (cGameMode::Get().IsGame()) cGameScenarioData::GetInstance();
+  UnitGroupManager::GetInstance();
+  cUnitCapManager::GetInstance();
+  cDemonstoneManager::GetInstance();
+  cDiplomaticActionManager::GetInstance();
+  // A game's sides, alliances, fog and the conditions that end it live in its scenario data
+  // and its victory conditions; the editor edits the scenario's own record and has neither.
+  if (cGameMode::Get().IsGame()) {
+    cGameScenarioData::GetInstance();
+    cVictoryConditions::GetInstance();
+  }
   // A result table left from a game whose table was never shown starts again.
   cVictoryDefeatMPMenu::DestroyInstance();
 }

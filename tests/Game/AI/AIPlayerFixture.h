@@ -10,6 +10,7 @@
 #include "Game/Objects/cCityInstance.h"
 #include "Game/Objects/cLairInstance.h"
 #include "Game/Objects/cVillageInstance.h"
+#include "Game/Scenario/cEditorScenarioData.h"
 
 inline constexpr int16_t kTown = 2020, kVillage = 2030, kLair = 2000, kSpearman = 1;
 inline constexpr int16_t kFarm = 2050, kMine = 2051, kBarracks = 2055;
@@ -21,12 +22,15 @@ class AIPlayerFixture : public ArmyFixture {
 protected:
   void SetUp() override {
     ArmyFixture::SetUp();
+    // The scenario's record, which a level is read into: the planners read its option records.
+    cEditorScenarioData::GetInstance();
     player = std::make_unique<cAIPlayer>(kSide);
     SetStock(Gold(1000.0f));
   }
   void TearDown() override {
     player.reset();
     SideManager::DestroyInstance();
+    cEditorScenarioData::DestroyInstance();
     ArmyFixture::TearDown();
   }
   static void SetStock(const cResourceAmounts& amounts) {

@@ -29,6 +29,9 @@ protected:
     Clock(1000);
   }
   void TearDown() override {
+    // The objects go before the clock, as the loader ends them: they still ask the time as they
+    // leave the map.
+    DestroyLevelObjects();
     PathFinder::DestroyInstance();
     cUnitCapManager::DestroyInstance();
     cStatisticsManager::DestroyInstance();

@@ -6,17 +6,23 @@
 #include <string>
 
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/Armies/UnitGroupManager.h"
 #include "Game/Armies/cUnitCapManager.h"
+#include "Game/GameData/cModificationManager.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingText.h"
 #include "Game/Hud/cInfoPanel.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/InGame/cDiplomaticActionManager.h"
 #include "Game/Objects/cListManager.h"
+#include "Game/Rules/cDemonstoneManager.h"
+#include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "Game/Session/cScenarioLoader.h"
 
 namespace {
 
@@ -25,6 +31,7 @@ protected:
   void SetUp() override {
     cGameMode::SetRunMode(cGameMode::MODE_GAME);
     cGameMode::SetLocalSide(0);
+    cScenarioLoader::CreateLevelManagers();
     cGameScenarioData::GetInstance()->CreateSide(0);
   }
   void TearDown() override {
@@ -35,6 +42,11 @@ protected:
     // The armies reach the map as they are made.
     cMapSystem::DestroyInstance();
     cGameScenarioData::DestroyInstance();
+    cVictoryConditions::DestroyInstance();
+    UnitGroupManager::DestroyInstance();
+    cDemonstoneManager::DestroyInstance();
+    cDiplomaticActionManager::DestroyInstance();
+    cModificationManager::DestroyInstance();
     cGameTimer::DestroyInstance();
     cGameMode::Reset();
   }

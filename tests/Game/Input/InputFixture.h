@@ -29,6 +29,11 @@
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
 #include "Game/Session/cScenarioLoader.h"
+#include "Game/Armies/UnitGroupManager.h"
+#include "Game/Armies/cUnitCapManager.h"
+#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Rules/cDemonstoneManager.h"
+#include "Game/Rules/cVictoryConditions.h"
 
 class InputFixture : public ::testing::Test {
 protected:
@@ -52,6 +57,11 @@ protected:
     cModificationManager::DestroyInstance();
     cMapSystem::DestroyInstance();
     cListManager::DestroyInstance();
+    UnitGroupManager::DestroyInstance();
+    cUnitCapManager::DestroyInstance();
+    cDemonstoneManager::DestroyInstance();
+    cDiplomaticActionManager::DestroyInstance();
+    cVictoryConditions::DestroyInstance();
     cUtility::DestroyInstance();
     cScenarioLoader::DestroyInstance();
     ORVMain::DestroyInstance();

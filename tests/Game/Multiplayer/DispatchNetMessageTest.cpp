@@ -10,6 +10,7 @@
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
+#include "Game/Scenario/GameMode.h"
 #include "Platform/win32/LittleEndian.h"
 
 namespace {
@@ -76,6 +77,31 @@ TEST_F(DispatchTest, EveryIdOfItsSizePassesAndAWrongSizeIsDropped) {
   for (int16_t id : {int16_t(3), int16_t(5), int16_t(101), int16_t(301), int16_t(499), int16_t(501), int16_t(-2)})
     Dispatch(self, Message(id, 4));
   EXPECT_TRUE(m.log.empty());
+}
+
+// Outside a game's level (the lobby, or after the level closed) the game's messages find nothing
+// to act on: each is dropped with its line before its handler runs. The session's own (the lobby,
+// the transfer, the chat line and the end statistics) still reach theirs.
+TEST_F(DispatchTest, AGameMessageOutsideAGameIsDroppedWithItsLine) {
+  NetMachine m;
+  ASSERT_TRUE(m.HostAlone());
+  const uint32_t self = m.Use()->GetLocalPlayerId();
+  struct Case {
+    int16_t id;
+    bool dropped;
+  };
+  for (int32_t mode : {cGameMode::MODE_FRONT_END, cGameMode::MODE_CLOSING_GAME, cGameMode::MODE_EDITOR}) {
+    cGameMode::SetRunMode(mode);
+    for (Case k : {Case{300, true}, Case{310, true}, Case{312, true}, Case{343, true}, Case{363, true}, Case{450, true},
+                   Case{200, false}, Case{364, false}, Case{500, false}}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << ", id " << k.id);
+      m.log.clear();
+      Dispatch(self, Message(k.id, FindNetCatalogueEntry(k.id)->size));
+      EXPECT_EQ(m.Logged("dropped: no game is running"), k.dropped);
+      if (k.dropped) EXPECT_EQ(m.log.size(), 1u) << "a handler ran";
+    }
+  }
+  cGameMode::SetRunMode(cGameMode::MODE_FRONT_END);
 }
 
 TEST_F(DispatchTest, LobbyListsReachOnlyTheLobbyNeverTheTransfer) {

@@ -22,6 +22,10 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Map/GlobalVisibilityMap.h"
+#include "Game/Armies/UnitGroupManager.h"
+#include "Game/Armies/cUnitCapManager.h"
+#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Rules/cVictoryConditions.h"
 
 class InstanceMapFixture : public MapFixture {
 protected:
@@ -38,6 +42,11 @@ protected:
     PathFinder::DestroyInstance();
     cModificationManager::DestroyInstance();
     cListManager::DestroyInstance();
+    UnitGroupManager::DestroyInstance();
+    cUnitCapManager::DestroyInstance();
+    cDemonstoneManager::DestroyInstance();
+    cDiplomaticActionManager::DestroyInstance();
+    cVictoryConditions::DestroyInstance();
     cGameScenarioData::DestroyInstance();
     cGameTimer::DestroyInstance();
     ORVMain::DestroyInstance();

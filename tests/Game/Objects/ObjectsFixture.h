@@ -37,6 +37,9 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/Settings/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Game/Armies/UnitGroupManager.h"
+#include "Game/Armies/cUnitCapManager.h"
+#include "Game/InGame/cDiplomaticActionManager.h"
 
 class ObjectsFixture : public GameDataLoadFixture {
 protected:
@@ -69,6 +72,11 @@ protected:
     // more.
     cVictoryConditions::DestroyInstance();
     cModificationManager::DestroyInstance();
+    // The rest of what the level's managers hold: groups, caps, stones and offers.
+    UnitGroupManager::DestroyInstance();
+    cUnitCapManager::DestroyInstance();
+    cDemonstoneManager::DestroyInstance();
+    cDiplomaticActionManager::DestroyInstance();
     // Its tables point into the map's cells.
     PathFinder::DestroyInstance();
     cMapSystem::DestroyInstance();

@@ -22,6 +22,7 @@
 #include "Game/Rules/EventManager.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/ScriptingEngine.h"
@@ -35,6 +36,8 @@ protected:
     ScriptingEngine::DestroyInstance();
     cDirectorySupport::DestroyInstance();
     MakeFlat(kSize, kSize);
+    // The scenario's record, which a level is read into.
+    cEditorScenarioData::GetInstance();
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
     for (int16_t side = 0; side < 4; ++side)
       if (!scenario->GetGameSide(side)) scenario->CreateSide(side);
@@ -55,6 +58,7 @@ protected:
     SideManager::DestroyInstance();
     cActiveObjectManager::DestroyInstance();
     cDirectorySupport::DestroyInstance();
+    cEditorScenarioData::DestroyInstance();
     InstanceMapFixture::TearDown();
   }
   static ScriptingEngine* Engine() { return ScriptingEngine::GetInstance(); }

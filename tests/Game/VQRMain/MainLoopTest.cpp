@@ -18,6 +18,7 @@
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/Scenario/VersionText.h"
 #include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Rules/cVictoryConditions.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Platform/win32/Win32Sync.h"
 #include "TempFolder.h"
@@ -98,6 +99,7 @@ protected:
       cGameMode::SetRunMode(ORVMain::MODE_CLOSING_GAME);
       cScenarioLoader::GetInstance()->UnloadAll();
       cGameScenarioData::DestroyInstance();
+      cVictoryConditions::DestroyInstance();
       cScenarioLoader::DestroyInstance();
     }
     cMusicPlayer::SetTickObserverForTesting(nullptr);
