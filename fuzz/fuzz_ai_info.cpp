@@ -5,8 +5,11 @@
 #include <cstdlib>
 
 #include "Game/AI/cAiInfo.h"
+#include "Game/GameData/cActiveObjectManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The game data's type table, which a level always has, names the races' units.
+  cActiveObjectManager::GetInstance();
   fuzz::InFolder in;
   if (!fuzz::only_file("Assets/AiInfo.xml", data, size)) return 0;
   const cAiInfo* info = cAiInfo::GetInstance();

@@ -35,6 +35,7 @@ const GridPos kStart[kArmies] = {{4, 4}, {5, 4}, {12, 12}, {20, 6}};
 void MakeWorld() {
   fuzz::init();
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
+  cGameTimer::GetInstance();  // every level has its clock; armies read it as they are made
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   for (int16_t side = 0; side < 2; ++side) scenario->CreateSide(side);
   // Side 1 is another player's (id 2), whose requests for its own armies the host takes.

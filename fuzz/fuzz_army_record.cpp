@@ -10,12 +10,15 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
+#include "Game/Scenario/cGameTimer.h"
 
 namespace {
 constexpr InstanceId kSlot = 2;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Every level has its clock; the armies read it.
+  cGameTimer::GetInstance();
   if (size < 2) return 0;
   fuzz::InFolder here;
   const StoredContext at{data[0], (data[1] & 1) ? StoredFile::kSavedGame : StoredFile::kScenario};

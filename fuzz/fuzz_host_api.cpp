@@ -17,6 +17,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Game/Scenario/cGameTimer.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ void MakeWorld() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Every level has its clock; the armies read it.
+  cGameTimer::GetInstance();
   fuzz::init();
   MakeWorld();
   return 0;

@@ -22,6 +22,7 @@
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "ObjectKinds.h"
 
 namespace {
@@ -55,6 +56,8 @@ int32_t ObjectCount() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Every level has its clock; the armies read it.
+  cGameTimer::GetInstance();
   if (size < 1) return 0;
   fuzz::InFolder here;
   const bool features = (data[0] & 0x80) != 0;

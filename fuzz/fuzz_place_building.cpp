@@ -7,8 +7,11 @@
 #include <cstring>
 
 #include "Game/Objects/PlacementRules.h"
+#include "Game/Scenario/cGameScenarioData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The dispatcher hands the message on only in a level, which has its scenario record.
+  cGameScenarioData::GetInstance();
   if (size < 4 || size > 64) return 0;
   const uint32_t sender = fuzz::take_u32(data, size);
   cPlaceBuildingMessage m;
