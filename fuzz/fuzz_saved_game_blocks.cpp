@@ -11,9 +11,12 @@
 #include "Game/Rules/EventManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/SavedGameFile.h"
+#include "Game/Scenario/cGameTimer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
+  // Every level has its clock; the events block dates its timers from it.
+  cGameTimer::GetInstance();
   const auto block = static_cast<savedgame::SavedBlock>(data[0] % savedgame::kSavedBlockCount);
   const int32_t version = savedgame::kEmptyFormsFrom - 2 + data[1] % 4;
   cMemoryFile in;
