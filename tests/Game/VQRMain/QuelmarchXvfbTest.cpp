@@ -683,6 +683,10 @@ protected:
   // `onMaps` acts on the map selection once the map is chosen (a game option set).
   void StartSkirmish(int mapLine, Shot* level, const std::function<void()>& onMaps = {}) {
     ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+    ASSERT_NO_FATAL_FAILURE(SkirmishFromTheMenu(mapLine, level, onMaps));
+  }
+  // The same from the main menu of a program already running.
+  void SkirmishFromTheMenu(int mapLine, Shot* level, const std::function<void()>& onMaps = {}) {
     menu_ = Settled();
     ASSERT_GT(menu_.width, 0) << "the menu did not settle";
     ClickIn(at_, kSkirmishButton);
@@ -2256,6 +2260,115 @@ TEST_F(QuelmarchXvfbMenu, CtrlEQuickSavesTheGameIntoTheSavedGamesFolder) {
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
+}
+
+namespace {
+constexpr Box kInGameMenuBox = {372, 130, 280, 464};  // InGameMenu.xml's "icon_box"
+constexpr Box kInGameQuit = {402, 530, 220, 40};      // its "butt_quit"
+}  // namespace
+
+// A newcomer's evening in one run of the program: the options looked at, a skirmish on Twin Fords
+// entered and saved, left through the in-game menu's quit and its question, the editor's new map
+// screen looked at, and the program quit from the main menu. Each step starts from where the last
+// one left the program, as a player's do, so a screen that leaves something behind shows here.
+TEST_F(QuelmarchXvfbMenu, ANewcomersWalkThroughTheOptionsASkirmishAndTheEditorInOneRun) {
+  // Every step of the walk within one deadline.
+  deadline_ = Clock::now() + std::chrono::seconds(360);
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle";
+  Shot shot;
+
+  ClickIn(at_, kSettingsButton);
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kOptionsLeftEdge) > AreaOf(at_, kOptionsLeftEdge) / 2; },
+      &shot))
+      << "no options screen after the settings click";
+  ClickIn(at_, kOptionsBack);
+  MovePointerAway();
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kSettingsButton) < AreaOf(at_, kSettingsButton) / 50; },
+      &shot))
+      << "the options screen stayed after its back button";
+
+  Shot world;
+  ASSERT_NO_FATAL_FAILURE(SkirmishFromTheMenu(MapLineOf(HasTwinFords() ? "TwinFords" : "Demo"), &world, [] {}));
+  const Shot menu = menu_;
+  MovePointerAway();
+  ASSERT_TRUE(WorldSettled(&world)) << "the world's picture did not settle";
+  const std::string save = home_ + "/data/Quelmarch/Saved Games/Quick Save.sav";
+  FakeKey(XK_Control_L, true);
+  FakeKey(XK_e, true);
+  FakeKey(XK_e, false);
+  FakeKey(XK_Control_L, false);
+  bool saved = false;
+  for (int picture = 0; picture < 100 && !saved && Pictures(1); ++picture)
+    saved = std::filesystem::exists(save) && std::filesystem::file_size(save) > 0;
+  EXPECT_TRUE(saved) << "no quick save at " << save;
+
+  FakeKey(XK_Escape, true);
+  FakeKey(XK_Escape, false);
+  Shot inGameMenu;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, world, at_, kInGameMenuBox) > AreaOf(at_, kInGameMenuBox) / 2; },
+      &inGameMenu))
+      << "no in-game menu after Escape";
+  SaveScreen(inGameMenu, "quelmarch-walk-in-game-menu.ppm");
+  ClickIn(at_, kInGameQuit);
+  MovePointerAway();
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return UnlikeIn(s, at_, kYesButton, s.at(at_.ScreenX(kInGameQuit.x + 4), at_.ScreenY(kInGameQuit.y + 4))) >
+               AreaOf(at_, kYesButton) / 2;
+      },
+      &shot))
+      << "no question after the in-game quit";
+  ClickIn(at_, kYesButton);
+  MovePointerAway();
+  menu_ = menu;
+  Shot back;
+  ASSERT_TRUE(WaitForTheMenu(&back)) << "leaving the game did not bring the main menu back";
+  SaveScreen(back, "quelmarch-walk-menu-after-game.ppm");
+  EXPECT_NE(MemoryLog().find("Begin ActualCloseMainGame()"), std::string::npos) << "the game was not closed";
+
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle after the game";
+  const Shot before = menu_;
+  ClickIn(at_, kEditorButton);
+  Shot editorMenu;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2 &&
+               ChangedIn(s, before, at_, kBetweenNameButtons) > AreaOf(at_, kBetweenNameButtons) / 2;
+      },
+      &editorMenu))
+      << "no editor menu after the game";
+  MovePointerAway();
+  ASSERT_TRUE(SettledIn(kEditorMenuNew, &editorMenu)) << "the editor menu did not settle";
+  ClickIn(at_, kEditorMenuNew);
+  MovePointerAway();
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, editorMenu, at_, kNewMapBox) > AreaOf(at_, kNewMapBox) / 4; }, &shot))
+      << "no new-map screen after the new button";
+  for (int i = 0; i < 2; ++i) {
+    FakeKey(XK_Escape, true);
+    FakeKey(XK_Escape, false);
+  }
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, editorMenu, at_, kEditorMenuNew) < AreaOf(at_, kEditorMenuNew) / 50; },
+      &shot))
+      << "Escape on the new-map screen did not bring the editor menu back";
+  FakeKey(XK_Escape, true);
+  FakeKey(XK_Escape, false);
+  ASSERT_TRUE(WaitForTheMenu(&back)) << "Escape on the editor menu did not bring the main menu back";
+
+  ClickIn(at_, kQuitButton);
+  const uint32_t backdrop = menu_.at(at_.ScreenX(kQuestionBox.x + 8), at_.ScreenY(kQuestionBox.y + 8));
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return UnlikeIn(s, at_, kYesButton, backdrop) > AreaOf(at_, kYesButton) / 2; }, &shot))
+      << "no question after the quit click";
+  ClickIn(at_, kYesButton);
+  EXPECT_EQ(WaitForExit(), 0) << "the walk did not end with the program's code 0";
 }
 
 namespace {
