@@ -1014,17 +1014,21 @@ struct cDemonStoneDieMessage {  // 401
 // ---- Spells, upgrades, the end of a game, time and points ----
 
 struct cCastSpellMessage {  // 350
-  enum { SIZE = 16 };
+  enum { SIZE = 20 };
   int32_t caster = -1;
   int32_t spell = -1;
   int32_t x = -1;
   int32_t y = -1;
+  // The caster's machine's game time of the cast: every machine dates the spell's cool-down from
+  // it, not from the frame in which the cast reached it.
+  int32_t time = -1;
   template <class F>
   void Fields(F& f) {
     f(caster);
     f(spell);
     f(x);
     f(y);
+    f(time);
   }
 };
 struct cVictoryMessage {  // 370

@@ -494,8 +494,9 @@ std::vector<Golden> Goldens() {
         m.spell = 86;
         m.x = 87;
         m.y = 88;
+        m.time = 89000;
       },
-      Bytes().i32(85).i32(86).i32(87).i32(88)));
+      Bytes().i32(85).i32(86).i32(87).i32(88).i32(89000)));
   {
     Bytes b;
     b.i32(6);
