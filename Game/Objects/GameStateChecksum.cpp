@@ -24,8 +24,10 @@ uint32_t Mix(uint32_t hash, const uint8_t* bytes, int32_t count) {
 
 // Runs `record` with what an object's record holds of this machine alone set aside: whether an
 // army's order lines show follows this machine's selection; and, with `sharedOnly`, what the
-// machine that controls an object keeps for its own decisions: a building's production queue
-// and the stock it pays from (the others learn of a product when it appears), the home a neutral
+// machine that controls an object keeps for its own decisions: an army's orders (the others
+// follow the army by the host's steps and the strikes it sends, and never hold its orders), a
+// building's production queue and the stock it pays from (the others learn of a product when it
+// appears), the home a neutral
 // army guards, and the number under which a machine keeps a garrison's group (given in the order
 // in which it saw the first army of each garrison come; its members count). So is the way an
 // army faces: it turns a step a frame on each machine from the frame the host's step reached
@@ -36,12 +38,15 @@ void SetAside(cMapObjectActiveInstance* object, bool sharedOnly, Record record) 
     const uint8_t shown = army->m_orders.m_linesShown;
     const InstanceId home = army->m_homeBuildingId;
     const float heading = army->m_heading;
+    cOrderQueue orders(army);
     army->m_orders.m_linesShown = 0;
     if (sharedOnly) {
+      army->m_orders.Swap(orders);
       army->m_homeBuildingId = kNoInstance;
       army->m_heading = 0.0f;
     }
     record();
+    if (sharedOnly) army->m_orders.Swap(orders);
     army->m_orders.m_linesShown = shown;
     army->m_homeBuildingId = home;
     army->m_heading = heading;

@@ -497,7 +497,8 @@ protected:
 
   // Each machine says a line in the chat and sends its first army off by mouse; the game runs
   // a third of a minute. Every machine then shows the three lines once each, holds every moved
-  // army where the others hold it, and has the state the others have.
+  // army where the others hold it, and has the state the others have, as it had while the armies
+  // walked.
   void PlayInStep() {
     EXPECT_NE(sides_[0], sides_[1]);
     EXPECT_NE(sides_[1], sides_[2]);
@@ -512,7 +513,10 @@ protected:
     const std::vector<uint32_t> moved = All({kMove, 0, 0});
     std::vector<uint32_t> from;
     for (int i = 0; i < kPlayers; ++i) from.push_back(One(i, {kCellOf, static_cast<int32_t>(moved[size_t(i)]), 0}));
-    Run(kFrames);
+    // On their way each army's order is its own machine's alone; what the others see of it agrees.
+    Run(2 * kSecond);
+    ExpectInStep("while the armies walk");
+    Run(kFrames - 2 * kSecond);
     ExpectInStep("after the moves");
     for (int i = 0; i < kPlayers; ++i) {
       const std::vector<uint32_t> cells = All({kCellOf, static_cast<int32_t>(moved[size_t(i)]), 0});
