@@ -166,9 +166,14 @@ void HandleNetMessage(int16_t, uint32_t, const cDestroyBuildingMessage& message)
   // Pulled down, not captured: a death without this mark hands the building on.
   building->m_destroyOnDeath = 1;
   building->Die(nullptr);
-  if (!host) return;
+  if (!host) {
+    // The ruin falls and goes on the host's clock, as on every other machine.
+    building->m_deathTime = message.time;
+    return;
+  }
   cDestroyBuildingMessage confirmation = message;
   confirmation.request = 0;
+  confirmation.time = building->m_deathTime;
   SendToAll(317, confirmation);
 }
 
@@ -250,6 +255,7 @@ const char* RefuseNetMessage(int16_t, uint32_t sender, const cAddTechMessage& m)
 
 const char* RefuseNetMessage(int16_t, uint32_t sender, const cDestroyBuildingMessage& m) {
   if (m.request > 1) return "the request flag is neither on nor off";
+  if (m.request == 0 && m.time < 0) return "the host's word carries no game time";
   if (!IsValidInstanceId(m.building)) return "the building's id is out of range";
   if (!netcheck::IsIdOrNone(m.parent)) return "the parent's id is out of range";
   if (!IsKind(m.kind)) return "the kind is unknown";
