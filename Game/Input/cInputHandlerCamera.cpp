@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Engine/ar3d/LineSegment.h"
+#include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/View.h"
 #include "Framework/Core/RootWindow.h"
 #include "Game/Input/cInputHandler.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kCeiling = 2000.0f;
 constexpr float kCeilingGameOver = 1700.0f;
 constexpr float kFloorAbove = 300.0f;
