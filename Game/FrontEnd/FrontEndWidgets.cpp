@@ -13,11 +13,7 @@
 
 namespace frontend {
 
-const char* Text(const char* tag) {
-  if (!tag) return "";
-  const char* text = cTextLibrary::GetInstance()->GetText(tag);
-  return text ? text : tag;
-}
+const char* Text(const char* tag) { return cTextLibrary::Text(tag); }
 
 cWindow* SetWidgetText(cVorlMenu* menu, const char* name, const char* text) {
   cWindow* w = menu->FindWidget(name);

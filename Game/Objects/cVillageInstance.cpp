@@ -61,12 +61,6 @@ void ForSideVillageMods(int16_t side, bool withNeutral, Each each) {
   }
 }
 
-std::string TextOf(const char* tag) {
-  cTextLibrary* library = cTextLibrary::GetInstance();
-  const char* text = library ? library->GetText(tag) : nullptr;
-  return text ? text : tag;
-}
-
 void Append(char* out, size_t size, const std::string& text) {
   if (!out || size == 0) return;
   const size_t used = std::strlen(out);
@@ -380,14 +374,14 @@ void cVillageInstance::GetDisplayName(char* out, size_t outSize, char* out2, siz
     if (cost > 0 && localRecord->m_race == cSide::kDemon) cost = 0;
     if (cost >= 0) {
       char line[256];
-      std::snprintf(line, sizeof line, "%s : %d %s", TextOf("[AMBASSADOR_COST]").c_str(), cost,
-                    TextOf(localRecord->m_race == cSide::kDemon ? "[BLOOD]" : "[GOLD]").c_str());
+      std::snprintf(line, sizeof line, "%s : %d %s", cTextLibrary::Text("[AMBASSADOR_COST]"), cost,
+                    cTextLibrary::Text(localRecord->m_race == cSide::kDemon ? "[BLOOD]" : "[GOLD]"));
       Append(out2, out2Size, line);
       return;
     }
   }
   if (!IsCampType())
-    Append(out2, out2Size, FillNumber(TextOf("[POPULATIONN]"), static_cast<int16_t>(m_village.population)));
+    Append(out2, out2Size, FillNumber(cTextLibrary::Text("[POPULATIONN]"), static_cast<int16_t>(m_village.population)));
 }
 
 bool cVillageInstance::RequestEnlist(int16_t side) {
