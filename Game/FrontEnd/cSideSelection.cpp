@@ -10,6 +10,7 @@
 #include "Framework/Core/cWindow.h"
 #include "Framework/Text/cAssetBitmapImage.h"
 #include "Framework/Text/cVorlAssetSystem.h"
+#include "Framework/Widgets/WidgetAssetLookup.h"
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cListBox.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
@@ -43,12 +44,6 @@ W* Find(cVorlMenu* menu, const char* format, int position) {
   char name[32];
   std::snprintf(name, sizeof(name), format, position);
   return dynamic_cast<W*>(menu->FindWidget(name));
-}
-
-cGraphicAsset* FindSideGraphic(const char* tag) {
-  if (!cVorlAssetSystem::HasInstance()) return nullptr;
-  cAsset* asset = cVorlAssetSystem::GetInstance()->FindAsset(tag);
-  return asset && asset->IsGraphic() ? static_cast<cGraphicAsset*>(asset) : nullptr;
 }
 
 void SetWidgetEnabled(cWindow* w, bool enabled) {
@@ -114,8 +109,8 @@ void cSideSelection::OpenScreen(int host, const GameSetup& setup, int singlePlay
   }
   s->m_Setup = setup;
   s_KeptSetup = setup;
-  s->m_TeamsImage = FindSideGraphic("img_teams");
-  s->m_ColoursImage = FindSideGraphic("img_colors");
+  s->m_TeamsImage = FindGraphicAsset("img_teams");
+  s->m_ColoursImage = FindGraphicAsset("img_colors");
   if (s->m_Host) {
     // The map's own game data, the user's copy first.
     const cString* user = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kScenario);
