@@ -139,8 +139,7 @@ void cProductionInfoPanel::Update(uint32_t now) {
     if (m_shown) Hide();
     return;
   }
-  const int32_t detail =
-      InputState::s_RightHeld || InputState::IsKeyDown(KEY_LCTRL) || InputState::IsKeyDown(KEY_RCTRL) ? 1 : 0;
+  const int32_t detail = InputState::s_RightHeld || InputState::IsCtrlDown() ? 1 : 0;
   if (detail != m_detail) m_dirty = 1;
   m_detail = detail;
   if (m_item.building < 0) {

@@ -33,8 +33,6 @@ using namespace building_lookup;
 
 namespace {
 
-bool ShiftHeld() { return InputState::IsKeyDown(KEY_LSHIFT) || InputState::IsKeyDown(KEY_RSHIFT); }
-
 bool Alive(const cMapObjectActiveInstance* object) { return object && object->m_alive; }
 
 void CountClick() { cStatisticsManager::AddStat(STAT_MOUSE_CLICKS, LocalSide(), -1, -1, -1, 1); }
@@ -201,7 +199,7 @@ bool cGameInputHandler::TargetingPress(int16_t x, int16_t y) {
       if (!Alive(object)) {
         if (!CellAt(x, y, &cell)) return false;
         OrderToCell(cell.x, cell.y);
-        if (!ShiftHeld()) m_mode = INPUT_NORMAL;
+        if (!InputState::IsShiftDown()) m_mode = INPUT_NORMAL;
         return true;
       }
       if (object->m_activeKind == KIND_BUILDING && object->m_side == side)
@@ -216,7 +214,7 @@ bool cGameInputHandler::TargetingPress(int16_t x, int16_t y) {
       cMapObjectActiveInstance* object = PickAt(x, y, 3);
       if (!Alive(object) && CellAt(x, y, &cell)) {
         selected->AddRallyPoint(cell);
-        if (ShiftHeld()) m_mode = INPUT_BUILDING_RALLY;
+        if (InputState::IsShiftDown()) m_mode = INPUT_BUILDING_RALLY;
       } else if (Alive(object) && object->m_activeKind == KIND_BUILDING && object->m_side == side) {
         selected->AddRallyPoint(object->m_gridPos);
       }
@@ -228,7 +226,7 @@ bool cGameInputHandler::TargetingPress(int16_t x, int16_t y) {
 
 void cGameInputHandler::NormalPress(int16_t x, int16_t y) {
   if (m_placement.m_active) return;  // the release confirms it
-  const bool shift = ShiftHeld();
+  const bool shift = InputState::IsShiftDown();
   const int16_t side = LocalSide();
   cMapObjectActiveInstance* object = PickAt(x, y, 3);
   if (!shift) cSelectionManager::ClearSelection();
@@ -278,7 +276,7 @@ int16_t cGameInputHandler::OnLeftUp(int16_t x, int16_t y) {
   if (Gated() || cVictoryConditions::IsGameOver()) return 0;
   const bool near = MouseNearPress(x, y);
   m_objectPressed = 0;
-  const bool shift = ShiftHeld();
+  const bool shift = InputState::IsShiftDown();
   int16_t px = -1, py = -1;
   ScreenToPlane(x, y, &px, &py, 0.0f);
   const bool dragging = cSelectionManager::FinishDrag(px, py);
@@ -382,7 +380,7 @@ void cGameInputHandler::PlaceOnHost() {
 
 void cGameInputHandler::SelectOnRelease(int16_t x, int16_t y) {
   if (cSelectionManager::GetMarkerCount() != 0 || cMapSystem::GetInstance()->m_selectedBuilding != -1) return;
-  const bool shift = ShiftHeld();
+  const bool shift = InputState::IsShiftDown();
   cMapObjectActiveInstance* object = PickAt(x, y, 7);
   if (!shift) cSelectionManager::ClearSelection();
   if (!object) return;

@@ -19,8 +19,6 @@ using namespace building_lookup;
 
 namespace {
 
-bool ShiftDown() { return InputState::IsKeyDown(KEY_LSHIFT) || InputState::IsKeyDown(KEY_RSHIFT); }
-
 void PlayOrderSound(cArmyInstance* army) {
   if (cObjectSoundPlayer* sound = cObjectSoundPlayer::Get()) {
     const int32_t played = sound->PlayOrderSound(army->m_id, army->m_lastSelectSound);
@@ -49,7 +47,7 @@ void SelectTarget(cMapObjectActiveInstance* target) {
 }  // namespace
 
 void cGameInputHandler::OrderToCell(int16_t x, int16_t y) {
-  const int queue = ShiftDown() || m_mode == INPUT_ARMY_RALLY ? 2 : 1;
+  const int queue = InputState::IsShiftDown() || m_mode == INPUT_ARMY_RALLY ? 2 : 1;
   const int16_t side = cGameMode::Get().GetLocalSide();
   const GridPos cell(x, y);
 
@@ -120,7 +118,7 @@ void cGameInputHandler::OrderToCell(int16_t x, int16_t y) {
 
 void cGameInputHandler::OrderOnObject(cMapObjectActiveInstance* target) {
   if (!target || !target->m_alive) return;
-  const int queue = ShiftDown() ? 2 : 1;
+  const int queue = InputState::IsShiftDown() ? 2 : 1;
   const int16_t side = cGameMode::Get().GetLocalSide();
   const bool allied = cGameScenarioData::GetInstance()->AreAllied(target->m_side, side);
   const bool own = target->m_side == side;

@@ -72,9 +72,7 @@ cGameSettings* Settings() { return cGameSettings::GetInstance(); }
 bool NoLimit() { return Settings()->m_no_camera_limit != 0; }
 
 bool PlainKeyDown(int code) {
-  if (InputState::IsKeyDown(KEY_LSHIFT) || InputState::IsKeyDown(KEY_RSHIFT) || InputState::IsKeyDown(KEY_LALT) ||
-      InputState::IsKeyDown(KEY_RALT) || InputState::IsKeyDown(KEY_LCTRL) || InputState::IsKeyDown(KEY_RCTRL))
-    return false;
+  if (InputState::IsShiftDown() || InputState::IsAltDown() || InputState::IsCtrlDown()) return false;
   return InputState::IsKeyDown(code);
 }
 
