@@ -684,6 +684,11 @@ int16_t cActiveObjectManager::GetTypeIndex(int16_t id) const {
 
 cMapObject* cActiveObjectManager::GetTypeById(int16_t id) const { return GetTypeAt(GetTypeIndex(id)); }
 
+const cArmy* cActiveObjectManager::GetArmyType(int32_t id) const {
+  if (id < INT16_MIN || id > INT16_MAX) return nullptr;
+  return dynamic_cast<const cArmy*>(GetTypeById(static_cast<int16_t>(id)));
+}
+
 cMapObject* cActiveObjectManager::GetTypeAt(int index) const {
   return index >= 0 && index < static_cast<int>(m_types.size()) ? m_types[index] : nullptr;
 }

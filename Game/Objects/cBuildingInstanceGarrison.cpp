@@ -31,7 +31,7 @@ const int kMaxClearAttempts = 1000;
 const int16_t kSiteAgentsId = 368;
 
 bool IsLarge(int16_t typeId) {
-  const cArmy* type = dynamic_cast<const cArmy*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
+  const cArmy* type = cActiveObjectManager::GetInstance()->GetArmyType(typeId);
   return type && type->m_large != 0;
 }
 
