@@ -629,11 +629,6 @@ namespace {
 constexpr int32_t kTargetVicinity = 35 * 35;  // squared cells
 constexpr int32_t kChaseReach = 64;           // squared cells around the army
 
-bool Allied(int16_t a, int16_t b) {
-  if (a == b) return true;
-  return LevelOwner<cGameScenarioData>()->AreAllied(a, b);
-}
-
 bool IsCamp(const cMapObjectActiveInstance& object) {
   const cVillageInstance* village = dynamic_cast<const cVillageInstance*>(&object);
   return village && village->m_kind == BK_VILLAGE && village->IsCampType();
@@ -683,9 +678,9 @@ void cAITaskforce::Retarget() {
   if (m_kind == AI_TASKFORCE_ATTACK) {
     UpdateCentre();
     const cMapObjectActiveInstance* target = Object(m_targetId);
-    if (target && !Allied(target->m_side, side)) return;
+    if (target && !cGameScenarioData::SidesAllied(target->m_side, side)) return;
     const cMapObjectActiveInstance* next = Object(m_nextTargetId);
-    if (m_nextTargetId == -1 || (next && Allied(next->m_side, side)))
+    if (m_nextTargetId == -1 || (next && cGameScenarioData::SidesAllied(next->m_side, side)))
       ChooseBaseTarget(m_centre);
     else
       m_targetId = m_nextTargetId;
@@ -701,7 +696,7 @@ void cAITaskforce::Retarget() {
   } else if (m_kind == AI_TASKFORCE_DIPLOMATIC) {
     UpdateCentre();
     const cBuildingInstance* target = BuildingOf(m_targetId);
-    if (target && HasRoomForAgents(*target, side) && !Allied(target->m_side, side)) return;
+    if (target && HasRoomForAgents(*target, side) && !cGameScenarioData::SidesAllied(target->m_side, side)) return;
     ChooseDiplomaticTarget(m_centre);
     if (m_attacking) Launch();
   } else if (m_kind == AI_TASKFORCE_DEMONSTONE) {
@@ -731,7 +726,7 @@ void ListDiplomaticTargets(VectorDynArray<int32_t>& out, int32_t side, bool hasA
   out.resize(0);
   ailists::ForEachInList(cListManager::LIST_ALL, ailists::kBuildings, 0, [&](cMapObjectActiveInstance& object) {
     const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(&object);
-    if (!building || !IsBase(*building) || Allied(building->m_side, static_cast<int16_t>(side)) ||
+    if (!building || !IsBase(*building) || cGameScenarioData::SidesAllied(building->m_side, side) ||
         !HasRoomForAgents(*building, side))
       return;
     // An ambassador is not received by demons.

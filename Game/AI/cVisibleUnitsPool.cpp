@@ -37,15 +37,6 @@ bool RootFriendlyTo(const cBuildingInstance* building, int16_t side, const cActi
   return root && side >= 0 && side < 8 && root->m_disposition[side] >= 0;
 }
 
-bool Allied(const cGameScenarioData& scenario, int16_t a, int16_t b) {
-  if (a == b) return true;
-  return a >= 0 && a < 8 && b >= 0 && b < 8 && scenario.AreAllied(a, b);
-}
-
-bool SpecialsHostile(const cGameScenarioData& scenario, int16_t a, int16_t b) {
-  return scenario.AreSpecialsHostile(a, b);
-}
-
 }  // namespace
 
 void cVisibleUnits::Clear() {
@@ -133,7 +124,7 @@ void cVisibleUnitsPool::FindVisibleUnits(InstanceId viewerId, cVisibleUnits* out
       neutralFriend = RootFriendlyTo(building, side, table);
     if (demonstone && computer) neutralFriend = false;
 
-    if (Allied(scenario, side, c->m_side) || neutralFriend) {
+    if (scenario.AreAllied(side, c->m_side) || neutralFriend) {
       out->m_friends.push_back(id);
       if (c->m_activeKind == KIND_ARMY) out->m_friendlyArmies.push_back(id);
       continue;
@@ -143,7 +134,7 @@ void cVisibleUnitsPool::FindVisibleUnits(InstanceId viewerId, cVisibleUnits* out
       listed = false;
     } else if (building && (viewerClass & 0xFF) == kDiplomaticClass) {
       if (!(demonstone && (viewerClass & kDemonstoneSeeker))) listed = false;
-    } else if ((c->GetUnitFlags() & kSpecialUnit) && !SpecialsHostile(scenario, side, c->m_side)) {
+    } else if ((c->GetUnitFlags() & kSpecialUnit) && !scenario.AreSpecialsHostile(side, c->m_side)) {
       listed = false;
     }
     if (demonstone) {

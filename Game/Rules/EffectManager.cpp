@@ -20,11 +20,6 @@ int32_t Now() { return LevelOwner<cGameTimer>()->m_total; }
 
 cMapObjectActiveInstance* Lookup(int32_t id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id); }
 
-bool Allied(int32_t a, int32_t b) {
-  if (a == b) return true;
-  return cGameScenarioData::GetInstance()->AreAllied(static_cast<int16_t>(a), static_cast<int16_t>(b));
-}
-
 bool HasSide(int32_t side) {
   return cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side)) != nullptr;
 }
@@ -166,7 +161,7 @@ bool EffectManager::AppliesTo(int32_t instanceId, const cMapObjectActiveInstance
   if (instance->target_id == object.m_id) return true;
   if (instance->side == -1) return false;
   const int32_t flags = type->EffectFlags;
-  const bool allied = Allied(object.m_side, instance->side);
+  const bool allied = cGameScenarioData::SidesAllied(object.m_side, instance->side);
   const bool reached = ((flags & EffectFlag_EffectsSide) && object.m_side == instance->side) ||
                        ((flags & EffectFlag_EffectsAllies) && allied) ||
                        ((flags & EffectFlag_EffectsEnemies) && !allied);
@@ -320,7 +315,7 @@ void EffectManager::MarkSides(int32_t instanceId, bool test) {
   const int32_t lastSide = test ? 8 : 7;
   for (int32_t side = 0; side <= lastSide; ++side) {
     if (!HasSide(side) || side == own) continue;
-    const bool allied = Allied(side, own);
+    const bool allied = cGameScenarioData::SidesAllied(side, own);
     if ((allied && (flags & EffectFlag_EffectsAllies)) || (!allied && (flags & EffectFlag_EffectsEnemies))) visit(side);
   }
   if ((flags & EffectFlag_EffectsSide) && own >= 0 && own <= 8) visit(own);

@@ -67,11 +67,6 @@ bool Body(const cMapObjectActiveInstance* o, D3DVECTOR* at, float* radius) {
   return true;
 }
 
-bool Allied(int16_t a, int16_t b) {
-  if (a == b) return true;
-  return cGameScenarioData::GetInstance()->AreAllied(a, b);
-}
-
 bool IsArmy(const cMapObjectActiveInstance* o) { return o && o->m_activeKind == KIND_ARMY; }
 
 float Squared(float x, float y, float z) { return x * x + y * y + z * z; }
@@ -402,7 +397,8 @@ cMapObjectActiveInstance* cMissileInstance::PickObjectInCell(GridPos cellPos, co
   const cMapGrid* cell = map ? map->GetGrid(cellPos) : nullptr;
   if (!cell) return nullptr;
   cMapObjectActiveInstance* army = static_cast<cMapObjectActiveInstance*>(cell->m_army);
-  if (army && army->m_actor && army->m_alive && (army->m_id == m_targetObject || !Allied(army->m_side, m_side))) {
+  if (army && army->m_actor && army->m_alive &&
+      (army->m_id == m_targetObject || !cGameScenarioData::SidesAllied(army->m_side, m_side))) {
     D3DVECTOR at{};
     float radius = 0.0f;
     Body(army, &at, &radius);
@@ -414,7 +410,9 @@ cMapObjectActiveInstance* cMissileInstance::PickObjectInCell(GridPos cellPos, co
   if (!building || !building->m_actor) return nullptr;
   // A missile aimed at an object passes over every building but its target; one aimed at a place
   // strikes the buildings of sides it is not allied with.
-  if (building->m_id != m_targetObject && (m_targetObject != -1 || Allied(building->m_side, m_side))) return nullptr;
+  if (building->m_id != m_targetObject &&
+      (m_targetObject != -1 || cGameScenarioData::SidesAllied(building->m_side, m_side)))
+    return nullptr;
   D3DVECTOR at{};
   float radius = 0.0f;
   Body(building, &at, &radius);

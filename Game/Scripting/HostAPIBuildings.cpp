@@ -281,20 +281,15 @@ int HOST_IS_GOD_OR_LORD(lua_State* L) {
 
 // Two sides as whole numbers: a side outside 0..7 is allied only with itself.
 bool SidePair(const HostArgs& args, int32_t* a, int32_t* b) { return args.Int(1, a) && args.Int(2, b); }
-bool Allied(int32_t a, int32_t b) {
-  if (a == b) return true;
-  if (a < 0 || a > 7 || b < 0 || b > 7) return false;
-  return cGameScenarioData::GetInstance()->AreAllied(static_cast<int16_t>(a), static_cast<int16_t>(b));
-}
 int HOST_IS_ENEMY_OF_SIDE(lua_State* L) {
   const HostArgs args(L, "HOST_IS_ENEMY_OF_SIDE");
   int32_t a = 0, b = 0;
-  return Truth(args, SidePair(args, &a, &b) && !Allied(a, b));
+  return Truth(args, SidePair(args, &a, &b) && !cGameScenarioData::SidesAllied(a, b));
 }
 int HOST_IS_ALLY_OF_SIDE(lua_State* L) {
   const HostArgs args(L, "HOST_IS_ALLY_OF_SIDE");
   int32_t a = 0, b = 0;
-  return Truth(args, SidePair(args, &a, &b) && Allied(a, b));
+  return Truth(args, SidePair(args, &a, &b) && cGameScenarioData::SidesAllied(a, b));
 }
 
 // A new team changes who sees what: every side of the old or the new team has its masks
