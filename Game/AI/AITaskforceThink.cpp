@@ -25,7 +25,6 @@ namespace {
 
 // The code of a building upgrade on the AI queue: while one waits, reputation is kept for it.
 constexpr int32_t kUpgradeCode = 18;
-constexpr int16_t kNeutralSide = 8;
 
 int32_t Now() { return LevelOwner<cGameTimer>()->m_total; }
 
@@ -123,7 +122,8 @@ bool DispatchAttack(cAIPlayer& player, int32_t baseId, AITaskforceSlot& slot, cA
   const InstanceId target = taskforce.ChooseAttackTarget(BaseCell(baseId));
   bool ok = true;
   const cMapObjectActiveInstance* targetObject = Object(target);
-  if (level >= 1 && targetObject && targetObject->m_side == kNeutralSide) ok = taskforce.CanTakeNeutralTarget(target);
+  if (level >= 1 && targetObject && targetObject->m_side == cScenarioData::kNeutralSide)
+    ok = taskforce.CanTakeNeutralTarget(target);
   if (campaign) {
     slot.storedDraw = 0.0f;
     slot.lastDispatch = now;

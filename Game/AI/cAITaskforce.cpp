@@ -948,7 +948,6 @@ namespace {
 
 constexpr int32_t kHomeChestReach = 25 * 25;  // squared cells around the home
 constexpr int32_t kChestBox = 4;              // cells each way around a member
-constexpr int16_t kTaskforceNeutralSide = 8;
 
 // The member goes for the chest, and the chest remembers that the side sent someone.
 void SendForChest(cArmyInstance& army, cChestInstance& chest) {
@@ -966,7 +965,7 @@ void cAITaskforce::CollectChests() {
   // One chest near home at a time: while the side has a claim on any neutral chest, the first
   // member stays with its force.
   cListIterator it;
-  it.Init(cListManager::LIST_SIDE, 4, kTaskforceNeutralSide);
+  it.Init(cListManager::LIST_SIDE, 4, cScenarioData::kNeutralSide);
   for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next()) {
     cChestInstance* chest = dynamic_cast<cChestInstance*>(object);
     if (!chest) continue;
@@ -1004,7 +1003,7 @@ InstanceId cAITaskforce::ChooseAttackTarget(GridPos from) {
 
 void ListFreeDemonstones(VectorDynArray<int32_t>& out, int32_t side, bool skipGuarded) {
   out.resize(0);
-  ailists::ForEachBuildingOf(kTaskforceNeutralSide, [&](cBuildingInstance& building) {
+  ailists::ForEachBuildingOf(cScenarioData::kNeutralSide, [&](cBuildingInstance& building) {
     const cDemonStoneInstance* stone = dynamic_cast<const cDemonStoneInstance*>(&building);
     if (!stone || stone->m_kind != BK_DEMONSTONE || !stone->AllDrainersOfSide(static_cast<int16_t>(side))) return;
     if (skipGuarded && stone->HasGuardian()) return;

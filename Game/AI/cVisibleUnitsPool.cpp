@@ -16,7 +16,6 @@ constexpr uint32_t kNoThreatAssess = 0x40000000u;
 constexpr uint32_t kSpecialUnit = 0x800000u;
 constexpr uint16_t kDemonstoneSeeker = 0x400;
 constexpr uint16_t kDiplomaticClass = 3;
-constexpr int16_t kPoolNeutralSide = 8;
 
 const cBuildingInstance* AsBuilding(const cMapObjectActiveInstance* object) {
   return object && object->m_activeKind == KIND_BUILDING ? static_cast<const cBuildingInstance*>(object) : nullptr;
@@ -106,7 +105,7 @@ void cVisibleUnitsPool::FindVisibleUnits(InstanceId viewerId, cVisibleUnits* out
   const cGameScenarioData& scenario = *LevelOwner<cGameScenarioData>();
   const int16_t side = viewer->m_side;
   const cBuildingInstance* viewerBuilding = AsBuilding(viewer);
-  const bool viewerNeutralBuilding = viewerBuilding && side == kPoolNeutralSide;
+  const bool viewerNeutralBuilding = viewerBuilding && side == cScenarioData::kNeutralSide;
   const bool computer = viewer->IsComputerControlled();
   const uint16_t viewerClass = viewer->m_stats.m_class;
   const bool seeksStones = computer && (viewerClass & kDemonstoneSeeker) != 0;
@@ -120,7 +119,7 @@ void cVisibleUnitsPool::FindVisibleUnits(InstanceId viewerId, cVisibleUnits* out
     bool neutralFriend = false;
     if (viewerNeutralBuilding)
       neutralFriend = RootFriendlyTo(viewerBuilding, c->m_side, table);
-    else if (building && c->m_side == kPoolNeutralSide && side != kPoolNeutralSide)
+    else if (building && c->m_side == cScenarioData::kNeutralSide && side != cScenarioData::kNeutralSide)
       neutralFriend = RootFriendlyTo(building, side, table);
     if (demonstone && computer) neutralFriend = false;
 

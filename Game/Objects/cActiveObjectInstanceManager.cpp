@@ -806,16 +806,16 @@ void AddSidePopulation(int side, float amount) {
 // one garrisoned in a neutral building takes it as its home, so it keeps its fights near it. Only
 // the machine that runs the neutral side gives these orders; the others learn of its moves.
 void cActiveObjectInstanceManager::StartNeutrals() {
-  constexpr int16_t kNeutralSide = 8;
   for (InstanceId id = 0; id <= m_highestId; ++id) {
     cArmyInstance* army = dynamic_cast<cArmyInstance*>(m_table[id]);
-    if (!army || army->m_side != kNeutralSide || !army->m_alive || army->m_remove || !army->IsLocallyControlled())
+    if (!army || army->m_side != cScenarioData::kNeutralSide || !army->m_alive || army->m_remove ||
+        !army->IsLocallyControlled())
       continue;
     if (army->IsOnMap()) {
       if (army->m_orders.GetCount() == 0) army->QueueGuardAreaOrder(army->m_gridPos.Packed(), 0, false, false);
     } else if (army->m_homeBuildingId == kNoInstance) {
       const cMapObjectActiveInstance* building = GetObject(army->m_garrisonBuildingId);
-      if (building && building->m_activeKind == KIND_BUILDING && building->m_side == kNeutralSide)
+      if (building && building->m_activeKind == KIND_BUILDING && building->m_side == cScenarioData::kNeutralSide)
         army->m_homeBuildingId = building->m_id;
     }
   }
