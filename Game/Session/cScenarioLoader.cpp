@@ -109,22 +109,13 @@ namespace {
 
 constexpr int32_t kNoFileVersion = cScenarioFile::kVersion;
 
-void Marker(int line, const char* text) {
-  if (cMemoryLog* log = MemoryLog()) log->Marker("cScenarioLoader.cpp", line, text);
-}
-void Indent() {
-  if (cMemoryLog* log = MemoryLog()) log->PushLevel();
-}
-void Outdent() {
-  if (cMemoryLog* log = MemoryLog()) log->PopLevel();
-}
 // "Begin <call>" and "End <call>" around one step.
 template <class Step>
 void Logged(const char* call, Step step) {
   const std::string text(call);
-  Marker(__LINE__, ("Begin " + text).c_str());
+  MemoryMark(__FILE__, __LINE__, ("Begin " + text).c_str());
   step();
-  Marker(__LINE__, ("End " + text).c_str());
+  MemoryMark(__FILE__, __LINE__, ("End " + text).c_str());
 }
 
 // A level loaded by a tool or a test has no application object, and so no progress screen.
@@ -252,12 +243,12 @@ public:
              [] { cTerrainParticleInstanceManager::GetInstance()->Initialize(); });
       m_map->Line("Completed cTerrainParticleInstanceManager::Initialize - Time: %f\n");
     }
-    if (step->call) Marker(__LINE__, (std::string("Begin ") + step->call).c_str());
+    if (step->call) MemoryMark(__FILE__, __LINE__, (std::string("Begin ") + step->call).c_str());
   }
   void SectionRead(const char* section) override {
     const Step* step = Find(section);
     if (!step) return;
-    if (step->call) Marker(__LINE__, (std::string("End ") + step->call).c_str());
+    if (step->call) MemoryMark(__FILE__, __LINE__, (std::string("End ") + step->call).c_str());
     (step->mapFile ? *m_map : m_level).Line(step->line);
   }
   // Null until the map section began.
@@ -315,8 +306,8 @@ void cScenarioLoader::SetupScene() {
 }
 
 int16_t cScenarioLoader::LoadScenario(const char* name) {
-  Marker(__LINE__, "Begin LoadScenario()");
-  Indent();
+  MemoryMark(__FILE__, __LINE__, "Begin LoadScenario()");
+  MemoryIndent();
   cVorlCursor::Hide();
   // The effects are silent while the level builds and come back however the load ends.
   struct MutedEffects {
@@ -359,8 +350,8 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
     UnloadAll();
     cEditorScenarioData::DestroyInstance();
     cVorlCursor::Unhide();
-    Outdent();
-    Marker(__LINE__, "End LoadScenario()");
+    MemoryOutdent();
+    MemoryMark(__FILE__, __LINE__, "End LoadScenario()");
     return status;
   };
 
@@ -441,15 +432,15 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   cVorlCursor::SetDrawnPosition(512 | (384 << 16));
   cVorlCursor::Unhide();
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(false);  // as for Progress
-  Outdent();
-  Marker(__LINE__, "End LoadScenario()");
+  MemoryOutdent();
+  MemoryMark(__FILE__, __LINE__, "End LoadScenario()");
   m_loadedFromSave = 0;
   return 0;
 }
 
 int16_t cScenarioLoader::LoadMap(bool withFile, const StoredContext& at, cLoadTimeStamps* read) {
-  Marker(__LINE__, "Begin LoadMap()");
-  Indent();
+  MemoryMark(__FILE__, __LINE__, "Begin LoadMap()");
+  MemoryIndent();
   std::optional<cLoadTimeStamps> own;
   cLoadTimeStamps& stamps = read ? *read : own.emplace("load_map_time_stamp.txt");
   // The map part itself is read with the file; here are the set-up steps that follow it.
@@ -474,8 +465,8 @@ int16_t cScenarioLoader::LoadMap(bool withFile, const StoredContext& at, cLoadTi
     // The strategic map is the screens': a level loaded without them has none.
     if (StratMap::HasInstance()) StratMap::GetInstance()->m_terrainDirty = 1;
   }
-  Outdent();
-  Marker(__LINE__, "End LoadMap()");
+  MemoryOutdent();
+  MemoryMark(__FILE__, __LINE__, "End LoadMap()");
   return 0;
 }
 
@@ -575,16 +566,16 @@ void cScenarioLoader::CreateLevelManagers() {
 }
 
 int16_t cScenarioLoader::PreLoadSetup() {
-  Marker(__LINE__, "Begin PreLoadSetup()");
-  Indent();
+  MemoryMark(__FILE__, __LINE__, "Begin PreLoadSetup()");
+  MemoryIndent();
   CreateLevelManagers();
   Logged("SetupScene()", [this] { SetupScene(); });
   EffectManager::GetInstance()->Clear();
   SpellManager::GetInstance()->Clear();
   cFloatingManager::GetInstance();
-  Marker(__LINE__, "Begin ParticleSystemManager initialize");
+  MemoryMark(__FILE__, __LINE__, "Begin ParticleSystemManager initialize");
   ParticleSystemManager::GetInstance();
-  Marker(__LINE__, "End ParticleSystemManager initialize");
+  MemoryMark(__FILE__, __LINE__, "End ParticleSystemManager initialize");
   Logged("ScriptingEngine::GetInstance()->Initialize()",
          [] { ScriptingEngine::GetInstance()->Initialize(cGameSettings::GetInstance()->m_script_debug_level); });
   Logged("EffectManager::GetInstance()->Initialize()", [] { EffectManager::GetInstance()->Initialize(); });
@@ -596,22 +587,22 @@ int16_t cScenarioLoader::PreLoadSetup() {
   Logged("cActiveObjectManager::GetInstance()->LoadData()", [] { cActiveObjectManager::GetInstance()->LoadData(); });
   Logged("cGameTimer::GetInstance()->HouseKeep()", [] { cGameTimer::GetInstance()->HouseKeep(); });
   cFlagInstanceManager::GetInstance()->LoadScripts();
-  Marker(__LINE__, "End cFlagInstanceManager::GetInstance()->LoadScripts()");
-  Outdent();
-  Marker(__LINE__, "End PreLoadSetup()");
+  MemoryMark(__FILE__, __LINE__, "End cFlagInstanceManager::GetInstance()->LoadScripts()");
+  MemoryOutdent();
+  MemoryMark(__FILE__, __LINE__, "End PreLoadSetup()");
   return 0;
 }
 
 int16_t cScenarioLoader::PostLoadSetup(const char* name, const StoredContext& at) {
-  Marker(__LINE__, "Begin PostLoadSetup()");
-  Indent();
+  MemoryMark(__FILE__, __LINE__, "Begin PostLoadSetup()");
+  MemoryIndent();
   // A diagnostic of its own: its header tells which machine built the level.
   cLogger log("mirl1.txt", 0, 3, true);
   auto step = [](int16_t percent, const char* tag, auto body) {
-    Marker(__LINE__, (std::string("Begin ") + tag).c_str());
+    MemoryMark(__FILE__, __LINE__, (std::string("Begin ") + tag).c_str());
     if (percent >= 0) Progress(percent, tag);
     body();
-    Marker(__LINE__, (std::string("End ") + tag).c_str());
+    MemoryMark(__FILE__, __LINE__, (std::string("End ") + tag).c_str());
   };
   step(63, "[SCENE_INFO_SETUP]", [this, &at] { SetupSceneInfo(at.version); });
   if (cGameMode::Get().IsLoadingGame()) {
@@ -654,8 +645,8 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, const StoredContext& at
     cMapObjectDisplayManager::GetInstance()->ReleaseUnused();
   }
   cSelectionManager::StartLevel();
-  Outdent();
-  Marker(__LINE__, "End PostLoadSetup()");
+  MemoryOutdent();
+  MemoryMark(__FILE__, __LINE__, "End PostLoadSetup()");
   return 0;
 }
 

@@ -65,15 +65,6 @@ namespace {
 // Statuses of a saved game beyond the stored records' own.
 constexpr int16_t kNoEndMark = kStoredTruncated;
 
-void MarkLog(int line, const char* text) {
-  if (cMemoryLog* log = MemoryLog()) log->Marker("cScenarioLoaderSaveGame.cpp", line, text);
-}
-void IndentLog() {
-  if (cMemoryLog* log = MemoryLog()) log->PushLevel();
-}
-void OutdentLog() {
-  if (cMemoryLog* log = MemoryLog()) log->PopLevel();
-}
 // A level loaded by a tool or a test has no application object, and so no progress screen.
 void ShowProgress(int16_t percent, const char* tag) {
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->ShowLoadProgress(percent, tag);
@@ -700,13 +691,13 @@ float cScenarioLoader::ReadScriptFloat() {
 }
 
 int16_t cScenarioLoader::LoadGame(const char* path) {
-  MarkLog(__LINE__, "Begin LoadGame()");
-  IndentLog();
+  MemoryMark(__FILE__, __LINE__, "Begin LoadGame()");
+  MemoryIndent();
   cVorlCursor::Hide();
   auto end = [](int16_t status) {
     cVorlCursor::Unhide();
-    OutdentLog();
-    MarkLog(__LINE__, "End LoadGame()");
+    MemoryOutdent();
+    MemoryMark(__FILE__, __LINE__, "End LoadGame()");
     return status;
   };
 
