@@ -29,8 +29,6 @@
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
 
-using namespace building_lookup;
-
 namespace {
 
 bool Alive(const cMapObjectActiveInstance* object) { return object && object->m_alive; }
@@ -108,7 +106,7 @@ int16_t cGameInputHandler::OnLeftDown(int16_t x, int16_t y) {
           army->m_orders.Clear();
         });
       } else if (m_mode == INPUT_BUILDING_RALLY) {
-        if (cBuildingInstance* building = BuildingById(cMapSystem::GetInstance()->m_selectedBuilding))
+        if (cBuildingInstance* building = building_lookup::BuildingById(cMapSystem::GetInstance()->m_selectedBuilding))
           building->ClearRallyPoints();
       }
       return 0;
@@ -317,7 +315,8 @@ bool cGameInputHandler::ConfirmPlacement() {
     return true;
   const int16_t side = LocalSide();
   cGameSide* owner = cGameScenarioData::GetInstance()->GetGameSide(side);
-  cBuildingInstance* producer = m_placement.m_reference != -1 ? BuildingById(m_placement.m_reference) : nullptr;
+  cBuildingInstance* producer =
+      m_placement.m_reference != -1 ? building_lookup::BuildingById(m_placement.m_reference) : nullptr;
   const cMapObject* type = PlacedType(m_placement);
   if (producer && owner && type) {
     if (const ProductionOption* option = producer->FindProductionOption(1, type->m_id)) {
@@ -360,10 +359,12 @@ void cGameInputHandler::PlaceOnHost() {
     table->DeleteObject(building->m_id);
     return;
   }
-  cBuildingInstance* producer = m_placement.m_reference != -1 ? BuildingById(m_placement.m_reference) : nullptr;
+  cBuildingInstance* producer =
+      m_placement.m_reference != -1 ? building_lookup::BuildingById(m_placement.m_reference) : nullptr;
   if (producer) {
     producer->AttachBuilding(building->m_id);
-    RunBuildingScripts(producer, cBuildingEventScripts::ON_BUILDATTACHMENT, producer->m_id, building->m_id, 0, 3);
+    building_lookup::RunBuildingScripts(producer, cBuildingEventScripts::ON_BUILDATTACHMENT, producer->m_id,
+                                        building->m_id, 0, 3);
     cFunctionPanel::RefreshCurrentSubPanel();
   }
   cCreateBuildingMessage created;

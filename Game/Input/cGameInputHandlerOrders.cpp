@@ -15,8 +15,6 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/cGameSide.h"
 
-using namespace building_lookup;
-
 namespace {
 
 void PlayOrderSound(cArmyInstance* army) {
@@ -71,7 +69,7 @@ void cGameInputHandler::OrderToCell(int16_t x, int16_t y) {
   if (onMap && offMap)
     for (int i = 0; i < count; ++i)
       if (!movers[i]->IsOnMap())
-        if (cBuildingInstance* home = BuildingById(movers[i]->m_garrisonBuildingId))
+        if (cBuildingInstance* home = building_lookup::BuildingById(movers[i]->m_garrisonBuildingId))
           home->UngarrisonUnit(movers[i]->m_id);
   UnitMovementUtils::ComputeFormation(x, y, count, movers, cells, !UnitMovementUtils::AllSameType(count, movers));
   // A garrison ordered out becomes the selection it now is.
@@ -169,7 +167,7 @@ void cGameInputHandler::OrderOnObject(cMapObjectActiveInstance* target) {
     return;
   }
 
-  cBuildingInstance* building = BuildingById(map->m_selectedBuilding);
+  cBuildingInstance* building = building_lookup::BuildingById(map->m_selectedBuilding);
   if (!building || building->m_side != side) {
     SelectTarget(target);
     return;

@@ -16,8 +16,6 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/GameMode.h"
 
-using namespace building_lookup;
-
 namespace {
 
 cGameSide* RewardedSide(int16_t side) { return cGameScenarioData::SideInGame(side); }

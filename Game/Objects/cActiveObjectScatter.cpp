@@ -26,8 +26,6 @@
 #include "Game/Scenario/cScenarioData.h"
 #include "Platform/win32/CRuntime.h"
 
-using namespace building_lookup;
-
 namespace {
 
 constexpr int32_t kSpacingSquared = 400;  // 20 cells between stones, or between chests

@@ -26,8 +26,6 @@
 #include "Game/Objects/cPortalInstance.h"
 #include "Game/AI/SideManager.h"
 
-using namespace building_lookup;
-
 namespace {
 
 const int32_t kTallyWindow = 5000;
@@ -64,7 +62,7 @@ void Log(const char* format, int32_t a, int32_t b) {
 }  // namespace
 
 int16_t cBuildingInstance::DecideCapturer() {
-  const int32_t now = GameNow();
+  const int32_t now = building_lookup::GameNow();
   int16_t best = -1;
   for (int16_t i = 0; i < 8; ++i) {
     if (static_cast<int64_t>(now) - m_lastHitBySide[i] >= kTallyWindow) continue;
@@ -96,7 +94,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
     // This building counts as complete for its parent's test.
     const uint8_t complete = m_complete;
     m_complete = 1;
-    if (cBuildingInstance* parent = BuildingById(m_parent))
+    if (cBuildingInstance* parent = building_lookup::BuildingById(m_parent))
       if (parent->AllAttachedComplete()) parent->m_attachReady = 1;
     m_complete = complete;
   }
@@ -115,8 +113,8 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
     cObjectListeners::BuildingDestroyed(*this);
     Deselect();
     HoverOff();
-    RunTypeScript(this, cBuildingEventScripts::ON_DESTROY, m_id, killerId, 0, 2);
-    RunSlot(m_scripts, cBuildingEventScripts::ON_DESTROY, m_id, killerId, 0, 2);
+    building_lookup::RunTypeScript(this, cBuildingEventScripts::ON_DESTROY, m_id, killerId, 0, 2);
+    building_lookup::RunSlot(m_scripts, cBuildingEventScripts::ON_DESTROY, m_id, killerId, 0, 2);
     Explode(killer);
     const int32_t race = GetRace();
     if (local && ((race == 0 && HasFlag(UF_MORTAL)) || (race == 1 && HasFlag(UF_DEMON))))
@@ -173,7 +171,7 @@ void cBuildingInstance::Capture(int16_t side, cMapObjectActiveInstance* capturer
 void cBuildingInstance::ApplyCapture(int16_t side, cMapObjectActiveInstance* capturer) {
   const int16_t old = m_side;
   ClearGarrison();
-  RunTypeScript(this, cBuildingEventScripts::ON_CAPTURE, m_id, side, 0, 2);
+  building_lookup::RunTypeScript(this, cBuildingEventScripts::ON_CAPTURE, m_id, side, 0, 2);
   if (capturer) GrantResourceEvent(RESOURCE_EVENT_CAPTURE, capturer->m_side);
   m_alive = m_collapsing ? 0 : 1;
   // A repair in progress belongs to the old owner.
@@ -195,7 +193,7 @@ void cBuildingInstance::ApplyCapture(int16_t side, cMapObjectActiveInstance* cap
     // Dying detaches each one from this building, so the list is taken first.
     std::vector<cBuildingInstance*> family;
     for (InstanceId id : m_attached)
-      if (cBuildingInstance* child = BuildingById(id)) family.push_back(child);
+      if (cBuildingInstance* child = building_lookup::BuildingById(id)) family.push_back(child);
     for (cBuildingInstance* child : family) {
       child->m_destroyOnDeath = 1;
       const cPortal* portal = dynamic_cast<const cPortal*>(child->m_type);
@@ -204,7 +202,7 @@ void cBuildingInstance::ApplyCapture(int16_t side, cMapObjectActiveInstance* cap
     }
   } else {
     for (size_t i = 0; i < m_attached.size(); ++i)
-      if (cBuildingInstance* child = BuildingById(m_attached[i])) child->ApplyCapture(side, capturer);
+      if (cBuildingInstance* child = building_lookup::BuildingById(m_attached[i])) child->ApplyCapture(side, capturer);
   }
   char sound[160];
   std::snprintf(sound, sizeof sound, "%sCapture.wav", "Assets\\Sounds\\Buildings\\");
@@ -232,7 +230,7 @@ void cBuildingInstance::ApplyCapture(int16_t side, cMapObjectActiveInstance* cap
   }
   cStatisticsManager::AddStat(5, side, -1, -1, -1, 1);
   cStatisticsManager::AddStat(6, old, -1, -1, -1, 1);
-  RunSlot(m_scripts, cBuildingEventScripts::ON_CAPTURE, m_id, side, 0, 2);
+  building_lookup::RunSlot(m_scripts, cBuildingEventScripts::ON_CAPTURE, m_id, side, 0, 2);
 }
 
 void cBuildingInstance::NotifyUnderAttack(int16_t) {
@@ -250,12 +248,12 @@ void cBuildingInstance::NotifyUnderAttack(int16_t) {
 // The host's capture, as every other machine applies it. The dispatcher has taken it from the
 // host alone; what it names is still checked here, as every received id is.
 void HandleNetMessage(int16_t id, uint32_t sender, const cCaptureMessage& message) {
-  cBuildingInstance* building = BuildingById(message.building);
+  cBuildingInstance* building = building_lookup::BuildingById(message.building);
   if (!building || message.side < 0 || message.side > 8) {
     Log("capture from player %d dropped: no building %d or no such side", static_cast<int32_t>(sender),
         message.building);
     return;
   }
   (void)id;
-  building->ApplyCapture(static_cast<int16_t>(message.side), ObjectById(message.capturer));
+  building->ApplyCapture(static_cast<int16_t>(message.side), building_lookup::ObjectById(message.capturer));
 }

@@ -11,8 +11,6 @@
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/AI/SideManager.h"
 
-using namespace building_lookup;
-
 namespace {
 
 // Games of the other victory types show the domination texts.

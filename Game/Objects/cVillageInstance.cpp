@@ -24,8 +24,6 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Rules/cStatisticsManager.h"
 
-using namespace building_lookup;
-
 namespace {
 
 const int16_t kEnlistRequestId = 333, kEnlistResultId = 334;
@@ -429,7 +427,7 @@ void cVillageInstance::ApplyEnlist(int16_t side, int16_t mode) {
 // sender's role; the ids they name are checked here, and a message naming no camp is dropped
 // with a line in the log.
 void HandleNetMessage(int16_t, uint32_t sender, const cEnlistCampRequestMessage& message) {
-  cVillageInstance* village = dynamic_cast<cVillageInstance*>(ObjectById(message.village));
+  cVillageInstance* village = dynamic_cast<cVillageInstance*>(building_lookup::ObjectById(message.village));
   if (!village || village->m_kind != BK_VILLAGE || message.side < 0 || message.side > 7) {
     DropLog("enlist request from player %d dropped: no village %d or no such side", sender, message.village);
     return;
@@ -443,7 +441,7 @@ void HandleNetMessage(int16_t, uint32_t sender, const cEnlistCampMessage& messag
     DropLog("enlist result from player %d not applied on the host: village %d", sender, message.village);
     return;
   }
-  cVillageInstance* village = dynamic_cast<cVillageInstance*>(ObjectById(message.village));
+  cVillageInstance* village = dynamic_cast<cVillageInstance*>(building_lookup::ObjectById(message.village));
   if (!village || village->m_kind != BK_VILLAGE || message.side < 0 || message.side > 7) {
     DropLog("enlist result from player %d dropped: no village %d or no such side", sender, message.village);
     return;
