@@ -118,11 +118,6 @@ void Logged(const char* call, Step step) {
   MemoryMark(__FILE__, __LINE__, ("End " + text).c_str());
 }
 
-// A level loaded by a tool or a test has no application object, and so no progress screen.
-void Progress(int16_t percent, const char* tag) {
-  if (ORVMain::HasInstance()) ORVMain::GetInstance()->ShowLoadProgress(percent, tag);
-}
-
 std::string DirectoryText(int index) {
   cString* dir = cDirectorySupport::GetInstance()->GetDirectory(index);
   return dir && dir->GetText() ? dir->GetText() : "";
@@ -339,7 +334,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   // The side this computer plays is the one the start chose (side selection or campaign) in the
   // game's scenario data; the editor plays none.
   cGameMode::SetLocalSide(cGameMode::Get().IsGame() ? cGameScenarioData::GetInstance()->m_localSide : int16_t(-1));
-  Progress(6, "[PRE_LOAD_SETUP]");
+  ShowProgress(6, "[PRE_LOAD_SETUP]");
   PreLoadSetup();
   for (double& seconds : m_stepSeconds) seconds = 0;
   m_stepSeconds[STEP_PRELOAD] = stamps.Line("Completed PreLoadSetup - Time: %f\n");
@@ -444,9 +439,9 @@ int16_t cScenarioLoader::LoadMap(bool withFile, const StoredContext& at, cLoadTi
   std::optional<cLoadTimeStamps> own;
   cLoadTimeStamps& stamps = read ? *read : own.emplace("load_map_time_stamp.txt");
   // The map part itself is read with the file; here are the set-up steps that follow it.
-  Progress(40, "[DISPLAY_SETUP]");
+  ShowProgress(40, "[DISPLAY_SETUP]");
   if (withFile) {
-    Progress(55, "[LOADING_MAP_OBJECTS]");
+    ShowProgress(55, "[LOADING_MAP_OBJECTS]");
     if (cGameMode::Get().IsGame() && !at.SavedGame()) {
       Logged("cEditorScenarioData::GetInstance()->SetupGameBuildings()",
              [] { cScenarioObjects(*cEditorScenarioData::GetInstance()).SetupGameBuildings(); });
@@ -455,7 +450,7 @@ int16_t cScenarioLoader::LoadMap(bool withFile, const StoredContext& at, cLoadTi
       Logged("cEditorScenarioData::GetInstance()->SetupEditorBuildings()",
              [] { cScenarioObjects(*cEditorScenarioData::GetInstance()).SetupEditorBuildings(); });
     }
-    Progress(60, "[FEATURES_SETUP]");
+    ShowProgress(60, "[FEATURES_SETUP]");
     Logged("cMapSystem::GetInstance()->PreProcessCoverAndElevation()",
            [] { cMapSystem::GetInstance()->PreProcessCoverAndElevation(); });
     stamps.Line("Completed PreProcessCoverAndElevation::Load - Time: %f\n");
@@ -600,7 +595,7 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, const StoredContext& at
   cLogger log("mirl1.txt", 0, 3, true);
   auto step = [](int16_t percent, const char* tag, auto body) {
     MemoryMark(__FILE__, __LINE__, (std::string("Begin ") + tag).c_str());
-    if (percent >= 0) Progress(percent, tag);
+    if (percent >= 0) ShowProgress(percent, tag);
     body();
     MemoryMark(__FILE__, __LINE__, (std::string("End ") + tag).c_str());
   };
@@ -665,6 +660,10 @@ void cScenarioLoader::HidePanels() {
   cMultiplayerChat::CloseOverlay();
   if (cTutorialMenu::HasInstance()) cTutorialMenu::GetInstance()->Close();  // only a tutorial has one
   cAnimMenu::CloseIfOpen();
+}
+
+void cScenarioLoader::ShowProgress(int16_t percent, const char* tag) {
+  if (ORVMain::HasInstance()) ORVMain::GetInstance()->ShowLoadProgress(percent, tag);
 }
 
 void cScenarioLoader::ShowPanels() {
