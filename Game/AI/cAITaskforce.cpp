@@ -47,8 +47,6 @@ cMapObjectActiveInstance* Object(InstanceId id) {
 
 cBuildingInstance* BuildingOf(InstanceId id) { return dynamic_cast<cBuildingInstance*>(Object(id)); }
 
-int32_t Now() { return LevelOwner<cGameTimer>()->m_total; }
-
 int32_t Distance2(GridPos a, GridPos b) { return GetGridDistanceSquared(&a, &b); }
 
 bool IsBase(const cBuildingInstance& building) {
@@ -353,7 +351,7 @@ void cAITaskforce::Update() {
   }
   if (m_fallingBack) StopFallingBack();
   CollectChests();
-  if (m_regrouping && Now() - m_regroupStart > kRegroupTime) {
+  if (m_regrouping && cGameTimer::GameTime() - m_regroupStart > kRegroupTime) {
     m_regrouping = 0;
     m_regroupStart = 0;
   }
@@ -860,7 +858,7 @@ void Halt(cArmyInstance& army) {
 
 void cAITaskforce::KeepTogether() {
   if (m_kind != AI_TASKFORCE_ATTACK && m_kind != AI_TASKFORCE_DIPLOMATIC) return;
-  const int32_t now = Now();
+  const int32_t now = cGameTimer::GameTime();
   const int32_t n = GetUnitCount();
   const int32_t need = n * 70 / 100, nearby = 400 + 2 * n, far = 150 + 2 * n;
   const cMapObjectActiveInstance* target = Object(m_targetId);

@@ -16,8 +16,6 @@
 namespace {
 EffectManager* s_effects = nullptr;
 
-int32_t Now() { return LevelOwner<cGameTimer>()->m_total; }
-
 cMapObjectActiveInstance* Lookup(int32_t id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id); }
 
 bool HasSide(int32_t side) {
@@ -141,7 +139,7 @@ bool EffectManager::AppliesTo(int32_t instanceId, const cMapObjectActiveInstance
   const cEffectInstance* instance = GetEffectInstance(instanceId);
   const cEffectDefinition* type = instance ? TypeOf(*instance) : nullptr;
   if (!type) return false;
-  const int32_t now = Now();
+  const int32_t now = cGameTimer::GameTime();
   if (now < instance->start_time || now > instance->end_time) return false;
   if (!object.m_alive || object.m_invincible) return false;
   if (object.m_activeKind == KIND_ARMY && !(type->EffectFlags & EffectFlag_EffectsUnits)) return false;
@@ -352,7 +350,7 @@ void EffectManager::RefreshRangeEffects() {
 }
 
 void EffectManager::Update() {
-  const int32_t now = Now();
+  const int32_t now = cGameTimer::GameTime();
   ExpireInstances(now);
   if (m_lastRefresh == 0) {
     m_lastRefresh = now;

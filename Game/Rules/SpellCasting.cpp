@@ -22,8 +22,6 @@
 #include "Game/Scripting/ScriptingEngine.h"
 
 namespace {
-int32_t Now() { return LevelOwner<cGameTimer>()->m_total; }
-
 cMapObjectActiveInstance* ObjectForSpell(int32_t id) {
   return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
@@ -115,7 +113,7 @@ int32_t SpellManager::UnitCanCastSpell(int32_t spellId, int32_t casterId) {
   if (!spell) return kCastUnknown;
   if (spell->CoolDown > 0) {
     if (const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(caster)) {
-      const int32_t now = Now();
+      const int32_t now = cGameTimer::GameTime();
       for (const SpellCooldown& entry : army->m_spellCooldowns)
         if (entry.spellId == spellId && entry.readyTime > now) return kCastRangeOrCoolDown;
     }
@@ -165,8 +163,8 @@ void SpellManager::CarryOutCast(int32_t casterId, int32_t spellId, int32_t x, in
           std::max(0.0f, std::min(most, army->m_stats.m_power - static_cast<float>(spell->PowerCost)));
     }
     if (spell->CoolDown > 0) {
-      const int32_t ready =
-          static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(Now()) + spell->CoolDown, INT32_MAX));
+      const int32_t ready = static_cast<int32_t>(
+          std::min<int64_t>(static_cast<int64_t>(cGameTimer::GameTime()) + spell->CoolDown, INT32_MAX));
       auto entry = std::find_if(army->m_spellCooldowns.begin(), army->m_spellCooldowns.end(),
                                 [&](const SpellCooldown& c) { return c.spellId == spellId; });
       if (entry != army->m_spellCooldowns.end())

@@ -42,8 +42,6 @@ const cArmyInstance* AsArmy(const cMapObjectActiveInstance* object) {
   return object && object->m_activeKind == KIND_ARMY ? static_cast<const cArmyInstance*>(object) : nullptr;
 }
 
-int32_t GameNow() { return LevelOwner<cGameTimer>()->m_total; }
-
 // The wide sum held to the building's 16-bit tally.
 int16_t Saturate16(int64_t value) { return static_cast<int16_t>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX)); }
 
@@ -225,7 +223,7 @@ void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t am
   attacker = Lookup(attackerId);
   if (!victim) return;
   const bool keptSide = victim->m_side == sideBefore;
-  const int32_t now = GameNow();
+  const int32_t now = cGameTimer::GameTime();
 
   if (cArmyInstance* army = AsArmy(victim)) {
     cMoraleManager::NotifyCommanderAttacked(army);

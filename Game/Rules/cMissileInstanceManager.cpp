@@ -28,8 +28,6 @@ void* Encode(uint32_t slot, uint32_t generation) {
   return reinterpret_cast<void*>(static_cast<uintptr_t>(v));
 }
 
-int32_t GameTime() { return cGameTimer::GetInstance()->m_total; }
-
 bool Finite(const D3DVECTOR& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool ValidId(int32_t id) { return id == -1 || (id >= 0 && id <= SavedMissile::kMaxObjectId); }
@@ -176,7 +174,7 @@ cMissileInstance* cMissileInstanceManager::ShootTowardsLocation(int32_t typeId, 
 
 cMissileInstance* cMissileInstanceManager::Loose(cMissileInstance* missile, float delay) {
   if (!missile) return nullptr;
-  const int32_t now = GameTime();
+  const int32_t now = cGameTimer::GameTime();
   if (delay > 0.0f) {
     missile->m_launchTime = Saturated(static_cast<int64_t>(std::min(static_cast<double>(now) + delay, 2147483647.0)));
   } else {
@@ -238,7 +236,7 @@ void cMissileInstanceManager::InduceMissilesNear(const D3DVECTOR& p, float radiu
 }
 
 int16_t cMissileInstanceManager::Save(cFile& stream, const StoredContext& at) {
-  const int32_t now = GameTime();
+  const int32_t now = cGameTimer::GameTime();
   SavedMissileBlock block;
   block.missiles.reserve(m_missiles.size() + m_pending.size());
   for (const std::vector<cMissileInstance*>* list : {&m_missiles, &m_pending})
@@ -275,7 +273,7 @@ int16_t cMissileInstanceManager::Load(cFile& stream, const StoredContext& at) {
   }
   // The block is the whole of the missiles in flight.
   Clear();
-  const int32_t now = GameTime();
+  const int32_t now = cGameTimer::GameTime();
   cMissileManager* types = cMissileManager::GetInstance();
   std::vector<cMissileInstance*> made;
   made.reserve(block.missiles.size());
