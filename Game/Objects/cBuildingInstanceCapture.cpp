@@ -42,8 +42,6 @@ cGameSide* SideRecord(int16_t side) {
   return cGameScenarioData::GetInstance()->GetGameSide(side);
 }
 
-bool IsComputerSide(int16_t side) { return side == 8 || SideManager::IsAIPlayer(side); }
-
 void Notice(const std::string& text, const cBuildingInstance* at) {
   if (at) {
     const GridPos cell = at->m_gridPos;
@@ -134,7 +132,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
              (m_kind == BK_LAIR || m_kind == BK_CITY || m_kind == BK_VILLAGE)) {
     const cGameSide* side = SideRecord(killer->m_side);
     const char* sideName = side && side->m_name.GetText() ? NoticeTagText(side->m_name.GetText()) : "";
-    if (IsComputerSide(killer->m_side) || !sideName[0]) {
+    if (SideManager::IsComputerSide(killer->m_side) || !sideName[0]) {
       const std::string number = std::to_string(killer->m_side + 1);
       Notice(FillNoticeTag("[ENEMY_CAPTURED_NEUTRAL_BUILDING2]", number.c_str(), name.c_str()), nullptr);
     } else {

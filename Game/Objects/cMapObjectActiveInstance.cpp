@@ -739,8 +739,6 @@ namespace {
 bool IsStoneDrainer(const cMapObjectActiveInstance* object) {
   return (object->m_stats.m_class & SPECIAL_STONE_DRAINER) != 0;
 }
-bool IsComputerControlledSide(int16_t side) { return side == 8 || SideManager::IsAIPlayer(side); }
-
 }  // namespace
 
 void cMapObjectActiveInstance::ApplySideColours(int16_t side) {
@@ -864,7 +862,7 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
 void cMapObjectActiveInstance::Die(cMapObjectActiveInstance*) {
   m_alive = 0;
   m_deathTime = GameNow();
-  if (m_side >= 0 && m_side <= 7 && IsComputerControlledSide(m_side) && IsStoneDrainer(this))
+  if (m_side >= 0 && m_side <= 7 && SideManager::IsComputerSide(m_side) && IsStoneDrainer(this))
     cAIPlayer::CountStoneDrainer(m_side, this, false);
   const cPortal* portal = dynamic_cast<const cPortal*>(m_type);
   if (!portal || !portal->m_own.downgrade) ClearModifications();
