@@ -65,8 +65,6 @@ using host_objects::ObjectArg;
 
 constexpr uint32_t kMortalFlag = 131072, kDemonFlag = 65536;
 
-int Truth(const HostArgs& args, bool value) { return value ? args.Number(1) : args.Nil(); }
-
 // A flag argument set when its low 8 bits are not zero; false when it is no number.
 bool ByteFlag(const HostArgs& args, int index, uint8_t* out) {
   int32_t value = 0;
@@ -265,18 +263,18 @@ int HOST_GET_SELECTION_OBJECT(lua_State* L) {
 int HOST_IS_HUMAN(lua_State* L) {
   const HostArgs args(L, "HOST_IS_HUMAN");
   const cMapObjectActiveInstance* object = ObjectArg(args, 1);
-  return Truth(args, object && object->HasFlag(kMortalFlag));
+  return args.Truth(object && object->HasFlag(kMortalFlag));
 }
 int HOST_IS_DEMON(lua_State* L) {
   const HostArgs args(L, "HOST_IS_DEMON");
   const cMapObjectActiveInstance* object = ObjectArg(args, 1);
-  return Truth(args, object && object->HasFlag(kDemonFlag));
+  return args.Truth(object && object->HasFlag(kDemonFlag));
 }
 int HOST_IS_GOD_OR_LORD(lua_State* L) {
   const HostArgs args(L, "HOST_IS_GOD_OR_LORD");
   const cMapObjectActiveInstance* object = ObjectArg(args, 1);
   const int kind = object ? object->m_stats.m_class & 0xFF : 0;
-  return Truth(args, kind == CLASS_GOD || kind == CLASS_LORD || kind == CLASS_DIABLO);
+  return args.Truth(kind == CLASS_GOD || kind == CLASS_LORD || kind == CLASS_DIABLO);
 }
 
 // Two sides as whole numbers: a side outside 0..7 is allied only with itself.
@@ -284,12 +282,12 @@ bool SidePair(const HostArgs& args, int32_t* a, int32_t* b) { return args.Int(1,
 int HOST_IS_ENEMY_OF_SIDE(lua_State* L) {
   const HostArgs args(L, "HOST_IS_ENEMY_OF_SIDE");
   int32_t a = 0, b = 0;
-  return Truth(args, SidePair(args, &a, &b) && !cGameScenarioData::SidesAllied(a, b));
+  return args.Truth(SidePair(args, &a, &b) && !cGameScenarioData::SidesAllied(a, b));
 }
 int HOST_IS_ALLY_OF_SIDE(lua_State* L) {
   const HostArgs args(L, "HOST_IS_ALLY_OF_SIDE");
   int32_t a = 0, b = 0;
-  return Truth(args, SidePair(args, &a, &b) && cGameScenarioData::SidesAllied(a, b));
+  return args.Truth(SidePair(args, &a, &b) && cGameScenarioData::SidesAllied(a, b));
 }
 
 // A new team changes who sees what: every side of the old or the new team has its masks
@@ -369,8 +367,8 @@ int HOST_IS_SIDES_SPECIALS_HOSTILE(lua_State* L) {
   const HostArgs args(L, "HOST_IS_SIDES_SPECIALS_HOSTILE");
   int32_t a = 0, b = 0;
   if (!SidePair(args, &a, &b) || a < 0 || a > 7 || b < 0 || b > 7) return args.Nil();
-  return Truth(args,
-               cGameScenarioData::GetInstance()->AreSpecialsHostile(static_cast<int16_t>(a), static_cast<int16_t>(b)));
+  return args.Truth(
+      cGameScenarioData::GetInstance()->AreSpecialsHostile(static_cast<int16_t>(a), static_cast<int16_t>(b)));
 }
 
 }  // namespace

@@ -50,6 +50,8 @@ public:
   // Results: each gives the number of values pushed.
   int Nil() const;
   int Number(double value) const;
+  // A script's truth: 1 for true, nil for false.
+  int Truth(bool value) const { return value ? Number(1) : Nil(); }
   int String(const char* value) const;
   int Pointer(void* value) const;
   // A new list of the scripts holding the ids, as a pointer value; nil when the scripts' lists
