@@ -39,8 +39,6 @@ const cOrder* FirstOrSecond(const cOrderQueue& queue, int32_t type, bool& fromSe
   return nullptr;
 }
 
-bool Within(GridPos a, GridPos b, int32_t radius) { return IsGridWithinRange(&a, &b, radius); }
-
 }  // namespace
 
 int32_t cUnitAI::Stagger() const { return m_owner ? (m_owner->m_id & 63) : 0; }
@@ -122,14 +120,15 @@ void cUnitAI::ThinkWith(int32_t engagedPeriod, bool filterForHome, Body body) {
 
 void cUnitAI::DefendGuarded(InstanceId guardedId, int32_t reach, cVisibleUnits& seen, bool fromSecond) {
   const cMapObjectActiveInstance* guarded = Find(guardedId);
-  if (!guarded || !Within(guarded->m_gridPos, m_owner->m_gridPos, reach)) return;
+  if (!guarded || !IsGridWithinRange(guarded->m_gridPos, m_owner->m_gridPos, reach)) return;
   VectorDynArray<int32_t>& enemies = seen.m_enemies;
   SortForGuard(enemies, guardedId);
   CullThreats(enemies);
   if (enemies.empty()) return;
   const cMapObjectActiveInstance* threat = Find(enemies[0]);
   guarded = Find(guardedId);
-  if (threat && guarded && Within(threat->m_gridPos, guarded->m_gridPos, reach)) Engage(enemies[0], seen, fromSecond);
+  if (threat && guarded && IsGridWithinRange(threat->m_gridPos, guarded->m_gridPos, reach))
+    Engage(enemies[0], seen, fromSecond);
 }
 
 void cUnitAI::FightFromOrder(const cOrder& first, bool computerOrder, bool leavesGarrison, cVisibleUnits& seen) {
@@ -174,12 +173,12 @@ void cUnitAI::ThinkNormal() {
     if (const cOrder* area = FirstOrSecond(army->m_orders, ORDER_GUARD_AREA, fromSecond)) {
       const GridPos centre = static_cast<const cCellOrder*>(area)->m_cell;
       const int32_t r = army->m_guardRadius != 0 ? int32_t(army->m_guardRadius) : vision;
-      if (!Within(army->m_gridPos, centre, r)) return;
+      if (!IsGridWithinRange(army->m_gridPos, centre, r)) return;
       SortThreats(enemies, computerOrder);
       CullThreats(enemies);
       for (int i = 0; i < enemies.size(); ++i) {
         const cMapObjectActiveInstance* enemy = Find(enemies[i]);
-        if (!enemy || !enemy->m_alive || !Within(enemy->m_gridPos, centre, range + r + 1)) continue;
+        if (!enemy || !enemy->m_alive || !IsGridWithinRange(enemy->m_gridPos, centre, range + r + 1)) continue;
         const bool attacked = AttackTarget(enemies[i], fromSecond);
         if (attacked || !Lives(self, army)) return;
       }
