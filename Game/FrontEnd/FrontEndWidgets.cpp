@@ -15,6 +15,12 @@ namespace frontend {
 
 const char* Text(const char* tag) { return cTextLibrary::Text(tag); }
 
+void SetEnabled(cWindow* widget, bool enabled) {
+  if (!widget) return;
+  widget->m_Input = enabled;
+  widget->m_State = enabled ? 0 : 3;
+}
+
 cWindow* SetWidgetText(cVorlMenu* menu, const char* name, const char* text) {
   cWindow* w = menu->FindWidget(name);
   if (w) w->SetText(text ? text : "");
