@@ -43,11 +43,6 @@ const char* const kKnownChildren[] = {"flags",  "requirement",        "resource_
                                       "AiData", "population",         "stats",          "Particle",   "effects_army",
                                       "attack", "attack_description", "spell",          "display"};
 
-const char* Or(cXMLFile& xml, XmlElement* element, const char* name, const char* fallback = "") {
-  const char* text = Text(xml, element, name);
-  return text ? text : fallback;
-}
-
 // An event script attribute that is present and not empty names the slot's function.
 template <class Scripts>
 void ReadScripts(cXMLFile& xml, XmlElement* element, Scripts& scripts, int count) {
