@@ -72,12 +72,6 @@ bool ByteFlag(const HostArgs& args, int index, uint8_t* out) {
   *out = (value & 0xFF) != 0 ? 1 : 0;
   return true;
 }
-// A value read without a test: a missing or unreadable one is 0.
-int32_t Loose(const HostArgs& args, int index) {
-  int32_t value = 0;
-  return args.Int(index, &value) ? value : 0;
-}
-
 cGameSide* SideRecord(int16_t side) { return cGameScenarioData::GetInstance()->GetGameSide(side); }
 
 // --- Upgrades, repair and destructibility ------------------------------------------------------
@@ -126,7 +120,7 @@ int CanSide(const HostArgs& args, uint8_t cGameSide::*permission) {
 void SetSide(const HostArgs& args, uint8_t cGameSide::*permission) {
   int16_t side = 0;
   if (!args.Side(1, false, &side)) return;
-  if (cGameSide* record = SideRecord(side)) record->*permission = (Loose(args, 2) & 0xFF) != 0 ? 1 : 0;
+  if (cGameSide* record = SideRecord(side)) record->*permission = (args.IntOrZero(2) & 0xFF) != 0 ? 1 : 0;
 }
 
 int HOST_CAN_SIDE_UPGRADE_BUILDING(lua_State* L) {
@@ -360,7 +354,7 @@ int HOST_SET_SIDES_SPECIALS_HOSTILE(lua_State* L) {
   const HostArgs args(L, "HOST_SET_SIDES_SPECIALS_HOSTILE");
   int16_t a = 0, b = 0;
   if (!args.Side(1, false, &a) || !args.Side(2, false, &b)) return HostArgs::None();
-  if (cGameSide* record = SideRecord(a)) record->m_specialsHostile[b] = static_cast<int8_t>(Loose(args, 3) & 0xFF);
+  if (cGameSide* record = SideRecord(a)) record->m_specialsHostile[b] = static_cast<int8_t>(args.IntOrZero(3) & 0xFF);
   return HostArgs::None();
 }
 int HOST_IS_SIDES_SPECIALS_HOSTILE(lua_State* L) {
