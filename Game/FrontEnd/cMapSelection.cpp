@@ -51,10 +51,7 @@ bool FileOpens(const std::string& path) {
   return true;
 }
 
-std::string UserScenarioFolder() {
-  const cString* user = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kScenario);
-  return user && user->GetText() ? user->GetText() : "";
-}
+std::string UserScenarioFolder() { return cDirectorySupport::FolderText(cDirectorySupport::kScenario); }
 
 // "%d x %d" and the like: numbers only, formatted here, never a text from the data as a format.
 void SetSizeText(cVorlMenu* menu, const char* widget, int width, int height) {

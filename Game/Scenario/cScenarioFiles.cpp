@@ -18,10 +18,7 @@ namespace {
 
 const char kGameScenarioFolder[] = "Scenario\\";
 
-std::string UserScenarioFolder() {
-  cString* folder = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kScenario);
-  return folder && folder->GetText() ? folder->GetText() : "";
-}
+std::string UserScenarioFolder() { return cDirectorySupport::FolderText(cDirectorySupport::kScenario); }
 
 bool Opens(const std::string& path) {
   cFile file;

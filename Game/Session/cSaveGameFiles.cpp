@@ -16,10 +16,7 @@
 
 namespace {
 
-std::string SavedGamesFolder() {
-  cString* dir = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kSavedGames);
-  return dir && dir->GetText() ? dir->GetText() : "";
-}
+std::string SavedGamesFolder() { return cDirectorySupport::FolderText(cDirectorySupport::kSavedGames); }
 
 bool Opens(const std::string& path) {
   cFile file;

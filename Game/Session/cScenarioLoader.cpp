@@ -118,10 +118,7 @@ void Logged(const char* call, Step step) {
   MemoryMark(__FILE__, __LINE__, ("End " + text).c_str());
 }
 
-std::string DirectoryText(int index) {
-  cString* dir = cDirectorySupport::GetInstance()->GetDirectory(index);
-  return dir && dir->GetText() ? dir->GetText() : "";
-}
+std::string DirectoryText(int index) { return cDirectorySupport::FolderText(index); }
 
 bool PathOpens(const std::string& path) {
   cCompressedFile file;
