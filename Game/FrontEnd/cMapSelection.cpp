@@ -44,13 +44,6 @@ W* Find(cVorlMenu* menu, const char* name) {
   return dynamic_cast<W*>(menu->FindWidget(name));
 }
 
-bool FileOpens(const std::string& path) {
-  cFile file;
-  if (!file.Open(path.c_str(), kFileRead)) return false;
-  file.Close();
-  return true;
-}
-
 std::string UserScenarioFolder() { return cDirectorySupport::FolderText(cDirectorySupport::kScenario); }
 
 // "%d x %d" and the like: numbers only, formatted here, never a text from the data as a format.
@@ -157,8 +150,8 @@ void cMapSelection::FillMapList(bool withOwnGameData) {
   if (m_Entries.empty()) {
     for (const auto& item : m_Catalogue) {
       const std::string& folder = item.second;
-      if (!withOwnGameData && (FileOpens(UserScenarioFolder() + folder + "\\GameData.xml") ||
-                               FileOpens("Scenario\\" + folder + "\\GameData.xml")))
+      if (!withOwnGameData && (cFile::Opens((UserScenarioFolder() + folder + "\\GameData.xml").c_str()) ||
+                               cFile::Opens(("Scenario\\" + folder + "\\GameData.xml").c_str())))
         continue;
       MapListEntry entry;
       entry.folder.Assign(folder.c_str());

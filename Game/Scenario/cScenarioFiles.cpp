@@ -20,13 +20,6 @@ const char kGameScenarioFolder[] = "Scenario\\";
 
 std::string UserScenarioFolder() { return cDirectorySupport::FolderText(cDirectorySupport::kScenario); }
 
-bool Opens(const std::string& path) {
-  cFile file;
-  if (!file.Open(path.c_str(), kFileRead)) return false;
-  file.Close();
-  return true;
-}
-
 std::string LanguageCode(int16_t index) {
   cString code;
   cTextLibrary* library = cTextLibrary::GetInstance();
@@ -71,7 +64,8 @@ bool cScenarioFiles::Scan(TitleMap* map) {
   list->Refresh();
   for (int i = 0; i < list->GetCount(); ++i) {
     const std::string path = list->GetScenarioPath(i);
-    if (!Opens(kGameScenarioFolder + path) && !Opens(UserScenarioFolder() + path)) continue;
+    if (!cFile::Opens((kGameScenarioFolder + path).c_str()) && !cFile::Opens((UserScenarioFolder() + path).c_str()))
+      continue;
     (*map)[list->GetTitle(i)] = list->GetName(i);
   }
   return true;

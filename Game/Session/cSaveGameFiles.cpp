@@ -18,13 +18,6 @@ namespace {
 
 std::string SavedGamesFolder() { return cDirectorySupport::FolderText(cDirectorySupport::kSavedGames); }
 
-bool Opens(const std::string& path) {
-  cFile file;
-  if (!file.Open(path.c_str(), kFileRead)) return false;
-  file.Close();
-  return true;
-}
-
 // Index and display name of every listed save whose file opens.
 template <class Add>
 void EachSave(Add add) {
@@ -34,7 +27,7 @@ void EachSave(Add add) {
   for (int i = 0; i < list->GetCount(); ++i) {
     const char* file = list->GetName(i);
     const char* display = list->GetDisplayName(i);
-    if (file && display && Opens(folder + file)) add(i, display);
+    if (file && display && cFile::Opens((folder + file).c_str())) add(i, display);
   }
 }
 
