@@ -16,8 +16,6 @@
 namespace {
 EffectManager* s_effects = nullptr;
 
-cMapObjectActiveInstance* Lookup(int32_t id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id); }
-
 bool HasSide(int32_t side) {
   return cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side)) != nullptr;
 }
@@ -148,7 +146,7 @@ bool EffectManager::AppliesTo(int32_t instanceId, const cMapObjectActiveInstance
     const int32_t r = static_cast<int16_t>(type->infliction_range & 0xFFFF);
     int32_t cx = instance->target_posX, cy = instance->target_posY;
     if (instance->source_id != -1) {
-      const cMapObjectActiveInstance* source = Lookup(instance->source_id);
+      const cMapObjectActiveInstance* source = cActiveObjectInstanceManager::Find(instance->source_id);
       if (!source || !source->m_alive) return false;
       cx = source->m_gridPos.x;
       cy = source->m_gridPos.y;
@@ -171,7 +169,7 @@ bool EffectManager::AppliesTo(int32_t instanceId, const cMapObjectActiveInstance
 }
 
 int32_t EffectManager::GetEffectInstanceOnObject(int32_t typeId, int32_t objectId) {
-  const cMapObjectActiveInstance* object = Lookup(objectId);
+  const cMapObjectActiveInstance* object = cActiveObjectInstanceManager::Find(objectId);
   if (!object) return -1;
   for (int32_t i = 0; i < GetSlotCount(); ++i) {
     const cEffectInstance* instance = GetEffectInstance(i);
@@ -270,7 +268,7 @@ void EffectManager::InflictAll(cMapObjectActiveInstance& holder, int32_t otherId
 bool EffectManager::GetDamageReflection(int32_t objectId, float* factor, int32_t* addend) {
   *factor = 1.0f;
   *addend = 0;
-  const cMapObjectActiveInstance* object = Lookup(objectId);
+  const cMapObjectActiveInstance* object = cActiveObjectInstanceManager::Find(objectId);
   if (!object) return false;
   for (int32_t i = 0; i < GetSlotCount(); ++i) {
     if (!GetEffectInstance(i) || !AppliesTo(i, *object)) continue;
@@ -288,7 +286,7 @@ void EffectManager::MarkAffectedObjects(int32_t instanceId) {
   const cEffectInstance* instance = GetEffectInstance(instanceId);
   if (!instance) return;
   if (instance->target_id != -1) {
-    cMapObjectActiveInstance* target = Lookup(instance->target_id);
+    cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(instance->target_id);
     if (target && AppliesTo(instanceId, *target)) target->m_effectsDirty = 1;
     return;
   }
@@ -340,7 +338,7 @@ void EffectManager::RefreshRangeEffects() {
     const cEffectDefinition* type = instance ? TypeOf(*instance) : nullptr;
     if (!type || !type->inflict_on_range) continue;
     if (instance->target_id != -1) {
-      cMapObjectActiveInstance* target = Lookup(instance->target_id);
+      cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(instance->target_id);
       if (target && AppliesTo(i, *target)) target->m_effectsDirty = 1;
       continue;
     }

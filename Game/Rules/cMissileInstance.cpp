@@ -34,11 +34,6 @@ namespace {
 
 constexpr float kCell = 60.0f;
 
-cMapObjectActiveInstance* ObjectOf(InstanceId id) {
-  if (id < 0) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
-
 const cMapSystem* Map() {
   const cMapSystem* map = cMapSystem::GetInstance();
   return map->m_initialised ? map : nullptr;
@@ -151,7 +146,7 @@ void cMissileInstance::Launch(int32_t now) {
   m_splashRadius = m_type->m_splashRadius;
   const float g = static_cast<float>(m_gravity);
 
-  cMapObjectActiveInstance* target = ObjectOf(m_targetObject);
+  cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(m_targetObject);
   D3DVECTOR at{};
   float radius = 0.0f;
   if (IsArmy(target) && Body(target, &at, &radius)) m_target.z += std::min(radius / 2.0f, 60.0f);
@@ -332,7 +327,7 @@ void cMissileInstance::Shake() {
 
 bool cMissileInstance::HitTest(const D3DVECTOR& p, int32_t now) {
   if (!m_type->m_directed || m_directedLost) return OrdinaryHitTest(p, now);
-  cMapObjectActiveInstance* target = ObjectOf(m_targetObject);
+  cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(m_targetObject);
   if (!target || !target->m_alive) {
     // The target is gone: this missile tests objects as any other from now on; the shared type
     // stays directed for every other missile.

@@ -32,11 +32,6 @@ bool Finite(const D3DVECTOR& v) { return std::isfinite(v.x) && std::isfinite(v.y
 
 bool ValidId(int32_t id) { return id == -1 || (id >= 0 && id <= SavedMissile::kMaxObjectId); }
 
-cMapObjectActiveInstance* MissileObject(InstanceId id) {
-  if (id < 0) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
-
 int32_t Saturated(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
@@ -96,7 +91,7 @@ void cMissileInstanceManager::Clear() {
 
 void cMissileInstanceManager::TakeStats(cMissileInstance* missile) const {
   const cMissile* type = missile->GetType();
-  if (const cMapObjectActiveInstance* owner = MissileObject(missile->m_owner)) {
+  if (const cMapObjectActiveInstance* owner = cActiveObjectInstanceManager::Find(missile->m_owner)) {
     missile->m_stats = owner->m_stats;
     if (type->m_combat != -1) missile->m_stats.m_combat[cObjectStats::FINAL] = type->m_combat;
     if (type->m_damage != -1) missile->m_stats.m_damage[cObjectStats::FINAL] = type->m_damage;
@@ -157,7 +152,7 @@ cMissileInstance* cMissileInstanceManager::FromHandle(const void* handle) const 
 
 cMissileInstance* cMissileInstanceManager::ShootTowardsTarget(int32_t typeId, const D3DVECTOR& from, InstanceId target,
                                                               InstanceId owner, int16_t side, float delay) {
-  const cMapObjectActiveInstance* object = MissileObject(target);
+  const cMapObjectActiveInstance* object = cActiveObjectInstanceManager::Find(target);
   if (!object || !object->m_actor) return nullptr;
   D3DVECTOR to{};
   object->m_actor->get_position(&to);
