@@ -37,11 +37,6 @@ std::string DisplayName(cBuildingInstance* building) {
   return name;
 }
 
-cGameSide* SideRecord(int16_t side) {
-  if (side < 0 || side > 7) return nullptr;
-  return cGameScenarioData::GetInstance()->GetGameSide(side);
-}
-
 void Notice(const std::string& text, const cBuildingInstance* at) {
   if (at) {
     const GridPos cell = at->m_gridPos;
@@ -130,7 +125,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
     if (tag) Notice(FillNoticeTag(tag, name.c_str()), this);
   } else if (m_side == 8 && killer && killer->m_side != 8 && killer->m_side != cGameMode::Get().GetLocalSide() &&
              (m_kind == BK_LAIR || m_kind == BK_CITY || m_kind == BK_VILLAGE)) {
-    const cGameSide* side = SideRecord(killer->m_side);
+    const cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(killer->m_side);
     const char* sideName = side && side->m_name.GetText() ? NoticeTagText(side->m_name.GetText()) : "";
     if (SideManager::IsComputerSide(killer->m_side) || !sideName[0]) {
       const std::string number = std::to_string(killer->m_side + 1);
@@ -182,8 +177,8 @@ void cBuildingInstance::ApplyCapture(int16_t side, cMapObjectActiveInstance* cap
   m_production.m_side = side;
   StartNamedEffect("Capture", m_position);
 
-  cGameSide* newSide = SideRecord(side);
-  cGameSide* oldSide = SideRecord(old);
+  cGameSide* newSide = cGameScenarioData::GetInstance()->GetGameSide(side);
+  cGameSide* oldSide = cGameScenarioData::GetInstance()->GetGameSide(old);
   if (newSide && newSide->m_startCity == -1) newSide->m_startCity = m_id;
   const bool raceChanges =
       (old == 8 && newSide && newSide->m_race != race0) || (newSide && oldSide && newSide->m_race != oldSide->m_race);
