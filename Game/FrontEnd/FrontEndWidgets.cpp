@@ -88,6 +88,17 @@ void FillFirstConversion(const char* format, bool (*fill)(const std::string&, co
   out[length] = '\0';
 }
 
+void FillTextConversion(const char* format, const char* text, char* out, int size) {
+  FillFirstConversion(
+      format,
+      [](const std::string& conversion, const void* value, std::string* line) {
+        if (conversion.empty() || conversion.back() != 's') return false;
+        *line += static_cast<const char*>(value);
+        return true;
+      },
+      text, out, size);
+}
+
 std::string FormatNumber(const char* tag, int number) {
   char text[160];
   const FormatValue value = FormatValue::Int(number);

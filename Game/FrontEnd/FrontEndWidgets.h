@@ -37,6 +37,9 @@ void FillFirstConversion(const char* format,
                          bool (*fill)(const std::string& conversion, const void* value, std::string* out),
                          const void* value, char* out, int size);
 
+// A format's first text conversion (any that ends in "s") filled with the text, the rest kept.
+void FillTextConversion(const char* format, const char* text, char* out, int size);
+
 // The text of a tag used as a format for one number, through the checked formatter; empty when
 // the text's conversions do not take exactly an integer.
 std::string FormatNumber(const char* tag, int number);

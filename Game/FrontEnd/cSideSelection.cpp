@@ -52,13 +52,6 @@ void ShowWidget(cWindow* w, bool on) {
   frontend::SetEnabled(w, on);
 }
 
-bool FillText(const std::string& conversion, const void* value, std::string* out) {
-  if (conversion.empty() || conversion.back() != 's') return false;
-  // Appended: the text before the conversion stays.
-  *out += static_cast<const char*>(value);
-  return true;
-}
-
 std::string Formatted(const char* tag, int number) { return frontend::FormatNumber(tag, number); }
 
 bool InSession() { return cMultiplayerManager::GetInstance()->GetTableCount() > 0; }
@@ -151,7 +144,7 @@ int16_t cSideSelection::OnOpen() {
     const char* address = cMultiplayerManager::GetInstance()->GetLocalAddressText();
     if (address && *address) {
       char text[152];
-      frontend::FillFirstConversion(frontend::Text("[YOURIP]"), &FillText, address, text, sizeof(text));
+      frontend::FillTextConversion(frontend::Text("[YOURIP]"), address, text, sizeof(text));
       cLobbyChatMessage chat;
       SetNetText(chat.text, text);
       uint8_t bytes[cLobbyChatMessage::SIZE];
