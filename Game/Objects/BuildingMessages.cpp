@@ -25,8 +25,6 @@
 #include "Game/Objects/cVillageInstance.h"
 #include "Game/Scenario/GameMode.h"
 
-using namespace building_lookup;
-
 namespace {
 
 DP8Machine& Log() { return cNetContext::GetCurrent()->Machine(); }
@@ -80,7 +78,8 @@ void HandleNetMessage(int16_t, uint32_t, const cCreateBuildingMessage& message) 
     cActiveObjectInstanceManager::GetInstance()->DeleteObject(building->m_id);
     return;
   }
-  if (cBuildingInstance* parent = message.parent != kNoInstance ? BuildingById(message.parent) : nullptr)
+  if (cBuildingInstance* parent =
+          message.parent != kNoInstance ? building_lookup::BuildingById(message.parent) : nullptr)
     parent->AttachBuilding(building->m_id);
 }
 
@@ -106,9 +105,11 @@ void HandleNetMessage(int16_t, uint32_t, const cPlaceBuildingMessage& message) {
     cActiveObjectInstanceManager::GetInstance()->DeleteObject(building->m_id);
     return;
   }
-  if (cBuildingInstance* parent = message.parent != kNoInstance ? BuildingById(message.parent) : nullptr) {
+  if (cBuildingInstance* parent =
+          message.parent != kNoInstance ? building_lookup::BuildingById(message.parent) : nullptr) {
     parent->AttachBuilding(building->m_id);
-    RunBuildingScripts(parent, cBuildingEventScripts::ON_BUILDATTACHMENT, parent->m_id, building->m_id, 0, 3);
+    building_lookup::RunBuildingScripts(parent, cBuildingEventScripts::ON_BUILDATTACHMENT, parent->m_id, building->m_id,
+                                        0, 3);
   }
   // Every machine, the placing client too, learns of the building under the host's id.
   cCreateBuildingMessage created;

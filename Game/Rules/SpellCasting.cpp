@@ -22,8 +22,6 @@
 #include "Game/Scripting/ScriptingEngine.h"
 
 namespace {
-int32_t Now() { return LevelOwner<cGameTimer>()->m_total; }
-
 cMapObjectActiveInstance* ObjectForSpell(int32_t id) {
   return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
@@ -115,7 +113,7 @@ int32_t SpellManager::UnitCanCastSpell(int32_t spellId, int32_t casterId) {
   if (!spell) return kCastUnknown;
   if (spell->CoolDown > 0) {
     if (const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(caster)) {
-      const int32_t now = Now();
+      const int32_t now = cGameTimer::GameTime();
       for (const SpellCooldown& entry : army->m_spellCooldowns)
         if (entry.spellId == spellId && entry.readyTime > now) return kCastRangeOrCoolDown;
     }
@@ -142,7 +140,7 @@ void SpellManager::CastSpell(int32_t spellId, int32_t casterId, uint32_t target)
   message.spell = spellId;
   message.x = cell.x;
   message.y = cell.y;
-  message.time = Now();
+  message.time = cGameTimer::GameTime();
   uint8_t bytes[cCastSpellMessage::SIZE];
   EncodeNet(message, bytes);
   // Every player carries the cast out on receipt, this one too.
