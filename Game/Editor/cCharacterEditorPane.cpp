@@ -154,7 +154,7 @@ void cCharacterEditorPane::ApplyValues() {
   const cDropList* owner = editor::FindDrop(this, "drop_owner");
   const int16_t at = owner ? owner->GetSelection() : -1;
   if (at < 0) return;
-  const int16_t side = at == owner->GetItemCount() - 1 ? cScenarioData::kNeutralSide
+  const int16_t side = at == owner->GetItemCount() - 1 ? static_cast<int16_t>(cScenarioData::kNeutralSide)
                                                        : static_cast<int16_t>(building_editor::SelectedSide(owner));
   if (side >= 0 && side <= cScenarioData::kNeutralSide && side != army->m_side) army->ChangeSide(side, army->m_side, 1);
 }
