@@ -2408,6 +2408,9 @@ constexpr Box kEditorMenuQuit = {352 + 40, 169 + 372, 240, 32};  // its "butt_qu
 // the panes.
 constexpr Box kCitySpot = {250, 400, 1, 1};
 constexpr Box kFlagSpot = {440, 520, 1, 1};
+// VictoryDefeatClickMeMenu.xml, centred: its "butt_playon", and the world above the notice.
+constexpr Box kVictoryPlayOn = {272 + 170, 234 + 244, 140, 36};
+constexpr Box kAboveVictoryNotice = {300, 60, 420, 150};
 Box Around(const Box& spot) { return {spot.x - 60, spot.y - 60, 120, 120}; }
 
 // Typed as a player types: each key down and up.
@@ -2503,10 +2506,33 @@ void QuelmarchXvfbMenu::PlayAMapMadeInTheEditor() {
   Shot world;
   ASSERT_NO_FATAL_FAILURE(SkirmishFromTheMenu(static_cast<int>(GameMaps().size()), &world, [] {}));
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
-  ASSERT_TRUE(WorldSettled(&world)) << "the made map's world did not settle";
+  // The map holds the first side's city alone, so the computer's side has nothing and the game
+  // is won at once: its notice stands over the world (reddish buttons on the green ground), and
+  // the player plays on.
+  const auto share = [&](const Shot& s, const Box& box, bool (*holds)(int, int, int)) {
+    int count = 0;
+    for (int y = at_.ScreenY(box.y); y < at_.ScreenY(box.y + box.height); ++y)
+      for (int x = at_.ScreenX(box.x); x < at_.ScreenX(box.x + box.width); ++x) {
+        const uint32_t p = s.at(x, y);
+        count += holds((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      }
+    return count * 4 >= AreaOf(at_, box) * 3;
+  };
+  const auto grass = [](int r, int g, int b) { return g > r && g > b; };
+  const auto reddish = [](int r, int g, int) { return r > g; };
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return share(s, kAboveVictoryNotice, grass) && share(s, kVictoryPlayOn, reddish); }, &world))
+      << "no victory notice over the made map's world";
+  SaveScreen(world, "quelmarch-walk-made-map-won.ppm");
+  ClickIn(at_, kVictoryPlayOn);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return share(s, kVictoryPlayOn, grass) && PixelsOfHueIn(s, at_, kStartCity, playerColour_) >= 20;
+      },
+      &world))
+      << "the player's city is not in sight on the made map once play goes on";
   SaveScreen(world, "quelmarch-walk-made-map.ppm");
-  EXPECT_GE(PixelsOfHueIn(world, at_, kStartCity, playerColour_), 20)
-      << "the player's city is not in sight on the map made in the editor";
   ASSERT_NO_FATAL_FAILURE(LeaveTheGame(world, "quelmarch-walk-made-map"));
 }
 
