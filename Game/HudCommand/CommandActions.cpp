@@ -154,13 +154,6 @@ cBuildingInstance* OwnSelectedBuilding() {
 
 int SelectedCount() { return cListManager::HasInstance() ? cListManager::GetInstance()->m_selectionCount : 0; }
 
-cArmyInstance* FirstSelectedArmy() {
-  if (!cListManager::HasInstance()) return nullptr;
-  cListIterator it;
-  it.Init(cListManager::LIST_SELECTION, 1, -1);
-  return static_cast<cArmyInstance*>(it.First());
-}
-
 std::vector<const cUpgradeRule*> UpgradeRules(const cBuildingInstance& building) {
   const cBuilding* type = dynamic_cast<const cBuilding*>(building.m_type);
   return type ? type->GetUpgradeRules(LocalSide()) : std::vector<const cUpgradeRule*>();

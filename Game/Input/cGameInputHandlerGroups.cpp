@@ -25,13 +25,6 @@ constexpr int32_t kShortcutsFrom = 91;
 int16_t s_lastRecallSlot = -1;
 uint32_t s_lastRecallTime = 0;
 
-template <class Visit>
-void ForEachInList(int16_t list, int16_t filter, int16_t key, Visit visit) {
-  cListIterator it;
-  it.Init(list, filter, key);
-  for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) visit(o);
-}
-
 std::vector<int32_t> SelectedArmyIds() {
   std::vector<int32_t> ids;
   ForEachInList(cListManager::LIST_SELECTION, 1, -1, [&](cMapObjectActiveInstance* o) { ids.push_back(o->m_id); });

@@ -5,6 +5,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Core/cVorlMenu.h"
+#include "Game/Armies/SelectedArmies.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Hud/cConversationPanel.h"
 #include "Game/Hud/cFloatingManager.h"
@@ -34,14 +35,6 @@ namespace {
 bool Alive(const cMapObjectActiveInstance* object) { return object && object->m_alive; }
 
 void CountClick() { cStatisticsManager::AddStat(STAT_MOUSE_CLICKS, LocalSide(), -1, -1, -1, 1); }
-
-// The armies of the selection list, newest first.
-template <class Visit>
-void ForEachSelectedArmy(Visit visit) {
-  cListIterator it;
-  it.Init(cListManager::LIST_SELECTION, 1, -1);
-  for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) visit(static_cast<cArmyInstance*>(o));
-}
 
 bool SelectionEmpty() { return cListManager::GetInstance()->m_selectionCount == 0; }
 
