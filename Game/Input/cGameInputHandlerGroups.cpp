@@ -13,6 +13,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Platform/win32/Win32Time.h"
 
@@ -283,8 +284,8 @@ void cGameInputHandler::SelectNextBuildingOfKind() { SelectBuildingOfKind(+1); }
 
 int16_t cGameInputHandler::SaveGroupShortcuts(const cGameInputHandler* input, cFile& stream, const StoredContext& at) {
   GroupShortcutBlock block;
-  const UnitGroupManager* groups = UnitGroupManager::HasInstance() ? UnitGroupManager::GetInstance() : nullptr;
-  for (int slot = 0; input && groups && slot < kGroupShortcuts; ++slot) {
+  const UnitGroupManager* groups = LevelOwner<UnitGroupManager>();
+  for (int slot = 0; input && slot < kGroupShortcuts; ++slot) {
     const int32_t id = input->m_groupShortcuts[slot];
     // A slot whose group is gone or empty is written as none: a stale id never reaches a file.
     if (!groups->IsValidGroup(id) || !groups->HasUnits(id)) continue;
