@@ -284,8 +284,10 @@ void cGameInputHandler::SelectNextBuildingOfKind() { SelectBuildingOfKind(+1); }
 
 int16_t cGameInputHandler::SaveGroupShortcuts(const cGameInputHandler* input, cFile& stream, const StoredContext& at) {
   GroupShortcutBlock block;
-  const UnitGroupManager* groups = LevelOwner<UnitGroupManager>();
-  for (int slot = 0; input && slot < kGroupShortcuts; ++slot) {
+  // Without an input handler (a game saved with no player at the controls) the block is empty,
+  // and the level's groups are not asked for.
+  const UnitGroupManager* groups = input ? LevelOwner<UnitGroupManager>() : nullptr;
+  for (int slot = 0; groups && slot < kGroupShortcuts; ++slot) {
     const int32_t id = input->m_groupShortcuts[slot];
     // A slot whose group is gone or empty is written as none: a stale id never reaches a file.
     if (!groups->IsValidGroup(id) || !groups->HasUnits(id)) continue;
