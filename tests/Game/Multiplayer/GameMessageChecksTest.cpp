@@ -29,6 +29,19 @@
 namespace {
 
 const int16_t kCity = 2020, kArmyType = 1;
+
+// A city's fall as message 317 carries it: a client's request (1) or the host's word (0).
+cDestroyBuildingMessage WordOfFall(const cBuildingInstance& city, int16_t side, uint8_t request) {
+  cDestroyBuildingMessage m;
+  m.request = request;
+  m.kind = BK_CITY;
+  m.building = city.m_id;
+  m.parent = city.m_parent;
+  m.type = kCity;
+  m.side = side;
+  m.cell = {city.m_gridPos.x, city.m_gridPos.y};
+  return m;
+}
 const int16_t kHostSide = 1, kClientSide = 2;
 
 // What a message could change, summed up: every object's id, kind, type, side, cell, life and
@@ -403,15 +416,8 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
     cases.push_back(kf.c);
   }
   {  // 317, 325, 327: a client asks the host about its own objects only.
-    cDestroyBuildingMessage b;
-    b.request = 1;
-    b.kind = BK_CITY;
-    b.building = clientCity->m_id;
-    b.parent = clientCity->m_parent;
-    b.type = kCity;
-    b.side = kClientSide;
-    b.cell = {clientCity->m_gridPos.x, clientCity->m_gridPos.y};
-    CaseOf<cDestroyBuildingMessage> k("a client's destroy request", 317, HOST, CLIENT, b);
+    CaseOf<cDestroyBuildingMessage> k("a client's destroy request", 317, HOST, CLIENT,
+                                      WordOfFall(*clientCity, kClientSide, 1));
     k.Forge("another side's building", [&](cDestroyBuildingMessage& r) { r.building = hostCity->m_id; })
         .Forge("id 100000", [](cDestroyBuildingMessage& r) { r.building = 100000; })
         .Forge("a cell off the map",
@@ -480,14 +486,7 @@ TEST_F(GameMessageChecksTest, TimedWordsRefuseTimesBelowZeroAndDateFromTheirOwnT
   ASSERT_EQ(clients->m_spellCooldowns.size(), 1u) << "only the good cast counts";
   EXPECT_EQ(clients->m_spellCooldowns[0].readyTime, 2600) << "the cool-down runs from the cast's own time";
 
-  cDestroyBuildingMessage fall;
-  fall.request = 0;
-  fall.kind = BK_CITY;
-  fall.building = hostCity->m_id;
-  fall.parent = hostCity->m_parent;
-  fall.type = kCity;
-  fall.side = kHostSide;
-  fall.cell = {hostCity->m_gridPos.x, hostCity->m_gridPos.y};
+  cDestroyBuildingMessage fall = WordOfFall(*hostCity, kHostSide, 0);
   fall.time = 1234;
   CaseOf<cDestroyBuildingMessage> f("the host's word of a fall", 317, CLIENT, HOST, fall);
   f.Forge("time -1", [](cDestroyBuildingMessage& r) { r.time = -1; })
