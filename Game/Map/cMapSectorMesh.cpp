@@ -51,12 +51,17 @@ void FillHeights(HeightWindow& w, const cMapSystem* map, int x0, int y0, int wid
   }
 }
 
+void AppendTriangle(uint16_t* indices, int32_t* count, int16_t* numbers, int16_t* counter, int a, int b, int c) {
+  for (int corner : {a, b, c}) {
+    if (numbers[corner] < 0) numbers[corner] = (*counter)++;
+    indices[(*count)++] = static_cast<uint16_t>(numbers[corner]);
+  }
+}
+
 void AppendQuad(uint16_t* indices, int32_t* count, int16_t* numbers, int16_t* counter, int c00, int c01, int c10,
                 int c11) {
-  for (int c : {c00, c01, c10, c11})
-    if (numbers[c] < 0) numbers[c] = (*counter)++;
-  const int order[6] = {c01, c00, c11, c11, c00, c10};
-  for (int c : order) indices[(*count)++] = static_cast<uint16_t>(numbers[c]);
+  AppendTriangle(indices, count, numbers, counter, c01, c00, c11);
+  AppendTriangle(indices, count, numbers, counter, c11, c00, c10);
 }
 
 // The triangles of a pass drawn with one of its materials.
@@ -98,17 +103,23 @@ bool EmitPass(Plane* plane, const IndexGroup* groups, int groupCount, const Terr
   return true;
 }
 
-// Where a pass of two layers has one of them without weight at every corner of a quad, the
-// quad reads only the other: it goes to a copy of the material with that slot empty, which
-// the device does not fetch from (group 1: layer A alone, group 2: layer B alone).
-int OneLayerGroup(const SectorPass& pass, const TerrainVertex* grid, const int corners[4]) {
-  if (pass.m_layerCount < 2) return 0;
+// The textures a triangle reads. A layer without weight at each of its three corners weighs
+// nothing anywhere on it, so the triangle goes to a copy of the pass's material with that
+// slot empty, which the device does not fetch from, and the picture is the same to the bit.
+// A triangle is the unit, not its quad: where a layer's edge runs across a quad, one of its
+// two triangles often lies wholly outside.
+enum LayerGroup { kBothLayers, kLayerAAlone, kLayerBAlone, kNoLayer, kLayerGroups };
+
+LayerGroup TriangleGroup(const SectorPass& pass, const TerrainVertex* grid, const int corners[3]) {
   bool noA = true, noB = true;
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < 3; ++k) {
     noA = noA && grid[corners[k]].blue == 0;
     noB = noB && grid[corners[k]].alpha == 0;
   }
-  return noB ? 1 : noA ? 2 : 0;
+  // A one-layer pass keeps its only layer in blue and its second slot empty already.
+  if (pass.m_layerCount < 2) return noA ? kNoLayer : kBothLayers;
+  if (noA && noB) return kNoLayer;
+  return noB ? kLayerAAlone : noA ? kLayerBAlone : kBothLayers;
 }
 
 void InitTerrainMaterial(PlaneMaterial& m, const SectorPass& pass, float scales[2]) {
@@ -215,7 +226,7 @@ void cMapSector::BuildMesh() {
     std::memset(apron, 0, sizeof(apron));
     int16_t gridNumbers[kGridVertices];
     int16_t apronNumbers[kApronVertices];
-    IndexGroup groups[3];
+    IndexGroup groups[kLayerGroups];
     bool apronBuilt = false;
     bool complete = true;
 
@@ -273,9 +284,14 @@ void cMapSector::BuildMesh() {
             const int b = (grid[c00].alpha + grid[c01].alpha + grid[c10].alpha + grid[c11].alpha) / 4;
             if (a == 0 && b == 0) continue;
           }
-          const int corners[4] = {c00, c01, c10, c11};
-          IndexGroup& g = groups[OneLayerGroup(pass, grid, corners)];
-          AppendQuad(g.indices, &g.count, gridNumbers, &counter, c00, c01, c10, c11);
+          const int triangles[2][3] = {{c01, c00, c11}, {c11, c00, c10}};
+          for (const int* corners : triangles) {
+            const LayerGroup group = TriangleGroup(pass, grid, corners);
+            // A later pass adds its layers to the first: where it has no weight it adds nothing.
+            if (p > 0 && group == kNoLayer) continue;
+            IndexGroup& g = groups[group];
+            AppendTriangle(g.indices, &g.count, gridNumbers, &counter, corners[0], corners[1], corners[2]);
+          }
         }
       }
 
@@ -283,16 +299,17 @@ void cMapSector::BuildMesh() {
                            scales)) {
         apronBuilt = true;
       }
-      groups[0].material = material;
-      for (int k = 1; k < 3; ++k) {
+      groups[kBothLayers].material = material;
+      for (int k = kLayerAAlone; k < kLayerGroups; ++k) {
         if (groups[k].count == 0) continue;
         groups[k].material = plane->add_materials(1);
-        PlaneMaterial& one = plane->materials[groups[k].material];
-        one.init();
-        one.copy(plane->materials[material]);
-        one.set_texture(k == 1 ? 1 : 0, nullptr);
+        PlaneMaterial& copy = plane->materials[groups[k].material];
+        copy.init();
+        copy.copy(plane->materials[material]);
+        if (k != kLayerAAlone) copy.set_texture(0, nullptr);
+        if (k != kLayerBAlone) copy.set_texture(1, nullptr);
       }
-      complete = EmitPass(plane, groups, 3, grid, gridNumbers, apron, apronNumbers, kApronVertices, counter);
+      complete = EmitPass(plane, groups, kLayerGroups, grid, gridNumbers, apron, apronNumbers, kApronVertices, counter);
     }
     if (apronBuilt) {
       if (m_x == 0) box.min.x = -static_cast<float>(kApronReach);

@@ -120,12 +120,14 @@ TEST_F(cMapSectorTest, OneTerrainBuildsOneOpaquePassWithItsWeightInBlueAndNoSeco
 
 // Three terrains make two passes: the first holds the two lowest ids and every quad, the
 // second the third id alone and only the quads where it has weight (an average of at least 1
-// over the four corners of half the cell's weight).
+// over the four corners of half the cell's weight), and of those only the triangles with
+// weight at a corner: of the four quads around the one weighted vertex, two have a triangle
+// that does not reach it.
 TEST_F(cMapSectorTest, ALaterPassDrawsOnlyTheQuadsWhereItsLayersHaveWeight) {
   const struct {
     uint8_t weight;
     int triangles;
-  } cases[] = {{255, 8}, {8, 8}, {7, 0}};
+  } cases[] = {{255, 6}, {8, 6}, {7, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.weight));
     cMapSystem* map = MakeTerrainMap(31, 31, [&](int x, int y) {
@@ -155,8 +157,8 @@ TEST_F(cMapSectorTest, ALaterPassDrawsOnlyTheQuadsWhereItsLayersHaveWeight) {
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->blue, 200);
     EXPECT_EQ(v->alpha, 55);
-    // The pass's vertices are shared between its quads: nine around the one cell.
-    EXPECT_EQ(plane->vertex_count, 121 + (c.triangles ? 9 : 0));
+    // The pass's vertices are shared between its triangles: seven of the nine around the cell.
+    EXPECT_EQ(plane->vertex_count, 121 + (c.triangles ? 7 : 0));
     cMapSystem::DestroyInstance();
   }
 }
@@ -201,6 +203,50 @@ TEST_F(cMapSectorTest, QuadsOfOneLayerDrawWithACopyOfTheMaterialWithoutTheOtherT
   cMapSystem::DestroyInstance();
   TextureManager::release(sand);
   TextureManager::release(rock);
+}
+
+// Each triangle reads only the textures of the pass's layers that weigh something at one of its
+// corners: the first pass still draws every triangle (it lays the ground's depth), with no
+// texture where neither of its layers weighs anything.
+TEST_F(cMapSectorTest, EachTriangleReadsOnlyThePassTexturesWithWeightAtItsCorners) {
+  Texture2DImage* sand = TextureManager::create_2d();
+  sand->set_name("Sand01");
+  Texture2DImage* rock = TextureManager::create_2d();
+  rock->set_name("Rock01");
+  Texture2DImage* grass = TextureManager::create_2d();
+  grass->set_name("Grass01");
+  // Columns of sector 5: sand to 12, rock on 13 and 14, grass from 15.
+  cMapSystem* map = MakeTerrainMap(31, 31, [](int x, int) {
+    return std::vector<Layer>{x < 13 ? Layer{3, 255} : x < 15 ? Layer{7, 255} : Layer{15, 255}};
+  });
+  cMapSector* sector = cMapSector::At(map, 5);
+  ASSERT_EQ(sector->GetPassCount(), 2);
+  const Plane* plane = sector->GetPlane();
+  ASSERT_NE(plane, nullptr);
+  ASSERT_EQ(plane->material_count, 5);
+  const struct {
+    const TextureBase* first;
+    const TextureBase* second;
+    int render_mode;
+    int triangles;
+  } materials[] = {
+      {sand, rock, 32, 2 * 10},         // the quads from sand to rock
+      {sand, nullptr, 32, 4 * 10},      // sand alone
+      {nullptr, rock, 32, 4 * 10},      // rock alone, and from rock to grass
+      {nullptr, nullptr, 32, 10 * 10},  // grass alone: the first pass lays its depth only
+      {grass, nullptr, 35, 12 * 10},    // the second pass: grass, from rock to grass and on
+  };
+  for (int m = 0; m < 5; ++m) {
+    SCOPED_TRACE(m);
+    EXPECT_EQ(plane->materials[m].textures[0], materials[m].first);
+    EXPECT_EQ(plane->materials[m].textures[1], materials[m].second);
+    EXPECT_EQ(plane->materials[m].render_mode, materials[m].render_mode);
+    EXPECT_EQ(TrianglesOf(plane, m), materials[m].triangles);
+  }
+  cMapSystem::DestroyInstance();
+  TextureManager::release(sand);
+  TextureManager::release(rock);
+  TextureManager::release(grass);
 }
 
 TEST_F(cMapSectorTest, ASectorWhoseCellsCarryNoLayerBuildsNoPassAndDrawsNothing) {
@@ -366,9 +412,10 @@ TEST_F(cMapSectorTest, ASingleSectorMapHasEveryStripAndCornerAndLaterPassesOnlyW
   const Plane* plane = sector->GetPlane();
   ASSERT_NE(plane, nullptr);
   EXPECT_EQ(TrianglesOf(plane, 0), 200 + 4 * 40 + 4 * 6);
-  // Pass 1: the four quads around (0, 4) cut to the two inside the map, and the two west inner
-  // and two west outer quads beside it.
-  EXPECT_EQ(TrianglesOf(plane, 1), 2 * 2 + 2 * 2 + 2 * 2);
+  // Pass 1: the four quads around (0, 4) cut to the two inside the map (three triangles: one of
+  // the quad below the cell does not reach it), and the two west inner and two west outer quads
+  // beside it.
+  EXPECT_EQ(TrianglesOf(plane, 1), 3 + 2 * 2 + 2 * 2);
   const BoundingBox& working = sector->GetWorkingBox();
   const BoundingBox& base = sector->GetBaseBox();
   EXPECT_FLOAT_EQ(working.max.x, base.max.x + 7200.0f);
