@@ -98,6 +98,7 @@ public:
   // A garrison id beyond the record's 16 bits is written as -1 with a warning: the building's
   // garrison group gives the army back its building on loading.
   int16_t Save(cFile& stream, const StoredContext& at) override;
+  std::string DumpFields(const StoredContext& at) override { return DumpRecord(*this, at); }
   // Once the buildings of a saved game are read: every army in a building's garrison group is
   // in that building; an army left off the map and in no building goes.
   static void RestoreGarrisons();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Framework/Base/cString.h"
@@ -238,6 +239,8 @@ public:
   // A record whose id, kind or side the object cannot take is kStoredBadValue; an unknown
   // display leaves the object without a look but its record whole, and it is kept.
   int16_t Load(cFile& stream, const StoredContext& at) override;
+  // The record the save writes, a field a line; a kind with fields of its own adds them.
+  virtual std::string DumpFields(const StoredContext& at) { return DumpRecord(*this, at); }
 
   // Flash and fog tint, then the kind's own step.
   void TintStep() override { cMapObjectInstance::TintStep(); }
