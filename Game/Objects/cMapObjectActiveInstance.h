@@ -382,8 +382,6 @@ public:
   int32_t m_cameraShakeDuration = 0;
   int32_t m_animAction = ACTION_NONE;
   int32_t m_animStart = 0, m_animEnd = 0, m_strikeTime = 0, m_effectTime = 0, m_secondaryTime = 0;
-  // When the attacker's machine began the swing that plays (its animation starts here).
-  int32_t m_attackBegan = 0;
   cString m_animName;
   int32_t m_lastSelectSound = -1;
   uint8_t m_occluded = 0;
