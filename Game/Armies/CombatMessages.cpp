@@ -55,11 +55,37 @@ void PostBossNotice(int32_t side, const char* what, int32_t percent = 0) {
   PostNotice(FillNoticeText(NoticeTagText(tag.c_str()), {who, percent}).c_str(), nullptr);
 }
 
+// A swing of an attacker this machine does not control, dated from its start on the attacker's
+// machine. The swing before it strikes first when its moment has come, and this one strikes at
+// once when its own has passed. A held swing's victim may have died here already, by a word of
+// its death that came as early as the swing: the swing still plays, as it did there.
+void BeginReceivedSwing(const cAttackMessage& message) {
+  cMapObjectActiveInstance* attacker = netcheck::Living(message.attacker);
+  cMapObjectActiveInstance* victim = cActiveObjectInstanceManager::Find(message.victim);
+  if (!attacker || !victim || attacker->IsLocallyControlled()) return;
+  const int32_t now = cArmyInstance::Now();
+  auto swinging = [attacker] {
+    return attacker->m_animAction == ACTION_ATTACK && attacker->GetAction().action == ACTION_ATTACK;
+  };
+  if (swinging()) attacker->AttackUpdate(now);
+  attacker->SetCurrentAttack(message.attack);
+  attacker->SetAction(ACTION_ATTACK, -1, -1, victim);
+  attacker->StartAttackAnimation(
+      cUtility::GetDirection(attacker->m_gridPos.x, attacker->m_gridPos.y, victim->m_gridPos.x, victim->m_gridPos.y),
+      message.time);
+  if (swinging()) attacker->AttackUpdate(now);
+}
+
+void BeginHeldSwing(uint32_t, const uint8_t* bytes, uint16_t size) {
+  cAttackMessage message;
+  if (DecodeNet(&message, bytes, size)) BeginReceivedSwing(message);
+}
+
 }  // namespace
 
 // An attack begun on the machine that controls the attacker: the host relays a client's to
 // everyone, and every other machine starts the same attack.
-void HandleNetMessage(int16_t, uint32_t, const cAttackMessage& message) {
+void HandleNetMessage(int16_t, uint32_t sender, const cAttackMessage& message) {
   if (cGameMode::Get().IsSessionEnded()) {
     NetLog("Game Ended, still receive army attack messages, can ignored!!");
     return;
@@ -89,11 +115,14 @@ void HandleNetMessage(int16_t, uint32_t, const cAttackMessage& message) {
   } else {
     NetLog("Client got Attack message: %4d -> %4d (attack %d)", message.attacker, message.victim, message.attack);
   }
-  attacker->SetCurrentAttack(message.attack);
-  attacker->SetAction(ACTION_ATTACK, -1, -1, victim);
-  attacker->StartAttackAnimation(
-      cUtility::GetDirection(attacker->m_gridPos.x, attacker->m_gridPos.y, victim->m_gridPos.x, victim->m_gridPos.y),
-      message.time);
+  // A swing begun ahead of this machine's clock waits for it: begun now, it would take the place
+  // of the swing before it ahead of that one's strike.
+  if (message.time > cArmyInstance::Now()) {
+    uint8_t bytes[cAttackMessage::SIZE];
+    EncodeNet(message, bytes);
+    if (cNetContext::GetCurrent()->Hold(message.time, &BeginHeldSwing, sender, bytes, sizeof bytes)) return;
+  }
+  BeginReceivedSwing(message);
 }
 
 // The host's resolved hit; the host applied it when it resolved it.

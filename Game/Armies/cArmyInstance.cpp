@@ -251,7 +251,7 @@ bool cArmyInstance::UpdateAlive(int32_t now) {
   return true;
 }
 
-void cArmyInstance::Regenerate(int32_t elapsed) {
+void cArmyInstance::RegainPower(int32_t elapsed) {
   cObjectStats& s = m_stats;
   const float maxPower = s.m_maxPower[cObjectStats::FINAL];
   if (s.m_power < maxPower) {
@@ -259,6 +259,23 @@ void cArmyInstance::Regenerate(int32_t elapsed) {
     RefreshPanel();
   }
   s.m_power = std::min(s.m_power, maxPower);
+}
+
+void cArmyInstance::PayPower(int32_t cost, int32_t paidAt, int32_t lastPass, int32_t step) {
+  cObjectStats& s = m_stats;
+  const float maxPower = s.m_maxPower[cObjectStats::FINAL];
+  const bool full = s.m_power >= maxPower;
+  s.m_power = std::max(0.0f, std::min(maxPower, s.m_power - static_cast<float>(cost)));
+  // Paid late from a full store: on the machine that paid in time the store has refilled in
+  // every pass since, while this one's, being full, took nothing. Those passes are given back
+  // here step by step, so the sums are the same to the last bit.
+  if (full && step > 0)
+    for (int64_t t = paidAt; t <= lastPass; t += step) RegainPower(step);
+}
+
+void cArmyInstance::Regenerate(int32_t elapsed) {
+  cObjectStats& s = m_stats;
+  RegainPower(elapsed);
   const float rate = s.m_healthRegen[cObjectStats::FINAL] + (IsOnMap() ? 0.0f : 1.0f);
   const float maxLife = s.m_maxLife[cObjectStats::FINAL];
   const float step = static_cast<float>(elapsed) * rate / 1000.0f;

@@ -98,6 +98,13 @@ public:
   // A garrison id beyond the record's 16 bits is written as -1 with a warning: the building's
   // garrison group gives the army back its building on loading.
   int16_t Save(cFile& stream, const StoredContext& at) override;
+  std::string DumpFields(const StoredContext& at) override { return DumpRecord(*this, at); }
+  // The power's regeneration over `elapsed` game ms, up to the store's size.
+  void RegainPower(int32_t elapsed);
+  // A cost paid on the machine that decided it in the update pass of the time `paidAt`, before
+  // the army's regeneration there, paid here after the pass of `lastPass`; the passes are `step`
+  // game ms apart.
+  void PayPower(int32_t cost, int32_t paidAt, int32_t lastPass, int32_t step);
   // Once the buildings of a saved game are read: every army in a building's garrison group is
   // in that building; an army left off the map and in no building goes.
   static void RestoreGarrisons();

@@ -12,6 +12,7 @@
 #include "Game/Rules/SpellManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/cGameTimer.h"
 
 namespace {
 // Gravity of a throw, world units per ms².
@@ -144,16 +145,16 @@ void cArmyInstance::UpdateCasting(int32_t now) {
     m_pendingSpell->m_castDone = 1;
     // The army must still have the power the spell costs.
     if (spell->PowerCost > m_stats.m_power) return ProcessAction();
-    if (spell->PowerCost > 0) {
-      const float maxPower = m_stats.m_maxPower[cObjectStats::FINAL];
-      m_stats.m_power = std::max(0.0f, std::min(maxPower, m_stats.m_power - static_cast<float>(spell->PowerCost)));
-    }
+    // The spell takes effect at the same point of the cast on every machine; the cast began at
+    // the caster's machine's time, whenever it reached this one.
+    const int64_t castAt = m_pendingSpell->m_castAt != -1 ? m_pendingSpell->m_castAt : m_animStart;
+    const int64_t into = std::min<int64_t>(spell->CastDelay, static_cast<int64_t>(m_animEnd) - m_animStart);
+    const int64_t effect = castAt + std::max<int64_t>(0, into);
+    if (spell->PowerCost > 0)
+      PayPower(spell->PowerCost, static_cast<int32_t>(std::min<int64_t>(effect, now)),
+               cActiveObjectInstanceManager::GetInstance()->m_previousTickTime,
+               cGameTimer::GetInstance()->m_scaledDelta);
     if (spell->CoolDown > 0) {
-      // The spell takes effect at the same point of the cast on every machine; the cast began at
-      // the caster's machine's time, whenever it reached this one.
-      const int64_t castAt = m_pendingSpell->m_castAt != -1 ? m_pendingSpell->m_castAt : m_animStart;
-      const int64_t into = std::min<int64_t>(spell->CastDelay, static_cast<int64_t>(m_animEnd) - m_animStart);
-      const int64_t effect = castAt + std::max<int64_t>(0, into);
       m_spellCooldowns.push_back(
           {m_pendingSpell->m_spellId, static_cast<int32_t>(std::min<int64_t>(effect + spell->CoolDown, INT32_MAX))});
     }

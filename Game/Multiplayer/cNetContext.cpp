@@ -1,5 +1,7 @@
 #include "Game/Multiplayer/cNetContext.h"
 
+#include <algorithm>
+
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
@@ -63,4 +65,27 @@ cScenarioTransfer* cNetContext::Transfer() {
 void cNetContext::DestroyTransfer() {
   delete m_transfer;
   m_transfer = nullptr;
+}
+
+bool cNetContext::Hold(int32_t time, HeldStep run, uint32_t sender, const uint8_t* message, uint16_t size) {
+  HeldMessage held{time, run, sender, size, {}};
+  if (size > held.bytes.size()) return false;
+  std::copy(message, message + size, held.bytes.begin());
+  m_held.push_back(held);
+  return true;
+}
+
+void cNetContext::ReleaseHeld(int32_t now) {
+  if (m_held.empty()) return;
+  // A step may hold again: the due ones leave the list, in the order they came, before any runs.
+  size_t kept = 0;
+  for (const HeldMessage& m : m_held) {
+    if (m.time > now)
+      m_held[kept++] = m;
+    else
+      m_releasing.push_back(m);
+  }
+  m_held.resize(kept);
+  for (const HeldMessage& m : m_releasing) m.run(m.sender, m.bytes.data(), m.size);
+  m_releasing.clear();
 }

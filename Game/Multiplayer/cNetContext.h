@@ -3,7 +3,9 @@
 // session manager, and the test makes one of them current before acting as that machine.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "Game/Multiplayer/cMessageSender.h"
 #include "Platform/dplay8/DPlay8Machine.h"
@@ -48,7 +50,28 @@ public:
   cScenarioTransfer* Transfer();
   void DestroyTransfer();
 
+  // A timed game message that came before this machine's clock reached its time (its sender's
+  // clock runs ahead): it waits here, and `run` carries it out at the end of the first frame
+  // that reaches the time, after that frame's object step, as it acted on the machine that sent
+  // it.
+  // A message longer than a held one keeps is carried out at once (false).
+  using HeldStep = void (*)(uint32_t sender, const uint8_t* message, uint16_t size);
+  bool Hold(int32_t time, HeldStep run, uint32_t sender, const uint8_t* message, uint16_t size);
+  // The held messages whose time has come, in the order they arrived.
+  void ReleaseHeld(int32_t now);
+  // A level's end: what waits for its clock goes with it.
+  void DropHeld() { m_held.clear(); }
+
 private:
+  // Kept by value: a fight holds a swing a frame, and neither list allocates once it has grown.
+  struct HeldMessage {
+    int32_t time;
+    HeldStep run;
+    uint32_t sender;
+    uint16_t size;
+    std::array<uint8_t, 32> bytes;
+  };
+  std::vector<HeldMessage> m_held, m_releasing;
   DP8Machine m_machine;
   cMessageSender m_sender;
   cDirectPlayPeer* m_peer = nullptr;

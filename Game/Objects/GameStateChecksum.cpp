@@ -133,14 +133,7 @@ std::string SharedObjectDump(InstanceId id) {
   if (object == nullptr) return "none\n";
   const StoredContext at = SavedGameAt(savedgame::kRecordVersion);
   std::string text;
-  SetAside(object, true, [&] {
-    if (auto* army = dynamic_cast<cArmyInstance*>(object))
-      text = DumpRecord(*army, at);
-    else if (auto* building = dynamic_cast<cBuildingInstance*>(object))
-      text = DumpRecord(*building, at);
-    else
-      text = DumpRecord(*object, at);
-  });
+  SetAside(object, true, [&] { text = object->DumpFields(at); });
   for (const int32_t member : GarrisonOf(object)) text += "garrisoned = " + std::to_string(member) + "\n";
   return text;
 }

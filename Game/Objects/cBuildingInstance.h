@@ -118,6 +118,7 @@ public:
   // The active block, then the building's fields (each kind adds its own after them); the
   // stored status.
   int16_t Save(cFile& stream, const StoredContext& at) override;
+  std::string DumpFields(const StoredContext& at) override { return DumpBlock(*this, at); }
   // Fails when the active block or the building's record is damaged, or a stored parent is
   // missing; m_loadRefused then tells that the record was still read to its end.
   int16_t Load(cFile& stream, const StoredContext& at) override;
@@ -378,8 +379,9 @@ public:
   uint8_t m_loadRefused = 0;
 
 protected:
-  // A kind's Save and Load: the active block, then `self`'s field list (the building's fields
-  // and the kind's own); a kind's Load does what touches other objects once this gives kStoredOk.
+  // A kind's Save, Load and field dump: the active block, then `self`'s field list (the
+  // building's fields and the kind's own); a kind's Load does what touches other objects once
+  // this gives kStoredOk.
   template <class Self>
   static int16_t SaveBlock(Self& self, cFile& stream, const StoredContext& at) {
     const int16_t active = self.cMapObjectActiveInstance::Save(stream, at);
@@ -387,6 +389,10 @@ protected:
     FieldWriter out(stream);
     self.Fields(out, at);
     return out.Status();
+  }
+  template <class Self>
+  static std::string DumpBlock(Self& self, const StoredContext& at) {
+    return self.cMapObjectActiveInstance::DumpFields(at) + DumpRecord(self, at);
   }
   template <class Self>
   static int16_t LoadBlock(Self& self, cFile& stream, const StoredContext& at) {

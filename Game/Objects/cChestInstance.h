@@ -57,6 +57,9 @@ public:
   void Update(int32_t gameTime, int32_t realTime) override;
   // The active block, then the chest's fields; the stored status.
   int16_t Save(cFile& stream, const StoredContext& at) override;
+  std::string DumpFields(const StoredContext& at) override {
+    return cMapObjectActiveInstance::DumpFields(at) + DumpRecord(*this, at);
+  }
   // Into a fresh chest (the table drops it when this fails); placed on its stored cell.
   int16_t Load(cFile& stream, const StoredContext& at) override;
   template <class F>

@@ -29,6 +29,7 @@ public:
   void Die(cMapObjectActiveInstance* killer) override;
   int32_t GetDamageEffectLevels() override { return 0; }
   int16_t Save(cFile& stream, const StoredContext& at) override;
+  std::string DumpFields(const StoredContext& at) override { return DumpBlock(*this, at); }
   int16_t Load(cFile& stream, const StoredContext& at) override;
   // The building's fields, then the drain: versions 9 to 37 kept figures no longer used.
   template <class F>

@@ -1070,7 +1070,14 @@ void cMapObjectActiveInstance::StartAttackAnimation(int32_t angle, int32_t began
       if (m_extraActors[i]) m_extraActors[i]->set_heading(heading);
   }
   PlayAnimation(ACTION_ATTACK, attack && !attack->anim.IsEmpty() ? attack->anim.GetText() : nullptr);
-  m_attackBegan = began;
+  // A swing begun on another machine reaches this one early or late by its clock: its strike and
+  // effects keep their moments from the swing's start there, so the strike falls in the same frame
+  // on every machine (at once when that moment has passed). The animation is drawn from now.
+  const int32_t shift = m_animStart - began;
+  m_strikeTime -= shift;
+  m_effectTime -= shift;
+  m_secondaryTime -= shift;
+  m_animEnd -= shift;
 }
 
 int32_t cMapObjectActiveInstance::StartAttackOnTarget() {
@@ -1157,7 +1164,6 @@ void cMapObjectActiveInstance::PlayAnimation(int32_t action, const char* name) {
     speed = rate * (m_display ? m_display->m_moveSpeedModifier : 1.0f);
   } else if (action == ACTION_ATTACK) {
     rate = speed = SpeedFactor(s.m_attackSpeed[cObjectStats::FINAL]);
-    m_attackBegan = now;
     m_strikeTime = ToInt(static_cast<double>(now) + m_attackActivation / rate);
     m_effectTime = ToInt(static_cast<double>(now) + m_attackEffectActivation / rate);
     m_secondaryTime = ToInt(static_cast<double>(now) + m_attackSecondaryActivation / rate);
@@ -1233,7 +1239,7 @@ void cMapObjectActiveInstance::AttackUpdate(int32_t time) {
     }
     // The strike's time on the attacker's machine, not this frame's: the refire waits from the
     // same moment on every machine.
-    m_lastAttackTime = m_attackBegan + (m_strikeTime - m_animStart);
+    m_lastAttackTime = m_strikeTime;
     m_refireDelay = std::max(0, attack->refire);
   }
   if (!m_effectDone && time >= m_effectTime) {

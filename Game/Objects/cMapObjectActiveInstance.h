@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Framework/Base/cString.h"
@@ -238,6 +239,8 @@ public:
   // A record whose id, kind or side the object cannot take is kStoredBadValue; an unknown
   // display leaves the object without a look but its record whole, and it is kept.
   int16_t Load(cFile& stream, const StoredContext& at) override;
+  // The record the save writes, a field a line; a kind with fields of its own adds them.
+  virtual std::string DumpFields(const StoredContext& at) { return DumpRecord(*this, at); }
 
   // Flash and fog tint, then the kind's own step.
   void TintStep() override { cMapObjectInstance::TintStep(); }
@@ -379,8 +382,6 @@ public:
   int32_t m_cameraShakeDuration = 0;
   int32_t m_animAction = ACTION_NONE;
   int32_t m_animStart = 0, m_animEnd = 0, m_strikeTime = 0, m_effectTime = 0, m_secondaryTime = 0;
-  // When the attacker's machine began the swing that plays (its animation starts here).
-  int32_t m_attackBegan = 0;
   cString m_animName;
   int32_t m_lastSelectSound = -1;
   uint8_t m_occluded = 0;

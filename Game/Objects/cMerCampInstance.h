@@ -10,6 +10,7 @@ public:
 
   void AttachActors() override;
   int16_t Save(cFile& stream, const StoredContext& at) override;
+  std::string DumpFields(const StoredContext& at) override { return DumpBlock(*this, at); }
   int16_t Load(cFile& stream, const StoredContext& at) override;
   // The building's fields, then the village's values: the camp came after the shorter village
   // blocks, so its block is always whole.

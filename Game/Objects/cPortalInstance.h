@@ -18,6 +18,7 @@ public:
 
   void Update(int32_t gameTime, int32_t realTime) override;
   int16_t Save(cFile& stream, const StoredContext& at) override;
+  std::string DumpFields(const StoredContext& at) override { return DumpBlock(*this, at); }
   int16_t Load(cFile& stream, const StoredContext& at) override;
   // The building's fields, then the building the portal stands in for.
   template <class F>

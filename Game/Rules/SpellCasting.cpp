@@ -158,11 +158,9 @@ void SpellManager::CarryOutCast(int32_t casterId, int32_t spellId, int32_t x, in
   if (spell->AnimName[0]) return StartCast(spellId, casterId, x, y, castAt);
   cMapObjectActiveInstance* caster = ObjectForSpell(casterId);
   if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(caster)) {
-    if (spell->PowerCost > 0) {
-      const float most = army->m_stats.m_maxPower[cObjectStats::FINAL];
-      army->m_stats.m_power =
-          std::max(0.0f, std::min(most, army->m_stats.m_power - static_cast<float>(spell->PowerCost)));
-    }
+    if (spell->PowerCost > 0)
+      army->PayPower(spell->PowerCost, castAt, cActiveObjectInstanceManager::GetInstance()->m_previousTickTime,
+                     cGameTimer::GetInstance()->m_scaledDelta);
     if (spell->CoolDown > 0) {
       const int32_t ready =
           static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(castAt) + spell->CoolDown, INT32_MAX));

@@ -5,11 +5,13 @@
 #include "Game/Multiplayer/LobbyResult.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/SendToAll.h"
+#include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameTimer.h"
 
 namespace {
 
@@ -42,7 +44,21 @@ void VictoryMessages::SendTimeExtended(int32_t remaining) {
   Announce(372, m);
 }
 
-void HandleNetMessage(int16_t, uint32_t, const cCastSpellMessage& m) {
+namespace {
+void CarryOutHeldCast(uint32_t, const uint8_t* bytes, uint16_t size) {
+  cCastSpellMessage m;
+  if (DecodeNet(&m, bytes, size)) SpellManager::GetInstance()->CarryOutCast(m.caster, m.spell, m.x, m.y, m.time);
+}
+}  // namespace
+
+// A cast made ahead of this machine's clock waits for it, so the caster pays for it and its
+// store refills from the same frame on every machine.
+void HandleNetMessage(int16_t, uint32_t sender, const cCastSpellMessage& m) {
+  if (m.time > cGameTimer::GameTime()) {
+    uint8_t bytes[cCastSpellMessage::SIZE];
+    EncodeNet(m, bytes);
+    if (cNetContext::GetCurrent()->Hold(m.time, &CarryOutHeldCast, sender, bytes, sizeof bytes)) return;
+  }
   SpellManager::GetInstance()->CarryOutCast(m.caster, m.spell, m.x, m.y, m.time);
 }
 

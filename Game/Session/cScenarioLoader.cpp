@@ -478,6 +478,7 @@ void cScenarioLoader::UnloadAll(bool keepDefinitions) {
   cMoraleManager::DestroyInstance();
   cDiplomaticActionManager::DestroyInstance();
   cMultiplayerChat::DestroyInstance();
+  cNetContext::GetCurrent()->DropHeld();
   ScriptingEngine::DestroyInstance();
   cCombat::DestroyInstance();
   cVisibleUnitsPool::DestroyInstance();

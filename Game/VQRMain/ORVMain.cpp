@@ -67,6 +67,7 @@
 #include "Game/FrontEnd/cMultiplayerEnumGames.h"
 #include "Game/FrontEnd/cMultiplayerGameName.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Multiplayer/cNetContext.h"
 #include "Game/FrontEnd/cMultiplayerProtocol.h"
 #include "Game/Rules/EffectManager.h"
 #include "Game/Rules/EventManager.h"
@@ -739,6 +740,9 @@ void ORVMain::RunGameFrame(uint32_t now) {
   cMultiplayerManager::GetInstance()->Update(&DispatchNetMessage, false);
   cGameTimer::GetInstance()->HouseKeep();
   if (cInputHandler* input = cInputHandler::GetCurrent()) input->Update();
+  // What waited for this frame's time acts after the objects' step, as on the machine that sent
+  // it, where the frame's step made it: a swing begins once the one before has struck.
+  if (cGameMode::Get().IsRunningGame()) cNetContext::GetCurrent()->ReleaseHeld(cGameTimer::GameTime());
   s_Timings.housekeep = timeGetTime() - mark;
 
   if (cGameMode::Get().IsRunningGame()) {

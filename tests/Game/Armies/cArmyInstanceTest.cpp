@@ -76,6 +76,32 @@ TEST_F(ArmyTest, RegenerationGarrisonedAndOfTheBoss) {
   EXPECT_FLOAT_EQ(field->m_stats.m_life, 100.0f) << "never above the maximum";
 }
 
+// A cost reaches the machines at different times: one that pays it late from a full store ends
+// with the power, to the bit, of the one that paid in time and refilled pass by pass since; a
+// store below full refilled on its own meanwhile, so it only pays.
+TEST_F(ArmyTest, APowerCostPaidLateFromAFullStoreRefillsAsItWouldHave) {
+  cArmyInstance* inTime = MakeArmy(1);
+  cArmyInstance* late = MakeArmy(1);
+  cArmyInstance* low = MakeArmy(1);
+  for (cArmyInstance* a : {inTime, late, low}) {
+    for (int16_t& v : a->m_stats.m_maxPower) v = 100;
+    for (float& v : a->m_stats.m_powerRegen) v = 0.7f;
+    a->m_stats.m_power = 100.0f;
+  }
+  // Paid in the pass at 60000 before its regeneration; the passes 60000 to 60120 then refill it.
+  inTime->PayPower(15, 60000, 59980, 20);
+  for (int pass = 0; pass < 7; ++pass) inTime->RegainPower(20);
+  late->PayPower(15, 60000, 60120, 20);
+  EXPECT_EQ(late->m_stats.m_power, inTime->m_stats.m_power);
+  EXPECT_GT(late->m_stats.m_power, 85.0f);
+
+  low->m_stats.m_power = 50.0f;
+  low->PayPower(15, 60000, 60140, 20);
+  EXPECT_EQ(low->m_stats.m_power, 35.0f);
+  low->PayPower(60, 60000, 60140, 20);
+  EXPECT_EQ(low->m_stats.m_power, 0.0f) << "never below nothing";
+}
+
 TEST_F(ArmyTest, UpkeepTakesFoodHalvedInALairCityOrVillage) {
   cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(1);
   cArmyInstance* army = MakeArmy(1);

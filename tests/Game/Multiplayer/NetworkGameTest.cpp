@@ -16,9 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "Engine/ar3d/Actor.h"
 #include "Framework/Core/cVorlMenu.h"
 #include "Framework/Widgets/cListBox.h"
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/Armies/cAttackOrder.h"
 #include "Game/FrontEnd/SideRow.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cMultiplayerEnumGames.h"
@@ -43,6 +45,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/WholeGame/GameDriver.h"
 #include "Platform/win32/LittleEndian.h"
@@ -73,6 +76,10 @@ enum Op : int32_t {
   kObjectSum,  // a: an object's id; its part of the state's fingerprint
   kObjectIs,   // a: an object's id; its type * 256 + its side, or kNoObject
   kDumpLine,   // a: an object's id, b: a line; the lines of its shared record, and that line's text
+  kWalkTo,     // a: a cell as x * 65536 + y; the first army of the local side clicked and sent there; its id
+  kAttack,     // a: an enemy army's id; the first army of the local side clicked and sent against it
+  kShows,      // a: an object's id; 1 when this machine shows it (the fog hides it from the side)
+  kClock,      // the game time
 };
 
 constexpr uint32_t kNoObject = 0xFFFFFFFFu;
@@ -123,6 +130,10 @@ public:
       case kObjectSum: *value = SharedObjectChecksum(order.a); return true;
       case kObjectIs: *value = ObjectIs(order.a); return true;
       case kDumpLine: *value = DumpLine(order.a, order.b); return true;
+      case kWalkTo: return WalkTo(GridPos(int16_t(order.a >> 16), int16_t(order.a & 0xFFFF)), value);
+      case kAttack: return AttackWith(order.a, value);
+      case kShows: *value = Shows(order.a); return true;
+      case kClock: *value = static_cast<uint32_t>(cGameTimer::GameTime()); return true;
     }
     return Fail("unknown order " + std::to_string(order.op));
   }
@@ -278,11 +289,11 @@ private:
     cListIterator it;
     it.Init(cListManager::LIST_SIDE, 1, cGameMode::Get().GetLocalSide());
     for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next())
-      if (o->m_alive) return static_cast<cArmyInstance*>(o);
+      if (o->m_alive && o->m_gridPos.x >= 0) return static_cast<cArmyInstance*>(o);
     return nullptr;
   }
-  // The army clicked in view, then a right click on a free cell in view a few cells away.
-  bool Move(uint32_t* id) {
+  // The first army of the local side clicked in view.
+  bool SelectFirstArmy(cArmyInstance** selected) {
     cArmyInstance* army = FirstOwnArmy();
     if (!army) return Fail("the local side has no army");
     cGameInputHandler::GetInstance()->LookAtExact(army->m_position);
@@ -292,6 +303,14 @@ private:
     game_.Click(x, y);
     if (!game_.RunFrames(2)) return Fail(game_.Error());
     if (!army->m_selected) return Fail("the click did not select the army");
+    *selected = army;
+    return true;
+  }
+  // The army clicked in view, then a right click on a free cell in view a few cells away.
+  bool Move(uint32_t* id) {
+    cArmyInstance* army = nullptr;
+    if (!SelectFirstArmy(&army)) return false;
+    int x = 0, y = 0;
     const cMapSystem* map = cMapSystem::GetInstance();
     for (int16_t d = 4; d < 10; ++d)
       for (const GridPos step : {GridPos(1, 0), GridPos(0, 1), GridPos(-1, 0), GridPos(0, -1)}) {
@@ -304,6 +323,39 @@ private:
         return game_.RunFrames(2) || Fail(game_.Error());
       }
     return Fail("no free cell in view near the army");
+  }
+  // The army clicked, the view taken to a far cell and a right click on it there.
+  bool WalkTo(GridPos cell, uint32_t* id) {
+    cArmyInstance* army = nullptr;
+    if (!SelectFirstArmy(&army)) return false;
+    const cMapGrid* grid = cMapSystem::GetInstance()->GetGrid(cell);
+    if (!grid) return Fail("the cell is off the map");
+    const float at[3] = {cell.x * 60.0f + 30.0f, cell.y * 60.0f + 30.0f, static_cast<float>(grid->m_height)};
+    cGameInputHandler::GetInstance()->LookAtExact(at);
+    int x = 0, y = 0;
+    if (!game_.RunFrames(3) || !GameDriver::PointOverCell(cell, &x, &y)) return Fail("the cell is not in view");
+    game_.RightClick(x, y);
+    *id = static_cast<uint32_t>(army->m_id);
+    return game_.RunFrames(2) || Fail(game_.Error());
+  }
+  // The army clicked, then a right click on the enemy as this machine shows it: the pick passes
+  // over what the fog hides, so the enemy must stand where this side sees it.
+  bool AttackWith(int32_t enemyId, uint32_t* target) {
+    cArmyInstance* army = nullptr;
+    if (!SelectFirstArmy(&army)) return false;
+    const cMapObjectActiveInstance* enemy = cActiveObjectInstanceManager::GetInstance()->GetObject(enemyId);
+    if (!enemy || !enemy->m_alive) return Fail("no living enemy " + std::to_string(enemyId));
+    cGameInputHandler::GetInstance()->LookAtExact(enemy->m_position);
+    int x = 0, y = 0;
+    if (!game_.RunFrames(3) || !GameDriver::PointOver(enemy, &x, &y)) return Fail("the enemy is not in view");
+    game_.RightClick(x, y);
+    if (!game_.RunFrames(2)) return Fail(game_.Error());
+    const auto* order = dynamic_cast<const cAttackOrder*>(army->m_orders.Front());
+    if (!order)
+      return Fail("the right click on the enemy gave no attack but order " +
+                  std::to_string(army->m_orders.Front() ? army->m_orders.Front()->m_type : -1));
+    *target = static_cast<uint32_t>(order->GetTargetId());
+    return true;
   }
   // The command panel's first member (the armies) and the first button of its page, at their
   // places on the 1024 x 768 screen.
@@ -349,6 +401,10 @@ private:
     }
     text_ = line >= 0 && size_t(line) < lines.size() ? lines[size_t(line)] : "";
     return static_cast<uint32_t>(lines.size());
+  }
+  static uint32_t Shows(int32_t id) {
+    const cMapObjectActiveInstance* o = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+    return o && o->m_actor && o->m_actor->shown ? 1u : 0u;
   }
   static uint32_t CellOf(int32_t id) {
     const cMapObjectActiveInstance* o = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
@@ -402,6 +458,17 @@ protected:
     return values;
   }
   uint32_t One(int i, const Order& order) { return All(order, {i}).front(); }
+  // An order that runs frames on one machine alone; the others then run as many, so that all
+  // stand at the same game time again.
+  uint32_t OnOne(int i, const Order& order) {
+    const uint32_t value = One(i, order);
+    const std::vector<uint32_t> clocks = All({kClock, 0, 0});
+    const uint32_t latest = *std::max_element(clocks.begin(), clocks.end());
+    for (int other = 0; other < kPlayers; ++other)
+      if (clocks[size_t(other)] < latest)
+        One(other, {kRun, static_cast<int32_t>((latest - clocks[size_t(other)]) / GameDriver::kStep), 0});
+    return value;
+  }
   // A player's answer in words.
   std::string TextOf(int i, const Order& order) {
     Reply reply;
@@ -556,6 +623,26 @@ TEST_F(NetworkGameTest, ThreeProgramsMeetThroughTheScreensAndPlayInStep) {
     EXPECT_EQ(now[0], armies[i] + 1) << "side " << sides_[i] << " has the army it trained";
     EXPECT_EQ(now, std::vector<uint32_t>(kPlayers, now[0])) << "side " << sides_[i];
   }
+
+  // The host's first army and the first client's walk to meet below the village between their
+  // realms, and the host's attacks the client's once it shows it: the village's guard joins in,
+  // and every machine holds the same fight.
+  const uint32_t attacker = OnOne(0, {kWalkTo, 97 * 65536 + 36, 0});
+  const uint32_t enemy = OnOne(1, {kWalkTo, 103 * 65536 + 36, 0});
+  auto apart = [&] {
+    const uint32_t a = One(0, {kCellOf, static_cast<int32_t>(attacker), 0});
+    const uint32_t e = One(0, {kCellOf, static_cast<int32_t>(enemy), 0});
+    return std::max(std::abs(int(a >> 16) - int(e >> 16)), std::abs(int(a & 0xFFFF) - int(e & 0xFFFF)));
+  };
+  auto met = [&] { return apart() <= 8 && One(0, {kShows, static_cast<int32_t>(enemy), 0}) == 1; };
+  for (int second = 0; second < 120 && !met() && !HasFatalFailure(); ++second) Run(kSecond);
+  ASSERT_TRUE(met()) << "the armies never met";
+  ExpectInStep("as the armies meet");
+  EXPECT_EQ(OnOne(0, {kAttack, static_cast<int32_t>(enemy), 0}), enemy);
+  Run(3 * kSecond);
+  ExpectInStep("in the fight");
+  Run(10 * kSecond);
+  ExpectInStep("later in the fight");
 }
 
 TEST_F(NetworkGameTest, OverALossyLineTheGameGoesOnInStep) {

@@ -157,15 +157,16 @@ TEST_F(AttackTest, AnActivationLongerThanTheAnimationStrikesAtItsEnd) {
     EXPECT_EQ(attacker->m_strikeTime, k.strike) << k.activation;
   }
   // The attack speed is held to 0..20 in the statistics themselves.
-  // A swing that the attacker's machine began at 600 and whose message came at 1000.
   attacker->m_stats.m_attackSpeed[cObjectStats::FINAL] = 21;
-  attacker->StartAttackAnimation(0, 600);
+  attacker->StartAttackAnimation(0, 1000);
   EXPECT_EQ(attacker->m_stats.m_attackSpeed[cObjectStats::FINAL], 20);
-  // The strike starts the refire wait, at the strike's time on the attacker's machine, whichever
-  // frame here reached it.
+  const int32_t strikeAfter = attacker->m_strikeTime - 1000;
+  // A swing that the attacker's machine began at 600 and whose message came at 1000 strikes when
+  // it struck there, and starts the refire wait from then, whichever frame here reached it.
+  attacker->StartAttackAnimation(0, 600);
+  EXPECT_EQ(attacker->m_strikeTime, 600 + strikeAfter);
   attacker->m_action.action = ACTION_ATTACK;
   attacker->m_action.targetId = target->m_id;
-  const int32_t strikeAfter = attacker->m_strikeTime - 1000;
   cGameTimer::GetInstance()->m_total = attacker->m_strikeTime + 15;
   attacker->AttackUpdate(attacker->m_strikeTime + 15);
   EXPECT_EQ(attacker->m_lastAttackTime, 600 + strikeAfter);
