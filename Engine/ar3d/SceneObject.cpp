@@ -74,17 +74,9 @@ void SceneObject::reset(const BoundingBox* box) {
   has_cull_box = 0;
 }
 
-void SceneObject::set_plane(Plane* p) {
-  if (p == plane) return;
-  plane_delete(plane);
-  plane = p;
-}
+void SceneObject::set_plane(Plane* p) { plane_replace(plane, p); }
 
-void SceneObject::set_shadow_plane(Plane* p) {
-  if (p == shadow_plane) return;
-  plane_delete(shadow_plane);
-  shadow_plane = p;
-}
+void SceneObject::set_shadow_plane(Plane* p) { plane_replace(shadow_plane, p); }
 
 void SceneObject::set_actor(Actor* a) {
   if (a == actor) return;
