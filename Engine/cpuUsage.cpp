@@ -4,6 +4,7 @@
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/File.h"
+#include "Engine/ilib/LinkedChain.h"
 #include "Engine/ilib/Mem.h"
 #include "Platform/win32/Win32Time.h"
 
@@ -205,22 +206,12 @@ ProfileNode* CpuUsage::new_node(ProfileNode* parent, int section) {
   ProfileNode* node = zeroed_array<ProfileNode>(1);
   node->section = section;
   node->parent = parent;
-  if (parent) {
-    node->prev_sibling = parent->last_child;
-    if (parent->last_child)
-      parent->last_child->next_sibling = node;
-    else
-      parent->first_child = node;
-    parent->last_child = node;
-  }
+  if (parent)
+    linked_chain::append(parent->first_child, parent->last_child, node, &ProfileNode::next_sibling,
+                         &ProfileNode::prev_sibling);
   ProfileSectionRecord* record = &records[section];
   node->record = record;
-  node->prev_in_section = record->last;
-  if (record->last)
-    record->last->next_in_section = node;
-  else
-    record->first = node;
-  record->last = node;
+  linked_chain::append(record->first, record->last, node, &ProfileNode::next_in_section, &ProfileNode::prev_in_section);
   return node;
 }
 

@@ -29,6 +29,13 @@ struct NullDeviceOptions {
   bool depth_stencil_ = false;
   bool pixel_work_ = true;
 
+  // Every switch sets one flag and hands the options on, so that a benchmark names its switches
+  // in one chain.
+  NullDeviceOptions& with(bool NullDeviceOptions::*flag, bool value) {
+    this->*flag = value;
+    return *this;
+  }
+
   // The usage the shared dynamic vertex and index buffers are made with.
   NullDeviceOptions& dynamic_usage(DWORD usage) {
     dynamic_usage_ = usage;
@@ -37,45 +44,24 @@ struct NullDeviceOptions {
   // Write-only dynamic usage and the shared dynamic buffers made.
   NullDeviceOptions& dynamic_buffers() { return dynamic_usage(kDynamicUsage).buffers_only(); }
   // The shared dynamic buffers made with whatever usage is set.
-  NullDeviceOptions& buffers_only() {
-    dynamic_buffers_ = true;
-    return *this;
-  }
+  NullDeviceOptions& buffers_only() { return with(&NullDeviceOptions::dynamic_buffers_, true); }
   // The initial render requests set and applied, as a frame starts from.
-  NullDeviceOptions& render_requests() {
-    render_requests_ = true;
-    return *this;
-  }
-  NullDeviceOptions& begin_scene() {
-    begin_scene_ = true;
-    return *this;
-  }
-  NullDeviceOptions& no_light_slots() {
-    no_light_slots_ = true;
-    return *this;
-  }
+  NullDeviceOptions& render_requests() { return with(&NullDeviceOptions::render_requests_, true); }
+  NullDeviceOptions& begin_scene() { return with(&NullDeviceOptions::begin_scene_, true); }
+  NullDeviceOptions& no_light_slots() { return with(&NullDeviceOptions::no_light_slots_, true); }
   // RenderDevice::d3d set too, for code that asks the adapter.
-  NullDeviceOptions& publish_d3d() {
-    publish_d3d_ = true;
-    return *this;
-  }
+  NullDeviceOptions& publish_d3d() { return with(&NullDeviceOptions::publish_d3d_, true); }
   NullDeviceOptions& back_buffer(UINT width, UINT height, D3DFORMAT format = D3DFMT_UNKNOWN) {
     width_ = width;
     height_ = height;
     back_buffer_format_ = format;
     return *this;
   }
-  NullDeviceOptions& depth_stencil() {
-    depth_stencil_ = true;
-    return *this;
-  }
+  NullDeviceOptions& depth_stencil() { return with(&NullDeviceOptions::depth_stencil_, true); }
   // Clears, fills and copies of whole targets checked and counted but not carried out, for
   // benchmarks of the passes that issue them: filling memory at every pixel is work a graphics
   // card does, and it would be most of what they time.
-  NullDeviceOptions& no_pixel_work() {
-    pixel_work_ = false;
-    return *this;
-  }
+  NullDeviceOptions& no_pixel_work() { return with(&NullDeviceOptions::pixel_work_, false); }
 };
 
 class NullDeviceScope {

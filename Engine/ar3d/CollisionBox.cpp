@@ -19,6 +19,17 @@ struct Earliest {
   }
 };
 
+// The box's own frame, where it is axis-aligned: the other shape's centre and motion are carried
+// into it, and the sweep there is the sweep against the box.
+BoundingBox into_box_frame(const OrientedBox& box, D3DVECTOR& centre, D3DVECTOR& motion) {
+  BoundingBox local;
+  D3DMATRIX m;
+  oriented_box_local_frame(&local, &m, &box);
+  point_transform(centre, m);
+  vector_transform(motion, m);
+  return local;
+}
+
 }  // namespace
 
 bool sweep_sphere_box(float* t, const BoundingSphere* s, const D3DVECTOR* v, const BoundingBox* box) {
@@ -76,21 +87,13 @@ bool sweep_sphere_box(float* t, const BoundingSphere* s, const D3DVECTOR* v, con
 }
 
 bool sweep_sphere_oriented_box(float* t, BoundingSphere s, D3DVECTOR v, const OrientedBox* box) {
-  BoundingBox local;
-  D3DMATRIX m;
-  oriented_box_local_frame(&local, &m, box);
-  point_transform(s.center, m);
-  vector_transform(v, m);
+  const BoundingBox local = into_box_frame(*box, s.center, v);
   return sweep_sphere_box(t, &s, &v, &local);
 }
 
 bool sweep_oriented_box_sphere(float* t, OrientedBox box, D3DVECTOR v, BoundingSphere s) {
-  BoundingBox local;
-  D3DMATRIX m;
-  oriented_box_local_frame(&local, &m, &box);
-  point_transform(s.center, m);
   D3DVECTOR back = {-v.x, -v.y, -v.z};
-  vector_transform(back, m);
+  const BoundingBox local = into_box_frame(box, s.center, back);
   return sweep_sphere_box(t, &s, &back, &local);
 }
 
@@ -171,11 +174,7 @@ bool sweep_cylinder_box(float* t, Cylinder c, D3DVECTOR v, BoundingBox box) {
 }
 
 bool sweep_cylinder_oriented_box(float* t, Cylinder c, D3DVECTOR v, OrientedBox box) {
-  BoundingBox local;
-  D3DMATRIX m;
-  oriented_box_local_frame(&local, &m, &box);
-  point_transform(c.center, m);
-  vector_transform(v, m);
+  const BoundingBox local = into_box_frame(box, c.center, v);
   return sweep_cylinder_box(t, c, v, local);
 }
 
@@ -185,11 +184,7 @@ bool sweep_box_cylinder(float* t, BoundingBox box, D3DVECTOR v, Cylinder c) {
 }
 
 bool sweep_oriented_box_cylinder(float* t, OrientedBox box, D3DVECTOR v, Cylinder c) {
-  BoundingBox local;
-  D3DMATRIX m;
-  oriented_box_local_frame(&local, &m, &box);
-  point_transform(c.center, m);
   D3DVECTOR back = {-v.x, -v.y, -v.z};
-  vector_transform(back, m);
+  const BoundingBox local = into_box_frame(box, c.center, back);
   return sweep_cylinder_box(t, c, back, local);
 }

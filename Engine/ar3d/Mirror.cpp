@@ -36,18 +36,8 @@ void set_view_and_projection(const D3DMATRIX& v, const D3DMATRIX& p) {
 // camera.
 void prepare_view(View* tmp, View* view, const CameraParams& cam) {
   tmp->init();
-  tmp->set_target(view->target, view->depth, view->left, view->top, view->right, view->bottom);
-  tmp->set_depth_range(view->near_plane, view->far_perspective, view->far_orthographic);
+  tmp->take_setup_of(*view);
   tmp->set_clear(0, 1, view->clear_colour);
-  tmp->set_scene(view->scene);
-  tmp->set_camera_limits(static_cast<int32_t>(view->limits[0]), static_cast<int32_t>(view->limits[1]),
-                         static_cast<int32_t>(view->limits[2]), static_cast<int32_t>(view->limits[3]),
-                         static_cast<int32_t>(view->limits[4]), static_cast<int32_t>(view->limits[5]));
-  tmp->enable_fog(view->is_fog_enabled());
-  tmp->set_fog_mode(view->get_fog_mode());
-  tmp->fog_colour = view->fog_colour;
-  tmp->set_fog_range(view->fog_start, view->fog_end);
-  tmp->set_height_fog(view->fog_density, view->fog_top, view->fog_bottom);
   tmp->set_camera(&cam);
   tmp->update_matrices();
 }

@@ -43,6 +43,12 @@ void plane_delete(Plane* p) {
   delete p;
 }
 
+void plane_replace(Plane*& slot, Plane* p) {
+  if (p == slot) return;
+  plane_delete(slot);
+  slot = p;
+}
+
 Plane* Plane::init(int8_t type, uint8_t mode) {
   *this = Plane{};
   vertex_type = type;

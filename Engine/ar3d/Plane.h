@@ -321,3 +321,6 @@ int32_t plane_vertex_stride(int type);
 int triangle_entry_size(const uint16_t* triangles, int32_t index);
 // Destroys a plane made by new Plane and frees it.
 void plane_delete(Plane* p);
+// An owner's plane slot takes p, destroying the plane it held; giving it the plane it holds
+// changes nothing.
+void plane_replace(Plane*& slot, Plane* p);

@@ -149,19 +149,9 @@ bool Portal::setup_view(const SceneObject* sector, View* view, View* pv) const {
   CameraParams cam;
   view->get_camera(&cam);
   pv->set_camera(&cam);
-  pv->set_target(view->target, view->depth, view->left, view->top, view->right, view->bottom);
-  pv->set_depth_range(view->near_plane, view->far_perspective, view->far_orthographic);
+  pv->take_setup_of(*view);
   pv->set_clear(0, 0, view->clear_colour);
-  pv->set_scene(view->scene);
   pv->set_option_word(view->option_word);
-  pv->set_camera_limits(static_cast<int32_t>(view->limits[0]), static_cast<int32_t>(view->limits[1]),
-                        static_cast<int32_t>(view->limits[2]), static_cast<int32_t>(view->limits[3]),
-                        static_cast<int32_t>(view->limits[4]), static_cast<int32_t>(view->limits[5]));
-  pv->enable_fog(view->is_fog_enabled());
-  pv->set_fog_mode(view->get_fog_mode());
-  pv->fog_colour = view->fog_colour;
-  pv->set_fog_range(view->fog_start, view->fog_end);
-  pv->set_height_fog(view->fog_density, view->fog_top, view->fog_bottom);
   pv->update_matrices();
   pv->clear_cull_planes();
   if (view->camera.projection != 0) return true;

@@ -5,6 +5,7 @@
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ilib/ErrorHandler.h"
+#include "Engine/ilib/LinkedChain.h"
 #include "Engine/ilib/Util.h"
 #include "Engine/ar3d/FrameworkHooks.h"
 #include "Platform/d3d9/DDraw.h"
@@ -802,25 +803,12 @@ void RenderDevice::add_reset_listener(ResetListener* node) {
   if (!node || node->owner) return;
   static RenderDevice the_device;
   node->owner = &the_device;
-  node->previous = last_listener;
-  node->next = nullptr;
-  if (last_listener)
-    last_listener->next = node;
-  else
-    first_listener = node;
-  last_listener = node;
+  linked_chain::append(first_listener, last_listener, node, &ResetListener::next, &ResetListener::previous);
 }
 
 void RenderDevice::remove_reset_listener(ResetListener* node) {
   if (!node || !node->owner) return;
-  if (node->previous)
-    node->previous->next = node->next;
-  else
-    first_listener = node->next;
-  if (node->next)
-    node->next->previous = node->previous;
-  else
-    last_listener = node->previous;
+  linked_chain::unlink(first_listener, last_listener, node, &ResetListener::next, &ResetListener::previous);
   node->owner = nullptr;
 }
 

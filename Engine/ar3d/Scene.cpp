@@ -321,17 +321,9 @@ void Scene::pick_shader_light(View* view) {
   scene_pick_shader_light(&shader_light_state, view, lights.data(), lights.size());
 }
 
-void Scene::set_sky(Plane* plane) {
-  if (plane == sky) return;
-  plane_delete(sky);
-  sky = plane;
-}
+void Scene::set_sky(Plane* plane) { plane_replace(sky, plane); }
 
-void Scene::set_overlay_plane(Plane* plane) {
-  if (plane == overlay) return;
-  plane_delete(overlay);
-  overlay = plane;
-}
+void Scene::set_overlay_plane(Plane* plane) { plane_replace(overlay, plane); }
 
 void Scene::free_overlay_plane() {
   plane_delete(overlay);

@@ -10,6 +10,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/TextureProjector.h"
+#include "Engine/ilib/LinkedChain.h"
 
 namespace {
 // An object's own actor goes with its own definition.
@@ -73,17 +74,9 @@ void SceneObject::reset(const BoundingBox* box) {
   has_cull_box = 0;
 }
 
-void SceneObject::set_plane(Plane* p) {
-  if (p == plane) return;
-  plane_delete(plane);
-  plane = p;
-}
+void SceneObject::set_plane(Plane* p) { plane_replace(plane, p); }
 
-void SceneObject::set_shadow_plane(Plane* p) {
-  if (p == shadow_plane) return;
-  plane_delete(shadow_plane);
-  shadow_plane = p;
-}
+void SceneObject::set_shadow_plane(Plane* p) { plane_replace(shadow_plane, p); }
 
 void SceneObject::set_actor(Actor* a) {
   if (a == actor) return;
@@ -117,13 +110,7 @@ void SceneObject::attach_actor(Actor* a) {
   SceneObject* holder = a->scene_object;
   if (holder != this) {
     if (holder) holder->unlink(a);
-    a->prev_attached = last;
-    a->next_attached = nullptr;
-    if (last)
-      last->next_attached = a;
-    else
-      first = a;
-    last = a;
+    linked_chain::append(first, last, a, &Actor::next_attached, &Actor::prev_attached);
   }
   a->set_scene_object(this);
 }

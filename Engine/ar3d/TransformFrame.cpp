@@ -1,6 +1,7 @@
 #include "Engine/ar3d/TransformFrame.h"
 
 #include "Engine/ar3d/Math3D.h"
+#include "Engine/ilib/LinkedChain.h"
 
 TransformFrame::~TransformFrame() {
   // Children outlive their parent as roots, never with a link to freed memory.
@@ -19,16 +20,8 @@ void TransformFrame::init(void* user_data, FrameCallback callback) {
 
 void TransformFrame::unlink() {
   if (!m_parent) return;
-  if (m_previous) {
-    m_previous->m_next = m_next;
-  } else {
-    m_parent->m_first_child = m_next;
-  }
-  if (m_next) {
-    m_next->m_previous = m_previous;
-  } else {
-    m_parent->m_last_child = m_previous;
-  }
+  linked_chain::unlink(m_parent->m_first_child, m_parent->m_last_child, this, &TransformFrame::m_next,
+                       &TransformFrame::m_previous);
   m_parent = m_previous = m_next = nullptr;
 }
 
@@ -37,13 +30,7 @@ void TransformFrame::set_parent(TransformFrame* p) {
   unlink();
   if (p) {
     m_parent = p;
-    m_previous = p->m_last_child;
-    if (p->m_last_child) {
-      p->m_last_child->m_next = this;
-    } else {
-      p->m_first_child = this;
-    }
-    p->m_last_child = this;
+    linked_chain::append(p->m_first_child, p->m_last_child, this, &TransformFrame::m_next, &TransformFrame::m_previous);
   }
   dirty = 1;
 }

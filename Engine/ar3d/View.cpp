@@ -297,6 +297,20 @@ void View::set_fog_range(float start, float end) {
   if (fog) fog->set_range(fog_colour, fog_start, fog_end);
 }
 
+void View::take_setup_of(const View& from) {
+  set_target(from.target, from.depth, from.left, from.top, from.right, from.bottom);
+  set_depth_range(from.near_plane, from.far_perspective, from.far_orthographic);
+  set_scene(from.scene);
+  set_camera_limits(static_cast<int32_t>(from.limits[0]), static_cast<int32_t>(from.limits[1]),
+                    static_cast<int32_t>(from.limits[2]), static_cast<int32_t>(from.limits[3]),
+                    static_cast<int32_t>(from.limits[4]), static_cast<int32_t>(from.limits[5]));
+  enable_fog(from.is_fog_enabled());
+  set_fog_mode(from.get_fog_mode());
+  fog_colour = from.fog_colour;
+  set_fog_range(from.fog_start, from.fog_end);
+  set_height_fog(from.fog_density, from.fog_top, from.fog_bottom);
+}
+
 void View::set_height_fog(float density, float top_value, float bottom_value) {
   fog_density = density;
   fog_top = top_value;

@@ -158,6 +158,9 @@ public:
   int32_t get_fog_mode() const { return fog_mode; }
   void set_fog_range(float start, float end);
   void set_height_fog(float density, float top, float bottom);
+  // The target, depth range, scene, camera limits and fog of another view, for a view that draws
+  // what that view sees from elsewhere (a mirror's or a portal's).
+  void take_setup_of(const View& from);
   void set_fog_color(const ColorRGBA* colour);
   void apply_fog(int32_t stage);
 

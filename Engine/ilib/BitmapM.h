@@ -6,18 +6,6 @@
 
 #include <cstdint>
 
-struct BitmapM {
-  int16_t w;
-  int16_t h;
-  // the pixels follow in the same block
+#include "Engine/ilib/BitmapBlock.h"
 
-  static int64_t size_for(int16_t w, int16_t h);
-  // A new block from Mem, header written, pixels not cleared; null for a negative size.
-  static BitmapM* create(int16_t w, int16_t h);
-
-  void init(int16_t width, int16_t height) {
-    w = width;
-    h = height;
-  }
-  int64_t size() const { return size_for(w, h); }
-};
+struct BitmapM : BitmapHeader<BitmapM, 0> {};

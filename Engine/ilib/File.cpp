@@ -221,22 +221,20 @@ int File::put_u32(uint32_t value) {
   return write_bytes(b, 4);
 }
 
+bool File::read_value(unsigned char* b, int n) {
+  if (is_open() && os_read(handle, b, n) == n) return true;
+  if (report_errors) ErrorHandler::fatal("Error reading file %s", name);
+  return false;
+}
+
 uint16_t File::get_u16() {
   unsigned char b[2];
-  if (!is_open() || os_read(handle, b, 2) != 2) {
-    if (report_errors) ErrorHandler::fatal("Error reading file %s", name);
-    return 0;
-  }
-  return file_blocks::le16(b);
+  return read_value(b, 2) ? file_blocks::le16(b) : 0;
 }
 
 uint32_t File::get_u32() {
   unsigned char b[4];
-  if (!is_open() || os_read(handle, b, 4) != 4) {
-    if (report_errors) ErrorHandler::fatal("Error reading file %s", name);
-    return 0;
-  }
-  return file_blocks::le32(b);
+  return read_value(b, 4) ? file_blocks::le32(b) : 0;
 }
 
 int File::seek(int offset, int origin) {

@@ -57,6 +57,8 @@ private:
   int open_with(const char* file_name, int report, int prefix, int how);
   int write_bytes(const void* buffer, int64_t bytes);
   void write_failed();
+  // Reads n bytes of a single value; false after reporting, where errors are reported.
+  bool read_value(unsigned char* b, int n);
 };
 
 // Deletes a file; 1 on success.

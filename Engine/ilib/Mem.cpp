@@ -2,6 +2,7 @@
 
 #include "Engine/ilib/EngineCopy.h"
 #include "Engine/ilib/ErrorHandler.h"
+#include "Engine/ilib/LinkedChain.h"
 
 #include <cstdint>
 #include <cstring>
@@ -51,15 +52,9 @@ void* Mem::alloc(size_t size, const char*, int) {
     return nullptr;
   }
   live_set().insert(header);
-  header->next = nullptr;
-  header->prev = last;
   header->size = static_cast<uint32_t>(size);
   header->guard = MEM_GUARD;
-  if (last)
-    last->next = header;
-  else
-    first = header;
-  last = header;
+  linked_chain::append(first, last, header, &MemBlockHeader::next, &MemBlockHeader::prev);
   ++count;
   return block_of(header);
 }
@@ -121,14 +116,7 @@ void Mem::del(void* block, const char* file, int line) {
     return;
   }
   MemBlockHeader* header = header_of(block);
-  if (header->prev)
-    header->prev->next = header->next;
-  else
-    first = header->next;
-  if (header->next)
-    header->next->prev = header->prev;
-  else
-    last = header->prev;
+  linked_chain::unlink(first, last, header, &MemBlockHeader::next, &MemBlockHeader::prev);
   --count;
   live_set().erase(header);
   raw_free(header);

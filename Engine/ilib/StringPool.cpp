@@ -1,5 +1,6 @@
 #include "Engine/ilib/StringPool.h"
 
+#include "Engine/ilib/LinkedChain.h"
 #include "Engine/ilib/Mem.h"
 
 #include <cstring>
@@ -15,11 +16,7 @@ char* StringPool::add(const char* text, int length) {
   if (!last || last->used + length + 1 > STRING_POOL_CHUNK_BYTES) {
     auto* chunk = static_cast<StringPoolChunk*>(Mem::alloc_zeroed(sizeof(StringPoolChunk), kStringPoolTag, __LINE__));
     if (!chunk) return nullptr;
-    if (last)
-      last->next = chunk;
-    else
-      first = chunk;
-    last = chunk;
+    linked_chain::append(first, last, chunk, &StringPoolChunk::next);
   }
   char* at = last->data + last->used;
   if (text) {

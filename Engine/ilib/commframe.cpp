@@ -1,5 +1,6 @@
 #include "Engine/ilib/commframe.h"
 
+#include "Engine/ilib/LinkedChain.h"
 #include "Platform/win32/LittleEndian.h"
 
 #include <lzo/lzo1x.h>
@@ -267,15 +268,9 @@ uint8_t* CommMessageQueue::push(int length) {
     if (node == nullptr) return nullptr;
     node->capacity = capacity;
   }
-  node->next = nullptr;
   node->length = length;
   node->sent = 0;
-  if (m_tail != nullptr) {
-    m_tail->next = node;
-  } else {
-    m_head = node;
-  }
-  m_tail = node;
+  linked_chain::append(m_head, m_tail, node, &Node::next);
   return node->data();
 }
 

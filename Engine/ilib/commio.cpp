@@ -1,5 +1,6 @@
 #include "Engine/ilib/commio.h"
 
+#include "Engine/ilib/LinkedChain.h"
 #include "Engine/ilib/Util.h"
 
 #include <sys/socket.h>
@@ -32,13 +33,7 @@ thread_local IoLists t_io;
 
 void finish(CommSendBlock* block, int status) {
   block->status = status;
-  block->next = nullptr;
-  if (t_io.finished_tail != nullptr) {
-    t_io.finished_tail->next = block;
-  } else {
-    t_io.finished_head = block;
-  }
-  t_io.finished_tail = block;
+  linked_chain::append(t_io.finished_head, t_io.finished_tail, block, &CommSendBlock::next);
 }
 
 // Sends what the socket takes; false with the errno when it fails.
@@ -60,13 +55,7 @@ bool push_bytes(CommSendBlock* block, int* error) {
 }
 
 void add_pending(CommSendBlock* block) {
-  block->next = nullptr;
-  if (t_io.pending_tail != nullptr) {
-    t_io.pending_tail->next = block;
-  } else {
-    t_io.pending = block;
-  }
-  t_io.pending_tail = block;
+  linked_chain::append(t_io.pending, t_io.pending_tail, block, &CommSendBlock::next);
 }
 
 bool socket_pending(int socket) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Engine/ilib/LinkedChain.h"
 #include "Framework/Core/RootWindow.h"
 
 cWindow::cWindow() : m_Text(nullptr), m_TextCapacity(0) { Reset(); }
@@ -115,14 +116,7 @@ void cWindow::AddChild(cWindow* child) {
 
 void cWindow::RemoveChild(cWindow* child) {
   if (child == nullptr || child->m_Parent != this) return;
-  if (child->m_Prev)
-    child->m_Prev->m_Next = child->m_Next;
-  else
-    m_FirstChild = child->m_Next;
-  if (child->m_Next)
-    child->m_Next->m_Prev = child->m_Prev;
-  else
-    m_LastChild = child->m_Prev;
+  linked_chain::unlink(m_FirstChild, m_LastChild, child, &cWindow::m_Next, &cWindow::m_Prev);
   child->m_Prev = child->m_Next = nullptr;
   child->m_Parent = nullptr;
 }

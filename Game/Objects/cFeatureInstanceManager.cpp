@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "Engine/ar3d/Actor.h"
+#include "Engine/ilib/LinkedChain.h"
 #include "Framework/Base/cFile.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
@@ -50,13 +51,7 @@ cFeatureInstanceManager::~cFeatureInstanceManager() { DestroyAll(); }
 void cFeatureInstanceManager::Initialize() { m_initialised = 1; }
 
 void cFeatureInstanceManager::Append(cFeatureInstance* feature, cFeatureInstance*& tail) {
-  feature->m_next = nullptr;
-  feature->m_prev = tail;
-  if (tail)
-    tail->m_next = feature;
-  else
-    m_head = feature;
-  tail = feature;
+  linked_chain::append(m_head, tail, feature, &cFeatureInstance::m_next, &cFeatureInstance::m_prev);
 }
 
 void cFeatureInstanceManager::Unlink(cFeatureInstance* feature) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/ar3d/Actor.h"
+#include "Engine/ilib/LinkedChain.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Framework/Base/cFile.h"
@@ -203,13 +204,7 @@ int16_t cFlagInstanceManager::Load(cFile& stream, const StoredContext& at) {
       ++failed;
       continue;
     }
-    f->m_next = nullptr;
-    f->m_prev = tail;
-    if (tail)
-      tail->m_next = f;
-    else
-      m_head = f;
-    tail = f;
+    linked_chain::append(m_head, tail, f, &cFlagInstance::m_next, &cFlagInstance::m_prev);
     joined.push_back(f);
   }
   // Only flags that loaded become zones.
@@ -245,12 +240,7 @@ int16_t cFlagInstanceManager::LoadSnapshot(cFile& stream, const StoredContext& a
   cFlagInstance* tail = nullptr;
   for (cFlagInstance* flag : read) {
     flag->TakeLoadedPlace();
-    flag->m_prev = tail;
-    if (tail)
-      tail->m_next = flag;
-    else
-      m_head = flag;
-    tail = flag;
+    linked_chain::append(m_head, tail, flag, &cFlagInstance::m_next, &cFlagInstance::m_prev);
     ++m_count;
   }
   return kStoredOk;

@@ -144,6 +144,23 @@ void DP8PeerObject::Push(Event&& e) {
   m_events.push_back(std::move(e));
 }
 
+void DP8PeerObject::PushPlayerEvent(DWORD messageId, DPNID id) {
+  Event e;
+  e.messageId = messageId;
+  e.id = id;
+  Push(std::move(e));
+}
+
+void DP8PeerObject::PushReceived(DPNID sender, ENetPacket* packet, const dp8wire::Packet& p) {
+  Event e;
+  e.messageId = DPN_MSGID_RECEIVE;
+  e.id = sender;
+  e.packet = packet;
+  e.offset = static_cast<uint32_t>(p.payload - packet->data);
+  e.size = p.payloadSize;
+  Push(std::move(e));
+}
+
 void DP8PeerObject::ClearEvents() {
   for (size_t i = m_eventHead; i < m_events.size(); ++i)
     if (m_events[i].packet != nullptr) enet_packet_destroy(m_events[i].packet);
@@ -236,10 +253,7 @@ HRESULT DP8PeerObject::Host(const DPN_APPLICATION_DESC* desc, IDirectPlay8Addres
   m_localId = m_hostId = self.id;
   m_players.push_back(self);
   m_role = kHosting;
-  Event e;
-  e.messageId = DPN_MSGID_CREATE_PLAYER;
-  e.id = self.id;
-  Push(std::move(e));
+  PushPlayerEvent(DPN_MSGID_CREATE_PLAYER, self.id);
   return DPN_OK;
 }
 
@@ -588,10 +602,7 @@ HRESULT DP8PeerObject::SetPeerInfo(const DPN_PLAYER_INFO* info, void*, DPNHANDLE
     EncodeInfo(w, *self);
     SendPacket(m_connections.empty() ? nullptr : &m_connections[0], true);
   }
-  Event e;
-  e.messageId = DPN_MSGID_PEER_INFO;
-  e.id = m_localId;
-  Push(std::move(e));
+  PushPlayerEvent(DPN_MSGID_PEER_INFO, m_localId);
   return DPN_OK;
 }
 
@@ -850,13 +861,7 @@ void DP8PeerObject::HostReceive(Connection* c, ENetPacket* packet, const Packet&
           SendPacket(FindConnection(to->serial), reliable);
       }
       if (p.id == 0 || p.id == m_localId) {
-        Event e;
-        e.messageId = DPN_MSGID_RECEIVE;
-        e.id = sender;
-        e.packet = packet;
-        e.offset = static_cast<uint32_t>(p.payload - packet->data);
-        e.size = p.payloadSize;
-        Push(std::move(e));
+        PushReceived(sender, packet, p);
         return;
       }
       break;
@@ -870,10 +875,7 @@ void DP8PeerObject::HostReceive(Connection* c, ENetPacket* packet, const Packet&
       w.U32(sender);
       EncodeInfo(w, *pl);
       BroadcastPacket(c->serial, true);
-      Event e;
-      e.messageId = DPN_MSGID_PEER_INFO;
-      e.id = sender;
-      Push(std::move(e));
+      PushPlayerEvent(DPN_MSGID_PEER_INFO, sender);
       break;
     }
     case kKeepAlive: break;
@@ -922,10 +924,7 @@ void DP8PeerObject::ClientReceive(ENetPacket* packet, const Packet& p) {
       m_connections[0].player = m_hostId;
       m_role = kJoined;
       for (auto& pl : m_players) {
-        Event e;
-        e.messageId = DPN_MSGID_CREATE_PLAYER;
-        e.id = pl.id;
-        Push(std::move(e));
+        PushPlayerEvent(DPN_MSGID_CREATE_PLAYER, pl.id);
       }
       enet_packet_destroy(packet);
       FinishConnect(DPN_OK);
@@ -948,10 +947,7 @@ void DP8PeerObject::ClientReceive(ENetPacket* packet, const Packet& p) {
         pl.id = p.id;
         AssignInfo(p.info, &pl.name, &pl.data);
         m_players.push_back(std::move(pl));
-        Event e;
-        e.messageId = DPN_MSGID_CREATE_PLAYER;
-        e.id = p.id;
-        Push(std::move(e));
+        PushPlayerEvent(DPN_MSGID_CREATE_PLAYER, p.id);
       }
       break;
     case kPlayerRemove:
@@ -963,23 +959,14 @@ void DP8PeerObject::ClientReceive(ENetPacket* packet, const Packet& p) {
                        static_cast<unsigned>(p.id));
         break;
       }
-      Event e;
-      e.messageId = DPN_MSGID_RECEIVE;
-      e.id = p.id;
-      e.packet = packet;
-      e.offset = static_cast<uint32_t>(p.payload - packet->data);
-      e.size = p.payloadSize;
-      Push(std::move(e));
+      PushReceived(p.id, packet, p);
       return;
     }
     case kInfoUpdate: {
       Player* pl = FindPlayer(p.id);
       if (pl == nullptr) break;
       AssignInfo(p.info, &pl->name, &pl->data);
-      Event e;
-      e.messageId = DPN_MSGID_PEER_INFO;
-      e.id = p.id;
-      Push(std::move(e));
+      PushPlayerEvent(DPN_MSGID_PEER_INFO, p.id);
       break;
     }
     case kTerminate:
@@ -1110,10 +1097,7 @@ void DP8PeerObject::AdmitJoiners() {
     add.U32(pl.id);
     EncodeInfo(add, pl);
     BroadcastPacket(c->serial, true);
-    Event e;
-    e.messageId = DPN_MSGID_CREATE_PLAYER;
-    e.id = pl.id;
-    Push(std::move(e));
+    PushPlayerEvent(DPN_MSGID_CREATE_PLAYER, pl.id);
   }
 }
 

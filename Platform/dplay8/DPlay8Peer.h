@@ -93,6 +93,10 @@ private:
 
   DWORD Now() const;
   void Push(Event&& e);
+  // A player's arrival, change or own message, which names only the player.
+  void PushPlayerEvent(DWORD messageId, DPNID id);
+  // A message another player sent; its bytes stay in the packet until delivered.
+  void PushReceived(DPNID sender, ENetPacket* packet, const dp8wire::Packet& p);
   void ClearEvents();
 
   Player* FindPlayer(DPNID id);

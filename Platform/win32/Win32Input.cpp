@@ -667,27 +667,24 @@ BOOL SetCursorPos(int x, int y) {
   return TRUE;
 }
 
-BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
+namespace {
+// Moves a point by the window's client origin, times sign; the desktop's origin is the
+// screen's, so it leaves the point as it is.
+BOOL ShiftByClientOrigin(HWND hwnd, LPPOINT point, LONG sign) {
   if (point == nullptr) return FALSE;
   Lock lock = Locked();
   Window* w = Find(hwnd);
   if (w == nullptr) return hwnd == GetDesktopWindow() ? TRUE : FALSE;
   POINT o = ClientOrigin(*w);
-  point->x += o.x;
-  point->y += o.y;
+  point->x += sign * o.x;
+  point->y += sign * o.y;
   return TRUE;
 }
+}  // namespace
 
-BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
-  if (point == nullptr) return FALSE;
-  Lock lock = Locked();
-  Window* w = Find(hwnd);
-  if (w == nullptr) return hwnd == GetDesktopWindow() ? TRUE : FALSE;
-  POINT o = ClientOrigin(*w);
-  point->x -= o.x;
-  point->y -= o.y;
-  return TRUE;
-}
+BOOL ClientToScreen(HWND hwnd, LPPOINT point) { return ShiftByClientOrigin(hwnd, point, 1); }
+
+BOOL ScreenToClient(HWND hwnd, LPPOINT point) { return ShiftByClientOrigin(hwnd, point, -1); }
 
 HWND SetCapture(HWND hwnd) {
   HWND old = nullptr;

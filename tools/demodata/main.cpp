@@ -1,19 +1,13 @@
 // demodata GAME_FOLDER: writes the demo game folder's generated pictures, tones and palette
 // below GAME_FOLDER.
-#include <cstdio>
 #include <string>
 
 #include "tools/demodata/DemoData.h"
+#include "tools/common/ToolCall.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: demodata GAME_FOLDER\n");
-    return 2;
-  }
+  if (!demo_tools::called_with(argc, 1, 1, "demodata GAME_FOLDER")) return 2;
   std::string error;
-  if (!demodata::generate(argv[1], &error)) {
-    std::fprintf(stderr, "demodata: %s\n", error.c_str());
-    return 1;
-  }
+  if (!demodata::generate(argv[1], &error)) return demo_tools::failed("demodata", error);
   return 0;
 }

@@ -844,14 +844,17 @@ std::vector<Picture> hudPictures() {
   return out;
 }
 
-bool generateHud(const std::string& folder, std::string* error) {
+namespace {
+
+// Writes the pictures into folder, made when missing.
+bool writePictures(const std::string& folder, const std::vector<Picture>& pictures, std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
     *error = "cannot make " + folder + ": " + ec.message();
     return false;
   }
-  for (const Picture& p : hudPictures()) {
+  for (const Picture& p : pictures) {
     const std::string name = (std::filesystem::path(folder) / p.file).string();
     // The loader tells the formats apart by their contents; a name ending in ".png" is a PNG.
     const bool png = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
@@ -864,21 +867,10 @@ bool generateHud(const std::string& folder, std::string* error) {
   return true;
 }
 
-bool generate(const std::string& folder, std::string* error) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    *error = "cannot make " + folder + ": " + ec.message();
-    return false;
-  }
-  for (const Picture& p : pictures()) {
-    const std::string name = (std::filesystem::path(folder) / p.file).string();
-    if (!stbi_write_png(name.c_str(), p.width, p.height, 4, p.rgba.data(), p.width * 4)) {
-      *error = "cannot write " + name;
-      return false;
-    }
-  }
-  return true;
-}
+}  // namespace
+
+bool generateHud(const std::string& folder, std::string* error) { return writePictures(folder, hudPictures(), error); }
+
+bool generate(const std::string& folder, std::string* error) { return writePictures(folder, pictures(), error); }
 
 }  // namespace frontendart

@@ -1,23 +1,14 @@
 // frontendart FOLDER [HUDFOLDER]: draws the front end's pictures into FOLDER and, when given,
 // the HUD's texture sheets into HUDFOLDER.
-#include <cstdio>
 #include <string>
 
 #include "tools/frontendart/FrontEndArt.h"
+#include "tools/common/ToolCall.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: frontendart FOLDER [HUDFOLDER]\n");
-    return 2;
-  }
+  if (!demo_tools::called_with(argc, 1, 2, "frontendart FOLDER [HUDFOLDER]")) return 2;
   std::string error;
-  if (!frontendart::generate(argv[1], &error)) {
-    std::fprintf(stderr, "frontendart: %s\n", error.c_str());
-    return 1;
-  }
-  if (argc == 3 && !frontendart::generateHud(argv[2], &error)) {
-    std::fprintf(stderr, "frontendart: %s\n", error.c_str());
-    return 1;
-  }
+  if (!frontendart::generate(argv[1], &error)) return demo_tools::failed("frontendart", error);
+  if (argc == 3 && !frontendart::generateHud(argv[2], &error)) return demo_tools::failed("frontendart", error);
   return 0;
 }
