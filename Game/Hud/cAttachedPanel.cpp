@@ -4,6 +4,7 @@
 #include "Engine/ar3d/View.h"
 #include "Game/Map/cUtility.h"
 #include "Game/GameData/cMapObjectActive.h"
+#include "Game/Hud/HudObject.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
@@ -53,9 +54,7 @@ bool cAttachedPanel::GetWorldPoint(float out[3]) {
     return true;
   }
   if (m_attachment != kAttachObject) return false;
-  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::HasInstance()
-                                         ? cActiveObjectInstanceManager::GetInstance()->GetObject(m_instanceId)
-                                         : nullptr;
+  cMapObjectActiveInstance* object = HudObject(m_instanceId);
   if (!object) {
     m_instanceId = kNoInstance;
     return false;
@@ -69,10 +68,7 @@ bool cAttachedPanel::GetWorldPoint(float out[3]) {
   return true;
 }
 
-cMapObjectActiveInstance* cAttachedPanel::AttachedObject() const {
-  if (m_instanceId < 0 || m_instanceId > 99999 || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(m_instanceId);
-}
+cMapObjectActiveInstance* cAttachedPanel::AttachedObject() const { return HudObject(m_instanceId); }
 
 bool cAttachedPanel::GetRaisedWorldPoint(float out[3]) {
   if (!cAttachedPanel::GetWorldPoint(out)) return false;

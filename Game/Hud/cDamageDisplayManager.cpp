@@ -1,3 +1,4 @@
+#include "Game/Hud/HudObject.h"
 #include "Game/Hud/cDamageDisplayManager.h"
 
 #include <algorithm>
@@ -117,8 +118,7 @@ void cDamageDisplay::OnClose() { delete this; }
 
 void cDamageDisplay::Update(uint32_t now) {
   if (m_attachment != kAttachObject) return;
-  if (!cActiveObjectInstanceManager::HasInstance() ||
-      !cActiveObjectInstanceManager::GetInstance()->GetObject(m_instanceId)) {
+  if (!HudObject(m_instanceId)) {
     Close();
     return;
   }

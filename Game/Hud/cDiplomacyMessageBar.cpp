@@ -1,3 +1,4 @@
+#include "Game/Hud/HudObject.h"
 #include "Game/Hud/cDiplomacyMessageBar.h"
 
 #include <cstring>
@@ -16,10 +17,7 @@ namespace {
 
 cDiplomacyMessageBar* s_Balloon = nullptr;
 
-cMapObjectActiveInstance* ObjectOf(InstanceId id) {
-  if (id < 0 || id > 99999 || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
+cMapObjectActiveInstance* ObjectOf(InstanceId id) { return HudObject(id); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Editor/CheckedFormat.h"
+#include "Game/Hud/HudObject.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingText.h"
 #include "Game/HudCommand/cCommandPanel.h"
@@ -42,8 +43,7 @@ const cGameSide* GameSide(int16_t side) {
 }
 
 cMapObjectActiveInstance* LiveObject(int32_t id) {
-  if (id < 0 || id > 99999 || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+  cMapObjectActiveInstance* object = HudObject(id);
   return object && object->m_alive ? object : nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Armies/ArmyGarrisonBuilding.h"
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/Hud/HudObject.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingText.h"
 #include "Game/InGame/cObjectivesMenu.h"
@@ -48,8 +49,7 @@ int32_t TextWidth(cFont* font, const char* text) { return font ? font->GetTextWi
 
 // A live object of the local side, or null.
 cMapObjectActiveInstance* LocalObject(int32_t id) {
-  if (id < 0 || id > 99999 || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+  cMapObjectActiveInstance* object = HudObject(id);
   if (!object || !object->m_isActive || object->m_side != cGameMode::Get().GetLocalSide()) return nullptr;
   return object;
 }

@@ -6,6 +6,7 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Text/cVorlCursor.h"
 #include "Game/Editor/CheckedFormat.h"
+#include "Game/Hud/HudObject.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingText.h"
 #include "Game/Hud/cPopupHelp.h"
@@ -227,8 +228,7 @@ void cPointPanel::Update(uint32_t now) {
 }
 
 float cPointPanel::BossTally(int side) const {
-  if (m_boss == kNoInstance || !cActiveObjectInstanceManager::HasInstance()) return 0.0f;
-  const cMapObjectActiveInstance* boss = cActiveObjectInstanceManager::GetInstance()->GetObject(m_boss);
+  const cMapObjectActiveInstance* boss = HudObject(m_boss);
   if (!boss || (boss->m_stats.m_class & 0xff) != kBossClass) return 0.0f;
   return boss->m_stats.m_sideLife[side];
 }

@@ -1,3 +1,4 @@
+#include "Game/Hud/HudObject.h"
 #include "Game/HudCommand/cDiplomacyPanel.h"
 
 #include <algorithm>
@@ -83,9 +84,7 @@ void cDiplomacyPanel::HoverAttach(cMapObjectActiveInstance* building) {
   board->m_hovering = 0;
   const InstanceId back = board->m_hoverReturn;
   board->m_hoverReturn = kNoInstance;
-  cMapObjectActiveInstance* previous = back != kNoInstance && cActiveObjectInstanceManager::HasInstance()
-                                           ? cActiveObjectInstanceManager::GetInstance()->GetObject(back)
-                                           : nullptr;
+  cMapObjectActiveInstance* previous = HudObject(back);
   board->AttachToObject(previous);
 }
 

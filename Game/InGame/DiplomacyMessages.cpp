@@ -24,6 +24,7 @@
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 
@@ -168,9 +169,8 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cSearchResultMessage& m
 
 void HandleNetMessage(int16_t id, uint32_t sender, const cDiplomaticOutcomeMessage& message) {
   if (!SpeaksFor(sender, message.side)) return Drop(id, sender, "the sender does not play the requesting side");
-  if (!cDiplomaticActionManager::HasInstance()) return;
   const std::string action = Field(message.action, sizeof message.action);
-  const cDiplomaticAction* found = cDiplomaticActionManager::GetInstance()->FindAction(action.c_str());
+  const cDiplomaticAction* found = LevelOwner<cDiplomaticActionManager>()->FindAction(action.c_str());
   if (!found) return;
   if (message.accepted)
     found->CallAccept(message.amount, message.site, message.side);
@@ -193,9 +193,9 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cAllianceRequestMessage
   }
   // Only the player asked answers.
   if (!PlaysSide(sender, message.target)) return Drop(id, sender, "the sender was not asked");
-  if (!cGameMode::Get().IsHost() || !cDiplomaticActionManager::HasInstance()) return;
+  if (!cGameMode::Get().IsHost()) return;
   const std::string action = Field(message.action, sizeof message.action);
-  if (const cDiplomaticAction* found = cDiplomaticActionManager::GetInstance()->FindAction(action.c_str()))
+  if (const cDiplomaticAction* found = LevelOwner<cDiplomaticActionManager>()->FindAction(action.c_str()))
     found->BroadcastOutcome(message.amount, message.site, message.side, message.accepted != 0);
 }
 

@@ -14,6 +14,7 @@
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 
@@ -91,8 +92,7 @@ void cDiplomacyMenu::DestroyInstance() { Singleton<cDiplomacyMenu>::Destroy(); }
 
 cBuildingInstance* cDiplomacyMenu::FindSite() const {
   if (cBuildingInstance* own = DiplomaticSite(m_site)) return own;
-  if (cMapSystem::HasInstance()) return DiplomaticSite(cMapSystem::GetInstance()->m_selectedBuilding);
-  return nullptr;
+  return DiplomaticSite(LevelOwner<cMapSystem>()->m_selectedBuilding);
 }
 
 void cDiplomacyMenu::DropStaleList() {
@@ -126,8 +126,7 @@ int16_t cDiplomacyMenu::OnOpen() {
   m_action = nullptr;
   m_offered.clear();
   m_generation = cDiplomaticActionManager::GetGeneration();
-  if (cDiplomaticActionManager::HasInstance())
-    cDiplomaticActionManager::GetInstance()->GetLegalActions(m_mode, LocalSide(), FindSite(), &m_offered);
+  LevelOwner<cDiplomaticActionManager>()->GetLegalActions(m_mode, LocalSide(), FindSite(), &m_offered);
   Refresh();
   LayOutOptions();
   ShowCost();
@@ -176,8 +175,8 @@ bool cDiplomacyMenu::ApplyOkRule(bool refreshing, bool* readyText) {
   const cResourceAmounts cost = m_action->GetCost(LocalIsMortal());
   const bool affordable = side && side->m_resources.CanAfford(cost);
   const int32_t owner = site ? site->m_side : int32_t{cResourceAmounts::NEUTRAL};
-  const bool allied = owner >= 0 && owner < 8 && cGameScenarioData::HasInstance() &&
-                      cGameScenarioData::GetInstance()->AreAllied(LocalSide(), static_cast<int16_t>(owner));
+  const bool allied =
+      owner >= 0 && owner < 8 && LevelOwner<cGameScenarioData>()->AreAllied(LocalSide(), static_cast<int16_t>(owner));
   const bool enoughAgents = AgentsHere(site, m_action->m_flags) >= m_action->NumAmbassadorsRequired;
   const char* reason = !m_ready ? texts.timer : !affordable ? texts.cost : allied ? texts.ally : nullptr;
   if (!reason && enoughAgents) {

@@ -16,6 +16,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/VQRMain/ORVMain.h"
 
 namespace {
@@ -141,9 +142,9 @@ void cStratMapMenu::OnPad(int32_t action, int16_t x, int16_t y) {
       if (WaitsForCell(input->m_mode) && map->GetGridAtWorldPos(static_cast<int16_t>(wx), static_cast<int16_t>(wy))) {
         if (input->m_mode == 5) {
           input->OrderToCell(cellX, cellY);
-        } else if (cActiveObjectInstanceManager::HasInstance()) {
+        } else {
           cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(
-              cActiveObjectInstanceManager::GetInstance()->GetObject(map->m_selectedBuilding));
+              LevelOwner<cActiveObjectInstanceManager>()->GetObject(map->m_selectedBuilding));
           if (building) building->AddRallyPoint(GridPos(cellX, cellY));
         }
         // Shift keeps the command armed for further cells.

@@ -119,9 +119,8 @@ void cGameInputHandler::ClearGroupShortcut(int32_t groupId) {
 bool cGameInputHandler::RunGroupKey(int16_t key) {
   static const int16_t kToggleKeys[5] = {33, 64, 35, 36, 37};  // SHIFT with 1 to 5
   if (key >= KEY_CTRL + '1' && key <= KEY_CTRL + '5') {
-    if (UnitGroupManager::HasInstance() || cGameMode::Get().IsRunningGame())
-      SetGroupShortcut(static_cast<int16_t>(key - (KEY_CTRL + '0')),
-                       UnitGroupManager::GetInstance()->CreateGroupFromSelection());
+    SetGroupShortcut(static_cast<int16_t>(key - (KEY_CTRL + '0')),
+                     LevelOwner<UnitGroupManager>()->CreateGroupFromSelection());
     return true;
   }
   if (key >= '1' && key <= '5') {

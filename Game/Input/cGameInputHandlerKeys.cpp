@@ -93,7 +93,8 @@ int16_t cGameInputHandler::OnKey(int16_t key) {
     if (key == KEY_ESCAPE || cConversationPanel::BlocksInput()) return 0;
   }
   cInputHandler::OnKey(key);
-  if (cKeyManager::HasInstance() || cGameMode::Get().IsRunningGame()) {
+  // The bindings are read for the local side's race at the first key of a running game.
+  if (cGameMode::Get().IsRunningGame()) {
     if (const KeyBinding* binding = cKeyManager::GetInstance()->FindBinding(key)) {
       // A bound key never runs a built-in key.
       RunBinding(*binding);

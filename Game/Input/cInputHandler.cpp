@@ -30,6 +30,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -372,10 +373,9 @@ void cInputHandler::UpdateFrame() {
   if (cPopupHelp::HasInstance()) cPopupHelp::GetInstance()->Update(clock);
   cFloatingManager::GetInstance()->Update(clock);
   const int32_t gameTime = cGameTimer::GetInstance()->m_total;
-  if (cMapSystem::HasInstance()) {
-    cMapSystem::GetInstance()->Update();
-    if (cMissileInstanceManager::HasInstance()) cMissileInstanceManager::GetInstance()->Update(gameTime);
-  }
+  LevelOwner<cMapSystem>()->Update();
+  // The missile table is made by the level's first shot.
+  if (cMissileInstanceManager::HasInstance()) cMissileInstanceManager::GetInstance()->Update(gameTime);
   cSelectionManager::Update();
   cParticleRenderer::GetInstance()->Update(gameTime);
   cActiveObjectInstanceManager::GetInstance()->Update(gameTime, static_cast<int32_t>(clock));

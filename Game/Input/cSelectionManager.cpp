@@ -25,6 +25,7 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Platform/win32/Win32Path.h"
@@ -184,7 +185,6 @@ void cSelectionManager::SelectInDragBox() {
   if (!ShiftKeyHeld()) ClearSelection();
   if (const cMapObjectActiveInstance* selected = GetSelectedObject())
     if (selected->m_activeKind == KIND_BUILDING) ClearSelection();
-  if (!cListManager::HasInstance()) return;
   float eye[3];
   if (!CameraEye(eye)) return;
   const int16_t side = cGameMode::Get().GetLocalSide();
@@ -241,6 +241,8 @@ void cSelectionManager::UpdateDrag() {
 
 bool cSelectionManager::AllowsChanges() { return cListManager::AllowsSelectionChanges(); }
 
+// These two are also asked with no level's lists (by the unload before a first level, and by
+// panels and handlers outside a level): there is no selection then.
 void cSelectionManager::ClearSelection() {
   if (!AllowsChanges()) return;
   ClearMovePoints();
@@ -328,12 +330,9 @@ void cSelectionManager::UpdateMarkers() {
     else
       ++i;
   }
-  const bool lists = cListManager::HasInstance();
-  cMapObjectActiveInstance* building = cMapSystem::HasInstance() && cMapSystem::GetInstance()->m_selectedBuilding != -1
-                                           ? SelectableById(cMapSystem::GetInstance()->m_selectedBuilding)
-                                           : nullptr;
-  const bool buildingSet = cMapSystem::HasInstance() && cMapSystem::GetInstance()->m_selectedBuilding != -1;
-  if (!buildingSet && lists) {
+  const InstanceId buildingId = LevelOwner<cMapSystem>()->m_selectedBuilding;
+  cMapObjectActiveInstance* building = buildingId != -1 ? SelectableById(buildingId) : nullptr;
+  if (buildingId == -1) {
     cListIterator it;
     it.Init(cListManager::LIST_SELECTION, 1, -1);
     for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next())
@@ -341,12 +340,10 @@ void cSelectionManager::UpdateMarkers() {
   } else if (building && !building->m_markerFlags[0]) {
     AddMarker(building);
   }
-  if (lists) {
-    cListIterator it;
-    it.Init(cListManager::LIST_HOVER, 3, -1);
-    for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next())
-      if (OnMap(o) && o->m_hovered && !o->m_selected && !o->m_markerFlags[1]) AddMarker(o);
-  }
+  cListIterator hovered;
+  hovered.Init(cListManager::LIST_HOVER, 3, -1);
+  for (cMapObjectActiveInstance* o = hovered.First(); o; o = hovered.Next())
+    if (OnMap(o) && o->m_hovered && !o->m_selected && !o->m_markerFlags[1]) AddMarker(o);
   m_markerCount = static_cast<int16_t>(m_markers.size());
 }
 
@@ -442,18 +439,17 @@ void cSelectionManager::ForgetFlag(const MovePointFlag* flag) {
 
 void cSelectionManager::CreateMovePointFlags() {
   cSelectionManager* s = GetInstance();
-  cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  cMapSystem* map = LevelOwner<cMapSystem>();
   for (int i = 0; i < s->m_movePoints.size(); ++i) {
     MovePoint& point = s->m_movePoints[i];
     if (point.flagPanel || point.flagActor) continue;
     const float at[3] = {point.cell.x * 60.0f, point.cell.y * 60.0f,
-                         map ? static_cast<float>(map->GetGridHeight(point.cell.x, point.cell.y)) : 0.0f};
+                         static_cast<float>(map->GetGridHeight(point.cell.x, point.cell.y))};
     if (!s->m_flagModel) {
       point.flagPanel = new MovePointFlag(at);
       continue;
     }
-    const int16_t sector = map ? map->GetSectorIndex(point.cell) : -1;
-    SceneObject* scene = map ? map->GetSectorScene(sector) : nullptr;
+    SceneObject* scene = map->GetSectorScene(map->GetSectorIndex(point.cell));
     if (!scene) continue;  // tried again at the next call
     Actor* actor = new Actor();
     actor->def = s->m_flagModel;
@@ -462,7 +458,7 @@ void cSelectionManager::CreateMovePointFlags() {
     actor->set_position(at[0], at[1], at[2]);
     scene->attach_actor(actor);
     if (s->m_flagAnimations && s->m_flagAnimations->is_loaded()) {
-      const uint32_t now = cGameTimer::HasInstance() ? static_cast<uint32_t>(cGameTimer::GetInstance()->m_total) : 0;
+      const uint32_t now = static_cast<uint32_t>(LevelOwner<cGameTimer>()->m_total);
       actor->play_action(s->m_flagAnimations, "idle1", now, 1, 0, 0.0f, 1.0f);
     }
     point.flagActor = actor;
@@ -500,13 +496,13 @@ void cSelectionManager::DeriveMovePoints() {
   if (o && o->m_activeKind == KIND_ARMY && o->m_alive && OnMap(o) && o->m_selected && !dragging) {
     const cOrderQueue& orders = static_cast<cArmyInstance*>(o)->m_orders;
     if (m_movePoints.size() == 0 && orders.GetCount() > 0 && orders.m_repeat) {
-      const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+      const cMapSystem* map = LevelOwner<cMapSystem>();
       bool first = true;
       for (int16_t i = 0; i < orders.GetCount(); ++i) {
         float target[3];
         orders.At(i)->GetTargetPosition(target);
         const int16_t wx = Util::truncate16(target[0]), wy = Util::truncate16(target[1]);
-        if (!map || !map->GetGridAtWorldPos(wx, wy)) continue;
+        if (!map->GetGridAtWorldPos(wx, wy)) continue;
         const GridPos cell(static_cast<int16_t>(wx / 60), static_cast<int16_t>(wy / 60));
         if (first)
           SetFirstMovePoint(cell);
@@ -534,7 +530,7 @@ void cSelectionManager::UpdateMovePoints() {
   cSelectionManager* s = GetInstance();
   int32_t limit = 0;
   cMapObjectActiveInstance* selected = GetSelectedObject();
-  if (selected && selected->m_activeKind == KIND_ARMY && cListManager::HasInstance()) {
+  if (selected && selected->m_activeKind == KIND_ARMY) {
     cListIterator it;
     it.Init(cListManager::LIST_SELECTION, 1, -1);
     for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next())

@@ -1,5 +1,6 @@
 #include "Game/Map/cMapBlocker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -89,28 +90,26 @@ void cMapBlocker::AddModelPoint(float x, float y, float z) {
 }
 
 void cMapBlocker::FillGaps() {
-  for (int32_t y = 0; y < m_height; ++y) {
-    int32_t left = m_width, right = -1;
-    for (int32_t x = 0; x < m_width; ++x)
-      if (CellValue(x, y) != 0) {
-        if (left == m_width) left = x;
-        right = x;
-      }
-    if (left >= right) continue;
-    const uint8_t f = CellValue(left, y) < CellValue(right, y) ? CellValue(left, y) : CellValue(right, y);
-    for (int32_t x = left + 1; x < right; ++x) Raise(x, y, f);
-  }
-  for (int32_t x = 0; x < m_width; ++x) {
-    int32_t top = m_height, bottom = -1;
-    for (int32_t y = 0; y < m_height; ++y)
-      if (CellValue(x, y) != 0) {
-        if (top == m_height) top = y;
-        bottom = y;
-      }
-    if (top >= bottom) continue;
-    const uint8_t f = CellValue(x, top) < CellValue(x, bottom) ? CellValue(x, top) : CellValue(x, bottom);
-    for (int32_t y = top + 1; y < bottom; ++y) Raise(x, y, f);
-  }
+  // Each line's cells between its first and its last occupied one rise to the lower of the two;
+  // the rows first, then the columns over what the rows left.
+  const auto fillLines = [this](bool rows) {
+    const int32_t lines = rows ? m_height : m_width, length = rows ? m_width : m_height;
+    for (int32_t line = 0; line < lines; ++line) {
+      const auto x = [&](int32_t i) { return rows ? i : line; };
+      const auto y = [&](int32_t i) { return rows ? line : i; };
+      int32_t first = length, last = -1;
+      for (int32_t i = 0; i < length; ++i)
+        if (CellValue(x(i), y(i)) != 0) {
+          if (first == length) first = i;
+          last = i;
+        }
+      if (first >= last) continue;
+      const uint8_t f = std::min(CellValue(x(first), y(first)), CellValue(x(last), y(last)));
+      for (int32_t i = first + 1; i < last; ++i) Raise(x(i), y(i), f);
+    }
+  };
+  fillLines(true);
+  fillLines(false);
 }
 
 bool cMapBlocker::BuildFromModel(Plane* mesh, float radius) {

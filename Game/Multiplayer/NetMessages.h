@@ -174,6 +174,12 @@ void SetNetText(char (&field)[N], const char* text) {
 
 // ---- Fixed records: write, read and size through their field list ----
 
+// A record's fields in their order on the wire, handed one by one to the writer or the reader.
+template <class F, class... T>
+void NetFields(F& f, T&... fields) {
+  (f(fields), ...);
+}
+
 template <class R>
 uint16_t EncodeNet(const R& record, uint8_t* out) {
   NetWriter w(out);
@@ -215,11 +221,7 @@ struct cVersionMismatchMessage {
   char joinerVersion[32] = {};
   template <class F>
   void Fields(F& f) {
-    f(hostId);
-    f(joinerId);
-    f(name);
-    f(hostVersion);
-    f(joinerVersion);
+    NetFields(f, hostId, joinerId, name, hostVersion, joinerVersion);
   }
 };
 
@@ -290,8 +292,7 @@ struct cSideChangeMessage {  // 203
   uint8_t confirmed = 0;
   template <class F>
   void Fields(F& f) {
-    f(side.bytes);
-    f(confirmed);
+    NetFields(f, side.bytes, confirmed);
   }
 };
 struct cPlayerJoinedMessage {  // 204
@@ -328,8 +329,7 @@ struct cMapAnnounceMessage {  // 220
   uint8_t needsScenario = 0;
   template <class F>
   void Fields(F& f) {
-    f(playerId);
-    f(needsScenario);
+    NetFields(f, playerId, needsScenario);
   }
 };
 // 221, and 226 (cStartReadyMessage).
@@ -353,10 +353,7 @@ struct cMapChunk {
   uint8_t data[DATA_SIZE] = {};
   template <class F>
   void Fields(F& f) {
-    f(count);
-    f(index);
-    f(length);
-    f(data);
+    NetFields(f, count, index, length, data);
   }
 };
 bool DecodeNet(cMapChunk* record, const uint8_t* in, uint16_t size);
@@ -368,8 +365,7 @@ struct cMapAckMessage {  // 223
   int16_t index = -1;  // the last chunk received in order
   template <class F>
   void Fields(F& f) {
-    f(playerId);
-    f(index);
+    NetFields(f, playerId, index);
   }
 };
 // 224: the shared seed, with the size and CRC-32 of the zipped scenario, so that a machine
@@ -381,9 +377,7 @@ struct cMapSeedMessage {
   uint32_t zipCrc = 0;
   template <class F>
   void Fields(F& f) {
-    f(seed);
-    f(zipSize);
-    f(zipCrc);
+    NetFields(f, seed, zipSize, zipCrc);
   }
 };
 
@@ -410,9 +404,7 @@ struct cPathTickMessage {  // 302
   NetCell to;
   template <class F>
   void Fields(F& f) {
-    f(army);
-    f(from);
-    f(to);
+    NetFields(f, army, from, to);
   }
 };
 struct cStopMessage {  // 303
@@ -421,8 +413,7 @@ struct cStopMessage {  // 303
   NetCell cell;
   template <class F>
   void Fields(F& f) {
-    f(army);
-    f(cell);
+    NetFields(f, army, cell);
   }
 };
 struct cGarrisonMessage {  // 304
@@ -431,8 +422,7 @@ struct cGarrisonMessage {  // 304
   int32_t building = -1;
   template <class F>
   void Fields(F& f) {
-    f(army);
-    f(building);
+    NetFields(f, army, building);
   }
 };
 struct cUngarrisonMessage {  // 305
@@ -450,9 +440,7 @@ struct cConcealMessage {  // 306
   NetCell cell;
   template <class F>
   void Fields(F& f) {
-    f(army);
-    f(concealed);
-    f(cell);
+    NetFields(f, army, concealed, cell);
   }
 };
 struct cCreateArmyMessage {  // 310
@@ -463,10 +451,7 @@ struct cCreateArmyMessage {  // 310
   NetCell cell;
   template <class F>
   void Fields(F& f) {
-    f(army);
-    f(type);
-    f(side);
-    f(cell);
+    NetFields(f, army, type, side, cell);
   }
 };
 struct cSummonUnitMessage {  // 322
@@ -478,11 +463,7 @@ struct cSummonUnitMessage {  // 322
   int16_t cost = 0;
   template <class F>
   void Fields(F& f) {
-    f(army);
-    f(type);
-    f(side);
-    f(cell);
-    f(cost);
+    NetFields(f, army, type, side, cell, cost);
   }
 };
 struct cSetLifeMessage {  // 323
@@ -492,9 +473,7 @@ struct cSetLifeMessage {  // 323
   int16_t value = 0;
   template <class F>
   void Fields(F& f) {
-    f(army);
-    f(kind);
-    f(value);
+    NetFields(f, army, kind, value);
   }
 };
 struct cDismissUnitMessage {  // 324, 325
@@ -503,8 +482,7 @@ struct cDismissUnitMessage {  // 324, 325
   int16_t side = -1;
   template <class F>
   void Fields(F& f) {
-    f(unit);
-    f(side);
+    NetFields(f, unit, side);
   }
 };
 struct cArmyDieMessage {  // 326, 327
@@ -518,11 +496,7 @@ struct cArmyDieMessage {  // 326, 327
   int32_t time = -1;
   template <class F>
   void Fields(F& f) {
-    f(army);
-    f(side);
-    f(attacker);
-    f(attackerSide);
-    f(time);
+    NetFields(f, army, side, attacker, attackerSide, time);
   }
 };
 struct cPromoteMessage {  // 340, 341
@@ -531,8 +505,7 @@ struct cPromoteMessage {  // 340, 341
   uint8_t free = 0;
   template <class F>
   void Fields(F& f) {
-    f(unit);
-    f(free);
+    NetFields(f, unit, free);
   }
 };
 
@@ -550,14 +523,7 @@ struct cCreateBuildingMessage {  // 311
   int16_t value = 0;
   template <class F>
   void Fields(F& f) {
-    f(kind);
-    f(building);
-    f(parent);
-    f(type);
-    f(side);
-    f(cell);
-    f(heading);
-    f(value);
+    NetFields(f, kind, building, parent, type, side, cell, heading, value);
   }
 };
 // 312: a building the player asks the host to place: what, where, for whom and near which
@@ -572,12 +538,7 @@ struct cPlaceBuildingMessage {
   int16_t side = -1;
   template <class F>
   void Fields(F& f) {
-    f(cell);
-    f(type);
-    f(kind);
-    f(parent);
-    f(heading);
-    f(side);
+    NetFields(f, cell, type, kind, parent, heading, side);
   }
 };
 struct cAddTechMessage {  // 315
@@ -586,8 +547,7 @@ struct cAddTechMessage {  // 315
   int16_t tech = -1;
   template <class F>
   void Fields(F& f) {
-    f(side);
-    f(tech);
+    NetFields(f, side, tech);
   }
 };
 struct cRepairMessage {  // 316
@@ -597,9 +557,7 @@ struct cRepairMessage {  // 316
   uint8_t repairing = 0;
   template <class F>
   void Fields(F& f) {
-    f(building);
-    f(amount);
-    f(repairing);
+    NetFields(f, building, amount, repairing);
   }
 };
 struct cDestroyBuildingMessage {  // 317
@@ -616,14 +574,7 @@ struct cDestroyBuildingMessage {  // 317
   int32_t time = -1;
   template <class F>
   void Fields(F& f) {
-    f(request);
-    f(kind);
-    f(building);
-    f(parent);
-    f(type);
-    f(side);
-    f(cell);
-    f(time);
+    NetFields(f, request, kind, building, parent, type, side, cell, time);
   }
 };
 struct cCreateChestMessage {  // 318
@@ -635,11 +586,7 @@ struct cCreateChestMessage {  // 318
   NetCell cell;
   template <class F>
   void Fields(F& f) {
-    f(contents);
-    f(chest);
-    f(type);
-    f(side);
-    f(cell);
+    NetFields(f, contents, chest, type, side, cell);
   }
 };
 struct cOpenChestMessage {  // 319
@@ -651,11 +598,7 @@ struct cOpenChestMessage {  // 319
   NetCell cell;
   template <class F>
   void Fields(F& f) {
-    f(request);
-    f(chest);
-    f(reserved);
-    f(army);
-    f(cell);
+    NetFields(f, request, chest, reserved, army, cell);
   }
 };
 struct cChestResourceMessage {  // 320
@@ -665,9 +608,7 @@ struct cChestResourceMessage {  // 320
   int32_t amount = 0;
   template <class F>
   void Fields(F& f) {
-    f(side);
-    f(resource);
-    f(amount);
+    NetFields(f, side, resource, amount);
   }
 };
 struct cChestSkillMessage {  // 321
@@ -677,9 +618,7 @@ struct cChestSkillMessage {  // 321
   int32_t value = 0;
   template <class F>
   void Fields(F& f) {
-    f(side);
-    f(kind);
-    f(value);
+    NetFields(f, side, kind, value);
   }
 };
 
@@ -697,12 +636,7 @@ struct cAttackMessage {  // 330
   int32_t time = -1;
   template <class F>
   void Fields(F& f) {
-    f(attacker);
-    f(victim);
-    f(attack);
-    f(chest);
-    f(diplomatic);
-    f(time);
+    NetFields(f, attacker, victim, attack, chest, diplomatic, time);
   }
 };
 struct cDamageMessage {  // 331
@@ -713,10 +647,7 @@ struct cDamageMessage {  // 331
   uint8_t chest = 0;
   template <class F>
   void Fields(F& f) {
-    f(victim);
-    f(attacker);
-    f(damage);
-    f(chest);
+    NetFields(f, victim, attacker, damage, chest);
   }
 };
 struct cCaptureMessage {  // 332
@@ -726,9 +657,7 @@ struct cCaptureMessage {  // 332
   int32_t side = -1;
   template <class F>
   void Fields(F& f) {
-    f(building);
-    f(capturer);
-    f(side);
+    NetFields(f, building, capturer, side);
   }
 };
 struct cEnlistCampRequestMessage {  // 333
@@ -737,8 +666,7 @@ struct cEnlistCampRequestMessage {  // 333
   int32_t side = -1;
   template <class F>
   void Fields(F& f) {
-    f(village);
-    f(side);
+    NetFields(f, village, side);
   }
 };
 struct cEnlistCampMessage {  // 334
@@ -748,9 +676,7 @@ struct cEnlistCampMessage {  // 334
   int16_t mode = 0;
   template <class F>
   void Fields(F& f) {
-    f(village);
-    f(side);
-    f(mode);
+    NetFields(f, village, side, mode);
   }
 };
 struct cKnockdownMessage {  // 335
@@ -773,8 +699,7 @@ struct cBossAttackedMessage {  // 336
   int32_t boss = -1;
   template <class F>
   void Fields(F& f) {
-    f(side);
-    f(boss);
+    NetFields(f, side, boss);
   }
 };
 struct cBossHealthMessage {  // 337
@@ -784,9 +709,7 @@ struct cBossHealthMessage {  // 337
   int32_t percent = 0;
   template <class F>
   void Fields(F& f) {
-    f(side);
-    f(boss);
-    f(percent);
+    NetFields(f, side, boss, percent);
   }
 };
 struct cBossKilledMessage {  // 338
@@ -796,9 +719,7 @@ struct cBossKilledMessage {  // 338
   int32_t killer = -1;
   template <class F>
   void Fields(F& f) {
-    f(side);
-    f(boss);
-    f(killer);
+    NetFields(f, side, boss, killer);
   }
 };
 
@@ -811,9 +732,7 @@ struct cTakeDemonStoneMessage {  // 342
   int16_t essence = 0;
   template <class F>
   void Fields(F& f) {
-    f(side);
-    f(kind);
-    f(essence);
+    NetFields(f, side, kind, essence);
   }
 };
 struct cActivateDemonStoneMessage {  // 343
@@ -822,8 +741,7 @@ struct cActivateDemonStoneMessage {  // 343
   int32_t kind = 0;
   template <class F>
   void Fields(F& f) {
-    f(side);
-    f(kind);
+    NetFields(f, side, kind);
   }
 };
 struct cUseDemonStoneMessage {  // 344
@@ -834,10 +752,7 @@ struct cUseDemonStoneMessage {  // 344
   int32_t target = -1;
   template <class F>
   void Fields(F& f) {
-    f(side);
-    f(stone);
-    f(place);
-    f(target);
+    NetFields(f, side, stone, place, target);
   }
 };
 struct cDiplomaticSettingsMessage {  // 360
@@ -847,9 +762,7 @@ struct cDiplomaticSettingsMessage {  // 360
   int16_t trade[6] = {};
   template <class F>
   void Fields(F& f) {
-    f(side);
-    f(gold);
-    f(trade);
+    NetFields(f, side, gold, trade);
   }
 };
 struct cSearchAgentsMessage {  // 361
@@ -858,8 +771,7 @@ struct cSearchAgentsMessage {  // 361
   int32_t site = -1;
   template <class F>
   void Fields(F& f) {
-    f(side);
-    f(site);
+    NetFields(f, side, site);
   }
 };
 struct cSearchResultMessage {  // 362
@@ -871,11 +783,7 @@ struct cSearchResultMessage {  // 362
   int32_t count = 0;
   template <class F>
   void Fields(F& f) {
-    f(side);
-    f(site);
-    f(foundSide);
-    f(agentKind);
-    f(count);
+    NetFields(f, side, site, foundSide, agentKind, count);
   }
 };
 struct cDiplomaticOutcomeMessage {  // 363
@@ -887,11 +795,7 @@ struct cDiplomaticOutcomeMessage {  // 363
   uint8_t accepted = 0;
   template <class F>
   void Fields(F& f) {
-    f(action);
-    f(amount);
-    f(site);
-    f(side);
-    f(accepted);
+    NetFields(f, action, amount, site, side, accepted);
   }
 };
 struct cChatMessage {  // 364
@@ -900,8 +804,7 @@ struct cChatMessage {  // 364
   int32_t colour = -1;
   template <class F>
   void Fields(F& f) {
-    f(text);
-    f(colour);
+    NetFields(f, text, colour);
   }
 };
 struct cDiplomacyNoticeMessage {  // 365
@@ -919,17 +822,7 @@ struct cDiplomacyNoticeMessage {  // 365
   char text3[32] = {};
   template <class F>
   void Fields(F& f) {
-    f(first);
-    f(second);
-    f(side);
-    f(target);
-    f(value);
-    f(heading);
-    f(body);
-    f(toOthers);
-    f(text1);
-    f(text2);
-    f(text3);
+    NetFields(f, first, second, side, target, value, heading, body, toOthers, text1, text2, text3);
   }
 };
 struct cAllianceRequestMessage {  // 366
@@ -943,13 +836,7 @@ struct cAllianceRequestMessage {  // 366
   uint8_t accepted = 0;
   template <class F>
   void Fields(F& f) {
-    f(action);
-    f(amount);
-    f(site);
-    f(side);
-    f(target);
-    f(request);
-    f(accepted);
+    NetFields(f, action, amount, site, side, target, request, accepted);
   }
 };
 struct cAllianceBrokenMessage {  // 367
@@ -958,8 +845,7 @@ struct cAllianceBrokenMessage {  // 367
   int32_t other = -1;
   template <class F>
   void Fields(F& f) {
-    f(side);
-    f(other);
+    NetFields(f, side, other);
   }
 };
 struct cSiteAgentsMessage {  // 368
@@ -970,10 +856,7 @@ struct cSiteAgentsMessage {  // 368
   int16_t count = 0;
   template <class F>
   void Fields(F& f) {
-    f(side);
-    f(site);
-    f(kind);
-    f(count);
+    NetFields(f, side, site, kind, count);
   }
 };
 struct cAddTraderMessage {  // 369
@@ -986,12 +869,7 @@ struct cAddTraderMessage {  // 369
   float amount = 0;
   template <class F>
   void Fields(F& f) {
-    f(building);
-    f(side);
-    f(trader);
-    f(count);
-    f(resource);
-    f(amount);
+    NetFields(f, building, side, trader, count, resource, amount);
   }
 };
 struct cDrainStoneMessage {  // 400
@@ -1000,8 +878,7 @@ struct cDrainStoneMessage {  // 400
   int32_t army = -1;
   template <class F>
   void Fields(F& f) {
-    f(stone);
-    f(army);
+    NetFields(f, stone, army);
   }
 };
 struct cDemonStoneDieMessage {  // 401
@@ -1010,8 +887,7 @@ struct cDemonStoneDieMessage {  // 401
   int32_t killer = -1;
   template <class F>
   void Fields(F& f) {
-    f(stone);
-    f(killer);
+    NetFields(f, stone, killer);
   }
 };
 
@@ -1028,11 +904,7 @@ struct cCastSpellMessage {  // 350
   int32_t time = -1;
   template <class F>
   void Fields(F& f) {
-    f(caster);
-    f(spell);
-    f(x);
-    f(y);
-    f(time);
+    NetFields(f, caster, spell, x, y, time);
   }
 };
 struct cVictoryMessage {  // 370
@@ -1042,9 +914,7 @@ struct cVictoryMessage {  // 370
   char loseKey[32] = {};
   template <class F>
   void Fields(F& f) {
-    f(side);
-    f(winKey);
-    f(loseKey);
+    NetFields(f, side, winKey, loseKey);
   }
 };
 struct cDefeatMessage {  // 371
@@ -1053,8 +923,7 @@ struct cDefeatMessage {  // 371
   char loseKey[32] = {};
   template <class F>
   void Fields(F& f) {
-    f(side);
-    f(loseKey);
+    NetFields(f, side, loseKey);
   }
 };
 struct cTimeExtendedMessage {  // 372
@@ -1074,10 +943,7 @@ struct cUpgradeMessage {  // 380
   int32_t upgraded = -1;
   template <class F>
   void Fields(F& f) {
-    f(building);
-    f(rule);
-    f(option);
-    f(upgraded);
+    NetFields(f, building, rule, option, upgraded);
   }
 };
 struct cSidePointsMessage {  // 450
@@ -1086,8 +952,7 @@ struct cSidePointsMessage {  // 450
   uint8_t any = 0;
   template <class F>
   void Fields(F& f) {
-    f(points);
-    f(any);
+    NetFields(f, points, any);
   }
 };
 // 500: one side's end-of-game statistics.
@@ -1097,7 +962,6 @@ struct cEndStatsMessage {
   int32_t values[15] = {};  // spells, clicks, play time, then the twelve resource counters
   template <class F>
   void Fields(F& f) {
-    f(side);
-    f(values);
+    NetFields(f, side, values);
   }
 };

@@ -318,11 +318,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   // Every reader of the game data during the load reads one parse of it.
   cGameDataLoad gameData;
 
-  UnloadAll();
-  main_scene.init();
-  main_view.init();
-  cGameTimer::GetInstance();
-  cStatisticsManager::Reset();
+  BeginLevel();
 
   const std::string given = name ? name : "";
   SetLevelScenarioName(given.c_str());
@@ -460,6 +456,14 @@ int16_t cScenarioLoader::LoadMap(bool withFile, const StoredContext& at, cLoadTi
   MemoryOutdent();
   MemoryMark(__FILE__, __LINE__, "End LoadMap()");
   return 0;
+}
+
+void cScenarioLoader::BeginLevel() {
+  UnloadAll();
+  main_scene.init();
+  main_view.init();
+  cGameTimer::GetInstance();
+  cStatisticsManager::Reset();
 }
 
 void cScenarioLoader::UnloadAll() { UnloadAll(cGameMode::Get().IsLoadingGame()); }

@@ -48,6 +48,9 @@ public:
   // loaded level did not ask for.
   void UnloadAll();
   void UnloadAll(bool keepDefinitions);
+  // The previous level unloaded, the scene and view cleared, and the clock and statistics of the
+  // next one begun: how a scenario's load and a saved game's load both start.
+  void BeginLevel();
   // The managers, scripts and game data a level needs before its file is read; 0.
   int16_t PreLoadSetup();
   // The managers every level has, made in this one place before anything of the level is read,

@@ -704,11 +704,7 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
 
   // Every reader of the game data during the load reads one parse of it.
   cGameDataLoad gameData;
-  UnloadAll();
-  main_scene.init();
-  main_view.init();
-  cGameTimer::GetInstance();
-  cStatisticsManager::Reset();
+  BeginLevel();
   ShowProgress(6, "[PRE_LOAD_SETUP]");
   PreLoadSetup();
 

@@ -58,6 +58,7 @@ unsigned char* DeflateForPng(unsigned char* data, int length, int* outLength, in
 #pragma GCC diagnostic pop
 
 #include "Game/Multiplayer/NetMachines.h"
+#include "StartupSteps.h"
 #include "TempFolder.h"
 
 namespace {
@@ -392,34 +393,7 @@ TEST_F(QuelmarchXvfb, StartsOpensItsWindowAndEndsWhenTheWindowIsClosed) {
   EXPECT_EQ(WaitForExit(), 0) << "the program did not end with code 0 after its window was closed";
 
   const std::string log = StartupLog();
-  const std::vector<std::string> steps = {
-      "Quelmarch: Command Line <>",
-      "Quelmarch: Entry",
-      "Quelmarch: Setting up plugins",
-      "Quelmarch: Selecting video settings",
-      "Quelmarch: Setting resolution",
-      "Quelmarch: Checking CPU types",
-      "Quelmarch: Initializing Ardune Engine",
-      "Quelmarch: Sys.Init",
-      "Quelmarch: Launching game",
-      "ORVMain::StartORV Initializing Vorl",
-      "ORVMain::StartORV Setting the cursor",
-      "ORVMain::StartORV Opening the main menu",
-      "ORVMain::StartORV Initializing sys",
-      "ORVMain::StartORV Entering main loop",
-      "ORVMain::StartORV Exiting main loop",
-      "ORVMain::StartORV Closing Game",
-      "ORVMain::StartORV Exit",
-      "Quelmarch: Game Completed",
-      "Quelmarch: Closing Ardune Engine",
-      "Quelmarch: Exit",
-  };
-  size_t at = 0;
-  for (const std::string& step : steps) {
-    const size_t found = log.find(step, at);
-    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << step << "\n" << log;
-    at = found + step.size();
-  }
+  ASSERT_NO_FATAL_FAILURE(CheckInOrder(log, StartupSteps("")));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The process entry over the null device: a whole run, a second instance, and a fault inside a
 // guarded stretch.
 #include "Game/GameFixture.h"
+#include "StartupSteps.h"
 
 #include <csignal>
 #include <cstdio>
@@ -79,43 +80,13 @@ TEST_F(WinMainTest, ARunLogsEachStepAndReturnsOne) {
   EXPECT_EQ(sys.window, nullptr) << "the engine is shut down";
 
   const std::string log = StartupLog();
-  const std::vector<std::string> steps = {"Quelmarch: Command Line <-NOSOUND -HOST>",
-                                          "Quelmarch: Entry",
-                                          "Quelmarch: Setting up plugins",
-                                          "Quelmarch: Selecting video settings",
-                                          "Quelmarch: Setting resolution",
-                                          "Quelmarch: Checking CPU types",
-                                          "Quelmarch: Initializing Ardune Engine",
-                                          "Quelmarch: Sys.Init",
-                                          "Quelmarch: Launching game",
-                                          "   ORVMain::StartORV Initializing Vorl",
-                                          "ORVMain::StartORV Setting the cursor",
-                                          "ORVMain::StartORV Opening the main menu",
-                                          "ORVMain::StartORV Initializing sys",
-                                          "ORVMain::StartORV Entering main loop",
-                                          "ORVMain::StartORV Exiting main loop",
-                                          "ORVMain::StartORV Closing Game",
-                                          "ORVMain::StartORV Exit",
-                                          "Quelmarch: Game Completed",
-                                          "Quelmarch: Closing Ardune Engine",
-                                          "Quelmarch: Exit"};
-  size_t at = 0;
-  for (const std::string& step : steps) {
-    const size_t found = log.find(step, at);
-    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << step << "\n" << log;
-    at = found + step.size();
-  }
+  ASSERT_NO_FATAL_FAILURE(CheckInOrder(log, StartupSteps("-NOSOUND -HOST")));
 
   const std::string memory = ReadWholeFile(home_ + "/data/Quelmarch/pyl_mem_log.txt");
   const std::vector<std::string> markers = {
       "Enter WinMain",   "Begin pORVMain->StartORV()",       "End pORVMain->StartORV()",       "Begin DeInitAM3()",
       "End DeInitAM3()", "Begin ORVMain::DestroyInstance()", "End ORVMain::DestroyInstance()", "Leave WinMain"};
-  at = 0;
-  for (const std::string& marker : markers) {
-    const size_t found = memory.find(marker, at);
-    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << marker << "\n" << memory;
-    at = found + marker.size();
-  }
+  ASSERT_NO_FATAL_FAILURE(CheckInOrder(memory, markers));
   EXPECT_NE(memory.find("at \".\\Game\\VQRMain\" - Line 308"), std::string::npos);
 
   // The program's exit tears the game's static objects down, and that leaves the run's profile
