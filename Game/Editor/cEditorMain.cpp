@@ -71,8 +71,12 @@ void cEditorMain::UpdatePlacementGhost() {
       // The panes choose by type id; the placement test looks the type up by its table index,
       // and an id read as an index names some other type or none, which leaves the building to
       // the wide fallback square instead of its own footprint.
-      if (m_buildingOp == BUILDING_ADD)
+      if (m_buildingOp == BUILDING_ADD) {
         ghost.m_typeIndex = cActiveObjectManager::GetInstance()->GetTypeIndex(m_buildingTypeId);
+        // A portal or a site must stand near the building it is placed for.
+        ghost.m_buildingKind = m_buildingCategory;
+        ghost.m_reference = m_editedBuilding;
+      }
       break;
     case MODE_CHARACTERS: show(m_characterOp == OP_ADD, PLACEMENT_ARMY, DisplayOfType(m_armyTypeId)); break;
     case MODE_FLAGS: show(m_flagOp == OP_ADD, PLACEMENT_FLAG, kFlagDisplayId); break;
