@@ -160,12 +160,13 @@ void StartAdding(cVorlMenu* pane, const char* dropName, const std::vector<int16_
   const cMapObject* type = cActiveObjectManager::GetInstance()->GetTypeById(id);
   if (!type) return;
   cEditorMain* core = cEditorMain::GetInstance();
+  // The owner and the kind before the operation, which hands them to the placement ghost.
+  core->m_editedBuilding = owner;
   core->SetBuildingType(id);
   core->m_buildingCategory = dynamic_cast<const cPortal*>(type) ? cEditorMain::CATEGORY_PORTAL
                              : dynamic_cast<const cSite*>(type) ? cEditorMain::CATEGORY_SITE
                                                                 : core->m_buildingCategory;
   core->SetBuildingOp(cEditorMain::BUILDING_ADD);
-  core->m_editedBuilding = owner;
 }
 
 void CommonAction(cVorlMenu* pane, cBuildingInstance& building, int32_t widget, int32_t eventsButton,

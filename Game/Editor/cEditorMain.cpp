@@ -68,7 +68,15 @@ void cEditorMain::UpdatePlacementGhost() {
     case MODE_FEATURES: show(m_featureOp == OP_ADD, PLACEMENT_FEATURE, m_featureDisplayId); break;
     case MODE_BUILDINGS:
       show(m_buildingOp == BUILDING_ADD, PLACEMENT_BUILDING, DisplayOfType(m_buildingTypeId));
-      if (m_buildingOp == BUILDING_ADD) ghost.m_typeIndex = m_buildingTypeId;
+      // The panes choose by type id; the placement test looks the type up by its table index,
+      // and an id read as an index names some other type or none, which leaves the building to
+      // the wide fallback square instead of its own footprint.
+      if (m_buildingOp == BUILDING_ADD) {
+        ghost.m_typeIndex = cActiveObjectManager::GetInstance()->GetTypeIndex(m_buildingTypeId);
+        // A portal or a site must stand near the building it is placed for.
+        ghost.m_buildingKind = m_buildingCategory;
+        ghost.m_reference = m_editedBuilding;
+      }
       break;
     case MODE_CHARACTERS: show(m_characterOp == OP_ADD, PLACEMENT_ARMY, DisplayOfType(m_armyTypeId)); break;
     case MODE_FLAGS: show(m_flagOp == OP_ADD, PLACEMENT_FLAG, kFlagDisplayId); break;

@@ -159,7 +159,9 @@ TEST_F(EditorTools, TheGhostFollowsTheToolAndItsOperation) {
     EXPECT_EQ(ghost.m_class, c.placementClass) << "tool " << c.tool << " op " << c.op;
     EXPECT_EQ(ghost.m_displayId, c.display == -2 ? 555 : c.display) << "tool " << c.tool << " op " << c.op;
   }
-  EXPECT_EQ(ghost.m_typeIndex, kFenTown);
+  // The placement test looks the type up by its place in the type table, not by its id.
+  EXPECT_EQ(cActiveObjectManager::GetInstance()->GetTypeAt(ghost.m_typeIndex),
+            cActiveObjectManager::GetInstance()->GetTypeById(kFenTown));
 }
 
 TEST_F(EditorTools, AnArmySideFromAPaneOutsideTheNineIsRefused) {

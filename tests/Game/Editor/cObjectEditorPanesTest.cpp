@@ -150,6 +150,12 @@ TEST_F(ObjectEditorPanesTest, AddingASiteStartsItsPlacementForTheCityUntilTheCit
   EXPECT_EQ(Editor()->m_buildingCategory, cEditorMain::CATEGORY_SITE);
   EXPECT_EQ(Editor()->m_buildingOp, cEditorMain::BUILDING_ADD);
   EXPECT_EQ(Editor()->m_editedBuilding, town->m_id);
+  // The site's ghost may stand within 30 cells of the town and no further.
+  cEditorInputHandler* input = cEditorInputHandler::GetInstance();
+  input->m_tool = cEditorMain::MODE_BUILDINGS;
+  Editor()->SetBuildingOp(cEditorMain::BUILDING_ADD);
+  EXPECT_TRUE(cInputHandler::CanPlace(input->m_placement, 41, 41, true, 1.0f)) << "21 by 21 cells away";
+  EXPECT_FALSE(cInputHandler::CanPlace(input->m_placement, 42, 41, true, 1.0f)) << "22 by 21 cells away";
 
   town->m_attachedCount = town->m_values.maxBuildings[2];
   OpenOn<cCityEditorPane>(town);

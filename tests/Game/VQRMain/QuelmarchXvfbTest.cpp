@@ -758,11 +758,11 @@ protected:
   // The same, and Escape back through both to the main menu.
   void VisitTheNewMapScreen();
   // From the main menu as it stands (menu_): a new map of that name made in the editor, a city
-  // of the first side and a flag placed on it, the map saved and the editor left for the main
-  // menu.
+  // of the first side, one of the second and a flag placed on it, the map saved and the editor
+  // left for the main menu.
   void MakeAMapInTheEditor(const std::string& name);
   // That map made, chosen in the skirmish screen and its world shown with the first side's city
-  // in sight, then left for the main menu.
+  // in sight and the computer's on the second beside it, then left for the main menu.
   void PlayAMapMadeInTheEditor();
   // From the main menu: the campaign button's scenario series, its first battle and the
   // briefing's start, until the battle has loaded and its first frames replaced the briefing
@@ -2370,21 +2370,24 @@ constexpr Box kEditorBuildings = {120, 8, 108, 24};   // "radio_buildings"
 constexpr Box kEditorFlags = {792, 8, 108, 24};       // "radio_flags"
 constexpr Box kEditorMenuButton = {912, 4, 104, 32};  // "butt_menu"
 constexpr Box kEditorPane = {784, 48, 240, 420};
-constexpr Box kPaneCities = {784 + 122, 48 + 70, 108, 22};       // BuildingPane.xml's "radio_city"
-constexpr Box kPaneSelect = {784 + 84, 48 + 40, 74, 24};         // its "radio_select"
-constexpr Box kCityOwner = {784 + 10, 48 + 36, 100, 24};         // CityEditorPane.xml's "chk_owner"
-constexpr Box kCityOwnerDrop = {784 + 120, 48 + 36, 110, 24};    // its "drop_owner"
-constexpr Box kCityOk = {784 + 10, 48 + 340, 105, 30};           // its OK
+constexpr Box kPaneCities = {784 + 122, 48 + 70, 108, 22};     // BuildingPane.xml's "radio_city"
+constexpr Box kPaneSelect = {784 + 84, 48 + 40, 74, 24};       // its "radio_select"
+constexpr Box kCityOwner = {784 + 10, 48 + 36, 100, 24};       // CityEditorPane.xml's "chk_owner"
+constexpr Box kCityOwnerDrop = {784 + 120, 48 + 36, 110, 24};  // its "drop_owner"
+constexpr Box kCityOk = {784 + 10, 48 + 340, 105, 30};         // its OK
+// The owner list as it opens below its box: the second side's line.
+constexpr Box kCityOwnerSecond = {784 + 120, 48 + 36 + 24 + 3 + 20, 110, 20};
 constexpr Box kFirstFlag = {784 + 14, 48 + 78, 60, 14};          // FlagsPane.xml's "list_flags": its first line
 constexpr Box kEditorMenuSave = {352 + 40, 169 + 196, 240, 32};  // LevelEditorMenu.xml, centred: "butt_save"
 constexpr Box kEditorMenuQuit = {352 + 40, 169 + 372, 240, 32};  // its "butt_quit"
 // Where the city and the flag go: ground of the new map in the editor's first view, clear of
 // the panes.
 constexpr Box kCitySpot = {250, 400, 1, 1};
+constexpr Box kSecondCitySpot = {550, 400, 1, 1};
 constexpr Box kFlagSpot = {440, 520, 1, 1};
-// VictoryDefeatClickMeMenu.xml, centred: its "butt_playon", and the world above the notice.
-constexpr Box kVictoryPlayOn = {272 + 170, 234 + 244, 140, 36};
-constexpr Box kAboveVictoryNotice = {300, 60, 420, 150};
+// Where the second city stands in the first picture of a game on the made map, the camera over
+// the first.
+constexpr Box kWalkwayComputerCity = {512, 100, 192, 190};
 Box Around(const Box& spot) { return {spot.x - 60, spot.y - 60, 120, 120}; }
 
 // Typed as a player types: each key down and up.
@@ -2439,7 +2442,17 @@ void QuelmarchXvfbMenu::MakeAMapInTheEditor(const std::string& name) {
   ASSERT_TRUE(clickUntil(kPaneCities, kPaneCities, "cities")) << "the cities' radio did not take";
   // A city placed, then given to the first side with the edit tool.
   ASSERT_TRUE(clickUntil(kCitySpot, Around(kCitySpot), "city-placed")) << "no city placed";
+  ASSERT_TRUE(clickUntil(kSecondCitySpot, Around(kSecondCitySpot), "second-city-placed")) << "no second city placed";
+  // Each city given to its side with the edit tool: the second to the second side, then the
+  // first to the first (the city edited last keeps its selection ring, which turns in the
+  // world, and the first one's lies clear of the editor menu that opens next).
   ASSERT_TRUE(clickUntil(kPaneSelect, kPaneSelect, "select")) << "the edit tool did not take";
+  ASSERT_TRUE(clickUntil(kSecondCitySpot, kCityOwnerDrop, "second-city-pane")) << "no city pane for the second city";
+  ASSERT_TRUE(clickUntil(kCityOwner, kCityOwnerDrop, "second-city-owned"))
+      << "the second city's owner box did not take";
+  ASSERT_TRUE(clickUntil(kCityOwnerDrop, kCityOwnerSecond, "owner-list")) << "the owner list did not open";
+  ASSERT_TRUE(clickUntil(kCityOwnerSecond, kCityOwnerSecond, "second-side")) << "the owner list stayed open";
+  ASSERT_TRUE(clickUntil(kCityOk, kCityOwnerDrop, "second-city-done")) << "the second city's pane stayed";
   ASSERT_TRUE(clickUntil(kCitySpot, kCityOwnerDrop, "city-pane")) << "no city pane for the placed city";
   ASSERT_TRUE(clickUntil(kCityOwner, kCityOwnerDrop, "city-owned")) << "the city's owner box did not take";
   ASSERT_TRUE(clickUntil(kCityOk, kCityOwnerDrop, "city-done")) << "the city pane stayed";
@@ -2480,32 +2493,16 @@ void QuelmarchXvfbMenu::PlayAMapMadeInTheEditor() {
   Shot world;
   ASSERT_NO_FATAL_FAILURE(SkirmishFromTheMenu(static_cast<int>(GameMaps().size()), &world, [] {}));
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
-  // The map holds the first side's city alone, so the computer's side has nothing and the game
-  // is won at once: its notice stands over the world (reddish buttons on the green ground), and
-  // the player plays on.
-  const auto share = [&](const Shot& s, const Box& box, bool (*holds)(int, int, int)) {
-    int count = 0;
-    for (int y = at_.ScreenY(box.y); y < at_.ScreenY(box.y + box.height); ++y)
-      for (int x = at_.ScreenX(box.x); x < at_.ScreenX(box.x + box.width); ++x) {
-        const uint32_t p = s.at(x, y);
-        count += holds((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-      }
-    return count * 4 >= AreaOf(at_, box) * 3;
-  };
-  const auto grass = [](int r, int g, int b) { return g > r && g > b; };
-  const auto reddish = [](int r, int g, int) { return r > g; };
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) { return share(s, kAboveVictoryNotice, grass) && share(s, kVictoryPlayOn, reddish); }, &world))
-      << "no victory notice over the made map's world";
-  SaveScreen(world, "quelmarch-walk-made-map-won.ppm");
-  ClickIn(at_, kVictoryPlayOn);
-  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  // The computer took the second side and its city: the player's city stands in the middle of
+  // the first picture, the computer's above it to the right in the colour the side selection
+  // gave the second row.
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) {
-        return share(s, kVictoryPlayOn, grass) && PixelsOfHueIn(s, at_, kStartCity, playerColour_) >= 20;
+        return PixelsOfHueIn(s, at_, kStartCity, playerColour_) >= 300 &&
+               PixelsOfHueIn(s, at_, kWalkwayComputerCity, enemyColour_) >= 300;
       },
       &world))
-      << "the player's city is not in sight on the made map once play goes on";
+      << "the made map's world does not show the player's city and the computer's beside it";
   SaveScreen(world, "quelmarch-walk-made-map.ppm");
   ASSERT_NO_FATAL_FAILURE(LeaveTheGame(world, "quelmarch-walk-made-map"));
 }
@@ -2514,7 +2511,8 @@ void QuelmarchXvfbMenu::PlayAMapMadeInTheEditor() {
 // entered and saved, left through the in-game menu's quit and its question, and the save loaded
 // from the main menu and left again; a skirmish on Crossroads; both tutorials and the scenario
 // series' first battle, each started from its screens and left; a map made in the editor, with a
-// city and a flag, saved and played in a skirmish; the program quit from the main menu. Each step starts from where the
+// city for each of two sides and a flag, saved and played in a skirmish against the computer on
+// the second city; the program quit from the main menu. Each step starts from where the
 // last one left the program, as a player's do, so a screen that leaves something behind shows here.
 TEST_F(QuelmarchXvfbMenu, ANewcomersWalkThroughSkirmishesASaveTheTutorialsTheSeriesAndTheEditorInOneRun) {
   if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";

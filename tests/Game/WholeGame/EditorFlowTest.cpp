@@ -516,6 +516,98 @@ TEST_F(EditorFlow, TheBuildingAndCharacterToolsTakeTheModelTheCursorShows) {
   EXPECT_EQ(map->GetGrid(30, 40)->m_army, nullptr);
 }
 
+// A second city goes where the city type's own footprint lets it stand, as near the first one as
+// a game would allow: the ghost is green there and a click leaves the city on that very cell. On
+// the first city, beside it and too near the map's edge the ghost is red and a click leaves
+// nothing.
+TEST_F(EditorFlow, ASecondCityStandsAsNearTheFirstAsItsFootprintAllows) {
+  OpenEditorMenu()->OnClick(2, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  cNewMapMenu* screen = cNewMapMenu::GetInstance();
+  screen->FindWidget("filename_box")->SetText("Two Towns");
+  screen->OnEdit(10, 0);
+  screen->OnClick(1, 0, 0);
+  ASSERT_TRUE(game.RunFrames(3));
+  ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_EDITOR);
+  cEditorInputHandler* input = cEditorInputHandler::GetInstance();
+  cMapSystem* map = cMapSystem::GetInstance();
+  cEditorPanel::SelectPane(1);
+  cBuildingPane* buildings = cBuildingPane::GetInstance();
+  buildings->FindWidget("radio_city")->SetValue(1);
+  buildings->OnClick(34, 0, 0);
+  ASSERT_EQ(input->m_tool, cEditorMain::MODE_BUILDINGS);
+  ASSERT_EQ(cEditorMain::GetInstance()->m_buildingOp, cEditorMain::BUILDING_ADD);
+
+  const auto cities = [] {
+    int count = 0;
+    cActiveObjectInstanceManager* objects = cActiveObjectInstanceManager::GetInstance();
+    for (InstanceId id = 0; id <= objects->m_highestId; ++id)
+      if (const auto* building = dynamic_cast<const cBuildingInstance*>(objects->GetObject(id)))
+        count += building->m_kind == BK_CITY;
+    return count;
+  };
+  // The camera over a cell, the pointer on it until the ghost stands there, its colour, and a
+  // click. Points on a grid of 8 pass through the window's pixels unchanged.
+  const auto clickOn = [&](GridPos cell, bool* green) {
+    const float world[3] = {cell.x * 60.0f + 30.0f, cell.y * 60.0f + 30.0f, 0.0f};
+    input->LookAtExact(world);
+    int cx = 0, cy = 0;
+    if (!game.RunFrames(2) || !GameDriver::PointOverCell(cell, &cx, &cy)) return false;
+    int x = -1, y = -1;
+    for (int dy = -16; dy <= 16 && x < 0; dy += 8)
+      for (int dx = -16; dx <= 16 && x < 0; dx += 8) {
+        const int16_t px = static_cast<int16_t>(cx - cx % 8 + dx), py = static_cast<int16_t>(cy - cy % 8 + dy);
+        int16_t gx = -1, gy = -1;
+        input->ScreenToGrid(px, py, &gx, &gy);
+        if (gx == cell.x && gy == cell.y) {
+          x = px;
+          y = py;
+        }
+      }
+    if (x < 0) return false;
+    game.Post(WM_MOUSEMOVE, 0, MAKELPARAM(x * 640 / 1024, y * 480 / 768));
+    const cBuildingPlacement& hand = input->m_placement;
+    if (!game.RunUntil([&] { return hand.m_ghost && hand.m_cellX == cell.x && hand.m_cellY == cell.y; }, 10))
+      return false;
+    *green = (input->GetGhostColour() & 0xFFFFFFu) == 0x00FF00u;
+    game.Click(x, y);
+    return game.RunFrames(2);
+  };
+
+  const GridPos first(40, 40);
+  bool green = false;
+  ASSERT_TRUE(clickOn(first, &green)) << game.Error();
+  ASSERT_TRUE(green);
+  ASSERT_NE(map->GetGrid(first)->m_building, nullptr);
+  ASSERT_EQ(cities(), 1);
+  // Cells by their distance from the first city's: on it, on its footprint, and the first ones
+  // beyond (well inside the first view, where a player looks for room); the map's first column,
+  // where the city would reach over the edge, and the column beside it.
+  const struct {
+    int16_t x, y;
+    bool stands;
+  } spots[] = {
+      {first.x, first.y, false},
+      {static_cast<int16_t>(first.x + 2), first.y, false},
+      {static_cast<int16_t>(first.x + 3), first.y, true},
+      {first.x, static_cast<int16_t>(first.y - 3), true},
+      {0, static_cast<int16_t>(first.y + 20), false},
+      {1, static_cast<int16_t>(first.y + 20), true},
+  };
+  for (const auto& spot : spots) {
+    const int before = cities();
+    const GridPos at(spot.x, spot.y);
+    ASSERT_TRUE(clickOn(at, &green)) << game.Error() << at.x << "," << at.y;
+    EXPECT_EQ(green, spot.stands) << at.x << "," << at.y;
+    EXPECT_EQ(cities(), before + (spot.stands ? 1 : 0)) << at.x << "," << at.y;
+    const cBuildingInstance* there = map->GetGrid(at)->m_building;
+    if (spot.stands) {
+      ASSERT_NE(there, nullptr) << at.x << "," << at.y;
+      EXPECT_TRUE(there->m_gridPos == at) << "the city moved off the green cell";
+    }
+  }
+}
+
 TEST_F(EditorFlow, AGameMapSavedUnderANewNameBringsItsFilesButNotItsOldScenarioFile) {
   OpenEditorMenu()->OnClick(1, 0, 0);
   ASSERT_TRUE(game.RunFrames(1));
