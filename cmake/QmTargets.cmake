@@ -48,6 +48,8 @@ function(qm_area_tests name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
+  # Each test file keeps its helpers in `namespace QM_FILE_LOCAL`: anonymous here.
+  target_compile_definitions(${name} PRIVATE QM_FILE_LOCAL=)
   if(QM_SANITIZE AND QM_FUZZ)
     # The tree's libraries carry the fuzzer's coverage hooks; the tests' own code needs none.
     target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)

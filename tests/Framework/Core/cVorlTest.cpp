@@ -26,7 +26,7 @@
 #include "Platform/win32/Win32Window.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct PointerHandler : cVorlInputHandler {
   int x = -9999, y = -9999;
@@ -441,4 +441,4 @@ TEST(cVorlClosedTest, ResolutionAnswersTrueBeforeTheDisplayExists) {
   EXPECT_TRUE(g_Vorl->IsResolutionSupported(42));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -22,7 +22,7 @@
 #include "Game/Map/MapFixture.h"
 #include "Game/Map/cObjectScene.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class cIntroSceneManagerTest : public MapFixture {
 protected:
@@ -134,4 +134,4 @@ TEST_F(cIntroSceneManagerTest, TheMainMenusCampfireBurns) {
 }
 #endif
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

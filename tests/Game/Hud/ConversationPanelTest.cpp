@@ -19,7 +19,7 @@
 #include "Platform/win32/Win32Time.h"
 #include "tests/Game/Scripting/ScriptGlobals.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::string Stage(const std::string& inside) { return "<Stage>" + inside + "</Stage>"; }
 std::string Conversation(const std::string& stages) {
@@ -234,4 +234,4 @@ TEST_F(ConversationTest, ScriptsOpenTheBannerAndTheirEndFunctionsSeeItOpenUntilI
   EXPECT_FALSE(cConversationPanel::IsShown());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

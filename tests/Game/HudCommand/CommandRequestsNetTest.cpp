@@ -14,7 +14,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kCity = 2020;
 
@@ -78,4 +78,4 @@ TEST_F(CommandRequestsNetTest, AClientsDestroyRequestReachesTheHostWhichPullsThe
   EXPECT_EQ(confirmation.building, city->m_id);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class SaveGameMenuTest : public InGameFixture {
 protected:
@@ -191,4 +191,4 @@ TEST_F(SaveGameMenuTest, DeletingRemovesTheFileAndALineWhoseFileWillNotGoStays) 
   EXPECT_EQ(Lines(menu), (std::vector<std::string>{"b"}));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

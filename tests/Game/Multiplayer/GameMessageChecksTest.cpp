@@ -25,7 +25,7 @@
 #include "Game/Objects/cObjectListener.h"
 #include "Game/Rules/cVictoryConditions.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kCity = 2020, kArmyType = 1;
 const int16_t kHostSide = 1, kClientSide = 2;
@@ -722,4 +722,4 @@ TEST_F(GameMessageChecksTest, TheLobbyResultRecordOfAPlayerAndOfAComputerWinner)
   EXPECT_TRUE(h.Logged("The lobby result was not written"));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

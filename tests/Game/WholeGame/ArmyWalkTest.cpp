@@ -24,7 +24,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(WholeGameArmies, AnArmyOrderedAcrossTheRiverWalksThroughTheNorthernFordAndStopsOnItsGoal) {
   GameDriver game;
@@ -139,6 +139,6 @@ TEST(WholeGameArmies, TwinFordsStartsWithTheGuardsOfBothRealmsOnTheirCells) {
   game.Stop();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

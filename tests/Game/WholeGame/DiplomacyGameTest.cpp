@@ -24,7 +24,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A skirmish on Twin Fords, running.
 class WholeGameDiplomacy : public ::testing::Test {
@@ -126,6 +126,6 @@ TEST_F(WholeGameDiplomacy, AnOptionsTooltipIsDrawnAboveTheScreen) {
   EXPECT_FALSE(sceneDrewTooltip[sceneDrewTooltip.size() - 2]) << "the screens are drawn just before it";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif
