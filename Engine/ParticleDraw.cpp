@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.283185307179586f;
 constexpr float kDegree = 0.017453292f;
 
 // Layout 4: position, colour, one texture coordinate pair.

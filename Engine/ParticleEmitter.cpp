@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr float kFullTurn = 6.283185307179586f;
-
 bool is_zero(const D3DVECTOR& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 D3DVECTOR random_vector(const D3DVECTOR (&range)[2]) {
@@ -97,7 +95,7 @@ void orient_new_model(Actor* a, const ParticleSequence& s) {
   particle_orientation_angles(s.orientation, &heading, &has_heading, &pitch, &has_pitch);
   if (has_heading) a->set_heading(heading);
   if (has_pitch) a->set_pitch(pitch);
-  if (s.orir != 0.0f) a->set_roll(s.orir * kFullTurn / 360.0f);
+  if (s.orir != 0.0f) a->set_roll(s.orir * kTwoPi / 360.0f);
 }
 
 // The model of a particle of a model sequence: made on the sequence's definition, loaded at the
@@ -667,11 +665,11 @@ void particle_sequence_update(ParticleSequence& s, const ParticleStepContext& c,
         p.velocity.z += step * g.z;
       }
       if (orbit_ok) {
-        p.orbit_angle += step * kFullTurn * p.orbit_speed;
-        if (p.orbit_angle <= -kFullTurn) p.orbit_angle += kFullTurn;
-        if (p.orbit_angle >= kFullTurn) p.orbit_angle -= kFullTurn;
+        p.orbit_angle += step * kTwoPi * p.orbit_speed;
+        if (p.orbit_angle <= -kTwoPi) p.orbit_angle += kTwoPi;
+        if (p.orbit_angle >= kTwoPi) p.orbit_angle -= kTwoPi;
         D3DMATRIX rot;
-        matrix_rotation_axis(rot, axis, p.model && c.mode != 0 ? p.orbit_angle : step * kFullTurn * p.orbit_speed);
+        matrix_rotation_axis(rot, axis, p.model && c.mode != 0 ? p.orbit_angle : step * kTwoPi * p.orbit_speed);
         D3DVECTOR centre;
         vector_add(centre, s.rotation_center, c.a);
         D3DVECTOR d;
@@ -738,11 +736,11 @@ void particle_orientation_angles(const D3DVECTOR& o, float* heading, bool* has_h
   auto set_heading = [&](float v) { *heading = v, *has_heading = true; };
   auto set_pitch = [&](float v) { *pitch = v, *has_pitch = true; };
   if (o.x > 0.0f) set_heading(0.0f);
-  if (o.x < 0.0f) set_heading(kFullTurn / 2);
-  if (o.y > 0.0f) set_heading(kFullTurn / 4);
-  if (o.y < 0.0f) set_heading(-kFullTurn / 4);
-  if (o.z > 0.0f) set_pitch(-kFullTurn / 4);
-  if (o.z < 0.0f) set_pitch(kFullTurn / 4);
+  if (o.x < 0.0f) set_heading(kTwoPi / 2);
+  if (o.y > 0.0f) set_heading(kTwoPi / 4);
+  if (o.y < 0.0f) set_heading(-kTwoPi / 4);
+  if (o.z > 0.0f) set_pitch(-kTwoPi / 4);
+  if (o.z < 0.0f) set_pitch(kTwoPi / 4);
   if (o.x != 0.0f && o.y != 0.0f) {
     const float h = std::acos(o.x / std::sqrt(o.x * o.x + o.y * o.y));
     set_heading(o.y < 0.0f ? -h : h);

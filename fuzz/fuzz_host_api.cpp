@@ -9,6 +9,7 @@
 
 #include "Game/AI/SideManager.h"
 #include "Game/AI/cVisibleUnitsPool.h"
+#include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Map/cMapSectorData.h"
 #include "Game/Map/cMapSystem.h"
@@ -16,8 +17,8 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Scenario/cGameTimer.h"
 
 namespace {
 
@@ -32,11 +33,15 @@ void Stand(cMapObjectActiveInstance* object, int16_t x, int16_t y) {
 // The map and its objects, made once for the process: no host function removes an object.
 void MakeWorld() {
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
+  // The managers every game's level has: the armies' orders ask the clock, the path finder and
+  // the unit groups without checking that they are there.
+  cScenarioLoader::CreateLevelManagers();
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   for (int16_t side = 0; side < 3; ++side) scenario->CreateSide(side);
   cMapSystem* map = cMapSystem::GetInstance();
   map->Initialize(32, 32);
   map->SetupMapSectors();
+  PathFinder::GetInstance()->InitPathfinder(*map);
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   for (int i = 0; i < kObjects - 1; ++i) {
     cArmyInstance* army = table->CreateBlankArmy(i);
@@ -55,8 +60,6 @@ void MakeWorld() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Every level has its clock; the armies read it.
-  cGameTimer::GetInstance();
   fuzz::init();
   MakeWorld();
   return 0;

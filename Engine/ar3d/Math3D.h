@@ -8,6 +8,9 @@
 #include "Engine/ilib/ByteAngle.h"
 #include "Platform/d3dx/D3DX9Math.h"
 
+// A full turn in radians.
+constexpr float kTwoPi = 6.2831855f;
+
 extern const D3DMATRIX identity_matrix;
 extern const D3DVECTOR zero_vector;
 

@@ -1,14 +1,9 @@
 #include "Engine/ar3d/TexelTimeCurve.h"
 
+#include "Engine/ar3d/Math3D.h"
+
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// 2 pi as the single-precision value the curves were tuned with.
-constexpr float kTwoPi = 6.2831855f;
-
-}  // namespace
 
 TexelTimeConstantCurve::TexelTimeConstantCurve(float b, float v) : TexelTimeCurve(b, 0), constant(v) {}
 

@@ -4,7 +4,8 @@
 
 namespace {
 
-const double kTwoPi = 6.283185307179586;
+// Kept in double precision: a heading's conversions round once, at the end.
+const double kRadiansPerTurn = 6.283185307179586;
 
 // The fractional part with the sign of v, rounded to float, then lifted into
 // [0, 1). A tiny negative part rounds up to exactly 1.0; that is kept.
@@ -20,7 +21,7 @@ float normalised(double v) {
 void TurnAngle::set(float t) { fraction = normalised(t); }
 
 TurnAngle& TurnAngle::from_radians(float r) {
-  fraction = normalised(r / kTwoPi);
+  fraction = normalised(r / kRadiansPerTurn);
   return *this;
 }
 
@@ -105,6 +106,6 @@ bool TurnAngle::turn_toward(TurnAngle target, float step) {
   return false;
 }
 
-float TurnAngle::sin() const { return static_cast<float>(std::sin(fraction * kTwoPi)); }
+float TurnAngle::sin() const { return static_cast<float>(std::sin(fraction * kRadiansPerTurn)); }
 
-float TurnAngle::cos() const { return static_cast<float>(std::cos(fraction * kTwoPi)); }
+float TurnAngle::cos() const { return static_cast<float>(std::cos(fraction * kRadiansPerTurn)); }

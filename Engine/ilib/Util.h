@@ -5,6 +5,7 @@
 // Texts handed back in static buffers stay valid until the next call of the same operation.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -38,6 +39,13 @@ public:
 
   // --- Numbers.
   static int32_t round(double x);  // halves away from zero
+  // Held within 16 bits: a value beyond them takes the nearest limit.
+  static int16_t saturate16(int32_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+  // Truncated toward zero within 16 bits; beyond them, or not a number, the limit of its sign.
+  static int16_t truncate16(float v) {
+    if (!(v > -32768.0f && v < 32768.0f)) return v > 0 ? INT16_MAX : INT16_MIN;
+    return static_cast<int16_t>(std::trunc(v));
+  }
   static double round_half_up(double x, int n);
   static float round_hundredths(float x);  // halves toward zero
   // Mode 1 toward minus infinity, 2 toward plus infinity, else nearest with halves toward zero.

@@ -164,6 +164,11 @@ cString* cDirectorySupport::GetDirectory(int index) {
   return &m_Folders[index];
 }
 
+const char* cDirectorySupport::FolderText(int index) {
+  const cString* folder = GetInstance()->GetDirectory(index);
+  return folder ? TextOf(*folder) : "";
+}
+
 bool cDirectorySupport::Init(bool userFolders) {
   std::string current = CurrentFolder();
   char shell[MAX_PATH];

@@ -44,6 +44,8 @@ public:
   bool CreateFolders(bool userFolders) { return Init(userFolders); }
   // Indexes 0 and 3 to 11 end with "\"; null for an index outside the table.
   cString* GetDirectory(int index);
+  // The folder's path as text, "" for an empty entry or an index outside the table.
+  static const char* FolderText(int index);
 
   // Entries are named by their path below the folder, with "\" between folders.
   bool ZipFolder(const cString& folder, const cString& zipName);

@@ -147,3 +147,10 @@ bool cFile::IsUpToDate(const char* otherName) {
   }
   return CompareFileTime(&mine, &theirs) >= 0;
 }
+
+bool cFile::Opens(const char* path) {
+  cFile file;
+  if (!file.Open(path, kFileRead)) return false;
+  file.Close();
+  return true;
+}

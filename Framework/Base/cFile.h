@@ -34,6 +34,10 @@ public:
   virtual int32_t Seek(int32_t offset, int16_t origin);
   virtual bool SeekStart();
   virtual bool SeekEnd();
+  // Whether the file opens for reading (it exists and may be read).
+  static bool Opens(const char* path);
+  // The position: Seek(0, 1).
+  int32_t Tell() { return Seek(0, 1); }
   virtual int32_t Read(void* dst, int32_t n);
   virtual int32_t Write(const void* src, int32_t n);
   virtual int32_t GetSize();

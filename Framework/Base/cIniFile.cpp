@@ -11,14 +11,6 @@
 
 namespace {
 
-FILE* OpenFile(const char* name, const char* mode) {
-  std::string linuxPath = win32::ResolvePath(name);
-  if (linuxPath.empty()) return nullptr;
-  FILE* f = std::fopen(linuxPath.c_str(), mode);
-  if (f && mode[0] == 'w') win32::NotePathCreated(linuxPath);
-  return f;
-}
-
 // One line of any length, without its line end. The files are text files: a carriage
 // return before the line feed belongs to the line end. False at the end of the file.
 bool ReadLine(FILE* f, std::string& line) {
@@ -132,7 +124,7 @@ bool cIniFile::Open(const char* name, bool writeMode, bool create, bool ignoreCa
   } else if (!writeMode) {
     mode = "r";
   }
-  FILE* f = OpenFile(name, mode);
+  FILE* f = win32::OpenStdioFile(name, mode);
   if (!f) return false;
 
   m_FileName = name;
@@ -330,7 +322,7 @@ cString cIniFile::Save(bool makeBackup) {
     if (m_BackupName.IsEmpty()) MakeBackupName();
     CopyFileA(TextOf(m_FileName), TextOf(m_BackupName), FALSE);
   }
-  FILE* f = OpenFile(TextOf(m_FileName), "w+");
+  FILE* f = win32::OpenStdioFile(TextOf(m_FileName), "w+");
   if (!f) return cString();
   bool ok = true;
   // Each line ends with CR LF, as in the game's own INI files, so a rewritten file keeps their form.

@@ -19,14 +19,6 @@ namespace {
 
 const char kLogRule[] = "--------------------------------------------------------------------------------";
 
-FILE* OpenLogFile(const char* path, const char* mode) {
-  std::string linuxPath = win32::ResolvePath(path);
-  if (linuxPath.empty()) return nullptr;
-  FILE* f = fopen(linuxPath.c_str(), mode);
-  if (f && mode[0] != 'r') win32::NotePathCreated(linuxPath);
-  return f;
-}
-
 void MakeLogFolder(const char* path) { CreateDirectoryA(path, nullptr); }
 
 bool DocumentsFolder(char* out) { return SHGetSpecialFolderPathA(nullptr, out, CSIDL_PERSONAL, TRUE) != FALSE; }
@@ -90,7 +82,7 @@ void FindFreeLogName(const char* format, char* out, int size) {
     if (!folder[0]) return;
     char path[MAX_PATH];
     snprintf(path, sizeof path, "%s\\%s", folder, out);
-    FILE* f = OpenLogFile(path, "r");
+    FILE* f = win32::OpenStdioFile(path, "r");
     if (!f) return;
     fclose(f);
   }
@@ -123,7 +115,7 @@ void cLogger::Log(const char* format, ...) {
   if (!formatted) return;
 
   if (!m_Path[0]) return;
-  FILE* f = OpenLogFile(m_Path, "a");
+  FILE* f = win32::OpenStdioFile(m_Path, "a");
   if (!f) return;
   std::string blanks(static_cast<size_t>(m_Indent > 0 ? m_Indent : 0), ' ');
   size_t length = strlen(text.data());
@@ -156,7 +148,7 @@ void cLogger::WriteHeader() {
   m_HeaderWritten = true;
   m_Indent = 0;
   if (!m_Path[0]) return;
-  FILE* f = OpenLogFile(m_Path, "w");
+  FILE* f = win32::OpenStdioFile(m_Path, "w");
   if (!f) return;
 
   char created[80];

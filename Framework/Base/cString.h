@@ -97,3 +97,5 @@ private:
 
 // A string's characters; an empty string may hold none at all.
 inline const char* TextOf(const cString& s) { return s.GetText() ? s.GetText() : ""; }
+// A text that may be null; "" for none.
+inline const char* TextOf(const char* s) { return s ? s : ""; }

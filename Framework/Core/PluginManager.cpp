@@ -83,12 +83,7 @@ PluginManager::PluginManager() : m_Log(nullptr) {
   // Beside the game's other logs in the player's folder: an installed game's own folder is
   // not writable.
   const char* folder = GetLogFolder("Quelmarch");
-  const std::string path =
-      folder[0] ? win32::ResolvePath((std::string(folder) + "\\PluginManager.log").c_str()) : std::string();
-  if (!path.empty()) {
-    m_Log = fopen(path.c_str(), "a");
-    if (m_Log) win32::NotePathCreated(path);
-  }
+  if (folder[0]) m_Log = win32::OpenStdioFile((std::string(folder) + "\\PluginManager.log").c_str(), "a");
   if (m_Log) fprintf(m_Log, "\n%s\n", kDashes);
   Log("PluginManager Created");
 }

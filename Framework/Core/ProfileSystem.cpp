@@ -238,11 +238,8 @@ const char* ProfileSystem::GetReport() const {
 
 bool ProfileSystem::WriteSummary() {
   End(0);
-  const std::string path = win32::ResolvePath("ProfileSummary.txt");
-  if (path.empty()) return false;
-  FILE* file = fopen(path.c_str(), "w");
+  FILE* file = win32::OpenStdioFile("ProfileSummary.txt", "w");
   if (!file) return false;
-  win32::NotePathCreated(path);
   const char* report = GetReport();
   const size_t length = std::strlen(report);
   const bool written = fwrite(report, 1, length, file) == length;

@@ -106,6 +106,10 @@ public:
   static void Forget(cWindow* widget);
   static bool IsPointerOverWidget(int x, int y);
   static bool IsKeyDown(int code);
+  // Either of the two keys, as IsKeyDown sees them.
+  static bool IsShiftDown() { return IsKeyDown(KEY_LSHIFT) || IsKeyDown(KEY_RSHIFT); }
+  static bool IsCtrlDown() { return IsKeyDown(KEY_LCTRL) || IsKeyDown(KEY_RCTRL); }
+  static bool IsAltDown() { return IsKeyDown(KEY_LALT) || IsKeyDown(KEY_RALT); }
   static void DrainMessages();
 
   static bool s_RootCreated;

@@ -2,6 +2,7 @@
 
 #include "Engine/ilib/Pixel.h"
 #include "Engine/ilib/TextPtr.h"
+#include "Engine/ilib/Util.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Framework/Text/GlyphArchive.h"
 #include "Framework/Text/cVorlTexture.h"
@@ -22,14 +23,12 @@ const int kSubGlyphGrowth = 32;
 // Slot numbers and links are 16-bit.
 const int kMaxSlots = 32767;
 
-int16_t Clamp16(int v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
-
 // A glyph's or sub-glyph's rectangle in the texture page, from the element's attributes.
 void ReadRectangle(cXMLFile& doc, XmlElement* e, Glyph& glyph) {
-  glyph.x = Clamp16(doc.GetAttributeInt(e, "x"));
-  glyph.y = Clamp16(doc.GetAttributeInt(e, "y"));
-  glyph.width = Clamp16(doc.GetAttributeInt(e, "width"));
-  glyph.height = Clamp16(doc.GetAttributeInt(e, "height"));
+  glyph.x = Util::saturate16(doc.GetAttributeInt(e, "x"));
+  glyph.y = Util::saturate16(doc.GetAttributeInt(e, "y"));
+  glyph.width = Util::saturate16(doc.GetAttributeInt(e, "width"));
+  glyph.height = Util::saturate16(doc.GetAttributeInt(e, "height"));
 }
 
 D3DCOLOR Argb(const uint8_t c[4]) {
@@ -142,8 +141,8 @@ bool cFace::LoadFontData() {
     if (code < minCode || code > maxCode) continue;
     Glyph& glyph = m_Glyphs[code - minCode];
     ReadRectangle(doc, g, glyph);
-    glyph.trailing = Clamp16(doc.GetAttributeInt(g, "trailing"));
-    glyph.leading = Clamp16(doc.GetAttributeInt(g, "leading"));
+    glyph.trailing = Util::saturate16(doc.GetAttributeInt(g, "trailing"));
+    glyph.leading = Util::saturate16(doc.GetAttributeInt(g, "leading"));
     glyph.next = 0;
     int previous = 0;  // the sub-glyph whose next names the following one; 0: the glyph itself
     for (XmlElement* s = doc.FirstChild(g); s; s = doc.NextChild()) {
@@ -160,8 +159,8 @@ bool cFace::LoadFontData() {
       }
       Glyph& sub = m_SubGlyphs[m_SubGlyphCount];
       ReadRectangle(doc, s, sub);
-      sub.offsetX = Clamp16(doc.GetAttributeInt(s, "offsetx"));
-      sub.offsetY = Clamp16(doc.GetAttributeInt(s, "offsety"));
+      sub.offsetX = Util::saturate16(doc.GetAttributeInt(s, "offsetx"));
+      sub.offsetY = Util::saturate16(doc.GetAttributeInt(s, "offsety"));
       sub.next = 0;
       (previous == 0 ? glyph.next : m_SubGlyphs[previous].next) = static_cast<int16_t>(m_SubGlyphCount);
       previous = m_SubGlyphCount;
@@ -207,8 +206,8 @@ bool cFace::AdvanceChar(uint32_t c, int n, int x, int* pen, int* right) {
     g = FallbackGlyph(c);
   } else if (m_Archive && ArchiveChar(m_Archive, c, &top, &width, &height, &bitmap)) {
     std::memset(&archiveGlyph, 0, sizeof(archiveGlyph));
-    archiveGlyph.width = Clamp16(width);
-    archiveGlyph.trailing = Clamp16(width + 1);
+    archiveGlyph.width = Util::saturate16(width);
+    archiveGlyph.trailing = Util::saturate16(width + 1);
     g = &archiveGlyph;
   } else {
     g = FallbackGlyph(c);
@@ -337,8 +336,8 @@ void cFace::SetupSlots(int16_t x, int16_t y, int16_t width, int16_t height, int1
   if (m_Texture && m_Texture->GetTexture()) {
     m_TextureWidth = m_Texture->GetWidth();
     m_TextureHeight = m_Texture->GetHeight();
-    if (m_SlotX + m_SlotWidth > m_TextureWidth) m_SlotWidth = Clamp16(m_TextureWidth - m_SlotX);
-    if (m_SlotY + m_SlotHeight > m_TextureHeight) m_SlotHeight = Clamp16(m_TextureHeight - m_SlotY);
+    if (m_SlotX + m_SlotWidth > m_TextureWidth) m_SlotWidth = Util::saturate16(m_TextureWidth - m_SlotX);
+    if (m_SlotY + m_SlotHeight > m_TextureHeight) m_SlotHeight = Util::saturate16(m_TextureHeight - m_SlotY);
     if (m_SlotWidth < 0) m_SlotWidth = 0;
     if (m_SlotHeight < 0) m_SlotHeight = 0;
     ClearSlotRegion();
@@ -355,8 +354,8 @@ void cFace::SetupSlots(int16_t x, int16_t y, int16_t width, int16_t height, int1
   m_SlotCount = static_cast<int16_t>(count);
   for (int i = 0; i < count; ++i) {
     GlyphSlot& s = m_Slots[i];
-    s.x = Clamp16(m_SlotX + (i % columns) * (slotWidth + 1));
-    s.y = Clamp16(m_SlotY + (i / columns) * (slotHeight + 1));
+    s.x = Util::saturate16(m_SlotX + (i % columns) * (slotWidth + 1));
+    s.y = Util::saturate16(m_SlotY + (i / columns) * (slotHeight + 1));
     s.width = slotWidth;
     s.height = slotHeight;
   }
@@ -457,9 +456,9 @@ bool cFace::FillSlot(GlyphSlot& slot, uint32_t code) {
   std::memset(&slot.glyph, 0, sizeof(slot.glyph));
   slot.glyph.x = slot.x;
   slot.glyph.y = slot.y;
-  slot.glyph.width = Clamp16(width);
+  slot.glyph.width = Util::saturate16(width);
   slot.glyph.height = slot.height;
-  slot.glyph.trailing = Clamp16(width + 1);
+  slot.glyph.trailing = Util::saturate16(width + 1);
   slot.glyph.leading = 0;
   return true;
 }

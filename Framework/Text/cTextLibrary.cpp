@@ -64,6 +64,8 @@ int cTextLibrary::FindEntry(const char* tag, bool* found) const {
   return low;
 }
 
+const char* cTextLibrary::Text(const char* tag) { return tag ? GetInstance()->GetText(tag) : ""; }
+
 const char* cTextLibrary::GetText(const char* tag) {
   if (!tag) return tag;
   bool found = false;

@@ -25,6 +25,8 @@ public:
   bool LoadFile(const cString& name);
   // The text of the tag, or the very pointer passed when the library lacks it.
   const char* GetText(const char* tag);
+  // GetText of the one library, and "" for a null tag: the text a screen shows for a tag.
+  static const char* Text(const char* tag);
   // Inserts the pair or replaces the text of the tag; a null text stores the empty text.
   void SetText(const char* tag, const char* text);
 

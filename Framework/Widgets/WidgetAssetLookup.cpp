@@ -6,9 +6,9 @@
 namespace {
 
 cAsset* Find(const char* tag) {
-  if (tag == nullptr) return nullptr;
-  cVorlAssetSystem* assets = cVorlAssetSystem::GetInstance();
-  return assets ? assets->FindAsset(tag) : nullptr;
+  // A lookup never makes the asset system: before it is loaded no tag names anything.
+  if (tag == nullptr || !cVorlAssetSystem::HasInstance()) return nullptr;
+  return cVorlAssetSystem::GetInstance()->FindAsset(tag);
 }
 
 int16_t Short(int v) { return static_cast<int16_t>(v); }

@@ -57,13 +57,8 @@ float RateFactor(int32_t level, float bias) {
   return bias * (1.0f + 0.2f * static_cast<float>(level - 1));
 }
 
-const cArmy* ArmyType(int32_t typeId) {
-  if (typeId < INT16_MIN || typeId > INT16_MAX) return nullptr;
-  return dynamic_cast<const cArmy*>(LevelOwner<cActiveObjectManager>()->GetTypeById(static_cast<int16_t>(typeId)));
-}
-
 const char* TypeName(int32_t typeId) {
-  const cArmy* type = ArmyType(typeId);
+  const cArmy* type = LevelOwner<cActiveObjectManager>()->GetArmyType(typeId);
   return type && type->m_name.GetText() ? type->m_name.GetText() : "";
 }
 

@@ -24,8 +24,6 @@
 
 namespace {
 
-int32_t GameNow() { return LevelOwner<cGameTimer>()->m_total; }
-
 bool IsForcedVillage(const cBuildingInstance& building) {
   const cVillage* village = dynamic_cast<const cVillage*>(building.GetBuildingType());
   return building.m_kind == BK_VILLAGE && village && !village->m_own.isCamp;
@@ -41,7 +39,7 @@ bool OnlyVillageActions(const std::vector<const cUpgradeRule*>& rules) {
 }  // namespace
 
 void AIBuildingManager::ProcessLoop() {
-  const int32_t now = GameNow();
+  const int32_t now = cGameTimer::GameTime();
   if (m_lastPlanTime == -1) m_lastPlanTime = Side() * kSideSpread + now;
   if (now - m_lastPlanTime <= kPlanInterval) return;
   m_lastPlanTime = now;
@@ -63,7 +61,7 @@ void AIBuildingManager::ProcessLoop() {
 }
 
 void AIBuildingManager::PlanUpgrades(bool demon) {
-  const int32_t now = GameNow();
+  const int32_t now = cGameTimer::GameTime();
   if (m_nextUpgradeCheck == -1) {
     m_nextUpgradeCheck = now + cDice::GetInstance()->RandomRange(1, 100);
     return;

@@ -25,9 +25,6 @@ namespace {
 
 // The code of a building upgrade on the AI queue: while one waits, reputation is kept for it.
 constexpr int32_t kUpgradeCode = 18;
-constexpr int16_t kNeutralSide = 8;
-
-int32_t Now() { return LevelOwner<cGameTimer>()->m_total; }
 
 bool Debugging() { return cObjectSettings::Get().GetAiDebugLevel() > 0; }
 
@@ -123,7 +120,8 @@ bool DispatchAttack(cAIPlayer& player, int32_t baseId, AITaskforceSlot& slot, cA
   const InstanceId target = taskforce.ChooseAttackTarget(BaseCell(baseId));
   bool ok = true;
   const cMapObjectActiveInstance* targetObject = Object(target);
-  if (level >= 1 && targetObject && targetObject->m_side == kNeutralSide) ok = taskforce.CanTakeNeutralTarget(target);
+  if (level >= 1 && targetObject && targetObject->m_side == cScenarioData::kNeutralSide)
+    ok = taskforce.CanTakeNeutralTarget(target);
   if (campaign) {
     slot.storedDraw = 0.0f;
     slot.lastDispatch = now;
@@ -184,7 +182,7 @@ void ThinkAttackTaskforce(cAIPlayer& player, int32_t baseId, AITaskforceSlot& sl
   const bool campaign = LevelOwner<cVictoryConditions>()->m_campaignGame;
   cAITaskforce* taskforce = EnsureSlotTaskforce(player, baseId, slot);
   const bool atLimit = player.IsAtPopulationLimit();
-  if (taskforce && DispatchAttack(player, baseId, slot, *taskforce, campaign, atLimit, Now())) return;
+  if (taskforce && DispatchAttack(player, baseId, slot, *taskforce, campaign, atLimit, cGameTimer::GameTime())) return;
   if (slot.orderedType == -1) RunSlotBuildingStep(player, baseId, slot);
 }
 
@@ -204,13 +202,14 @@ void ThinkDefenceTaskforce(cAIPlayer& player, int32_t baseId, AITaskforceSlot& s
         player.m_military.TransferUnits(attack, taskforce, n - 1);
   }
   if ((taskforce && taskforce->HasUnits() && !threatened) || slot.orderedType != -1) return;
-  if (n < Rules::DefenceWantedSize(Now())) RunSlotBuildingStep(player, baseId, slot);
+  if (n < Rules::DefenceWantedSize(cGameTimer::GameTime())) RunSlotBuildingStep(player, baseId, slot);
 }
 
 void ThinkDemonstoneTaskforce(cAIPlayer& player, int32_t baseId, AITaskforceSlot& slot) {
   cAITaskforce* taskforce = EnsureSlotTaskforce(player, baseId, slot);
   if (taskforce && taskforce->GetUnitCount() >= 2) {
-    DispatchAfterInterval(player, baseId, slot, *taskforce, Rules::DemonstoneInterval(player.GetAILevel()), Now());
+    DispatchAfterInterval(player, baseId, slot, *taskforce, Rules::DemonstoneInterval(player.GetAILevel()),
+                          cGameTimer::GameTime());
     return;
   }
   if (slot.orderedType == -1) RunSlotBuildingStep(player, baseId, slot);
@@ -221,7 +220,8 @@ void ThinkDiplomaticTaskforce(cAIPlayer& player, int32_t baseId, AITaskforceSlot
   const int32_t wanted = Rules::WantedDiplomats(SideMoney(player.m_side));
   if (taskforce && taskforce->GetUnitCount() > wanted) DismissSurplusDiplomats(*taskforce, wanted);
   if (taskforce && taskforce->GetUnitCount() >= wanted) {
-    DispatchAfterInterval(player, baseId, slot, *taskforce, Rules::DiplomaticInterval(player.GetAILevel()), Now());
+    DispatchAfterInterval(player, baseId, slot, *taskforce, Rules::DiplomaticInterval(player.GetAILevel()),
+                          cGameTimer::GameTime());
     return;
   }
   if (slot.orderedType == -1) RunSlotBuildingStep(player, baseId, slot);

@@ -31,6 +31,8 @@ public:
 
   // Whether the computer plays the side; false for the neutral side and any index outside 0..7.
   static bool IsAIPlayer(int side);
+  // The neutral side or a side the computer plays.
+  static bool IsComputerSide(int side) { return side == 8 || IsAIPlayer(side); }
   // The side's computer player; null unless the side is 0..7, the running game has a record
   // of it and the computer plays it.
   static cAIPlayer* GetAIPlayer(int side);

@@ -21,9 +21,9 @@ UnitEffectivenessTable* s_instance = nullptr;
 constexpr float kShortestTime = 0.001f;
 constexpr float kShortestSwing = 0.25f;
 
+// An entry of a candidate or enemy list names its type in its low 16 bits.
 const cArmy* EntryArmyType(int32_t entry) {
-  return dynamic_cast<const cArmy*>(
-      LevelOwner<cActiveObjectManager>()->GetTypeById(static_cast<int16_t>(entry & 0xFFFF)));
+  return LevelOwner<cActiveObjectManager>()->GetArmyType(static_cast<int16_t>(entry & 0xFFFF));
 }
 
 int16_t TypeIndex(int32_t typeId) {

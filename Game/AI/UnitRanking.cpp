@@ -20,11 +20,6 @@ namespace {
 constexpr uint16_t kStoneDrainer = 0x400;
 constexpr int32_t kHealer = 1, kSupporter = 2;
 
-const cArmy* RankedArmyType(int32_t typeId) {
-  if (typeId < INT16_MIN || typeId > INT16_MAX) return nullptr;
-  return dynamic_cast<const cArmy*>(LevelOwner<cActiveObjectManager>()->GetTypeById(static_cast<int16_t>(typeId)));
-}
-
 int32_t SupportRole(const cObjectTypeStats& stats) { return (stats.m_class >> 12) & 0xF; }
 int32_t ClassOf(const cObjectTypeStats& stats) { return stats.m_class & 0xFF; }
 bool IsDrainer(const cObjectTypeStats& stats) { return (stats.m_class & kStoneDrainer) != 0; }
@@ -47,7 +42,7 @@ void DumpRanking(const char* prefix, int32_t baseId, const UnitRanking& ranking,
   cFile file;
   if (!file.Open(path, kFileWrite)) return;
   for (const UnitRankEntry& entry : ranking) {
-    const cArmy* type = RankedArmyType(entry.typeId);
+    const cArmy* type = LevelOwner<cActiveObjectManager>()->GetArmyType(entry.typeId);
     const char* typeName = type && type->m_name.GetText() ? type->m_name.GetText() : "";
     char line[256];
     const int length =
@@ -78,7 +73,7 @@ TaskforceMakeup TaskforceMakeup::Of(const cAITaskforce& taskforce) {
 }
 
 float RankAttackUnit(int32_t typeId, const TaskforceMakeup* taskforce) {
-  const cArmy* type = RankedArmyType(typeId);
+  const cArmy* type = LevelOwner<cActiveObjectManager>()->GetArmyType(typeId);
   if (!type || NoFighter(type->m_stats)) return 0.0f;
   const cObjectTypeStats& s = type->m_stats;
   float v = static_cast<float>(s.m_armor) + 1.5f * static_cast<float>(s.m_combat) + static_cast<float>(s.m_damage) +
@@ -103,7 +98,7 @@ float RankAttackUnit(int32_t typeId, const TaskforceMakeup* taskforce) {
 }
 
 float RankAttackUnitPerCost(int32_t typeId, const TaskforceMakeup*) {
-  const cArmy* type = RankedArmyType(typeId);
+  const cArmy* type = LevelOwner<cActiveObjectManager>()->GetArmyType(typeId);
   if (!type) return 0.0f;
   float cost = 0.0f;
   for (float amount : type->m_stats.m_cost.m_amount) cost += amount;
@@ -112,7 +107,7 @@ float RankAttackUnitPerCost(int32_t typeId, const TaskforceMakeup*) {
 }
 
 float RankDefenceUnit(int32_t typeId, const TaskforceMakeup*) {
-  const cArmy* type = RankedArmyType(typeId);
+  const cArmy* type = LevelOwner<cActiveObjectManager>()->GetArmyType(typeId);
   if (!type || NoFighter(type->m_stats)) return 0.0f;
   const cObjectTypeStats& s = type->m_stats;
   float v = static_cast<float>(s.m_armor / 2 + s.m_combat + s.m_damage);
@@ -121,12 +116,12 @@ float RankDefenceUnit(int32_t typeId, const TaskforceMakeup*) {
 }
 
 float RankDemonstoneUnit(int32_t typeId, const TaskforceMakeup*) {
-  const cArmy* type = RankedArmyType(typeId);
+  const cArmy* type = LevelOwner<cActiveObjectManager>()->GetArmyType(typeId);
   return type && IsDrainer(type->m_stats) ? 100.0f : 0.0f;
 }
 
 float RankDiplomaticUnit(int32_t typeId, const TaskforceMakeup*) {
-  const cArmy* type = RankedArmyType(typeId);
+  const cArmy* type = LevelOwner<cActiveObjectManager>()->GetArmyType(typeId);
   if (!type || ClassOf(type->m_stats) != CLASS_DIPLOMATIC_UNIT) return 0.0f;
   return type->m_canThreatAssess ? 100.0f : 80.0f;
 }

@@ -36,12 +36,9 @@ const AIDifficulty kDifficulties[5] = {
     {60000, 95, 60000, 8, {0, 0, 0, 2, 6}},
 };
 
-cMapObjectActiveInstance* ObjectByIdOrNull(InstanceId id) {
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  return table && id >= 0 ? table->GetObject(id) : nullptr;
+cBuildingInstance* BuildingOf(InstanceId id) {
+  return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::Find(id));
 }
-
-cBuildingInstance* BuildingOf(InstanceId id) { return dynamic_cast<cBuildingInstance*>(ObjectByIdOrNull(id)); }
 
 bool IsBaseKind(const cBuildingInstance& building) {
   return building.m_kind == BK_LAIR || building.m_kind == BK_CITY || building.m_kind == BK_VILLAGE;
@@ -127,7 +124,7 @@ cAITaskforce* cAIMilitaryManager::FindDefenceTaskforce(InstanceId building) cons
 }
 
 cAITaskforce* cAIMilitaryManager::FindNearestDefenceTaskforce(InstanceId building) {
-  const cMapObjectActiveInstance* from = ObjectByIdOrNull(building);
+  const cMapObjectActiveInstance* from = cActiveObjectInstanceManager::Find(building);
   if (!from) return nullptr;
   m_ids.resize(0);
   for (const cAITaskforce* taskforce : m_defenceForces) {
@@ -151,7 +148,7 @@ int32_t cAIMilitaryManager::CountStrategicPointForces() const {
   int32_t n = 0;
   for (const std::unique_ptr<cAITaskforce>& taskforce : m_taskforces)
     if (taskforce && taskforce->m_kind == AI_TASKFORCE_ATTACK &&
-        IsStrategicPoint(ObjectByIdOrNull(taskforce->m_targetId)))
+        IsStrategicPoint(cActiveObjectInstanceManager::Find(taskforce->m_targetId)))
       ++n;
   return n;
 }
@@ -173,7 +170,8 @@ void cAIMilitaryManager::TransferUnits(cAITaskforce* to, cAITaskforce* from, int
   const int32_t fromId = from->m_id, toId = to->m_id;
   for (InstanceId id : m_moving) {
     if (GetTaskforce(fromId) != from || GetTaskforce(toId) != to) break;
-    if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(ObjectByIdOrNull(id))) army->SetTaskforce(toId);
+    if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(cActiveObjectInstanceManager::Find(id)))
+      army->SetTaskforce(toId);
   }
 }
 
@@ -376,7 +374,7 @@ void SortNearestFirst(VectorDynArray<int32_t>& ids, GridPos from) {
 
 bool cAIMilitaryManager::MoveIntoForce(int32_t armyId, int32_t collectorId, int32_t* count, int32_t* strength,
                                        bool addStrength) {
-  cArmyInstance* army = dynamic_cast<cArmyInstance*>(ObjectByIdOrNull(armyId));
+  cArmyInstance* army = dynamic_cast<cArmyInstance*>(cActiveObjectInstanceManager::Find(armyId));
   if (!army || !army->SetTaskforce(collectorId)) return false;
   ++*count;
   if (addStrength) *strength += GetArmyThreat(army);

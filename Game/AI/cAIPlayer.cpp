@@ -46,9 +46,7 @@ void ForEachOfSide(int32_t side, int16_t filter, Visit visit) {
 }
 
 bool IsDrainerType(int32_t typeId) {
-  if (typeId < INT16_MIN || typeId > INT16_MAX) return false;
-  const cArmy* type =
-      dynamic_cast<const cArmy*>(cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(typeId)));
+  const cArmy* type = cActiveObjectManager::GetInstance()->GetArmyType(typeId);
   return type && (type->m_stats.m_class & cAIPlayer::kStoneDrainer) != 0;
 }
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int16_t kNeutralSide = 8;
 enum : int { kModeDiplomacy = 0, kModeEspionage = 1, kModeDemonEspionage = 2, kNoMode = -1 };
 
 // A trader makes diplomacy possible before a spy, a spy before a succubus.
@@ -28,7 +27,7 @@ int AgentMode(const cBuildingInstance& building, int16_t side) {
 
 // A decision left to a person is not forced on one by the computer.
 bool LeftToAPerson(const cDiplomaticAction& action, int16_t target) {
-  if (!(action.m_flags & Flag_HumanDecision) || target == kNeutralSide) return false;
+  if (!(action.m_flags & Flag_HumanDecision) || target == cScenarioData::kNeutralSide) return false;
   const cGameSide* record = cGameScenarioData::GetInstance()->GetGameSide(target);
   return record && record->m_controller == cSide::kHuman;
 }
@@ -85,8 +84,8 @@ void cAIPlayer::ThinkDiplomacy() {
   const cGameSide* own = scenario->GetGameSide(static_cast<int16_t>(m_side));
   if (!own) return;
   const cResourceAmounts stock = own->m_resources;
-  for (int16_t target = 0; target <= kNeutralSide; ++target) {
-    if (target == m_side || (target != kNeutralSide && !scenario->GetGameSide(target))) continue;
+  for (int16_t target = 0; target <= cScenarioData::kNeutralSide; ++target) {
+    if (target == m_side || (target != cScenarioData::kNeutralSide && !scenario->GetGameSide(target))) continue;
     if (scenario->AreAllied(static_cast<int16_t>(m_side), target)) continue;
     cListIterator it;
     it.Init(cListManager::LIST_SIDE, 2, target);

@@ -40,14 +40,9 @@ constexpr int32_t kRegroupTime = 8000;       // ms
 constexpr int32_t kDiplomatReach = 35 * 35;  // squared cells
 constexpr int32_t kAmbassadorType = 611;
 
-cMapObjectActiveInstance* Object(InstanceId id) {
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  return table && id >= 0 ? table->GetObject(id) : nullptr;
+cBuildingInstance* BuildingOf(InstanceId id) {
+  return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::Find(id));
 }
-
-cBuildingInstance* BuildingOf(InstanceId id) { return dynamic_cast<cBuildingInstance*>(Object(id)); }
-
-int32_t Now() { return LevelOwner<cGameTimer>()->m_total; }
 
 int32_t Distance2(GridPos a, GridPos b) { return GetGridDistanceSquared(&a, &b); }
 
@@ -291,7 +286,7 @@ float cAITaskforce::GetThreatNearLeader(InstanceId* diablo) const {
       if (army->m_side == home->m_side || scenario->AreAllied(army->m_side, home->m_side)) continue;
       const cOrder* first = FirstOrder(*army);
       if (!first || first->m_type != ORDER_ATTACK) continue;
-      const cMapObjectActiveInstance* target = Object(first->GetTargetId());
+      const cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(first->GetTargetId());
       if (target && target->m_side == home->m_side)
         threat += static_cast<float>(GetArmyThreat(army)) * GetLifeRatio(army);
     }
@@ -325,7 +320,8 @@ void cAITaskforce::Disband() {
   // Without a base there is no slot to hand a member to: they stay together.
   if (player->m_bases.empty()) return;
   for (InstanceId id : ids)
-    if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(Object(id))) player->AssignNewArmy(army);
+    if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(cActiveObjectInstanceManager::Find(id)))
+      player->AssignNewArmy(army);
 }
 
 void cAITaskforce::Update() {
@@ -353,7 +349,7 @@ void cAITaskforce::Update() {
   }
   if (m_fallingBack) StopFallingBack();
   CollectChests();
-  if (m_regrouping && Now() - m_regroupStart > kRegroupTime) {
+  if (m_regrouping && cGameTimer::GameTime() - m_regroupStart > kRegroupTime) {
     m_regrouping = 0;
     m_regroupStart = 0;
   }
@@ -377,7 +373,7 @@ void cAITaskforce::CheckRetreat() {
 bool cAITaskforce::OnMemberDamaged(cArmyInstance* army, InstanceId attackerId, float damage) {
   if (!army) return false;
   const int32_t life = static_cast<int32_t>(army->m_stats.m_life);
-  const cMapObjectActiveInstance* attacker = Object(attackerId);
+  const cMapObjectActiveInstance* attacker = cActiveObjectInstanceManager::Find(attackerId);
   const bool diabloHit =
       attacker && attacker->m_activeKind == KIND_ARMY && (attacker->m_stats.m_class & 0xFF) == CLASS_DIABLO;
   if (diabloHit || MayCommand(*army)) {
@@ -441,13 +437,13 @@ void cAITaskforce::Launch() {
   m_attacking = 0;
   Retarget();
   m_attacking = attacking ? 1 : 0;
-  if (!Object(m_targetId)) return;
+  if (!cActiveObjectInstanceManager::Find(m_targetId)) return;
   m_attacking = 1;
   IssueTargetOrders();
 }
 
 void cAITaskforce::IssueTargetOrders() {
-  cMapObjectActiveInstance* target = Object(m_targetId);
+  cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(m_targetId);
   if (!target) return;
   switch (m_kind) {
     case AI_TASKFORCE_ATTACK:
@@ -506,7 +502,7 @@ void cAITaskforce::StepDefence() {
   for (const cAITaskGroup& group : m_groups)
     for (const cArmyInstance* army : group.m_units) fighting = fighting || ActionOf(*army) == ACTION_ATTACK;
   bool ready = true;
-  const cMapObjectActiveInstance* target = Object(m_targetId);
+  const cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(m_targetId);
   for (cAITaskGroup& group : m_groups)
     for (cArmyInstance* army : group.m_units) {
       const cOrder* first = FirstOrder(*army);
@@ -579,7 +575,7 @@ void cAITaskforce::StepAttackHome() {
 
 void cAITaskforce::StepDiplomatic() {
   if (!m_attacking) return;
-  const cMapObjectActiveInstance* target = Object(m_targetId);
+  const cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(m_targetId);
   const int16_t ambassador = LevelOwner<cActiveObjectManager>()->GetTypeId("ambassador");
   for (cAITaskGroup& group : m_groups)
     for (cArmyInstance* army : group.m_units) {
@@ -587,7 +583,7 @@ void cAITaskforce::StepDiplomatic() {
       if (!first || first->m_type != ORDER_ATTACK) continue;
       const InstanceId aimed = first->GetTargetId();
       if (aimed == m_targetId) {
-        const cMapObjectActiveInstance* object = Object(aimed);
+        const cMapObjectActiveInstance* object = cActiveObjectInstanceManager::Find(aimed);
         if (army->m_typeId == ambassador && object && object->m_activeKind == KIND_BUILDING &&
             !CanAffordAmbassador(army))
           army->QueueGarrisonOrder(m_homeId, 1, false);
@@ -605,7 +601,7 @@ void cAITaskforce::StepDemonstone() {
     if (!nearest) return;
     SetHome(nearest->m_id);
   }
-  cDemonStoneInstance* stone = dynamic_cast<cDemonStoneInstance*>(Object(m_targetId));
+  cDemonStoneInstance* stone = dynamic_cast<cDemonStoneInstance*>(cActiveObjectInstanceManager::Find(m_targetId));
   bool raised = false;
   for (cAITaskGroup& group : m_groups)
     for (cArmyInstance* army : group.m_units) {
@@ -628,11 +624,6 @@ namespace {
 
 constexpr int32_t kTargetVicinity = 35 * 35;  // squared cells
 constexpr int32_t kChaseReach = 64;           // squared cells around the army
-
-bool Allied(int16_t a, int16_t b) {
-  if (a == b) return true;
-  return LevelOwner<cGameScenarioData>()->AreAllied(a, b);
-}
 
 bool IsCamp(const cMapObjectActiveInstance& object) {
   const cVillageInstance* village = dynamic_cast<const cVillageInstance*>(&object);
@@ -682,16 +673,16 @@ void cAITaskforce::Retarget() {
   const int16_t side = first->m_side;
   if (m_kind == AI_TASKFORCE_ATTACK) {
     UpdateCentre();
-    const cMapObjectActiveInstance* target = Object(m_targetId);
-    if (target && !Allied(target->m_side, side)) return;
-    const cMapObjectActiveInstance* next = Object(m_nextTargetId);
-    if (m_nextTargetId == -1 || (next && Allied(next->m_side, side)))
+    const cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(m_targetId);
+    if (target && !cGameScenarioData::SidesAllied(target->m_side, side)) return;
+    const cMapObjectActiveInstance* next = cActiveObjectInstanceManager::Find(m_nextTargetId);
+    if (m_nextTargetId == -1 || (next && cGameScenarioData::SidesAllied(next->m_side, side)))
       ChooseBaseTarget(m_centre);
     else
       m_targetId = m_nextTargetId;
     m_nextTargetId = -1;
     if (m_attacking) Launch();
-    target = Object(m_targetId);
+    target = cActiveObjectInstanceManager::Find(m_targetId);
     const bool ok = !(target && target->m_side == 8) || CanTakeNeutral(m_targetId);
     if (!ok) m_attacking = 0;
     if (!ok || IsBadlyHurt()) {
@@ -701,12 +692,12 @@ void cAITaskforce::Retarget() {
   } else if (m_kind == AI_TASKFORCE_DIPLOMATIC) {
     UpdateCentre();
     const cBuildingInstance* target = BuildingOf(m_targetId);
-    if (target && HasRoomForAgents(*target, side) && !Allied(target->m_side, side)) return;
+    if (target && HasRoomForAgents(*target, side) && !cGameScenarioData::SidesAllied(target->m_side, side)) return;
     ChooseDiplomaticTarget(m_centre);
     if (m_attacking) Launch();
   } else if (m_kind == AI_TASKFORCE_DEMONSTONE) {
     UpdateCentre();
-    if (Object(m_targetId)) return;
+    if (cActiveObjectInstanceManager::Find(m_targetId)) return;
     if (!GetHome()) {
       const cAIPlayer* player = Player();
       const cBuildingInstance* nearest = player ? player->FindNearestBase(m_centre, nullptr) : nullptr;
@@ -731,7 +722,7 @@ void ListDiplomaticTargets(VectorDynArray<int32_t>& out, int32_t side, bool hasA
   out.resize(0);
   ailists::ForEachInList(cListManager::LIST_ALL, ailists::kBuildings, 0, [&](cMapObjectActiveInstance& object) {
     const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(&object);
-    if (!building || !IsBase(*building) || Allied(building->m_side, static_cast<int16_t>(side)) ||
+    if (!building || !IsBase(*building) || cGameScenarioData::SidesAllied(building->m_side, side) ||
         !HasRoomForAgents(*building, side))
       return;
     // An ambassador is not received by demons.
@@ -765,7 +756,7 @@ void cAITaskforce::ChooseBaseTarget(GridPos from) {
   int32_t n = 0;
   bool campTaken = false;
   for (int32_t i = 0; i < m_candidates.size() && n < 4; ++i) {
-    const cMapObjectActiveInstance* object = Object(m_candidates[i]);
+    const cMapObjectActiveInstance* object = cActiveObjectInstanceManager::Find(m_candidates[i]);
     if (!object) continue;
     int32_t distance = Distance2(object->m_gridPos, from);
     if (IsCamp(*object)) {
@@ -795,7 +786,7 @@ bool cAITaskforce::CanTakeNeutral(InstanceId id) const {
 }
 
 bool cAITaskforce::CanAffordAmbassador(const cMapObjectActiveInstance* army) const {
-  const cMapObjectActiveInstance* target = Object(m_targetId);
+  const cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(m_targetId);
   if (!army || !target || army->m_side < 0 || army->m_side > 7) return false;
   const cGameSide* own = cGameScenarioData::SideInGame(army->m_side);
   if (!own) return false;
@@ -820,11 +811,11 @@ void cAITaskforce::DropDistantTargets(const cArmyInstance* army, VectorDynArray<
   const cAIPlayer* player = SideManager::GetAIPlayer(army->m_side);
   const cAITaskforce* force = player ? player->m_military.GetTaskforce(army->GetTaskforceId()) : nullptr;
   if (!force || force->m_kind != AI_TASKFORCE_ATTACK || !force->m_attacking) return;
-  const cMapObjectActiveInstance* target = Object(force->m_targetId);
+  const cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(force->m_targetId);
   if (!target) return;
   const int32_t armyToTarget = Distance2(army->m_gridPos, target->m_gridPos);
   for (int32_t i = 0; i < targets.size();) {
-    const cMapObjectActiveInstance* object = Object(targets[i]);
+    const cMapObjectActiveInstance* object = cActiveObjectInstanceManager::Find(targets[i]);
     if (!object) {
       ++i;
       continue;
@@ -850,7 +841,7 @@ constexpr int32_t kMaxRegroups = 3;
 bool MayHalt(const cArmyInstance& army, InstanceId target) {
   const cOrder* first = FirstOrder(army);
   if (!first || first->m_type != ORDER_ATTACK) return true;
-  const cMapObjectActiveInstance* aimed = Object(first->GetTargetId());
+  const cMapObjectActiveInstance* aimed = cActiveObjectInstanceManager::Find(first->GetTargetId());
   return first->GetTargetId() == target || (aimed && aimed->m_activeKind == KIND_BUILDING);
 }
 
@@ -865,10 +856,10 @@ void Halt(cArmyInstance& army) {
 
 void cAITaskforce::KeepTogether() {
   if (m_kind != AI_TASKFORCE_ATTACK && m_kind != AI_TASKFORCE_DIPLOMATIC) return;
-  const int32_t now = Now();
+  const int32_t now = cGameTimer::GameTime();
   const int32_t n = GetUnitCount();
   const int32_t need = n * 70 / 100, nearby = 400 + 2 * n, far = 150 + 2 * n;
-  const cMapObjectActiveInstance* target = Object(m_targetId);
+  const cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(m_targetId);
   bool movesAllowed = false;
   cArmyInstance* rally = nullptr;
   if (now - m_lastCohesionCheck > kCohesionInterval && n > 0 && target) {
@@ -953,7 +944,6 @@ namespace {
 
 constexpr int32_t kHomeChestReach = 25 * 25;  // squared cells around the home
 constexpr int32_t kChestBox = 4;              // cells each way around a member
-constexpr int16_t kTaskforceNeutralSide = 8;
 
 // The member goes for the chest, and the chest remembers that the side sent someone.
 void SendForChest(cArmyInstance& army, cChestInstance& chest) {
@@ -971,7 +961,7 @@ void cAITaskforce::CollectChests() {
   // One chest near home at a time: while the side has a claim on any neutral chest, the first
   // member stays with its force.
   cListIterator it;
-  it.Init(cListManager::LIST_SIDE, 4, kTaskforceNeutralSide);
+  it.Init(cListManager::LIST_SIDE, 4, cScenarioData::kNeutralSide);
   for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next()) {
     cChestInstance* chest = dynamic_cast<cChestInstance*>(object);
     if (!chest) continue;
@@ -1009,7 +999,7 @@ InstanceId cAITaskforce::ChooseAttackTarget(GridPos from) {
 
 void ListFreeDemonstones(VectorDynArray<int32_t>& out, int32_t side, bool skipGuarded) {
   out.resize(0);
-  ailists::ForEachBuildingOf(kTaskforceNeutralSide, [&](cBuildingInstance& building) {
+  ailists::ForEachBuildingOf(cScenarioData::kNeutralSide, [&](cBuildingInstance& building) {
     const cDemonStoneInstance* stone = dynamic_cast<const cDemonStoneInstance*>(&building);
     if (!stone || stone->m_kind != BK_DEMONSTONE || !stone->AllDrainersOfSide(static_cast<int16_t>(side))) return;
     if (skipGuarded && stone->HasGuardian()) return;

@@ -40,8 +40,6 @@ cMapSectorData* SectorOf(const cBuildingInstance* building) {
 // The editor shows its map whole: no vision there.
 bool CountsVision() { return !cGameMode::Get().IsEditor(); }
 
-bool SidesAllied(int16_t a, int16_t b) { return LevelOwner<cGameScenarioData>()->AreAllied(a, b); }
-
 cArmyInstance* ArmyById(InstanceId id) {
   cMapObjectActiveInstance* object = ObjectById(id);
   return object && object->m_activeKind == KIND_ARMY ? static_cast<cArmyInstance*>(object) : nullptr;
@@ -106,7 +104,7 @@ void Shoot(cBuildingInstance* building, InstanceId enemy) {
 
 bool Respond(cBuildingInstance* building, InstanceId enemy, cVisibleUnits* seen, bool garrison, Chain& chain) {
   const cMapObjectActiveInstance* target = ObjectById(enemy);
-  if (!target || target->m_invincible || SidesAllied(target->m_side, building->m_side)) return false;
+  if (!target || target->m_invincible || cGameScenarioData::SidesAllied(target->m_side, building->m_side)) return false;
   const int16_t enemySide = target->m_side;
   const InstanceId self = building->m_id;
   chain.ids[chain.count++] = self;

@@ -22,10 +22,6 @@ bool Lives(InstanceId id, const cArmyInstance* army) {
   return LevelOwner<cActiveObjectInstanceManager>()->GetObject(id) == army && army->m_alive;
 }
 
-const cMapObjectActiveInstance* Find(InstanceId id) {
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
-
 // The order of the type at the front of the queue, or else second (then fromSecond is set).
 const cOrder* FirstOrSecond(const cOrderQueue& queue, int32_t type, bool& fromSecond) {
   const cOrder* first = queue.At(0);
@@ -38,8 +34,6 @@ const cOrder* FirstOrSecond(const cOrderQueue& queue, int32_t type, bool& fromSe
   }
   return nullptr;
 }
-
-bool Within(GridPos a, GridPos b, int32_t radius) { return IsGridWithinRange(&a, &b, radius); }
 
 }  // namespace
 
@@ -72,7 +66,7 @@ void cUnitAI::Update() {
     return;
   }
   // Garrisoned: a tower that can strike lets the unit strike from inside it.
-  const cMapObjectActiveInstance* building = Find(army->m_garrisonBuildingId);
+  const cMapObjectActiveInstance* building = cActiveObjectInstanceManager::Find(army->m_garrisonBuildingId);
   if (!building || !building->CanAttack()) return;
   cVisibleUnitsPool::Lease seen;
   cVisibleUnitsPool::GetInstance()->FindVisibleUnits(building->m_id, seen.Get(), false);
@@ -121,15 +115,16 @@ void cUnitAI::ThinkWith(int32_t engagedPeriod, bool filterForHome, Body body) {
 }
 
 void cUnitAI::DefendGuarded(InstanceId guardedId, int32_t reach, cVisibleUnits& seen, bool fromSecond) {
-  const cMapObjectActiveInstance* guarded = Find(guardedId);
-  if (!guarded || !Within(guarded->m_gridPos, m_owner->m_gridPos, reach)) return;
+  const cMapObjectActiveInstance* guarded = cActiveObjectInstanceManager::Find(guardedId);
+  if (!guarded || !IsGridWithinRange(guarded->m_gridPos, m_owner->m_gridPos, reach)) return;
   VectorDynArray<int32_t>& enemies = seen.m_enemies;
   SortForGuard(enemies, guardedId);
   CullThreats(enemies);
   if (enemies.empty()) return;
-  const cMapObjectActiveInstance* threat = Find(enemies[0]);
-  guarded = Find(guardedId);
-  if (threat && guarded && Within(threat->m_gridPos, guarded->m_gridPos, reach)) Engage(enemies[0], seen, fromSecond);
+  const cMapObjectActiveInstance* threat = cActiveObjectInstanceManager::Find(enemies[0]);
+  guarded = cActiveObjectInstanceManager::Find(guardedId);
+  if (threat && guarded && IsGridWithinRange(threat->m_gridPos, guarded->m_gridPos, reach))
+    Engage(enemies[0], seen, fromSecond);
 }
 
 void cUnitAI::FightFromOrder(const cOrder& first, bool computerOrder, bool leavesGarrison, cVisibleUnits& seen) {
@@ -174,12 +169,12 @@ void cUnitAI::ThinkNormal() {
     if (const cOrder* area = FirstOrSecond(army->m_orders, ORDER_GUARD_AREA, fromSecond)) {
       const GridPos centre = static_cast<const cCellOrder*>(area)->m_cell;
       const int32_t r = army->m_guardRadius != 0 ? int32_t(army->m_guardRadius) : vision;
-      if (!Within(army->m_gridPos, centre, r)) return;
+      if (!IsGridWithinRange(army->m_gridPos, centre, r)) return;
       SortThreats(enemies, computerOrder);
       CullThreats(enemies);
       for (int i = 0; i < enemies.size(); ++i) {
-        const cMapObjectActiveInstance* enemy = Find(enemies[i]);
-        if (!enemy || !enemy->m_alive || !Within(enemy->m_gridPos, centre, range + r + 1)) continue;
+        const cMapObjectActiveInstance* enemy = cActiveObjectInstanceManager::Find(enemies[i]);
+        if (!enemy || !enemy->m_alive || !IsGridWithinRange(enemy->m_gridPos, centre, range + r + 1)) continue;
         const bool attacked = AttackTarget(enemies[i], fromSecond);
         if (attacked || !Lives(self, army)) return;
       }

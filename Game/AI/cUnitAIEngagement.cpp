@@ -29,8 +29,6 @@ cMapObjectActiveInstance* FindTarget(InstanceId id) {
   return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
 
-bool WithinCells(GridPos a, GridPos b, int32_t radius) { return IsGridWithinRange(&a, &b, radius); }
-
 int32_t Distance2(const cMapObjectActiveInstance& o, GridPos cell) {
   return GetGridDistanceSquared(&o.m_gridPos, &cell);
 }
@@ -158,7 +156,7 @@ bool cUnitAI::AttackTarget(InstanceId targetId, bool fromSecond) {
   // The leash of a guarded place: how far from its centre a target may stand to be fought.
   auto withinLeash = [&](const cOrder* area) {
     const GridPos centre = static_cast<const cCellOrder*>(area)->m_cell;
-    return WithinCells(target->m_gridPos, centre, target->GetAttackRange() + r + target->GetRadius());
+    return IsGridWithinRange(target->m_gridPos, centre, target->GetAttackRange() + r + target->GetRadius());
   };
   const cOrder* first = army->m_orders.At(0);
   if (!first) {
@@ -245,8 +243,8 @@ bool cUnitAI::IsTargetReachable(InstanceId targetId) {
   if (!target) return false;
   const int32_t range = army->m_stats.m_range[cObjectStats::FINAL];
   const int32_t radius = army->GetRadius();
-  if (WithinCells(target->m_gridPos, army->m_gridPos, radius + range + 1)) return true;
-  if (!WithinCells(target->m_gridPos, army->m_gridPos, army->m_stats.m_vision[cObjectStats::FINAL])) return true;
+  if (IsGridWithinRange(target->m_gridPos, army->m_gridPos, radius + range + 1)) return true;
+  if (!IsGridWithinRange(target->m_gridPos, army->m_gridPos, army->m_stats.m_vision[cObjectStats::FINAL])) return true;
   PathRequest request = army->MakePathRequest(false);
   request.dst = target->m_gridPos;
   request.goalRadius = range + radius + 1;
@@ -295,7 +293,7 @@ void cUnitAI::FilterByHome(InstanceId home, int32_t radius, VectorDynArray<int32
   int32_t kept = 0;
   for (int32_t i = 0; i < list.size(); ++i) {
     const cMapObjectActiveInstance* o = FindTarget(list[i]);
-    if (!o || WithinCells(o->m_gridPos, h->m_gridPos, radius)) list[kept++] = list[i];
+    if (!o || IsGridWithinRange(o->m_gridPos, h->m_gridPos, radius)) list[kept++] = list[i];
   }
   list.resize(kept);
 }

@@ -16,7 +16,6 @@ constexpr uint32_t kNoThreatAssess = 0x40000000u;
 constexpr uint32_t kSpecialUnit = 0x800000u;
 constexpr uint16_t kDemonstoneSeeker = 0x400;
 constexpr uint16_t kDiplomaticClass = 3;
-constexpr int16_t kPoolNeutralSide = 8;
 
 const cBuildingInstance* AsBuilding(const cMapObjectActiveInstance* object) {
   return object && object->m_activeKind == KIND_BUILDING ? static_cast<const cBuildingInstance*>(object) : nullptr;
@@ -35,15 +34,6 @@ const cBuildingInstance* RootOf(const cBuildingInstance* building, const cActive
 bool RootFriendlyTo(const cBuildingInstance* building, int16_t side, const cActiveObjectInstanceManager* table) {
   const cBuildingInstance* root = RootOf(building, table);
   return root && side >= 0 && side < 8 && root->m_disposition[side] >= 0;
-}
-
-bool Allied(const cGameScenarioData& scenario, int16_t a, int16_t b) {
-  if (a == b) return true;
-  return a >= 0 && a < 8 && b >= 0 && b < 8 && scenario.AreAllied(a, b);
-}
-
-bool SpecialsHostile(const cGameScenarioData& scenario, int16_t a, int16_t b) {
-  return scenario.AreSpecialsHostile(a, b);
 }
 
 }  // namespace
@@ -115,7 +105,7 @@ void cVisibleUnitsPool::FindVisibleUnits(InstanceId viewerId, cVisibleUnits* out
   const cGameScenarioData& scenario = *LevelOwner<cGameScenarioData>();
   const int16_t side = viewer->m_side;
   const cBuildingInstance* viewerBuilding = AsBuilding(viewer);
-  const bool viewerNeutralBuilding = viewerBuilding && side == kPoolNeutralSide;
+  const bool viewerNeutralBuilding = viewerBuilding && side == cScenarioData::kNeutralSide;
   const bool computer = viewer->IsComputerControlled();
   const uint16_t viewerClass = viewer->m_stats.m_class;
   const bool seeksStones = computer && (viewerClass & kDemonstoneSeeker) != 0;
@@ -129,11 +119,11 @@ void cVisibleUnitsPool::FindVisibleUnits(InstanceId viewerId, cVisibleUnits* out
     bool neutralFriend = false;
     if (viewerNeutralBuilding)
       neutralFriend = RootFriendlyTo(viewerBuilding, c->m_side, table);
-    else if (building && c->m_side == kPoolNeutralSide && side != kPoolNeutralSide)
+    else if (building && c->m_side == cScenarioData::kNeutralSide && side != cScenarioData::kNeutralSide)
       neutralFriend = RootFriendlyTo(building, side, table);
     if (demonstone && computer) neutralFriend = false;
 
-    if (Allied(scenario, side, c->m_side) || neutralFriend) {
+    if (scenario.AreAllied(side, c->m_side) || neutralFriend) {
       out->m_friends.push_back(id);
       if (c->m_activeKind == KIND_ARMY) out->m_friendlyArmies.push_back(id);
       continue;
@@ -143,7 +133,7 @@ void cVisibleUnitsPool::FindVisibleUnits(InstanceId viewerId, cVisibleUnits* out
       listed = false;
     } else if (building && (viewerClass & 0xFF) == kDiplomaticClass) {
       if (!(demonstone && (viewerClass & kDemonstoneSeeker))) listed = false;
-    } else if ((c->GetUnitFlags() & kSpecialUnit) && !SpecialsHostile(scenario, side, c->m_side)) {
+    } else if ((c->GetUnitFlags() & kSpecialUnit) && !scenario.AreSpecialsHostile(side, c->m_side)) {
       listed = false;
     }
     if (demonstone) {

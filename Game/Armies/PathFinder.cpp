@@ -171,8 +171,7 @@ std::string PathFinder::CacheFileName(const char* scenarioPath) {
   if (slash != std::string::npos) stem.erase(0, slash + 1);
   const size_t dot = stem.find_last_of('.');
   if (dot != std::string::npos) stem.erase(dot);
-  const cString* cache = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kCache);
-  const std::string folder = cache && cache->GetText() ? cache->GetText() : "";
+  const std::string folder = cDirectorySupport::FolderText(cDirectorySupport::kCache);
   return folder + "PATH\\" + stem + ".path";
 }
 

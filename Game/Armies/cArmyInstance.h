@@ -52,7 +52,8 @@ struct PendingSpell {
   uint8_t m_flag = 0;
   int16_t m_spellId = -1;
   GridPos m_target;
-  int32_t m_value = -1;
+  // The game time the cast was given on the caster's machine: the cool-down is dated from it.
+  int32_t m_castAt = -1;
   uint8_t m_castDone = 0;
 };
 
@@ -193,7 +194,7 @@ public:
   void UpdateLanding(int32_t now);
   void UpdateKnockedDown(int32_t now);
   void UpdateCustomAnimation(int32_t now);
-  void SetPendingSpell(uint8_t flag, int16_t spellId, int16_t x, int16_t y, int32_t value);
+  void SetPendingSpell(uint8_t flag, int16_t spellId, int16_t x, int16_t y, int32_t castAt);
   void StartCasting();
   void ContinueCasting();
   void UpdateCasting(int32_t now);

@@ -34,11 +34,6 @@ const cPromotionSet* PromotionSetOf(const cArmy* type) {
   return cActiveObjectManager::GetInstance()->GetPromotionSet(type->m_promotionSet);
 }
 
-cGameSide* StockSide(int16_t side) {
-  if (side < 0 || side > 7) return nullptr;
-  return cGameScenarioData::GetInstance()->GetGameSide(side);
-}
-
 }  // namespace
 
 bool cArmyInstance::GetPromotionCost(cResourceAmounts* cost) const {
@@ -53,7 +48,7 @@ bool cArmyInstance::CanPromote(int32_t free) const {
   cResourceAmounts cost;
   if (!GetPromotionCost(&cost)) return false;
   if (free) return true;
-  const cGameSide* side = StockSide(m_side);
+  const cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(m_side);
   if (!side) return false;
   // The controlling machine tested the price before it asked; the others follow its word.
   return !IsLocallyControlled() || side->m_resources.CanAfford(cost);
@@ -86,7 +81,7 @@ bool cArmyInstance::PromoteLocal(int32_t free) {
   cResourceAmounts cost;
   // The script may have spent what the test saw; the price is taken only while it is there.
   if (!free && GetPromotionCost(&cost))
-    if (cGameSide* side = StockSide(m_side)) side->m_resources -= cost;
+    if (cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(m_side)) side->m_resources -= cost;
   if (m_stats.m_level < INT16_MAX) ++m_stats.m_level;
   if (m_stats.m_level >= kVeteranLevel && m_side >= 0 && m_side <= 7)
     cObjectivesManager::GetInstance()->RecordLevelNine(m_side);

@@ -102,13 +102,13 @@ void cArmyInstance::UpdateCustomAnimation(int32_t now) { HoldPose(this, now, ACT
 
 // --- casting ------------------------------------------------------------------------------
 
-void cArmyInstance::SetPendingSpell(uint8_t flag, int16_t spellId, int16_t x, int16_t y, int32_t value) {
+void cArmyInstance::SetPendingSpell(uint8_t flag, int16_t spellId, int16_t x, int16_t y, int32_t castAt) {
   if (!m_pendingSpell) m_pendingSpell.reset(new (std::nothrow) PendingSpell());
   if (!m_pendingSpell) return;
   m_pendingSpell->m_flag = flag;
   m_pendingSpell->m_spellId = spellId;
   m_pendingSpell->m_target = GridPos(x, y);
-  m_pendingSpell->m_value = value;
+  m_pendingSpell->m_castAt = castAt;
   m_pendingSpell->m_castDone = 0;
 }
 
@@ -148,10 +148,15 @@ void cArmyInstance::UpdateCasting(int32_t now) {
       const float maxPower = m_stats.m_maxPower[cObjectStats::FINAL];
       m_stats.m_power = std::max(0.0f, std::min(maxPower, m_stats.m_power - static_cast<float>(spell->PowerCost)));
     }
-    if (spell->CoolDown > 0)
+    if (spell->CoolDown > 0) {
+      // The spell takes effect at the same point of the cast on every machine; the cast began at
+      // the caster's machine's time, whenever it reached this one.
+      const int64_t castAt = m_pendingSpell->m_castAt != -1 ? m_pendingSpell->m_castAt : m_animStart;
+      const int64_t into = std::min<int64_t>(spell->CastDelay, static_cast<int64_t>(m_animEnd) - m_animStart);
+      const int64_t effect = castAt + std::max<int64_t>(0, into);
       m_spellCooldowns.push_back(
-          {m_pendingSpell->m_spellId,
-           static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(now) + spell->CoolDown, INT32_MAX))});
+          {m_pendingSpell->m_spellId, static_cast<int32_t>(std::min<int64_t>(effect + spell->CoolDown, INT32_MAX))});
+    }
     const GridPos target = m_pendingSpell->m_target;
     if (!spell->OnActivateFunc.IsEmpty())
       spell->OnActivateFunc.Call(ScriptValue(m_id), ScriptValue(static_cast<int32_t>(target.x)),

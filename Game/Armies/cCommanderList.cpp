@@ -17,11 +17,6 @@ namespace {
 
 constexpr int32_t kFinal = cObjectStats::FINAL;
 
-cMapObjectActiveInstance* Lookup(InstanceId id) {
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  return table ? table->GetObject(id) : nullptr;
-}
-
 int32_t Leadership(const cMapObjectActiveInstance* object) { return object->m_stats.m_leadership[kFinal]; }
 
 int64_t SquaredCells(GridPos a, GridPos b) {
@@ -41,7 +36,7 @@ void cCommanderList::Init(int32_t side) {
 }
 
 cMapObjectActiveInstance* cCommanderList::Live(InstanceId id, bool ownSide) const {
-  cMapObjectActiveInstance* object = Lookup(id);
+  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::Find(id);
   if (!object || !object->m_alive || (ownSide && object->m_side != m_side)) return nullptr;
   return object;
 }
@@ -121,7 +116,7 @@ void cCommanderList::RemoveById(InstanceId id) {
   const auto at = std::find(m_commanders.begin(), m_commanders.end(), id);
   if (at == m_commanders.end()) return;
   m_commanders.erase(at);
-  Refreshed(Lookup(id));
+  Refreshed(cActiveObjectInstanceManager::Find(id));
 }
 
 cMapObjectActiveInstance* cCommanderList::GetStrongest() const {

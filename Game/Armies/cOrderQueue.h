@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Game/Armies/cOrder.h"
@@ -34,6 +35,12 @@ public:
   int16_t RemoveOrdersWithTarget(int32_t id);
   void Clear();
   void RemoveAt(int16_t index);
+  // The orders and the repeat flag traded with another queue of the same owner.
+  void Swap(cOrderQueue& other) {
+    m_list.swap(other.m_list);
+    std::swap(m_count, other.m_count);
+    std::swap(m_repeat, other.m_repeat);
+  }
   int16_t GetCount() const { return m_count; }
   // The first (last false) or last (last true) order, when it is of that type.
   cOrder* GetOrderOfType(int32_t type, bool last = false) const;

@@ -45,7 +45,7 @@ void ShowAligned(cVorlMenu* pane, const AlignedKind<Record>& kind, cBuildingInst
                  std::vector<int16_t>& addTypes) {
   if (!building || !record) return;
   const bool anySide = HasSides(-1);
-  if (!anySide) record->m_owner = cBuildingOptions::kNeutralSide;
+  if (!anySide) record->m_owner = cScenarioData::kNeutralSide;
   editor::SetEnabled(pane, "chk_owner", anySide);
   ShowOwner(pane, record->m_owner);
 

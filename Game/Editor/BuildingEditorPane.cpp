@@ -86,7 +86,7 @@ void FillStrength(cVorlMenu* pane) {
 }
 
 void ShowOwner(cVorlMenu* pane, int16_t owner) {
-  const bool owned = owner != cBuildingOptions::kNeutralSide;
+  const bool owned = owner != cScenarioData::kNeutralSide;
   editor::SetValue(pane, "chk_owner", owned ? 1 : 0);
   cDropList* drop = editor::FindDrop(pane, "drop_owner");
   editor::SetEnabled(pane, "drop_owner", owned);
@@ -99,7 +99,7 @@ void ShowOwner(cVorlMenu* pane, int16_t owner) {
 
 void ApplyOwner(cVorlMenu* pane, cBuildingOptions& record, cBuildingInstance& building) {
   cDropList* drop = editor::FindDrop(pane, "drop_owner");
-  int32_t owner = cBuildingOptions::kNeutralSide;
+  int32_t owner = cScenarioData::kNeutralSide;
   if (editor::IsChecked(pane, "chk_owner") && drop) {
     if (drop->GetSelection() < 0) drop->SetSelection(0);
     const int32_t side = SelectedSide(drop);

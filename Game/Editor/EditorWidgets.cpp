@@ -57,10 +57,7 @@ std::string Formatted(const char* tag, const FormatValue* values, int count) {
   return text;
 }
 
-std::string Folder(int index) {
-  const cString* folder = cDirectorySupport::GetInstance()->GetDirectory(index);
-  return folder && folder->GetText() ? folder->GetText() : "";
-}
+std::string Folder(int index) { return cDirectorySupport::FolderText(index); }
 
 const char* LineOf(cListBox* list, int index) {
   const char* line = list && index >= 0 ? list->LineText(index) : nullptr;

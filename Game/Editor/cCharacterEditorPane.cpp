@@ -11,11 +11,11 @@
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFlagInstanceManager.h"
+#include "Game/Scenario/cScenarioData.h"
 
 namespace {
 
 enum : int32_t { kDefender = 24, kCancel = 54, kOk = 55 };
-constexpr int16_t kNeutral = 8;
 
 void ShowRing(const cArmyInstance* army) {
   cFlagInstanceManager::GetInstance()->SetSelectedArmy(army ? army->m_id : kNoInstance);
@@ -125,7 +125,7 @@ void cCharacterEditorPane::ShowValues() {
   const char* anim = army->m_sceneAnimation.GetText();
   frontend::SetWidgetText(this, "edit_objsceneanim", anim ? anim : "");
   if (cDropList* owner = editor::FindDrop(this, "drop_owner")) {
-    if (army->m_side == kNeutral)
+    if (army->m_side == cScenarioData::kNeutralSide)
       owner->SetSelection(static_cast<int16_t>(owner->GetItemCount() - 1));
     else
       building_editor::SelectSide(owner, army->m_side);
@@ -154,7 +154,7 @@ void cCharacterEditorPane::ApplyValues() {
   const cDropList* owner = editor::FindDrop(this, "drop_owner");
   const int16_t at = owner ? owner->GetSelection() : -1;
   if (at < 0) return;
-  const int16_t side =
-      at == owner->GetItemCount() - 1 ? kNeutral : static_cast<int16_t>(building_editor::SelectedSide(owner));
-  if (side >= 0 && side <= kNeutral && side != army->m_side) army->ChangeSide(side, army->m_side, 1);
+  const int16_t side = at == owner->GetItemCount() - 1 ? static_cast<int16_t>(cScenarioData::kNeutralSide)
+                                                       : static_cast<int16_t>(building_editor::SelectedSide(owner));
+  if (side >= 0 && side <= cScenarioData::kNeutralSide && side != army->m_side) army->ChangeSide(side, army->m_side, 1);
 }

@@ -49,7 +49,7 @@ void cEditorMain::SetCharacterType(int16_t id) { Choose(m_armyTypeId, id); }
 
 bool cEditorMain::SetArmySide(int16_t side) {
   // A side beyond the eight and neutral would name no side the scenario has.
-  if (side < 0 || side > kNeutralSide) return false;
+  if (side < 0 || side > cScenarioData::kNeutralSide) return false;
   m_armySide = side;
   return true;
 }

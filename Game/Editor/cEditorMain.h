@@ -12,6 +12,7 @@
 
 #include "Game/Map/GridPos.h"
 #include "Game/Map/InstanceId.h"
+#include "Game/Scenario/cScenarioData.h"
 
 class cMemoryFile;
 class cArmyInstance;
@@ -43,7 +44,7 @@ public:
     MODE_FLAGS = 10,
     MODE_NON_WALKABLE = 11,
   };
-  enum { kMaxUndoSteps = 4, kUndoReserve = 100000, kNeutralSide = 8, kNewFlagRadius = 5 };
+  enum { kMaxUndoSteps = 4, kUndoReserve = 100000, kNewFlagRadius = 5 };
   // Heights and light values the brushes keep to.
   enum { kLowestHeight = -200, kHighestHeight = 2000, kDarkest = 20, kBrightest = 250, kResetLight = 150 };
 
@@ -69,7 +70,9 @@ public:
   // 0 neutral, n side n - 1; a value outside 0..8 is refused and the side stays.
   bool SetArmySide(int16_t side);
   // The side index an army of the chosen side belongs to (8 for neutral).
-  int16_t ArmySideIndex() const { return m_armySide == 0 ? static_cast<int16_t>(kNeutralSide) : m_armySide - 1; }
+  int16_t ArmySideIndex() const {
+    return m_armySide == 0 ? static_cast<int16_t>(cScenarioData::kNeutralSide) : m_armySide - 1;
+  }
 
   // The input handler's placement ghost, by its tool and the operations chosen.
   void UpdatePlacementGhost();

@@ -142,7 +142,7 @@ void cEditorMain::PlaceBuilding(int16_t x, int16_t y) {
   if (!cell || !cell->IsFree()) return;
   cEditorScenarioData* data = cEditorScenarioData::GetInstance();
   const GridPos at(x, y);
-  const int16_t side = kNeutralSide;
+  const int16_t side = cScenarioData::kNeutralSide;
   data->m_placementHeading = PlacementAngle();
   switch (m_buildingCategory) {
     case CATEGORY_LAIR: cScenarioObjects(*data).AddLair(m_buildingTypeId, side, at); break;

@@ -13,10 +13,12 @@
 
 namespace frontend {
 
-const char* Text(const char* tag) {
-  if (!tag) return "";
-  const char* text = cTextLibrary::GetInstance()->GetText(tag);
-  return text ? text : tag;
+const char* Text(const char* tag) { return cTextLibrary::Text(tag); }
+
+void SetEnabled(cWindow* widget, bool enabled) {
+  if (!widget) return;
+  widget->m_Input = enabled;
+  widget->m_State = enabled ? 0 : 3;
 }
 
 cWindow* SetWidgetText(cVorlMenu* menu, const char* name, const char* text) {
@@ -84,6 +86,17 @@ void FillFirstConversion(const char* format, bool (*fill)(const std::string&, co
   const size_t length = std::min(line.size(), size_t(size) - 1);
   std::memcpy(out, line.data(), length);
   out[length] = '\0';
+}
+
+void FillTextConversion(const char* format, const char* text, char* out, int size) {
+  FillFirstConversion(
+      format,
+      [](const std::string& conversion, const void* value, std::string* line) {
+        if (conversion.empty() || conversion.back() != 's') return false;
+        *line += static_cast<const char*>(value);
+        return true;
+      },
+      text, out, size);
 }
 
 std::string FormatNumber(const char* tag, int number) {

@@ -19,6 +19,8 @@ cWindow* SetWidgetState(cVorlMenu* menu, const char* name, bool visible, bool ac
 // "butt_continue" stays shown, usable (state 0) only while the text is not empty (else state 3):
 // the screens that ask for a name or an address go on only with something typed.
 void ContinueNeedsText(cVorlMenu* menu, const char* text);
+// A widget's active flag and button state (0 up, 3 disabled) together; nothing for null.
+void SetEnabled(cWindow* widget, bool enabled);
 // Gives a text entry box the keyboard focus in editing state; other widgets are left alone.
 void BeginEdit(cWindow* widget);
 // The named widget's text, "" when it is missing or empty.
@@ -34,6 +36,9 @@ void SetWaitingCursor(bool on);
 void FillFirstConversion(const char* format,
                          bool (*fill)(const std::string& conversion, const void* value, std::string* out),
                          const void* value, char* out, int size);
+
+// A format's first text conversion (any that ends in "s") filled with the text, the rest kept.
+void FillTextConversion(const char* format, const char* text, char* out, int size);
 
 // The text of a tag used as a format for one number, through the checked formatter; empty when
 // the text's conversions do not take exactly an integer.

@@ -36,8 +36,7 @@ bool IsPlainFolderName(const char* name) {
 std::string ScenarioPathFromFolder(const char* folder) {
   if (!IsPlainFolderName(folder)) return std::string();
   const std::string file = std::string(folder) + "\\" + folder + ".qsc";
-  const cString* user = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kScenario);
-  const std::string userFolder = user && user->GetText() ? user->GetText() : "";
+  const std::string userFolder = cDirectorySupport::FolderText(cDirectorySupport::kScenario);
   for (const std::string& path : {"Scenario\\" + file, userFolder + file}) {
     cFile probe;
     if (!probe.Open(path.c_str(), kFileRead)) continue;

@@ -62,16 +62,10 @@ void BroadcastRow(const SideRow& row) {
   SendBytes(cMultiplayerManager::TARGET_ALL, kRowChange, bytes, sizeof(bytes), true);
 }
 
-bool FillText(const std::string& conversion, const void* value, std::string* out) {
-  if (conversion.empty() || conversion.back() != 's') return false;
-  *out = static_cast<const char*>(value);
-  return true;
-}
-
 void ChatNotice(const char* tag, const char* name) {
   if (cSideSelection* screen = OpenScreen()) {
     char text[160];
-    frontend::FillFirstConversion(frontend::Text(tag), &FillText, name, text, sizeof(text));
+    frontend::FillTextConversion(frontend::Text(tag), name, text, sizeof(text));
     screen->AddChatLine(text);
   }
 }

@@ -225,8 +225,7 @@ bool cCampaignData::LoadDefinition() {
 }
 
 std::string cCampaignData::ProgressPath(const std::string& idText) {
-  cString* folder = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kSavedGames);
-  return std::string(folder && folder->GetText() ? folder->GetText() : "") + "Campaign_" + idText + ".dat";
+  return std::string(cDirectorySupport::FolderText(cDirectorySupport::kSavedGames)) + "Campaign_" + idText + ".dat";
 }
 
 void cCampaignData::LoadProgress() {

@@ -10,6 +10,7 @@
 #include "Framework/Text/cFont.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Text/cVorlAssetSystem.h"
+#include "Framework/Widgets/WidgetAssetLookup.h"
 
 namespace {
 const char* const kFontTags[3] = {"font_system", "font_button", "font_big_button"};
@@ -23,12 +24,6 @@ const NamedColour kColours[] = {{"black", 0, 0, 0},      {"red", 255, 0, 0},    
                                 {"violet", 255, 0, 255}, {"white", 255, 255, 255}};
 
 bool Is(const char* text, const char* word) { return text && std::strcmp(text, word) == 0; }
-
-cAssetFont* FindFont(const char* tag) {
-  if (!cVorlAssetSystem::HasInstance()) return nullptr;
-  cAsset* asset = cVorlAssetSystem::GetInstance()->FindAsset(tag);
-  return asset && asset->IsFont() ? static_cast<cAssetFont*>(asset) : nullptr;
-}
 
 // A component given as an integer attribute; kept as its low byte.
 void ReadComponent(cXMLFile& xml, XmlElement* e, const char* name, uint8_t* component) {
@@ -50,7 +45,7 @@ int16_t cCreditsMenu::OnClick(int32_t source, int16_t, int16_t) {
 
 int16_t cCreditsMenu::OnOpen() {
   m_ScrollOffset = kStartOffset;
-  for (int i = 0; i < 3; ++i) m_Fonts[i] = FindFont(kFontTags[i]);
+  for (int i = 0; i < 3; ++i) m_Fonts[i] = FindFontAsset(kFontTags[i]);
   FreeLines();
   ReadFile();
   m_NextStepTime = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Engine/ilib/TextPtr.h"
+#include "Engine/ilib/Util.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Framework/Core/cVorl.h"
@@ -40,8 +41,6 @@ void CopyWhole(char* out, const char* text, int limit) {
   }
   std::memset(out + used, 0, static_cast<size_t>(text_unit_size()));
 }
-
-int16_t Clamp16(int32_t v) { return v < -32768 ? -32768 : v > 32767 ? 32767 : static_cast<int16_t>(v); }
 
 cAsset* FindAsset(const char* tag, int32_t kind) {
   if (!tag || !*tag || !cVorlAssetSystem::HasInstance()) return nullptr;
@@ -95,8 +94,8 @@ bool cCutScene::Load(const char* file) {
   }
   const char* sound = xml.GetAttribute(root, "sound");
   m_soundTag = sound ? sound : "";
-  m_textX = Clamp16(xml.GetAttributeInt(root, "textx"));
-  m_textY = Clamp16(xml.GetAttributeInt(root, "texty"));
+  m_textX = Util::saturate16(xml.GetAttributeInt(root, "textx"));
+  m_textY = Util::saturate16(xml.GetAttributeInt(root, "texty"));
   m_duration = xml.GetAttributeInt(root, "duration");
   m_voiceDelay = xml.GetAttributeInt(root, "voicedelay");
   m_boxWidth = 800;

@@ -53,7 +53,7 @@ void ShowRefused(const std::string& name) {
 
 }  // namespace
 
-cLoadGameMenu::cLoadGameMenu() : cVorlMenu("Assets\\Screens\\LoadGameMenu.xml") {}
+cLoadGameMenu::cLoadGameMenu() : cPausingMenu("Assets\\Screens\\LoadGameMenu.xml") {}
 cLoadGameMenu::~cLoadGameMenu() = default;
 
 cLoadGameMenu* cLoadGameMenu::GetInstance() { return Singleton<cLoadGameMenu>::Get(); }
@@ -68,17 +68,9 @@ bool cLoadGameMenu::OpenDefault() {
 }
 
 int16_t cLoadGameMenu::OnOpen() {
-  if (cPauseMenu* pause = cPauseMenu::GetInstance()) pause->PauseGame();
+  cPausingMenu::OnOpen();
   Refresh();
   return 0;
-}
-
-int16_t cLoadGameMenu::Close() {
-  const bool wasOpen = m_Open;
-  const int16_t result = cVorlMenu::Close();
-  if (wasOpen)
-    if (cPauseMenu* pause = cPauseMenu::GetInstance()) pause->ResumeGame();
-  return result;
 }
 
 void cLoadGameMenu::Refresh() {

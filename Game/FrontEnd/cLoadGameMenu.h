@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Framework/Core/cVorlMenu.h"
+#include "Game/InGame/cPauseMenu.h"
 
 template <class T>
 class Singleton;
@@ -19,7 +20,7 @@ struct SaveGameEntry {
   std::string fileName;
 };
 
-class cLoadGameMenu : public cVorlMenu {
+class cLoadGameMenu : public cPausingMenu {
 public:
   enum { kBack = 0, kLoad = 1, kList = 20 };
   enum { kEscapeKey = 27 };
@@ -35,7 +36,6 @@ public:
   static void OnLoadAnswer(bool yes);
 
   ~cLoadGameMenu() override;
-  int16_t Close() override;
   int16_t OnKey(int16_t code) override;
   int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
   int16_t OnListSel(int32_t source, int32_t value) override;

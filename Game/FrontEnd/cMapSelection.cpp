@@ -13,6 +13,7 @@
 #include "Framework/Text/cAssetFont.h"
 #include "Framework/Text/cFont.h"
 #include "Framework/Text/cVorlAssetSystem.h"
+#include "Framework/Widgets/WidgetAssetLookup.h"
 #include "Framework/Widgets/cCheckBox.h"
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cUserDrawListBox.h"
@@ -43,23 +44,7 @@ W* Find(cVorlMenu* menu, const char* name) {
   return dynamic_cast<W*>(menu->FindWidget(name));
 }
 
-cAssetFont* FindFont(const char* tag) {
-  if (!cVorlAssetSystem::HasInstance()) return nullptr;
-  cAsset* asset = cVorlAssetSystem::GetInstance()->FindAsset(tag);
-  return asset && asset->IsFont() ? static_cast<cAssetFont*>(asset) : nullptr;
-}
-
-bool FileOpens(const std::string& path) {
-  cFile file;
-  if (!file.Open(path.c_str(), kFileRead)) return false;
-  file.Close();
-  return true;
-}
-
-std::string UserScenarioFolder() {
-  const cString* user = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kScenario);
-  return user && user->GetText() ? user->GetText() : "";
-}
+std::string UserScenarioFolder() { return cDirectorySupport::FolderText(cDirectorySupport::kScenario); }
 
 // "%d x %d" and the like: numbers only, formatted here, never a text from the data as a format.
 void SetSizeText(cVorlMenu* menu, const char* widget, int width, int height) {
@@ -70,12 +55,6 @@ void SetSizeText(cVorlMenu* menu, const char* widget, int width, int height) {
 
 void SetPlayersText(cVorlMenu* menu, int players) {
   frontend::SetWidgetText(menu, "str_players", frontend::FormatNumber("[MAXPLAYERSN]", players).c_str());
-}
-
-void SetEnabled(cWindow* w, bool enabled) {
-  if (!w) return;
-  w->m_Input = enabled;
-  w->m_State = enabled ? 0 : 3;
 }
 
 void SelectOr(cDropList* drop, int16_t remembered, int16_t fallback) {
@@ -132,7 +111,7 @@ const char* cMapSelection::SelectedLineText() {
 }
 
 int16_t cMapSelection::OnOpen() {
-  for (int i = 0; i < 3; ++i) m_Fonts[i] = FindFont(kFontTags[i]);
+  for (int i = 0; i < 3; ++i) m_Fonts[i] = FindFontAsset(kFontTags[i]);
   m_Timer = true;
   m_SortKey = kSortByName;
   m_Entries.clear();
@@ -171,8 +150,8 @@ void cMapSelection::FillMapList(bool withOwnGameData) {
   if (m_Entries.empty()) {
     for (const auto& item : m_Catalogue) {
       const std::string& folder = item.second;
-      if (!withOwnGameData && (FileOpens(UserScenarioFolder() + folder + "\\GameData.xml") ||
-                               FileOpens("Scenario\\" + folder + "\\GameData.xml")))
+      if (!withOwnGameData && (cFile::Opens((UserScenarioFolder() + folder + "\\GameData.xml").c_str()) ||
+                               cFile::Opens(("Scenario\\" + folder + "\\GameData.xml").c_str())))
         continue;
       MapListEntry entry;
       entry.folder.Assign(folder.c_str());
@@ -279,17 +258,17 @@ void cMapSelection::ShowSelectedMap() {
     frontend::SetWidgetText(this, "str_size", "");
     frontend::SetWidgetText(this, "str_players", "");
     frontend::SetWidgetText(this, "str_name", "");
-    SetEnabled(FindWidget("butt_continue"), false);
-    for (const char* name : frontend::kRuleWidgetNames) SetEnabled(FindWidget(name), false);
+    frontend::SetEnabled(FindWidget("butt_continue"), false);
+    for (const char* name : frontend::kRuleWidgetNames) frontend::SetEnabled(FindWidget(name), false);
     return;
   }
-  SetEnabled(FindWidget("butt_continue"), true);
+  frontend::SetEnabled(FindWidget("butt_continue"), true);
   const std::string name = line;
   char path[260];
   if (!GetScenarioFilePath(name.c_str(), path, sizeof(path)) ||
       cScenarioLoader::GetInstance()->ReadScenarioInfo(path) != 0) {
     // The file went away since the list was made: nothing of it can be chosen.
-    SetEnabled(FindWidget("butt_continue"), false);
+    frontend::SetEnabled(FindWidget("butt_continue"), false);
     return;
   }
   const cEditorScenarioData* info = cEditorScenarioData::GetInstance();
@@ -308,17 +287,17 @@ void cMapSelection::ShowSelectedMap() {
     if (m_ScenarioVictory != 0) drop->AddItem(frontend::Text("[ANNIHILATION]"));
     drop->SetSelection(m_RememberedVictory >= 1 && m_RememberedVictory < drop->GetItemCount() ? m_RememberedVictory
                                                                                               : 0);
-    SetEnabled(drop, !info->m_victoryFixed);
+    frontend::SetEnabled(drop, !info->m_victoryFixed);
   }
   ShowVictoryOptions(ChosenVictoryType());
   if (cDropList* drop = Find<cDropList>(this, "drop_age")) {
     drop->SetSelection(info->m_age >= 0 && info->m_age < drop->GetItemCount() ? info->m_age
                                                                               : int16_t(drop->GetItemCount() - 1));
-    SetEnabled(drop, !info->m_ageFixed);
+    frontend::SetEnabled(drop, !info->m_ageFixed);
   }
   if (cDropList* drop = Find<cDropList>(this, "drop_resource")) {
     SelectOr(drop, m_RememberedResource, info->m_resourceSetup <= 2 ? info->m_resourceSetup : 1);
-    SetEnabled(drop, !info->m_resourceSetupFixed);
+    frontend::SetEnabled(drop, !info->m_resourceSetupFixed);
   }
   const struct {
     const char* name;
@@ -331,7 +310,7 @@ void cMapSelection::ShowSelectedMap() {
     *b.field = b.value ? 1 : 0;
     if (cWindow* box = FindWidget(b.name)) {
       box->m_Value = *b.field;
-      SetEnabled(box, !b.fixed);
+      frontend::SetEnabled(box, !b.fixed);
     }
   }
 }
@@ -420,18 +399,19 @@ void cMapSelection::ApplySetup(const GameSetup& setup) {
   }
   SetSizeText(this, "str_size", setup.mapWidth, setup.mapHeight);
   SetPlayersText(this, setup.maxPlayers);
-  if (cDropList* drop = Find<cDropList>(this, "drop_victory")) SetEnabled(drop, !setup.fixed[GameSetup::kFixedVictory]);
+  if (cDropList* drop = Find<cDropList>(this, "drop_victory"))
+    frontend::SetEnabled(drop, !setup.fixed[GameSetup::kFixedVictory]);
   ShowVictoryOptions(ChosenVictoryType());
   if (cDropList* drop = Find<cDropList>(this, "drop_time")) drop->SetSelection(TimeIndexFromLimit(setup.timeLimit));
   if (cDropList* drop = Find<cDropList>(this, "drop_point"))
     drop->SetSelection(PointsIndexFromValue(setup.pointTarget));
   if (cDropList* drop = Find<cDropList>(this, "drop_age")) {
     drop->SetSelection(setup.age);
-    SetEnabled(drop, !setup.fixed[GameSetup::kFixedAge]);
+    frontend::SetEnabled(drop, !setup.fixed[GameSetup::kFixedAge]);
   }
   if (cDropList* drop = Find<cDropList>(this, "drop_resource")) {
     drop->SetSelection(setup.resourceSetup);
-    SetEnabled(drop, !setup.fixed[GameSetup::kFixedResource]);
+    frontend::SetEnabled(drop, !setup.fixed[GameSetup::kFixedResource]);
   }
   const struct {
     const char* name;
@@ -443,7 +423,7 @@ void cMapSelection::ApplySetup(const GameSetup& setup) {
   for (const auto& b : boxes)
     if (cWindow* box = FindWidget(b.name)) {
       box->m_Value = b.value;
-      SetEnabled(box, !setup.fixed[b.fixed]);
+      frontend::SetEnabled(box, !setup.fixed[b.fixed]);
     }
   m_MapHeight = setup.mapHeight;
   m_MapWidth = setup.mapWidth;

@@ -13,17 +13,13 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Framework/Text/cVorlTexture.h"
+#include "Framework/Widgets/WidgetAssetLookup.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 
 namespace {
 
 cAsset* FindAsset(const char* tag) {
   return cVorlAssetSystem::HasInstance() ? cVorlAssetSystem::GetInstance()->FindAsset(tag) : nullptr;
-}
-
-cGraphicAsset* FindGraphic(const char* tag) {
-  cAsset* asset = FindAsset(tag);
-  return asset && asset->IsGraphic() ? static_cast<cGraphicAsset*>(asset) : nullptr;
 }
 
 // A tip longer than the screen holds is cut, but never inside a character of several bytes.
@@ -87,8 +83,8 @@ void cProgressScreen::LoadPicture() {
 }
 
 void cProgressScreen::Open(int32_t maximum) {
-  m_full = FindGraphic("img_progress_full");
-  m_glow = FindGraphic("img_progress_glow");
+  m_full = FindGraphicAsset("img_progress_full");
+  m_glow = FindGraphicAsset("img_progress_glow");
   const std::string tip = PickTip();
   frontend::SetWidgetText(this, "str_message", tip.empty() ? "" : frontend::Text(tip.c_str()));
   LoadPicture();

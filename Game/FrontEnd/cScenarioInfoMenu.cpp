@@ -34,12 +34,6 @@ W* Find(cVorlMenu* menu, const char* name) {
   return dynamic_cast<W*>(menu->FindWidget(name));
 }
 
-void SetEnabled(cWindow* w, bool enabled) {
-  if (!w) return;
-  w->m_Input = enabled;
-  w->m_State = enabled ? 0 : 3;
-}
-
 const char* const kVictoryTags[4] = {"[ANNIHILATION]", "[KINGOFTHEHILL]", "[DIEDIABLO]", "[DOMINATION]"};
 
 // The name of a side's civilisation or realm, as the game data gives it.
@@ -137,19 +131,19 @@ int16_t cScenarioInfoMenu::OnOpen() {
     drop->AddItem(frontend::Text(kVictoryTags[m_scenarioVictory]));
     if (m_scenarioVictory != 0) drop->AddItem(frontend::Text("[ANNIHILATION]"));
     drop->SetSelection(0);
-    SetEnabled(drop, false);
+    frontend::SetEnabled(drop, false);
   }
   if (cDropList* drop = Find<cDropList>(this, "drop_time")) {
     drop->Clear();
     for (const char* text : {"10 Min", "20 Min", "30 Min", "40 Min", "50 Min", "60 Min"}) drop->AddItem(text);
     drop->SetSelection(static_cast<int16_t>(TimeIndexFromLimit(m_timeLimit)));
-    SetEnabled(drop, true);
+    frontend::SetEnabled(drop, true);
   }
   if (cDropList* drop = Find<cDropList>(this, "drop_point")) {
     drop->Clear();
     for (const char* text : {"5000", "10000", "15000", "20000"}) drop->AddItem(text);
     drop->SetSelection(static_cast<int16_t>(PointsIndexFromValue(m_pointTarget)));
-    SetEnabled(drop, true);
+    frontend::SetEnabled(drop, true);
   }
   ShowVictoryOptions(m_victoryType);
 
@@ -168,7 +162,7 @@ int16_t cScenarioInfoMenu::OnOpen() {
       if (const AgeDefinition* age = ages->Get(i)) drop->AddItem(frontend::Text(age->text));
     drop->AddItem(frontend::Text("[ALLAGES]"));
     drop->SetSelection(m_age);
-    SetEnabled(drop, !info->m_ageFixed);
+    frontend::SetEnabled(drop, !info->m_ageFixed);
   }
 
   FillSides();
@@ -178,7 +172,7 @@ int16_t cScenarioInfoMenu::OnOpen() {
     drop->Clear();
     for (const char* tag : {"[LOW]", "[MEDIUM]", "[HIGH]"}) drop->AddItem(frontend::Text(tag));
     drop->SetSelection(m_resourceSetup);
-    SetEnabled(drop, !info->m_resourceSetupFixed);
+    frontend::SetEnabled(drop, !info->m_resourceSetupFixed);
   }
   m_hiddenMap = info->m_hiddenMap ? 1 : 0;
   m_fogOfWar = info->m_fogOfWar ? 1 : 0;
@@ -193,7 +187,7 @@ int16_t cScenarioInfoMenu::OnOpen() {
   for (const auto& b : boxes)
     if (cWindow* box = FindWidget(b.name)) {
       box->m_Value = b.value;
-      SetEnabled(box, !b.fixed);
+      frontend::SetEnabled(box, !b.fixed);
     }
 
   StopVoice();
@@ -229,14 +223,14 @@ void cScenarioInfoMenu::FillSides() {
       }
     }
     drop->SetSelection(m_playerSide);
-    SetEnabled(drop, false);
+    frontend::SetEnabled(drop, false);
   }
   if (cDropList* drop = Find<cDropList>(this, "drop_num_opponent")) {
     drop->Clear();
     for (int i = 1; i <= m_opponents; ++i) drop->AddItem(std::to_string(i).c_str());
     if (m_opponents == 0) drop->AddItem("0");
     drop->SetSelection(static_cast<int16_t>(m_opponents > 0 ? m_opponents - 1 : 0));
-    SetEnabled(drop, false);
+    frontend::SetEnabled(drop, false);
   }
 }
 

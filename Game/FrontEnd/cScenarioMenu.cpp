@@ -6,6 +6,7 @@
 #include "Framework/Base/Singleton.h"
 #include "Framework/Text/cAsset.h"
 #include "Framework/Text/cVorlAssetSystem.h"
+#include "Framework/Widgets/WidgetAssetLookup.h"
 #include "Framework/Widgets/cListBox.h"
 #include "Game/FrontEnd/CampaignScreens.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
@@ -21,12 +22,6 @@
 namespace {
 // Kept apart from the screen, so that asking whether a game is a series game never builds it.
 uint8_t s_seriesGame = 0;
-
-cGraphicAsset* FindMenuGraphic(const char* tag) {
-  if (!cVorlAssetSystem::HasInstance()) return nullptr;
-  cAsset* asset = cVorlAssetSystem::GetInstance()->FindAsset(tag);
-  return asset && asset->IsGraphic() ? static_cast<cGraphicAsset*>(asset) : nullptr;
-}
 }  // namespace
 
 cScenarioMenu::cScenarioMenu() : cVorlMenu("Assets\\Screens\\ScenarioMenu.xml") {}
@@ -61,7 +56,7 @@ void cScenarioMenu::StartSeries() {
 void cScenarioMenu::Open(int32_t id, bool advance, int32_t chapter, int32_t episode) {
   cScenarioMenu* screen = GetInstance();
   if (cVorlAssetSystem::HasInstance()) cVorlAssetSystem::GetInstance()->FindAsset("icon_campaign_medals");
-  cGraphicAsset* medal = FindMenuGraphic("img_medal");
+  cGraphicAsset* medal = FindGraphicAsset("img_medal");
   screen->m_medalWidth = medal ? medal->GetWidth() : 0;
   screen->m_medalHeight = medal ? medal->GetHeight() : 0;
   screen->m_endedChapter = chapter;
@@ -245,7 +240,7 @@ void cScenarioMenu::DrawMedals(const UserDrawRecord& record) {
   const cCampaignData* data = cCampaignData::GetInstance();
   const cCampaignEpisode* episode = data->FindEpisode(m_shownChapter, e);
   if (!episode || episode->kind != cCampaignEpisode::kBattle) return;
-  cGraphicAsset* medal = FindMenuGraphic("img_medal");
+  cGraphicAsset* medal = FindGraphicAsset("img_medal");
   if (!medal) return;
   const int32_t n = MedalCount(data->m_progress.scores[m_shownChapter * cCampaignProgress::kEpisodes + e]);
   const float gap = MedalGap(n, m_medalWidth, record.width);

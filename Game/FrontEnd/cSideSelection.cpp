@@ -10,6 +10,7 @@
 #include "Framework/Core/cWindow.h"
 #include "Framework/Text/cAssetBitmapImage.h"
 #include "Framework/Text/cVorlAssetSystem.h"
+#include "Framework/Widgets/WidgetAssetLookup.h"
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cListBox.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
@@ -45,29 +46,10 @@ W* Find(cVorlMenu* menu, const char* format, int position) {
   return dynamic_cast<W*>(menu->FindWidget(name));
 }
 
-cGraphicAsset* FindSideGraphic(const char* tag) {
-  if (!cVorlAssetSystem::HasInstance()) return nullptr;
-  cAsset* asset = cVorlAssetSystem::GetInstance()->FindAsset(tag);
-  return asset && asset->IsGraphic() ? static_cast<cGraphicAsset*>(asset) : nullptr;
-}
-
-void SetWidgetEnabled(cWindow* w, bool enabled) {
-  if (!w) return;
-  w->m_Input = enabled;
-  w->m_State = enabled ? 0 : 3;
-}
-
 void ShowWidget(cWindow* w, bool on) {
   if (!w) return;
   w->m_Visible = on;
-  SetWidgetEnabled(w, on);
-}
-
-bool FillText(const std::string& conversion, const void* value, std::string* out) {
-  if (conversion.empty() || conversion.back() != 's') return false;
-  // Appended: the text before the conversion stays.
-  *out += static_cast<const char*>(value);
-  return true;
+  frontend::SetEnabled(w, on);
 }
 
 std::string Formatted(const char* tag, int number) { return frontend::FormatNumber(tag, number); }
@@ -114,8 +96,8 @@ void cSideSelection::OpenScreen(int host, const GameSetup& setup, int singlePlay
   }
   s->m_Setup = setup;
   s_KeptSetup = setup;
-  s->m_TeamsImage = FindSideGraphic("img_teams");
-  s->m_ColoursImage = FindSideGraphic("img_colors");
+  s->m_TeamsImage = FindGraphicAsset("img_teams");
+  s->m_ColoursImage = FindGraphicAsset("img_colors");
   if (s->m_Host) {
     // The map's own game data, the user's copy first.
     const cString* user = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kScenario);
@@ -162,7 +144,7 @@ int16_t cSideSelection::OnOpen() {
     const char* address = cMultiplayerManager::GetInstance()->GetLocalAddressText();
     if (address && *address) {
       char text[152];
-      frontend::FillFirstConversion(frontend::Text("[YOURIP]"), &FillText, address, text, sizeof(text));
+      frontend::FillTextConversion(frontend::Text("[YOURIP]"), address, text, sizeof(text));
       cLobbyChatMessage chat;
       SetNetText(chat.text, text);
       uint8_t bytes[cLobbyChatMessage::SIZE];
@@ -274,7 +256,7 @@ void cSideSelection::FillControllerList(int position, const SideRow& row) {
     if (row.controller == SideRow::kComputer) selected = int16_t(1 + row.computerLevel);
   }
   drop->SetSelection(selected);
-  SetWidgetEnabled(drop, enabled);
+  frontend::SetEnabled(drop, enabled);
 }
 
 void cSideSelection::FillCivList(int position, const SideRow& row) {
@@ -293,7 +275,7 @@ void cSideSelection::FillCivList(int position, const SideRow& row) {
     }
     drop->AddItem(frontend::Text(name));
     drop->SetSelection(0);
-    SetWidgetEnabled(drop, false);
+    frontend::SetEnabled(drop, false);
     return;
   }
   if (row.race == SideRow::kDemon) {
@@ -313,7 +295,7 @@ void cSideSelection::FillCivList(int position, const SideRow& row) {
     }
   }
   drop->SetSelection(drop->GetItemCount() > 0 ? selected : -1);
-  SetWidgetEnabled(drop, IsLocalEditable(row));
+  frontend::SetEnabled(drop, IsLocalEditable(row));
 }
 
 void cSideSelection::ApplyRow(const SideRow& in) {
@@ -360,23 +342,23 @@ void cSideSelection::ApplyRow(const SideRow& in) {
     if (row.fixed[SideRow::kFixedCiv]) {
       type->AddItem(frontend::Text(row.race == SideRow::kDemon ? "[DEMON]" : "[MORTAL]"));
       type->SetSelection(0);
-      SetWidgetEnabled(type, false);
+      frontend::SetEnabled(type, false);
     } else {
       type->AddItem(frontend::Text("[MORTAL]"));
       type->AddItem(frontend::Text("[DEMON]"));
       type->SetSelection(row.race);
-      SetWidgetEnabled(type, editable);
+      frontend::SetEnabled(type, editable);
     }
   }
   if (cDropList* team = Find<cDropList>(this, "drop_team%d", position)) {
     team->Clear();
     for (int i = 1; i <= m_Setup.maxPlayers && i <= kRows; ++i) team->AddItem(Formatted("[TEAMN]", i).c_str());
     team->SetSelection(row.team);
-    SetWidgetEnabled(team, editable && !row.fixed[SideRow::kFixedTeam]);
+    frontend::SetEnabled(team, editable && !row.fixed[SideRow::kFixedTeam]);
   }
   if (cWindow* colour = Find<cWindow>(this, "butt_color%d", position)) {
     colour->m_Visible = true;
-    SetWidgetEnabled(colour, editable);
+    frontend::SetEnabled(colour, editable);
   }
   if (cWindow* ready = Find<cWindow>(this, "check_ready%d", position)) {
     if (m_SinglePlayer) {
@@ -384,7 +366,7 @@ void cSideSelection::ApplyRow(const SideRow& in) {
     } else {
       ready->m_Visible = true;
       ready->m_Value = row.ready;
-      SetWidgetEnabled(ready, row.controller == SideRow::kHuman && row.playerIndex == m_LocalPlayer);
+      frontend::SetEnabled(ready, row.controller == SideRow::kHuman && row.playerIndex == m_LocalPlayer);
     }
   }
   RefreshStartButton();
@@ -392,7 +374,7 @@ void cSideSelection::ApplyRow(const SideRow& in) {
 
 void cSideSelection::RefreshStartButton() {
   const bool start = CanStart();
-  if (cWindow* button = FindWidget("butt_start")) SetWidgetEnabled(button, start);
+  if (cWindow* button = FindWidget("butt_start")) frontend::SetEnabled(button, start);
   if (!m_SinglePlayer && !m_Host) {
     const bool ready = m_LocalPosition >= 0 && m_Order[m_LocalPosition] >= 0 && m_Rows[m_Order[m_LocalPosition]].ready;
     frontend::SetWidgetText(this, "str_mp_client_click",

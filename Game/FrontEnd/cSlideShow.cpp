@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Engine/ilib/Util.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Framework/Core/cVorl.h"
 #include "Framework/Text/VorlDisplayLink.h"
@@ -19,14 +20,6 @@ const size_t kMaxEntries = 1024;
 const float kPi = 3.14159265358979f;
 
 bool Named(const XmlElement* e, const char* name) { return e->name && std::strcmp(e->name, name) == 0; }
-
-int16_t ToInt16(float v) {
-  if (!(v > -32768.0f)) return -32768;
-  if (v > 32767.0f) return 32767;
-  return static_cast<int16_t>(v);
-}
-
-int16_t ToInt16(int32_t v) { return v < -32768 ? -32768 : v > 32767 ? 32767 : static_cast<int16_t>(v); }
 
 // Sets the key frame of (parameter, time), or appends one.
 void SetKey(std::vector<cSlideShow::Key>& keys, int32_t parameter, int32_t time, float value) {
@@ -106,8 +99,9 @@ bool cSlideShow::Load() {
                           xml.GetAttributeInt(e, "height")});
     } else if (Named(e, "Clear")) {
       if ((cut = m_clears.size() >= kMaxEntries)) continue;
-      m_clears.push_back({ToInt16(xml.GetAttributeInt(e, "x")), ToInt16(xml.GetAttributeInt(e, "y")),
-                          ToInt16(xml.GetAttributeInt(e, "width")), ToInt16(xml.GetAttributeInt(e, "height"))});
+      m_clears.push_back({Util::saturate16(xml.GetAttributeInt(e, "x")), Util::saturate16(xml.GetAttributeInt(e, "y")),
+                          Util::saturate16(xml.GetAttributeInt(e, "width")),
+                          Util::saturate16(xml.GetAttributeInt(e, "height"))});
     } else if (Named(e, "Display")) {
       if ((cut = m_displays.size() >= kMaxEntries)) continue;
       ReadDisplay(xml, e);
@@ -241,9 +235,10 @@ void cSlideShow::Draw() {
     const Image* image = FindImage(d.image);
     const Bitmap* bitmap = image ? FindBitmap(image->bitmap) : nullptr;
     if (!bitmap || !bitmap->texture) continue;
-    const int16_t centre[2] = {ToInt16(p.width * fx / 2.0f), ToInt16(p.height * fy / 2.0f)};
-    bitmap->texture->DrawTinted(ToInt16(image->x), ToInt16(image->y), ToInt16(image->width), ToInt16(image->height),
-                                p.left, p.top, ToInt16(p.width), ToInt16(p.height),
-                                (static_cast<uint32_t>(p.alpha) << 24) | 0xFFFFFFu, p.angle, centre);
+    const int16_t centre[2] = {Util::truncate16(p.width * fx / 2.0f), Util::truncate16(p.height * fy / 2.0f)};
+    bitmap->texture->DrawTinted(Util::saturate16(image->x), Util::saturate16(image->y), Util::saturate16(image->width),
+                                Util::saturate16(image->height), p.left, p.top, Util::truncate16(p.width),
+                                Util::truncate16(p.height), (static_cast<uint32_t>(p.alpha) << 24) | 0xFFFFFFu, p.angle,
+                                centre);
   }
 }

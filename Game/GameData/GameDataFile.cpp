@@ -38,10 +38,9 @@ void GetScenarioGameDataPath(cString& out, const cString& scenarioName) {
     out = candidate;
     return;
   }
-  const cString* userScenarios = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kScenario);
-  candidate.Format("%s%s\\", userScenarios && userScenarios->GetText() ? userScenarios->GetText() : "", name);
+  candidate.Format("%s%s\\", cDirectorySupport::FolderText(cDirectorySupport::kScenario), name);
   candidate.Append("GameData.xml");
-  if (userScenarios && IsValidGameDataFile(candidate.GetText())) {
+  if (IsValidGameDataFile(candidate.GetText())) {
     out = candidate;
     return;
   }

@@ -25,6 +25,11 @@ const char* Text(cXMLFile& xml, XmlElement* element, const char* name) {
   return text ? text : "";
 }
 
+const char* Or(cXMLFile& xml, XmlElement* element, const char* name, const char* fallback) {
+  const char* text = Text(xml, element, name);
+  return text ? text : fallback;
+}
+
 int32_t Int(cXMLFile& xml, XmlElement* element, const char* name, int32_t fallback) {
   const char* text = Text(xml, element, name);
   if (!text) return fallback;

@@ -23,6 +23,8 @@ using ::TextOf;
 bool NameIs(const XmlElement* element, const char* name);
 // The text of an attribute, null when absent.
 const char* Text(cXMLFile& xml, XmlElement* element, const char* name);
+// The text of an attribute, the fallback when absent.
+const char* Or(cXMLFile& xml, XmlElement* element, const char* name, const char* fallback = "");
 int32_t Int(cXMLFile& xml, XmlElement* element, const char* name, int32_t fallback);
 int16_t Short(cXMLFile& xml, XmlElement* element, const char* name, int16_t fallback);
 float Number(cXMLFile& xml, XmlElement* element, const char* name, float fallback);

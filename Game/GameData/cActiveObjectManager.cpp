@@ -43,11 +43,6 @@ const char* const kKnownChildren[] = {"flags",  "requirement",        "resource_
                                       "AiData", "population",         "stats",          "Particle",   "effects_army",
                                       "attack", "attack_description", "spell",          "display"};
 
-const char* Or(cXMLFile& xml, XmlElement* element, const char* name, const char* fallback = "") {
-  const char* text = Text(xml, element, name);
-  return text ? text : fallback;
-}
-
 // An event script attribute that is present and not empty names the slot's function.
 template <class Scripts>
 void ReadScripts(cXMLFile& xml, XmlElement* element, Scripts& scripts, int count) {
@@ -683,6 +678,11 @@ int16_t cActiveObjectManager::GetTypeIndex(int16_t id) const {
 }
 
 cMapObject* cActiveObjectManager::GetTypeById(int16_t id) const { return GetTypeAt(GetTypeIndex(id)); }
+
+const cArmy* cActiveObjectManager::GetArmyType(int32_t id) const {
+  if (id < INT16_MIN || id > INT16_MAX) return nullptr;
+  return dynamic_cast<const cArmy*>(GetTypeById(static_cast<int16_t>(id)));
+}
 
 cMapObject* cActiveObjectManager::GetTypeAt(int index) const {
   return index >= 0 && index < static_cast<int>(m_types.size()) ? m_types[index] : nullptr;

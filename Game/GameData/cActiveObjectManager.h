@@ -54,6 +54,8 @@ public:
   int16_t GetTypeIndex(int16_t id) const;
   // The type with that id; null when no type has it.
   cMapObject* GetTypeById(int16_t id) const;
+  // The army type with that id; null when the id is outside 16 bits or names no army.
+  const cArmy* GetArmyType(int32_t id) const;
   cMapObject* GetTypeAt(int index) const;
   int16_t GetTypeCount() const { return m_typeCount; }
 

@@ -19,12 +19,6 @@ namespace {
 
 cMapObjectDisplayManager* s_instance = nullptr;
 
-// Text of an attribute, empty when absent.
-const char* Or(cXMLFile& xml, XmlElement* element, const char* name, const char* fallback = "") {
-  const char* text = Text(xml, element, name);
-  return text ? text : fallback;
-}
-
 int32_t BoneOf(const char* text) {
   if (std::strcmp(text, "right-hand") == 0) return 1;
   if (std::strcmp(text, "left-hand") == 0) return 2;

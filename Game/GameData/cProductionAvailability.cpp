@@ -22,7 +22,14 @@ const int32_t kMaxEntries = 1 << 20;
 // An entry with the key of an earlier one replaces it at the end: the last matching entry
 // decides, so every answer stays the same, and a script that sets the same switch each turn does
 // not make the saved game grow.
-void Append(std::vector<cProductionAvailability>& entries, cProductionAvailability entry) {
+void Append(std::vector<cProductionAvailability>& entries, int16_t side, int32_t kind, uint8_t allOfKind,
+            const char* name, uint8_t allowed) {
+  cProductionAvailability entry;
+  entry.side = side;
+  entry.kind = kind;
+  entry.allOfKind = allOfKind;
+  entry.name.Assign(name ? name : "");
+  entry.allowed = allowed;
   for (auto it = entries.begin(); it != entries.end();) {
     const bool same = it->side == entry.side && it->kind == entry.kind && it->allOfKind == entry.allOfKind &&
                       std::strcmp(TextOf(it->name), TextOf(entry.name)) == 0;
@@ -33,34 +40,16 @@ void Append(std::vector<cProductionAvailability>& entries, cProductionAvailabili
 }  // namespace
 
 void cActiveObjectManager::SetAllProductionAvailability(int16_t side, uint8_t allowed) {
-  cProductionAvailability entry;
-  entry.side = side;
-  entry.kind = PRODUCTION_KIND_ALL;
-  entry.allOfKind = 1;
-  entry.name.Assign("");
-  entry.allowed = allowed;
-  Append(m_productionAvailability, entry);
+  SetKindProductionAvailability(side, PRODUCTION_KIND_ALL, allowed);
 }
 
 void cActiveObjectManager::SetKindProductionAvailability(int16_t side, int32_t kind, uint8_t allowed) {
-  cProductionAvailability entry;
-  entry.side = side;
-  entry.kind = kind;
-  entry.allOfKind = 1;
-  entry.name.Assign("");
-  entry.allowed = allowed;
-  Append(m_productionAvailability, entry);
+  Append(m_productionAvailability, side, kind, 1, "", allowed);
 }
 
 void cActiveObjectManager::SetTypeProductionAvailability(int16_t side, int32_t kind, const char* name,
                                                          uint8_t allowed) {
-  cProductionAvailability entry;
-  entry.side = side;
-  entry.kind = kind;
-  entry.allOfKind = 0;
-  entry.name.Assign(name ? name : "");
-  entry.allowed = allowed;
-  Append(m_productionAvailability, entry);
+  Append(m_productionAvailability, side, kind, 0, name, allowed);
 }
 
 void cActiveObjectManager::SetUpgradeRuleAvailability(int16_t side, const char* typeName, uint8_t allowed) {

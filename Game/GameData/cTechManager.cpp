@@ -19,8 +19,6 @@ cTechManager* s_techs = nullptr;
 // Set while the loader's pass that created the list reads its elements.
 bool s_fromPass = false;
 
-const char* TextOrEmpty(const char* text) { return text ? text : ""; }
-
 // One tech's stored state.
 struct StoredTech {
   cString name;
@@ -88,9 +86,9 @@ void cTechManager::ReadTech(cXMLFile& xml, XmlElement* element) {
   // Game data travels with scenarios: a name longer than a stored block can carry is refused.
   if (!Fits(xml, element, "name", kMaxStoredName - 1, "Tech")) return;
   std::unique_ptr<cTech> tech(new cTech);
-  tech->m_name.Assign(TextOrEmpty(Text(xml, element, "name")));
-  tech->m_text.Assign(TextOrEmpty(Text(xml, element, "text")));
-  tech->m_callback.Assign(TextOrEmpty(Text(xml, element, "callback")));
+  tech->m_name.Assign(TextOf(Text(xml, element, "name")));
+  tech->m_text.Assign(TextOf(Text(xml, element, "text")));
+  tech->m_callback.Assign(TextOf(Text(xml, element, "callback")));
   const char* portraitFile = Text(xml, element, "portrait_file");
   tech->m_group = Short(xml, element, "group", 0);
   tech->m_time = Int(xml, element, "time", 0);
@@ -117,7 +115,7 @@ void cTechManager::ReadTech(cXMLFile& xml, XmlElement* element) {
     }
   }
   ReadRequirements(xml, element, tech->m_requirements);
-  tech->m_requirements.texthelp.Assign(TextOrEmpty(Text(xml, element, "help_text")));
+  tech->m_requirements.texthelp.Assign(TextOf(Text(xml, element, "help_text")));
   tech->m_id = static_cast<int16_t>(m_techs.size());
   tech->m_lairUpgrade =
       Text(xml, element, "LairUpgrade") ? static_cast<int16_t>(Int(xml, element, "LairUpgrade", -1)) : -1;
@@ -170,7 +168,7 @@ int16_t cTechManager::Save(cFile& stream, const StoredContext& at) const {
   block.techs.resize(m_techs.size());
   for (size_t i = 0; i < m_techs.size(); ++i) {
     StoredTech& entry = block.techs[i];
-    entry.name.Assign(TextOrEmpty(m_techs[i]->m_name.GetText()));
+    entry.name.Assign(TextOf(m_techs[i]->m_name.GetText()));
     for (int side = 0; side < cTech::kSides; ++side) {
       entry.state[side][0] = m_techs[i]->m_researched[side];
       entry.state[side][1] = m_techs[i]->m_researching[side];

@@ -26,8 +26,6 @@ cBuildingInstance* BuildingOf(cMapObjectActiveInstance* object) {
   return object && object->m_activeKind == KIND_BUILDING ? KindCast<cBuildingInstance>(object) : nullptr;
 }
 
-int32_t GameNow() { return cGameTimer::GetInstance()->m_total; }
-
 cFloatingImage SignImage(int16_t texture, int16_t frame, int16_t width) {
   return cFloatingObject::PackImage(texture, static_cast<int16_t>(50 * frame), 0, 50, 50, 255,
                                     static_cast<int16_t>((width - 50) / 2), -50, 50, 50);
@@ -84,7 +82,7 @@ void cCrownPanel::SetRepairIcon(bool on) {
   sign->SetImage(SignImage(m_texture, m_frame, m_width));
   m_sign = AddChild(sign);
   if (m_sign < 0) delete sign;
-  m_frameTime = GameNow();
+  m_frameTime = cGameTimer::GameTime();
   Show();
   Reproject();
 }
@@ -111,9 +109,9 @@ void cCrownPanel::Update(uint32_t now) {
     return;
   }
   Show();
-  if (m_sign >= 0 && GameNow() - m_frameTime > kFrameTime) {
+  if (m_sign >= 0 && cGameTimer::GameTime() - m_frameTime > kFrameTime) {
     m_frame = static_cast<int16_t>(1 - m_frame);
-    m_frameTime = GameNow();
+    m_frameTime = cGameTimer::GameTime();
     auto* sign = static_cast<cFloatingGraphic*>(m_children[m_sign]);
     if (sign->m_images.size() == 1) sign->m_images[0].sourceX = static_cast<int16_t>(50 * m_frame);
   }

@@ -134,11 +134,12 @@ void cFloatingManager::Update(uint32_t now) {
   for (int i = m_panels.size() - 1; i >= 0; i = std::min(i - 1, m_panels.size() - 1)) m_panels[i]->Update(now);
 }
 
-void cFloatingManager::Draw() {
+void cFloatingManager::Draw(const cFloatingPanel* drawnLater) {
   if (m_hidden) return;
   if (g_Vorl) g_Vorl->BeginSprites();
   m_drawing = 1;
-  for (int i = 0; i < m_panels.size(); ++i) m_panels[i]->DrawPanel(0);
+  for (int i = 0; i < m_panels.size(); ++i)
+    if (m_panels[i] != drawnLater) m_panels[i]->DrawPanel(0);
   m_drawing = 0;
   if (g_Vorl) g_Vorl->EndSprites();
 }

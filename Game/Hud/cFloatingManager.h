@@ -43,7 +43,9 @@ public:
   // button held 0 none, 1 left, 2 right, 3 middle).
   bool OnMouse(int16_t x, int16_t y, int32_t button);
   void Update(uint32_t now);
-  void Draw();
+  // Every panel but `drawnLater`, which the frame draws itself above the framework's screens
+  // (the tooltip): a translucent panel drawn twice would show darker than its skin.
+  void Draw(const cFloatingPanel* drawnLater = nullptr);
 
   struct TextureEntry {
     cVorlTexture* texture = nullptr;

@@ -81,11 +81,7 @@ int32_t BestOfSelection() {
 
 int16_t cInfoPanel::LocalSide() { return cGameMode::Get().GetLocalSide(); }
 
-const char* cInfoPanel::TagText(const char* tag) {
-  cTextLibrary* library = cTextLibrary::GetInstance();
-  const char* text = library && tag ? library->GetText(tag) : nullptr;
-  return text ? text : (tag ? tag : "");
-}
+const char* cInfoPanel::TagText(const char* tag) { return cTextLibrary::Text(tag); }
 
 cInfoPanel* cInfoPanel::GetInstance() {
   if (!s_Panel && cGameMode::Get().IsGame()) s_Panel = new cInfoPanel();

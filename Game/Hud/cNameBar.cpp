@@ -29,8 +29,6 @@ int32_t Width(int16_t font, const char* text) {
 
 bool ShowNameBars() { return cGameSettings::GetInstance()->m_show_namebar != 0; }
 
-const char* Text(const char* tag) { return cTextLibrary::GetInstance()->GetText(tag); }
-
 // What the kind of building adds: a town or village a demon side holds says it is held
 // covertly (a camp never is), a demonstone shows its essence. The essence text is a translation
 // used as a format: one that does not fit the number shows as written.
@@ -42,11 +40,11 @@ void AddKindLines(cMapObjectActiveInstance* object, char* name, size_t nameSize,
     const auto* village = dynamic_cast<const cVillageInstance*>(building);
     if (!owner || owner->m_race != cSide::kDemon || (village && village->IsCampType())) return;
     char joined[cNameBar::kTextBytes];
-    std::snprintf(joined, sizeof joined, "%s %s", name, Text("[COVERT]"));
+    std::snprintf(joined, sizeof joined, "%s %s", name, cTextLibrary::Text("[COVERT]"));
     std::snprintf(name, nameSize, "%s", joined);
   } else if (building->m_kind == BK_DEMONSTONE) {
     const FormatValue essence = FormatValue::Int(static_cast<const cDemonStoneInstance*>(building)->m_charge);
-    const char* format = Text("[ESSENCE_PT]");
+    const char* format = cTextLibrary::Text("[ESSENCE_PT]");
     if (!FormatChecked(format, &essence, 1, second, static_cast<int>(secondSize)))
       std::snprintf(second, secondSize, "%s", format);
   }

@@ -29,8 +29,6 @@ int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()
 
 bool ClockRuns() { return cGameTimer::HasInstance() && cGameTimer::GetInstance()->m_speed != 0; }
 
-const char* Text(const char* tag) { return cTextLibrary::GetInstance()->GetText(tag); }
-
 cFloatingText* NewText(int16_t x, int16_t y, int16_t w, int16_t h, const char* text) {
   auto* line = new cFloatingText(PackPosition(x, y), w, h, kTextFont, text);
   line->m_justification = kCentred;
@@ -184,18 +182,19 @@ void cPointPanel::OnSideHover(int16_t id, int32_t) {
       const FormatValue values[] = {FormatValue::Int(local ? local->m_victoryPoints : 0),
                                     FormatValue::Int(static_cast<int32_t>(scenario->m_dominationPoints))};
       char first[256];
-      FormatChecked(Text("[DOM_POINT_DESC_1]"), values, 2, first, sizeof first);
+      FormatChecked(cTextLibrary::Text("[DOM_POINT_DESC_1]"), values, 2, first, sizeof first);
       AppendLine(text, sizeof text, first);
       for (const char* tag : {"[DOM_POINT_DESC_2]", "[DOM_POINT_DESC_3]", "[DOM_POINT_DESC_4]"})
-        AppendLine(text, sizeof text, Text(tag));
+        AppendLine(text, sizeof text, cTextLibrary::Text(tag));
       break;
     }
     case cScenarioData::kKillTheBoss:
       for (const char* tag : {"[DD_POINT_DESC_1]", "[DD_POINT_DESC_2]", "[DD_POINT_DESC_3]"})
-        AppendLine(text, sizeof text, Text(tag));
+        AppendLine(text, sizeof text, cTextLibrary::Text(tag));
       break;
     default:
-      for (const char* tag : {"[KOTH_POINT_DESC_1]", "[KOTH_POINT_DESC_2]"}) AppendLine(text, sizeof text, Text(tag));
+      for (const char* tag : {"[KOTH_POINT_DESC_1]", "[KOTH_POINT_DESC_2]"})
+        AppendLine(text, sizeof text, cTextLibrary::Text(tag));
       break;
   }
   cPopupHelp::ShowFor(s_panel->m_children[id]);

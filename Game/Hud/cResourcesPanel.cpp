@@ -70,17 +70,11 @@ int32_t ArmiesWithQueued(int16_t side) {
              : 0;
 }
 
-const char* TagText(const char* tag) {
-  cTextLibrary* library = cTextLibrary::GetInstance();
-  const char* text = library ? library->GetText(tag) : nullptr;
-  return text ? text : tag;
-}
-
 // The tag's text as a format with one integer, through the checked formatter: a translation
 // that asks for more or other values shows nothing rather than reading what was not given.
 void FormatTag(const char* tag, int32_t value, char* out, int size) {
   const FormatValue v = FormatValue::Int(value);
-  FormatChecked(TagText(tag), &v, 1, out, size);
+  FormatChecked(cTextLibrary::Text(tag), &v, 1, out, size);
 }
 
 // Lines joined by line feeds into the bar's tip buffer.
@@ -95,7 +89,7 @@ struct TipWriter {
     used += std::max(n, 0);
     out[used] = 0;
   }
-  void Tag(const char* tag) { Line(TagText(tag)); }
+  void Tag(const char* tag) { Line(cTextLibrary::Text(tag)); }
   void Value(const char* tag, int32_t value) {
     char line[256];
     FormatTag(tag, value, line, sizeof line);

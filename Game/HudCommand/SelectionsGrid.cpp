@@ -41,8 +41,6 @@ int SelectedOfSize(bool large, cArmyInstance** out) {
   return count;
 }
 
-bool ShiftHeld() { return InputState::IsKeyDown(KEY_LSHIFT) || InputState::IsKeyDown(KEY_RSHIFT); }
-
 }  // namespace
 
 void cSelectionsPanel::ClearView(int32_t viewKind) {
@@ -278,7 +276,7 @@ void cSelectionsPanel::OnUnitButtonClick(int16_t id, int32_t pressed, int32_t bu
     }
   }
   if (button == 1) {
-    if (ShiftHeld()) {
+    if (InputState::IsShiftDown()) {
       army->Deselect();
     } else {
       cSelectionManager::ClearSelection();

@@ -37,12 +37,6 @@ constexpr CostSlot kMortalCosts[3] = {
 constexpr CostSlot kDemonCosts[3] = {
     {cResourceAmounts::REPUTATION, 8}, {cResourceAmounts::STONE, 4}, {cResourceAmounts::BLOOD, 2}};
 
-const char* TagText(const char* tag) {
-  if (!tag || !*tag) return "";
-  const char* text = cTextLibrary::GetInstance()->GetText(tag);
-  return text ? text : "";
-}
-
 void SetText(cFloatingText* text, const char* value) {
   if (!text) return;
   const char* shown = text->m_text.GetText();
@@ -145,8 +139,7 @@ void cProductionInfoPanel::Update(uint32_t now) {
     if (m_shown) Hide();
     return;
   }
-  const int32_t detail =
-      InputState::s_RightHeld || InputState::IsKeyDown(KEY_LCTRL) || InputState::IsKeyDown(KEY_RCTRL) ? 1 : 0;
+  const int32_t detail = InputState::s_RightHeld || InputState::IsCtrlDown() ? 1 : 0;
   if (detail != m_detail) m_dirty = 1;
   m_detail = detail;
   if (m_item.building < 0) {
@@ -185,7 +178,7 @@ void cProductionInfoPanel::FillObject(const ProductionOption& option) {
   const auto* type = dynamic_cast<const cMapObjectActive*>(
       cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(option.id & 0xFFFF)));
   if (!type) return;
-  SetText(Text(m_titleText), TagText(type->m_text.GetText()));
+  SetText(Text(m_titleText), cTextLibrary::Text(type->m_text.GetText()));
   if (dynamic_cast<const cBuilding*>(type))
     FillBuilding(option, *type);
   else
@@ -204,11 +197,11 @@ void cProductionInfoPanel::FillArmy(const ProductionOption& option, const cMapOb
     for (int i = 0; i < kStats; ++i) {
       char line[128];
       const FormatValue value = FormatValue::Int(values[i]);
-      FormatChecked(TagText(kStatTags[i]), &value, 1, line, sizeof line);
+      FormatChecked(cTextLibrary::Text(kStatTags[i]), &value, 1, line, sizeof line);
       SetText(Text(m_statText[i]), line);
     }
   } else {
-    SetText(Text(m_descriptionText), TagText(type.m_requirements.texthelp.GetText()));
+    SetText(Text(m_descriptionText), cTextLibrary::Text(type.m_requirements.texthelp.GetText()));
     SetRequirements(type.m_requirements);
     ClearStats();
   }
@@ -222,7 +215,7 @@ void cProductionInfoPanel::FillBuilding(const ProductionOption& option, const cM
   SetText(Text(m_descriptionText), "");
   SetRequirements(type.m_requirements);
   ClearStats();
-  const char* description = TagText(type.m_requirements.texthelp.GetText());
+  const char* description = cTextLibrary::Text(type.m_requirements.texthelp.GetText());
   const auto* site = dynamic_cast<const cSite*>(&type);
   const cBuildingInstance* selected = AsBuilding(cSelectionManager::GetSelectedObject());
   const int resource = site ? site->m_own.siteType : -1;
@@ -235,7 +228,7 @@ void cProductionInfoPanel::FillBuilding(const ProductionOption& option, const cM
     const FormatValue value = FormatValue::Int(farm ? 20 : 10);
     FormatChecked(description, &value, 1, amount, sizeof amount);
     char info[512];
-    std::snprintf(info, sizeof info, "%s %s", amount, TagText(help));
+    std::snprintf(info, sizeof info, "%s %s", amount, cTextLibrary::Text(help));
     SetText(Text(m_infoText), info);
     return;
   }
@@ -245,10 +238,10 @@ void cProductionInfoPanel::FillBuilding(const ProductionOption& option, const cM
 void cProductionInfoPanel::FillTech(const ProductionOption& option) {
   const cTech* tech = cTechManager::GetInstance()->GetTechById(option.id & 0xFFFF);
   if (!tech) return;
-  SetText(Text(m_titleText), TagText(tech->m_text.GetText()));
+  SetText(Text(m_titleText), cTextLibrary::Text(tech->m_text.GetText()));
   SetCostRow(option.cost, !command::LocalIsDemon());
   SetRequirements(tech->m_requirements);
-  SetText(Text(m_descriptionText), TagText(tech->m_requirements.texthelp.GetText()));
+  SetText(Text(m_descriptionText), cTextLibrary::Text(tech->m_requirements.texthelp.GetText()));
   ClearStats();
   SetText(Text(m_infoText), "");
 }
@@ -256,15 +249,16 @@ void cProductionInfoPanel::FillTech(const ProductionOption& option) {
 void cProductionInfoPanel::FillSpell(const ProductionOption& option) {
   const cSpellDefinition* spell = SpellManager::GetInstance()->GetSpell(option.id & 0xFFFF);
   if (!spell) return;
-  SetText(Text(m_titleText), TagText(spell->Text.GetText()));
+  SetText(Text(m_titleText), cTextLibrary::Text(spell->Text.GetText()));
   char info[512];
-  std::snprintf(info, sizeof info, "%s%s", TagText(option.name.GetText()), TagText(spell->Description.GetText()));
+  std::snprintf(info, sizeof info, "%s%s", cTextLibrary::Text(option.name.GetText()),
+                cTextLibrary::Text(spell->Description.GetText()));
   SetText(Text(m_infoText), info);
   cFloatingText* requirements = Text(m_requirementsText);
   const char* requirement = spell->Requirement.GetText();
   if (requirements && requirement && *requirement) {
     char line[512];
-    std::snprintf(line, sizeof line, "%s  %s", TagText("[REQUIRES_]"), TagText(requirement));
+    std::snprintf(line, sizeof line, "%s  %s", cTextLibrary::Text("[REQUIRES_]"), cTextLibrary::Text(requirement));
     SetText(requirements, line);
     requirements->m_visible = 1;
     requirements->SetColour(255, 255, 255);
@@ -323,7 +317,7 @@ void cProductionInfoPanel::BuildRequirementsText(const cTypeRequirements& requir
   if (wanted > 3) wanted = 3;
   if (wanted == 0) return;
   int length = 0;
-  Append(out, size, &length, TagText("[REQUIRES_]"));
+  Append(out, size, &length, cTextLibrary::Text("[REQUIRES_]"));
   Append(out, size, &length, "  ");
   int named = 0;
   auto name = [&](const char* text) {
@@ -338,17 +332,17 @@ void cProductionInfoPanel::BuildRequirementsText(const cTypeRequirements& requir
       const char* entry = requirements.names[list][static_cast<size_t>(i)].GetText();
       if (!entry) continue;
       if (list == cTypeRequirements::TEXT) {
-        name(TagText(entry));
+        name(cTextLibrary::Text(entry));
       } else if (list == cTypeRequirements::BUILDING) {
         const cMapObject* type = types->GetType(entry);
-        if (type) name(TagText(type->m_text.GetText()));
+        if (type) name(cTextLibrary::Text(type->m_text.GetText()));
       } else if (list == cTypeRequirements::TECH) {
         const cTech* tech = cTechManager::GetInstance()->GetTech(entry);
-        if (tech) name(TagText(tech->m_text.GetText()));
+        if (tech) name(cTextLibrary::Text(tech->m_text.GetText()));
       } else {
         SpellManager* spells = SpellManager::GetInstance();
         const cSpellDefinition* spell = spells->GetSpell(spells->LookupSpellIdFromName(entry));
-        if (spell) name(TagText(spell->Text.GetText()));
+        if (spell) name(cTextLibrary::Text(spell->Text.GetText()));
       }
     }
 }

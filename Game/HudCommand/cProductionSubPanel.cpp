@@ -97,11 +97,6 @@ void SetLineText(cFloatingText* line, const char* text) {
   if (!shown || std::strcmp(shown, text) != 0) line->m_text = text;
 }
 
-const char* LibraryText(const char* tag) {
-  const char* text = cTextLibrary::GetInstance()->GetText(tag);
-  return text ? text : "";
-}
-
 }  // namespace
 
 // ---- cControlSubPanel --------------------------------------------------------------------------
@@ -228,37 +223,39 @@ void cProductionSubPanel::SetHelpLine(cBuildingInstance& building) {
   const char* text = "";
   char formatted[256];
   if (m_page == PAGE_TECHS) {
-    text = LibraryText("[HELP_BUILDTECH]");
+    text = cTextLibrary::Text("[HELP_BUILDTECH]");
   } else if (m_page == PAGE_SPELLS) {
-    text = LibraryText("[HELP_BUILDSPELL]");
+    text = cTextLibrary::Text("[HELP_BUILDSPELL]");
   } else if (m_page == PAGE_BUILDINGS) {
     const cGameInputHandler* input = cGameInputHandler::HasInstance() ? cGameInputHandler::GetInstance() : nullptr;
     if (input && input->m_placement.m_active)
-      text = LibraryText("[HELP_PLACEBUILDINGS]");
+      text = cTextLibrary::Text("[HELP_PLACEBUILDINGS]");
     else if (m_hovered >= 0 && building.m_attachedCount >= building.m_values.maxBuildings[2])
-      text = LibraryText("[HELP_TOOMANYBUILDINGS]");
+      text = cTextLibrary::Text("[HELP_TOOMANYBUILDINGS]");
     else
-      text = LibraryText("[HELP_BUILDBUILDINGS]");
+      text = cTextLibrary::Text("[HELP_BUILDBUILDINGS]");
   } else if ((building.m_kind == BK_CITY || building.m_kind == BK_VILLAGE) && PopulationBelowOne(building)) {
-    text = LibraryText("[HELP_POPULATION]");
+    text = cTextLibrary::Text("[HELP_POPULATION]");
   } else if (m_hovered >= 0) {
     const ProductionOption* option = GetItem(m_hovered);
     const cMapObjectActive* type = option ? ActiveType(option->id) : nullptr;
     if (type) {
       const cUnitCapManager* caps = cUnitCapManager::GetInstance();
       if (caps->CanCreateUnit(command::LocalSide(), type->m_id)) {
-        text = LibraryText("[HELP_BUILDARMIES]");
+        text = cTextLibrary::Text("[HELP_BUILDARMIES]");
       } else {
         const int armyClass = type->m_stats.m_class & 0xFF;
         const int32_t cap = armyClass == CLASS_TENEBRAE || armyClass == CLASS_DEMONHUNTER ? cUnitCapManager::kClassLimit
                                                                                           : caps->GetCap(type->m_id);
-        const FormatValue values[] = {FormatValue::Int(cap), FormatValue::Text(LibraryText(type->m_text.GetText()))};
-        if (cap != -1 && FormatChecked(LibraryText("[HELP_UNITCAP_REACHED]"), values, 2, formatted, sizeof formatted))
+        const FormatValue values[] = {FormatValue::Int(cap),
+                                      FormatValue::Text(cTextLibrary::Text(type->m_text.GetText()))};
+        if (cap != -1 &&
+            FormatChecked(cTextLibrary::Text("[HELP_UNITCAP_REACHED]"), values, 2, formatted, sizeof formatted))
           text = formatted;
       }
     }
   } else if (building.m_garrisonCount > 0) {
-    text = LibraryText("[GARRISON_HELP]");
+    text = cTextLibrary::Text("[GARRISON_HELP]");
   }
   SetLineText(line, text);
 }

@@ -25,12 +25,11 @@ const int16_t cDemonStoneMenu::kColumnCost[cDemonStoneMenu::kColumns] = {200, 32
 
 namespace {
 
-const char* LibraryText(const char* tag) { return cTextLibrary::GetInstance()->GetText(tag); }
-
 // "Cost: 200 Points"
 std::string CostText(int32_t cost) {
   char text[128];
-  std::snprintf(text, sizeof text, "%s: %i %s", LibraryText("[COST]"), static_cast<int>(cost), LibraryText("[POINTS]"));
+  std::snprintf(text, sizeof text, "%s: %i %s", cTextLibrary::Text("[COST]"), static_cast<int>(cost),
+                cTextLibrary::Text("[POINTS]"));
   return text;
 }
 
@@ -242,7 +241,7 @@ void cDemonStoneMenu::RefreshPowers(bool activation) {
     ingame::SetTagText(this, Name("str_stone", k).c_str(), power.name.c_str());
   }
   char points[128];
-  std::snprintf(points, sizeof points, "%s: %i", LibraryText("[ESSENCE]"), static_cast<int>(essence));
+  std::snprintf(points, sizeof points, "%s: %i", cTextLibrary::Text("[ESSENCE]"), static_cast<int>(essence));
   if (cWindow* w = FindWidget("points")) w->SetText(points);
   if (cResourcesPanel::HasInstance()) cResourcesPanel::GetInstance()->UpdateSpellButtons();
 }
@@ -334,7 +333,8 @@ void cDemonStoneHelpMenu::ShowHelp(int16_t kind, bool demon, int16_t x, int16_t 
   if (!type) return;
   std::string tags[4];
   HelpTags(type->m_text.GetText(), demon, tags);
-  const std::string lines = std::string(LibraryText(tags[0].c_str())) + "\n" + LibraryText(tags[1].c_str()) + "\n" +
-                            LibraryText(tags[2].c_str()) + "\n\n" + LibraryText(tags[3].c_str());
+  const std::string lines = std::string(cTextLibrary::Text(tags[0].c_str())) + "\n" +
+                            cTextLibrary::Text(tags[1].c_str()) + "\n" + cTextLibrary::Text(tags[2].c_str()) + "\n\n" +
+                            cTextLibrary::Text(tags[3].c_str());
   cPopupHelp::ShowTextAt(nullptr, lines.c_str(), x, y);
 }

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int16_t kOutcomeId = 363;
 constexpr int16_t kAllianceRequestId = 366;
-constexpr int16_t kNeutral = 8;
 
 // The table keys of the flag bits 0x1 to 0x80000, lowest bit first.
 constexpr const char* kFlagKeys[] = {
@@ -222,7 +221,7 @@ int cDiplomaticActionManager::GetLegalActions(int actionClass, int16_t, const cB
   if (actionClass < 0 || actionClass > 2) return 0;
   const int32_t owner = site->m_side;
   const bool humanOwner = IsHuman(owner);
-  const bool neutral = owner < 0 || owner >= kNeutral;
+  const bool neutral = owner < 0 || owner >= cScenarioData::kNeutralSide;
   const bool camp = IsCamp(site);
   const int32_t race = TargetRace(site);
   for (const cDiplomaticAction& action : m_actions) {
@@ -265,7 +264,7 @@ void cDiplomaticActionManager::PerformAction(const char* id, int32_t amount, int
   if (!action || !site || side < 0 || side > 7) return;
   const int32_t owner = site->m_side;
   const bool espionage = (action->m_flags & (Flag_Espionage | Flag_EspionageDemon)) != 0;
-  const bool scripted = owner < 0 || owner >= kNeutral || IsComputer(side) || espionage;
+  const bool scripted = owner < 0 || owner >= cScenarioData::kNeutralSide || IsComputer(side) || espionage;
   if (!scripted && IsHuman(side) && (action->m_flags & Flag_HumanDecision)) {
     if (!IsHuman(owner)) {
       action->BroadcastOutcome(amount, siteId, side, false);
@@ -289,7 +288,7 @@ void cDiplomaticActionManager::PerformAction(const char* id, int32_t amount, int
 }
 
 void cDiplomaticActionManager::AddOverride(int32_t side, const char* id, int32_t target, int32_t result, int32_t uses) {
-  if (side < 0 || side > 7 || target < 0 || target > kNeutral || !id) return;
+  if (side < 0 || side > 7 || target < 0 || target > cScenarioData::kNeutralSide || !id) return;
   if (cDiplomaticOverride* same = FindOverride(side, id, target)) {
     same->result = result;
     same->uses = uses;

@@ -6,6 +6,7 @@
 #include "Framework/Core/cWindow.h"
 #include "Framework/Text/cAsset.h"
 #include "Framework/Text/cVorlAssetSystem.h"
+#include "Framework/Widgets/WidgetAssetLookup.h"
 #include "Framework/Widgets/cScrollbar.h"
 #include "Framework/Widgets/cStaticIcon.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
@@ -37,11 +38,6 @@ void CollectObjectives(int16_t side, cObjectivesMenu::EntryList lists[cObjective
       lists[l].push_back(entry);
     }
   }
-}
-
-cGraphicAsset* Picture(const char* tag) {
-  cAsset* asset = cVorlAssetSystem::GetInstance()->FindAsset(tag);
-  return asset && asset->IsGraphic() ? static_cast<cGraphicAsset*>(asset) : nullptr;
 }
 
 void Place(cWindow* w, int x, int y, bool shown) {
@@ -111,8 +107,8 @@ void cObjectivesMenu::Refresh(const EntryList lists[kLists]) {
 }
 
 void cObjectivesMenu::Fill(int list, const EntryList& entries) {
-  cGraphicAsset* met = Picture("img_buttcheck1_act");
-  cGraphicAsset* open = Picture("img_buttcheck0_act");
+  cGraphicAsset* met = FindGraphicAsset("img_buttcheck1_act");
+  cGraphicAsset* open = FindGraphicAsset("img_buttcheck0_act");
   const int count = std::min<int>(static_cast<int>(entries.size()), kMaxRows);
   m_counts[list] = count;
   for (int i = 0; i < count; ++i) {

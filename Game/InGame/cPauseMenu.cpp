@@ -53,3 +53,16 @@ int16_t cPauseMenu::OnClose() {
   ResumeGame();
   return cVorlMenu::OnClose();
 }
+
+int16_t cPausingMenu::OnOpen() {
+  if (cPauseMenu* pause = cPauseMenu::GetInstance()) pause->PauseGame();
+  return 0;
+}
+
+int16_t cPausingMenu::Close() {
+  const bool wasOpen = m_Open;
+  const int16_t result = cVorlMenu::Close();
+  if (wasOpen)
+    if (cPauseMenu* pause = cPauseMenu::GetInstance()) pause->ResumeGame();
+  return result;
+}

@@ -38,3 +38,15 @@ private:
   friend class Singleton<cPauseMenu>;
   cPauseMenu();
 };
+
+// A screen of its own that holds the game paused through the pause box while it is open: the
+// saved-game screens. A derived screen's OnOpen calls this one's first.
+class cPausingMenu : public cVorlMenu {
+public:
+  int16_t OnOpen() override;
+  // Resumes the game only when the screen was open.
+  int16_t Close() override;
+
+protected:
+  explicit cPausingMenu(const char* screenFile) : cVorlMenu(screenFile) {}
+};

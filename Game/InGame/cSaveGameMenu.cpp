@@ -38,7 +38,7 @@ void SaveFailed() { cNotificationPanel::AddMessage(frontend::Text("[SAVEFAILURE]
 
 }  // namespace
 
-cSaveGameMenu::cSaveGameMenu() : cVorlMenu("Assets\\Screens\\SaveGameMenu.xml") {}
+cSaveGameMenu::cSaveGameMenu() : cPausingMenu("Assets\\Screens\\SaveGameMenu.xml") {}
 cSaveGameMenu::~cSaveGameMenu() = default;
 
 cSaveGameMenu* cSaveGameMenu::GetInstance() { return Singleton<cSaveGameMenu>::Get(); }
@@ -69,19 +69,11 @@ void cSaveGameMenu::UnfocusBox() {
 }
 
 int16_t cSaveGameMenu::OnOpen() {
-  if (cPauseMenu* pause = cPauseMenu::GetInstance()) pause->PauseGame();
+  cPausingMenu::OnOpen();
   frontend::SetWidgetText(this, kNameBoxName, "");
   FocusBox();
   RefreshList();
   return 0;
-}
-
-int16_t cSaveGameMenu::Close() {
-  const bool wasOpen = m_Open;
-  const int16_t result = cVorlMenu::Close();
-  if (wasOpen)
-    if (cPauseMenu* pause = cPauseMenu::GetInstance()) pause->ResumeGame();
-  return result;
 }
 
 void cSaveGameMenu::RefreshList() {

@@ -9,10 +9,11 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
+#include "Game/InGame/cPauseMenu.h"
 
 typedef void (*SaveMenuHandler)(int32_t widget);
 
-class cSaveGameMenu : public cVorlMenu {
+class cSaveGameMenu : public cPausingMenu {
 public:
   enum { kClose = 0, kSave = 1, kDelete = 2, kNameBox = 10, kList = 20 };
   enum { kEnterKey = 13, kEscapeKey = 27 };
@@ -34,7 +35,6 @@ public:
   static bool PathOfName(const char* name, std::string* path);
 
   ~cSaveGameMenu() override;
-  int16_t Close() override;
   int16_t OnKey(int16_t code) override;
   int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
   int16_t OnEdit(int32_t source, int32_t value) override;

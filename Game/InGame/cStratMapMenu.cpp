@@ -147,7 +147,7 @@ void cStratMapMenu::OnPad(int32_t action, int16_t x, int16_t y) {
           if (building) building->AddRallyPoint(GridPos(cellX, cellY));
         }
         // Shift keeps the command armed for further cells.
-        if (!InputState::IsKeyDown(KEY_LSHIFT) && !InputState::IsKeyDown(KEY_RSHIFT)) input->m_mode = 0;
+        if (!InputState::IsShiftDown()) input->m_mode = 0;
         return;
       }
     }

@@ -61,13 +61,6 @@ int32_t ObjectiveScorePoints(int16_t side) {
   return cObjectivesManager::HasInstance() ? cObjectivesManager::GetInstance()->GetScorePoints(side) : 0;
 }
 
-// A winner's name fills the one text conversion of the winner texts.
-bool FillName(const std::string& conversion, const void* value, std::string* out) {
-  if (conversion.empty() || conversion.back() != 's') return false;
-  *out += static_cast<const char*>(value);
-  return true;
-}
-
 }  // namespace
 
 cVictoryDefeatMenu::cVictoryDefeatMenu() : cVorlMenu("Assets\\Screens\\VictoryDefeatMenu.xml") {}
@@ -125,7 +118,7 @@ void cVictoryDefeatMenu::WinnerText(int32_t victoryType, int32_t winner, char* o
     name = "Side " + std::to_string(winner + 1);
   else
     name = side->m_name.GetText();
-  frontend::FillFirstConversion(frontend::Text(kTags[victoryType]), &FillName, name.c_str(), out, size);
+  frontend::FillTextConversion(frontend::Text(kTags[victoryType]), name.c_str(), out, size);
 }
 
 void cVictoryDefeatMenu::SetWinnerText(int32_t victoryType) {

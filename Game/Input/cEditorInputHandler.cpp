@@ -78,8 +78,6 @@ void ApplyInPane(int number, const EditorShortcut& record) {
   if (Pane::HasInstance()) Pane::GetInstance()->ApplyShortcut(record);
 }
 
-bool CtrlHeld() { return InputState::IsKeyDown(KEY_LCTRL) || InputState::IsKeyDown(KEY_RCTRL); }
-
 // Whether the object tool's pane has chosen to add: the sub-mode in which it places.
 bool Placing(const cEditorMain& editor, int32_t tool) {
   switch (tool) {
@@ -294,7 +292,7 @@ void cEditorInputHandler::ApplyObjectTool(int16_t x, int16_t y) {
   cEditorMain* editor = cEditorMain::GetInstance();
   if (Placing(*editor, m_tool)) {
     // Without CTRL the press places on its release, once.
-    if (!CtrlHeld()) return;
+    if (!InputState::IsCtrlDown()) return;
     PlaceObject(m_mouseX, m_mouseY);
     // Flags stand upright and alike; everything else turns so a painted stretch looks natural.
     if (m_tool != cEditorMain::MODE_FLAGS)
@@ -354,8 +352,8 @@ void cEditorInputHandler::PlaceObject(int16_t screenX, int16_t screenY) {
 }
 
 bool cEditorInputHandler::PlacesOnRelease(int16_t x, int16_t y) const {
-  return !m_overHud && !InputState::IsPointerOverWidget(x, y) && !CtrlHeld() && cEditorMain::HasInstance() &&
-         Placing(*cEditorMain::GetInstance(), m_tool);
+  return !m_overHud && !InputState::IsPointerOverWidget(x, y) && !InputState::IsCtrlDown() &&
+         cEditorMain::HasInstance() && Placing(*cEditorMain::GetInstance(), m_tool);
 }
 
 int16_t cEditorInputHandler::OnLeftUp(int16_t x, int16_t y) {

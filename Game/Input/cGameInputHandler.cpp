@@ -32,7 +32,7 @@ void cGameInputHandler::SetSummonTarget(int16_t side, int32_t unitType, int16_t 
 }
 
 void cGameInputHandler::Update() {
-  const uint8_t ctrl = InputState::IsKeyDown(KEY_LCTRL) || InputState::IsKeyDown(KEY_RCTRL) ? 1 : 0;
+  const uint8_t ctrl = InputState::IsCtrlDown() ? 1 : 0;
   if (ctrl != m_ctrlHeld) {
     m_ctrlHeld = ctrl;
     // The cursor follows the modifier without a mouse move.

@@ -17,8 +17,6 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cSide.h"
 
-using namespace building_lookup;
-
 namespace {
 
 // Cursor indices: 1 main, 2 move, 3 attack, 4 select, 5 load, 6 unload, 7 ambassador, 8 attack
@@ -37,8 +35,6 @@ const int32_t kCursorTable[cGameInputHandler::kCursorRows][cGameInputHandler::kC
 
 enum { kRowOwnSpecial = 0, kRowOwnArmy = 1, kRowShift = 2, kRowOwnBuilding = 3, kRowGarrisoned = 4, kRowNone = 5 };
 enum { kRowClassThree = 6, kClassThree = 3, kClassBitDemonstoneUser = 0x400 };
-
-bool ShiftHeld() { return InputState::IsKeyDown(KEY_LSHIFT) || InputState::IsKeyDown(KEY_RSHIFT); }
 
 // Buildings an agent of the local race can enter: cities and villages for mortals, and lairs
 // as well for demons.
@@ -89,7 +85,7 @@ int cGameInputHandler::CursorColumn(const cMapObjectActiveInstance* hovered, boo
     // A neutral building's mood is its root's.
     const cBuildingInstance* root = building;
     for (int depth = 0; depth < 64 && root->m_parent != kNoInstance; ++depth) {
-      const cBuildingInstance* parent = BuildingById(root->m_parent);
+      const cBuildingInstance* parent = building_lookup::BuildingById(root->m_parent);
       if (!parent) break;
       root = parent;
     }
@@ -139,15 +135,17 @@ int32_t cGameInputHandler::ChooseCursor() {
     default: break;
   }
   const cMapSystem* map = cMapSystem::GetInstance();
-  cMapObjectActiveInstance* reference = map->m_selectedBuilding != -1 ? ObjectById(map->m_selectedBuilding) : nullptr;
+  cMapObjectActiveInstance* reference =
+      map->m_selectedBuilding != -1 ? building_lookup::ObjectById(map->m_selectedBuilding) : nullptr;
   if (!reference) {
     cListIterator it;
     it.Init(cListManager::LIST_SELECTION, 1, -1);
     reference = it.First();
   }
   const bool overPad = cStratMapMenu::HasInstance() && cStratMapMenu::GetInstance()->IsMouseOverPad();
-  return CursorAt(CursorRow(reference, ShiftHeld()),
-                  CursorColumn(m_hoveredObject != -1 ? ObjectById(m_hoveredObject) : nullptr, overPad));
+  return CursorAt(
+      CursorRow(reference, InputState::IsShiftDown()),
+      CursorColumn(m_hoveredObject != -1 ? building_lookup::ObjectById(m_hoveredObject) : nullptr, overPad));
 }
 
 void cGameInputHandler::OnAfterMove() {
@@ -164,7 +162,7 @@ void cGameInputHandler::OnAfterMove() {
   cListManager* lists = cListManager::GetInstance();
   if (!m_overHud && !overStratMap) {
     lists->UnhoverAll();
-    cMapObjectActiveInstance* hovered = m_hoveredObject != -1 ? ObjectById(m_hoveredObject) : nullptr;
+    cMapObjectActiveInstance* hovered = m_hoveredObject != -1 ? building_lookup::ObjectById(m_hoveredObject) : nullptr;
     if (hovered && !hovered->m_selected) hovered->HoverOn();
   } else {
     lists->UnhoverAll();

@@ -53,7 +53,6 @@
 
 namespace {
 
-constexpr int16_t kNeutralSide = 8;
 constexpr int32_t kCheatEssence = 500;    // what a demonstone essence cheat key gives the local side
 constexpr int16_t kTemporaryType = 1704;  // an army type a binding lends out for a while
 constexpr int32_t kLoanTime = 180000;     // ms
@@ -85,9 +84,9 @@ int16_t NextSide(int16_t side) {
   const cGameScenarioData* game = cGameScenarioData::GetInstance();
   for (int step = 1; step <= 9; ++step) {
     const int16_t next = static_cast<int16_t>((side + step) % 9);
-    if (next == kNeutralSide || game->GetGameSide(next)) return next;
+    if (next == cScenarioData::kNeutralSide || game->GetGameSide(next)) return next;
   }
-  return kNeutralSide;
+  return cScenarioData::kNeutralSide;
 }
 
 }  // namespace
@@ -450,7 +449,7 @@ void cGameInputHandler::RunCheat(int16_t key) {
       cListIterator it;
       it.Init(cListManager::LIST_ALL, 1, -1);
       for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next())
-        if (o->m_side != side && o->m_side != kNeutralSide) o->m_remove = 1;
+        if (o->m_side != side && o->m_side != cScenarioData::kNeutralSide) o->m_remove = 1;
       return;
     }
     default: return;

@@ -29,11 +29,7 @@
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
 
-using namespace building_lookup;
-
 namespace {
-
-bool ShiftHeld() { return InputState::IsKeyDown(KEY_LSHIFT) || InputState::IsKeyDown(KEY_RSHIFT); }
 
 bool Alive(const cMapObjectActiveInstance* object) { return object && object->m_alive; }
 
@@ -110,7 +106,7 @@ int16_t cGameInputHandler::OnLeftDown(int16_t x, int16_t y) {
           army->m_orders.Clear();
         });
       } else if (m_mode == INPUT_BUILDING_RALLY) {
-        if (cBuildingInstance* building = BuildingById(cMapSystem::GetInstance()->m_selectedBuilding))
+        if (cBuildingInstance* building = building_lookup::BuildingById(cMapSystem::GetInstance()->m_selectedBuilding))
           building->ClearRallyPoints();
       }
       return 0;
@@ -201,7 +197,7 @@ bool cGameInputHandler::TargetingPress(int16_t x, int16_t y) {
       if (!Alive(object)) {
         if (!CellAt(x, y, &cell)) return false;
         OrderToCell(cell.x, cell.y);
-        if (!ShiftHeld()) m_mode = INPUT_NORMAL;
+        if (!InputState::IsShiftDown()) m_mode = INPUT_NORMAL;
         return true;
       }
       if (object->m_activeKind == KIND_BUILDING && object->m_side == side)
@@ -216,7 +212,7 @@ bool cGameInputHandler::TargetingPress(int16_t x, int16_t y) {
       cMapObjectActiveInstance* object = PickAt(x, y, 3);
       if (!Alive(object) && CellAt(x, y, &cell)) {
         selected->AddRallyPoint(cell);
-        if (ShiftHeld()) m_mode = INPUT_BUILDING_RALLY;
+        if (InputState::IsShiftDown()) m_mode = INPUT_BUILDING_RALLY;
       } else if (Alive(object) && object->m_activeKind == KIND_BUILDING && object->m_side == side) {
         selected->AddRallyPoint(object->m_gridPos);
       }
@@ -228,7 +224,7 @@ bool cGameInputHandler::TargetingPress(int16_t x, int16_t y) {
 
 void cGameInputHandler::NormalPress(int16_t x, int16_t y) {
   if (m_placement.m_active) return;  // the release confirms it
-  const bool shift = ShiftHeld();
+  const bool shift = InputState::IsShiftDown();
   const int16_t side = LocalSide();
   cMapObjectActiveInstance* object = PickAt(x, y, 3);
   if (!shift) cSelectionManager::ClearSelection();
@@ -278,7 +274,7 @@ int16_t cGameInputHandler::OnLeftUp(int16_t x, int16_t y) {
   if (Gated() || cVictoryConditions::IsGameOver()) return 0;
   const bool near = MouseNearPress(x, y);
   m_objectPressed = 0;
-  const bool shift = ShiftHeld();
+  const bool shift = InputState::IsShiftDown();
   int16_t px = -1, py = -1;
   ScreenToPlane(x, y, &px, &py, 0.0f);
   const bool dragging = cSelectionManager::FinishDrag(px, py);
@@ -319,7 +315,8 @@ bool cGameInputHandler::ConfirmPlacement() {
     return true;
   const int16_t side = LocalSide();
   cGameSide* owner = cGameScenarioData::GetInstance()->GetGameSide(side);
-  cBuildingInstance* producer = m_placement.m_reference != -1 ? BuildingById(m_placement.m_reference) : nullptr;
+  cBuildingInstance* producer =
+      m_placement.m_reference != -1 ? building_lookup::BuildingById(m_placement.m_reference) : nullptr;
   const cMapObject* type = PlacedType(m_placement);
   if (producer && owner && type) {
     if (const ProductionOption* option = producer->FindProductionOption(1, type->m_id)) {
@@ -362,10 +359,12 @@ void cGameInputHandler::PlaceOnHost() {
     table->DeleteObject(building->m_id);
     return;
   }
-  cBuildingInstance* producer = m_placement.m_reference != -1 ? BuildingById(m_placement.m_reference) : nullptr;
+  cBuildingInstance* producer =
+      m_placement.m_reference != -1 ? building_lookup::BuildingById(m_placement.m_reference) : nullptr;
   if (producer) {
     producer->AttachBuilding(building->m_id);
-    RunBuildingScripts(producer, cBuildingEventScripts::ON_BUILDATTACHMENT, producer->m_id, building->m_id, 0, 3);
+    building_lookup::RunBuildingScripts(producer, cBuildingEventScripts::ON_BUILDATTACHMENT, producer->m_id,
+                                        building->m_id, 0, 3);
     cFunctionPanel::RefreshCurrentSubPanel();
   }
   cCreateBuildingMessage created;
@@ -382,7 +381,7 @@ void cGameInputHandler::PlaceOnHost() {
 
 void cGameInputHandler::SelectOnRelease(int16_t x, int16_t y) {
   if (cSelectionManager::GetMarkerCount() != 0 || cMapSystem::GetInstance()->m_selectedBuilding != -1) return;
-  const bool shift = ShiftHeld();
+  const bool shift = InputState::IsShiftDown();
   cMapObjectActiveInstance* object = PickAt(x, y, 7);
   if (!shift) cSelectionManager::ClearSelection();
   if (!object) return;

@@ -15,11 +15,7 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/cGameSide.h"
 
-using namespace building_lookup;
-
 namespace {
-
-bool ShiftDown() { return InputState::IsKeyDown(KEY_LSHIFT) || InputState::IsKeyDown(KEY_RSHIFT); }
 
 void PlayOrderSound(cArmyInstance* army) {
   if (cObjectSoundPlayer* sound = cObjectSoundPlayer::Get()) {
@@ -49,7 +45,7 @@ void SelectTarget(cMapObjectActiveInstance* target) {
 }  // namespace
 
 void cGameInputHandler::OrderToCell(int16_t x, int16_t y) {
-  const int queue = ShiftDown() || m_mode == INPUT_ARMY_RALLY ? 2 : 1;
+  const int queue = InputState::IsShiftDown() || m_mode == INPUT_ARMY_RALLY ? 2 : 1;
   const int16_t side = cGameMode::Get().GetLocalSide();
   const GridPos cell(x, y);
 
@@ -73,7 +69,7 @@ void cGameInputHandler::OrderToCell(int16_t x, int16_t y) {
   if (onMap && offMap)
     for (int i = 0; i < count; ++i)
       if (!movers[i]->IsOnMap())
-        if (cBuildingInstance* home = BuildingById(movers[i]->m_garrisonBuildingId))
+        if (cBuildingInstance* home = building_lookup::BuildingById(movers[i]->m_garrisonBuildingId))
           home->UngarrisonUnit(movers[i]->m_id);
   UnitMovementUtils::ComputeFormation(x, y, count, movers, cells, !UnitMovementUtils::AllSameType(count, movers));
   // A garrison ordered out becomes the selection it now is.
@@ -120,7 +116,7 @@ void cGameInputHandler::OrderToCell(int16_t x, int16_t y) {
 
 void cGameInputHandler::OrderOnObject(cMapObjectActiveInstance* target) {
   if (!target || !target->m_alive) return;
-  const int queue = ShiftDown() ? 2 : 1;
+  const int queue = InputState::IsShiftDown() ? 2 : 1;
   const int16_t side = cGameMode::Get().GetLocalSide();
   const bool allied = cGameScenarioData::GetInstance()->AreAllied(target->m_side, side);
   const bool own = target->m_side == side;
@@ -171,7 +167,7 @@ void cGameInputHandler::OrderOnObject(cMapObjectActiveInstance* target) {
     return;
   }
 
-  cBuildingInstance* building = BuildingById(map->m_selectedBuilding);
+  cBuildingInstance* building = building_lookup::BuildingById(map->m_selectedBuilding);
   if (!building || building->m_side != side) {
     SelectTarget(target);
     return;

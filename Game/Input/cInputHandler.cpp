@@ -18,6 +18,7 @@
 #include "Game/Input/cEditorInputHandler.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Hud/cNotificationPanel.h"
+#include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cMoraleManager.h"
 #include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Rules/cParticleRenderer.h"
@@ -254,6 +255,17 @@ int16_t cInputHandler::OnKey(int16_t key) {
         ORVMain* app = ORVMain::GetInstance();
         app->m_debugOverlay = app->m_debugOverlay ? 0 : 1;
       }
+      break;
+    // The path finder's displays, for developers: the selected armies' ways, the links between
+    // the beacons in view, and (beside either) the cell under the mouse with its beacon.
+    case KEY_CTRL_W:
+      if (CheatsOn()) PathFinder::s_showPaths = !PathFinder::s_showPaths;
+      break;
+    case KEY_CTRL_J:
+      if (CheatsOn()) PathFinder::s_showBeacons = !PathFinder::s_showBeacons;
+      break;
+    case KEY_CTRL_U:
+      if (CheatsOn()) PathFinder::s_showCursor = !PathFinder::s_showCursor;
       break;
     case KEY_CTRL_O:
       if (CheatsOn()) {

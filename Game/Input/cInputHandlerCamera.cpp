@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Engine/ar3d/LineSegment.h"
+#include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/View.h"
 #include "Framework/Core/RootWindow.h"
 #include "Game/Input/cInputHandler.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kCeiling = 2000.0f;
 constexpr float kCeilingGameOver = 1700.0f;
 constexpr float kFloorAbove = 300.0f;
@@ -72,9 +72,7 @@ cGameSettings* Settings() { return cGameSettings::GetInstance(); }
 bool NoLimit() { return Settings()->m_no_camera_limit != 0; }
 
 bool PlainKeyDown(int code) {
-  if (InputState::IsKeyDown(KEY_LSHIFT) || InputState::IsKeyDown(KEY_RSHIFT) || InputState::IsKeyDown(KEY_LALT) ||
-      InputState::IsKeyDown(KEY_RALT) || InputState::IsKeyDown(KEY_LCTRL) || InputState::IsKeyDown(KEY_RCTRL))
-    return false;
+  if (InputState::IsShiftDown() || InputState::IsAltDown() || InputState::IsCtrlDown()) return false;
   return InputState::IsKeyDown(code);
 }
 

@@ -7,6 +7,7 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/View.h"
 #include "Engine/ar3d/DisplayMode.h"
+#include "Engine/ilib/Util.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
@@ -27,11 +28,6 @@ const cMapSystem* PickingMap() {
   const cMapSystem* map = cMapSystem::GetInstance();
   if (map->m_width == -1 || map->m_height == -1 || !map->m_initialised) return nullptr;
   return map;
-}
-
-int16_t Trunc16(float v) {
-  if (!(v > -32768.0f && v < 32768.0f)) return v > 0 ? INT16_MAX : INT16_MIN;
-  return static_cast<int16_t>(std::trunc(v));
 }
 
 }  // namespace
@@ -79,16 +75,16 @@ void cInputHandler::ScreenToGridEstimate(int16_t x, int16_t y, int16_t* cellX, i
   LineSegment segment;
   float p[3];
   if (!SegmentAt(x, y, &segment) || !CrossHeight(segment, 300.0f, p)) return;
-  *cellX = Trunc16(p[0] / 60.0f);
-  *cellY = Trunc16(p[1] / 60.0f);
+  *cellX = Util::truncate16(p[0] / 60.0f);
+  *cellY = Util::truncate16(p[1] / 60.0f);
 }
 
 void cInputHandler::ScreenToPlane(int16_t x, int16_t y, int16_t* outX, int16_t* outY, float height) {
   LineSegment segment;
   float p[3];
   if (!SegmentAt(x, y, &segment) || !CrossHeight(segment, height, p)) return;
-  *outX = Trunc16(p[0]);
-  *outY = Trunc16(p[1]);
+  *outX = Util::truncate16(p[0]);
+  *outY = Util::truncate16(p[1]);
 }
 
 void cInputHandler::ScreenToGridFine(int16_t x, int16_t y, int16_t* cellX, int16_t* cellY) {
@@ -96,7 +92,7 @@ void cInputHandler::ScreenToGridFine(int16_t x, int16_t y, int16_t* cellX, int16
   float p[3];
   if (!SegmentAt(x, y, &segment) || !CrossHeight(segment, 300.0f, p)) return;
   const cMapSystem* map = cMapSystem::GetInstance();
-  int32_t rx = Trunc16(p[0] / 60.0f), ry = Trunc16(p[1] / 60.0f);
+  int32_t rx = Util::truncate16(p[0] / 60.0f), ry = Util::truncate16(p[1] / 60.0f);
   const int32_t x0 = std::max(0, rx - 3), x1 = std::min<int32_t>(map->m_width - 1, rx + 3);
   const int32_t y0 = std::max(0, ry - 3), y1 = std::min<int32_t>(map->m_height - 1, ry + 3);
   bool found = false;

@@ -8,6 +8,7 @@
 #include "Engine/ar3d/AnimDef.h"
 #include "Engine/ar3d/Model.h"
 #include "Engine/ar3d/SceneObject.h"
+#include "Engine/ilib/Util.h"
 #include "Game/Hud/cHealthBar.h"
 #include "Game/Hud/cNameBar.h"
 #include "Engine/ar3d/TransformFrame.h"
@@ -33,11 +34,6 @@ namespace {
 cSelectionManager* s_instance = nullptr;
 
 constexpr char kFlagFolder[] = "Assets\\Ardune\\Flag\\";
-
-int16_t Clamp16(float v) {
-  if (!(v > -32768.0f && v < 32768.0f)) return v > 0 ? INT16_MAX : INT16_MIN;
-  return static_cast<int16_t>(std::trunc(v));
-}
 
 cMapObjectActiveInstance* SelectableById(InstanceId id) {
   return cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance()->GetObject(id)
@@ -73,9 +69,9 @@ int16_t MarkerSize(const cMapObjectActiveInstance* o) {
   const int16_t radius = o->m_type ? o->m_type->m_selectionRadius : 0;
   if (radius <= 0 && o->m_actor && o->m_actor->def && o->m_actor->def->model) {
     const float bound = o->m_actor->def->model->radius;
-    return Clamp16(bound * (o->m_activeKind == KIND_ARMY ? 0.5f : 1.0f));
+    return Util::truncate16(bound * (o->m_activeKind == KIND_ARMY ? 0.5f : 1.0f));
   }
-  return Clamp16(radius * o->m_scale);
+  return Util::truncate16(radius * o->m_scale);
 }
 
 int16_t RingKind(const cMapObjectActiveInstance* o, int16_t size, bool hover) {
@@ -167,8 +163,10 @@ void cSelectionManager::ComputeDragCorners(float heading) {
   m_b1 = y0 - x0 * m_m2;
   m_b2 = y1 - x1 * m_m2;
   const float px = (m_a1 - m_b2) / (m_m2 - m_m1), qx = (m_a2 - m_b1) / (m_m2 - m_m1);
-  const int16_t corners[4][2] = {
-      {x0, y0}, {Clamp16(px), Clamp16(px * m_m1 + m_a1)}, {Clamp16(qx), Clamp16(qx * m_m1 + m_a2)}, {x1, y1}};
+  const int16_t corners[4][2] = {{x0, y0},
+                                 {Util::truncate16(px), Util::truncate16(px * m_m1 + m_a1)},
+                                 {Util::truncate16(qx), Util::truncate16(qx * m_m1 + m_a2)},
+                                 {x1, y1}};
   for (int i = 0; i < 4; ++i) m_corners[i][0] = corners[i][0], m_corners[i][1] = corners[i][1];
   m_boxTurned = 1;
 }
@@ -177,8 +175,8 @@ bool cSelectionManager::ProjectToGround(const float eye[3], const float point[3]
   const float drop = eye[2] - point[2];
   if (!(drop > 0.0f)) return false;
   const float t = eye[2] / drop;
-  *x = Clamp16(eye[0] + (point[0] - eye[0]) * t);
-  *y = Clamp16(eye[1] + (point[1] - eye[1]) * t);
+  *x = Util::truncate16(eye[0] + (point[0] - eye[0]) * t);
+  *y = Util::truncate16(eye[1] + (point[1] - eye[1]) * t);
   return true;
 }
 
@@ -507,7 +505,7 @@ void cSelectionManager::DeriveMovePoints() {
       for (int16_t i = 0; i < orders.GetCount(); ++i) {
         float target[3];
         orders.At(i)->GetTargetPosition(target);
-        const int16_t wx = Clamp16(target[0]), wy = Clamp16(target[1]);
+        const int16_t wx = Util::truncate16(target[0]), wy = Util::truncate16(target[1]);
         if (!map || !map->GetGridAtWorldPos(wx, wy)) continue;
         const GridPos cell(static_cast<int16_t>(wx / 60), static_cast<int16_t>(wy / 60));
         if (first)

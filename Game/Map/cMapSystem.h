@@ -156,3 +156,4 @@ public:
 // Squared whole-cell distance, and whether b lies within radius cells of a.
 int32_t GetGridDistanceSquared(const GridPos* a, const GridPos* b);
 bool IsGridWithinRange(const GridPos* a, const GridPos* b, int32_t radius);
+inline bool IsGridWithinRange(GridPos a, GridPos b, int32_t radius) { return IsGridWithinRange(&a, &b, radius); }

@@ -42,11 +42,9 @@ int32_t SideColour(int16_t side) {
   return record->m_colour;
 }
 
-const char* OrEmpty(const char* text) { return text ? text : ""; }
-
 // The object-scene animation the editor gave the object replaces the definition's.
 void SetPlayAnim(SceneActor& a, const char* animation, const cString& override) {
-  a.play_anim = override.IsEmpty() ? OrEmpty(animation) : override.GetText();
+  a.play_anim = override.IsEmpty() ? TextOf(animation) : override.GetText();
 }
 
 void TakeAngles(SceneActor& a, const Actor* actor) {
@@ -96,9 +94,9 @@ void cObjectScene::WriteActors(std::string& out) const {
       const int32_t side = SideColour(object->m_side);
 
       SceneActor own;
-      own.path = OrEmpty(display->m_folder.GetText());
-      std::string name = OrEmpty(display->GetModelName());
-      std::string animdef = OrEmpty(display->m_animFile.GetText());
+      own.path = TextOf(display->m_folder.GetText());
+      std::string name = TextOf(display->GetModelName());
+      std::string animdef = TextOf(display->m_animFile.GetText());
       if (object->m_activeKind == KIND_BUILDING) {
         name += "_idle";
         animdef += "_idle";
@@ -123,9 +121,9 @@ void cObjectScene::WriteActors(std::string& out) const {
         const Actor* actor = object->m_actorList[i].actor;
         if (!actor) continue;
         SceneActor attached;
-        attached.path = OrEmpty(def.folder.GetText());
-        attached.name = OrEmpty(def.model.GetText());
-        attached.animdef = OrEmpty(def.animFile.GetText());
+        attached.path = TextOf(def.folder.GetText());
+        attached.name = TextOf(def.model.GetText());
+        attached.animdef = TextOf(def.animFile.GetText());
         SetPlayAnim(attached, def.idleAnim.GetText(), object->m_sceneAnimation);
         actor->get_position(&attached.position);
         actor->get_heading_pitch_roll(&attached.heading, &attached.pitch, &attached.roll);
@@ -143,10 +141,10 @@ void cObjectScene::WriteActors(std::string& out) const {
     const cMapObjectDisplay* display = feature->m_display;
     if (!display) continue;
     SceneActor a;
-    a.path = OrEmpty(display->m_folder.GetText());
-    a.name = OrEmpty(display->GetModelName());
-    a.animdef = OrEmpty(display->m_animFile.GetText());
-    a.play_anim = OrEmpty(display->GetAnimationName(0));
+    a.path = TextOf(display->m_folder.GetText());
+    a.name = TextOf(display->GetModelName());
+    a.animdef = TextOf(display->m_animFile.GetText());
+    a.play_anim = TextOf(display->GetAnimationName(0));
     a.position = {feature->m_position[0], feature->m_position[1], feature->m_position[2]};
     a.heading = feature->m_heading;
     TakeAngles(a, feature->m_actor);

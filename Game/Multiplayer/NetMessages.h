@@ -603,7 +603,7 @@ struct cRepairMessage {  // 316
   }
 };
 struct cDestroyBuildingMessage {  // 317
-  enum { SIZE = 21 };
+  enum { SIZE = 25 };
   uint8_t request = 0;
   int32_t kind = 0;
   int32_t building = -1;
@@ -611,6 +611,9 @@ struct cDestroyBuildingMessage {  // 317
   int16_t type = -1;
   int16_t side = -1;
   NetCell cell;
+  // The host's game time of the fall (-1 in a request): every machine then brings the ruin down
+  // and removes it on the same clock, whenever the word reached it.
+  int32_t time = -1;
   template <class F>
   void Fields(F& f) {
     f(request);
@@ -620,6 +623,7 @@ struct cDestroyBuildingMessage {  // 317
     f(type);
     f(side);
     f(cell);
+    f(time);
   }
 };
 struct cCreateChestMessage {  // 318
@@ -1014,17 +1018,21 @@ struct cDemonStoneDieMessage {  // 401
 // ---- Spells, upgrades, the end of a game, time and points ----
 
 struct cCastSpellMessage {  // 350
-  enum { SIZE = 16 };
+  enum { SIZE = 20 };
   int32_t caster = -1;
   int32_t spell = -1;
   int32_t x = -1;
   int32_t y = -1;
+  // The caster's machine's game time of the cast: every machine dates the spell's cool-down from
+  // it, not from the frame in which the cast reached it.
+  int32_t time = -1;
   template <class F>
   void Fields(F& f) {
     f(caster);
     f(spell);
     f(x);
     f(y);
+    f(time);
   }
 };
 struct cVictoryMessage {  // 370

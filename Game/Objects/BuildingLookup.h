@@ -14,9 +14,7 @@
 
 namespace building_lookup {
 
-inline cMapObjectActiveInstance* ObjectById(int32_t id) {
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
+inline cMapObjectActiveInstance* ObjectById(int32_t id) { return cActiveObjectInstanceManager::Find(id); }
 inline cBuildingInstance* BuildingById(int32_t id) { return dynamic_cast<cBuildingInstance*>(ObjectById(id)); }
 
 inline int32_t GameNow() { return cGameTimer::GetInstance()->m_total; }

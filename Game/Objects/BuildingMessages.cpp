@@ -25,8 +25,6 @@
 #include "Game/Objects/cVillageInstance.h"
 #include "Game/Scenario/GameMode.h"
 
-using namespace building_lookup;
-
 namespace {
 
 DP8Machine& Log() { return cNetContext::GetCurrent()->Machine(); }
@@ -80,7 +78,8 @@ void HandleNetMessage(int16_t, uint32_t, const cCreateBuildingMessage& message) 
     cActiveObjectInstanceManager::GetInstance()->DeleteObject(building->m_id);
     return;
   }
-  if (cBuildingInstance* parent = message.parent != kNoInstance ? BuildingById(message.parent) : nullptr)
+  if (cBuildingInstance* parent =
+          message.parent != kNoInstance ? building_lookup::BuildingById(message.parent) : nullptr)
     parent->AttachBuilding(building->m_id);
 }
 
@@ -106,9 +105,11 @@ void HandleNetMessage(int16_t, uint32_t, const cPlaceBuildingMessage& message) {
     cActiveObjectInstanceManager::GetInstance()->DeleteObject(building->m_id);
     return;
   }
-  if (cBuildingInstance* parent = message.parent != kNoInstance ? BuildingById(message.parent) : nullptr) {
+  if (cBuildingInstance* parent =
+          message.parent != kNoInstance ? building_lookup::BuildingById(message.parent) : nullptr) {
     parent->AttachBuilding(building->m_id);
-    RunBuildingScripts(parent, cBuildingEventScripts::ON_BUILDATTACHMENT, parent->m_id, building->m_id, 0, 3);
+    building_lookup::RunBuildingScripts(parent, cBuildingEventScripts::ON_BUILDATTACHMENT, parent->m_id, building->m_id,
+                                        0, 3);
   }
   // Every machine, the placing client too, learns of the building under the host's id.
   cCreateBuildingMessage created;
@@ -166,9 +167,14 @@ void HandleNetMessage(int16_t, uint32_t, const cDestroyBuildingMessage& message)
   // Pulled down, not captured: a death without this mark hands the building on.
   building->m_destroyOnDeath = 1;
   building->Die(nullptr);
-  if (!host) return;
+  if (!host) {
+    // The ruin falls and goes on the host's clock, as on every other machine.
+    building->m_deathTime = message.time;
+    return;
+  }
   cDestroyBuildingMessage confirmation = message;
   confirmation.request = 0;
+  confirmation.time = building->m_deathTime;
   SendToAll(317, confirmation);
 }
 
@@ -250,6 +256,7 @@ const char* RefuseNetMessage(int16_t, uint32_t sender, const cAddTechMessage& m)
 
 const char* RefuseNetMessage(int16_t, uint32_t sender, const cDestroyBuildingMessage& m) {
   if (m.request > 1) return "the request flag is neither on nor off";
+  if (m.request == 0 && m.time < 0) return "the host's word carries no game time";
   if (!IsValidInstanceId(m.building)) return "the building's id is out of range";
   if (!netcheck::IsIdOrNone(m.parent)) return "the parent's id is out of range";
   if (!IsKind(m.kind)) return "the kind is unknown";

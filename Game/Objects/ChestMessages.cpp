@@ -16,11 +16,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/GameMode.h"
 
-using namespace building_lookup;
-
 namespace {
-
-cGameSide* RewardedSide(int16_t side) { return cGameScenarioData::SideInGame(side); }
 
 void Notice(const std::string& text) { PostNotice(text.c_str(), nullptr); }
 
@@ -52,7 +48,7 @@ void HandleNetMessage(int16_t, uint32_t, const cCreateChestMessage& message) {
 
 void HandleNetMessage(int16_t, uint32_t, const cChestResourceMessage& message) {
   if (cGameMode::Get().IsSessionEnded()) return;
-  cGameSide* side = RewardedSide(message.side);
+  cGameSide* side = cGameScenarioData::SideInGame(message.side);
   if (!side) return;
   const bool local = message.side == cGameMode::Get().GetLocalSide();
   if (message.resource == -1) {
@@ -69,7 +65,7 @@ void HandleNetMessage(int16_t, uint32_t, const cChestResourceMessage& message) {
 
 void HandleNetMessage(int16_t, uint32_t, const cChestSkillMessage& message) {
   if (cGameMode::Get().IsSessionEnded()) return;
-  if (!RewardedSide(message.side)) return;
+  if (!cGameScenarioData::SideInGame(message.side)) return;
   const bool local = message.side == cGameMode::Get().GetLocalSide();
   if (message.value == -1) {
     if (local) Notice(NoticeTagText("[CHEST_SKILL_NOTHING]"));

@@ -6,18 +6,18 @@
 #include "Game/Objects/cDemonStoneInstance.h"
 #include "Game/Rules/cDemonstoneManager.h"
 
-using namespace building_lookup;
-
 namespace {
 DP8Machine& StoneLog() { return cNetContext::GetCurrent()->Machine(); }
-cDemonStoneInstance* StoneById(int32_t id) { return dynamic_cast<cDemonStoneInstance*>(ObjectById(id)); }
+cDemonStoneInstance* StoneById(int32_t id) {
+  return dynamic_cast<cDemonStoneInstance*>(building_lookup::ObjectById(id));
+}
 }  // namespace
 
 // The host drained the stone itself before it sent this.
 void HandleNetMessage(int16_t, uint32_t, const cDrainStoneMessage& message) {
   if (cGameMode::Get().IsHost()) return;
   cDemonStoneInstance* stone = StoneById(message.stone);
-  cMapObjectActiveInstance* army = ObjectById(message.army);
+  cMapObjectActiveInstance* army = building_lookup::ObjectById(message.army);
   if (!stone || !army || army->m_activeKind != KIND_ARMY) {
     StoneLog().Log("Client got DrainStone for a missing stone (%d) or army (%d)", message.stone, message.army);
     return;
@@ -33,7 +33,7 @@ void HandleNetMessage(int16_t, uint32_t, const cDemonStoneDieMessage& message) {
     StoneLog().Log("Client got xMESSAGE_DS_DIE for a missing stone (%d)", message.stone);
     return;
   }
-  stone->Die(ObjectById(message.killer));
+  stone->Die(building_lookup::ObjectById(message.killer));
 }
 
 // The rules check every side, kind, index and caster a message names; values that do not fit

@@ -1,6 +1,8 @@
 #include "Game/Objects/GameStateChecksum.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Armies/UnitGroupManager.h"
@@ -20,60 +22,70 @@ uint32_t Mix(uint32_t hash, const uint8_t* bytes, int32_t count) {
   return hash;
 }
 
-// A record of the object as every machine holds it. What the machine that controls an object
-// keeps for its own decisions is left out: a building's production queue and the stock it pays
-// from (the others learn of a product when it appears), the home a neutral army guards, and the
-// number under which a machine keeps a garrison's group (its members count). So
-// is the way an army faces: it turns a step a frame on each machine from the frame the host's
-// step reached it, which is that machine's drawing of the move, not where the army stands.
-void SaveShared(cMapObjectActiveInstance* object, cFile& stream, const StoredContext& at) {
+// Runs `record` with what an object's record holds of this machine alone set aside: whether an
+// army's order lines show follows this machine's selection; and, with `sharedOnly`, what the
+// machine that controls an object keeps for its own decisions: an army's orders (the others
+// follow the army by the host's steps and the strikes it sends, and never hold its orders), a
+// building's production queue and the stock it pays from (the others learn of a product when it
+// appears), the home a neutral
+// army guards, and the number under which a machine keeps a garrison's group (given in the order
+// in which it saw the first army of each garrison come; its members count). So is the way an
+// army faces: it turns a step a frame on each machine from the frame the host's step reached
+// it, which is that machine's drawing of the move, not where the army stands.
+template <class Record>
+void SetAside(cMapObjectActiveInstance* object, bool sharedOnly, Record record) {
   if (auto* army = dynamic_cast<cArmyInstance*>(object)) {
+    const uint8_t shown = army->m_orders.m_linesShown;
     const InstanceId home = army->m_homeBuildingId;
     const float heading = army->m_heading;
-    army->m_homeBuildingId = kNoInstance;
-    army->m_heading = 0.0f;
-    army->Save(stream, at);
+    cOrderQueue orders(army);
+    army->m_orders.m_linesShown = 0;
+    if (sharedOnly) {
+      army->m_orders.Swap(orders);
+      army->m_homeBuildingId = kNoInstance;
+      army->m_heading = 0.0f;
+    }
+    record();
+    if (sharedOnly) army->m_orders.Swap(orders);
+    army->m_orders.m_linesShown = shown;
     army->m_homeBuildingId = home;
     army->m_heading = heading;
     return;
   }
   auto* building = dynamic_cast<cBuildingInstance*>(object);
-  if (building == nullptr) {
-    object->Save(stream, at);
+  if (building == nullptr || !sharedOnly) {
+    record();
     return;
   }
   cProductionInfo production;
   cResourceAmounts stock;
   std::swap(production, building->m_production);
   std::swap(stock, building->m_stock);
-  // The garrison's group number is this machine's handle, given in the order in which it saw
-  // the first army of each garrison come; the armies in it are what the machines share.
   const int32_t group = building->m_garrisonGroup;
   building->m_garrisonGroup = -1;
-  building->Save(stream, at);
+  record();
   building->m_garrisonGroup = group;
   std::swap(production, building->m_production);
   std::swap(stock, building->m_stock);
-  if (const UnitGroup* garrison = UnitGroupManager::GetInstance()->GetGroup(group))
-    for (int16_t i = 0; i < garrison->GetCount(); ++i) {
-      const int32_t member = garrison->GetMemberId(i);
-      stream.Write(&member, sizeof member);
-    }
+}
+
+// The armies of a building's garrison, in the group's order.
+std::vector<int32_t> GarrisonOf(cMapObjectActiveInstance* object) {
+  std::vector<int32_t> members;
+  const auto* building = dynamic_cast<const cBuildingInstance*>(object);
+  if (const UnitGroup* garrison =
+          building ? UnitGroupManager::GetInstance()->GetGroup(building->m_garrisonGroup) : nullptr)
+    for (int16_t i = 0; i < garrison->GetCount(); ++i) members.push_back(garrison->GetMemberId(i));
+  return members;
 }
 
 // The object's tag and record, as the fingerprint takes it.
 void SaveObject(cMapObjectActiveInstance* object, cFile& stream, const StoredContext& at, bool sharedOnly) {
   const int32_t tag = object->m_id;
   stream.Write(&tag, sizeof tag);
-  // Whether an army's order lines show follows this machine's selection, not the game.
-  cArmyInstance* army = dynamic_cast<cArmyInstance*>(object);
-  const uint8_t shown = army ? army->m_orders.m_linesShown : 0;
-  if (army) army->m_orders.m_linesShown = 0;
+  SetAside(object, sharedOnly, [&] { object->Save(stream, at); });
   if (sharedOnly)
-    SaveShared(object, stream, at);
-  else
-    object->Save(stream, at);
-  if (army) army->m_orders.m_linesShown = shown;
+    for (const int32_t member : GarrisonOf(object)) stream.Write(&member, sizeof member);
 }
 
 uint32_t HashOf(cMemoryFile& stream) {
@@ -114,4 +126,21 @@ uint32_t SharedObjectChecksum(InstanceId id) {
   if (cMapObjectActiveInstance* object = LevelOwner<cActiveObjectInstanceManager>()->GetObject(id))
     SaveObject(object, stream, SavedGameAt(savedgame::kRecordVersion), true);
   return HashOf(stream);
+}
+
+std::string SharedObjectDump(InstanceId id) {
+  cMapObjectActiveInstance* object = LevelOwner<cActiveObjectInstanceManager>()->GetObject(id);
+  if (object == nullptr) return "none\n";
+  const StoredContext at = SavedGameAt(savedgame::kRecordVersion);
+  std::string text;
+  SetAside(object, true, [&] {
+    if (auto* army = dynamic_cast<cArmyInstance*>(object))
+      text = DumpRecord(*army, at);
+    else if (auto* building = dynamic_cast<cBuildingInstance*>(object))
+      text = DumpRecord(*building, at);
+    else
+      text = DumpRecord(*object, at);
+  });
+  for (const int32_t member : GarrisonOf(object)) text += "garrisoned = " + std::to_string(member) + "\n";
+  return text;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Game/Map/InstanceId.h"
 
@@ -16,3 +17,8 @@ uint32_t SharedStateChecksum();
 // One object's part of the shared fingerprint (that of an empty record when the id holds no
 // object): where two machines' fingerprints differ, the objects that differ.
 uint32_t SharedObjectChecksum(InstanceId id);
+
+// That part's fields as lines of "name = value" (nested records indented), for a test to name
+// the fields in which two machines differ. A kind's fields beyond those of an army, a building
+// or the common object are not printed.
+std::string SharedObjectDump(InstanceId id);

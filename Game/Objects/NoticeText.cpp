@@ -3,11 +3,7 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Objects/cObjectListener.h"
 
-const char* NoticeTagText(const char* tag) {
-  cTextLibrary* library = cTextLibrary::GetInstance();
-  const char* text = library && tag ? library->GetText(tag) : nullptr;
-  return text ? text : (tag ? tag : "");
-}
+const char* NoticeTagText(const char* tag) { return cTextLibrary::Text(tag); }
 
 std::string FillNoticeText(const char* text, std::initializer_list<NoticeValue> values, size_t maxLength) {
   const NoticeValue* next = values.begin();

@@ -10,8 +10,6 @@
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Scenario/cGameSide.h"
 
-using namespace building_lookup;
-
 namespace {
 
 // The host's word to the other players: this army opens this chest.
@@ -46,14 +44,16 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cOpenChestMessage& mess
     log.Log("Receive open chest (%d) but the game has ended, therefore this msg can be ignored", message.chest);
     return;
   }
-  cChestInstance* chest =
-      IsValidInstanceId(message.chest) ? dynamic_cast<cChestInstance*>(ObjectById(message.chest)) : nullptr;
+  cChestInstance* chest = IsValidInstanceId(message.chest)
+                              ? dynamic_cast<cChestInstance*>(building_lookup::ObjectById(message.chest))
+                              : nullptr;
   if (!chest || chest->m_gridPos != GridPos(message.cell.x, message.cell.y)) {
     log.Log("message %d from player %u dropped: chest is no longer there-already taken?", id,
             static_cast<unsigned>(sender));
     return;
   }
-  const cMapObjectActiveInstance* army = IsValidInstanceId(message.army) ? ObjectById(message.army) : nullptr;
+  const cMapObjectActiveInstance* army =
+      IsValidInstanceId(message.army) ? building_lookup::ObjectById(message.army) : nullptr;
   if (!army || army->m_activeKind != KIND_ARMY) {
     log.Log("message %d from player %u dropped: army %d does not exist", id, static_cast<unsigned>(sender),
             message.army);

@@ -39,8 +39,6 @@ constexpr int32_t kIncomePeriodMs = 1000;
 
 int16_t Saturate(int32_t v) { return static_cast<int16_t>(std::min<int32_t>(std::max<int32_t>(v, -32768), 32767)); }
 
-cGameSide* ScenarioSide(int16_t side) { return cGameScenarioData::SideInGame(side); }
-
 cMapObject* TypeById(int16_t typeId) { return cActiveObjectManager::GetInstance()->GetTypeById(typeId); }
 
 float Global(float cActiveObjectManager::*field) { return cActiveObjectManager::GetInstance()->*field; }
@@ -51,8 +49,6 @@ void Scale(int16_t (&triple)[3], float factor) {
 
 // Types carry no population value: every unit fills one place.
 int32_t PopulationOf(const cMapObjectActive*) { return 1; }
-
-int32_t StreamOffset(cFile& stream) { return stream.Seek(0, 1); }
 
 }  // namespace
 
@@ -326,7 +322,7 @@ T* cActiveObjectInstanceManager::CreateBuilding(int16_t typeId, int16_t side, ui
   Store(slot, object);
   object->AttachActors();
   m_highestId = std::max(m_highestId, slot);
-  if ((kind == BK_CITY || kind == BK_VILLAGE) && side >= 0 && side < 8 && ScenarioSide(side))
+  if ((kind == BK_CITY || kind == BK_VILLAGE) && side >= 0 && side < 8 && cGameScenarioData::SideInGame(side))
     AddSidePopulation(side, object->m_initialPopulation);
   return object;
 }
@@ -479,7 +475,7 @@ void cActiveObjectInstanceManager::Reset() { m_thinkThreshold = 0; }
 
 void cActiveObjectInstanceManager::Update(int32_t g, int32_t r) {
   for (int16_t s = 0; s < kSideCount; ++s) {
-    if (s < 8 && !ScenarioSide(s)) continue;
+    if (s < 8 && !cGameScenarioData::SideInGame(s)) continue;
     RecountSide(s);
     RecountQueued(s);
   }
@@ -516,7 +512,7 @@ void cActiveObjectInstanceManager::Update(int32_t g, int32_t r) {
       ObjectsMessages::GetControlPointScores(scores);
       uint8_t any = 0;
       for (int s = 0; s < 8; ++s) {
-        if (!ScenarioSide(static_cast<int16_t>(s)))
+        if (!cGameScenarioData::SideInGame(static_cast<int16_t>(s)))
           scores[s] = -1;
         else if (scores[s] != 0)
           any = 1;
@@ -564,7 +560,8 @@ void cActiveObjectInstanceManager::RecountSide(int16_t s) {
       const cArmyInstance* army = KindCast<const cArmyInstance>(o);
       const cArmy* type = dynamic_cast<const cArmy*>(o->m_type);
       if (army->m_noUpkeep || !type) continue;
-      const cGameSide* owner = cGameMode::Get().IsGame() && army->m_side < 8 ? ScenarioSide(army->m_side) : nullptr;
+      const cGameSide* owner =
+          cGameMode::Get().IsGame() && army->m_side < 8 ? cGameScenarioData::SideInGame(army->m_side) : nullptr;
       const int32_t race = owner ? owner->m_race : type->m_stats.m_race;
       upkeep += static_cast<int32_t>(race == 0 ? type->m_upkeepFood : type->m_upkeepBlood);
       population += demon ? std::max<int32_t>(1, PopulationOf(type)) : 1;
@@ -588,7 +585,7 @@ void cActiveObjectInstanceManager::RecountQueued(int16_t s) {
     int16_t produced = -1;
     if (!building || !building->GetFirstQueuedUnit(&produced)) continue;
     const cMapObjectActive* type = dynamic_cast<const cMapObjectActive*>(TypeById(produced));
-    const cGameSide* owner = s < 8 ? ScenarioSide(s) : nullptr;
+    const cGameSide* owner = s < 8 ? cGameScenarioData::SideInGame(s) : nullptr;
     const int32_t race = owner ? owner->m_race : (type ? type->m_stats.m_race : 0);
     queued = std::min(queued + (race == 1 ? PopulationOf(type) : 1), 32767);
   }
@@ -716,7 +713,7 @@ struct TableSection {
 int16_t TableSlot::Load(cFile& stream, const StoredContext& at) {
   cActiveObjectInstanceManager& table = section->table;
   section->failedId = id;
-  section->failedAt = StreamOffset(stream) - 4;
+  section->failedAt = stream.Tell() - 4;
   if (!IsValidInstanceId(id) || table.GetObject(id)) return kStoredBadValue;
   object = kind == kChestGroup ? static_cast<cMapObjectActiveInstance*>(table.CreateBlankChest(id))
                                : table.CreateBlankBuilding(kind, id);
@@ -784,7 +781,7 @@ int16_t cActiveObjectInstanceManager::Load(cFile& stream, const StoredContext& a
                      section.failedId, section.failedAt);
     else
       StartupLogLine("ERROR: couldn't load %s. instance table section damaged at offset %d\n", section.what,
-                     StreamOffset(stream));
+                     stream.Tell());
     for (InstanceId id : section.loaded) DeleteObject(id);
     return in.Status();
   }
@@ -806,16 +803,16 @@ void AddSidePopulation(int side, float amount) {
 // one garrisoned in a neutral building takes it as its home, so it keeps its fights near it. Only
 // the machine that runs the neutral side gives these orders; the others learn of its moves.
 void cActiveObjectInstanceManager::StartNeutrals() {
-  constexpr int16_t kNeutralSide = 8;
   for (InstanceId id = 0; id <= m_highestId; ++id) {
     cArmyInstance* army = dynamic_cast<cArmyInstance*>(m_table[id]);
-    if (!army || army->m_side != kNeutralSide || !army->m_alive || army->m_remove || !army->IsLocallyControlled())
+    if (!army || army->m_side != cScenarioData::kNeutralSide || !army->m_alive || army->m_remove ||
+        !army->IsLocallyControlled())
       continue;
     if (army->IsOnMap()) {
       if (army->m_orders.GetCount() == 0) army->QueueGuardAreaOrder(army->m_gridPos.Packed(), 0, false, false);
     } else if (army->m_homeBuildingId == kNoInstance) {
       const cMapObjectActiveInstance* building = GetObject(army->m_garrisonBuildingId);
-      if (building && building->m_activeKind == KIND_BUILDING && building->m_side == kNeutralSide)
+      if (building && building->m_activeKind == KIND_BUILDING && building->m_side == cScenarioData::kNeutralSide)
         army->m_homeBuildingId = building->m_id;
     }
   }

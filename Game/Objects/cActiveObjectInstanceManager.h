@@ -69,6 +69,8 @@ public:
   cActiveObjectInstanceManager& operator=(const cActiveObjectInstanceManager&) = delete;
 
   cMapObjectActiveInstance* GetObject(InstanceId id) const { return IsValidInstanceId(id) ? m_table[id] : nullptr; }
+  // GetObject of the one table.
+  static cMapObjectActiveInstance* Find(InstanceId id) { return GetInstance()->GetObject(id); }
   InstanceId AllocateId(int16_t side);
 
   cArmyInstance* CreateArmy(int16_t typeId, int16_t side, InstanceId id = kNoInstance);

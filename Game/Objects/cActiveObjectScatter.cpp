@@ -23,13 +23,11 @@
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cDemonStoneInstance.h"
 #include "Game/Objects/cListManager.h"
+#include "Game/Scenario/cScenarioData.h"
 #include "Platform/win32/CRuntime.h"
-
-using namespace building_lookup;
 
 namespace {
 
-constexpr int16_t kNeutralSide = 8;
 constexpr int32_t kSpacingSquared = 400;  // 20 cells between stones, or between chests
 constexpr int32_t kRowReach = 35;         // no stone within 35 cells of another building
 constexpr int32_t kChestTries = 300;
@@ -42,7 +40,7 @@ constexpr float kPi = 3.14159265358979f;
 std::vector<GridPos> StandingCells(int16_t filter, bool stonesOnly) {
   std::vector<GridPos> cells;
   cListIterator it;
-  it.Init(cListManager::LIST_SIDE, filter, kNeutralSide);
+  it.Init(cListManager::LIST_SIDE, filter, cScenarioData::kNeutralSide);
   for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) {
     if (stonesOnly) {
       const cBuildingInstance* b = dynamic_cast<const cBuildingInstance*>(o);
@@ -96,7 +94,7 @@ void PlaceGuard(cActiveObjectInstanceManager* table, cDemonStoneInstance* stone,
   GridPos cell;
   cMapSystem::GetInstance()->GetFreeLocation(&cell, stone->m_gridPos, area, kGuardSearch);
   if (cell.IsNone()) return;
-  cArmyInstance* guard = table->CreateArmyAt(guardType, kNeutralSide, cell, 1);
+  cArmyInstance* guard = table->CreateArmyAt(guardType, cScenarioData::kNeutralSide, cell, 1);
   if (!guard) return;
   // Three times the life, held within 16 bits.
   const int32_t tripled = std::min<int32_t>(3 * static_cast<int32_t>(guard->m_stats.m_maxLife[0]), INT16_MAX);
@@ -154,7 +152,7 @@ int32_t cActiveObjectInstanceManager::ScatterDemonStones(int32_t count) {
     }
     if (!found) break;
     ++steps;
-    cDemonStoneInstance* stone = CreateDemonStone(type->m_id, kNeutralSide, 1, kNoInstance);
+    cDemonStoneInstance* stone = CreateDemonStone(type->m_id, cScenarioData::kNeutralSide, 1, kNoInstance);
     if (!stone) continue;
     stone->m_heading = 0.0f;
     if (stone->m_actor) stone->m_actor->set_heading(0.0f);
@@ -168,7 +166,7 @@ int32_t cActiveObjectInstanceManager::ScatterDemonStones(int32_t count) {
     created.kind = BK_DEMONSTONE;
     created.building = stone->m_id;
     created.type = type->m_id;
-    created.side = kNeutralSide;
+    created.side = cScenarioData::kNeutralSide;
     created.cell.x = stone->m_gridPos.x;
     created.cell.y = stone->m_gridPos.y;
     created.value = stone->m_charge;
@@ -213,7 +211,7 @@ int32_t cActiveObjectInstanceManager::ScatterChests(int32_t count) {
     }
     if (!found) break;
     ++steps;
-    cChestInstance* chest = CreateChest(type->m_id, kNeutralSide, tier, kNoInstance);
+    cChestInstance* chest = CreateChest(type->m_id, cScenarioData::kNeutralSide, tier, kNoInstance);
     if (!chest) continue;
     chest->m_heading = 0.0f;
     if (chest->m_actor) chest->m_actor->set_heading(0.0f);
@@ -225,7 +223,7 @@ int32_t cActiveObjectInstanceManager::ScatterChests(int32_t count) {
     created.contents = tier;
     created.chest = chest->m_id;
     created.type = type->m_id;
-    created.side = kNeutralSide;
+    created.side = cScenarioData::kNeutralSide;
     created.cell.x = chest->m_gridPos.x;
     created.cell.y = chest->m_gridPos.y;
     SendToAll(318, created);

@@ -40,8 +40,6 @@
 #include "Game/GameData/cTechManager.h"
 #include "Game/Rules/SpellManager.h"
 
-using namespace building_lookup;
-
 namespace {
 
 // The name of a tech (kind 2) or spell (kind 3) by id; null when unknown.
@@ -151,7 +149,7 @@ cBuildingInstance::~cBuildingInstance() {
   cParticleRenderer::Stop(m_constructionEffect);
   m_constructionEffect = nullptr;
   // The table may have emptied this building's slot already, so the parent's list is edited here.
-  if (cBuildingInstance* parent = BuildingById(m_parent)) {
+  if (cBuildingInstance* parent = building_lookup::BuildingById(m_parent)) {
     const auto at = std::find(parent->m_attached.begin(), parent->m_attached.end(), m_id);
     if (at != parent->m_attached.end()) {
       parent->m_attached.erase(at);
@@ -159,7 +157,7 @@ cBuildingInstance::~cBuildingInstance() {
     }
   }
   for (InstanceId id : m_attached)
-    if (cBuildingInstance* child = BuildingById(id)) child->m_parent = kNoInstance;
+    if (cBuildingInstance* child = building_lookup::BuildingById(id)) child->m_parent = kNoInstance;
   // The table may have let this building go already, so the channel is stopped as it is.
   if (cObjectSoundPlayer* sound = cObjectSoundPlayer::Get(); sound && m_loopSound >= 0)
     sound->StopSound(-1, m_loopSound, 0);
@@ -201,7 +199,7 @@ void cBuildingInstance::AttachActors() {
     m_actor->set_stencil_mark(AllMaterialsPlain(m_actor->def) ? 1 : 0);
   }
   m_production.m_buildingId = m_id;
-  const int32_t now = GameNow();
+  const int32_t now = building_lookup::GameNow();
   m_sideChangeTime = now;
   m_costModsDirty = m_limitModsDirty = m_valuesDirty = 1;
   RefreshValues();
@@ -255,7 +253,7 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
     ApplyTypeModifications();
     cParticleRenderer::Stop(m_constructionEffect);
     m_constructionEffect = nullptr;
-    cBuildingInstance* parent = BuildingById(m_parent);
+    cBuildingInstance* parent = building_lookup::BuildingById(m_parent);
     if (parent) {
       if (parent->AllAttachedComplete()) parent->m_attachReady = 1;
       parent->OnAttached();
@@ -269,9 +267,10 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
       for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) o->OnAttached();
     }
     if (parent) {
-      RunSlot(parent->m_scripts, cBuildingEventScripts::ON_BUILDATTACHMENT, parent->m_id, m_id, 1, 3);
+      building_lookup::RunSlot(parent->m_scripts, cBuildingEventScripts::ON_BUILDATTACHMENT, parent->m_id, m_id, 1, 3);
       if (const cBuilding* parentType = parent->GetBuildingType())
-        RunSlot(parentType->m_values.scripts, cBuildingEventScripts::ON_BUILDATTACHMENT, parent->m_id, m_id, 1, 3);
+        building_lookup::RunSlot(parentType->m_values.scripts, cBuildingEventScripts::ON_BUILDATTACHMENT, parent->m_id,
+                                 m_id, 1, 3);
     }
     PlayFirstAnimation();
     StartPermanentEffects();
@@ -373,7 +372,7 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
         m_stats.m_life += static_cast<float>(dt) * r / 1000.0f;
         if (m_stats.m_life >= maxLife) {
           m_stats.m_life = maxLife;
-          RunSlot(m_scripts, cBuildingEventScripts::ON_FINISHLIFEREGEN, m_id, 0, 0, 1);
+          building_lookup::RunSlot(m_scripts, cBuildingEventScripts::ON_FINISHLIFEREGEN, m_id, 0, 0, 1);
         }
       }
       StepRepair(gameTime);
@@ -442,7 +441,7 @@ bool cBuildingInstance::ApplyRepair(bool onHost, float amount, uint8_t repairing
       // A building that may not be repaired, or is not standing whole, is not repaired on request.
       if (!m_repairable || !m_complete || !m_alive || m_collapsing) return false;
       m_repairing = 1;
-      m_repairTime = GameNow();
+      m_repairTime = building_lookup::GameNow();
       SendRepairMessage(m_id, 0.0f, 1);
       return true;
     }
@@ -613,7 +612,7 @@ int16_t cBuildingInstance::FinishLoad(const StoredContext& at) {
     const InstanceId parentId = m_parent;
     m_parent = kNoInstance;
     if (parentId >= 0) {
-      cBuildingInstance* parent = BuildingById(parentId);
+      cBuildingInstance* parent = building_lookup::BuildingById(parentId);
       if (!parent) {
         // The record was read to its end: the caller can drop this building and read on.
         StartupLogLine("WARNING: building %d names parent %d, which does not exist. (dropped)...\n", m_id, parentId);
@@ -705,9 +704,9 @@ bool cBuildingInstance::PlaceAt(int16_t x, int16_t y) {
   }
   if (cGameMode::Get().IsGame()) {
     m_ai.OnPlaced(this);
-    RunSlot(m_scripts, cBuildingEventScripts::ON_CREATE, m_id, 0, 0, 1);
+    building_lookup::RunSlot(m_scripts, cBuildingEventScripts::ON_CREATE, m_id, 0, 0, 1);
     if (const cBuilding* type = GetBuildingType())
-      RunSlot(type->m_values.scripts, cBuildingEventScripts::ON_CREATE, m_id, 0, 0, 1);
+      building_lookup::RunSlot(type->m_values.scripts, cBuildingEventScripts::ON_CREATE, m_id, 0, 0, 1);
   }
   return true;
 }
@@ -796,7 +795,7 @@ void cBuildingInstance::ClearFootprint() {
 void cBuildingInstance::RemoveFromMap() {
   const std::vector<InstanceId> attached = m_attached;
   for (InstanceId id : attached) {
-    cBuildingInstance* child = BuildingById(id);
+    cBuildingInstance* child = building_lookup::BuildingById(id);
     if (!child) continue;
     if (cGameMode::Get().IsRunningEditor()) {
       // The editor scenario deletes the building with its record.
@@ -808,7 +807,7 @@ void cBuildingInstance::RemoveFromMap() {
     cActiveObjectInstanceManager::GetInstance()->DeleteObject(id);
   }
   m_attachedCount = 0;
-  if (cBuildingInstance* parent = BuildingById(m_parent)) parent->DetachBuilding(m_id);
+  if (cBuildingInstance* parent = building_lookup::BuildingById(m_parent)) parent->DetachBuilding(m_id);
   m_attached.clear();
   cMapSystem* map = Map();
   cMapGrid* cell = m_gridPos.x >= 0 ? map->GetGrid(m_gridPos) : nullptr;
@@ -840,7 +839,7 @@ bool cBuildingInstance::CanAttachMore() const { return m_attachedCount < m_value
 int32_t cBuildingInstance::CountAttachedOfType(int32_t typeId) const {
   int32_t n = 0;
   for (InstanceId id : m_attached) {
-    const cMapObjectActiveInstance* child = ObjectById(id);
+    const cMapObjectActiveInstance* child = building_lookup::ObjectById(id);
     if (child && child->m_typeId == typeId) ++n;
   }
   return n;
@@ -848,7 +847,7 @@ int32_t cBuildingInstance::CountAttachedOfType(int32_t typeId) const {
 
 bool cBuildingInstance::AllAttachedComplete() const {
   for (InstanceId id : m_attached) {
-    const cBuildingInstance* child = BuildingById(id);
+    const cBuildingInstance* child = building_lookup::BuildingById(id);
     if (child && !child->m_complete) return false;
   }
   return true;
@@ -870,7 +869,7 @@ bool cBuildingInstance::CanProduceAttached(int32_t typeId) {
 }
 
 void cBuildingInstance::AttachBuilding(InstanceId id) {
-  cBuildingInstance* child = BuildingById(id);
+  cBuildingInstance* child = building_lookup::BuildingById(id);
   if (m_attachedCount >= m_values.maxBuildings[2] || !child) return;
   m_attached.push_back(id);
   ++m_attachedCount;
@@ -878,7 +877,7 @@ void cBuildingInstance::AttachBuilding(InstanceId id) {
 }
 
 void cBuildingInstance::DetachBuilding(InstanceId id) {
-  cBuildingInstance* child = BuildingById(id);
+  cBuildingInstance* child = building_lookup::BuildingById(id);
   if (m_attachedCount == 0 || !child) return;
   const auto at = std::find(m_attached.begin(), m_attached.end(), id);
   if (at != m_attached.end()) {

@@ -26,8 +26,6 @@
 #include "Game/Objects/cPortalInstance.h"
 #include "Game/AI/SideManager.h"
 
-using namespace building_lookup;
-
 namespace {
 
 const int32_t kTallyWindow = 5000;
@@ -38,13 +36,6 @@ std::string DisplayName(cBuildingInstance* building) {
   building->GetDisplayName(name, sizeof name, nullptr, 0);
   return name;
 }
-
-cGameSide* SideRecord(int16_t side) {
-  if (side < 0 || side > 7) return nullptr;
-  return cGameScenarioData::GetInstance()->GetGameSide(side);
-}
-
-bool IsComputerSide(int16_t side) { return side == 8 || SideManager::IsAIPlayer(side); }
 
 void Notice(const std::string& text, const cBuildingInstance* at) {
   if (at) {
@@ -64,7 +55,7 @@ void Log(const char* format, int32_t a, int32_t b) {
 }  // namespace
 
 int16_t cBuildingInstance::DecideCapturer() {
-  const int32_t now = GameNow();
+  const int32_t now = building_lookup::GameNow();
   int16_t best = -1;
   for (int16_t i = 0; i < 8; ++i) {
     if (static_cast<int64_t>(now) - m_lastHitBySide[i] >= kTallyWindow) continue;
@@ -96,7 +87,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
     // This building counts as complete for its parent's test.
     const uint8_t complete = m_complete;
     m_complete = 1;
-    if (cBuildingInstance* parent = BuildingById(m_parent))
+    if (cBuildingInstance* parent = building_lookup::BuildingById(m_parent))
       if (parent->AllAttachedComplete()) parent->m_attachReady = 1;
     m_complete = complete;
   }
@@ -115,8 +106,8 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
     cObjectListeners::BuildingDestroyed(*this);
     Deselect();
     HoverOff();
-    RunTypeScript(this, cBuildingEventScripts::ON_DESTROY, m_id, killerId, 0, 2);
-    RunSlot(m_scripts, cBuildingEventScripts::ON_DESTROY, m_id, killerId, 0, 2);
+    building_lookup::RunTypeScript(this, cBuildingEventScripts::ON_DESTROY, m_id, killerId, 0, 2);
+    building_lookup::RunSlot(m_scripts, cBuildingEventScripts::ON_DESTROY, m_id, killerId, 0, 2);
     Explode(killer);
     const int32_t race = GetRace();
     if (local && ((race == 0 && HasFlag(UF_MORTAL)) || (race == 1 && HasFlag(UF_DEMON))))
@@ -134,9 +125,9 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
     if (tag) Notice(FillNoticeTag(tag, name.c_str()), this);
   } else if (m_side == 8 && killer && killer->m_side != 8 && killer->m_side != cGameMode::Get().GetLocalSide() &&
              (m_kind == BK_LAIR || m_kind == BK_CITY || m_kind == BK_VILLAGE)) {
-    const cGameSide* side = SideRecord(killer->m_side);
+    const cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(killer->m_side);
     const char* sideName = side && side->m_name.GetText() ? NoticeTagText(side->m_name.GetText()) : "";
-    if (IsComputerSide(killer->m_side) || !sideName[0]) {
+    if (SideManager::IsComputerSide(killer->m_side) || !sideName[0]) {
       const std::string number = std::to_string(killer->m_side + 1);
       Notice(FillNoticeTag("[ENEMY_CAPTURED_NEUTRAL_BUILDING2]", number.c_str(), name.c_str()), nullptr);
     } else {
@@ -173,7 +164,7 @@ void cBuildingInstance::Capture(int16_t side, cMapObjectActiveInstance* capturer
 void cBuildingInstance::ApplyCapture(int16_t side, cMapObjectActiveInstance* capturer) {
   const int16_t old = m_side;
   ClearGarrison();
-  RunTypeScript(this, cBuildingEventScripts::ON_CAPTURE, m_id, side, 0, 2);
+  building_lookup::RunTypeScript(this, cBuildingEventScripts::ON_CAPTURE, m_id, side, 0, 2);
   if (capturer) GrantResourceEvent(RESOURCE_EVENT_CAPTURE, capturer->m_side);
   m_alive = m_collapsing ? 0 : 1;
   // A repair in progress belongs to the old owner.
@@ -186,8 +177,8 @@ void cBuildingInstance::ApplyCapture(int16_t side, cMapObjectActiveInstance* cap
   m_production.m_side = side;
   StartNamedEffect("Capture", m_position);
 
-  cGameSide* newSide = SideRecord(side);
-  cGameSide* oldSide = SideRecord(old);
+  cGameSide* newSide = cGameScenarioData::GetInstance()->GetGameSide(side);
+  cGameSide* oldSide = cGameScenarioData::GetInstance()->GetGameSide(old);
   if (newSide && newSide->m_startCity == -1) newSide->m_startCity = m_id;
   const bool raceChanges =
       (old == 8 && newSide && newSide->m_race != race0) || (newSide && oldSide && newSide->m_race != oldSide->m_race);
@@ -195,7 +186,7 @@ void cBuildingInstance::ApplyCapture(int16_t side, cMapObjectActiveInstance* cap
     // Dying detaches each one from this building, so the list is taken first.
     std::vector<cBuildingInstance*> family;
     for (InstanceId id : m_attached)
-      if (cBuildingInstance* child = BuildingById(id)) family.push_back(child);
+      if (cBuildingInstance* child = building_lookup::BuildingById(id)) family.push_back(child);
     for (cBuildingInstance* child : family) {
       child->m_destroyOnDeath = 1;
       const cPortal* portal = dynamic_cast<const cPortal*>(child->m_type);
@@ -204,7 +195,7 @@ void cBuildingInstance::ApplyCapture(int16_t side, cMapObjectActiveInstance* cap
     }
   } else {
     for (size_t i = 0; i < m_attached.size(); ++i)
-      if (cBuildingInstance* child = BuildingById(m_attached[i])) child->ApplyCapture(side, capturer);
+      if (cBuildingInstance* child = building_lookup::BuildingById(m_attached[i])) child->ApplyCapture(side, capturer);
   }
   char sound[160];
   std::snprintf(sound, sizeof sound, "%sCapture.wav", "Assets\\Sounds\\Buildings\\");
@@ -232,7 +223,7 @@ void cBuildingInstance::ApplyCapture(int16_t side, cMapObjectActiveInstance* cap
   }
   cStatisticsManager::AddStat(5, side, -1, -1, -1, 1);
   cStatisticsManager::AddStat(6, old, -1, -1, -1, 1);
-  RunSlot(m_scripts, cBuildingEventScripts::ON_CAPTURE, m_id, side, 0, 2);
+  building_lookup::RunSlot(m_scripts, cBuildingEventScripts::ON_CAPTURE, m_id, side, 0, 2);
 }
 
 void cBuildingInstance::NotifyUnderAttack(int16_t) {
@@ -250,12 +241,12 @@ void cBuildingInstance::NotifyUnderAttack(int16_t) {
 // The host's capture, as every other machine applies it. The dispatcher has taken it from the
 // host alone; what it names is still checked here, as every received id is.
 void HandleNetMessage(int16_t id, uint32_t sender, const cCaptureMessage& message) {
-  cBuildingInstance* building = BuildingById(message.building);
+  cBuildingInstance* building = building_lookup::BuildingById(message.building);
   if (!building || message.side < 0 || message.side > 8) {
     Log("capture from player %d dropped: no building %d or no such side", static_cast<int32_t>(sender),
         message.building);
     return;
   }
   (void)id;
-  building->ApplyCapture(static_cast<int16_t>(message.side), ObjectById(message.capturer));
+  building->ApplyCapture(static_cast<int16_t>(message.side), building_lookup::ObjectById(message.capturer));
 }

@@ -27,8 +27,6 @@
 #include "Platform/win32/CRuntime.h"
 #include "Game/Objects/ObjectSounds.h"
 
-using namespace building_lookup;
-
 namespace {
 
 // Percent of life below which each further pair of smoke and fire starts.
@@ -234,7 +232,8 @@ void cBuildingInstance::RebuildActor(int32_t stage) {
   m_heavyDamageShown = m_lightDamageShown = 0;
   if (m_actor->anim && m_display) {
     const char* name = m_display->GetAnimationName(ANIM_SLOT_IDLE);
-    if (name && name[0]) m_actor->play_action(m_actor->anim, name, static_cast<uint32_t>(GameNow()), 1, 0, 0.0f, 1.0f);
+    if (name && name[0])
+      m_actor->play_action(m_actor->anim, name, static_cast<uint32_t>(building_lookup::GameNow()), 1, 0, 0.0f, 1.0f);
   }
 }
 
@@ -276,7 +275,7 @@ void cBuildingInstance::Explode(cMapObjectActiveInstance* killer) {
     StartNamedEffect("BuildingExplosion", at);
   }
   if (!m_complete && m_parent != kNoInstance) {
-    if (cBuildingInstance* parent = BuildingById(m_parent)) {
+    if (cBuildingInstance* parent = building_lookup::BuildingById(m_parent)) {
       // This building counts as complete for its parent's test.
       const uint8_t complete = m_complete;
       m_complete = 1;
@@ -295,7 +294,7 @@ void cBuildingInstance::Explode(cMapObjectActiveInstance* killer) {
     const cBuildingDisplay* display = dynamic_cast<const cBuildingDisplay*>(m_display);
     m_sinkDepth = -static_cast<float>(display ? display->m_radiusB : 0);
   }
-  const int32_t now = GameNow();
+  const int32_t now = building_lookup::GameNow();
   m_collapseStart = now;
   m_collapseEnd = now + kSinkMs;
   m_wreckTime = now + kWreckMs;

@@ -23,15 +23,13 @@
 #include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/GameMode.h"
 
-using namespace building_lookup;
-
 namespace {
 
 const int kMaxClearAttempts = 1000;
 const int16_t kSiteAgentsId = 368;
 
 bool IsLarge(int16_t typeId) {
-  const cArmy* type = dynamic_cast<const cArmy*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
+  const cArmy* type = cActiveObjectManager::GetInstance()->GetArmyType(typeId);
   return type && type->m_large != 0;
 }
 
@@ -69,7 +67,7 @@ bool cBuildingInstance::CanGarrisonType(int16_t typeId, int16_t count) const {
 }
 
 void cBuildingInstance::GarrisonUnit(int32_t armyId) {
-  cArmyInstance* army = dynamic_cast<cArmyInstance*>(ObjectById(armyId));
+  cArmyInstance* army = dynamic_cast<cArmyInstance*>(building_lookup::ObjectById(armyId));
   if (!army) return;
   const int32_t weight = WeightIn(m_kind, army->m_typeId);
   if (GetGarrisonCapacity() < m_garrisonLoad + weight) return;
@@ -83,7 +81,7 @@ void cBuildingInstance::GarrisonUnit(int32_t armyId) {
   group->AddUnitInIdOrder(armyId);
   ++m_garrisonCount;
   m_garrisonLoad = static_cast<int16_t>(m_garrisonLoad + weight);
-  RunBuildingScripts(this, cBuildingEventScripts::ON_GARRISON, m_id, armyId, 0, 2);
+  building_lookup::RunBuildingScripts(this, cBuildingEventScripts::ON_GARRISON, m_id, armyId, 0, 2);
   army->RemoveFromMap();
   if (m_selected && cGameMode::Get().IsRunningGame()) cObjectListeners::SelectionChanged();
 }
@@ -94,7 +92,7 @@ void cBuildingInstance::ReleaseFromGarrison(int32_t armyId) { LeaveGarrison(army
 
 void cBuildingInstance::LeaveGarrison(int32_t armyId, bool stepOut) {
   if (m_garrisonGroup == -1) return;
-  cArmyInstance* army = dynamic_cast<cArmyInstance*>(ObjectById(armyId));
+  cArmyInstance* army = dynamic_cast<cArmyInstance*>(building_lookup::ObjectById(armyId));
   if (!army || army->m_garrisonBuildingId != m_id) return;
   army->m_garrisonBuildingId = -1;
   if (UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(m_garrisonGroup)) group->RemoveUnit(armyId);
@@ -102,7 +100,7 @@ void cBuildingInstance::LeaveGarrison(int32_t armyId, bool stepOut) {
   if (stepOut && GetExitCell(static_cast<int16_t>(army->GetRadius() + 1), &cell)) army->PlaceAtCell(cell, 1);
   --m_garrisonCount;
   m_garrisonLoad = static_cast<int16_t>(m_garrisonLoad - WeightIn(m_kind, army->m_typeId));
-  RunBuildingScripts(this, cBuildingEventScripts::ON_UNGARRISON, m_id, armyId, 0, 2);
+  building_lookup::RunBuildingScripts(this, cBuildingEventScripts::ON_UNGARRISON, m_id, armyId, 0, 2);
   if (m_garrisonCount == 0) {
     UnitGroupManager::GetInstance()->DeleteGroup(m_garrisonGroup);
     m_garrisonGroup = -1;
@@ -143,7 +141,7 @@ int32_t cBuildingInstance::CountGarrisonedOfType(int16_t typeId) const {
 bool cBuildingInstance::IsUnitAdjacent(int32_t armyId) const {
   // Ids are whole 32-bit numbers here: only a negative one names no army.
   if (armyId < 0) return false;
-  const cMapObjectActiveInstance* army = ObjectById(armyId);
+  const cMapObjectActiveInstance* army = building_lookup::ObjectById(armyId);
   if (!army) return false;
   const float radius = army->m_display ? army->m_display->GetRadius() : 0.0f;
   const int32_t d = static_cast<int32_t>(radius + 1.5f);
@@ -246,13 +244,13 @@ bool SpeaksFor(uint32_t sender, int16_t side) {
 
 const char* RefuseSiteAgents(uint32_t sender, const cSiteAgentsMessage& message) {
   if (message.side < 0 || message.side > 7 || message.kind < 0 || message.kind > 2) return "no such side or agent";
-  if (!BuildingById(message.site)) return "no such building";
+  if (!building_lookup::BuildingById(message.site)) return "no such building";
   if (!SpeaksFor(sender, static_cast<int16_t>(message.side))) return "the sender does not play that side";
   return nullptr;
 }
 
 void HandleNetMessage(int16_t, uint32_t, const cSiteAgentsMessage& message) {
-  cBuildingInstance* building = BuildingById(message.site);
+  cBuildingInstance* building = building_lookup::BuildingById(message.site);
   if (!building || message.side < 0 || message.side > 7) return;
   int32_t* counts = building->AgentsInside(message.kind);
   if (!counts) return;

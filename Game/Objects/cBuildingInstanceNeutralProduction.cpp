@@ -12,8 +12,6 @@
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/AI/cVisibleUnitsPool.h"
 
-using namespace building_lookup;
-
 namespace {
 
 // Units a neutral building wants by neutral strength.
@@ -94,7 +92,7 @@ void cBuildingInstance::UpdateNeutralProduction() {
   UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(m_garrisonGroup);
   if (!group) return;
   int32_t shares[4];
-  NeutralPromotionRow(GameNow(), shares);
+  NeutralPromotionRow(building_lookup::GameNow(), shares);
   int32_t target[6] = {}, count[6] = {};
   for (int32_t level = 2; level <= 5; ++level) target[level] = force * shares[level - 2] / 100;
   for (int16_t i = 0; i < group->GetCount(); ++i)

@@ -19,8 +19,6 @@
 #include "Game/Objects/cObjectSettings.h"
 #include "Game/Objects/cVillageInstance.h"
 
-using namespace building_lookup;
-
 namespace {
 
 const cActiveObjectManager* Registry() { return cActiveObjectManager::GetInstance(); }
@@ -38,7 +36,7 @@ int32_t SideCooldownLength(bool diplomacy) {
 // The count-down by the game clock, whatever the rate of the calls.
 void CountDown(int32_t& value, int32_t& last) {
   if (value < 1) return;
-  const int32_t now = GameNow();
+  const int32_t now = building_lookup::GameNow();
   if (now == last) return;
   value = std::max<int32_t>(0, value + last - now);
   last = now;
@@ -55,7 +53,7 @@ bool ValidSide(int16_t side) { return side >= 0 && side < 8; }
 
 void cBuildingInstance::StartSearchSpiesCooldown() {
   m_actionCooldown = SearchSpiesLength();
-  m_actionCooldownTick = GameNow();
+  m_actionCooldownTick = building_lookup::GameNow();
 }
 
 void cBuildingInstance::TickSearchSpiesCooldown() { CountDown(m_actionCooldown, m_actionCooldownTick); }
@@ -73,7 +71,7 @@ void cBuildingInstance::StartSideCooldown(int16_t side, bool diplomacy) {
   if (!ValidSide(side)) return;
   const int k = diplomacy ? 0 : 1;
   m_sideCooldowns[side][k] = SideCooldownLength(diplomacy);
-  m_sideCooldownTicks[side][k] = GameNow();
+  m_sideCooldownTicks[side][k] = building_lookup::GameNow();
 }
 
 void cBuildingInstance::TickSideCooldown(int16_t side, bool diplomacy) {
@@ -164,7 +162,7 @@ void cBuildingInstance::UpdateOcclusion(bool force) {
 
   bool occluded = false;
   for (int32_t i = 0; i < static_cast<int32_t>(candidates.size()) && !occluded; ++i) {
-    cMapObjectActiveInstance* army = ObjectById(candidates[i]);
+    cMapObjectActiveInstance* army = building_lookup::ObjectById(candidates[i]);
     if (!army || army->m_activeKind != KIND_ARMY || army->m_gridPos.x < 0 || !army->m_actor || !army->m_actor->shown ||
         !army->IsOnScreen())
       continue;
@@ -263,7 +261,7 @@ int32_t cBuildingInstance::SumIncomeBonus(int32_t resource) const {
 void cBuildingInstance::SetTypeScopedMods(bool on) {
   const std::vector<InstanceId> attached = m_attached;
   for (InstanceId id : attached) {
-    cBuildingInstance* child = BuildingById(id);
+    cBuildingInstance* child = building_lookup::BuildingById(id);
     if (!child || child->m_typeId != 2143) continue;
     if (on)
       child->ApplyTypeModifications();

@@ -11,8 +11,6 @@
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/GameMode.h"
 
-using namespace building_lookup;
-
 namespace {
 // Buildings drawn since the program started; the cooldown steps wait for the first ten.
 int32_t s_buildingDraws = 0;
@@ -84,13 +82,14 @@ void cBuildingInstance::ChangeSide(int16_t newSide, int16_t oldSide, int withFam
   if (withFamily) {
     const std::vector<InstanceId> attached = m_attached;
     for (InstanceId id : attached) {
-      cBuildingInstance* child = BuildingById(id);
+      cBuildingInstance* child = building_lookup::BuildingById(id);
       if (!child) continue;
       child->ChangeSide(newSide, oldSide, 1);
-      if (newSide != oldSide) RunBuildingScripts(child, cBuildingEventScripts::ON_CONVERT, child->m_id, newSide, 0, 2);
+      if (newSide != oldSide)
+        building_lookup::RunBuildingScripts(child, cBuildingEventScripts::ON_CONVERT, child->m_id, newSide, 0, 2);
     }
   }
-  if (newSide != oldSide) m_sideChangeTime = GameNow();
+  if (newSide != oldSide) m_sideChangeTime = building_lookup::GameNow();
   if (m_garrisonGroup != -1)
     if (UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(m_garrisonGroup))
       for (int16_t i = 0; i < group->GetCount(); ++i)
@@ -100,15 +99,15 @@ void cBuildingInstance::ChangeSide(int16_t newSide, int16_t oldSide, int withFam
 
 void cBuildingInstance::TakeDamage(int32_t attackerId, int32_t amount) {
   if (m_invincible) return;
-  RunBuildingScripts(this, cBuildingEventScripts::ON_TAKEDAMAGE, m_id, attackerId, amount, 3);
+  building_lookup::RunBuildingScripts(this, cBuildingEventScripts::ON_TAKEDAMAGE, m_id, attackerId, amount, 3);
   cBuildingInstance* root = this;
   // The parent chain is short; the bound keeps a damaged chain from turning in a circle.
   for (int depth = 0; depth < 64 && root->m_parent != kNoInstance; ++depth) {
-    cBuildingInstance* parent = BuildingById(root->m_parent);
+    cBuildingInstance* parent = building_lookup::BuildingById(root->m_parent);
     if (!parent) break;
     root = parent;
   }
-  cMapObjectActiveInstance* attacker = ObjectById(attackerId);
+  cMapObjectActiveInstance* attacker = building_lookup::ObjectById(attackerId);
   if (m_side == 8 && amount > 1 && attacker && attacker->m_side >= 0 && attacker->m_side < 8) {
     int32_t& standing = root->m_disposition[attacker->m_side];
     standing -= standing < 6 ? 1 : 8;

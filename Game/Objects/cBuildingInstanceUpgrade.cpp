@@ -20,8 +20,6 @@
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cPortalInstance.h"
 
-using namespace building_lookup;
-
 namespace {
 
 const int16_t kSwitchedType = 2143;
@@ -130,7 +128,7 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
   std::vector<std::pair<InstanceId, GridPos>> kept;
   std::vector<cBuildingInstance*> attached;
   for (InstanceId id : m_attached)
-    if (cBuildingInstance* child = BuildingById(id)) attached.push_back(child);
+    if (cBuildingInstance* child = building_lookup::BuildingById(id)) attached.push_back(child);
   if (!keepAttached) {
     for (cBuildingInstance* child : attached) {
       child->m_destroyOnDeath = 1;
@@ -139,7 +137,7 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
   } else {
     for (cBuildingInstance* child : attached) kept.emplace_back(child->m_id, child->m_gridPos);
     while (!m_attached.empty()) {
-      cBuildingInstance* child = BuildingById(m_attached.front());
+      cBuildingInstance* child = building_lookup::BuildingById(m_attached.front());
       if (!child) {
         m_attached.erase(m_attached.begin());
         m_attachedCount = static_cast<int16_t>(m_attached.size());
@@ -158,7 +156,7 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
     VectorDynArray<int32_t> near;
     map->GetObjectsWithinRange(cell, reach, near);
     for (int32_t i = 0; i < static_cast<int32_t>(near.size()); ++i) {
-      const cMapObjectActiveInstance* object = ObjectById(near[i]);
+      const cMapObjectActiveInstance* object = building_lookup::ObjectById(near[i]);
       if (!object || object->m_activeKind != KIND_ARMY) continue;
       GridPos at = object->m_gridPos;
       if (oldRadius < reach) {
@@ -211,14 +209,14 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
 
   // 11: a levelled-up portal keeps its parent.
   if (action == UPGRADE_LEVELUP_PORTAL)
-    if (cBuildingInstance* parent = BuildingById(parentId)) {
+    if (cBuildingInstance* parent = building_lookup::BuildingById(parentId)) {
       parent->AttachBuilding(made->m_id);
       parent->m_attachReady = 0;
     }
 
   // 12: the kept attachments come back to their cells.
   for (const auto& entry : kept) {
-    cBuildingInstance* child = BuildingById(entry.first);
+    cBuildingInstance* child = building_lookup::BuildingById(entry.first);
     if (!child) continue;
     if (newKind == BK_LAIR && child->m_typeId == kSwitchedType) {
       child->m_destroyOnDeath = 1;
@@ -236,7 +234,7 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
   // 13: the garrison goes back in, or outside when there is no room.
   for (int32_t id : garrison) {
     made->GarrisonUnit(id);
-    cArmyInstance* unit = dynamic_cast<cArmyInstance*>(ObjectById(id));
+    cArmyInstance* unit = dynamic_cast<cArmyInstance*>(building_lookup::ObjectById(id));
     if (!unit || unit->m_garrisonBuildingId == made->m_id) continue;
     if (placed)
       PutOutside(unit, made->m_gridPos);
@@ -246,7 +244,7 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
 
   // 14: the armies that stood in the way.
   for (const auto& entry : inTheWay)
-    if (cMapObjectActiveInstance* army = ObjectById(entry.first)) PutOutside(army, entry.second);
+    if (cMapObjectActiveInstance* army = building_lookup::ObjectById(entry.first)) PutOutside(army, entry.second);
 
   // 15: the owner hears of it.
   if (side == cGameMode::Get().GetLocalSide())
@@ -259,7 +257,7 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
   // 16: a razed or infested building's script runs on what replaced it.
   if (!razeScript.empty()) {
     made->m_scripts.m_slots[cBuildingEventScripts::ON_RAZE].SetFunction(razeScript.c_str());
-    RunSlot(made->m_scripts, cBuildingEventScripts::ON_RAZE, made->m_id, side, 0, 2);
+    building_lookup::RunSlot(made->m_scripts, cBuildingEventScripts::ON_RAZE, made->m_id, side, 0, 2);
   }
 
   // 17: sound and effect.

@@ -33,8 +33,6 @@
 #include "Game/Scenario/GameMode.h"
 #include "Platform/win32/CRuntime.h"
 
-using namespace building_lookup;
-
 namespace {
 // Reward kinds by weight out of 100: resources, research, trap, promotion, reputation.
 const int32_t kKindWeights[5] = {40, 10, 20, 20, 10};
@@ -207,7 +205,7 @@ void cChestInstance::ContinueAction() {
 }
 
 bool cChestInstance::Claim(InstanceId army) {
-  if (m_opener != kNoInstance || !ObjectById(army)) return false;
+  if (m_opener != kNoInstance || !building_lookup::ObjectById(army)) return false;
   m_opener = army;
   SetAction(ACTION_OPEN, -1, -1, nullptr);
   ProcessAction();
@@ -289,7 +287,7 @@ int32_t cChestInstance::DrawReward(std::vector<ChestRewardMessage>* out) {
 }
 
 int32_t cChestInstance::TryReward(int32_t kind, std::vector<ChestRewardMessage>* out) {
-  cMapObjectActiveInstance* opener = ObjectById(m_opener);
+  cMapObjectActiveInstance* opener = building_lookup::ObjectById(m_opener);
   if (!opener) return RESULT_NO_OPENER;
   const int16_t side = opener->m_side;
   const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
@@ -320,7 +318,7 @@ int32_t cChestInstance::TryReward(int32_t kind, std::vector<ChestRewardMessage>*
         VectorDynArray<int32_t> near;
         cMapSystem::GetInstance()->GetObjectsWithinRange(m_gridPos, kTrapRange, near);
         for (int32_t i = 0; i < static_cast<int32_t>(near.size()); ++i)
-          if (cMapObjectActiveInstance* o = ObjectById(near[i]))
+          if (cMapObjectActiveInstance* o = building_lookup::ObjectById(near[i]))
             if (o->m_activeKind == KIND_ARMY) {
               cCombat::SendDamage(m_id, o->m_id, kTrapDamage, true);
               cCombat::GetInstance()->ApplyDamage(m_id, o->m_id, kTrapDamage);
@@ -364,7 +362,7 @@ bool cChestInstance::IsClaimedBy(int16_t side) const {
   if (side < 0 || side >= 8) return false;
   // A party that died on the way claims nothing: the side may send another.
   for (InstanceId id : m_claimers[side])
-    if (const cMapObjectActiveInstance* army = ObjectById(id))
+    if (const cMapObjectActiveInstance* army = building_lookup::ObjectById(id))
       if (army->m_alive && army->m_activeKind == KIND_ARMY) return true;
   return false;
 }

@@ -15,8 +15,6 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/cGameSide.h"
 
-using namespace building_lookup;
-
 namespace {
 // Stores of older versions had no ambassador figures and reserved area; these stand in for them.
 const int32_t kOldAmbassadorCost = 10;
@@ -139,7 +137,7 @@ int16_t cCityInstance::Load(cFile& stream, const StoredContext& at) {
   const int16_t status = LoadBlock(*this, stream, at);
   if (status != kStoredOk) return status;
   SyncPopulation();
-  m_sideChangeTime = GameNow();
+  m_sideChangeTime = building_lookup::GameNow();
   if (m_side >= 0 && m_side < 8) AddSidePopulation(m_side, m_city.population);
   UpdateDemonLook();
   return kStoredOk;
@@ -282,7 +280,7 @@ void cCityInstance::LoseAttachedBuildings(int32_t time) {
   m_nextAttachedLoss = -1;
   // The last attached building still standing: one already falling is not lost twice.
   for (auto at = m_attached.rbegin(); at != m_attached.rend(); ++at) {
-    cBuildingInstance* last = BuildingById(*at);
+    cBuildingInstance* last = building_lookup::BuildingById(*at);
     if (!last || !last->m_alive) continue;
     last->m_destroyOnDeath = 1;
     last->Die(this);

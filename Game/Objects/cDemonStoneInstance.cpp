@@ -19,8 +19,6 @@
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/LevelOwner.h"
 
-using namespace building_lookup;
-
 namespace {
 // A charge above this keeps the vanish timer from running down.
 const int16_t kChargeHoldsVanish = 60;
@@ -112,7 +110,7 @@ void cDemonStoneInstance::StepDrain(int32_t, int32_t elapsed) {
   const bool host = cGameMode::Get().IsHost();
   int16_t side = -1;
   for (size_t i = 0; i < m_drainers.size();) {
-    cMapObjectActiveInstance* army = ObjectById(m_drainers[i]);
+    cMapObjectActiveInstance* army = building_lookup::ObjectById(m_drainers[i]);
     const bool counts = army && army->m_action.targetId == m_id && army->m_action.action == kDrainAction;
     if (counts) {
       if (side == -1) {
@@ -142,16 +140,16 @@ void cDemonStoneInstance::StepDrain(int32_t, int32_t elapsed) {
     return;
   }
   m_drainLeft = 0;
-  Vanish(ObjectById(m_drainers.front()));
+  Vanish(building_lookup::ObjectById(m_drainers.front()));
 }
 
 bool cDemonStoneInstance::AddDrainer(InstanceId armyId) {
-  cMapObjectActiveInstance* army = ObjectById(armyId);
+  cMapObjectActiveInstance* army = building_lookup::ObjectById(armyId);
   if (!army) return false;
   const bool host = cGameMode::Get().IsHost();
   bool sideDraining = false, listed = false;
   for (InstanceId id : m_drainers) {
-    cMapObjectActiveInstance* other = ObjectById(id);
+    cMapObjectActiveInstance* other = building_lookup::ObjectById(id);
     if (id == armyId) listed = true;
     if (!other) continue;
     if (other->m_side == army->m_side)
@@ -205,10 +203,10 @@ bool cDemonStoneInstance::HasGuardian() const {
 
 bool cDemonStoneInstance::IsDrainerOrCompatible(InstanceId armyId) const {
   if (m_drainers.empty()) return true;
-  const cMapObjectActiveInstance* army = ObjectById(armyId);
+  const cMapObjectActiveInstance* army = building_lookup::ObjectById(armyId);
   for (InstanceId id : m_drainers) {
     if (id == armyId) return true;
-    const cMapObjectActiveInstance* other = ObjectById(id);
+    const cMapObjectActiveInstance* other = building_lookup::ObjectById(id);
     if (!army || !other || other->m_side != army->m_side) return false;
   }
   return true;
@@ -216,7 +214,7 @@ bool cDemonStoneInstance::IsDrainerOrCompatible(InstanceId armyId) const {
 
 bool cDemonStoneInstance::AllDrainersOfSide(int16_t side) const {
   for (InstanceId id : m_drainers)
-    if (const cMapObjectActiveInstance* army = ObjectById(id))
+    if (const cMapObjectActiveInstance* army = building_lookup::ObjectById(id))
       if (army->m_side != side) return false;
   return true;
 }

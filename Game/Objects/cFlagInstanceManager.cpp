@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Framework/Base/cFile.h"
 #include "Game/Scripting/ScriptCall.h"
@@ -21,8 +22,6 @@
 
 namespace {
 cFlagInstanceManager* s_flags = nullptr;
-
-constexpr float kTwoPi = 6.28318530717958647692f;
 
 // A scenario started for play: its flags become zones. A saved game brings its triggers back
 // with the event manager's own block, and the editor has none.

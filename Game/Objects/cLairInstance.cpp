@@ -8,8 +8,6 @@
 #include "Game/Objects/SideAttitudes.h"
 #include "Game/Scenario/cGameSide.h"
 
-using namespace building_lookup;
-
 cLairInstance::cLairInstance() : cBuildingInstance(BK_LAIR) {
   m_destroyOnDeath = 0;
   m_attachFlag = 1;

@@ -441,8 +441,6 @@ void AddWholeToFloat(float (&triple)[3], const ModifierValue& value, int32_t lev
       static_cast<float>(sign) * static_cast<float>(ModifierWholeSum(value, triple[cObjectStats::BASE], level));
 }
 
-cMapObjectActiveInstance* Lookup(int32_t id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id); }
-
 // Times and statistics computed in floating point from game data: a value beyond int32 is held
 // at the limit rather than converted out of range.
 int32_t ToInt(double v) {
@@ -739,8 +737,6 @@ namespace {
 bool IsStoneDrainer(const cMapObjectActiveInstance* object) {
   return (object->m_stats.m_class & SPECIAL_STONE_DRAINER) != 0;
 }
-bool IsComputerControlledSide(int16_t side) { return side == 8 || SideManager::IsAIPlayer(side); }
-
 }  // namespace
 
 void cMapObjectActiveInstance::ApplySideColours(int16_t side) {
@@ -791,7 +787,7 @@ void cMapObjectActiveInstance::ChangeSide(int16_t newSide, int16_t oldSide, int)
 
 void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
   if (!m_alive) return;
-  cMapObjectActiveInstance* attacker = Lookup(attackerId);
+  cMapObjectActiveInstance* attacker = cActiveObjectInstanceManager::Find(attackerId);
   if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(attacker)) {
     if (army->m_concealed) army->m_ambushStrikeLeft = cArmyInstance::kAmbushStrikeTime;
     army->EndConceal();
@@ -864,7 +860,7 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
 void cMapObjectActiveInstance::Die(cMapObjectActiveInstance*) {
   m_alive = 0;
   m_deathTime = GameNow();
-  if (m_side >= 0 && m_side <= 7 && IsComputerControlledSide(m_side) && IsStoneDrainer(this))
+  if (m_side >= 0 && m_side <= 7 && SideManager::IsComputerSide(m_side) && IsStoneDrainer(this))
     cAIPlayer::CountStoneDrainer(m_side, this, false);
   const cPortal* portal = dynamic_cast<const cPortal*>(m_type);
   if (!portal || !portal->m_own.downgrade) ClearModifications();
@@ -943,7 +939,7 @@ int16_t cMapObjectActiveInstance::GetAttackRange() {
 }
 
 bool cMapObjectActiveInstance::IsWithinRange(int32_t attackerId, int16_t range) {
-  const cMapObjectActiveInstance* attacker = Lookup(attackerId);
+  const cMapObjectActiveInstance* attacker = cActiveObjectInstanceManager::Find(attackerId);
   if (!attacker) return false;
   int32_t t = 0;
   if (m_activeKind == KIND_ARMY) {
@@ -975,7 +971,7 @@ bool cMapObjectActiveInstance::IsWithinRange(int32_t attackerId, int16_t range) 
 }
 
 bool cMapObjectActiveInstance::CanAttackTarget(int32_t targetId, int16_t attackIndex) const {
-  const cMapObjectActiveInstance* target = Lookup(targetId);
+  const cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(targetId);
   if (!target || !m_type || attackIndex < 0 || attackIndex >= static_cast<int>(m_type->m_attacks.attacks.size()))
     return false;
   if (m_side >= 0 && m_side <= 7 && target->m_side >= 0 && target->m_side <= 7)
@@ -989,7 +985,7 @@ bool cMapObjectActiveInstance::CanAttackTarget(int32_t targetId, int16_t attackI
 }
 
 int8_t cMapObjectActiveInstance::Attack(int32_t targetId) {
-  cMapObjectActiveInstance* target = Lookup(targetId);
+  cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(targetId);
   if (!target || !m_type) return 0;
   const int32_t now = GameNow();
   if (m_refireDelay > 0 && m_lastAttackTime > 0 && now < m_lastAttackTime + m_refireDelay) return 0;
@@ -1021,7 +1017,8 @@ int8_t cMapObjectActiveInstance::Attack(int32_t targetId) {
     int32_t from = m_id;
     if (!onMap) {
       const cArmyInstance* self = dynamic_cast<const cArmyInstance*>(this);
-      const cMapObjectActiveInstance* garrison = self ? Lookup(self->m_garrisonBuildingId) : nullptr;
+      const cMapObjectActiveInstance* garrison =
+          self ? cActiveObjectInstanceManager::Find(self->m_garrisonBuildingId) : nullptr;
       if (!garrison) {
         ScriptingEngine::GetInstance()->CallFunction("RestoreDangerousFunctions");
         return 0;
@@ -1080,7 +1077,7 @@ int32_t cMapObjectActiveInstance::StartAttackOnTarget() {
   if (m_action.targetId == -1) return 0;
   const cAttackDefinition* attack = CurrentAttack();
   if (!attack) return -1;
-  cMapObjectActiveInstance* target = Lookup(m_action.targetId);
+  cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(m_action.targetId);
   if (!target) return 0;
   const bool building = m_activeKind == KIND_BUILDING;
   if (building && cGameScenarioData::GetInstance()->AreAllied(m_side, target->m_side)) {
@@ -1092,7 +1089,8 @@ int32_t cMapObjectActiveInstance::StartAttackOnTarget() {
   const float* position = m_position;
   if (m_activeKind == KIND_ARMY && (m_gridPos.x < 0 || m_gridPos.y < 0)) {
     const cArmyInstance* self = dynamic_cast<const cArmyInstance*>(this);
-    const cMapObjectActiveInstance* garrison = self ? Lookup(self->m_garrisonBuildingId) : nullptr;
+    const cMapObjectActiveInstance* garrison =
+        self ? cActiveObjectInstanceManager::Find(self->m_garrisonBuildingId) : nullptr;
     if (garrison) {
       from = garrison->m_id;
       position = garrison->m_position;
@@ -1266,7 +1264,7 @@ void cMapObjectActiveInstance::StartAttackEffect(const cAttackDefinition& attack
 }
 
 void cMapObjectActiveInstance::StartSecondaryEffect(const cAttackDefinition& attack) {
-  cMapObjectActiveInstance* target = Lookup(m_action.targetId);
+  cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(m_action.targetId);
   if (!target || !target->m_actor || !target->IsOnScreen()) return;
   D3DVECTOR offset = {0.0f, 0.0f, 0.0f};
   if (target->m_activeKind == KIND_BUILDING) {

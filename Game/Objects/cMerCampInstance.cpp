@@ -4,8 +4,6 @@
 
 #include "Game/Objects/BuildingLookup.h"
 
-using namespace building_lookup;
-
 cMerCampInstance::cMerCampInstance() : cVillageInstance(BK_MERCAMP) {}
 
 cMerCampInstance::cMerCampInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,

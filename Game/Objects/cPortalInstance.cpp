@@ -15,8 +15,6 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Rules/cStatisticsManager.h"
 
-using namespace building_lookup;
-
 namespace {
 
 // Indices of the building's income figures that the portal sets: its blood rate, and the two
@@ -63,7 +61,7 @@ void cPortalInstance::Update(int32_t gameTime, int32_t realTime) {
     cBuildingInstance::Update(gameTime, realTime);
   }
   // Last of all: the upgrade deletes this object.
-  if (BuildingById(id) == this && m_upgradeDue) {
+  if (building_lookup::BuildingById(id) == this && m_upgradeDue) {
     m_upgradeDue = 0;
     RunUpgrade();
   }
@@ -116,9 +114,9 @@ void cPortalInstance::UpdateConstruction(int32_t time) {
 void cPortalInstance::ReleasePendingBuilding() {
   if (m_pendingBuildingId == -1) return;
   const InstanceId parentId = m_parent;
-  cBuildingInstance* parent = BuildingById(parentId);
+  cBuildingInstance* parent = building_lookup::BuildingById(parentId);
   if (parent) parent->DetachBuilding(m_id);
-  if (cBuildingInstance* pending = BuildingById(m_pendingBuildingId)) {
+  if (cBuildingInstance* pending = building_lookup::BuildingById(m_pendingBuildingId)) {
     if (parent) parent->AttachBuilding(pending->m_id);
     pending->cMapObjectActiveInstance::Die(nullptr);
     if (parent) parent->DetachBuilding(pending->m_id);
@@ -185,7 +183,7 @@ cPortalInstance* cPortalInstance::RunUpgrade() {
   if (made) {
     for (InstanceId child : attached) made->AttachBuilding(child);
     if (placed) {
-      if (cBuildingInstance* parent = BuildingById(parentId)) parent->AttachBuilding(id);
+      if (cBuildingInstance* parent = building_lookup::BuildingById(parentId)) parent->AttachBuilding(id);
       made->ApplyTypeModifications();
     }
   }

@@ -46,9 +46,9 @@ int32_t SaturatedMs(double ms) {
 
 cTech* TechById(int32_t id) { return cTechManager::GetInstance()->GetTechById(id); }
 
+// A production item names its type in its low 16 bits.
 const cArmy* ArmyType(int32_t id) {
-  const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
-  return dynamic_cast<const cArmy*>(types->GetTypeById(static_cast<int16_t>(id & 0xFFFF)));
+  return cActiveObjectManager::GetInstance()->GetArmyType(static_cast<int16_t>(id & 0xFFFF));
 }
 
 bool KnowsSpell(const cGameSide& side, int32_t spell) {

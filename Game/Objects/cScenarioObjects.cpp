@@ -19,8 +19,6 @@ namespace {
 
 cActiveObjectInstanceManager* Table() { return cActiveObjectInstanceManager::GetInstance(); }
 
-int32_t StreamOffset(cFile& stream) { return stream.Seek(0, 1); }
-
 // Why an army read from the armies section does not stand on its cell, for the start-up log.
 void LogCellDiagnostics(const cMapGrid* cell, GridPos pos) {
   if (!cell) {
@@ -86,7 +84,7 @@ struct ArmySection {
 };
 
 int16_t ArmySlot::Load(cFile& stream, const StoredContext& at) {
-  const auto refuse = [this, offset = StreamOffset(stream) - 4] {
+  const auto refuse = [this, offset = stream.Tell() - 4] {
     section->refusedId = id;
     section->refusedAt = offset;
     return kStoredBadValue;
@@ -186,7 +184,7 @@ int16_t cScenarioObjects::LoadArmies(cFile& stream, const StoredContext& at) {
     StartupLogLine("ERROR: couldn't load army %d. armies section damaged at offset %d\n", section.refusedId,
                    section.refusedAt);
   else
-    StartupLogLine("ERROR: couldn't load army. armies section damaged at offset %d\n", StreamOffset(stream));
+    StartupLogLine("ERROR: couldn't load army. armies section damaged at offset %d\n", stream.Tell());
   for (InstanceId id : section.made) Table()->DeleteObject(id);
   return in.Status();
 }
@@ -220,7 +218,7 @@ int16_t cScenarioObjects::LoadBuildings(cFile& stream, const StoredContext& at) 
   FieldReader in(stream);
   section.Fields(in, at);
   if (in.Ok()) return kStoredOk;
-  StartupLogLine("ERROR: couldn't load building. buildings list damaged at offset %d\n", StreamOffset(stream));
+  StartupLogLine("ERROR: couldn't load building. buildings list damaged at offset %d\n", stream.Tell());
   for (InstanceId id : section.made) Table()->DeleteObject(id);
   return in.Status();
 }

@@ -8,8 +8,6 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Platform/win32/LittleEndian.h"
 
-using namespace building_lookup;
-
 namespace {
 
 const int kIncomeTime = 0;

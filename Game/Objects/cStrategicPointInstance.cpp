@@ -11,14 +11,10 @@
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/AI/SideManager.h"
 
-using namespace building_lookup;
-
 namespace {
 
 // Games of the other victory types show the domination texts.
 const uint8_t kKingOfTheHill = 1;
-
-cGameSide* SideRecord(int16_t side) { return cGameScenarioData::SideInGame(side); }
 
 }  // namespace
 
@@ -54,7 +50,7 @@ void cStrategicPointInstance::Update(int32_t gameTime, int32_t realTime) {
       const float period = data->m_strategicPointGenerateTime;
       // One period at a time: a lag is made up over the following updates.
       if (static_cast<float>(gameTime - m_periodStart) > period && !cVictoryConditions::IsGameOver()) {
-        if (cGameSide* owner = SideRecord(m_side))
+        if (cGameSide* owner = cGameScenarioData::SideInGame(m_side))
           owner->m_victoryPoints =
               static_cast<int32_t>(static_cast<float>(owner->m_victoryPoints) + data->m_strategicPointPerTime);
         m_periodStart = static_cast<int32_t>(static_cast<float>(m_periodStart) + period);
@@ -71,7 +67,7 @@ void cStrategicPointInstance::PostCaptureNotices(cMapObjectActiveInstance* kille
   const bool hill = victory == kKingOfTheHill;
   const GridPos cell = m_gridPos;
   auto notice = [&](int16_t side, const char* aiTag, const char* playerTag) {
-    const cGameSide* record = SideRecord(side);
+    const cGameSide* record = cGameScenarioData::SideInGame(side);
     const bool computer = side == 8 || !record || SideManager::IsAIPlayer(side);
     const std::string text = computer ? FillNoticeTag(aiTag, std::to_string(side + 1).c_str())
                                       : FillNoticeTag(playerTag, std::to_string(record->m_playerSlot).c_str());

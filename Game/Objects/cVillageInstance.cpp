@@ -24,8 +24,6 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Rules/cStatisticsManager.h"
 
-using namespace building_lookup;
-
 namespace {
 
 const int16_t kEnlistRequestId = 333, kEnlistResultId = 334;
@@ -34,10 +32,8 @@ const int16_t kEnlistNeutral = 2, kEnlistOwned = 1;
 const cVillageInstance::NeutralRates kVillageRates = {8.0f, 5.0f, 5.0f, 5.0f, 5.0f};
 const cVillageInstance::NeutralRates kCampRates = {50.0f, 50.0f, 60.0f, 70.0f, 70.0f};
 
-cGameSide* VillageSide(int16_t side) { return cGameScenarioData::SideInGame(side); }
-
 void AddPopulationOf(int16_t side, float amount) {
-  if (cGameSide* record = VillageSide(side)) record->AddPopulation(amount);
+  if (cGameSide* record = cGameScenarioData::SideInGame(side)) record->AddPopulation(amount);
 }
 
 const cCityVillageModification* VillageModification(const LiveModification& record) {
@@ -59,12 +55,6 @@ void ForSideVillageMods(int16_t side, bool withNeutral, Each each) {
     for (LiveModification* record : records)
       if (record) each(record);
   }
-}
-
-std::string TextOf(const char* tag) {
-  cTextLibrary* library = cTextLibrary::GetInstance();
-  const char* text = library ? library->GetText(tag) : nullptr;
-  return text ? text : tag;
 }
 
 void Append(char* out, size_t size, const std::string& text) {
@@ -141,7 +131,7 @@ bool cVillageInstance::IsCampType() const {
 }
 
 bool cVillageInstance::OwnerIsDemon(int16_t side) const {
-  const cGameSide* record = VillageSide(side);
+  const cGameSide* record = cGameScenarioData::SideInGame(side);
   return record && record->m_race == cSide::kDemon;
 }
 
@@ -309,7 +299,7 @@ void cVillageInstance::ApplyUpkeep(int32_t time) {
 void cVillageInstance::RollAttitudes() {
   for (int16_t side = 0; side < 8; ++side) {
     m_disposition[side] = 0;
-    const cGameSide* record = VillageSide(side);
+    const cGameSide* record = cGameScenarioData::SideInGame(side);
     if (!record) continue;
     if (record->m_race == cSide::kMortal) {
       cDice* dice = cDice::GetInstance();
@@ -336,7 +326,7 @@ float cVillageInstance::GetPopulationGrowth() {
   if (m_village.demonOwned) return -m_village.demonDegen[VillageValues::FINAL];
   const float regeneration = m_village.regeneration[VillageValues::FINAL];
   if (m_side == 8) return regeneration;
-  const cGameSide* owner = VillageSide(m_side);
+  const cGameSide* owner = cGameScenarioData::SideInGame(m_side);
   return regeneration * (owner ? owner->GetFoodFactor() : 1.0f);
 }
 
@@ -356,7 +346,7 @@ void cVillageInstance::GetDisplayName(char* out, size_t outSize, char* out2, siz
   cBuildingInstance::GetDisplayName(out, outSize, out2, out2Size);
   if (!out2 || out2Size == 0) return;
   const int16_t local = cGameMode::Get().GetLocalSide();
-  const cGameSide* localRecord = VillageSide(local);
+  const cGameSide* localRecord = cGameScenarioData::SideInGame(local);
   if (!localRecord) return;
   // An ambassador of the local side standing on the map.
   const int16_t ambassadorType = cActiveObjectManager::GetInstance()->GetTypeId("ambassador");
@@ -374,20 +364,20 @@ void cVillageInstance::GetDisplayName(char* out, size_t outSize, char* out2, siz
     if (m_side == 8) {
       cost = local >= 0 && local < 8 ? m_village.ambassadorCost[local] / 2 : -1;
     } else {
-      const cGameSide* owner = VillageSide(m_side);
+      const cGameSide* owner = cGameScenarioData::SideInGame(m_side);
       cost = !owner || owner->m_race == cSide::kDemon || local < 0 || local > 7 ? -1 : owner->m_ambassadorCost[local];
     }
     if (cost > 0 && localRecord->m_race == cSide::kDemon) cost = 0;
     if (cost >= 0) {
       char line[256];
-      std::snprintf(line, sizeof line, "%s : %d %s", TextOf("[AMBASSADOR_COST]").c_str(), cost,
-                    TextOf(localRecord->m_race == cSide::kDemon ? "[BLOOD]" : "[GOLD]").c_str());
+      std::snprintf(line, sizeof line, "%s : %d %s", cTextLibrary::Text("[AMBASSADOR_COST]"), cost,
+                    cTextLibrary::Text(localRecord->m_race == cSide::kDemon ? "[BLOOD]" : "[GOLD]"));
       Append(out2, out2Size, line);
       return;
     }
   }
   if (!IsCampType())
-    Append(out2, out2Size, FillNumber(TextOf("[POPULATIONN]"), static_cast<int16_t>(m_village.population)));
+    Append(out2, out2Size, FillNumber(cTextLibrary::Text("[POPULATIONN]"), static_cast<int16_t>(m_village.population)));
 }
 
 bool cVillageInstance::RequestEnlist(int16_t side) {
@@ -418,7 +408,7 @@ void cVillageInstance::HandleEnlist(int16_t side) {
 }
 
 void cVillageInstance::ApplyEnlist(int16_t side, int16_t mode) {
-  if (!VillageSide(side) || mode != kEnlistNeutral) return;
+  if (!cGameScenarioData::SideInGame(side) || mode != kEnlistNeutral) return;
   if (m_garrisonGroup != -1)
     if (UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(m_garrisonGroup)) {
       std::vector<cArmyInstance*> inside;
@@ -435,7 +425,7 @@ void cVillageInstance::ApplyEnlist(int16_t side, int16_t mode) {
 // sender's role; the ids they name are checked here, and a message naming no camp is dropped
 // with a line in the log.
 void HandleNetMessage(int16_t, uint32_t sender, const cEnlistCampRequestMessage& message) {
-  cVillageInstance* village = dynamic_cast<cVillageInstance*>(ObjectById(message.village));
+  cVillageInstance* village = dynamic_cast<cVillageInstance*>(building_lookup::ObjectById(message.village));
   if (!village || village->m_kind != BK_VILLAGE || message.side < 0 || message.side > 7) {
     DropLog("enlist request from player %d dropped: no village %d or no such side", sender, message.village);
     return;
@@ -449,7 +439,7 @@ void HandleNetMessage(int16_t, uint32_t sender, const cEnlistCampMessage& messag
     DropLog("enlist result from player %d not applied on the host: village %d", sender, message.village);
     return;
   }
-  cVillageInstance* village = dynamic_cast<cVillageInstance*>(ObjectById(message.village));
+  cVillageInstance* village = dynamic_cast<cVillageInstance*>(building_lookup::ObjectById(message.village));
   if (!village || village->m_kind != BK_VILLAGE || message.side < 0 || message.side > 7) {
     DropLog("enlist result from player %d dropped: no village %d or no such side", sender, message.village);
     return;

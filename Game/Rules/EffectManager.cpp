@@ -16,15 +16,6 @@
 namespace {
 EffectManager* s_effects = nullptr;
 
-int32_t Now() { return LevelOwner<cGameTimer>()->m_total; }
-
-cMapObjectActiveInstance* Lookup(int32_t id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id); }
-
-bool Allied(int32_t a, int32_t b) {
-  if (a == b) return true;
-  return cGameScenarioData::GetInstance()->AreAllied(static_cast<int16_t>(a), static_cast<int16_t>(b));
-}
-
 bool HasSide(int32_t side) {
   return cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side)) != nullptr;
 }
@@ -146,7 +137,7 @@ bool EffectManager::AppliesTo(int32_t instanceId, const cMapObjectActiveInstance
   const cEffectInstance* instance = GetEffectInstance(instanceId);
   const cEffectDefinition* type = instance ? TypeOf(*instance) : nullptr;
   if (!type) return false;
-  const int32_t now = Now();
+  const int32_t now = cGameTimer::GameTime();
   if (now < instance->start_time || now > instance->end_time) return false;
   if (!object.m_alive || object.m_invincible) return false;
   if (object.m_activeKind == KIND_ARMY && !(type->EffectFlags & EffectFlag_EffectsUnits)) return false;
@@ -155,7 +146,7 @@ bool EffectManager::AppliesTo(int32_t instanceId, const cMapObjectActiveInstance
     const int32_t r = static_cast<int16_t>(type->infliction_range & 0xFFFF);
     int32_t cx = instance->target_posX, cy = instance->target_posY;
     if (instance->source_id != -1) {
-      const cMapObjectActiveInstance* source = Lookup(instance->source_id);
+      const cMapObjectActiveInstance* source = cActiveObjectInstanceManager::Find(instance->source_id);
       if (!source || !source->m_alive) return false;
       cx = source->m_gridPos.x;
       cy = source->m_gridPos.y;
@@ -166,7 +157,7 @@ bool EffectManager::AppliesTo(int32_t instanceId, const cMapObjectActiveInstance
   if (instance->target_id == object.m_id) return true;
   if (instance->side == -1) return false;
   const int32_t flags = type->EffectFlags;
-  const bool allied = Allied(object.m_side, instance->side);
+  const bool allied = cGameScenarioData::SidesAllied(object.m_side, instance->side);
   const bool reached = ((flags & EffectFlag_EffectsSide) && object.m_side == instance->side) ||
                        ((flags & EffectFlag_EffectsAllies) && allied) ||
                        ((flags & EffectFlag_EffectsEnemies) && !allied);
@@ -178,7 +169,7 @@ bool EffectManager::AppliesTo(int32_t instanceId, const cMapObjectActiveInstance
 }
 
 int32_t EffectManager::GetEffectInstanceOnObject(int32_t typeId, int32_t objectId) {
-  const cMapObjectActiveInstance* object = Lookup(objectId);
+  const cMapObjectActiveInstance* object = cActiveObjectInstanceManager::Find(objectId);
   if (!object) return -1;
   for (int32_t i = 0; i < GetSlotCount(); ++i) {
     const cEffectInstance* instance = GetEffectInstance(i);
@@ -277,7 +268,7 @@ void EffectManager::InflictAll(cMapObjectActiveInstance& holder, int32_t otherId
 bool EffectManager::GetDamageReflection(int32_t objectId, float* factor, int32_t* addend) {
   *factor = 1.0f;
   *addend = 0;
-  const cMapObjectActiveInstance* object = Lookup(objectId);
+  const cMapObjectActiveInstance* object = cActiveObjectInstanceManager::Find(objectId);
   if (!object) return false;
   for (int32_t i = 0; i < GetSlotCount(); ++i) {
     if (!GetEffectInstance(i) || !AppliesTo(i, *object)) continue;
@@ -295,7 +286,7 @@ void EffectManager::MarkAffectedObjects(int32_t instanceId) {
   const cEffectInstance* instance = GetEffectInstance(instanceId);
   if (!instance) return;
   if (instance->target_id != -1) {
-    cMapObjectActiveInstance* target = Lookup(instance->target_id);
+    cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(instance->target_id);
     if (target && AppliesTo(instanceId, *target)) target->m_effectsDirty = 1;
     return;
   }
@@ -320,7 +311,7 @@ void EffectManager::MarkSides(int32_t instanceId, bool test) {
   const int32_t lastSide = test ? 8 : 7;
   for (int32_t side = 0; side <= lastSide; ++side) {
     if (!HasSide(side) || side == own) continue;
-    const bool allied = Allied(side, own);
+    const bool allied = cGameScenarioData::SidesAllied(side, own);
     if ((allied && (flags & EffectFlag_EffectsAllies)) || (!allied && (flags & EffectFlag_EffectsEnemies))) visit(side);
   }
   if ((flags & EffectFlag_EffectsSide) && own >= 0 && own <= 8) visit(own);
@@ -347,7 +338,7 @@ void EffectManager::RefreshRangeEffects() {
     const cEffectDefinition* type = instance ? TypeOf(*instance) : nullptr;
     if (!type || !type->inflict_on_range) continue;
     if (instance->target_id != -1) {
-      cMapObjectActiveInstance* target = Lookup(instance->target_id);
+      cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(instance->target_id);
       if (target && AppliesTo(i, *target)) target->m_effectsDirty = 1;
       continue;
     }
@@ -357,7 +348,7 @@ void EffectManager::RefreshRangeEffects() {
 }
 
 void EffectManager::Update() {
-  const int32_t now = Now();
+  const int32_t now = cGameTimer::GameTime();
   ExpireInstances(now);
   if (m_lastRefresh == 0) {
     m_lastRefresh = now;

@@ -22,8 +22,6 @@
 #include "Game/Scripting/ScriptingEngine.h"
 
 namespace {
-int32_t Now() { return LevelOwner<cGameTimer>()->m_total; }
-
 cMapObjectActiveInstance* ObjectForSpell(int32_t id) {
   return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
@@ -115,7 +113,7 @@ int32_t SpellManager::UnitCanCastSpell(int32_t spellId, int32_t casterId) {
   if (!spell) return kCastUnknown;
   if (spell->CoolDown > 0) {
     if (const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(caster)) {
-      const int32_t now = Now();
+      const int32_t now = cGameTimer::GameTime();
       for (const SpellCooldown& entry : army->m_spellCooldowns)
         if (entry.spellId == spellId && entry.readyTime > now) return kCastRangeOrCoolDown;
     }
@@ -142,6 +140,7 @@ void SpellManager::CastSpell(int32_t spellId, int32_t casterId, uint32_t target)
   message.spell = spellId;
   message.x = cell.x;
   message.y = cell.y;
+  message.time = cGameTimer::GameTime();
   uint8_t bytes[cCastSpellMessage::SIZE];
   EncodeNet(message, bytes);
   // Every player carries the cast out on receipt, this one too.
@@ -149,14 +148,14 @@ void SpellManager::CastSpell(int32_t spellId, int32_t casterId, uint32_t target)
                                            &DispatchNetMessage, true, false, true);
 }
 
-void SpellManager::CarryOutCast(int32_t casterId, int32_t spellId, int32_t x, int32_t y) {
+void SpellManager::CarryOutCast(int32_t casterId, int32_t spellId, int32_t x, int32_t y, int32_t castAt) {
   cSpellDefinition* spell = GetSpell(spellId);
   if (!spell) return;
   // A cell off the map is no target; (-1, -1) stands for none.
   const bool none = x == -1 && y == -1;
   const cMapSystem* map = cMapSystem::GetInstance();
   if (!none && (x < 0 || y < 0 || x >= map->m_width || y >= map->m_height)) return;
-  if (spell->AnimName[0]) return StartCast(spellId, casterId, x, y);
+  if (spell->AnimName[0]) return StartCast(spellId, casterId, x, y, castAt);
   cMapObjectActiveInstance* caster = ObjectForSpell(casterId);
   if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(caster)) {
     if (spell->PowerCost > 0) {
@@ -166,7 +165,7 @@ void SpellManager::CarryOutCast(int32_t casterId, int32_t spellId, int32_t x, in
     }
     if (spell->CoolDown > 0) {
       const int32_t ready =
-          static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(Now()) + spell->CoolDown, INT32_MAX));
+          static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(castAt) + spell->CoolDown, INT32_MAX));
       auto entry = std::find_if(army->m_spellCooldowns.begin(), army->m_spellCooldowns.end(),
                                 [&](const SpellCooldown& c) { return c.spellId == spellId; });
       if (entry != army->m_spellCooldowns.end())
@@ -183,11 +182,11 @@ void SpellManager::CarryOutCast(int32_t casterId, int32_t spellId, int32_t x, in
   cStatisticsManager::AddStat(STAT_SPELLS_CAST, side, -1, -1, -1, 1);
 }
 
-void SpellManager::StartCast(int32_t spellId, int32_t casterId, int32_t x, int32_t y) {
+void SpellManager::StartCast(int32_t spellId, int32_t casterId, int32_t x, int32_t y, int32_t castAt) {
   if (!GetSpell(spellId)) return;
   cArmyInstance* army = dynamic_cast<cArmyInstance*>(ObjectForSpell(casterId));
   if (!army) return;
   army->SetAction(ACTION_CASTING, static_cast<int16_t>(x), static_cast<int16_t>(y), nullptr);
-  army->SetPendingSpell(0, static_cast<int16_t>(spellId), static_cast<int16_t>(x), static_cast<int16_t>(y), -1);
+  army->SetPendingSpell(0, static_cast<int16_t>(spellId), static_cast<int16_t>(x), static_cast<int16_t>(y), castAt);
   army->StartAction();
 }

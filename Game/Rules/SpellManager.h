@@ -107,10 +107,12 @@ public:
   // changes until the message is carried out.
   void CastSpell(int32_t spellId, int32_t casterId, uint32_t target);
   // What every player does with a cast message: the casting action of an army for a spell with
-  // an animation, else the effect at once. A bad spell id or cell does nothing.
-  void CarryOutCast(int32_t casterId, int32_t spellId, int32_t x, int32_t y);
+  // an animation, else the effect at once. A bad spell id or cell does nothing. The cool-down
+  // runs from `castAt`, the caster's machine's game time of the cast, so that it ends at the
+  // same time on every machine.
+  void CarryOutCast(int32_t casterId, int32_t spellId, int32_t x, int32_t y, int32_t castAt);
   // Sets the army casting the spell at the cell.
-  void StartCast(int32_t spellId, int32_t casterId, int32_t x, int32_t y);
+  void StartCast(int32_t spellId, int32_t casterId, int32_t x, int32_t y, int32_t castAt);
 
 private:
   std::vector<cSpellDefinition> m_spells;

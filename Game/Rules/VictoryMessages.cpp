@@ -43,7 +43,7 @@ void VictoryMessages::SendTimeExtended(int32_t remaining) {
 }
 
 void HandleNetMessage(int16_t, uint32_t, const cCastSpellMessage& m) {
-  SpellManager::GetInstance()->CarryOutCast(m.caster, m.spell, m.x, m.y);
+  SpellManager::GetInstance()->CarryOutCast(m.caster, m.spell, m.x, m.y, m.time);
 }
 
 // The winner's allies win with it; everyone else has lost.

@@ -30,19 +30,12 @@ namespace {
 
 constexpr int32_t kFinal = cObjectStats::FINAL;
 
-cMapObjectActiveInstance* Lookup(InstanceId id) {
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  return table ? table->GetObject(id) : nullptr;
-}
-
 cArmyInstance* AsArmy(cMapObjectActiveInstance* object) {
   return object && object->m_activeKind == KIND_ARMY ? static_cast<cArmyInstance*>(object) : nullptr;
 }
 const cArmyInstance* AsArmy(const cMapObjectActiveInstance* object) {
   return object && object->m_activeKind == KIND_ARMY ? static_cast<const cArmyInstance*>(object) : nullptr;
 }
-
-int32_t GameNow() { return LevelOwner<cGameTimer>()->m_total; }
 
 // The wide sum held to the building's 16-bit tally.
 int16_t Saturate16(int64_t value) { return static_cast<int16_t>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX)); }
@@ -57,11 +50,11 @@ bool RunEffectHooks(InstanceId strikerId, cMapObjectActiveInstance*& striker, In
   if (!striker) return true;
   EffectManager* effects = EffectManager::GetInstance();
   effects->OnAttack(*striker, *struck);
-  striker = Lookup(strikerId);
-  struck = Lookup(struckId);
+  striker = cActiveObjectInstanceManager::Find(strikerId);
+  struck = cActiveObjectInstanceManager::Find(struckId);
   if (striker && struck) effects->OnAttacked(*struck, *striker);
-  striker = Lookup(strikerId);
-  struck = Lookup(struckId);
+  striker = cActiveObjectInstanceManager::Find(strikerId);
+  struck = cActiveObjectInstanceManager::Find(struckId);
   return struck && struck->m_alive;
 }
 
@@ -117,8 +110,8 @@ void cCombat::Deal(InstanceId attacker, InstanceId victim, int32_t amount) {
 void cCombat::DoCombat(InstanceId attackerId, InstanceId defenderId, int32_t attackBonus, int32_t defenceBonus,
                        int32_t armourBonus, int32_t damageAddend, float damageFactor) {
   if (!cGameMode::Get().IsHost() || !Finite(damageFactor)) return;
-  cMapObjectActiveInstance* attacker = Lookup(attackerId);
-  cMapObjectActiveInstance* defender = Lookup(defenderId);
+  cMapObjectActiveInstance* attacker = cActiveObjectInstanceManager::Find(attackerId);
+  cMapObjectActiveInstance* defender = cActiveObjectInstanceManager::Find(defenderId);
   if (defender && defender->m_invincible) return;
   if (!attacker || !attacker->m_alive || attacker->m_remove) return;
   if (!defender || !defender->m_alive) return;
@@ -150,10 +143,10 @@ void cCombat::DoMissileCombat(InstanceId ownerId, const cObjectStats& stats, boo
                               int32_t attackBonus, int32_t defenceBonus, int32_t armourBonus, int32_t damageAddend,
                               float damageFactor) {
   if (!cGameMode::Get().IsHost() || !Finite(damageFactor)) return;
-  cMapObjectActiveInstance* target = Lookup(targetId);
+  cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(targetId);
   if (!target || target->m_invincible || !target->m_alive) return;
   if (Evades(target)) return;
-  cMapObjectActiveInstance* owner = Lookup(ownerId);
+  cMapObjectActiveInstance* owner = cActiveObjectInstanceManager::Find(ownerId);
   if (!RunEffectHooks(ownerId, owner, targetId, target)) return;
 
   const int64_t attack = static_cast<int64_t>(stats.m_combat[kFinal]) + attackBonus;
@@ -207,9 +200,9 @@ float cCombat::GetTerrainFactor(const cMapObjectActiveInstance* attacker, const 
 }
 
 void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t amount) {
-  cMapObjectActiveInstance* victim = Lookup(victimId);
+  cMapObjectActiveInstance* victim = cActiveObjectInstanceManager::Find(victimId);
   if (!victim || !victim->m_alive) return;
-  cMapObjectActiveInstance* attacker = Lookup(attackerId);
+  cMapObjectActiveInstance* attacker = cActiveObjectInstanceManager::Find(attackerId);
   const int16_t side = attacker && attacker->m_side >= 0 && attacker->m_side <= 8 ? attacker->m_side : 8;
   if (side == victim->m_side) {
     if (!victim->m_destructibleByOwner) return;
@@ -221,11 +214,11 @@ void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t am
   const int16_t sideBefore = victim->m_side;
   victim->TakeDamage(attackerId, amount);
   // What the hit did may have taken either off the table.
-  victim = Lookup(victimId);
-  attacker = Lookup(attackerId);
+  victim = cActiveObjectInstanceManager::Find(victimId);
+  attacker = cActiveObjectInstanceManager::Find(attackerId);
   if (!victim) return;
   const bool keptSide = victim->m_side == sideBefore;
-  const int32_t now = GameNow();
+  const int32_t now = cGameTimer::GameTime();
 
   if (cArmyInstance* army = AsArmy(victim)) {
     cMoraleManager::NotifyCommanderAttacked(army);
@@ -255,5 +248,6 @@ void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t am
 
 void cCombat::DrainDemonstone(InstanceId drainer, InstanceId stone) {
   if (!cGameMode::Get().IsHost()) return;
-  if (auto* demonstone = dynamic_cast<cDemonStoneInstance*>(Lookup(stone))) demonstone->AddDrainer(drainer);
+  if (auto* demonstone = dynamic_cast<cDemonStoneInstance*>(cActiveObjectInstanceManager::Find(stone)))
+    demonstone->AddDrainer(drainer);
 }

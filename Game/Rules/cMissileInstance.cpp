@@ -34,11 +34,6 @@ namespace {
 
 constexpr float kCell = 60.0f;
 
-cMapObjectActiveInstance* ObjectOf(InstanceId id) {
-  if (id < 0) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
-
 const cMapSystem* Map() {
   const cMapSystem* map = cMapSystem::GetInstance();
   return map->m_initialised ? map : nullptr;
@@ -65,11 +60,6 @@ bool Body(const cMapObjectActiveInstance* o, D3DVECTOR* at, float* radius) {
   BoundingSphere s{};
   *radius = o->m_actor->get_bounding_sphere(&s, 0) ? s.radius * o->m_actor->scale : 0.0f;
   return true;
-}
-
-bool Allied(int16_t a, int16_t b) {
-  if (a == b) return true;
-  return cGameScenarioData::GetInstance()->AreAllied(a, b);
 }
 
 bool IsArmy(const cMapObjectActiveInstance* o) { return o && o->m_activeKind == KIND_ARMY; }
@@ -156,7 +146,7 @@ void cMissileInstance::Launch(int32_t now) {
   m_splashRadius = m_type->m_splashRadius;
   const float g = static_cast<float>(m_gravity);
 
-  cMapObjectActiveInstance* target = ObjectOf(m_targetObject);
+  cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(m_targetObject);
   D3DVECTOR at{};
   float radius = 0.0f;
   if (IsArmy(target) && Body(target, &at, &radius)) m_target.z += std::min(radius / 2.0f, 60.0f);
@@ -337,7 +327,7 @@ void cMissileInstance::Shake() {
 
 bool cMissileInstance::HitTest(const D3DVECTOR& p, int32_t now) {
   if (!m_type->m_directed || m_directedLost) return OrdinaryHitTest(p, now);
-  cMapObjectActiveInstance* target = ObjectOf(m_targetObject);
+  cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(m_targetObject);
   if (!target || !target->m_alive) {
     // The target is gone: this missile tests objects as any other from now on; the shared type
     // stays directed for every other missile.
@@ -402,7 +392,8 @@ cMapObjectActiveInstance* cMissileInstance::PickObjectInCell(GridPos cellPos, co
   const cMapGrid* cell = map ? map->GetGrid(cellPos) : nullptr;
   if (!cell) return nullptr;
   cMapObjectActiveInstance* army = static_cast<cMapObjectActiveInstance*>(cell->m_army);
-  if (army && army->m_actor && army->m_alive && (army->m_id == m_targetObject || !Allied(army->m_side, m_side))) {
+  if (army && army->m_actor && army->m_alive &&
+      (army->m_id == m_targetObject || !cGameScenarioData::SidesAllied(army->m_side, m_side))) {
     D3DVECTOR at{};
     float radius = 0.0f;
     Body(army, &at, &radius);
@@ -414,7 +405,9 @@ cMapObjectActiveInstance* cMissileInstance::PickObjectInCell(GridPos cellPos, co
   if (!building || !building->m_actor) return nullptr;
   // A missile aimed at an object passes over every building but its target; one aimed at a place
   // strikes the buildings of sides it is not allied with.
-  if (building->m_id != m_targetObject && (m_targetObject != -1 || Allied(building->m_side, m_side))) return nullptr;
+  if (building->m_id != m_targetObject &&
+      (m_targetObject != -1 || cGameScenarioData::SidesAllied(building->m_side, m_side)))
+    return nullptr;
   D3DVECTOR at{};
   float radius = 0.0f;
   Body(building, &at, &radius);

@@ -28,16 +28,9 @@ void* Encode(uint32_t slot, uint32_t generation) {
   return reinterpret_cast<void*>(static_cast<uintptr_t>(v));
 }
 
-int32_t GameTime() { return cGameTimer::GetInstance()->m_total; }
-
 bool Finite(const D3DVECTOR& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool ValidId(int32_t id) { return id == -1 || (id >= 0 && id <= SavedMissile::kMaxObjectId); }
-
-cMapObjectActiveInstance* MissileObject(InstanceId id) {
-  if (id < 0) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
 
 int32_t Saturated(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -98,7 +91,7 @@ void cMissileInstanceManager::Clear() {
 
 void cMissileInstanceManager::TakeStats(cMissileInstance* missile) const {
   const cMissile* type = missile->GetType();
-  if (const cMapObjectActiveInstance* owner = MissileObject(missile->m_owner)) {
+  if (const cMapObjectActiveInstance* owner = cActiveObjectInstanceManager::Find(missile->m_owner)) {
     missile->m_stats = owner->m_stats;
     if (type->m_combat != -1) missile->m_stats.m_combat[cObjectStats::FINAL] = type->m_combat;
     if (type->m_damage != -1) missile->m_stats.m_damage[cObjectStats::FINAL] = type->m_damage;
@@ -159,7 +152,7 @@ cMissileInstance* cMissileInstanceManager::FromHandle(const void* handle) const 
 
 cMissileInstance* cMissileInstanceManager::ShootTowardsTarget(int32_t typeId, const D3DVECTOR& from, InstanceId target,
                                                               InstanceId owner, int16_t side, float delay) {
-  const cMapObjectActiveInstance* object = MissileObject(target);
+  const cMapObjectActiveInstance* object = cActiveObjectInstanceManager::Find(target);
   if (!object || !object->m_actor) return nullptr;
   D3DVECTOR to{};
   object->m_actor->get_position(&to);
@@ -176,7 +169,7 @@ cMissileInstance* cMissileInstanceManager::ShootTowardsLocation(int32_t typeId, 
 
 cMissileInstance* cMissileInstanceManager::Loose(cMissileInstance* missile, float delay) {
   if (!missile) return nullptr;
-  const int32_t now = GameTime();
+  const int32_t now = cGameTimer::GameTime();
   if (delay > 0.0f) {
     missile->m_launchTime = Saturated(static_cast<int64_t>(std::min(static_cast<double>(now) + delay, 2147483647.0)));
   } else {
@@ -238,7 +231,7 @@ void cMissileInstanceManager::InduceMissilesNear(const D3DVECTOR& p, float radiu
 }
 
 int16_t cMissileInstanceManager::Save(cFile& stream, const StoredContext& at) {
-  const int32_t now = GameTime();
+  const int32_t now = cGameTimer::GameTime();
   SavedMissileBlock block;
   block.missiles.reserve(m_missiles.size() + m_pending.size());
   for (const std::vector<cMissileInstance*>* list : {&m_missiles, &m_pending})
@@ -275,7 +268,7 @@ int16_t cMissileInstanceManager::Load(cFile& stream, const StoredContext& at) {
   }
   // The block is the whole of the missiles in flight.
   Clear();
-  const int32_t now = GameTime();
+  const int32_t now = cGameTimer::GameTime();
   cMissileManager* types = cMissileManager::GetInstance();
   std::vector<cMissileInstance*> made;
   made.reserve(block.missiles.size());

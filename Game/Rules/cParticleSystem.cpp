@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Engine/ar3d/Math3D.h"
 #include "Game/Rules/ParticleRandom.h"
 #include "Game/Rules/cParticleRenderer.h"
 #include "Platform/d3dx/D3DX9Math.h"
@@ -12,7 +13,6 @@ using particle_random::Range;
 
 namespace {
 const float kPi = 3.14159265358979f;
-const float kTwoPi = 2.0f * kPi;
 // A trail's copies stand this much of the velocity apart, and shrink this much each.
 const float kTrailSpacing = 0.04f;
 const float kTrailShrink = 0.05f;

@@ -381,10 +381,12 @@ public:
   void FixedText(const char* name, cString& text) {
     Quoted(name, text);
   }
+  // A part with a field list of its own is printed through it; one that only reads and writes
+  // its own stream is named.
   template <class P>
-  void Part(const char* name, P&, const StoredContext&) {
+  void Part(const char* name, P& part, const StoredContext& at) {
     Line(name);
-    m_text += "(its own record)\n";
+    PartFields(part, at, 0);
   }
   template <class Save, class Load>
   void PartBy(const char* name, Save, Load) {
@@ -396,6 +398,17 @@ public:
   const std::string& Text() const { return m_text; }
 
 private:
+  template <class P>
+  auto PartFields(P& part, const StoredContext& at, int) -> decltype(part.Fields(*this, at), void()) {
+    m_text += '\n';
+    ++m_depth;
+    part.Fields(*this, at);
+    --m_depth;
+  }
+  template <class P>
+  void PartFields(P&, const StoredContext&, long) {
+    m_text += "(its own record)\n";
+  }
   void Line(const char* name);
   void Quoted(const char* name, const cString& text);
   template <class E, class Each>

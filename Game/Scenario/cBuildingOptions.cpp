@@ -3,7 +3,7 @@
 #include "Game/GameData/cLiveObjects.h"
 
 void cBuildingOptions::ResetOwner() {
-  m_owner = kNeutralSide;
+  m_owner = cScenarioData::kNeutralSide;
   // Negative ids are marks, not buildings; 16 bits never reach past the object table.
   if (m_instanceId < 0) return;
   if (cLiveObjects* objects = cLiveObjects::Get()) objects->MakeNeutral(m_instanceId);

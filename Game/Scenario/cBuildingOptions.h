@@ -9,6 +9,7 @@
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/Map/GridPos.h"
 #include "Game/Scenario/StoredFields.h"
+#include "Game/Scenario/cScenarioData.h"
 
 class cFile;
 
@@ -24,7 +25,7 @@ public:
     kStrategicPoint = 7,
   };
   enum { kNoBuilding = -1, kNotPlaced = -2, kParentMissing = -3 };
-  enum { kMaxInstanceId = 99999, kNeutralSide = 8, kNoSide = 255 };
+  enum { kMaxInstanceId = 99999, kNoSide = 255 };
 
   explicit cBuildingOptions(int32_t kind) : m_kind(kind) {}
   virtual ~cBuildingOptions() = default;
@@ -54,7 +55,7 @@ public:
   int32_t m_kind;
   int16_t m_instanceId = kNoBuilding;  // the live building made from the record
   GridPos m_position;
-  int16_t m_owner = kNeutralSide;
+  int16_t m_owner = cScenarioData::kNeutralSide;
   float m_heading = 0.0f;  // radians about the vertical axis
   cBuildingEventScripts m_eventScripts;
 

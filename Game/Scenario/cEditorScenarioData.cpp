@@ -275,7 +275,8 @@ bool cEditorScenarioData::IsPlayable() const {
         break;
       }
       const auto* s = dynamic_cast<const cStartOptions*>(record.get());
-      if (s && s->m_aligned && s->m_alignedSide == j && record->m_owner == kNeutralSide && s->m_startCandidate) {
+      if (s && s->m_aligned && s->m_alignedSide == j && record->m_owner == cScenarioData::kNeutralSide &&
+          s->m_startCandidate) {
         start = true;
         break;
       }
@@ -291,16 +292,18 @@ bool cEditorScenarioData::IsPlayable() const {
 
 void cEditorScenarioData::ValidateBuildingOwners() {
   for (const auto& record : m_buildingOptions) {
-    if (record->m_owner != kNeutralSide) {
+    if (record->m_owner != cScenarioData::kNeutralSide) {
       if (!GetSide(record->m_owner)) record->ResetOwner();
       continue;
     }
     if (const auto* lair = dynamic_cast<const cLairOptions*>(record.get())) {
-      if (lair->m_alignedSide == cBuildingOptions::kNoSide || lair->m_alignedSide == kNeutralSide) continue;
+      if (lair->m_alignedSide == cBuildingOptions::kNoSide || lair->m_alignedSide == cScenarioData::kNeutralSide)
+        continue;
       const cSide* side = GetSide(lair->m_alignedSide);
       if (!side || side->m_race != cSide::kDemon) record->ResetOwner();
     } else if (const auto* city = dynamic_cast<const cCityOptions*>(record.get())) {
-      if (city->m_alignedSide == cBuildingOptions::kNoSide || city->m_alignedSide == kNeutralSide) continue;
+      if (city->m_alignedSide == cBuildingOptions::kNoSide || city->m_alignedSide == cScenarioData::kNeutralSide)
+        continue;
       const cSide* side = GetSide(city->m_alignedSide);
       if (!side || side->m_race != cSide::kMortal) record->ResetOwner();
     }

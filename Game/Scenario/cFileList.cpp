@@ -18,10 +18,7 @@ namespace {
 
 const char kGameScenarioFolder[] = "Scenario\\";
 
-std::string UserFolder(int index) {
-  cString* folder = cDirectorySupport::GetInstance()->GetDirectory(index);
-  return folder && folder->GetText() ? folder->GetText() : "";
-}
+std::string UserFolder(int index) { return cDirectorySupport::FolderText(index); }
 
 template <size_t N>
 void CopyBounded(char (&out)[N], const char* text) {

@@ -6,6 +6,7 @@
 #include "Framework/Base/cFile.h"
 #include "Game/GameData/cLiveObjects.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelOwner.h"
 
 cGameScenarioData* cGameScenarioData::GetInstance() { return Singleton<cGameScenarioData>::Get(); }
 
@@ -92,6 +93,12 @@ bool cGameScenarioData::AreAllied(int16_t a, int16_t b) const {
   if (!sa || !sb) return false;
   if (sa->m_team == sb->m_team) return true;
   return sa->IsAlliedWith(b) && sb->IsAlliedWith(a);
+}
+
+bool cGameScenarioData::SidesAllied(int32_t a, int32_t b) {
+  if (a == b) return true;
+  if (a < 0 || a >= kSideSlots || b < 0 || b >= kSideSlots) return false;
+  return LevelOwner<cGameScenarioData>()->AreAllied(static_cast<int16_t>(a), static_cast<int16_t>(b));
 }
 
 bool cGameScenarioData::AreSpecialsHostile(int16_t a, int16_t b) const {

@@ -36,6 +36,9 @@ public:
   cGameSide* GetGameSide(int16_t index) const;
   // A side is allied with itself; other sides when they share a team or both set the alliance.
   bool AreAllied(int16_t a, int16_t b) const;
+  // AreAllied in the game's scenario, for side numbers of any width: a number outside 0..7 is
+  // allied only with itself.
+  static bool SidesAllied(int32_t a, int32_t b);
   // Whether the special units of b are hostile to a: always between races, else a's flag for b.
   bool AreSpecialsHostile(int16_t a, int16_t b) const;
   // The economy's steps around the objects' update, when the object table's period elapsed.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Game/Scenario/LevelOwner.h"
 #include "Platform/win32/Win32Types.h"
 
 class cGameTimer {
@@ -15,6 +16,8 @@ public:
   static cGameTimer* GetInstance();
   static void DestroyInstance();
   static bool HasInstance();
+  // The level's game time in ms: the clock is one of the level's owners.
+  static int32_t GameTime() { return LevelOwner<cGameTimer>()->m_total; }
   // Where the clock reads the system time; null restores timeGetTime. Tests move time by hand.
   static void SetClock(DWORD (*clock)());
 

@@ -26,8 +26,6 @@ const char* ScenarioName() {
   return name ? name : "";
 }
 
-int32_t Offset(cFile& stream) { return stream.Seek(0, 1); }
-
 int16_t Refuse(int16_t status, const char* section, int32_t offset) {
   StartupLogLine("ERROR: scenario \"%s\": the %s section is damaged at offset %d (error %d)\n", ScenarioName(), section,
                  offset, status);
@@ -84,7 +82,7 @@ enum class BodyRead : uint8_t { kLevel, kSnapshot };
 // 0) and named in the log; what it loaded is noted for the take-back.
 template <class Load>
 int16_t ReadSection(cFile& stream, const char* name, int16_t refused, bool Loaded::*loaded, Load load) {
-  const int32_t offset = Offset(stream);
+  const int32_t offset = stream.Tell();
   cScenarioSectionListener* listener = s_loading ? s_loading->listener : nullptr;
   if (listener) listener->SectionBegins(name);
   const int16_t status = load();

@@ -18,17 +18,7 @@ namespace {
 
 const char kGameScenarioFolder[] = "Scenario\\";
 
-std::string UserScenarioFolder() {
-  cString* folder = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kScenario);
-  return folder && folder->GetText() ? folder->GetText() : "";
-}
-
-bool Opens(const std::string& path) {
-  cFile file;
-  if (!file.Open(path.c_str(), kFileRead)) return false;
-  file.Close();
-  return true;
-}
+std::string UserScenarioFolder() { return cDirectorySupport::FolderText(cDirectorySupport::kScenario); }
 
 std::string LanguageCode(int16_t index) {
   cString code;
@@ -74,7 +64,8 @@ bool cScenarioFiles::Scan(TitleMap* map) {
   list->Refresh();
   for (int i = 0; i < list->GetCount(); ++i) {
     const std::string path = list->GetScenarioPath(i);
-    if (!Opens(kGameScenarioFolder + path) && !Opens(UserScenarioFolder() + path)) continue;
+    if (!cFile::Opens((kGameScenarioFolder + path).c_str()) && !cFile::Opens((UserScenarioFolder() + path).c_str()))
+      continue;
     (*map)[list->GetTitle(i)] = list->GetName(i);
   }
   return true;

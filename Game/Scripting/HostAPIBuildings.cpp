@@ -65,8 +65,6 @@ using host_objects::ObjectArg;
 
 constexpr uint32_t kMortalFlag = 131072, kDemonFlag = 65536;
 
-int Truth(const HostArgs& args, bool value) { return value ? args.Number(1) : args.Nil(); }
-
 // A flag argument set when its low 8 bits are not zero; false when it is no number.
 bool ByteFlag(const HostArgs& args, int index, uint8_t* out) {
   int32_t value = 0;
@@ -74,12 +72,6 @@ bool ByteFlag(const HostArgs& args, int index, uint8_t* out) {
   *out = (value & 0xFF) != 0 ? 1 : 0;
   return true;
 }
-// A value read without a test: a missing or unreadable one is 0.
-int32_t Loose(const HostArgs& args, int index) {
-  int32_t value = 0;
-  return args.Int(index, &value) ? value : 0;
-}
-
 cGameSide* SideRecord(int16_t side) { return cGameScenarioData::GetInstance()->GetGameSide(side); }
 
 // --- Upgrades, repair and destructibility ------------------------------------------------------
@@ -128,7 +120,7 @@ int CanSide(const HostArgs& args, uint8_t cGameSide::*permission) {
 void SetSide(const HostArgs& args, uint8_t cGameSide::*permission) {
   int16_t side = 0;
   if (!args.Side(1, false, &side)) return;
-  if (cGameSide* record = SideRecord(side)) record->*permission = (Loose(args, 2) & 0xFF) != 0 ? 1 : 0;
+  if (cGameSide* record = SideRecord(side)) record->*permission = (args.IntOrZero(2) & 0xFF) != 0 ? 1 : 0;
 }
 
 int HOST_CAN_SIDE_UPGRADE_BUILDING(lua_State* L) {
@@ -265,36 +257,31 @@ int HOST_GET_SELECTION_OBJECT(lua_State* L) {
 int HOST_IS_HUMAN(lua_State* L) {
   const HostArgs args(L, "HOST_IS_HUMAN");
   const cMapObjectActiveInstance* object = ObjectArg(args, 1);
-  return Truth(args, object && object->HasFlag(kMortalFlag));
+  return args.Truth(object && object->HasFlag(kMortalFlag));
 }
 int HOST_IS_DEMON(lua_State* L) {
   const HostArgs args(L, "HOST_IS_DEMON");
   const cMapObjectActiveInstance* object = ObjectArg(args, 1);
-  return Truth(args, object && object->HasFlag(kDemonFlag));
+  return args.Truth(object && object->HasFlag(kDemonFlag));
 }
 int HOST_IS_GOD_OR_LORD(lua_State* L) {
   const HostArgs args(L, "HOST_IS_GOD_OR_LORD");
   const cMapObjectActiveInstance* object = ObjectArg(args, 1);
   const int kind = object ? object->m_stats.m_class & 0xFF : 0;
-  return Truth(args, kind == CLASS_GOD || kind == CLASS_LORD || kind == CLASS_DIABLO);
+  return args.Truth(kind == CLASS_GOD || kind == CLASS_LORD || kind == CLASS_DIABLO);
 }
 
 // Two sides as whole numbers: a side outside 0..7 is allied only with itself.
 bool SidePair(const HostArgs& args, int32_t* a, int32_t* b) { return args.Int(1, a) && args.Int(2, b); }
-bool Allied(int32_t a, int32_t b) {
-  if (a == b) return true;
-  if (a < 0 || a > 7 || b < 0 || b > 7) return false;
-  return cGameScenarioData::GetInstance()->AreAllied(static_cast<int16_t>(a), static_cast<int16_t>(b));
-}
 int HOST_IS_ENEMY_OF_SIDE(lua_State* L) {
   const HostArgs args(L, "HOST_IS_ENEMY_OF_SIDE");
   int32_t a = 0, b = 0;
-  return Truth(args, SidePair(args, &a, &b) && !Allied(a, b));
+  return args.Truth(SidePair(args, &a, &b) && !cGameScenarioData::SidesAllied(a, b));
 }
 int HOST_IS_ALLY_OF_SIDE(lua_State* L) {
   const HostArgs args(L, "HOST_IS_ALLY_OF_SIDE");
   int32_t a = 0, b = 0;
-  return Truth(args, SidePair(args, &a, &b) && Allied(a, b));
+  return args.Truth(SidePair(args, &a, &b) && cGameScenarioData::SidesAllied(a, b));
 }
 
 // A new team changes who sees what: every side of the old or the new team has its masks
@@ -367,15 +354,15 @@ int HOST_SET_SIDES_SPECIALS_HOSTILE(lua_State* L) {
   const HostArgs args(L, "HOST_SET_SIDES_SPECIALS_HOSTILE");
   int16_t a = 0, b = 0;
   if (!args.Side(1, false, &a) || !args.Side(2, false, &b)) return HostArgs::None();
-  if (cGameSide* record = SideRecord(a)) record->m_specialsHostile[b] = static_cast<int8_t>(Loose(args, 3) & 0xFF);
+  if (cGameSide* record = SideRecord(a)) record->m_specialsHostile[b] = static_cast<int8_t>(args.IntOrZero(3) & 0xFF);
   return HostArgs::None();
 }
 int HOST_IS_SIDES_SPECIALS_HOSTILE(lua_State* L) {
   const HostArgs args(L, "HOST_IS_SIDES_SPECIALS_HOSTILE");
   int32_t a = 0, b = 0;
   if (!SidePair(args, &a, &b) || a < 0 || a > 7 || b < 0 || b > 7) return args.Nil();
-  return Truth(args,
-               cGameScenarioData::GetInstance()->AreSpecialsHostile(static_cast<int16_t>(a), static_cast<int16_t>(b)));
+  return args.Truth(
+      cGameScenarioData::GetInstance()->AreSpecialsHostile(static_cast<int16_t>(a), static_cast<int16_t>(b)));
 }
 
 }  // namespace

@@ -52,7 +52,6 @@ constexpr const char* kGarrisonsNames[] = {
     "HOST_SET_EXTRA_GARRISON_SIZE",
 };
 
-constexpr int16_t kNeutral = 8;
 constexpr int32_t kAddSearch = 40;
 
 const cMapSystem* LiveMap() {
@@ -241,7 +240,7 @@ int StartBuildingType(lua_State* L) {
 int IsNeutralSide(lua_State* L) {
   const HostArgs args(L, "HOST_IS_NEUTRAL_SIDE");
   int32_t side = 0;
-  return args.Int(1, &side) && side == kNeutral ? args.Number(1) : args.Nil();
+  return args.Int(1, &side) && side == cScenarioData::kNeutralSide ? args.Number(1) : args.Nil();
 }
 
 int StartCity(lua_State* L) {
@@ -349,7 +348,7 @@ int CreateDemonstone(lua_State* L) {
   int32_t recharge = 1;
   if (!lua_isnumber(L, 5) || !args.Int(5, &recharge)) recharge = 1;
   const auto create = [&](cActiveObjectInstanceManager* table) -> cBuildingInstance* {
-    return table->CreateDemonStone(typeId, kNeutral, 1);
+    return table->CreateDemonStone(typeId, cScenarioData::kNeutralSide, 1);
   };
   const auto before = [&](cBuildingInstance* made) {
     if (auto* stone = dynamic_cast<cDemonStoneInstance*>(made))

@@ -58,12 +58,6 @@ constexpr double kAssertLimit = 0.000000001;
 constexpr float kDefaultShake = 1.0f;
 constexpr float kDefaultShakeMs = 2000.0f;
 
-// A numeric argument the function does not test reads as 0 when it is missing or unreadable.
-int32_t IntOr0(const HostArgs& args, int index) {
-  int32_t value = 0;
-  return args.Int(index, &value) ? value : 0;
-}
-
 bool Missing(lua_State* L, int index) { return index > lua_gettop(L) || lua_rawtag(L, index) == LUA_TNIL; }
 
 cArmyInstance* OrderArmyArg(const HostArgs& args, int index) {
@@ -77,7 +71,7 @@ cArmyInstance* OrderArmyArg(const HostArgs& args, int index) {
 
 int Roll(lua_State* L) {
   const HostArgs args(L, "HOST_ROLL");
-  const int32_t n = IntOr0(args, 1);
+  const int32_t n = args.IntOrZero(1);
   // A zero divisor has no range to draw from; the draw is still taken, so the stream stays in
   // step with what a script that rolls expects.
   const int32_t r = crt::rand();
@@ -89,7 +83,7 @@ int SetAIBias(lua_State* L) {
   int16_t side = 0;
   float value = 0.0f;
   if (!args.Side(1, true, &side) || !args.Float(3, &value)) return args.None();
-  if (cAIPlayer* player = SideManager::GetAIPlayer(side)) player->SetBias(IntOr0(args, 2), value);
+  if (cAIPlayer* player = SideManager::GetAIPlayer(side)) player->SetBias(args.IntOrZero(2), value);
   return args.None();
 }
 
@@ -97,7 +91,7 @@ int GetAIBias(lua_State* L) {
   const HostArgs args(L, "HOST_GET_AI_BIAS");
   int16_t side = 0;
   const cAIPlayer* player = args.Side(1, true, &side) ? SideManager::GetAIPlayer(side) : nullptr;
-  return args.Number(player ? player->GetBias(IntOr0(args, 2)) : 0.0);
+  return args.Number(player ? player->GetBias(args.IntOrZero(2)) : 0.0);
 }
 
 // --- army orders ----------------------------------------------------------------------------
@@ -106,10 +100,10 @@ template <int Mode>
 int MoveOrder(lua_State* L) {
   const HostArgs args(L, Mode == cOrderQueue::ADD_REPLACE ? "HOST_ADD_MOVEMENT_ORDER" : "HOST_QUEUE_MOVEMENT_ORDER");
   cArmyInstance* army = OrderArmyArg(args, 1);
-  const int32_t x = IntOr0(args, 2), y = IntOr0(args, 3);
+  const int32_t x = args.IntOrZero(2), y = args.IntOrZero(3);
   // A cell off the map is no place to walk to.
   if (!army || !HostCellOnMap(x, y)) return args.None();
-  army->QueueMoveOrder(static_cast<int16_t>(x), static_cast<int16_t>(y), Mode, false, (IntOr0(args, 4) & 0xff) != 0);
+  army->QueueMoveOrder(static_cast<int16_t>(x), static_cast<int16_t>(y), Mode, false, (args.IntOrZero(4) & 0xff) != 0);
   return args.None();
 }
 
@@ -119,7 +113,7 @@ int TargetOrder(lua_State* L) {
                                                   {"HOST_QUEUE_ATTACK_ORDER", "HOST_ADD_ATTACK_ORDER"}};
   const HostArgs args(L, kFunction[Attack][Mode == cOrderQueue::ADD_REPLACE]);
   cArmyInstance* army = OrderArmyArg(args, 1);
-  const cMapObjectActiveInstance* target = HostObjectById(IntOr0(args, 2));
+  const cMapObjectActiveInstance* target = HostObjectById(args.IntOrZero(2));
   if (!army || !target) return args.None();
   if (Attack)
     army->QueueAttackOrder(target->m_id, Mode, true, false);
@@ -166,7 +160,7 @@ int IsObjectWhere(lua_State* L) {
   static constexpr const char* kFunction[] = {"HOST_IS_OBJECT_ON_MAP", "HOST_IS_OBJECT_ON_SCREEN",
                                               "HOST_IS_UNIT_ON_MAP"};
   const HostArgs args(L, kFunction[static_cast<int>(W)]);
-  cMapObjectActiveInstance* o = HostObjectById(IntOr0(args, 1));
+  cMapObjectActiveInstance* o = HostObjectById(args.IntOrZero(1));
   if (!o) return args.Nil();
   const bool placed = o->m_gridPos.x != -1 && o->m_gridPos.y != -1;
   bool yes = placed;
@@ -180,8 +174,8 @@ int IsObjectWhere(lua_State* L) {
 int ShowInterface(lua_State* L) {
   const HostArgs args(L, "HOST_SHOW_INTERFACE");
   // Each flag acts only when it changed since the last call: the application keeps the flags.
-  ORVMain::GetInstance()->SetCinematicOverlays(static_cast<uint8_t>(IntOr0(args, 1) & 0xff),
-                                               static_cast<uint8_t>(IntOr0(args, 2) & 0xff), IntOr0(args, 3));
+  ORVMain::GetInstance()->SetCinematicOverlays(static_cast<uint8_t>(args.IntOrZero(1) & 0xff),
+                                               static_cast<uint8_t>(args.IntOrZero(2) & 0xff), args.IntOrZero(3));
   return args.None();
 }
 
@@ -208,7 +202,8 @@ int SlideCamera(lua_State* L) {
   cInputHandler* input = cInputHandler::GetCurrent();
   float v[5];
   if (!input || !CameraNumbers(args, {2, 3, 4, 5, 6}, v)) return args.None();
-  input->SlideCamera((IntOr0(args, 1) & 0xff) != 0, v[0], v[1], v[2], Radians(v[3]), Radians(v[4]), IntOr0(args, 7));
+  input->SlideCamera((args.IntOrZero(1) & 0xff) != 0, v[0], v[1], v[2], Radians(v[3]), Radians(v[4]),
+                     args.IntOrZero(7));
   return args.None();
 }
 
@@ -217,7 +212,7 @@ int LookAtCamera(lua_State* L) {
   cInputHandler* input = cInputHandler::GetCurrent();
   float p[3];
   if (!input || !CameraNumbers(args, {1, 2, 3}, p)) return args.None();
-  if (IntOr0(args, 4) == 0) {
+  if (args.IntOrZero(4) == 0) {
     input->LookAt(p);
     return args.None();
   }
@@ -225,7 +220,7 @@ int LookAtCamera(lua_State* L) {
   if (lua_isnumber(L, 5) && lua_isnumber(L, 6)) {
     if (!args.Float(5, &heading) || !args.Float(6, &pitch)) return args.None();
     int32_t keepHeight = 1;
-    if (!Missing(L, 7)) keepHeight = IntOr0(args, 7);
+    if (!Missing(L, 7)) keepHeight = args.IntOrZero(7);
     input->LookAtWithAngles(p, Radians(heading), Radians(pitch), (keepHeight & 0xff) != 0);
   } else {
     input->LookAtExact(p);
@@ -239,7 +234,7 @@ int ZoomCamera(lua_State* L) {
   const HostArgs args(L, "HOST_ZOOM_CAMERA");
   cInputHandler* input = cInputHandler::GetCurrent();
   if (!input) return args.None();
-  if (IntOr0(args, 1) != 0)
+  if (args.IntOrZero(1) != 0)
     input->EnterFirstPerson();
   else
     input->LeaveFirstPerson();
@@ -250,7 +245,7 @@ int CentreOnSettlement(lua_State* L) {
   const HostArgs args(L, "HOST_CENTER_SCREEN_ON_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE_OR_LAIR");
   cInputHandler* input = cInputHandler::GetCurrent();
   if (!input || !lua_isnumber(L, 1)) return args.None();
-  const cMapObjectActiveInstance* building = HostObjectById(IntOr0(args, 1));
+  const cMapObjectActiveInstance* building = HostObjectById(args.IntOrZero(1));
   if (!dynamic_cast<const cLairInstance*>(building) && !dynamic_cast<const cCityInstance*>(building) &&
       !dynamic_cast<const cVillageInstance*>(building))
     return args.None();

@@ -43,7 +43,6 @@ constexpr const char* kPlayersNames[] = {
     "HOST_SET_LOSS_CONDITION_STATE",
 };
 
-constexpr int16_t kNeutral = 8;
 constexpr int32_t kDefaultObjectiveValue = 50;
 
 const cGameSide* SideRecord(int16_t side) { return cGameScenarioData::GetInstance()->GetGameSide(side); }
@@ -55,8 +54,9 @@ int IsAI(lua_State* L) {
   const HostArgs args(L, "HOST_IS_AI");
   int16_t side = 0;
   if (!args.Side(1, true, &side)) return args.Nil();
-  const cGameSide* record = side == kNeutral ? nullptr : SideRecord(side);
-  return side == kNeutral || (record && record->m_controller == cSide::kComputer) ? args.Number(1) : args.Nil();
+  const cGameSide* record = side == cScenarioData::kNeutralSide ? nullptr : SideRecord(side);
+  return side == cScenarioData::kNeutralSide || (record && record->m_controller == cSide::kComputer) ? args.Number(1)
+                                                                                                     : args.Nil();
 }
 
 int IsHumanPlayer(lua_State* L) {

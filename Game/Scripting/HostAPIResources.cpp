@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int16_t kResourceBuildings = 2;
-constexpr int16_t kResourceNeutral = 8;
 
 cActiveObjectManager* Types() { return cActiveObjectManager::GetInstance(); }
 cGameSide* ResourceSide(int16_t side) { return cGameScenarioData::GetInstance()->GetGameSide(side); }
@@ -33,7 +32,7 @@ bool IsDemonSide(int16_t side) {
 }
 cBuildingInstance* NeutralAt(int32_t id) {
   cBuildingInstance* b = HostBuildingById(id);
-  return b && b->m_side == kResourceNeutral ? b : nullptr;
+  return b && b->m_side == cScenarioData::kNeutralSide ? b : nullptr;
 }
 bool Resource(const HostArgs& args, int index, int32_t* out) {
   return args.Int(index, out) && *out >= 0 && *out < cResourceAmounts::COUNT;
@@ -269,7 +268,7 @@ int AmbassadorCost(lua_State* L) {
   const cBuildingInstance* b = HostBuildingById(id);
   if (!b || side < 0 || side > 7) return args.Number(0);
   int32_t cost = 0;
-  if (b->m_side == kResourceNeutral) {
+  if (b->m_side == cScenarioData::kNeutralSide) {
     if (const cCityInstance* city = dynamic_cast<const cCityInstance*>(b))
       cost = city->m_city.ambassadorCost[side] / 2;
     else if (const cVillageInstance* village = dynamic_cast<const cVillageInstance*>(b))

@@ -67,8 +67,6 @@ constexpr const char* kUnitsNames[] = {
 using host_objects::ObjectArg;
 
 // Truth values are 1 and nil.
-int Truth(const HostArgs& args, bool value) { return value ? args.Number(1) : args.Nil(); }
-
 // A type id is 16-bit: a number beyond that designates no type rather than another one.
 bool TypeIdArg(const HostArgs& args, int index, int16_t* out) {
   int32_t id = 0;
@@ -179,13 +177,13 @@ int HOST_GET_LOCAL_SIDE(lua_State* L) {
 
 int HOST_GET_NEUTRAL_SIDE(lua_State* L) { return HostArgs(L, "HOST_GET_NEUTRAL_SIDE").Number(8); }
 
-int HOST_IS_SERVER(lua_State* L) { return Truth(HostArgs(L, "HOST_IS_SERVER"), cGameMode::Get().IsHost()); }
+int HOST_IS_SERVER(lua_State* L) { return HostArgs(L, "HOST_IS_SERVER").Truth(cGameMode::Get().IsHost()); }
 
 int HOST_IS_EQUAL(lua_State* L) {
   const HostArgs args(L, "HOST_IS_EQUAL");
   int32_t a = 0, b = 0;
   if (!args.Int(1, &a) || !args.Int(2, &b)) return args.Nil();
-  return Truth(args, static_cast<int16_t>(a) == static_cast<int16_t>(b));
+  return args.Truth(static_cast<int16_t>(a) == static_cast<int16_t>(b));
 }
 
 int HOST_GET_SIDE(lua_State* L) {
@@ -250,12 +248,12 @@ int32_t SideRace(const HostArgs& args) {
 
 int HOST_IS_SIDE_HUMAN(lua_State* L) {
   const HostArgs args(L, "HOST_IS_SIDE_HUMAN");
-  return Truth(args, SideRace(args) == 0);
+  return args.Truth(SideRace(args) == 0);
 }
 
 int HOST_IS_SIDE_DEMON(lua_State* L) {
   const HostArgs args(L, "HOST_IS_SIDE_DEMON");
-  return Truth(args, SideRace(args) == 1);
+  return args.Truth(SideRace(args) == 1);
 }
 
 // --- Kind and state tests ----------------------------------------------------------------------
@@ -267,47 +265,47 @@ const cBuildingInstance* BuildingOfKind(const HostArgs& args, int32_t kind) {
 
 int HOST_IS_UNIT(lua_State* L) {
   const HostArgs args(L, "HOST_IS_UNIT");
-  return Truth(args, host_objects::ArmyArg(args, 1) != nullptr);
+  return args.Truth(host_objects::ArmyArg(args, 1) != nullptr);
 }
 int HOST_IS_BUILDING(lua_State* L) {
   const HostArgs args(L, "HOST_IS_BUILDING");
-  return Truth(args, host_objects::BuildingArg(args, 1) != nullptr);
+  return args.Truth(host_objects::BuildingArg(args, 1) != nullptr);
 }
 int HOST_IS_CITY(lua_State* L) {
   const HostArgs args(L, "HOST_IS_CITY");
-  return Truth(args, BuildingOfKind(args, BK_CITY) != nullptr);
+  return args.Truth(BuildingOfKind(args, BK_CITY) != nullptr);
 }
 int HOST_IS_VILLAGE(lua_State* L) {
   const HostArgs args(L, "HOST_IS_VILLAGE");
-  return Truth(args, BuildingOfKind(args, BK_VILLAGE) != nullptr);
+  return args.Truth(BuildingOfKind(args, BK_VILLAGE) != nullptr);
 }
 int HOST_IS_LAIR(lua_State* L) {
   const HostArgs args(L, "HOST_IS_LAIR");
-  return Truth(args, BuildingOfKind(args, BK_LAIR) != nullptr);
+  return args.Truth(BuildingOfKind(args, BK_LAIR) != nullptr);
 }
 int HOST_IS_CAMP(lua_State* L) {
   const HostArgs args(L, "HOST_IS_CAMP");
   const cBuildingInstance* village = BuildingOfKind(args, BK_VILLAGE);
   const cVillage* type = village ? dynamic_cast<const cVillage*>(village->GetBuildingType()) : nullptr;
-  return Truth(args, type && type->m_own.isCamp);
+  return args.Truth(type && type->m_own.isCamp);
 }
 
 int HOST_IS_ALIVE(lua_State* L) {
   const HostArgs args(L, "HOST_IS_ALIVE");
   const cMapObjectActiveInstance* object = ObjectArg(args, 1);
-  return Truth(args, object && object->m_alive);
+  return args.Truth(object && object->m_alive);
 }
 int HOST_IS_NOT_ALIVE(lua_State* L) {
   const HostArgs args(L, "HOST_IS_NOT_ALIVE");
   int32_t id = 0;
   if (!args.Int(1, &id)) return args.Nil();
   const cMapObjectActiveInstance* object = ObjectArg(args, 1);
-  return Truth(args, !object || !object->m_alive);
+  return args.Truth(!object || !object->m_alive);
 }
 int HOST_IS_STONEGUARD(lua_State* L) {
   const HostArgs args(L, "HOST_IS_STONEGUARD");
   const cArmyInstance* army = host_objects::ArmyArg(args, 1);
-  return Truth(args, army && army->m_alive && army->m_guardedStoneId != kNoInstance);
+  return args.Truth(army && army->m_alive && army->m_guardedStoneId != kNoInstance);
 }
 int HOST_GET_HEALTH(lua_State* L) {
   const HostArgs args(L, "HOST_GET_HEALTH");

@@ -22,6 +22,11 @@ public:
   bool Number(int index, double* out) const;
   // A number truncated toward zero, within 32 bits.
   bool Int(int index, int32_t* out) const;
+  // A number the function does not test: 0 when it is missing or unreadable.
+  int32_t IntOrZero(int index) const {
+    int32_t value = 0;
+    return Int(index, &value) ? value : 0;
+  }
   bool Float(int index, float* out) const;
   // A side 0..7, or 8 (the neutral side) where the function takes it.
   bool Side(int index, bool withNeutral, int16_t* out) const;
@@ -50,6 +55,8 @@ public:
   // Results: each gives the number of values pushed.
   int Nil() const;
   int Number(double value) const;
+  // A script's truth: 1 for true, nil for false.
+  int Truth(bool value) const { return value ? Number(1) : Nil(); }
   int String(const char* value) const;
   int Pointer(void* value) const;
   // A new list of the scripts holding the ids, as a pointer value; nil when the scripts' lists

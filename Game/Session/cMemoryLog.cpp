@@ -24,9 +24,7 @@ void cMemoryLog::Open(const char* path, int32_t processId) {
       const char* folder = GetLogFolder("Quelmarch");
       if (folder[0]) name = std::string(folder) + "\\" + path;
     }
-    const std::string linuxPath = win32::ResolvePath(name.c_str());
-    m_File = std::fopen(linuxPath.c_str(), "w");
-    if (m_File) win32::NotePathCreated(linuxPath);
+    m_File = win32::OpenStdioFile(name.c_str(), "w");
   }
   m_Levels.reserve(16);
   m_Levels.push_back(Level{std::string(), 0.0f});

@@ -16,17 +16,7 @@
 
 namespace {
 
-std::string SavedGamesFolder() {
-  cString* dir = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kSavedGames);
-  return dir && dir->GetText() ? dir->GetText() : "";
-}
-
-bool Opens(const std::string& path) {
-  cFile file;
-  if (!file.Open(path.c_str(), kFileRead)) return false;
-  file.Close();
-  return true;
-}
+std::string SavedGamesFolder() { return cDirectorySupport::FolderText(cDirectorySupport::kSavedGames); }
 
 // Index and display name of every listed save whose file opens.
 template <class Add>
@@ -37,7 +27,7 @@ void EachSave(Add add) {
   for (int i = 0; i < list->GetCount(); ++i) {
     const char* file = list->GetName(i);
     const char* display = list->GetDisplayName(i);
-    if (file && display && Opens(folder + file)) add(i, display);
+    if (file && display && cFile::Opens((folder + file).c_str())) add(i, display);
   }
 }
 

@@ -109,33 +109,16 @@ namespace {
 
 constexpr int32_t kNoFileVersion = cScenarioFile::kVersion;
 
-void Marker(int line, const char* text) {
-  if (cMemoryLog* log = MemoryLog()) log->Marker("cScenarioLoader.cpp", line, text);
-}
-void Indent() {
-  if (cMemoryLog* log = MemoryLog()) log->PushLevel();
-}
-void Outdent() {
-  if (cMemoryLog* log = MemoryLog()) log->PopLevel();
-}
 // "Begin <call>" and "End <call>" around one step.
 template <class Step>
 void Logged(const char* call, Step step) {
   const std::string text(call);
-  Marker(__LINE__, ("Begin " + text).c_str());
+  MemoryMark(__FILE__, __LINE__, ("Begin " + text).c_str());
   step();
-  Marker(__LINE__, ("End " + text).c_str());
+  MemoryMark(__FILE__, __LINE__, ("End " + text).c_str());
 }
 
-// A level loaded by a tool or a test has no application object, and so no progress screen.
-void Progress(int16_t percent, const char* tag) {
-  if (ORVMain::HasInstance()) ORVMain::GetInstance()->ShowLoadProgress(percent, tag);
-}
-
-std::string DirectoryText(int index) {
-  cString* dir = cDirectorySupport::GetInstance()->GetDirectory(index);
-  return dir && dir->GetText() ? dir->GetText() : "";
-}
+std::string DirectoryText(int index) { return cDirectorySupport::FolderText(index); }
 
 bool PathOpens(const std::string& path) {
   cCompressedFile file;
@@ -252,12 +235,12 @@ public:
              [] { cTerrainParticleInstanceManager::GetInstance()->Initialize(); });
       m_map->Line("Completed cTerrainParticleInstanceManager::Initialize - Time: %f\n");
     }
-    if (step->call) Marker(__LINE__, (std::string("Begin ") + step->call).c_str());
+    if (step->call) MemoryMark(__FILE__, __LINE__, (std::string("Begin ") + step->call).c_str());
   }
   void SectionRead(const char* section) override {
     const Step* step = Find(section);
     if (!step) return;
-    if (step->call) Marker(__LINE__, (std::string("End ") + step->call).c_str());
+    if (step->call) MemoryMark(__FILE__, __LINE__, (std::string("End ") + step->call).c_str());
     (step->mapFile ? *m_map : m_level).Line(step->line);
   }
   // Null until the map section began.
@@ -315,8 +298,8 @@ void cScenarioLoader::SetupScene() {
 }
 
 int16_t cScenarioLoader::LoadScenario(const char* name) {
-  Marker(__LINE__, "Begin LoadScenario()");
-  Indent();
+  MemoryMark(__FILE__, __LINE__, "Begin LoadScenario()");
+  MemoryIndent();
   cVorlCursor::Hide();
   // The effects are silent while the level builds and come back however the load ends.
   struct MutedEffects {
@@ -348,7 +331,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   // The side this computer plays is the one the start chose (side selection or campaign) in the
   // game's scenario data; the editor plays none.
   cGameMode::SetLocalSide(cGameMode::Get().IsGame() ? cGameScenarioData::GetInstance()->m_localSide : int16_t(-1));
-  Progress(6, "[PRE_LOAD_SETUP]");
+  ShowProgress(6, "[PRE_LOAD_SETUP]");
   PreLoadSetup();
   for (double& seconds : m_stepSeconds) seconds = 0;
   m_stepSeconds[STEP_PRELOAD] = stamps.Line("Completed PreLoadSetup - Time: %f\n");
@@ -359,8 +342,8 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
     UnloadAll();
     cEditorScenarioData::DestroyInstance();
     cVorlCursor::Unhide();
-    Outdent();
-    Marker(__LINE__, "End LoadScenario()");
+    MemoryOutdent();
+    MemoryMark(__FILE__, __LINE__, "End LoadScenario()");
     return status;
   };
 
@@ -441,21 +424,21 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   cVorlCursor::SetDrawnPosition(512 | (384 << 16));
   cVorlCursor::Unhide();
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(false);  // as for Progress
-  Outdent();
-  Marker(__LINE__, "End LoadScenario()");
+  MemoryOutdent();
+  MemoryMark(__FILE__, __LINE__, "End LoadScenario()");
   m_loadedFromSave = 0;
   return 0;
 }
 
 int16_t cScenarioLoader::LoadMap(bool withFile, const StoredContext& at, cLoadTimeStamps* read) {
-  Marker(__LINE__, "Begin LoadMap()");
-  Indent();
+  MemoryMark(__FILE__, __LINE__, "Begin LoadMap()");
+  MemoryIndent();
   std::optional<cLoadTimeStamps> own;
   cLoadTimeStamps& stamps = read ? *read : own.emplace("load_map_time_stamp.txt");
   // The map part itself is read with the file; here are the set-up steps that follow it.
-  Progress(40, "[DISPLAY_SETUP]");
+  ShowProgress(40, "[DISPLAY_SETUP]");
   if (withFile) {
-    Progress(55, "[LOADING_MAP_OBJECTS]");
+    ShowProgress(55, "[LOADING_MAP_OBJECTS]");
     if (cGameMode::Get().IsGame() && !at.SavedGame()) {
       Logged("cEditorScenarioData::GetInstance()->SetupGameBuildings()",
              [] { cScenarioObjects(*cEditorScenarioData::GetInstance()).SetupGameBuildings(); });
@@ -464,7 +447,7 @@ int16_t cScenarioLoader::LoadMap(bool withFile, const StoredContext& at, cLoadTi
       Logged("cEditorScenarioData::GetInstance()->SetupEditorBuildings()",
              [] { cScenarioObjects(*cEditorScenarioData::GetInstance()).SetupEditorBuildings(); });
     }
-    Progress(60, "[FEATURES_SETUP]");
+    ShowProgress(60, "[FEATURES_SETUP]");
     Logged("cMapSystem::GetInstance()->PreProcessCoverAndElevation()",
            [] { cMapSystem::GetInstance()->PreProcessCoverAndElevation(); });
     stamps.Line("Completed PreProcessCoverAndElevation::Load - Time: %f\n");
@@ -474,8 +457,8 @@ int16_t cScenarioLoader::LoadMap(bool withFile, const StoredContext& at, cLoadTi
     // The strategic map is the screens': a level loaded without them has none.
     if (StratMap::HasInstance()) StratMap::GetInstance()->m_terrainDirty = 1;
   }
-  Outdent();
-  Marker(__LINE__, "End LoadMap()");
+  MemoryOutdent();
+  MemoryMark(__FILE__, __LINE__, "End LoadMap()");
   return 0;
 }
 
@@ -575,16 +558,16 @@ void cScenarioLoader::CreateLevelManagers() {
 }
 
 int16_t cScenarioLoader::PreLoadSetup() {
-  Marker(__LINE__, "Begin PreLoadSetup()");
-  Indent();
+  MemoryMark(__FILE__, __LINE__, "Begin PreLoadSetup()");
+  MemoryIndent();
   CreateLevelManagers();
   Logged("SetupScene()", [this] { SetupScene(); });
   EffectManager::GetInstance()->Clear();
   SpellManager::GetInstance()->Clear();
   cFloatingManager::GetInstance();
-  Marker(__LINE__, "Begin ParticleSystemManager initialize");
+  MemoryMark(__FILE__, __LINE__, "Begin ParticleSystemManager initialize");
   ParticleSystemManager::GetInstance();
-  Marker(__LINE__, "End ParticleSystemManager initialize");
+  MemoryMark(__FILE__, __LINE__, "End ParticleSystemManager initialize");
   Logged("ScriptingEngine::GetInstance()->Initialize()",
          [] { ScriptingEngine::GetInstance()->Initialize(cGameSettings::GetInstance()->m_script_debug_level); });
   Logged("EffectManager::GetInstance()->Initialize()", [] { EffectManager::GetInstance()->Initialize(); });
@@ -596,22 +579,22 @@ int16_t cScenarioLoader::PreLoadSetup() {
   Logged("cActiveObjectManager::GetInstance()->LoadData()", [] { cActiveObjectManager::GetInstance()->LoadData(); });
   Logged("cGameTimer::GetInstance()->HouseKeep()", [] { cGameTimer::GetInstance()->HouseKeep(); });
   cFlagInstanceManager::GetInstance()->LoadScripts();
-  Marker(__LINE__, "End cFlagInstanceManager::GetInstance()->LoadScripts()");
-  Outdent();
-  Marker(__LINE__, "End PreLoadSetup()");
+  MemoryMark(__FILE__, __LINE__, "End cFlagInstanceManager::GetInstance()->LoadScripts()");
+  MemoryOutdent();
+  MemoryMark(__FILE__, __LINE__, "End PreLoadSetup()");
   return 0;
 }
 
 int16_t cScenarioLoader::PostLoadSetup(const char* name, const StoredContext& at) {
-  Marker(__LINE__, "Begin PostLoadSetup()");
-  Indent();
+  MemoryMark(__FILE__, __LINE__, "Begin PostLoadSetup()");
+  MemoryIndent();
   // A diagnostic of its own: its header tells which machine built the level.
   cLogger log("mirl1.txt", 0, 3, true);
   auto step = [](int16_t percent, const char* tag, auto body) {
-    Marker(__LINE__, (std::string("Begin ") + tag).c_str());
-    if (percent >= 0) Progress(percent, tag);
+    MemoryMark(__FILE__, __LINE__, (std::string("Begin ") + tag).c_str());
+    if (percent >= 0) ShowProgress(percent, tag);
     body();
-    Marker(__LINE__, (std::string("End ") + tag).c_str());
+    MemoryMark(__FILE__, __LINE__, (std::string("End ") + tag).c_str());
   };
   step(63, "[SCENE_INFO_SETUP]", [this, &at] { SetupSceneInfo(at.version); });
   if (cGameMode::Get().IsLoadingGame()) {
@@ -654,8 +637,8 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, const StoredContext& at
     cMapObjectDisplayManager::GetInstance()->ReleaseUnused();
   }
   cSelectionManager::StartLevel();
-  Outdent();
-  Marker(__LINE__, "End PostLoadSetup()");
+  MemoryOutdent();
+  MemoryMark(__FILE__, __LINE__, "End PostLoadSetup()");
   return 0;
 }
 
@@ -674,6 +657,10 @@ void cScenarioLoader::HidePanels() {
   cMultiplayerChat::CloseOverlay();
   if (cTutorialMenu::HasInstance()) cTutorialMenu::GetInstance()->Close();  // only a tutorial has one
   cAnimMenu::CloseIfOpen();
+}
+
+void cScenarioLoader::ShowProgress(int16_t percent, const char* tag) {
+  if (ORVMain::HasInstance()) ORVMain::GetInstance()->ShowLoadProgress(percent, tag);
 }
 
 void cScenarioLoader::ShowPanels() {

@@ -72,6 +72,9 @@ public:
   // them again after it.
   static void HidePanels();
   static void ShowPanels();
+  // The loading screen's bar and text; a level loaded by a tool or a test has no application
+  // object, and so no loading screen.
+  static void ShowProgress(int16_t percent, const char* tag);
 
   // A scenario stem (a name or a transfer's file name without ".qsc") that stays inside its
   // folder: not empty, no "..", no separator of either kind, no drive or absolute start. Names

@@ -65,21 +65,6 @@ namespace {
 // Statuses of a saved game beyond the stored records' own.
 constexpr int16_t kNoEndMark = kStoredTruncated;
 
-void MarkLog(int line, const char* text) {
-  if (cMemoryLog* log = MemoryLog()) log->Marker("cScenarioLoaderSaveGame.cpp", line, text);
-}
-void IndentLog() {
-  if (cMemoryLog* log = MemoryLog()) log->PushLevel();
-}
-void OutdentLog() {
-  if (cMemoryLog* log = MemoryLog()) log->PopLevel();
-}
-// A level loaded by a tool or a test has no application object, and so no progress screen.
-void ShowProgress(int16_t percent, const char* tag) {
-  if (ORVMain::HasInstance()) ORVMain::GetInstance()->ShowLoadProgress(percent, tag);
-}
-const char* Text(const char* s) { return s ? s : ""; }
-
 // The scripts' values of the save being written or read. Writing collects them so that their
 // count can stand before them; reading takes the counted values whole, so a script that reads
 // a different number of them than it wrote reads zeros or leaves some, and nothing else moves.
@@ -121,7 +106,7 @@ uint32_t TakeScriptValue() {
 // The campaign's scripts of the scenario: every ".lua" of "Assets\Campaign\<scenario file
 // name>". A name that would leave that folder runs none.
 void LoadCampaignScripts(const char* scenarioName) {
-  std::string name = Text(scenarioName);
+  std::string name = TextOf(scenarioName);
   const size_t slash = name.find_last_of("\\/");
   if (slash != std::string::npos) name.erase(0, slash + 1);
   const size_t dot = name.find_last_of('.');
@@ -432,7 +417,7 @@ void SavedGameBlocks::Fields(F& f) {
 // begins.
 int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::BlockStart>* blocks) {
   SavedGameBlocks game(*cScenarioLoader::GetInstance());
-  std::snprintf(game.header.scenarioName, sizeof game.header.scenarioName, "%s", Text(LevelScenarioName().GetText()));
+  std::snprintf(game.header.scenarioName, sizeof game.header.scenarioName, "%s", TextOf(LevelScenarioName().GetText()));
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -449,7 +434,7 @@ int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::Block
 }
 
 int16_t RefuseFile(const char* path, int16_t status, const char* field, int32_t offset, const char* why) {
-  StartupLogLine("ERROR: saved game \"%s\": %s (field %s, offset %d)\n", Text(path), why, field, offset);
+  StartupLogLine("ERROR: saved game \"%s\": %s (field %s, offset %d)\n", TextOf(path), why, field, offset);
   return status;
 }
 
@@ -468,7 +453,7 @@ void FormatDate(const std::tm& when, int16_t language, char (&out)[kDateSize]) {
   std::memcpy(out, text, sizeof text);
 }
 
-std::string TempPath(const char* path) { return std::string(Text(path)) + ".tmp"; }
+std::string TempPath(const char* path) { return std::string(TextOf(path)) + ".tmp"; }
 
 namespace {
 
@@ -700,13 +685,13 @@ float cScenarioLoader::ReadScriptFloat() {
 }
 
 int16_t cScenarioLoader::LoadGame(const char* path) {
-  MarkLog(__LINE__, "Begin LoadGame()");
-  IndentLog();
+  MemoryMark(__FILE__, __LINE__, "Begin LoadGame()");
+  MemoryIndent();
   cVorlCursor::Hide();
   auto end = [](int16_t status) {
     cVorlCursor::Unhide();
-    OutdentLog();
-    MarkLog(__LINE__, "End LoadGame()");
+    MemoryOutdent();
+    MemoryMark(__FILE__, __LINE__, "End LoadGame()");
     return status;
   };
 
@@ -715,7 +700,7 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   std::vector<uint8_t> bytes;
   const int16_t checked = savedgame::ReadChecked(path, &bytes);
   if (checked != kStoredOk) return end(checked);
-  const std::string given = Text(path);
+  const std::string given = TextOf(path);
 
   // Every reader of the game data during the load reads one parse of it.
   cGameDataLoad gameData;

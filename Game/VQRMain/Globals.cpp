@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/GameNeeds.h"
@@ -245,5 +246,20 @@ cGameGlobals::~cGameGlobals() {
 }
 
 cMemoryLog* MemoryLog() { return s_Globals ? &s_Globals->m_memoryLog : nullptr; }
+
+void MemoryMark(const char* source, int line, const char* text) {
+  cMemoryLog* log = MemoryLog();
+  if (!log) return;
+  const char* slash = std::strrchr(source, '/');
+  log->Marker(slash ? slash + 1 : source, line, text);
+}
+
+void MemoryIndent() {
+  if (cMemoryLog* log = MemoryLog()) log->PushLevel();
+}
+
+void MemoryOutdent() {
+  if (cMemoryLog* log = MemoryLog()) log->PopLevel();
+}
 
 cMusicPlayer* MusicPlayer() { return s_Globals ? &s_Globals->m_musicPlayer : nullptr; }

@@ -52,3 +52,8 @@ constexpr float kHudOverlayHeight = 160.0f - 100.0f;
 cMusicPlayer* MusicPlayer();
 // The memory log; null while the globals do not exist.
 cMemoryLog* MemoryLog();
+// A marker and the nesting of the memory log, nothing while it does not exist. A source given as
+// __FILE__ is named by its file name alone.
+void MemoryMark(const char* source, int line, const char* text);
+void MemoryIndent();
+void MemoryOutdent();

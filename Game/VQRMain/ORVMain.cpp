@@ -197,8 +197,8 @@ void StopAllSounds() {
   if (cSoundSystem::HasInstance()) FSOUND_StopSound(FSOUND_ALL);
 }
 
-// The HUD drew the tooltip among its panels, under the screens; a screen's own tooltip (the
-// diplomacy options, the demon stone help) and one a screen covers are drawn again above them.
+// The tooltip is the frame's last drawing, above the framework's screens: a screen's own tooltip
+// (the diplomacy options, the demon stone help) would otherwise lie under the screen it explains.
 void DrawTooltipAboveScreens(IDirect3DDevice9* device) {
   if (!cPopupHelp::HasInstance() || cFloatingManager::GetInstance()->m_hidden) return;
   device->BeginScene();
@@ -807,7 +807,8 @@ void ORVMain::DrawFrame(uint32_t /*now*/) {
   if (cVideoSettings::GetInstance()->GetSceneglow()) screen_glow.run(cGameMode::Get().GetRunMode());
   if (cGameMode::Get().IsRunningGame() && device) {
     device->BeginScene();
-    cFloatingManager::GetInstance()->Draw();
+    // The tooltip waits for the screens (DrawTooltipAboveScreens).
+    cFloatingManager::GetInstance()->Draw(cPopupHelp::HasInstance() ? cPopupHelp::GetInstance() : nullptr);
     device->EndScene();
     g_deferPresent = true;
   }

@@ -82,16 +82,6 @@ void OnLoadFailureConfirmed(bool) {
   if (!cMainMenu::HasInstance() || !cMainMenu::GetInstance()->m_Open) ORVMain::GetInstance()->OpenMainMenu();
 }
 
-void Marker(int line, const char* text) {
-  if (cMemoryLog* log = MemoryLog()) log->Marker("ORVMainLoad.cpp", line, text);
-}
-void Indent() {
-  if (cMemoryLog* log = MemoryLog()) log->PushLevel();
-}
-void Outdent() {
-  if (cMemoryLog* log = MemoryLog()) log->PopLevel();
-}
-
 // The bones every level's models name by number.
 constexpr BoneNameEntry kLevelBones[BONE_WELL_KNOWN_COUNT] = {
     {1, "Bip01 head"}, {2, "Bip01 R Hand"}, {3, "Bip01 L Hand"}, {4, "Bip01 Pelvis"}, {5, "cannon"},
@@ -162,25 +152,25 @@ void ORVMain::FreeResources() { g_bone_names.deinit(); }
 int16_t ORVMain::LoadMainGame(const char* path, StoredFile kind) {
   SuspendNetworkWork(true);
   MutedEffects quiet;
-  Marker(__LINE__, "Begin LoadMainGame()");
-  Indent();
+  MemoryMark(__FILE__, __LINE__, "Begin LoadMainGame()");
+  MemoryIndent();
   cGameMode::SetRunMode(MODE_LOADING_GAME);
-  Marker(__LINE__, "Begin ChangeResolution()");
+  MemoryMark(__FILE__, __LINE__, "Begin ChangeResolution()");
   cVideoSettings* video = cVideoSettings::GetInstance();
   ChangeResolution(video->GetFullscreen() == 0, static_cast<int16_t>(video->GetResolution()), false);
-  Marker(__LINE__, "End ChangeResolution()");
-  Marker(__LINE__, "Begin cProgressScreen::GetInstance()->Open()");
+  MemoryMark(__FILE__, __LINE__, "End ChangeResolution()");
+  MemoryMark(__FILE__, __LINE__, "Begin cProgressScreen::GetInstance()->Open()");
   if (cProgressScreen* progress = cProgressScreen::GetInstance()) progress->Open(100);
   ShowLoadProgress(0, "[SYSTEM_SETUP]");
-  Marker(__LINE__, "End cProgressScreen::GetInstance()->Open()");
-  Marker(__LINE__, "Begin InitResources()");
+  MemoryMark(__FILE__, __LINE__, "End cProgressScreen::GetInstance()->Open()");
+  MemoryMark(__FILE__, __LINE__, "Begin InitResources()");
   InitResources();
-  Marker(__LINE__, "End InitResources()");
+  MemoryMark(__FILE__, __LINE__, "End InitResources()");
   ShowLoadProgress(3, "[PARTICLES_SETUP]");
-  Marker(__LINE__, "Begin PARTICLES_SETUP");
+  MemoryMark(__FILE__, __LINE__, "Begin PARTICLES_SETUP");
   cMissileManager::GetInstance()->LoadAll();
   PreloadParticles(kGameParticleFiles);
-  Marker(__LINE__, "End PARTICLES_SETUP");
+  MemoryMark(__FILE__, __LINE__, "End PARTICLES_SETUP");
   m_levelActive = 1;
 
   cScenarioLoader* loader = cScenarioLoader::GetInstance();
@@ -190,8 +180,8 @@ int16_t ORVMain::LoadMainGame(const char* path, StoredFile kind) {
   if (result != 0) {
     CloseProgressScreen();
     FreeResources();
-    Outdent();
-    Marker(__LINE__, "End LoadMainGame()");
+    MemoryOutdent();
+    MemoryMark(__FILE__, __LINE__, "End LoadMainGame()");
     SuspendNetworkWork(false);
     ShowLevelLoadFailure();
     return result;
@@ -205,8 +195,8 @@ int16_t ORVMain::LoadMainGame(const char* path, StoredFile kind) {
   cPointPanel::SetStartTime(static_cast<float>(cGameTimer::GetInstance()->m_total));
   CloseProgressScreen();
   cGameMode::SetRunMode(MODE_GAME);
-  Outdent();
-  Marker(__LINE__, "End LoadMainGame()");
+  MemoryOutdent();
+  MemoryMark(__FILE__, __LINE__, "End LoadMainGame()");
   SuspendNetworkWork(false);
   // A saved game has started before: its start hook ran then.
   if (scenario) RunLevelStart();
@@ -362,8 +352,8 @@ void ORVMain::ActualCloseMainGame(bool keepEditorData) { CloseMainGame(keepEdito
 void ORVMain::CloseMainGameForSavedGame() { CloseMainGame(false, true); }
 
 void ORVMain::CloseMainGame(bool keepEditorData, bool keepDefinitions) {
-  Marker(__LINE__, "Begin ActualCloseMainGame()");
-  Indent();
+  MemoryMark(__FILE__, __LINE__, "Begin ActualCloseMainGame()");
+  MemoryIndent();
   cGameMode::SetRunMode(MODE_CLOSING_GAME);
   cGameMode::SetSessionRunning(false);
   if (cVorlCursor* cursor = GameCursor(CURSOR_MAIN)) cursor->Activate(true);
@@ -385,8 +375,8 @@ void ORVMain::CloseMainGame(bool keepEditorData, bool keepDefinitions) {
   if (cGameMode::Get().IsMultiplayer()) cMultiplayerManager::GetInstance()->RequestDisconnect();
   cGameMode::SetRole(cGameMode::ROLE_SINGLE);
   cGameMode::SetLocalSide(-1);
-  Outdent();
-  Marker(__LINE__, "End ActualCloseMainGame()");
+  MemoryOutdent();
+  MemoryMark(__FILE__, __LINE__, "End ActualCloseMainGame()");
 }
 
 void ORVMain::CloseEditor() {

@@ -28,10 +28,6 @@ namespace {
 // Where memory-log markers of the entry say they are.
 const char kSource[] = ".\\Game\\VQRMain";
 
-void Mark(int line, const char* text) {
-  if (cMemoryLog* log = MemoryLog()) log->Marker(kSource, line, text);
-}
-
 struct Start {
   HINSTANCE instance;
   LPSTR commandLine;
@@ -51,7 +47,7 @@ void RestoreMouseSpeed(const Start& start) {
 void StretchA(void* context) {
   Start& start = *static_cast<Start*>(context);
   if (cMemoryLog* log = MemoryLog()) log->Open("pyl_mem_log.txt", -1);
-  Mark(308, "Enter WinMain");
+  MemoryMark(kSource, 308, "Enter WinMain");
 
   cVideoSettings::GetInstance()->Save();
 
@@ -121,8 +117,8 @@ void StretchC(void* context) {
   }
   StartupLogLine("Quelmarch: Launching game");
   StartupLogIndent(1);
-  Mark(590, "Begin pORVMain->StartORV()");
-  if (cMemoryLog* log = MemoryLog()) log->PushLevel();
+  MemoryMark(kSource, 590, "Begin pORVMain->StartORV()");
+  MemoryIndent();
 
   cVideoSettings* video = cVideoSettings::GetInstance();
   const int32_t count = video->GetAutoDetectCount();
@@ -137,19 +133,19 @@ void StretchC(void* context) {
   ParticleEffectList::clear();
   ParticleScriptLibrary::release();
 
-  if (cMemoryLog* log = MemoryLog()) log->PopLevel();
-  Mark(604, "End pORVMain->StartORV()");
+  MemoryOutdent();
+  MemoryMark(kSource, 604, "End pORVMain->StartORV()");
   StartupLogIndent(2);
   StartupLogLine(result.gameFailed ? "Quelmarch: Game could not start" : "Quelmarch: Game Completed");
   StartupLogLine("Quelmarch: Closing Ardune Engine");
 
-  Mark(613, "Begin DeInitAM3()");
+  MemoryMark(kSource, 613, "Begin DeInitAM3()");
   DeInitAM3();
-  Mark(617, "End DeInitAM3()");
+  MemoryMark(kSource, 617, "End DeInitAM3()");
 
-  Mark(620, "Begin ORVMain::DestroyInstance()");
+  MemoryMark(kSource, 620, "Begin ORVMain::DestroyInstance()");
   ORVMain::DestroyInstance();
-  Mark(624, "End ORVMain::DestroyInstance()");
+  MemoryMark(kSource, 624, "End ORVMain::DestroyInstance()");
 
   cDirectorySupport::DestroyInstance();
   cCommandLine::DestroyInstance();
@@ -189,7 +185,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   // Also after a fault in the last stretch: the player's mouse speed comes back.
   RestoreMouseSpeed(start);
   StartupLogLine("Quelmarch: Exit");
-  Mark(637, "Leave WinMain");
+  MemoryMark(kSource, 637, "Leave WinMain");
   if (cMemoryLog* log = MemoryLog()) log->Close();
   return result.gameFailed ? 0 : 1;
 }

@@ -216,6 +216,14 @@ void NotePathCreated(const std::string& linuxPath) {
   cache.listings.erase(linuxPath);
 }
 
+FILE* OpenStdioFile(const char* path, const char* mode) {
+  const std::string linuxPath = ResolvePath(path);
+  if (linuxPath.empty()) return nullptr;
+  FILE* f = std::fopen(linuxPath.c_str(), mode);
+  if (f && mode[0] != 'r') NotePathCreated(linuxPath);
+  return f;
+}
+
 void NotePathRemoved(const std::string& linuxPath) {
   Cache& cache = TheCache();
   std::lock_guard<std::mutex> guard(cache.lock);

@@ -5,6 +5,7 @@
 // given, so new files are created as named.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace win32 {
@@ -34,5 +35,9 @@ int CompareNamesNoCase(const std::string& a, const std::string& b);
 void NotePathCreated(const std::string& linuxPath);
 void NotePathRemoved(const std::string& linuxPath);
 void ClearPathCache();
+
+// fopen of a game path; a file opened to write or append is noted as created. Null for an
+// empty path.
+FILE* OpenStdioFile(const char* path, const char* mode);
 
 }  // namespace win32

@@ -301,6 +301,24 @@ TEST_F(EnvironmentTest, AfterTheFlashesStopTheDisplaySettingsAreBack) {
   EXPECT_FLOAT_EQ(RenderDevice::gamma, 2.0f);
 }
 
+// A storm's bolts strike one after another: each starts a whole number of 200 ms steps, at
+// most 99 back and 101 on, from the end of the one before; the first at once.
+TEST_F(EnvironmentTest, AStormStrikesItsBoltsOneAfterAnother) {
+  util.set_seed(7);
+  weather.storm(4);
+  ASSERT_EQ(weather.bolts.size(), 4u);
+  EXPECT_EQ(weather.bolts[0]->start_time, sys.game_time);
+  for (size_t i = 1; i < weather.bolts.size(); ++i) {
+    // On the engine's clock, which wraps.
+    const int32_t gap = static_cast<int32_t>(weather.bolts[i]->start_time - weather.bolts[i - 1]->end_time);
+    EXPECT_EQ(gap % 200, 0) << i;
+    EXPECT_GE(gap, -99 * 200) << i;
+    EXPECT_LE(gap, 101 * 200) << i;
+  }
+  weather.storm(0);
+  EXPECT_EQ(weather.bolts.size(), 4u);
+}
+
 TEST_F(EnvironmentTest, ABoltEndingBeforeItStartsGoesAtTheNextUpdate) {
   ThunderBolt* b = weather.strike(sys.game_time);
   b->end_time = b->flash_end = sys.game_time - 10;

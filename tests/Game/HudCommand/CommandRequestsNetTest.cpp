@@ -1,6 +1,6 @@
 // The command panel's requests between two machines in one process over 127.0.0.1: a client's
 // destroy request leaves as its checked message, reaches the host as sent, and the host pulls
-// the building down and tells the client.
+// the building down and tells the client when it fell.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,6 +13,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/cGameTimer.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -63,6 +64,7 @@ TEST_F(CommandRequestsNetTest, AClientsDestroyRequestReachesTheHostWhichPullsThe
   EXPECT_EQ(std::vector<uint8_t>(got->begin() + 2, got->end()), std::vector<uint8_t>(sent, sent + sizeof sent));
 
   h.Use();
+  cGameTimer::GetInstance()->m_total = 5000;
   for (const NetMachine::Got& message : std::vector<NetMachine::Got>(h.got))
     if (message.id == 317)
       DispatchNetMessage(message.sender, message.bytes.data(), static_cast<uint16_t>(message.bytes.size()));
@@ -76,6 +78,17 @@ TEST_F(CommandRequestsNetTest, AClientsDestroyRequestReachesTheHostWhichPullsThe
   ASSERT_TRUE(DecodeNet(&confirmation, told->bytes.data() + 2, static_cast<uint16_t>(told->bytes.size() - 2)));
   EXPECT_EQ(confirmation.request, 0);
   EXPECT_EQ(confirmation.building, city->m_id);
+  EXPECT_EQ(confirmation.time, 5000) << "the host's time of the fall";
+
+  // The client's own copy of the city, standing until the word came later: it falls at the
+  // host's time, so its ruin goes when the host's does.
+  c.Use();
+  city->m_alive = 1;
+  city->m_destroyOnDeath = 0;
+  cGameTimer::GetInstance()->m_total = 5400;
+  DispatchNetMessage(told->sender, told->bytes.data(), static_cast<uint16_t>(told->bytes.size()));
+  EXPECT_FALSE(city->m_alive);
+  EXPECT_EQ(city->m_deathTime, 5000);
 }
 
 }  // namespace QM_FILE_LOCAL

@@ -15,6 +15,7 @@
 #include "Framework/Text/cVorlCursor.h"
 #include "Platform/d3d9/NullD3D9.h"
 #include "Platform/d3d9/WindowedPresent.h"
+#include "Game/Armies/PathFinder.h"
 #include "Game/VQRMain/CursorTable.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "InputFixture.h"
@@ -178,9 +179,11 @@ TEST_F(cInputHandlerTest, CheatKeysNeedTheCheatFlagAndASinglePlayerGame) {
   h->OnKey(KEY_CTRL_F);
   h->OnKey(KEY_CTRL_Y);
   h->OnKey(KEY_CTRL_V);
+  for (const KeyCode key : {KEY_CTRL_W, KEY_CTRL_J, KEY_CTRL_U}) h->OnKey(key);
   EXPECT_EQ(app->m_debugOverlay, overlay);
   EXPECT_EQ(h->m_firstPersonAllowed, 0);
   EXPECT_TRUE(h->m_epicentres.empty());
+  EXPECT_FALSE(PathFinder::s_showPaths || PathFinder::s_showBeacons || PathFinder::s_showCursor);
 
   CheatLevel = 3;
   cGameMode::SetRole(cGameMode::ROLE_CLIENT);
@@ -192,6 +195,20 @@ TEST_F(cInputHandlerTest, CheatKeysNeedTheCheatFlagAndASinglePlayerGame) {
   cGameMode::SetRole(cGameMode::ROLE_SINGLE);
   h->OnKey(KEY_CTRL_F);
   EXPECT_NE(app->m_debugOverlay, overlay);
+  // Each path display key turns its own display on, and off again.
+  const struct {
+    KeyCode key;
+    bool* display;
+  } kDisplays[] = {{KEY_CTRL_W, &PathFinder::s_showPaths},
+                   {KEY_CTRL_J, &PathFinder::s_showBeacons},
+                   {KEY_CTRL_U, &PathFinder::s_showCursor}};
+  for (const auto& d : kDisplays) {
+    h->OnKey(d.key);
+    EXPECT_TRUE(*d.display) << d.key;
+    EXPECT_EQ(PathFinder::s_showPaths + PathFinder::s_showBeacons + PathFinder::s_showCursor, 1) << d.key;
+    h->OnKey(d.key);
+    EXPECT_FALSE(*d.display) << d.key;
+  }
   h->OnKey(KEY_CTRL_Y);
   EXPECT_EQ(h->m_firstPersonAllowed, 1);
   EXPECT_EQ(h->m_cameraMode, CAMERA_INTO_FIRST_PERSON);

@@ -307,8 +307,9 @@ std::vector<Golden> Goldens() {
         m.type = 47;
         m.side = 6;
         m.cell = {48, 49};
+        m.time = 71000;
       },
-      Bytes().u8(1).i32(1).i32(45).i32(46).i16(47).i16(6).cell(48, 49)));
+      Bytes().u8(1).i32(1).i32(45).i32(46).i16(47).i16(6).cell(48, 49).i32(71000)));
   g.push_back(Case<cCreateChestMessage>(
       318,
       [](cCreateChestMessage& m) {
@@ -494,8 +495,9 @@ std::vector<Golden> Goldens() {
         m.spell = 86;
         m.x = 87;
         m.y = 88;
+        m.time = 89000;
       },
-      Bytes().i32(85).i32(86).i32(87).i32(88)));
+      Bytes().i32(85).i32(86).i32(87).i32(88).i32(89000)));
   {
     Bytes b;
     b.i32(6);

@@ -72,6 +72,7 @@ enum Op : int32_t {
   kHighestId,  // the highest object id in use
   kObjectSum,  // a: an object's id; its part of the state's fingerprint
   kObjectIs,   // a: an object's id; its type * 256 + its side, or kNoObject
+  kDumpLine,   // a: an object's id, b: a line; the lines of its shared record, and that line's text
 };
 
 constexpr uint32_t kNoObject = 0xFFFFFFFFu;
@@ -121,10 +122,13 @@ public:
         return true;
       case kObjectSum: *value = SharedObjectChecksum(order.a); return true;
       case kObjectIs: *value = ObjectIs(order.a); return true;
+      case kDumpLine: *value = DumpLine(order.a, order.b); return true;
     }
     return Fail("unknown order " + std::to_string(order.op));
   }
   const std::string& Error() const { return error_; }
+  // What the last order answers in words beside its number.
+  const std::string& Text() const { return text_; }
 
 private:
   bool Fail(const std::string& why) {
@@ -334,13 +338,25 @@ private:
     return o ? static_cast<uint32_t>(static_cast<uint16_t>(o->m_typeId)) * 256u + static_cast<uint8_t>(o->m_side)
              : kNoObject;
   }
+  // The record is split into its lines: each fits a reply.
+  uint32_t DumpLine(int32_t id, int32_t line) {
+    const std::string dump = SharedObjectDump(id);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < dump.size();) {
+      const size_t end = std::min(dump.find('\n', at), dump.size());
+      lines.push_back(dump.substr(at, end - at));
+      at = end + 1;
+    }
+    text_ = line >= 0 && size_t(line) < lines.size() ? lines[size_t(line)] : "";
+    return static_cast<uint32_t>(lines.size());
+  }
   static uint32_t CellOf(int32_t id) {
     const cMapObjectActiveInstance* o = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
     return o ? static_cast<uint32_t>(o->m_gridPos.x) * 65536u + static_cast<uint16_t>(o->m_gridPos.y) : 0u;
   }
 
   GameDriver game_;
-  std::string error_;
+  std::string error_, text_;
 };
 
 // The one case that plays: it runs only in a process the test started.
@@ -361,7 +377,7 @@ TEST(NetworkGamePlayer, Plays) {
   while (link.Next(&order, keepLine)) {
     uint32_t value = 0;
     const bool ok = player.Do(order, &value);
-    link.Answer(ok, value, ok ? "" : link.Role() + ": " + player.Error());
+    link.Answer(ok, value, ok ? player.Text() : link.Role() + ": " + player.Error());
   }
 }
 
@@ -386,6 +402,16 @@ protected:
     return values;
   }
   uint32_t One(int i, const Order& order) { return All(order, {i}).front(); }
+  // A player's answer in words.
+  std::string TextOf(int i, const Order& order) {
+    Reply reply;
+    if (!players_[i].Send(order) || !players_[i].Receive(&reply)) {
+      ADD_FAILURE() << "player " << i << " did not answer order " << order.op;
+      return {};
+    }
+    EXPECT_TRUE(reply.ok) << reply.text;
+    return reply.text;
+  }
   // Frames on every machine, a game second at a time: no machine waits for the others long
   // enough for its peers to take its silence for a lost line.
   void Run(int32_t frames) {
@@ -446,13 +472,33 @@ protected:
       for (uint32_t is : All({kObjectIs, id, 0}))
         differing +=
             is == kNoObject ? " none" : " type " + std::to_string(is >> 8) + " side " + std::to_string(is & 0xFF) + ";";
+      differing += DifferingFields(id);
     }
     ADD_FAILURE() << when << ": the machines' states differ" << differing;
   }
 
+  // The lines of an object's record in which the machines differ (the first few), each with
+  // what every machine holds there.
+  std::string DifferingFields(int32_t id) {
+    const std::vector<uint32_t> counts = All({kDumpLine, id, 0});
+    const uint32_t most = *std::max_element(counts.begin(), counts.end());
+    std::string fields;
+    int shown = 0;
+    for (int32_t line = 0; line < int32_t(most) && shown < 6 && !HasFatalFailure(); ++line) {
+      std::vector<std::string> texts;
+      for (int i = 0; i < kPlayers; ++i) texts.push_back(TextOf(i, {kDumpLine, id, line}));
+      if (texts == std::vector<std::string>(kPlayers, texts[0])) continue;
+      ++shown;
+      fields += "\n    line " + std::to_string(line) + ":";
+      for (const std::string& text : texts) fields += " [" + text + "]";
+    }
+    return shown > 0 ? fields : "\n    (no printed field differs: a kind's own fields do)";
+  }
+
   // Each machine says a line in the chat and sends its first army off by mouse; the game runs
   // a third of a minute. Every machine then shows the three lines once each, holds every moved
-  // army where the others hold it, and has the state the others have.
+  // army where the others hold it, and has the state the others have, as it had while the armies
+  // walked.
   void PlayInStep() {
     EXPECT_NE(sides_[0], sides_[1]);
     EXPECT_NE(sides_[1], sides_[2]);
@@ -467,7 +513,10 @@ protected:
     const std::vector<uint32_t> moved = All({kMove, 0, 0});
     std::vector<uint32_t> from;
     for (int i = 0; i < kPlayers; ++i) from.push_back(One(i, {kCellOf, static_cast<int32_t>(moved[size_t(i)]), 0}));
-    Run(kFrames);
+    // On their way each army's order is its own machine's alone; what the others see of it agrees.
+    Run(2 * kSecond);
+    ExpectInStep("while the armies walk");
+    Run(kFrames - 2 * kSecond);
     ExpectInStep("after the moves");
     for (int i = 0; i < kPlayers; ++i) {
       const std::vector<uint32_t> cells = All({kCellOf, static_cast<int32_t>(moved[size_t(i)]), 0});

@@ -116,21 +116,22 @@ TEST_F(SpellCastTest, TheUnitTestAddsCoolDownLevelAndCastingAndAsksItsScript) {
 TEST_F(SpellCastTest, ACastCarriedOutTakesPowerWithinItsBoundsRunsTheEffectAndIsCounted) {
   const int32_t id = Spell(15, 0, 0, 2000);
   caster->m_stats.m_power = 12.0f;
-  Spells()->CarryOutCast(caster->m_id, id, 5, 6);
+  // Cast at 600 on the caster's machine, carried out here at 1000.
+  Spells()->CarryOutCast(caster->m_id, id, 5, 6, 600);
   EXPECT_EQ(caster->m_stats.m_power, 0.0f);
   EXPECT_EQ(Log(), "bloom(" + std::to_string(caster->m_id) + ",5)");
   EXPECT_EQ(cStatisticsManager::GetStat(STAT_SPELLS_CAST, 0, -1), 1);
   ASSERT_EQ(caster->m_spellCooldowns.size(), 1u);
-  EXPECT_EQ(caster->m_spellCooldowns[0].readyTime, 3000);
+  EXPECT_EQ(caster->m_spellCooldowns[0].readyTime, 2600) << "the cool-down runs from the cast, not its arrival";
 
   // Power above the maximum ends at the maximum.
   Spells()->GetSpell(id)->PowerCost = 1;
   caster->m_stats.m_power = 30.0f;
-  Spells()->CarryOutCast(caster->m_id, id, 5, 6);
+  Spells()->CarryOutCast(caster->m_id, id, 5, 6, 1000);
   EXPECT_EQ(caster->m_stats.m_power, 20.0f);
   // A cell off the map or an unknown spell: nothing happens.
-  Spells()->CarryOutCast(caster->m_id, id, 60, 6);
-  Spells()->CarryOutCast(caster->m_id, 77, 5, 6);
+  Spells()->CarryOutCast(caster->m_id, id, 60, 6, 1000);
+  Spells()->CarryOutCast(caster->m_id, 77, 5, 6, 1000);
   EXPECT_EQ(Log(), "bloom(" + std::to_string(caster->m_id) + ",5)");
   EXPECT_EQ(cStatisticsManager::GetStat(STAT_SPELLS_CAST, 0, -1), 2);
 }
@@ -140,20 +141,32 @@ TEST_F(SpellCastTest, ABuildingCastsWithoutPowerOrCoolDownAndIsCounted) {
   cBuildingInstance* tower = Table()->CreateBlankBuilding(BK_CITY, 3000);
   ASSERT_TRUE(tower);
   tower->m_side = 2;
-  Spells()->CarryOutCast(tower->m_id, id, 1, 1);
+  Spells()->CarryOutCast(tower->m_id, id, 1, 1, 1000);
   EXPECT_EQ(Log(), "bloom(" + std::to_string(tower->m_id) + ",1)");
   EXPECT_EQ(cStatisticsManager::GetStat(STAT_SPELLS_CAST, 2, -1), 1);
 }
 
-TEST_F(SpellCastTest, ASpellWithAnAnimationSetsTheArmyCasting) {
-  const int32_t id = Spell();
+TEST_F(SpellCastTest, ASpellWithAnAnimationSetsTheArmyCastingAndDatesItsCoolDownFromTheCast) {
+  const int32_t id = Spell(0, 0, 0, 2000);
   Spells()->GetSpell(id)->SetAnimName("cast");
-  Spells()->CarryOutCast(caster->m_id, id, 3, 3);
+  Spells()->GetSpell(id)->CastDelay = 300;
+  Spells()->CarryOutCast(caster->m_id, id, 3, 3, 900);
   EXPECT_EQ(caster->m_action.action, ACTION_CASTING);
   ASSERT_TRUE(caster->m_pendingSpell);
   EXPECT_EQ(caster->m_pendingSpell->m_spellId, id);
   EXPECT_EQ(caster->m_pendingSpell->m_target, GridPos(3, 3));
   EXPECT_EQ(Log(), "");
+
+  // The cast reached this machine at 1000 and its animation began then; the spell takes effect
+  // in the frame after its delay, and its cool-down runs from the caster's time of the effect
+  // (900 + 300), whichever frame that was here.
+  caster->m_animStart = 1000;
+  caster->m_animEnd = 1800;
+  Clock(1320);
+  caster->UpdateCasting(1320);
+  EXPECT_EQ(Log(), "bloom(" + std::to_string(caster->m_id) + ",3)");
+  ASSERT_EQ(caster->m_spellCooldowns.size(), 1u);
+  EXPECT_EQ(caster->m_spellCooldowns[0].readyTime, 3200);
 }
 
 TEST_F(SpellCastTest, CastingGoesThroughTheCastMessageToEveryPlayerThisOneIncluded) {

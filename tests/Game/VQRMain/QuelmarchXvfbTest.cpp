@@ -683,6 +683,10 @@ protected:
   // `onMaps` acts on the map selection once the map is chosen (a game option set).
   void StartSkirmish(int mapLine, Shot* level, const std::function<void()>& onMaps = {}) {
     ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+    ASSERT_NO_FATAL_FAILURE(SkirmishFromTheMenu(mapLine, level, onMaps));
+  }
+  // The same from the main menu of a program already running.
+  void SkirmishFromTheMenu(int mapLine, Shot* level, const std::function<void()>& onMaps = {}) {
     menu_ = Settled();
     ASSERT_GT(menu_.width, 0) << "the menu did not settle";
     ClickIn(at_, kSkirmishButton);
@@ -2256,6 +2260,158 @@ TEST_F(QuelmarchXvfbMenu, CtrlEQuickSavesTheGameIntoTheSavedGamesFolder) {
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
+}
+
+namespace {
+constexpr Box kInGameMenuBox = {372, 130, 280, 464};  // InGameMenu.xml's "icon_box"
+constexpr Box kInGameQuit = {402, 530, 220, 40};      // its "butt_quit"
+// The question box's left part, where the in-game menu's box does not reach.
+constexpr Box kQuestionBesideMenu = {kQuestionBox.x + 4, kQuestionBox.y + 4, 90, 220};
+constexpr Box kLoadList = {272 + 20, 164 + 52, 440, 240};      // LoadGameMenu.xml, centred: "gamelist"
+constexpr Box kLoadFirstGame = {272 + 30, 164 + 56, 200, 14};  // its first line
+constexpr Box kLoadButton = {272 + 20, 164 + 384, 180, 40};    // its "butt_load"
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+  return count;
+}
+}  // namespace
+
+// A newcomer's evening in one run of the program: the options looked at, a skirmish on Twin Fords
+// entered and saved, left through the in-game menu's quit and its question, the save loaded from
+// the main menu and left again, the editor's new map screen looked at, and the program quit from
+// the main menu. Each step starts from where the last
+// one left the program, as a player's do, so a screen that leaves something behind shows here.
+TEST_F(QuelmarchXvfbMenu, ANewcomersWalkThroughTheOptionsASkirmishItsSaveAndTheEditorInOneRun) {
+  // Every step of the walk within one deadline.
+  deadline_ = Clock::now() + std::chrono::seconds(360);
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle";
+  Shot shot;
+
+  ClickIn(at_, kSettingsButton);
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kOptionsLeftEdge) > AreaOf(at_, kOptionsLeftEdge) / 2; },
+      &shot))
+      << "no options screen after the settings click";
+  ClickIn(at_, kOptionsBack);
+  MovePointerAway();
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kSettingsButton) < AreaOf(at_, kSettingsButton) / 50; },
+      &shot))
+      << "the options screen stayed after its back button";
+
+  Shot world;
+  ASSERT_NO_FATAL_FAILURE(SkirmishFromTheMenu(MapLineOf(HasTwinFords() ? "TwinFords" : "Demo"), &world, [] {}));
+  const Shot menu = menu_;
+  // At rest in the picture's middle, away from the edges that scroll the camera off the city.
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  ASSERT_TRUE(WorldSettled(&world)) << "the world's picture did not settle";
+  EXPECT_GE(PixelsOfHueIn(world, at_, kStartCity, playerColour_), 600) << "the start city is not in sight";
+  const std::string save = home_ + "/data/Quelmarch/Saved Games/Quick Save.sav";
+  FakeKey(XK_Control_L, true);
+  FakeKey(XK_e, true);
+  FakeKey(XK_e, false);
+  FakeKey(XK_Control_L, false);
+  bool saved = false;
+  for (int picture = 0; picture < 100 && !saved && Pictures(1); ++picture)
+    saved = std::filesystem::exists(save) && std::filesystem::file_size(save) > 0;
+  EXPECT_TRUE(saved) << "no quick save at " << save;
+
+  // Escape, the in-game menu's quit and yes to its question: the main menu as it was.
+  const auto leaveTheGame = [&](const Shot& world, const std::string& shotName) {
+    FakeKey(XK_Escape, true);
+    FakeKey(XK_Escape, false);
+    Shot inGameMenu;
+    ASSERT_TRUE(WaitForScreen(
+        [&](const Shot& s) { return ChangedIn(s, world, at_, kInGameMenuBox) > AreaOf(at_, kInGameMenuBox) / 2; },
+        &inGameMenu))
+        << "no in-game menu after Escape";
+    SaveScreen(inGameMenu, shotName + "-in-game-menu.ppm");
+    ClickIn(at_, kInGameQuit);
+    MovePointerAway();
+    ASSERT_TRUE(WaitForScreen(
+        [&](const Shot& s) {
+          return ChangedIn(s, inGameMenu, at_, kQuestionBesideMenu) > AreaOf(at_, kQuestionBesideMenu) / 2;
+        },
+        &shot))
+        << "no question after the in-game quit";
+    ClickIn(at_, kYesButton);
+    MovePointerAway();
+    menu_ = menu;
+    ASSERT_TRUE(WaitForTheMenu(&shot)) << "leaving the game did not bring the main menu back";
+    SaveScreen(shot, shotName + "-menu-after.ppm");
+  };
+  ASSERT_NO_FATAL_FAILURE(leaveTheGame(world, "quelmarch-walk-skirmish"));
+  EXPECT_NE(MemoryLog().find("Begin ActualCloseMainGame()"), std::string::npos) << "the game was not closed";
+
+  // The quick save loaded from the main menu: the battle comes back, and is left the same way.
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle after the game";
+  ClickIn(at_, kLoadGameButton);
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kLoadList) > AreaOf(at_, kLoadList) / 2; }, &shot))
+      << "no load game screen";
+  ASSERT_TRUE(SettledIn(kLoadList, &shot)) << "the saved games' list did not settle";
+  ClickIn(at_, kLoadFirstGame);
+  MovePointerAway();
+  ASSERT_TRUE(SettledIn(kLoadList, &shot)) << "the saved games' list did not settle after the choice";
+  const size_t loadsBefore = Occurrences(MemoryLog(), "End LoadMainGame()");
+  ClickIn(at_, kLoadButton);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot loaded;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return Occurrences(MemoryLog(), "End LoadMainGame()") > loadsBefore &&
+               ChangedIn(s, menu_, at_, kQuitButton) > AreaOf(at_, kQuitButton) / 2;
+      },
+      &loaded))
+      << "the quick save did not load";
+  ASSERT_TRUE(WorldSettled(&loaded)) << "the loaded world's picture did not settle";
+  SaveScreen(loaded, "quelmarch-walk-loaded.ppm");
+  EXPECT_GE(PixelsOfHueIn(loaded, at_, kStartCity, playerColour_), 600)
+      << "the loaded game does not show the player's start city where the save left the camera";
+  ASSERT_NO_FATAL_FAILURE(leaveTheGame(loaded, "quelmarch-walk-loaded"));
+
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle after the game";
+  const Shot before = menu_;
+  ClickIn(at_, kEditorButton);
+  Shot editorMenu;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2 &&
+               ChangedIn(s, before, at_, kBetweenNameButtons) > AreaOf(at_, kBetweenNameButtons) / 2;
+      },
+      &editorMenu))
+      << "no editor menu after the game";
+  MovePointerAway();
+  ASSERT_TRUE(SettledIn(kEditorMenuNew, &editorMenu)) << "the editor menu did not settle";
+  ClickIn(at_, kEditorMenuNew);
+  MovePointerAway();
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, editorMenu, at_, kNewMapBox) > AreaOf(at_, kNewMapBox) / 4; }, &shot))
+      << "no new-map screen after the new button";
+  for (int i = 0; i < 2; ++i) {
+    FakeKey(XK_Escape, true);
+    FakeKey(XK_Escape, false);
+  }
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, editorMenu, at_, kEditorMenuNew) < AreaOf(at_, kEditorMenuNew) / 50; },
+      &shot))
+      << "Escape on the new-map screen did not bring the editor menu back";
+  FakeKey(XK_Escape, true);
+  FakeKey(XK_Escape, false);
+  ASSERT_TRUE(WaitForTheMenu(&shot)) << "Escape on the editor menu did not bring the main menu back";
+
+  ClickIn(at_, kQuitButton);
+  const uint32_t backdrop = menu_.at(at_.ScreenX(kQuestionBox.x + 8), at_.ScreenY(kQuestionBox.y + 8));
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return UnlikeIn(s, at_, kYesButton, backdrop) > AreaOf(at_, kYesButton) / 2; }, &shot))
+      << "no question after the quit click";
+  ClickIn(at_, kYesButton);
+  EXPECT_EQ(WaitForExit(), 0) << "the walk did not end with the program's code 0";
 }
 
 namespace {

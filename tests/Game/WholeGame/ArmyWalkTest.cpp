@@ -13,14 +13,17 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cMoveOrder.h"
+#include "Game/FrontEnd/cMainMenu.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/Map/cMapGrid.h"
+#include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "Platform/win32/Win32Input.h"
 
 #ifdef QM_GAME_DIR
 
@@ -72,13 +75,22 @@ TEST(WholeGameArmies, AnArmyOrderedAcrossTheRiverWalksThroughTheNorthernFordAndS
   game.Stop();
 }
 
-// The path finder's debug displays in the running game: switched on, the links between the
-// beacons about the start city are drawn, and a selected army's way besides; off, nothing.
+// The path finder's debug displays in the running game: switched on by the developer's keys
+// (Ctrl+J the beacon links, Ctrl+W the selected armies' ways), the links between the beacons
+// about the start city are drawn, and a selected army's way besides; switched off, nothing.
 TEST(WholeGameArmies, ThePathDisplaysDrawTheBeaconLinksAndASelectedArmysWay) {
   struct Switches {
-    ~Switches() { PathFinder::s_showBeacons = PathFinder::s_showPaths = PathFinder::s_showCursor = false; }
+    ~Switches() {
+      PathFinder::s_showBeacons = PathFinder::s_showPaths = PathFinder::s_showCursor = false;
+      CheatLevel = 0;
+    }
   } off;
   GameDriver game;
+  const auto ctrl = [&game](char letter) {
+    game.HoldKey(VK_CONTROL, true);
+    game.Key(static_cast<WPARAM>(letter));
+    game.HoldKey(VK_CONTROL, false);
+  };
   ASSERT_TRUE(game.Start()) << game.Error();
   ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
   const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);
@@ -96,7 +108,11 @@ TEST(WholeGameArmies, ThePathDisplaysDrawTheBeaconLinksAndASelectedArmysWay) {
   ASSERT_TRUE(game.RunFrames(2)) << game.Error();
   EXPECT_EQ(finder->DisplayLinesDrawn(), 0u);
 
-  PathFinder::s_showBeacons = true;
+  ctrl('J');
+  ASSERT_TRUE(game.RunFrames(1)) << game.Error();
+  EXPECT_EQ(finder->DisplayLinesDrawn(), 0u) << "a developer's key, off without the cheat flag";
+  CheatLevel = cGameInputHandler::kCheatsOn;
+  ctrl('J');
   ASSERT_TRUE(game.RunFrames(1)) << game.Error();
   const size_t links = finder->DisplayLinesDrawn();
   EXPECT_GT(links, 0u) << "the beacons about the start city";
@@ -108,11 +124,12 @@ TEST(WholeGameArmies, ThePathDisplaysDrawTheBeaconLinksAndASelectedArmysWay) {
   ASSERT_TRUE(guard->Select());
   guard->m_orders.AddOrder(std::make_unique<cMoveOrder>(goal), cOrderQueue::ADD_REPLACE, false);
   ASSERT_TRUE(game.RunUntil([&] { return guard->m_path.GetCount() > 0; }, 100)) << "the guard's way";
-  PathFinder::s_showPaths = true;
+  ctrl('W');
   ASSERT_TRUE(game.RunFrames(1)) << game.Error();
   EXPECT_GT(finder->DisplayLinesDrawn(), links) << "the selected guard's way beside the links";
 
-  PathFinder::s_showBeacons = PathFinder::s_showPaths = false;
+  ctrl('J');
+  ctrl('W');
   ASSERT_TRUE(game.RunFrames(1)) << game.Error();
   EXPECT_EQ(finder->DisplayLinesDrawn(), 0u);
   game.Stop();

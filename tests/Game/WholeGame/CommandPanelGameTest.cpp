@@ -582,6 +582,7 @@ TEST_F(CommandPanelGame, RequestsAreLaidOutForTheHost) {
   le(expected, town->m_side, 2);
   le(expected, town->m_gridPos.x, 2);
   le(expected, town->m_gridPos.y, 2);
+  le(expected, -1, 4);  // no time: the host dates the fall
   EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + sizeof bytes), expected);
 
   uint8_t repair[cRepairMessage::SIZE];

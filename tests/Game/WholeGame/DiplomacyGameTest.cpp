@@ -4,6 +4,7 @@
 // the diplomacy screens. An option's tooltip shows above the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Engine/ar3d/RenderDevice.h"
@@ -38,6 +39,15 @@ protected:
         if (b->m_side == 8 && DiplomaticSite(b->m_id)) return b;
     return nullptr;
   }
+  // The diplomacy screen at the site, open on the ambassadors' options, one frame drawn.
+  cDiplomacyMenu* OpenAmbassadors(const cBuildingInstance& site) {
+    cDiplomacyMenu* screen = cDiplomacyMenu::GetInstance();
+    screen->SetMode(cDiplomacyMenu::kAmbassadors);
+    screen->SetSite(site.m_id);
+    screen->Open(-1, -1);
+    EXPECT_TRUE(game.RunFrames(2)) << game.Error();
+    return screen;
+  }
   GameDriver game;
 };
 
@@ -53,11 +63,7 @@ TEST_F(WholeGameDiplomacy, TheLevelsScriptsRegisterTheActionsAndTheScreenAttempt
   site->m_ambassadorsInside[local] = 1;
   player->m_resources.m_amount[cResourceAmounts::GOLD] = 200;
 
-  cDiplomacyMenu* screen = cDiplomacyMenu::GetInstance();
-  screen->SetMode(cDiplomacyMenu::kAmbassadors);
-  screen->SetSite(site->m_id);
-  screen->Open(-1, -1);
-  ASSERT_TRUE(game.RunFrames(2)) << game.Error();
+  cDiplomacyMenu* screen = OpenAmbassadors(*site);
   ASSERT_FALSE(screen->GetOffered().empty());
   int gift = -1;
   for (size_t i = 0; i < screen->GetOffered().size(); ++i)
@@ -85,45 +91,55 @@ TEST_F(WholeGameDiplomacy, AnOptionsTooltipIsDrawnAboveTheScreen) {
   cBuildingInstance* site = NeutralSite();
   ASSERT_NE(site, nullptr);
   site->m_ambassadorsInside[game.LocalSide()->m_index] = 1;
-  cDiplomacyMenu* screen = cDiplomacyMenu::GetInstance();
-  screen->SetMode(cDiplomacyMenu::kAmbassadors);
-  screen->SetSite(site->m_id);
-  screen->Open(-1, -1);
-  ASSERT_TRUE(game.RunFrames(2)) << game.Error();
+  cDiplomacyMenu* screen = OpenAmbassadors(*site);
   ASSERT_FALSE(screen->GetOffered().empty());
   const cWindow* option = screen->FindWidget("radio_opt0");
   ASSERT_NE(option, nullptr);
+  d3d9null::NullDevice* device = d3d9null::device_of(RenderDevice::device);
+  ASSERT_NE(device, nullptr);
+  const cVorlTexture* skin =
+      cFloatingManager::GetInstance()->GetTexture(cFloatingManager::GetInstance()->LoadTexture("VQR Skin1.tga"));
+  ASSERT_NE(skin, nullptr);
+  // One frame's drawing by scene, up to its present: for each scene that drew, the draws made
+  // with the skin that the tooltip's frame shares with the HUD's panels.
+  using Draws = std::vector<std::vector<DWORD>>;
+  auto frame = [&] {
+    device->clear_log();
+    EXPECT_TRUE(game.RunFrames(1)) << game.Error();
+    std::vector<Draws> scenes;
+    bool drew = false;
+    Draws skinned;
+    for (const d3d9null::CallRecord& r : device->log()) {
+      if (r.call == d3d9null::Call::Present) break;
+      if (r.call == d3d9null::Call::BeginScene) {
+        drew = false;
+        skinned.clear();
+      } else if (r.call == d3d9null::Call::EndScene) {
+        if (drew) scenes.push_back(skinned);
+      } else if (r.call == d3d9null::Call::DrawPrimitive || r.call == d3d9null::Call::DrawIndexedPrimitive ||
+                 r.call == d3d9null::Call::DrawPrimitiveUP || r.call == d3d9null::Call::DrawIndexedPrimitiveUP) {
+        drew = true;
+        if (r.textures[0] == skin->GetTexture()) skinned.push_back({static_cast<DWORD>(r.call), r.a, r.b, r.c, r.d});
+      }
+    }
+    return scenes;
+  };
+  // Without a tooltip: the world, the HUD's panels (the first to draw with the skin), the screens.
+  const std::vector<Draws> before = frame();
+  const size_t hud =
+      std::find_if(before.begin(), before.end(), [](const Draws& d) { return !d.empty(); }) - before.begin();
+  ASSERT_LT(hud, before.size()) << "the HUD's panels draw with the skin";
+
   const int x = option->GetAbsX() + option->m_Width / 2, y = option->GetAbsY() + option->m_Height / 2;
   game.Post(WM_MOUSEMOVE, 0, MAKELPARAM(x * 640 / 1024, y * 480 / 768));
   ASSERT_TRUE(game.RunUntil([] { return cPopupHelp::HasInstance(); }, 10)) << "no tooltip over the option";
-
-  d3d9null::NullDevice* device = d3d9null::device_of(RenderDevice::device);
-  ASSERT_NE(device, nullptr);
-  const cVorlTexture* skin = cFloatingManager::GetInstance()->GetTexture(cPopupHelp::GetInstance()->m_skin);
-  ASSERT_NE(skin, nullptr);
-  device->clear_log();
-  ASSERT_TRUE(game.RunFrames(1)) << game.Error();
-  // The frame's drawing by scene, up to its present: which scenes drew, and which of them drew
-  // the tooltip's frame.
-  std::vector<bool> sceneDrewTooltip;
-  bool inScene = false, drew = false, tooltip = false;
-  for (const d3d9null::CallRecord& r : device->log()) {
-    if (r.call == d3d9null::Call::Present) break;
-    if (r.call == d3d9null::Call::BeginScene) {
-      inScene = true;
-      drew = tooltip = false;
-    } else if (r.call == d3d9null::Call::EndScene) {
-      if (inScene && drew) sceneDrewTooltip.push_back(tooltip);
-      inScene = false;
-    } else if (r.call == d3d9null::Call::DrawPrimitive || r.call == d3d9null::Call::DrawIndexedPrimitive ||
-               r.call == d3d9null::Call::DrawPrimitiveUP || r.call == d3d9null::Call::DrawIndexedPrimitiveUP) {
-      drew = true;
-      tooltip = tooltip || r.textures[0] == skin->GetTexture();
-    }
-  }
-  ASSERT_GE(sceneDrewTooltip.size(), 3u) << "the HUD, the screens and the tooltip";
-  EXPECT_TRUE(sceneDrewTooltip.back()) << "the last drawing is the tooltip's";
-  EXPECT_FALSE(sceneDrewTooltip[sceneDrewTooltip.size() - 2]) << "the screens are drawn just before it";
+  const std::vector<Draws> scenes = frame();
+  ASSERT_GE(scenes.size(), 3u) << "the HUD, the screens and the tooltip";
+  EXPECT_FALSE(scenes.back().empty()) << "the last drawing is the tooltip's";
+  EXPECT_TRUE(scenes[scenes.size() - 2].empty()) << "the screens are drawn just before it";
+  ASSERT_EQ(scenes.size(), before.size() + 1) << "the tooltip is drawn in a scene of its own";
+  EXPECT_EQ(scenes[hud], before[hud])
+      << "the HUD draws as it did without the tooltip: drawn there too, its translucent parts would show darker";
 }
 
 }  // namespace QM_FILE_LOCAL
