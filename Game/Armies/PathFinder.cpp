@@ -95,6 +95,8 @@ PathFinder* PathFinder::GetInstance() {
 void PathFinder::DestroyInstance() {
   delete s_instance;
   s_instance = nullptr;
+  // The counters' history is the ended level's: the next level's display starts from none.
+  s_history = History();
 }
 
 bool PathFinder::HasInstance() { return s_instance != nullptr; }

@@ -48,6 +48,11 @@ TEST_F(PathFrameTest, TheHistoryKeepsTwentyFramesOnlyWhileADisplayIsOn) {
   }
   finder.EndFrame();
   EXPECT_EQ(Largest(PathFinder::s_history.searches), 1);
+
+  // The level's end forgets its history: the next level's display starts from none.
+  PathFinder::DestroyInstance();
+  EXPECT_EQ(Largest(PathFinder::s_history.searches), 0);
+  EXPECT_EQ(PathFinder::s_history.slot, 0);
 }
 
 TEST_F(PathFrameTest, ProcessingEmptiesTheQueueWithoutSearching) {
