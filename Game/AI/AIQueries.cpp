@@ -27,8 +27,6 @@ enum { kClassGod = 1, kClassLord = 2, kClassSiege = 7 };
 constexpr int32_t kThreatReach = 40;
 constexpr int32_t kFar = 99999;
 
-using ailists::ForEachInList;
-
 int32_t SpellCount(const cMapObjectActiveInstance& object) {
   return object.m_type ? object.m_type->m_spells.size() : 0;
 }
@@ -103,8 +101,8 @@ void RemoveCappedTypes(int32_t side, VectorDynArray<int32_t>& typeIds) {
 int32_t PickRandomPlayerSettlement(bool campaignGame, int16_t localSide) {
   if (!campaignGame) return -1;
   std::vector<int32_t> ids;
-  ForEachInList(cListManager::LIST_SIDE, ailists::kBuildings, localSide, [&](const cMapObjectActiveInstance& object) {
-    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(&object);
+  ForEachInList(cListManager::LIST_SIDE, ailists::kBuildings, localSide, [&](const cMapObjectActiveInstance* object) {
+    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
     if (building && building->m_alive &&
         (building->m_kind == BK_LAIR || building->m_kind == BK_CITY || building->m_kind == BK_VILLAGE))
       ids.push_back(building->m_id);
@@ -134,8 +132,8 @@ int32_t cAIPlayer::GetThreatNearBase(int32_t buildingId, int16_t* outSide, int32
   const cGameScenarioData* scenario = LevelOwner<cGameScenarioData>();
   int32_t nearest = kFar;
   for (int32_t y = y0; y <= y1; ++y)
-    ForEachInList(cListManager::LIST_ROW, ailists::kArmies, y, [&](const cMapObjectActiveInstance& object) {
-      const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(&object);
+    ForEachInList(cListManager::LIST_ROW, ailists::kArmies, y, [&](const cMapObjectActiveInstance* object) {
+      const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(object);
       if (!army || army->m_gridPos.x < x0 || army->m_gridPos.x > x1 || !army->m_alive ||
           army->GetAction().action == 0 || army->m_side == m_side ||
           scenario->AreAllied(army->m_side, static_cast<int16_t>(m_side)))
@@ -153,8 +151,8 @@ int32_t cAIPlayer::GetThreatNearBase(int32_t buildingId, int16_t* outSide, int32
 
 int32_t cAIPlayer::FindThreatenedBase(int16_t* outSide, int32_t* outThreat, GridPos* outCell) const {
   int32_t found = -1;
-  ForEachInList(cListManager::LIST_SIDE, ailists::kBuildings, m_side, [&](const cMapObjectActiveInstance& object) {
-    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(&object);
+  ForEachInList(cListManager::LIST_SIDE, ailists::kBuildings, m_side, [&](const cMapObjectActiveInstance* object) {
+    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
     if (found != -1 || !building) return;
     const int32_t kind = building->m_kind;
     if (kind != BK_LAIR && kind != BK_CITY && kind != BK_VILLAGE && kind != BK_STRATEGIC_POINT) return;

@@ -253,11 +253,10 @@ void cAIMilitaryManager::SuicideRun(const AIPlanInputs& in) {
   if (target >= 0) {
     // The last base of the side in its list is the run's home; a side without one sends none.
     InstanceId home = -1;
-    ailists::ForEachInList(cListManager::LIST_SIDE, ailists::kBuildings, m_owner->m_side,
-                           [&](cMapObjectActiveInstance& object) {
-                             const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(&object);
-                             if (building && IsBaseKind(*building)) home = building->m_id;
-                           });
+    ForEachInList(cListManager::LIST_SIDE, ailists::kBuildings, m_owner->m_side, [&](cMapObjectActiveInstance* object) {
+      const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
+      if (building && IsBaseKind(*building)) home = building->m_id;
+    });
     const int32_t id = home >= 0 ? CreateTaskforce(AI_TASKFORCE_ATTACK) : -1;
     if (cAITaskforce* run = GetTaskforce(id)) {
       run->SetHome(home);
@@ -286,8 +285,8 @@ void cAIMilitaryManager::PlanPointForces(const AIPlanInputs& in) {
   GetPointsStanding(m_owner->m_side, &standing);
   if (in.victoryType != VICTORY_DOMINATION) standing.toWin = kNoDominationTarget;
   m_ids.resize(0);
-  ailists::ForEachInList(cListManager::LIST_ALL, ailists::kBuildings, 0, [&](cMapObjectActiveInstance& object) {
-    if (IsStrategicPoint(&object)) m_ids.push_back(object.m_id);
+  ForEachInList(cListManager::LIST_ALL, ailists::kBuildings, 0, [&](cMapObjectActiveInstance* object) {
+    if (IsStrategicPoint(object)) m_ids.push_back(object->m_id);
   });
   KeepEnemyStrategicPoints(m_ids, m_owner->m_side);
   m_pointForcesWanted = 0;
@@ -319,8 +318,8 @@ void cAIMilitaryManager::PlanAttacks(const AIPlanInputs& in) {
   }
   if (in.victoryType == VICTORY_DIEDIABLO && (crt::rand() & 1)) {
     m_ids.resize(0);
-    ailists::ForEachInList(cListManager::LIST_ALL, ailists::kArmies, 0, [&](cMapObjectActiveInstance& object) {
-      if (object.m_alive && (object.m_stats.m_class & 0xFF) == CLASS_DIABLO) m_ids.push_back(object.m_id);
+    ForEachInList(cListManager::LIST_ALL, ailists::kArmies, 0, [&](cMapObjectActiveInstance* object) {
+      if (object->m_alive && (object->m_stats.m_class & 0xFF) == CLASS_DIABLO) m_ids.push_back(object->m_id);
     });
     if (m_ids.size() > 0) {
       if (cAITaskforce* force = GetTaskforce(AssembleForce(kAssembleByCount, table.attackSize, 0, nullptr, nullptr))) {
@@ -476,8 +475,8 @@ InstanceId cAIMilitaryManager::ChooseAttackTarget(int32_t ownSide) {
     }
   });
   if (target >= 0) return target;
-  ailists::ForEachInList(cListManager::LIST_SIDE, ailists::kArmies, weakest, [&](cMapObjectActiveInstance& army) {
-    if (target < 0) target = army.m_id;
+  ForEachInList(cListManager::LIST_SIDE, ailists::kArmies, weakest, [&](cMapObjectActiveInstance* army) {
+    if (target < 0) target = army->m_id;
   });
   return target;
 }
@@ -487,15 +486,15 @@ void cAIMilitaryManager::ListEnemyBases(VectorDynArray<int32_t>& out, int32_t vi
   const cGameScenarioData* scenario = LevelOwner<cGameScenarioData>();
   const int16_t own = side();
   const bool points = own != 8 && (victoryType == VICTORY_KING_OF_THE_HILL || victoryType == VICTORY_DOMINATION);
-  ailists::ForEachInList(cListManager::LIST_ALL, ailists::kBuildings, 0, [&](cMapObjectActiveInstance& object) {
-    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(&object);
+  ForEachInList(cListManager::LIST_ALL, ailists::kBuildings, 0, [&](cMapObjectActiveInstance* object) {
+    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
     if (!building || !(IsBaseKind(*building) || (points && IsStrategicPoint(building)))) return;
     const bool allied = building->m_side == own || scenario->AreAllied(building->m_side, own);
     if (!allied) out.push_back(building->m_id);
   });
   if (victoryType != VICTORY_DIEDIABLO) return;
-  ailists::ForEachInList(cListManager::LIST_ALL, ailists::kArmies, 0, [&](cMapObjectActiveInstance& object) {
-    if (object.m_side == 8 && (object.m_stats.m_class & 0xFF) == CLASS_DIABLO) out.push_back(object.m_id);
+  ForEachInList(cListManager::LIST_ALL, ailists::kArmies, 0, [&](cMapObjectActiveInstance* object) {
+    if (object->m_side == 8 && (object->m_stats.m_class & 0xFF) == CLASS_DIABLO) out.push_back(object->m_id);
   });
 }
 

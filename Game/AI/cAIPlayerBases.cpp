@@ -163,10 +163,10 @@ void cAIPlayer::CheckResignation() {
   std::vector<int32_t> armies;
   int32_t alive = 0;
   bool champion = false;
-  ailists::ForEachInList(cListManager::LIST_SIDE, ailists::kArmies, m_side, [&](cMapObjectActiveInstance& object) {
-    armies.push_back(object.m_id);
-    if (object.m_alive) ++alive;
-    if (object.m_stats.m_flags & (UF_HERO | UF_GREATER)) champion = true;
+  ForEachInList(cListManager::LIST_SIDE, ailists::kArmies, m_side, [&](cMapObjectActiveInstance* object) {
+    armies.push_back(object->m_id);
+    if (object->m_alive) ++alive;
+    if (object->m_stats.m_flags & (UF_HERO | UF_GREATER)) champion = true;
   });
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   if (alive >= 10 || champion || alive == 0) {

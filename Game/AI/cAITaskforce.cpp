@@ -720,8 +720,8 @@ bool HasRoomForAgents(const cBuildingInstance& building, int32_t side) {
 
 void ListDiplomaticTargets(VectorDynArray<int32_t>& out, int32_t side, bool hasAmbassador) {
   out.resize(0);
-  ailists::ForEachInList(cListManager::LIST_ALL, ailists::kBuildings, 0, [&](cMapObjectActiveInstance& object) {
-    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(&object);
+  ForEachInList(cListManager::LIST_ALL, ailists::kBuildings, 0, [&](cMapObjectActiveInstance* object) {
+    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
     if (!building || !IsBase(*building) || cGameScenarioData::SidesAllied(building->m_side, side) ||
         !HasRoomForAgents(*building, side))
       return;

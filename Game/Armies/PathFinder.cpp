@@ -12,6 +12,7 @@
 #include "Framework/Text/cFontSystem.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/View.h"
+#include "Game/Armies/SelectedArmies.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Armies/PathCache.h"
@@ -69,15 +70,6 @@ const int8_t kAreaY[5] = {0, 0, 1, 0, -1};
 bool InMainView(const float p[3]) {
   const D3DVECTOR at = {p[0], p[1], p[2]};
   return main_view.classify_sphere(&at, 0.0f) != 0;
-}
-
-// Every selected army, in the selection's order.
-template <class Visit>
-void ForEachSelectedArmy(Visit visit) {
-  cListIterator it;
-  it.Init(cListManager::LIST_SELECTION, 1, -1);  // armies only
-  for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next())
-    if (const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(object)) visit(*army);
 }
 
 }  // namespace
@@ -801,17 +793,17 @@ void PathFinder::EndFrame(GridPos cursor) {
     }
     // Each selected army stands where its cell is: a line between the two shows when not.
     if (s_showPaths)
-      ForEachSelectedArmy([this](const cArmyInstance& army) {
-        if (!army.m_actor) return;
+      ForEachSelectedArmy([this](const cArmyInstance* army) {
+        if (!army->m_actor) return;
         D3DVECTOR p;
-        army.m_actor->get_position(&p);
+        army->m_actor->get_position(&p);
         const float at[3] = {p.x, p.y, p.z + 15.0f};
         float cell[3];
-        RaisedCell(army.m_gridPos, cell);
+        RaisedCell(army->m_gridPos, cell);
         DebugLine(at, cell);
       });
   }
-  if (s_showPaths) ForEachSelectedArmy([this](const cArmyInstance& army) { army.m_path.Draw(*this); });
+  if (s_showPaths) ForEachSelectedArmy([this](const cArmyInstance* army) { army->m_path.Draw(*this); });
   for (size_t i = 0; i + 6 <= m_beaconLines.size(); i += 6) DebugLine(&m_beaconLines[i], &m_beaconLines[i + 3]);
 }
 

@@ -31,6 +31,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/Sound/cvqrSoundManager.h"
+#include "Game/Scenario/LevelOwner.h"
 
 namespace command {
 
@@ -134,17 +135,16 @@ void PlayClick() {
 }
 
 cBuildingInstance* LiveBuilding(int32_t id) {
-  if (!IsValidInstanceId(id) || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+  if (!IsValidInstanceId(id)) return nullptr;
+  cMapObjectActiveInstance* object = LevelOwner<cActiveObjectInstanceManager>()->GetObject(id);
   if (!object || !object->m_alive || object->m_activeKind != KIND_BUILDING) return nullptr;
   return static_cast<cBuildingInstance*>(object);
 }
 
 cBuildingInstance* SelectedBuilding() {
-  if (!cMapSystem::HasInstance() || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  const int32_t id = cMapSystem::GetInstance()->m_selectedBuilding;
+  const int32_t id = LevelOwner<cMapSystem>()->m_selectedBuilding;
   if (!IsValidInstanceId(id)) return nullptr;
-  return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
+  return dynamic_cast<cBuildingInstance*>(LevelOwner<cActiveObjectInstanceManager>()->GetObject(id));
 }
 
 cBuildingInstance* OwnSelectedBuilding() {
@@ -152,14 +152,7 @@ cBuildingInstance* OwnSelectedBuilding() {
   return building && building->m_side == LocalSide() ? building : nullptr;
 }
 
-int SelectedCount() { return cListManager::HasInstance() ? cListManager::GetInstance()->m_selectionCount : 0; }
-
-cArmyInstance* FirstSelectedArmy() {
-  if (!cListManager::HasInstance()) return nullptr;
-  cListIterator it;
-  it.Init(cListManager::LIST_SELECTION, 1, -1);
-  return static_cast<cArmyInstance*>(it.First());
-}
+int SelectedCount() { return LevelOwner<cListManager>()->m_selectionCount; }
 
 std::vector<const cUpgradeRule*> UpgradeRules(const cBuildingInstance& building) {
   const cBuilding* type = dynamic_cast<const cBuilding*>(building.m_type);
@@ -244,7 +237,6 @@ bool PromoteEnabled() {
 }
 
 bool AllSelectedDestructible() {
-  if (!cListManager::HasInstance()) return false;
   cListIterator it;
   it.Init(cListManager::LIST_SELECTION, 7, -1);
   for (const cMapObjectActiveInstance* o = it.First(); o; o = it.Next())

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Game/Armies/SelectedArmies.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/GameMode.h"
@@ -17,6 +18,8 @@ struct cUpgradeRule;
 
 namespace command {
 
+using ::FirstSelectedArmy;
+using ::ForEachSelectedArmy;
 using ::LocalSide;
 // The local side's race in the scenario: 0 mortal, 1 demon.
 int32_t LocalRace();
@@ -34,13 +37,6 @@ cBuildingInstance* SelectedBuilding();
 // The selected object when it is a building of the local side.
 cBuildingInstance* OwnSelectedBuilding();
 int SelectedCount();
-cArmyInstance* FirstSelectedArmy();
-template <class Visit>
-void ForEachSelectedArmy(Visit visit) {
-  cListIterator it;
-  it.Init(cListManager::LIST_SELECTION, 1, -1);
-  for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) visit(static_cast<cArmyInstance*>(o));
-}
 
 // The building's upgrade rules for the local side, in list order.
 std::vector<const cUpgradeRule*> UpgradeRules(const cBuildingInstance& building);

@@ -19,6 +19,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/Rules/cStatisticsManager.h"
+#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
@@ -197,8 +198,7 @@ void cSelectionsPanel::BuildBuildingView() {
   m_currentUnit = -1;
   cBuildingInstance* building = command::SelectedBuilding();
   if (!building) return;
-  UnitGroup* group =
-      UnitGroupManager::HasInstance() ? UnitGroupManager::GetInstance()->GetGroup(building->m_garrisonGroup) : nullptr;
+  UnitGroup* group = LevelOwner<UnitGroupManager>()->GetGroup(building->m_garrisonGroup);
   const int count = group ? group->GetCount() : 0;
   const bool camp = IsCamp(*building);
   const int16_t local = command::LocalSide();

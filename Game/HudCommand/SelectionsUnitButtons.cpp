@@ -14,6 +14,7 @@
 #include "Game/Rules/SpellManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
@@ -36,8 +37,7 @@ void SetIconCell(cFloatingButton* button, int16_t texture, int16_t x, int16_t y)
 namespace selections {
 
 cArmyInstance* ArmyById(int32_t id) {
-  if (!cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return dynamic_cast<cArmyInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
+  return dynamic_cast<cArmyInstance*>(LevelOwner<cActiveObjectInstanceManager>()->GetObject(id));
 }
 
 const cAttackDescription* Description(const cArmyInstance& army, int index) {

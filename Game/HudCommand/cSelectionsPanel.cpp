@@ -13,6 +13,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scripting/ScriptCall.h"
+#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
@@ -194,8 +195,8 @@ void cSelectionsPanel::Rebuild() {
 cArmyInstance* cSelectionsPanel::UnitOfChild(int16_t child) const {
   if (child < 0) return nullptr;
   const int entry = child / 2;
-  if (entry >= kUnitTable || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return dynamic_cast<cArmyInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(m_unitTable[entry]));
+  if (entry >= kUnitTable) return nullptr;
+  return dynamic_cast<cArmyInstance*>(LevelOwner<cActiveObjectInstanceManager>()->GetObject(m_unitTable[entry]));
 }
 
 cFloatingButton* cSelectionsPanel::ButtonChild(int16_t index) const {
@@ -277,9 +278,7 @@ void cSelectionsPanel::BuildPowerBars() {
 
 void cSelectionsPanel::RefreshBars() {
   m_barsRequested = 0;
-  cActiveObjectInstanceManager* table =
-      cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance() : nullptr;
-  if (!table) return;
+  cActiveObjectInstanceManager* table = LevelOwner<cActiveObjectInstanceManager>();
   for (int i = 0; i < m_healthBars.size(); ++i) {
     auto* bar = dynamic_cast<cFloatingGraphic*>(Child(m_healthBars[i]));
     cArmyInstance* army = UnitOfChild(static_cast<int16_t>(m_healthBars[i] - 1));

@@ -27,6 +27,7 @@
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Registry.h"
 
@@ -440,8 +441,7 @@ int16_t cEditorInputHandler::EditorKey(int16_t key) {
 }
 
 void cEditorInputHandler::MarkSteepCells() {
-  if (!cMapSystem::HasInstance()) return;
-  cMapSystem* map = cMapSystem::GetInstance();
+  cMapSystem* map = LevelOwner<cMapSystem>();
   std::vector<uint8_t> touched(static_cast<size_t>(std::max<int16_t>(map->m_sectorCount, 0)), 0);
   for (int16_t x = 0; x < map->m_width; ++x)
     for (int16_t y = 0; y < map->m_height; ++y) {

@@ -13,6 +13,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Platform/win32/Win32Time.h"
 
@@ -24,13 +25,6 @@ constexpr int32_t kShortcutsFrom = 91;
 // The last recall, program-wide.
 int16_t s_lastRecallSlot = -1;
 uint32_t s_lastRecallTime = 0;
-
-template <class Visit>
-void ForEachInList(int16_t list, int16_t filter, int16_t key, Visit visit) {
-  cListIterator it;
-  it.Init(list, filter, key);
-  for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) visit(o);
-}
 
 std::vector<int32_t> SelectedArmyIds() {
   std::vector<int32_t> ids;
@@ -290,8 +284,10 @@ void cGameInputHandler::SelectNextBuildingOfKind() { SelectBuildingOfKind(+1); }
 
 int16_t cGameInputHandler::SaveGroupShortcuts(const cGameInputHandler* input, cFile& stream, const StoredContext& at) {
   GroupShortcutBlock block;
-  const UnitGroupManager* groups = UnitGroupManager::HasInstance() ? UnitGroupManager::GetInstance() : nullptr;
-  for (int slot = 0; input && groups && slot < kGroupShortcuts; ++slot) {
+  // Without an input handler (a game saved with no player at the controls) the block is empty,
+  // and the level's groups are not asked for.
+  const UnitGroupManager* groups = input ? LevelOwner<UnitGroupManager>() : nullptr;
+  for (int slot = 0; groups && slot < kGroupShortcuts; ++slot) {
     const int32_t id = input->m_groupShortcuts[slot];
     // A slot whose group is gone or empty is written as none: a stale id never reaches a file.
     if (!groups->IsValidGroup(id) || !groups->HasUnits(id)) continue;

@@ -6,6 +6,7 @@
 #include "Framework/Core/cVorlMenu.h"
 #include "Framework/Base/cLogger.h"
 #include "Game/Armies/UnitGroupManager.h"
+#include "Game/Armies/SelectedArmies.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cLoadGameMenu.h"
@@ -65,19 +66,6 @@ bool NetworkSession() { return cGameMode::Get().IsMultiplayer(); }
 bool TutorialRunning() { return cTutorialMenu::HasInstance(); }
 
 void Notify(const char* tag) { cNotificationPanel::AddMessage(frontend::Text(tag), ""); }
-
-cArmyInstance* FirstSelectedArmy() {
-  cListIterator it;
-  it.Init(cListManager::LIST_SELECTION, 1, -1);
-  return static_cast<cArmyInstance*>(it.First());
-}
-
-template <class Visit>
-void ForEachSelectedArmy(Visit visit) {
-  cListIterator it;
-  it.Init(cListManager::LIST_SELECTION, 1, -1);
-  for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) visit(static_cast<cArmyInstance*>(o));
-}
 
 // The next side after `side` in the order 0 .. 8, 0 that the game has; neutral always counts.
 int16_t NextSide(int16_t side) {

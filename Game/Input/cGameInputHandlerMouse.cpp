@@ -5,6 +5,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Core/cVorlMenu.h"
+#include "Game/Armies/SelectedArmies.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Hud/cConversationPanel.h"
 #include "Game/Hud/cFloatingManager.h"
@@ -28,20 +29,13 @@
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
 bool Alive(const cMapObjectActiveInstance* object) { return object && object->m_alive; }
 
 void CountClick() { cStatisticsManager::AddStat(STAT_MOUSE_CLICKS, LocalSide(), -1, -1, -1, 1); }
-
-// The armies of the selection list, newest first.
-template <class Visit>
-void ForEachSelectedArmy(Visit visit) {
-  cListIterator it;
-  it.Init(cListManager::LIST_SELECTION, 1, -1);
-  for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) visit(static_cast<cArmyInstance*>(o));
-}
 
 bool SelectionEmpty() { return cListManager::GetInstance()->m_selectionCount == 0; }
 
@@ -70,7 +64,7 @@ bool cGameInputHandler::CellAt(int16_t x, int16_t y, GridPos* cell) {
   int16_t cx = -1, cy = -1;
   ScreenToGrid(x, y, &cx, &cy);
   *cell = GridPos(cx, cy);
-  return cMapSystem::HasInstance() && cMapSystem::GetInstance()->GetGrid(cx, cy) != nullptr;
+  return LevelOwner<cMapSystem>()->GetGrid(cx, cy) != nullptr;
 }
 
 void cGameInputHandler::EndPlacement() {
@@ -304,8 +298,8 @@ namespace {
 
 // The type of a placement record: its index in the registry, null for none.
 const cMapObject* PlacedType(const cBuildingPlacement& placement) {
-  if (placement.m_typeIndex < 0 || !cActiveObjectManager::HasInstance()) return nullptr;
-  return cActiveObjectManager::GetInstance()->GetTypeAt(placement.m_typeIndex);
+  if (placement.m_typeIndex < 0) return nullptr;
+  return LevelOwner<cActiveObjectManager>()->GetTypeAt(placement.m_typeIndex);
 }
 
 }  // namespace

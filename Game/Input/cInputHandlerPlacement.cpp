@@ -40,8 +40,8 @@ bool KeyHeld(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 
 // The ghost's actors are drawn with the scene of the sector under them.
 void JoinSector(Actor* actor, int16_t sectorIndex) {
-  if (!actor || !cMapSystem::HasInstance()) return;
-  const cMapSector* sector = cMapSector::At(cMapSystem::GetInstance(), sectorIndex);
+  if (!actor) return;
+  const cMapSector* sector = cMapSector::At(LevelOwner<cMapSystem>(), sectorIndex);
   Scene* scene = sector && sector->m_sceneObject ? sector->m_sceneObject->scene : nullptr;
   if (scene) scene->add_actor(actor);
 }
@@ -52,8 +52,7 @@ void LeaveScene(Actor* actor) {
 // Pitch and roll of the ground under the ghost when it follows the ground, else level.
 void GroundTilt(const cBuildingPlacement& p, float heading, float* pitch, float* roll) {
   *pitch = *roll = 0.0f;
-  if (p.m_ghostTilts && cMapSystem::HasInstance())
-    cMapSystem::GetInstance()->GetGroundTilt(p.m_position[0], p.m_position[1], heading, pitch, roll);
+  if (p.m_ghostTilts) LevelOwner<cMapSystem>()->GetGroundTilt(p.m_position[0], p.m_position[1], heading, pitch, roll);
 }
 
 // The ghost and its parts at the placement position, each part at its own offset.
@@ -83,8 +82,7 @@ void cInputHandler::UpdatePlacement() {
   }
   int16_t cx = -1, cy = -1;
   ScreenToGrid(m_mouseX, m_mouseY, &cx, &cy);
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
-  if (map && map->GetGrid(cx, cy)) {
+  if (LevelOwner<cMapSystem>()->GetGrid(cx, cy)) {
     if (!m_placement.m_ghost && !overWindow) {
       CreateGhost(cx, cy, m_placement.m_displayId);
       return;
@@ -155,9 +153,8 @@ void cInputHandler::CreateGhost(int16_t cellX, int16_t cellY, int16_t) {
   if (cMapSector::At(cMapSystem::GetInstance(), sector)) {
     JoinSector(p.m_ghost.get(), sector);
     // The ghost and each part loop their first animation from the game time.
-    const uint32_t now = cGameTimer::HasInstance() && cGameTimer::GetInstance()->m_total > 0
-                             ? static_cast<uint32_t>(cGameTimer::GetInstance()->m_total)
-                             : 0u;
+    const int32_t total = cGameTimer::GameTime();
+    const uint32_t now = total > 0 ? static_cast<uint32_t>(total) : 0u;
     if (p.m_ghost->anim) p.m_ghost->play_action(p.m_ghost->anim, display->GetAnimationName(0), now, 1, 0, 0.0f, 1.0f);
     for (size_t i = 0; i < p.m_parts.size(); ++i) {
       Actor* part = p.m_parts[i].get();

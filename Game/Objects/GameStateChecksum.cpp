@@ -27,11 +27,11 @@ uint32_t Mix(uint32_t hash, const uint8_t* bytes, int32_t count) {
 // machine that controls an object keeps for its own decisions: an army's orders (the others
 // follow the army by the host's steps and the strikes it sends, and never hold its orders), a
 // building's production queue and the stock it pays from (the others learn of a product when it
-// appears), the home a neutral
-// army guards, and the number under which a machine keeps a garrison's group (given in the order
-// in which it saw the first army of each garrison come; its members count). So is the way an
-// army faces: it turns a step a frame on each machine from the frame the host's step reached
-// it, which is that machine's drawing of the move, not where the army stands.
+// appears), the home a neutral army guards, and the number under which a machine keeps a
+// garrison's group (given in the order in which it saw the first army of each garrison come; its
+// members count). So is the way an army faces: it turns a step a frame on each machine from the
+// frame the host's step reached it, which is that machine's drawing of the move, not where the
+// army stands.
 template <class Record>
 void SetAside(cMapObjectActiveInstance* object, bool sharedOnly, Record record) {
   if (auto* army = dynamic_cast<cArmyInstance*>(object)) {

@@ -311,7 +311,7 @@ T* cActiveObjectInstanceManager::CreateBuilding(int16_t typeId, int16_t side, ui
     Scale(stats.m_maxLife, Global(&cActiveObjectManager::m_townLifeMulti));
     stats.m_life = stats.m_maxLife[cObjectStats::BASE];
   }
-  object = new (std::nothrow) T(slot, side, typeId, stats, built);
+  object = new (std::nothrow) T(cBuildingStart{slot, side, typeId, stats, built});
   if (!object) return nullptr;
   if (!object->m_type) {
     delete object;

@@ -76,41 +76,25 @@ cBuildingInstance::cBuildingInstance(int32_t kind) : m_kind(kind) {
   m_stock.SetPreset(3);
 }
 
-cBuildingInstance::cBuildingInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
-                                     int32_t kind, const cObjectStats& stats,
-                                     const ProductionOptionList (&options)[kRaces][kProductionKinds], uint8_t complete)
-    : cMapObjectActiveInstance(id, side, typeId, KIND_BUILDING), m_kind(kind), m_values(values), m_complete(complete) {
-  m_stats = stats;
+cBuildingInstance::cBuildingInstance(int32_t kind, const cBuildingStart& start)
+    : cMapObjectActiveInstance(start.id, start.side, start.typeId, KIND_BUILDING),
+      m_kind(kind),
+      m_complete(start.complete) {
+  m_stats = start.stats;
+  const cActiveObjectManager& types = *cActiveObjectManager::GetInstance();
+  if (const cBuilding* type = dynamic_cast<const cBuilding*>(types.GetTypeById(start.typeId))) {
+    m_values = cBuildingValueTriples::FromBase(type->m_values.buildingsMax, type->m_values.factors[0],
+                                               type->m_values.factors[1]);
+    MakeProductionOptions(type->m_production, types, m_productionOptions);
+  }
   for (int race = 0; race < kRaces; ++race)
-    for (int k = 0; k < kProductionKinds; ++k) {
-      m_productionOptions[race][k] = options[race][k];
-      m_productionOptionCount[race][k] = static_cast<int16_t>(options[race][k].size());
-    }
+    for (int k = 0; k < kProductionKinds; ++k)
+      m_productionOptionCount[race][k] = static_cast<int16_t>(m_productionOptions[race][k].size());
   m_stock.m_owner = cResourceAmounts::NEUTRAL;
   m_stock.SetPreset(3);
-  m_production.m_buildingId = id;
-  cStatisticsManager::AddStat(4, side, -1, 1, 0, 1);
+  m_production.m_buildingId = start.id;
+  cStatisticsManager::AddStat(4, start.side, -1, 1, 0, 1);
 }
-
-namespace {
-cBuildingValueTriples ValuesOfType(int16_t typeId) {
-  const cBuilding* type = dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
-  if (!type) return cBuildingValueTriples();
-  return cBuildingValueTriples::FromBase(type->m_values.buildingsMax, type->m_values.factors[0],
-                                         type->m_values.factors[1]);
-}
-struct OptionsOfType {
-  ProductionOptionList lists[cBuildingInstance::kRaces][cBuildingInstance::kProductionKinds];
-  explicit OptionsOfType(int16_t typeId) {
-    const cBuilding* type = dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
-    if (type) cBuildingInstance::MakeProductionOptions(type->m_production, *cActiveObjectManager::GetInstance(), lists);
-  }
-};
-}  // namespace
-
-cBuildingInstance::cBuildingInstance(InstanceId id, int16_t side, int16_t typeId, int32_t kind,
-                                     const cObjectStats& stats, uint8_t complete)
-    : cBuildingInstance(id, side, typeId, ValuesOfType(typeId), kind, stats, OptionsOfType(typeId).lists, complete) {}
 
 void cBuildingInstance::MakeProductionOptions(const cProductionLists& lists, const cActiveObjectManager& types,
                                               ProductionOptionList (&out)[kRaces][kProductionKinds]) {

@@ -45,6 +45,16 @@ struct cBuildingValueTriples {
   static cBuildingValueTriples FromBase(int16_t maxBuildings, float prodFactor, float constructFactor);
 };
 
+// What the instance table gives every kind of building it makes: the slot, the owner, the type,
+// the stats drawn from the type, and whether it stands finished.
+struct cBuildingStart {
+  InstanceId id;
+  int16_t side;
+  int16_t typeId;
+  const cObjectStats& stats;
+  uint8_t complete;
+};
+
 // One entry of a building's production lists, its cost and limit changed per building.
 struct ProductionOption {
   int32_t kind = 0;  // 0 army, 1 building, 2 tech, 3 spell
@@ -87,12 +97,8 @@ public:
 
   // Before Load: every list empty.
   explicit cBuildingInstance(int32_t kind = BK_LAIR);
-  cBuildingInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values, int32_t kind,
-                    const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
-                    uint8_t complete);
-  // From the type: its values and production lists.
-  cBuildingInstance(InstanceId id, int16_t side, int16_t typeId, int32_t kind, const cObjectStats& stats,
-                    uint8_t complete);
+  // A new building of the kind, with its type's values and production lists.
+  cBuildingInstance(int32_t kind, const cBuildingStart& start);
   ~cBuildingInstance() override;
 
   // The type's production lists as option records. An army or building without a display could

@@ -40,26 +40,9 @@ void CityValues::FillOlderTail() {
   creationByte = fill[31];
 }
 
-cCityInstance::cCityInstance() : cBuildingInstance(BK_CITY) {
-  m_destroyOnDeath = 0;
-  m_attachFlag = 1;
-}
+cCityInstance::cCityInstance() : cBuildingInstance(BK_CITY) {}
 
-cCityInstance::cCityInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
-                             const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
-                             uint8_t complete)
-    : cBuildingInstance(id, side, typeId, values, BK_CITY, stats, options, complete) {
-  m_destroyOnDeath = 0;
-  m_attachFlag = 1;
-  FillFromType();
-}
-
-cCityInstance::cCityInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete)
-    : cBuildingInstance(id, side, typeId, BK_CITY, stats, complete) {
-  m_destroyOnDeath = 0;
-  m_attachFlag = 1;
-  FillFromType();
-}
+cCityInstance::cCityInstance(const cBuildingStart& start) : cBuildingInstance(BK_CITY, start) { FillFromType(); }
 
 void cCityInstance::FillFromType() {
   const cCity* type = dynamic_cast<const cCity*>(m_type);

@@ -70,10 +70,7 @@ class cCityInstance : public cBuildingInstance {
 public:
   // Before Load.
   cCityInstance();
-  cCityInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
-                const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
-                uint8_t complete);
-  cCityInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete);
+  explicit cCityInstance(const cBuildingStart& start);
 
   void AttachActors() override;
   void OnAttached() override;

@@ -33,17 +33,7 @@ const int32_t kDrainAction = 3;
 
 cDemonStoneInstance::cDemonStoneInstance() : cBuildingInstance(BK_DEMONSTONE) { Init(); }
 
-cDemonStoneInstance::cDemonStoneInstance(InstanceId id, int16_t side, int16_t typeId,
-                                         const cBuildingValueTriples& values, const cObjectStats& stats,
-                                         const ProductionOptionList (&options)[kRaces][kProductionKinds],
-                                         uint8_t complete)
-    : cBuildingInstance(id, side, typeId, values, BK_DEMONSTONE, stats, options, complete) {
-  Init();
-}
-
-cDemonStoneInstance::cDemonStoneInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats,
-                                         uint8_t complete)
-    : cBuildingInstance(id, side, typeId, BK_DEMONSTONE, stats, complete) {
+cDemonStoneInstance::cDemonStoneInstance(const cBuildingStart& start) : cBuildingInstance(BK_DEMONSTONE, start) {
   Init();
 }
 

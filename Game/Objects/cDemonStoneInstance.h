@@ -20,10 +20,7 @@ public:
 
   // Before Load: drain time 0, vanish time 300000.
   cDemonStoneInstance();
-  cDemonStoneInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
-                      const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
-                      uint8_t complete);
-  cDemonStoneInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete);
+  explicit cDemonStoneInstance(const cBuildingStart& start);
 
   void AttachActors() override;
   void Update(int32_t gameTime, int32_t realTime) override;

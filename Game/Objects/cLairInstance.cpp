@@ -8,24 +8,9 @@
 #include "Game/Objects/SideAttitudes.h"
 #include "Game/Scenario/cGameSide.h"
 
-cLairInstance::cLairInstance() : cBuildingInstance(BK_LAIR) {
-  m_destroyOnDeath = 0;
-  m_attachFlag = 1;
-}
+cLairInstance::cLairInstance() : cBuildingInstance(BK_LAIR) {}
 
-cLairInstance::cLairInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
-                             const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
-                             uint8_t complete)
-    : cBuildingInstance(id, side, typeId, values, BK_LAIR, stats, options, complete) {
-  m_destroyOnDeath = 0;
-  m_attachFlag = 1;
-}
-
-cLairInstance::cLairInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete)
-    : cBuildingInstance(id, side, typeId, BK_LAIR, stats, complete) {
-  m_destroyOnDeath = 0;
-  m_attachFlag = 1;
-}
+cLairInstance::cLairInstance(const cBuildingStart& start) : cBuildingInstance(BK_LAIR, start) {}
 
 void cLairInstance::Update(int32_t gameTime, int32_t realTime) {
   if (cGameMode::Get().IsGame() && cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())

@@ -8,10 +8,7 @@ class cLairInstance : public cBuildingInstance {
 public:
   // Before Load.
   cLairInstance();
-  cLairInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
-                const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
-                uint8_t complete);
-  cLairInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete);
+  explicit cLairInstance(const cBuildingStart& start);
 
   void Update(int32_t gameTime, int32_t realTime) override;
   // A lair costs its owner nothing.

@@ -72,3 +72,13 @@ public:
   int16_t m_kind = 0;
   uint8_t m_started = 0;
 };
+
+// Every object of one list that passes the filter, newest first; a key outside 16 bits names no
+// list, so nothing is visited.
+template <class Visit>
+void ForEachInList(int16_t kind, int16_t filter, int32_t key, Visit visit) {
+  if (key < INT16_MIN || key > INT16_MAX) return;
+  cListIterator it;
+  it.Init(kind, filter, static_cast<int16_t>(key));
+  for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next()) visit(object);
+}

@@ -6,15 +6,6 @@
 
 cMerCampInstance::cMerCampInstance() : cVillageInstance(BK_MERCAMP) {}
 
-cMerCampInstance::cMerCampInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
-                                   const cObjectStats& stats,
-                                   const ProductionOptionList (&options)[kRaces][kProductionKinds], uint8_t complete)
-    : cVillageInstance(BK_MERCAMP, id, side, typeId, values, stats, options, complete) {}
-
-cMerCampInstance::cMerCampInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats,
-                                   uint8_t complete)
-    : cVillageInstance(BK_MERCAMP, id, side, typeId, stats, complete) {}
-
 void cMerCampInstance::AttachActors() {
   cBuildingInstance::AttachActors();
   m_village.demonOwned = GetRace() == 1 ? 1 : 0;

@@ -7,10 +7,6 @@
 class cMerCampInstance : public cVillageInstance {
 public:
   cMerCampInstance();
-  cMerCampInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
-                   const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
-                   uint8_t complete);
-  cMerCampInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete);
 
   void AttachActors() override;
   int16_t Save(cFile& stream, const StoredContext& at) override;

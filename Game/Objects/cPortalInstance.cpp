@@ -34,20 +34,9 @@ struct MovedArmy {
 
 }  // namespace
 
-cPortalInstance::cPortalInstance() : cBuildingInstance(BK_PORTAL) { m_attachFlag = 1; }
+cPortalInstance::cPortalInstance() : cBuildingInstance(BK_PORTAL) {}
 
-cPortalInstance::cPortalInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
-                                 const cObjectStats& stats,
-                                 const ProductionOptionList (&options)[kRaces][kProductionKinds], uint8_t complete)
-    : cBuildingInstance(id, side, typeId, values, BK_PORTAL, stats, options, complete) {
-  m_attachFlag = 1;
-}
-
-cPortalInstance::cPortalInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats,
-                                 uint8_t complete)
-    : cBuildingInstance(id, side, typeId, BK_PORTAL, stats, complete) {
-  m_attachFlag = 1;
-}
+cPortalInstance::cPortalInstance(const cBuildingStart& start) : cBuildingInstance(BK_PORTAL, start) {}
 
 void cPortalInstance::Update(int32_t gameTime, int32_t realTime) {
   // The building's update deletes a portal whose removal is due: only its id is asked after it.

@@ -14,10 +14,7 @@ public:
   enum { kArmySearchRadius = 20 };
 
   cPortalInstance();
-  cPortalInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
-                  const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
-                  uint8_t complete);
-  cPortalInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete);
+  explicit cPortalInstance(const cBuildingStart& start);
 
   void Update(int32_t gameTime, int32_t realTime) override;
   int16_t Save(cFile& stream, const StoredContext& at) override;

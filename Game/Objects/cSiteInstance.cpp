@@ -14,21 +14,9 @@ const int kIncomeTime = 0;
 
 }  // namespace
 
-cSiteInstance::cSiteInstance() : cBuildingInstance(BK_SITE) { m_attachFlag = 1; }
+cSiteInstance::cSiteInstance() : cBuildingInstance(BK_SITE) {}
 
-cSiteInstance::cSiteInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
-                             const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
-                             uint8_t complete)
-    : cBuildingInstance(id, side, typeId, values, BK_SITE, stats, options, complete) {
-  m_attachFlag = 1;
-  FillFromType();
-}
-
-cSiteInstance::cSiteInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete)
-    : cBuildingInstance(id, side, typeId, BK_SITE, stats, complete) {
-  m_attachFlag = 1;
-  FillFromType();
-}
+cSiteInstance::cSiteInstance(const cBuildingStart& start) : cBuildingInstance(BK_SITE, start) { FillFromType(); }
 
 void cSiteInstance::FillFromType() {
   const cSite* type = dynamic_cast<const cSite*>(m_type);

@@ -39,10 +39,7 @@ struct SiteValues {
 class cSiteInstance : public cBuildingInstance {
 public:
   cSiteInstance();
-  cSiteInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
-                const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
-                uint8_t complete);
-  cSiteInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete);
+  explicit cSiteInstance(const cBuildingStart& start);
 
   void AttachActors() override;
   void Update(int32_t gameTime, int32_t realTime) override;

@@ -20,17 +20,8 @@ const uint8_t kKingOfTheHill = 1;
 
 cStrategicPointInstance::cStrategicPointInstance() : cBuildingInstance(BK_STRATEGIC_POINT) { m_attachFlag = 0; }
 
-cStrategicPointInstance::cStrategicPointInstance(InstanceId id, int16_t side, int16_t typeId,
-                                                 const cBuildingValueTriples& values, const cObjectStats& stats,
-                                                 const ProductionOptionList (&options)[kRaces][kProductionKinds],
-                                                 uint8_t complete)
-    : cBuildingInstance(id, side, typeId, values, BK_STRATEGIC_POINT, stats, options, complete) {
-  m_attachFlag = 0;
-}
-
-cStrategicPointInstance::cStrategicPointInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats,
-                                                 uint8_t complete)
-    : cBuildingInstance(id, side, typeId, BK_STRATEGIC_POINT, stats, complete) {
+cStrategicPointInstance::cStrategicPointInstance(const cBuildingStart& start)
+    : cBuildingInstance(BK_STRATEGIC_POINT, start) {
   m_attachFlag = 0;
 }
 

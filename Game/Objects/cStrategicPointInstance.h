@@ -10,10 +10,7 @@
 class cStrategicPointInstance : public cBuildingInstance {
 public:
   cStrategicPointInstance();
-  cStrategicPointInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
-                          const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
-                          uint8_t complete);
-  cStrategicPointInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete);
+  explicit cStrategicPointInstance(const cBuildingStart& start);
 
   void AttachActors() override;
   void Update(int32_t gameTime, int32_t realTime) override;

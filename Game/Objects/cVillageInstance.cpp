@@ -80,31 +80,11 @@ void DropLog(const char* format, uint32_t sender, int32_t id) {
 
 }  // namespace
 
-cVillageInstance::cVillageInstance() : cBuildingInstance(BK_VILLAGE) { m_attachFlag = 1; }
+cVillageInstance::cVillageInstance() : cBuildingInstance(BK_VILLAGE) {}
 
-cVillageInstance::cVillageInstance(int32_t kind) : cBuildingInstance(kind) { m_attachFlag = 1; }
+cVillageInstance::cVillageInstance(int32_t kind) : cBuildingInstance(kind) {}
 
-cVillageInstance::cVillageInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
-                                   const cObjectStats& stats,
-                                   const ProductionOptionList (&options)[kRaces][kProductionKinds], uint8_t complete)
-    : cVillageInstance(BK_VILLAGE, id, side, typeId, values, stats, options, complete) {}
-
-cVillageInstance::cVillageInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats,
-                                   uint8_t complete)
-    : cVillageInstance(BK_VILLAGE, id, side, typeId, stats, complete) {}
-
-cVillageInstance::cVillageInstance(int32_t kind, InstanceId id, int16_t side, int16_t typeId,
-                                   const cBuildingValueTriples& values, const cObjectStats& stats,
-                                   const ProductionOptionList (&options)[kRaces][kProductionKinds], uint8_t complete)
-    : cBuildingInstance(id, side, typeId, values, kind, stats, options, complete) {
-  m_attachFlag = 1;
-  FillFromType();
-}
-
-cVillageInstance::cVillageInstance(int32_t kind, InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats,
-                                   uint8_t complete)
-    : cBuildingInstance(id, side, typeId, kind, stats, complete) {
-  m_attachFlag = 1;
+cVillageInstance::cVillageInstance(const cBuildingStart& start) : cBuildingInstance(BK_VILLAGE, start) {
   FillFromType();
 }
 

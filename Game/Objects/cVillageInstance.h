@@ -83,10 +83,7 @@ public:
   enum { kPopulationTick = 1000 };
 
   cVillageInstance();
-  cVillageInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
-                   const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
-                   uint8_t complete);
-  cVillageInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete);
+  explicit cVillageInstance(const cBuildingStart& start);
 
   void AttachActors() override;
   void Update(int32_t gameTime, int32_t realTime) override;
@@ -138,11 +135,6 @@ public:
 
 protected:
   explicit cVillageInstance(int32_t kind);
-  cVillageInstance(int32_t kind, InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
-                   const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
-                   uint8_t complete);
-  cVillageInstance(int32_t kind, InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats,
-                   uint8_t complete);
   // The look refresh and the owner's race test shared with the camp.
   bool OwnerIsDemon(int16_t side) const;
   void NeutralIncome(int32_t time, const NeutralRates& rates);

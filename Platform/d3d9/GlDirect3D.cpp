@@ -1,6 +1,7 @@
 // The Direct3D object of the OpenGL backend: the shared adapter, and devices that draw
 // through GL into the window's SDL surface, or null devices where there is none.
 #include "Platform/d3d9/GlD3D9.h"
+#include "Platform/win32/GlDriverWarmUp.h"
 #include "Platform/win32/Win32Window.h"
 
 #include <SDL.h>
@@ -65,6 +66,8 @@ protected:
       std::fprintf(stderr, "d3d9 gl: no OpenGL 3.3 context (%s); drawing nothing\n", SDL_GetError());
       return NullDirect3D::make_device(creation, parameters);
     }
+    // The driver is now held by this context.
+    win32::EndGlDriverWarmUp();
     GlFunctions gl;
     const char* missing = "";
     if (!gl.load(&missing)) {

@@ -680,6 +680,9 @@ protected:
   HRESULT set_shader(Interface* shader, Shader** slot, Call call);
   template <class Shader, class Interface>
   static HRESULT get_shader(Shader* bound, Interface** shader);
+  // Copies into one of either stage's constant tables and records the call.
+  template <class Row, size_t kRegisters>
+  HRESULT set_constants(Row (&table)[kRegisters], UINT start, const void* data, UINT count, Call call);
   HRESULT create_surface(UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool,
                          D3DMULTISAMPLE_TYPE multisample, DWORD quality, bool lockable, IDirect3DSurface9** out);
   HRESULT create_texture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, bool cube,

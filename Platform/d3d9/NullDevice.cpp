@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace d3d9null {
 
@@ -1731,20 +1732,27 @@ bool constant_range_ok(const void* data, size_t registers, UINT start, UINT coun
 // A table holds one row a register: four values for floats and ints, one for BOOLs. Its register
 // count is its own length.
 template <class Row, size_t kRegisters>
-HRESULT set_constants(Row (&table)[kRegisters], UINT start, const void* data, UINT count) {
-  if (!constant_range_ok(data, kRegisters, start, count)) return D3DERR_INVALIDCALL;
-  if (count) std::memcpy(table + start, data, sizeof(Row) * count);
-  return D3D_OK;
-}
-
-template <class Row, size_t kRegisters>
 HRESULT get_constants(const Row (&table)[kRegisters], UINT start, void* data, UINT count) {
   if (!constant_range_ok(data, kRegisters, start, count)) return D3DERR_INVALIDCALL;
   if (count) std::memcpy(data, table + start, sizeof(Row) * count);
   return D3D_OK;
 }
 
+// What a constant set's record names as its table: floats 0, ints 1, BOOLs 2.
+template <class Row>
+constexpr DWORD constant_table_kind() {
+  return std::is_same<Row, BOOL>::value ? 2 : std::is_same<Row, int[4]>::value ? 1 : 0;
+}
+
 }  // namespace
+
+template <class Row, size_t kRegisters>
+HRESULT NullDevice::set_constants(Row (&table)[kRegisters], UINT start, const void* data, UINT count, Call call) {
+  if (!constant_range_ok(data, kRegisters, start, count)) return D3DERR_INVALIDCALL;
+  if (count) std::memcpy(table + start, data, sizeof(Row) * count);
+  record(call, start, count, constant_table_kind<Row>());
+  return D3D_OK;
+}
 
 template <class Shader, class Interface>
 HRESULT NullDevice::create_shader(const DWORD* function, bool (*is_version)(DWORD), DWORD max_version,
@@ -1797,25 +1805,19 @@ HRESULT NullDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
 HRESULT NullDevice::GetVertexShader(IDirect3DVertexShader9** shader) { return get_shader(vertex_shader_, shader); }
 
 HRESULT NullDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
-  const HRESULT hr = set_constants(state_.vs_float, start, data, count);
-  if (SUCCEEDED(hr)) record(Call::SetVertexShaderConstant, start, count, 0);
-  return hr;
+  return set_constants(state_.vs_float, start, data, count, Call::SetVertexShaderConstant);
 }
 HRESULT NullDevice::GetVertexShaderConstantF(UINT start, float* data, UINT count) {
   return get_constants(state_.vs_float, start, data, count);
 }
 HRESULT NullDevice::SetVertexShaderConstantI(UINT start, const int* data, UINT count) {
-  const HRESULT hr = set_constants(state_.vs_int, start, data, count);
-  if (SUCCEEDED(hr)) record(Call::SetVertexShaderConstant, start, count, 1);
-  return hr;
+  return set_constants(state_.vs_int, start, data, count, Call::SetVertexShaderConstant);
 }
 HRESULT NullDevice::GetVertexShaderConstantI(UINT start, int* data, UINT count) {
   return get_constants(state_.vs_int, start, data, count);
 }
 HRESULT NullDevice::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) {
-  const HRESULT hr = set_constants(state_.vs_bool, start, data, count);
-  if (SUCCEEDED(hr)) record(Call::SetVertexShaderConstant, start, count, 2);
-  return hr;
+  return set_constants(state_.vs_bool, start, data, count, Call::SetVertexShaderConstant);
 }
 HRESULT NullDevice::GetVertexShaderConstantB(UINT start, BOOL* data, UINT count) {
   return get_constants(state_.vs_bool, start, data, count);
@@ -1833,25 +1835,19 @@ HRESULT NullDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
 HRESULT NullDevice::GetPixelShader(IDirect3DPixelShader9** shader) { return get_shader(pixel_shader_, shader); }
 
 HRESULT NullDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
-  const HRESULT hr = set_constants(state_.ps_float, start, data, count);
-  if (SUCCEEDED(hr)) record(Call::SetPixelShaderConstant, start, count, 0);
-  return hr;
+  return set_constants(state_.ps_float, start, data, count, Call::SetPixelShaderConstant);
 }
 HRESULT NullDevice::GetPixelShaderConstantF(UINT start, float* data, UINT count) {
   return get_constants(state_.ps_float, start, data, count);
 }
 HRESULT NullDevice::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
-  const HRESULT hr = set_constants(state_.ps_int, start, data, count);
-  if (SUCCEEDED(hr)) record(Call::SetPixelShaderConstant, start, count, 1);
-  return hr;
+  return set_constants(state_.ps_int, start, data, count, Call::SetPixelShaderConstant);
 }
 HRESULT NullDevice::GetPixelShaderConstantI(UINT start, int* data, UINT count) {
   return get_constants(state_.ps_int, start, data, count);
 }
 HRESULT NullDevice::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) {
-  const HRESULT hr = set_constants(state_.ps_bool, start, data, count);
-  if (SUCCEEDED(hr)) record(Call::SetPixelShaderConstant, start, count, 2);
-  return hr;
+  return set_constants(state_.ps_bool, start, data, count, Call::SetPixelShaderConstant);
 }
 HRESULT NullDevice::GetPixelShaderConstantB(UINT start, BOOL* data, UINT count) {
   return get_constants(state_.ps_bool, start, data, count);

@@ -1203,55 +1203,43 @@ void DP8PeerObject::Deliver() {
   while (m_handler != nullptr && m_eventHead < m_events.size()) {
     Event e = std::move(m_events[m_eventHead++]);
     HRESULT answer = DPN_OK;
+    // Every message record starts with its own size; the rest is the event's.
+    const auto hand = [&](auto message, auto fill) {
+      message.dwSize = sizeof(message);
+      fill(message);
+      return m_handler(m_context, e.messageId, &message);
+    };
     switch (e.messageId) {
-      case DPN_MSGID_RECEIVE: {
-        DPNMSG_RECEIVE m{};
-        m.dwSize = sizeof(m);
-        m.dpnidSender = e.id;
-        m.pReceiveData = e.packet->data + e.offset;
-        m.dwReceiveDataSize = e.size;
-        answer = m_handler(m_context, e.messageId, &m);
+      case DPN_MSGID_RECEIVE:
+        answer = hand(DPNMSG_RECEIVE{}, [&](DPNMSG_RECEIVE& m) {
+          m.dpnidSender = e.id;
+          m.pReceiveData = e.packet->data + e.offset;
+          m.dwReceiveDataSize = e.size;
+        });
         break;
-      }
-      case DPN_MSGID_CREATE_PLAYER: {
-        DPNMSG_CREATE_PLAYER m{};
-        m.dwSize = sizeof(m);
-        m.dpnidPlayer = e.id;
-        answer = m_handler(m_context, e.messageId, &m);
+      case DPN_MSGID_CREATE_PLAYER:
+        answer = hand(DPNMSG_CREATE_PLAYER{}, [&](DPNMSG_CREATE_PLAYER& m) { m.dpnidPlayer = e.id; });
         break;
-      }
-      case DPN_MSGID_DESTROY_PLAYER: {
-        DPNMSG_DESTROY_PLAYER m{};
-        m.dwSize = sizeof(m);
-        m.dpnidPlayer = e.id;
-        m.dwReason = static_cast<DWORD>(e.result);
-        answer = m_handler(m_context, e.messageId, &m);
+      case DPN_MSGID_DESTROY_PLAYER:
+        answer = hand(DPNMSG_DESTROY_PLAYER{}, [&](DPNMSG_DESTROY_PLAYER& m) {
+          m.dpnidPlayer = e.id;
+          m.dwReason = static_cast<DWORD>(e.result);
+        });
         break;
-      }
-      case DPN_MSGID_PEER_INFO: {
-        DPNMSG_PEER_INFO m{};
-        m.dwSize = sizeof(m);
-        m.dpnidPeer = e.id;
-        answer = m_handler(m_context, e.messageId, &m);
+      case DPN_MSGID_PEER_INFO:
+        answer = hand(DPNMSG_PEER_INFO{}, [&](DPNMSG_PEER_INFO& m) { m.dpnidPeer = e.id; });
         break;
-      }
-      case DPN_MSGID_TERMINATE_SESSION: {
-        DPNMSG_TERMINATE_SESSION m{};
-        m.dwSize = sizeof(m);
-        m.hResultCode = e.result;
-        answer = m_handler(m_context, e.messageId, &m);
+      case DPN_MSGID_TERMINATE_SESSION:
+        answer = hand(DPNMSG_TERMINATE_SESSION{}, [&](DPNMSG_TERMINATE_SESSION& m) { m.hResultCode = e.result; });
         break;
-      }
-      case DPN_MSGID_CONNECT_COMPLETE: {
-        DPNMSG_CONNECT_COMPLETE m{};
-        m.dwSize = sizeof(m);
-        m.hAsyncOp = m_connectHandle;
-        m.pvUserContext = e.context;
-        m.hResultCode = e.result;
-        m.dpnidLocal = e.id;
-        answer = m_handler(m_context, e.messageId, &m);
+      case DPN_MSGID_CONNECT_COMPLETE:
+        answer = hand(DPNMSG_CONNECT_COMPLETE{}, [&](DPNMSG_CONNECT_COMPLETE& m) {
+          m.hAsyncOp = m_connectHandle;
+          m.pvUserContext = e.context;
+          m.hResultCode = e.result;
+          m.dpnidLocal = e.id;
+        });
         break;
-      }
       case DPN_MSGID_ENUM_HOSTS_RESPONSE: {
         IDirectPlay8Address* sender = nullptr;
         IDirectPlay8Address* device = nullptr;
@@ -1280,13 +1268,12 @@ void DP8PeerObject::Deliver() {
         desc.dwMaxPlayers = e.maxPlayers;
         desc.dwCurrentPlayers = e.currentPlayers;
         desc.pwszSessionName = e.name.c_str();
-        DPNMSG_ENUM_HOSTS_RESPONSE m{};
-        m.dwSize = sizeof(m);
-        m.pAddressSender = sender;
-        m.pAddressDevice = device;
-        m.pApplicationDescription = &desc;
-        m.pvUserContext = e.context;
-        answer = m_handler(m_context, e.messageId, &m);
+        answer = hand(DPNMSG_ENUM_HOSTS_RESPONSE{}, [&](DPNMSG_ENUM_HOSTS_RESPONSE& m) {
+          m.pAddressSender = sender;
+          m.pAddressDevice = device;
+          m.pApplicationDescription = &desc;
+          m.pvUserContext = e.context;
+        });
         sender->Release();
         device->Release();
         // A handler that answers 1 wants no more answers: the search stops.

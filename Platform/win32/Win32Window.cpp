@@ -1,6 +1,7 @@
 #include "Platform/win32/Win32Window.h"
 
 #include "Platform/win32/AsciiCase.h"
+#include "Platform/win32/GlDriverWarmUp.h"
 #include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32Signals.h"
 #include "Platform/win32/Win32Time.h"
@@ -279,6 +280,7 @@ bool EnsureVideo() {
   s.videoThread = std::this_thread::get_id();
   const char* name = SDL_GetCurrentVideoDriver();
   s.realDisplay = name && std::strcmp(name, "dummy") != 0 && std::strcmp(name, "offscreen") != 0;
+  if (s.realDisplay && std::strcmp(name, "x11") == 0) StartGlDriverWarmUp();
   s.sdlTickOffset = Now() - SDL_GetTicks();
   if (s.realDisplay) {
     int x = 0, y = 0;
@@ -545,9 +547,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
       if (exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
       if (exStyle & WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_SKIP_TASKBAR;
       const char* title = (windowName && !IS_INTRESOURCE(windowName)) ? windowName : "";
-      // The renderer draws with OpenGL into this window when a display exists.
+      // The renderer draws with OpenGL into this window when a display exists. A window made
+      // with no area (the splash, which has no picture here) has nothing to draw and is made
+      // without OpenGL: it then waits for no driver load.
       SDL_Window* sdl = nullptr;
-      if (s.realDisplay) {
+      if (s.realDisplay && cx > 0 && cy > 0) {
         // The pixel format is fixed when the window is made; the renderer's depth and stencil
         // needs are met here unless it asked for its own format first.
         int depth = 0, stencil = 0;

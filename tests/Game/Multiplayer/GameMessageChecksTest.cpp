@@ -23,11 +23,25 @@
 #include "Game/Multiplayer/NetFrames.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Objects/cObjectListener.h"
+#include "Game/Rules/SpellManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 
 namespace QM_FILE_LOCAL {
 
 const int16_t kCity = 2020, kArmyType = 1;
+
+// A city's fall as message 317 carries it: a client's request (1) or the host's word (0).
+cDestroyBuildingMessage WordOfFall(const cBuildingInstance& city, int16_t side, uint8_t request) {
+  cDestroyBuildingMessage m;
+  m.request = request;
+  m.kind = BK_CITY;
+  m.building = city.m_id;
+  m.parent = city.m_parent;
+  m.type = kCity;
+  m.side = side;
+  m.cell = {city.m_gridPos.x, city.m_gridPos.y};
+  return m;
+}
 const int16_t kHostSide = 1, kClientSide = 2;
 
 // What a message could change, summed up: every object's id, kind, type, side, cell, life and
@@ -402,15 +416,8 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
     cases.push_back(kf.c);
   }
   {  // 317, 325, 327: a client asks the host about its own objects only.
-    cDestroyBuildingMessage b;
-    b.request = 1;
-    b.kind = BK_CITY;
-    b.building = clientCity->m_id;
-    b.parent = clientCity->m_parent;
-    b.type = kCity;
-    b.side = kClientSide;
-    b.cell = {clientCity->m_gridPos.x, clientCity->m_gridPos.y};
-    CaseOf<cDestroyBuildingMessage> k("a client's destroy request", 317, HOST, CLIENT, b);
+    CaseOf<cDestroyBuildingMessage> k("a client's destroy request", 317, HOST, CLIENT,
+                                      WordOfFall(*clientCity, kClientSide, 1));
     k.Forge("another side's building", [&](cDestroyBuildingMessage& r) { r.building = hostCity->m_id; })
         .Forge("id 100000", [](cDestroyBuildingMessage& r) { r.building = 100000; })
         .Forge("a cell off the map",
@@ -442,6 +449,56 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
   }
 
   for (const Case& k : cases) ASSERT_NO_FATAL_FAILURE(Run(k));
+}
+
+// The words that carry a game time (a cast, dated from the caster's machine; a building's fall,
+// dated from the host's) refuse a time below 0 and every other value out of range; the good ones
+// date what they start from the time they carry, not from their arrival.
+TEST_F(GameMessageChecksTest, TimedWordsRefuseTimesBelowZeroAndDateFromTheirOwnTime) {
+  Be(HOST);
+  cArmyInstance* hosts = PlacedArmy(kHostSide, 10, 10);
+  cBuildingInstance* hostCity = Table()->CreateCity(kCity, kHostSide, 1);
+  Be(CLIENT);
+  cArmyInstance* clients = PlacedArmy(kClientSide, 20, 20);
+  ASSERT_TRUE(hosts && clients && hostCity && hostCity->PlaceAt(40, 10));
+  cSpellDefinition spell;
+  spell.SetName("Mire Bloom");
+  spell.CoolDown = 2000;
+  const int32_t spellId = SpellManager::GetInstance()->AddSpell(spell);
+  ASSERT_GE(spellId, 0);
+
+  cCastSpellMessage cast;
+  cast.caster = clients->m_id;
+  cast.spell = spellId;
+  cast.x = 22;
+  cast.y = 21;
+  cast.time = 600;
+  CaseOf<cCastSpellMessage> k("a client's cast", 350, HOST, CLIENT, cast, false);
+  k.Forge("time -1", [](cCastSpellMessage& r) { r.time = -1; })
+      .Forge("the least time", [](cCastSpellMessage& r) { r.time = std::numeric_limits<int32_t>::min(); })
+      .Forge("caster -2", [](cCastSpellMessage& r) { r.caster = -2; })
+      .Forge("caster 100000", [](cCastSpellMessage& r) { r.caster = 100000; })
+      .Forge("no such spell", [](cCastSpellMessage& r) { r.spell = 32000; })
+      .Forge("a spell below 0", [](cCastSpellMessage& r) { r.spell = -5; })
+      .Forge("a cell off the map", [](cCastSpellMessage& r) { r.x = 60; })
+      .Forge("another side's caster", [&](cCastSpellMessage& r) { r.caster = hosts->m_id; });
+  ASSERT_NO_FATAL_FAILURE(Run(k.c));
+  ASSERT_EQ(clients->m_spellCooldowns.size(), 1u) << "only the good cast counts";
+  EXPECT_EQ(clients->m_spellCooldowns[0].readyTime, 2600) << "the cool-down runs from the cast's own time";
+
+  cDestroyBuildingMessage fall = WordOfFall(*hostCity, kHostSide, 0);
+  fall.time = 1234;
+  CaseOf<cDestroyBuildingMessage> f("the host's word of a fall", 317, CLIENT, HOST, fall);
+  f.Forge("time -1", [](cDestroyBuildingMessage& r) { r.time = -1; })
+      .Forge("the least time", [](cDestroyBuildingMessage& r) { r.time = std::numeric_limits<int32_t>::min(); })
+      .Forge("a request flag of 2", [](cDestroyBuildingMessage& r) { r.request = 2; })
+      .Forge("parent -7", [](cDestroyBuildingMessage& r) { r.parent = -7; })
+      .Forge("side 9", [](cDestroyBuildingMessage& r) { r.side = 9; })
+      .Forge("an unknown kind", [](cDestroyBuildingMessage& r) { r.kind = 77; })
+      .FromClient("the host's word of another side's fall from a client");
+  ASSERT_NO_FATAL_FAILURE(Run(f.c));
+  EXPECT_FALSE(hostCity->m_alive);
+  EXPECT_EQ(hostCity->m_deathTime, 1234) << "the ruin goes on the host's clock";
 }
 
 // After the end of the game the army messages are dropped with their line, while the end, the

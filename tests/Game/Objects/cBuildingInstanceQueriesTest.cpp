@@ -132,7 +132,7 @@ TEST_F(OcclusionTest, NoBuildingIsSeeThroughWhenTheCameraLooksAlmostStraightDown
 TEST_F(OcclusionTest, ASelectedBuildingStaysSelectedWhileTheMapNamesIt) {
   for (InstanceId id : {InstanceId(12), InstanceId(40000)}) {
     SCOPED_TRACE(id);
-    cLairInstance lair(id, 0, -1, cObjectStats(), 1);
+    cLairInstance lair(cBuildingStart{id, 0, -1, cObjectStats(), 1});
     ASSERT_TRUE(lair.Select());
     lair.Update(100, 100);
     EXPECT_EQ(lair.m_selected, 1) << "the next tick keeps the selection";

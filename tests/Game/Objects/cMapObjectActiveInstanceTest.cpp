@@ -48,7 +48,7 @@ void Dress(cLairInstance& lair) {
 }
 
 TEST_F(ActiveRecordTest, RoundTripsAtEveryVersionGate) {
-  cLairInstance source(12, 5, -1, cObjectStats(), 1);
+  cLairInstance source(cBuildingStart{12, 5, -1, cObjectStats(), 1});
   Dress(source);
   cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   // The clock started afresh, as a load that does not bring it back leaves it.
@@ -151,7 +151,7 @@ TEST_F(ActiveRecordTest, TheBaseAndActiveRecordsSaveAgainAsTheyWereRead) {
 }
 
 TEST_F(ActiveRecordTest, OnlyTheEditorKeepsTheSceneAnimation) {
-  cLairInstance source(12, 5, -1, cObjectStats(), 1);
+  cLairInstance source(cBuildingStart{12, 5, -1, cObjectStats(), 1});
   Dress(source);
   for (int32_t mode : {ORVMain::MODE_EDITOR, ORVMain::MODE_GAME}) {
     cGameMode::SetRunMode(mode);
@@ -167,7 +167,7 @@ TEST_F(ActiveRecordTest, OnlyTheEditorKeepsTheSceneAnimation) {
 TEST_F(ActiveRecordTest, TimeOfDeathKeepsItsDistanceFromTheGameClock) {
   cGameTimer* timer = cGameTimer::GetInstance();
   timer->m_total = 5000;
-  cLairInstance source(12, 5, -1, cObjectStats(), 1);
+  cLairInstance source(cBuildingStart{12, 5, -1, cObjectStats(), 1});
   source.m_deathTime = 4000;
   cMemoryFile file;
   SaveLair(source, 91, file);
@@ -179,7 +179,7 @@ TEST_F(ActiveRecordTest, TimeOfDeathKeepsItsDistanceFromTheGameClock) {
 }
 
 TEST_F(ActiveRecordTest, LongNamesAreCutAndBadRecordsRefused) {
-  cLairInstance source(12, 5, -1, cObjectStats(), 1);
+  cLairInstance source(cBuildingStart{12, 5, -1, cObjectStats(), 1});
   source.m_name = "A name that is far longer than thirty-one characters";
   cMemoryFile file;
   SaveLair(source, 91, file);
@@ -206,7 +206,7 @@ TEST_F(ActiveRecordTest, LongNamesAreCutAndBadRecordsRefused) {
 // The game casts an object by its stored kind: a record read into an object of another class is
 // refused, and in debug builds a cast by kind to a class the object is not stops the program.
 TEST_F(ActiveRecordTest, ARecordOfAnotherKindIsRefusedAndCastsByKindAreChecked) {
-  cLairInstance source(12, 5, -1, cObjectStats(), 1);
+  cLairInstance source(cBuildingStart{12, 5, -1, cObjectStats(), 1});
   cMemoryFile file;
   SaveLair(source, 91, file);
   cArmyInstance army;

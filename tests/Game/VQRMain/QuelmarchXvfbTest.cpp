@@ -661,9 +661,8 @@ protected:
     ASSERT_TRUE(drawn) << "the main menu's quit button never showed";
   }
 
-  // The line of a scenario of the game folder in the map list as it first shows, sorted by
-  // name: the titles of our scenarios sort as their folders' names do. 0 when it is missing.
-  int MapLineOf(const std::string& folder) const {
+  // The scenarios of the game folder by their folders' names, sorted.
+  std::vector<std::string> GameMaps() const {
     namespace fs = std::filesystem;
     const fs::path scenarios = fs::path(exe_).parent_path() / "Scenario";
     std::vector<std::string> names;
@@ -673,6 +672,12 @@ protected:
       if (fs::exists(entry.path() / (name + ".qsc"))) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The line of a scenario of the game folder in the map list as it first shows, sorted by
+  // name: the titles of our scenarios sort as their folders' names do. 0 when it is missing.
+  int MapLineOf(const std::string& folder) const {
+    const std::vector<std::string> names = GameMaps();
     const auto found = std::find(names.begin(), names.end(), folder);
     return found == names.end() ? 0 : static_cast<int>(found - names.begin());
   }
@@ -691,10 +696,14 @@ protected:
     ASSERT_GT(menu_.width, 0) << "the menu did not settle";
     ClickIn(at_, kSkirmishButton);
     Shot shot;
-    ASSERT_TRUE(
-        WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2; }, &shot))
-        << "no name box after the skirmish click";
-    ClickIn(at_, kNameContinue);
+    // The name is asked for once a run: a second skirmish goes straight to the maps.
+    if (!nameConfirmed_) {
+      ASSERT_TRUE(
+          WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2; }, &shot))
+          << "no name box after the skirmish click";
+      ClickIn(at_, kNameContinue);
+      nameConfirmed_ = true;
+    }
     ASSERT_TRUE(WaitForScreen(
         [&](const Shot& s) { return ChangedIn(s, menu_, at_, kMapList) > AreaOf(at_, kMapList) / 2; }, &shot))
         << "no map selection after the name";
@@ -736,12 +745,12 @@ protected:
     const Shot sides = GrabScreen();
     playerColour_ = sides.at(at_.ScreenX(kPlayerSwatch.x), at_.ScreenY(kPlayerSwatch.y)) & 0xFFFFFF;
     enemyColour_ = sides.at(at_.ScreenX(kEnemySwatch.x), at_.ScreenY(kEnemySwatch.y)) & 0xFFFFFF;
+    const size_t logAt = MemoryLog().size();
     ClickIn(at_, kSideStart);
     // The level's load ends, and its first frames replace the side selection.
     const bool loaded = WaitForScreen(
         [&](const Shot& s) {
-          return MemoryLog().find("End LoadMainGame()") != std::string::npos &&
-                 ChangedIn(s, sides, at_, kMapList) > AreaOf(at_, kMapList) / 4;
+          return LoadedSince(logAt) && ChangedIn(s, sides, at_, kMapList) > AreaOf(at_, kMapList) / 4;
         },
         level);
     SaveScreen(*level, "quelmarch-skirmish-level.ppm");
@@ -765,6 +774,29 @@ protected:
   }
 
   std::string MemoryLog() const { return ReadFile(home_ + "/data/Quelmarch/pyl_mem_log.txt"); }
+  // Whether a level's load has ended since the memory log held `logAt` bytes: the log is written
+  // in order and never cut, so a load of a run's second game is told from its first.
+  bool LoadedSince(size_t logAt) const { return MemoryLog().find("End LoadMainGame()", logAt) != std::string::npos; }
+
+  // From the main menu as it stands (menu_): the editor's file menu and its new-map screen
+  // (*newMap), the file menu's picture kept in *editorMenu.
+  void OpenTheNewMapScreen(Shot* editorMenu, Shot* newMap);
+  // The same, and Escape back through both to the main menu.
+  void VisitTheNewMapScreen();
+  // From the main menu as it stands (menu_): a new map of that name made in the editor, a city
+  // of the first side and a flag placed on it, the map saved and the editor left for the main
+  // menu.
+  void MakeAMapInTheEditor(const std::string& name);
+  // That map made, chosen in the skirmish screen and its world shown with the first side's city
+  // in sight, then left for the main menu.
+  void PlayAMapMadeInTheEditor();
+  // From the main menu: the campaign button's scenario series, its first battle and the
+  // briefing's start, until the battle has loaded and its first frames replaced the briefing
+  // (*level); menu_ is the main menu as it stood.
+  void IntoTheSeriesFirstBattle(Shot* level);
+  // Escape, the in-game menu's quit and yes to its question, until the main menu stands as
+  // menu_ showed it; the pictures on the way are kept under `shotName`.
+  void LeaveTheGame(const Shot& world, const std::string& shotName);
 
   // Waits until rectangles stay the same over eight pictures in a row: more than two ticks of
   // the menus' timer (the map list reads an entry a tick) at the usual frame rate, and the first
@@ -810,8 +842,9 @@ protected:
   Placement at_;
   Presents presents_;
   Shot menu_;
-  uint32_t playerColour_ = 0;  // the first row's colour swatch once the sides are chosen
-  uint32_t enemyColour_ = 0;   // the second row's
+  uint32_t playerColour_ = 0;   // the first row's colour swatch once the sides are chosen
+  uint32_t enemyColour_ = 0;    // the second row's
+  bool nameConfirmed_ = false;  // the player's name given in this run
 
   // Twin Fords in the world with the camera at the player's city (its picture in `home`), and a
   // click on the guard's figure of the player's colour beside it, the pointer then at rest;
@@ -908,37 +941,30 @@ TEST_F(QuelmarchXvfbMenu, SettingsOpensTheOptionsScreenAndBackClosesIt) {
   EXPECT_EQ(WaitForExit(), 0);
 }
 
-// No level can be loaded into the editor yet: it ends in a box that says so, and its button
-// brings back the main menu as it was.
-// The editor button opens the editor's file menu on its backdrop; its new-map button opens the
-// new-map screen, Escape there goes back to the file menu, and Escape on the file menu leaves
-// the editor for the main menu.
-TEST_F(QuelmarchXvfbMenu, TheEditorMenuLeadsToTheNewMapScreenAndEscapeLeadsBack) {
-  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
-  // The menu as it stands with no button lit by the pointer, which starts over one.
-  menu_ = Settled();
-  ASSERT_GT(menu_.width, 0) << "the menu did not settle";
-  const Shot before = menu_;
+void QuelmarchXvfbMenu::OpenTheNewMapScreen(Shot* editorMenu, Shot* newMap) {
   ClickIn(at_, kEditorButton);
-  Shot editorMenu;
   const bool shown = WaitForScreen(
       [&](const Shot& s) {
         return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2 &&
-               ChangedIn(s, before, at_, kBetweenNameButtons) > AreaOf(at_, kBetweenNameButtons) / 2;
+               ChangedIn(s, menu_, at_, kBetweenNameButtons) > AreaOf(at_, kBetweenNameButtons) / 2;
       },
-      &editorMenu);
-  SaveScreen(editorMenu, "quelmarch-editor-menu.ppm");
+      editorMenu);
+  SaveScreen(*editorMenu, "quelmarch-editor-menu.ppm");
   ASSERT_TRUE(shown) << "no editor menu after the editor button";
   MovePointerAway();
-  ASSERT_TRUE(SettledIn(kEditorMenuNew, &editorMenu)) << "the editor menu did not settle";
+  ASSERT_TRUE(SettledIn(kEditorMenuNew, editorMenu)) << "the editor menu did not settle";
 
   ClickIn(at_, kEditorMenuNew);
   MovePointerAway();
-  Shot newMap;
   ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) { return ChangedIn(s, editorMenu, at_, kNewMapBox) > AreaOf(at_, kNewMapBox) / 4; }, &newMap))
+      [&](const Shot& s) { return ChangedIn(s, *editorMenu, at_, kNewMapBox) > AreaOf(at_, kNewMapBox) / 4; }, newMap))
       << "no new-map screen after the new button";
-  SaveScreen(newMap, "quelmarch-editor-new-map.ppm");
+  SaveScreen(*newMap, "quelmarch-editor-new-map.ppm");
+}
+
+void QuelmarchXvfbMenu::VisitTheNewMapScreen() {
+  Shot editorMenu, newMap;
+  ASSERT_NO_FATAL_FAILURE(OpenTheNewMapScreen(&editorMenu, &newMap));
 
   // The first Escape ends the editing of the name box, which has the keys; the second leaves.
   for (int i = 0; i < 2; ++i) {
@@ -955,7 +981,17 @@ TEST_F(QuelmarchXvfbMenu, TheEditorMenuLeadsToTheNewMapScreenAndEscapeLeadsBack)
   ASSERT_TRUE(WaitForTheMenu(&back)) << "Escape on the editor menu did not bring the main menu back";
   SaveScreen(back, "quelmarch-menu-back-editor.ppm");
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the editor's menus";
+}
 
+// The editor button opens the editor's file menu on its backdrop; its new-map button opens the
+// new-map screen, Escape there goes back to the file menu, and Escape on the file menu leaves
+// the editor for the main menu.
+TEST_F(QuelmarchXvfbMenu, TheEditorMenuLeadsToTheNewMapScreenAndEscapeLeadsBack) {
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  // The menu as it stands with no button lit by the pointer, which starts over one.
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle";
+  ASSERT_NO_FATAL_FAILURE(VisitTheNewMapScreen());
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }
@@ -2267,164 +2303,50 @@ constexpr Box kInGameMenuBox = {372, 130, 280, 464};  // InGameMenu.xml's "icon_
 constexpr Box kInGameQuit = {402, 530, 220, 40};      // its "butt_quit"
 // The question box's left part, where the in-game menu's box does not reach.
 constexpr Box kQuestionBesideMenu = {kQuestionBox.x + 4, kQuestionBox.y + 4, 90, 220};
-constexpr Box kLoadList = {272 + 20, 164 + 52, 440, 240};      // LoadGameMenu.xml, centred: "gamelist"
-constexpr Box kLoadFirstGame = {272 + 30, 164 + 56, 200, 14};  // its first line
-constexpr Box kLoadButton = {272 + 20, 164 + 384, 180, 40};    // its "butt_load"
-size_t Occurrences(const std::string& text, const std::string& what) {
-  size_t count = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
-  return count;
+constexpr Box kLoadList = {272 + 20, 164 + 52, 440, 240};       // LoadGameMenu.xml, centred: "gamelist"
+constexpr Box kLoadFirstGame = {272 + 30, 164 + 56, 200, 14};   // its first line
+constexpr Box kLoadButton = {272 + 20, 164 + 384, 180, 40};     // its "butt_load"
+constexpr Box kSeriesBattles = {30, 340, 300, 300};             // ScenarioMenu.xml's "list_scenario"
+constexpr Box kSeriesPlay = {814, 710, 180, 40};                // its "butt_select"
+constexpr Box kBriefingStart = {814, 710, 180, 40};             // ScenarioInfoMenu.xml's "butt_start"
+constexpr Box kBriefingDescription = {30, 310, 470, 330};       // its "list_scenario_desc"
+constexpr Box kTutorialChoice = {302, 254, 420, 260};           // ChooseTutorialMenu.xml, centred
+constexpr Box kTutorialMortal = {302 + 60, 254 + 60, 300, 40};  // its "butt_mortal"
+constexpr Box kTutorialDemon = {302 + 60, 254 + 120, 300, 40};  // its "butt_demon"
+
+// Whether the world's picture shows ground: the textures and their blends vary across it, where a
+// flat or blank picture is one colour (relative to its brightness: the fog of war dims it).
+bool ShowsGround(const Shot& s, const Placement& at) {
+  const Brightness ground = BrightnessIn(s, at.ScreenX(0), at.ScreenY(300), at.ScreenX(1024), at.ScreenY(560));
+  return ground.mean > 4.0 && ground.deviation > 0.08 * ground.mean;
 }
 }  // namespace
 
-// A newcomer's evening in one run of the program: the options looked at, a skirmish on Twin Fords
-// entered and saved, left through the in-game menu's quit and its question, the save loaded from
-// the main menu and left again, the editor's new map screen looked at, and the program quit from
-// the main menu. Each step starts from where the last
-// one left the program, as a player's do, so a screen that leaves something behind shows here.
-TEST_F(QuelmarchXvfbMenu, ANewcomersWalkThroughTheOptionsASkirmishItsSaveAndTheEditorInOneRun) {
-  // Every step of the walk within one deadline.
-  deadline_ = Clock::now() + std::chrono::seconds(360);
-  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
-  menu_ = Settled();
-  ASSERT_GT(menu_.width, 0) << "the menu did not settle";
-  Shot shot;
-
-  ClickIn(at_, kSettingsButton);
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kOptionsLeftEdge) > AreaOf(at_, kOptionsLeftEdge) / 2; },
-      &shot))
-      << "no options screen after the settings click";
-  ClickIn(at_, kOptionsBack);
-  MovePointerAway();
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kSettingsButton) < AreaOf(at_, kSettingsButton) / 50; },
-      &shot))
-      << "the options screen stayed after its back button";
-
-  Shot world;
-  ASSERT_NO_FATAL_FAILURE(SkirmishFromTheMenu(MapLineOf(HasTwinFords() ? "TwinFords" : "Demo"), &world, [] {}));
-  const Shot menu = menu_;
-  // At rest in the picture's middle, away from the edges that scroll the camera off the city.
-  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
-  ASSERT_TRUE(WorldSettled(&world)) << "the world's picture did not settle";
-  EXPECT_GE(PixelsOfHueIn(world, at_, kStartCity, playerColour_), 600) << "the start city is not in sight";
-  const std::string save = home_ + "/data/Quelmarch/Saved Games/Quick Save.sav";
-  FakeKey(XK_Control_L, true);
-  FakeKey(XK_e, true);
-  FakeKey(XK_e, false);
-  FakeKey(XK_Control_L, false);
-  bool saved = false;
-  for (int picture = 0; picture < 100 && !saved && Pictures(1); ++picture)
-    saved = std::filesystem::exists(save) && std::filesystem::file_size(save) > 0;
-  EXPECT_TRUE(saved) << "no quick save at " << save;
-
-  // Escape, the in-game menu's quit and yes to its question: the main menu as it was.
-  const auto leaveTheGame = [&](const Shot& world, const std::string& shotName) {
-    FakeKey(XK_Escape, true);
-    FakeKey(XK_Escape, false);
-    Shot inGameMenu;
-    ASSERT_TRUE(WaitForScreen(
-        [&](const Shot& s) { return ChangedIn(s, world, at_, kInGameMenuBox) > AreaOf(at_, kInGameMenuBox) / 2; },
-        &inGameMenu))
-        << "no in-game menu after Escape";
-    SaveScreen(inGameMenu, shotName + "-in-game-menu.ppm");
-    ClickIn(at_, kInGameQuit);
-    MovePointerAway();
-    ASSERT_TRUE(WaitForScreen(
-        [&](const Shot& s) {
-          return ChangedIn(s, inGameMenu, at_, kQuestionBesideMenu) > AreaOf(at_, kQuestionBesideMenu) / 2;
-        },
-        &shot))
-        << "no question after the in-game quit";
-    ClickIn(at_, kYesButton);
-    MovePointerAway();
-    menu_ = menu;
-    ASSERT_TRUE(WaitForTheMenu(&shot)) << "leaving the game did not bring the main menu back";
-    SaveScreen(shot, shotName + "-menu-after.ppm");
-  };
-  ASSERT_NO_FATAL_FAILURE(leaveTheGame(world, "quelmarch-walk-skirmish"));
-  EXPECT_NE(MemoryLog().find("Begin ActualCloseMainGame()"), std::string::npos) << "the game was not closed";
-
-  // The quick save loaded from the main menu: the battle comes back, and is left the same way.
-  menu_ = Settled();
-  ASSERT_GT(menu_.width, 0) << "the menu did not settle after the game";
-  ClickIn(at_, kLoadGameButton);
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kLoadList) > AreaOf(at_, kLoadList) / 2; }, &shot))
-      << "no load game screen";
-  ASSERT_TRUE(SettledIn(kLoadList, &shot)) << "the saved games' list did not settle";
-  ClickIn(at_, kLoadFirstGame);
-  MovePointerAway();
-  ASSERT_TRUE(SettledIn(kLoadList, &shot)) << "the saved games' list did not settle after the choice";
-  const size_t loadsBefore = Occurrences(MemoryLog(), "End LoadMainGame()");
-  ClickIn(at_, kLoadButton);
-  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
-  Shot loaded;
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) {
-        return Occurrences(MemoryLog(), "End LoadMainGame()") > loadsBefore &&
-               ChangedIn(s, menu_, at_, kQuitButton) > AreaOf(at_, kQuitButton) / 2;
-      },
-      &loaded))
-      << "the quick save did not load";
-  ASSERT_TRUE(WorldSettled(&loaded)) << "the loaded world's picture did not settle";
-  SaveScreen(loaded, "quelmarch-walk-loaded.ppm");
-  EXPECT_GE(PixelsOfHueIn(loaded, at_, kStartCity, playerColour_), 600)
-      << "the loaded game does not show the player's start city where the save left the camera";
-  ASSERT_NO_FATAL_FAILURE(leaveTheGame(loaded, "quelmarch-walk-loaded"));
-
-  menu_ = Settled();
-  ASSERT_GT(menu_.width, 0) << "the menu did not settle after the game";
-  const Shot before = menu_;
-  ClickIn(at_, kEditorButton);
-  Shot editorMenu;
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) {
-        return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2 &&
-               ChangedIn(s, before, at_, kBetweenNameButtons) > AreaOf(at_, kBetweenNameButtons) / 2;
-      },
-      &editorMenu))
-      << "no editor menu after the game";
-  MovePointerAway();
-  ASSERT_TRUE(SettledIn(kEditorMenuNew, &editorMenu)) << "the editor menu did not settle";
-  ClickIn(at_, kEditorMenuNew);
-  MovePointerAway();
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) { return ChangedIn(s, editorMenu, at_, kNewMapBox) > AreaOf(at_, kNewMapBox) / 4; }, &shot))
-      << "no new-map screen after the new button";
-  for (int i = 0; i < 2; ++i) {
-    FakeKey(XK_Escape, true);
-    FakeKey(XK_Escape, false);
-  }
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) { return ChangedIn(s, editorMenu, at_, kEditorMenuNew) < AreaOf(at_, kEditorMenuNew) / 50; },
-      &shot))
-      << "Escape on the new-map screen did not bring the editor menu back";
+void QuelmarchXvfbMenu::LeaveTheGame(const Shot& world, const std::string& shotName) {
   FakeKey(XK_Escape, true);
   FakeKey(XK_Escape, false);
-  ASSERT_TRUE(WaitForTheMenu(&shot)) << "Escape on the editor menu did not bring the main menu back";
-
-  ClickIn(at_, kQuitButton);
-  const uint32_t backdrop = menu_.at(at_.ScreenX(kQuestionBox.x + 8), at_.ScreenY(kQuestionBox.y + 8));
+  Shot inGameMenu;
   ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) { return UnlikeIn(s, at_, kYesButton, backdrop) > AreaOf(at_, kYesButton) / 2; }, &shot))
-      << "no question after the quit click";
+      [&](const Shot& s) { return ChangedIn(s, world, at_, kInGameMenuBox) > AreaOf(at_, kInGameMenuBox) / 2; },
+      &inGameMenu))
+      << "no in-game menu after Escape";
+  SaveScreen(inGameMenu, shotName + "-in-game-menu.ppm");
+  ClickIn(at_, kInGameQuit);
+  MovePointerAway();
+  Shot shot;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(s, inGameMenu, at_, kQuestionBesideMenu) > AreaOf(at_, kQuestionBesideMenu) / 2;
+      },
+      &shot))
+      << "no question after the in-game quit";
   ClickIn(at_, kYesButton);
-  EXPECT_EQ(WaitForExit(), 0) << "the walk did not end with the program's code 0";
+  MovePointerAway();
+  ASSERT_TRUE(WaitForTheMenu(&shot)) << "leaving the game did not bring the main menu back";
+  SaveScreen(shot, shotName + "-menu-after.ppm");
 }
 
-namespace {
-constexpr Box kSeriesBattles = {30, 340, 300, 300};        // ScenarioMenu.xml's "list_scenario"
-constexpr Box kSeriesPlay = {814, 710, 180, 40};           // its "butt_select"
-constexpr Box kBriefingStart = {814, 710, 180, 40};        // ScenarioInfoMenu.xml's "butt_start"
-constexpr Box kBriefingDescription = {30, 310, 470, 330};  // its "list_scenario_desc"
-}  // namespace
-
-// The main menu's campaign button opens the scenario series; its first battle chosen and played
-// shows the briefing, whose start loads the battle.
-TEST_F(QuelmarchXvfbMenu, TheCampaignButtonLeadsThroughTheSeriesAndTheBriefingIntoABattle) {
-  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+void QuelmarchXvfbMenu::IntoTheSeriesFirstBattle(Shot* level) {
   menu_ = Settled();
   ASSERT_GT(menu_.width, 0) << "the menu did not settle";
   ClickIn(at_, kCampaignButton);
@@ -2448,20 +2370,315 @@ TEST_F(QuelmarchXvfbMenu, TheCampaignButtonLeadsThroughTheSeriesAndTheBriefingIn
   MovePointerAway();
   ASSERT_TRUE(SettledIn(kBriefingDescription, &briefing)) << "the briefing did not settle";
   SaveScreen(briefing, "quelmarch-briefing.ppm");
+  const size_t logAt = MemoryLog().size();
   ClickIn(at_, kBriefingStart);
-  Shot level;
   const bool loaded = WaitForScreen(
       [&](const Shot& s) {
-        return MemoryLog().find("End LoadMainGame()") != std::string::npos &&
+        return LoadedSince(logAt) &&
                ChangedIn(s, briefing, at_, kBriefingDescription) > AreaOf(at_, kBriefingDescription) / 4;
       },
-      &level);
-  SaveScreen(level, "quelmarch-series-level.ppm");
+      level);
+  SaveScreen(*level, "quelmarch-series-level.ppm");
   ASSERT_TRUE(loaded) << "the battle was not loaded after start";
-  const std::string memory = MemoryLog();
+  // A load that fails closes its level at once; this one ran to its end and stays open.
+  const std::string memory = MemoryLog().substr(logAt);
   EXPECT_NE(memory.find("End PostLoadSetup()"), std::string::npos) << memory;
   EXPECT_EQ(memory.find("Begin ActualCloseMainGame()"), std::string::npos) << memory;
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the battle";
+}
+
+namespace {
+
+constexpr Box kNewMapCreate = {192 + 380, 194 + 320, 200, 40};  // NewMapMenu.xml's "butt_create"
+// EditorPanel.xml across the top, and the panes it opens at its right below it.
+constexpr Box kEditorPanel = {0, 0, 1024, 40};
+constexpr Box kEditorBuildings = {120, 8, 108, 24};   // "radio_buildings"
+constexpr Box kEditorFlags = {792, 8, 108, 24};       // "radio_flags"
+constexpr Box kEditorMenuButton = {912, 4, 104, 32};  // "butt_menu"
+constexpr Box kEditorPane = {784, 48, 240, 420};
+constexpr Box kPaneCities = {784 + 122, 48 + 70, 108, 22};       // BuildingPane.xml's "radio_city"
+constexpr Box kPaneSelect = {784 + 84, 48 + 40, 74, 24};         // its "radio_select"
+constexpr Box kCityOwner = {784 + 10, 48 + 36, 100, 24};         // CityEditorPane.xml's "chk_owner"
+constexpr Box kCityOwnerDrop = {784 + 120, 48 + 36, 110, 24};    // its "drop_owner"
+constexpr Box kCityOk = {784 + 10, 48 + 340, 105, 30};           // its OK
+constexpr Box kFirstFlag = {784 + 14, 48 + 78, 60, 14};          // FlagsPane.xml's "list_flags": its first line
+constexpr Box kEditorMenuSave = {352 + 40, 169 + 196, 240, 32};  // LevelEditorMenu.xml, centred: "butt_save"
+constexpr Box kEditorMenuQuit = {352 + 40, 169 + 372, 240, 32};  // its "butt_quit"
+// Where the city and the flag go: ground of the new map in the editor's first view, clear of
+// the panes.
+constexpr Box kCitySpot = {250, 400, 1, 1};
+constexpr Box kFlagSpot = {440, 520, 1, 1};
+// VictoryDefeatClickMeMenu.xml, centred: its "butt_playon", and the world above the notice.
+constexpr Box kVictoryPlayOn = {272 + 170, 234 + 244, 140, 36};
+constexpr Box kAboveVictoryNotice = {300, 60, 420, 150};
+Box Around(const Box& spot) { return {spot.x - 60, spot.y - 60, 120, 120}; }
+
+// Typed as a player types: each key down and up.
+void TypeLetters(const std::string& letters) {
+  for (const char c : letters) {
+    const KeySym symbol = XStringToKeysym(std::string(1, c).c_str());
+    FakeKey(symbol, true);
+    FakeKey(symbol, false);
+  }
+}
+
+// The file of that name below a folder, empty when there is none.
+std::string FindFile(const std::string& folder, const std::string& name) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+    if (entry.path().filename() == name) return entry.path().string();
+  return "";
+}
+
+}  // namespace
+
+void QuelmarchXvfbMenu::MakeAMapInTheEditor(const std::string& name) {
+  Shot editorMenu, shot;
+  ASSERT_NO_FATAL_FAILURE(OpenTheNewMapScreen(&editorMenu, &shot));
+  // The name box has the keys.
+  TypeLetters(name);
+  ASSERT_TRUE(SettledIn(kNewMapBox, &shot)) << "the new-map screen did not settle after the name";
+  const Shot newMap = shot;
+  ClickIn(at_, kNewMapCreate);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(s, newMap, at_, kNewMapBox) > AreaOf(at_, kNewMapBox) / 2 &&
+               ChangedIn(s, newMap, at_, kEditorPanel) > AreaOf(at_, kEditorPanel) / 2;
+      },
+      &shot))
+      << "no editor after create";
+  ASSERT_TRUE(SettledIn(kEditorPanel, &shot)) << "the editor did not settle";
+  SaveScreen(shot, "quelmarch-editor-made.ppm");
+
+  // A click that changes a rectangle, and the picture then settled there.
+  const auto clickUntil = [&](const Box& button, const Box& changes, const char* what) {
+    const Shot was = GrabScreen();
+    ClickIn(at_, button);
+    PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+    const bool changed = WaitForScreen(
+        [&](const Shot& s) { return ChangedIn(s, was, at_, changes) > AreaOf(at_, changes) / 10; }, &shot);
+    SaveScreen(shot, std::string("quelmarch-editor-") + what + ".ppm");
+    return changed && SettledIn({changes, kEditorPane}, &shot, kWorldMoving);
+  };
+  ASSERT_TRUE(clickUntil(kEditorBuildings, kEditorPane, "buildings")) << "no buildings pane";
+  ASSERT_TRUE(clickUntil(kPaneCities, kPaneCities, "cities")) << "the cities' radio did not take";
+  // A city placed, then given to the first side with the edit tool.
+  ASSERT_TRUE(clickUntil(kCitySpot, Around(kCitySpot), "city-placed")) << "no city placed";
+  ASSERT_TRUE(clickUntil(kPaneSelect, kPaneSelect, "select")) << "the edit tool did not take";
+  ASSERT_TRUE(clickUntil(kCitySpot, kCityOwnerDrop, "city-pane")) << "no city pane for the placed city";
+  ASSERT_TRUE(clickUntil(kCityOwner, kCityOwnerDrop, "city-owned")) << "the city's owner box did not take";
+  ASSERT_TRUE(clickUntil(kCityOk, kCityOwnerDrop, "city-done")) << "the city pane stayed";
+  ASSERT_TRUE(clickUntil(kEditorFlags, kEditorPane, "flags")) << "no flags pane";
+  ASSERT_TRUE(clickUntil(kFlagSpot, kFirstFlag, "flag-placed")) << "the flag list shows no flag placed";
+
+  // Saved under the name it was made with, the box that says so answered.
+  ASSERT_TRUE(clickUntil(kEditorMenuButton, {352, 169, 320, 430}, "menu")) << "no editor menu";
+  const Shot inEditorMenu = shot;
+  ClickIn(at_, kEditorMenuSave);
+  MovePointerAway();
+  std::string file;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        file = FindFile(home_, name + ".qsc");
+        // The box is wider than the editor's menu: its left edge covers the world.
+        return !file.empty() && ChangedIn(s, inEditorMenu, at_, kBoxLeftOfOptions) > AreaOf(at_, kBoxLeftOfOptions) / 2;
+      },
+      &shot))
+      << "the map was not saved";
+  ClickIn(at_, kBoxOk);
+  ASSERT_TRUE(clickUntil(kEditorMenuButton, {352, 169, 320, 430}, "menu-again")) << "no editor menu";
+  ClickIn(at_, kEditorMenuQuit);
+  MovePointerAway();
+  const uint32_t under = shot.at(at_.ScreenX(kQuestionBox.x + 8), at_.ScreenY(kQuestionBox.y + 8));
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return UnlikeIn(s, at_, kYesButton, under) > AreaOf(at_, kYesButton) / 2; }, &shot))
+      << "no question after the editor's quit";
+  ClickIn(at_, kYesButton);
+  MovePointerAway();
+  ASSERT_TRUE(WaitForTheMenu(&shot)) << "leaving the editor did not bring the main menu back";
+}
+
+void QuelmarchXvfbMenu::PlayAMapMadeInTheEditor() {
+  // Lower case sorts after the game's titles.
+  const std::string name = "walkway";
+  ASSERT_NO_FATAL_FAILURE(MakeAMapInTheEditor(name));
+  Shot world;
+  ASSERT_NO_FATAL_FAILURE(SkirmishFromTheMenu(static_cast<int>(GameMaps().size()), &world, [] {}));
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  // The map holds the first side's city alone, so the computer's side has nothing and the game
+  // is won at once: its notice stands over the world (reddish buttons on the green ground), and
+  // the player plays on.
+  const auto share = [&](const Shot& s, const Box& box, bool (*holds)(int, int, int)) {
+    int count = 0;
+    for (int y = at_.ScreenY(box.y); y < at_.ScreenY(box.y + box.height); ++y)
+      for (int x = at_.ScreenX(box.x); x < at_.ScreenX(box.x + box.width); ++x) {
+        const uint32_t p = s.at(x, y);
+        count += holds((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      }
+    return count * 4 >= AreaOf(at_, box) * 3;
+  };
+  const auto grass = [](int r, int g, int b) { return g > r && g > b; };
+  const auto reddish = [](int r, int g, int) { return r > g; };
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return share(s, kAboveVictoryNotice, grass) && share(s, kVictoryPlayOn, reddish); }, &world))
+      << "no victory notice over the made map's world";
+  SaveScreen(world, "quelmarch-walk-made-map-won.ppm");
+  ClickIn(at_, kVictoryPlayOn);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return share(s, kVictoryPlayOn, grass) && PixelsOfHueIn(s, at_, kStartCity, playerColour_) >= 20;
+      },
+      &world))
+      << "the player's city is not in sight on the made map once play goes on";
+  SaveScreen(world, "quelmarch-walk-made-map.ppm");
+  ASSERT_NO_FATAL_FAILURE(LeaveTheGame(world, "quelmarch-walk-made-map"));
+}
+
+// A newcomer's evening in one run of the program: the options looked at; a skirmish on Twin Fords
+// entered and saved, left through the in-game menu's quit and its question, and the save loaded
+// from the main menu and left again; a skirmish on Crossroads; both tutorials and the scenario
+// series' first battle, each started from its screens and left; a map made in the editor, with a
+// city and a flag, saved and played in a skirmish; the program quit from the main menu. Each step starts from where the
+// last one left the program, as a player's do, so a screen that leaves something behind shows here.
+TEST_F(QuelmarchXvfbMenu, ANewcomersWalkThroughSkirmishesASaveTheTutorialsTheSeriesAndTheEditorInOneRun) {
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
+  // Every step of the walk within one deadline.
+  deadline_ = Clock::now() + std::chrono::seconds(600);
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle";
+  Shot shot;
+
+  ClickIn(at_, kSettingsButton);
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kOptionsLeftEdge) > AreaOf(at_, kOptionsLeftEdge) / 2; },
+      &shot))
+      << "no options screen after the settings click";
+  ClickIn(at_, kOptionsBack);
+  MovePointerAway();
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kSettingsButton) < AreaOf(at_, kSettingsButton) / 50; },
+      &shot))
+      << "the options screen stayed after its back button";
+
+  Shot world;
+  ASSERT_NO_FATAL_FAILURE(SkirmishFromTheMenu(MapLineOf("TwinFords"), &world, [] {}));
+  // At rest in the picture's middle, away from the edges that scroll the camera off the city.
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  ASSERT_TRUE(WorldSettled(&world)) << "the world's picture did not settle";
+  EXPECT_GE(PixelsOfHueIn(world, at_, kStartCity, playerColour_), 600) << "the start city is not in sight";
+  const std::string save = home_ + "/data/Quelmarch/Saved Games/Quick Save.sav";
+  FakeKey(XK_Control_L, true);
+  FakeKey(XK_e, true);
+  FakeKey(XK_e, false);
+  FakeKey(XK_Control_L, false);
+  bool saved = false;
+  for (int picture = 0; picture < 100 && !saved && Pictures(1); ++picture)
+    saved = std::filesystem::exists(save) && std::filesystem::file_size(save) > 0;
+  EXPECT_TRUE(saved) << "no quick save at " << save;
+  ASSERT_NO_FATAL_FAILURE(LeaveTheGame(world, "quelmarch-walk-skirmish"));
+  EXPECT_NE(MemoryLog().find("Begin ActualCloseMainGame()"), std::string::npos) << "the game was not closed";
+
+  // The quick save loaded from the main menu: the battle comes back, and is left the same way.
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle after the game";
+  ClickIn(at_, kLoadGameButton);
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kLoadList) > AreaOf(at_, kLoadList) / 2; }, &shot))
+      << "no load game screen";
+  ASSERT_TRUE(SettledIn(kLoadList, &shot)) << "the saved games' list did not settle";
+  ClickIn(at_, kLoadFirstGame);
+  MovePointerAway();
+  ASSERT_TRUE(SettledIn(kLoadList, &shot)) << "the saved games' list did not settle after the choice";
+  // The saved game's own marker: nothing before in this run has loaded one.
+  ASSERT_EQ(MemoryLog().find("End LoadGame()"), std::string::npos);
+  ClickIn(at_, kLoadButton);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot loaded;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return MemoryLog().find("End LoadGame()") != std::string::npos &&
+               ChangedIn(s, menu_, at_, kQuitButton) > AreaOf(at_, kQuitButton) / 2;
+      },
+      &loaded))
+      << "the quick save did not load";
+  ASSERT_TRUE(WorldSettled(&loaded)) << "the loaded world's picture did not settle";
+  SaveScreen(loaded, "quelmarch-walk-loaded.ppm");
+  EXPECT_GE(PixelsOfHueIn(loaded, at_, kStartCity, playerColour_), 600)
+      << "the loaded game does not show the player's start city where the save left the camera";
+  ASSERT_NO_FATAL_FAILURE(LeaveTheGame(loaded, "quelmarch-walk-loaded"));
+
+  // Crossroads: the player's city in the middle of the first picture.
+  Shot crossroads;
+  ASSERT_NO_FATAL_FAILURE(SkirmishFromTheMenu(MapLineOf("Crossroads"), &crossroads, [] {}));
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  ASSERT_TRUE(WorldSettled(&crossroads)) << "the Crossroads world's picture did not settle";
+  SaveScreen(crossroads, "quelmarch-walk-crossroads.ppm");
+  EXPECT_TRUE(ShowsGround(crossroads, at_)) << "no ground on Crossroads";
+  EXPECT_GE(PixelsOfHueIn(crossroads, at_, kStartCity, playerColour_), 600)
+      << "the player's start city is not in sight on Crossroads";
+  ASSERT_NO_FATAL_FAILURE(LeaveTheGame(crossroads, "quelmarch-walk-crossroads"));
+
+  // Each tutorial from its choice over the main menu.
+  for (const Box& button : {kTutorialMortal, kTutorialDemon}) {
+    const std::string name = button.y == kTutorialMortal.y ? "mortal" : "demon";
+    menu_ = Settled();
+    ASSERT_GT(menu_.width, 0) << "the menu did not settle before the " << name << " tutorial";
+    ClickIn(at_, kTutorialButton);
+    Shot choice;
+    ASSERT_TRUE(
+        WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2; }, &choice))
+        << "no tutorial choice after the tutorial button";
+    MovePointerAway();
+    ASSERT_TRUE(SettledIn(kTutorialChoice, &choice)) << "the tutorial choice did not settle";
+    const size_t logAt = MemoryLog().size();
+    ClickIn(at_, button);
+    PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+    Shot tutorial;
+    ASSERT_TRUE(WaitForScreen(
+        [&](const Shot& s) {
+          return LoadedSince(logAt) && ChangedIn(s, choice, at_, kTutorialChoice) > AreaOf(at_, kTutorialChoice) / 2;
+        },
+        &tutorial))
+        << "the " << name << " tutorial did not load";
+    ASSERT_TRUE(WorldSettled(&tutorial)) << "the " << name << " tutorial's picture did not settle";
+    SaveScreen(tutorial, "quelmarch-walk-tutorial-" + name + ".ppm");
+    EXPECT_TRUE(ShowsGround(tutorial, at_)) << "no ground in the " << name << " tutorial";
+    ASSERT_NO_FATAL_FAILURE(LeaveTheGame(tutorial, "quelmarch-walk-tutorial-" + name));
+  }
+
+  // The campaign button's series, into its first battle and out again.
+  Shot battle;
+  ASSERT_NO_FATAL_FAILURE(IntoTheSeriesFirstBattle(&battle));
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  ASSERT_TRUE(WorldSettled(&battle)) << "the series battle's picture did not settle";
+  SaveScreen(battle, "quelmarch-walk-series.ppm");
+  EXPECT_TRUE(ShowsGround(battle, at_)) << "no ground in the series' first battle";
+  ASSERT_NO_FATAL_FAILURE(LeaveTheGame(battle, "quelmarch-walk-series"));
+
+  // A map of the player's own made in the editor, then played: it sorts after the game's maps.
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle after the game";
+  ASSERT_NO_FATAL_FAILURE(PlayAMapMadeInTheEditor());
+
+  ClickIn(at_, kQuitButton);
+  const uint32_t backdrop = menu_.at(at_.ScreenX(kQuestionBox.x + 8), at_.ScreenY(kQuestionBox.y + 8));
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return UnlikeIn(s, at_, kYesButton, backdrop) > AreaOf(at_, kYesButton) / 2; }, &shot))
+      << "no question after the quit click";
+  ClickIn(at_, kYesButton);
+  EXPECT_EQ(WaitForExit(), 0) << "the walk did not end with the program's code 0";
+  std::printf("the walk: %.1f s\n", std::chrono::duration<double>(Clock::now() - started_).count());
+}
+
+// The main menu's campaign button opens the scenario series; its first battle chosen and played
+// shows the briefing, whose start loads the battle.
+TEST_F(QuelmarchXvfbMenu, TheCampaignButtonLeadsThroughTheSeriesAndTheBriefingIntoABattle) {
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  Shot level;
+  ASSERT_NO_FATAL_FAILURE(IntoTheSeriesFirstBattle(&level));
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }

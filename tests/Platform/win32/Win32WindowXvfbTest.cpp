@@ -36,3 +36,24 @@ TEST_F(Win32WindowXvfb, RealWindowHasTheAskedClientSize) {
   EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN);
   EXPECT_TRUE(DestroyWindow(hwnd));
 }
+
+// Only a window with an area to draw on is made for OpenGL: the splash, made with none, then
+// waits for no driver load at the start of the program.
+TEST_F(Win32WindowXvfb, OnlyAWindowWithAnAreaIsMadeForOpenGl) {
+  if (std::getenv("QM_XVFB") == nullptr) GTEST_SKIP() << "runs under xvfb-run only";
+  ASSERT_TRUE(win32::HasDisplay());
+  HWND sized = MakeWindow(CS_DBLCLKS, 640, 480);
+  HWND empty = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "Test", "Splash", WS_POPUP, 100, 100, 0, 0, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(empty, nullptr);
+  ASSERT_NE(win32::GetSdlWindow(sized), nullptr);
+  ASSERT_NE(win32::GetSdlWindow(empty), nullptr);
+  // OpenGL needs a screen of true colour; on a shallower one no window gets it.
+  SDL_DisplayMode mode{};
+  ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &mode), 0);
+  if (SDL_BITSPERPIXEL(mode.format) >= 24)
+    EXPECT_TRUE(SDL_GetWindowFlags(win32::GetSdlWindow(sized)) & SDL_WINDOW_OPENGL);
+  EXPECT_FALSE(SDL_GetWindowFlags(win32::GetSdlWindow(empty)) & SDL_WINDOW_OPENGL);
+  EXPECT_TRUE(DestroyWindow(empty));
+  EXPECT_TRUE(DestroyWindow(sized));
+}
