@@ -234,6 +234,18 @@ TEST_F(cVorlTest, KeysAndSystemCommandsThroughTheWindowProcedure) {
   EXPECT_TRUE(g_Vorl->m_Rendering);
 }
 
+TEST_F(cVorlTest, AGamesWindowDestroyedAfterTheCloseLeavesTheNextGameRendering) {
+  // A game ends by closing the framework; the engine then destroys its window, which loses its
+  // activation on the way. Sound and drawing of a later game in the process wait on m_Rendering.
+  SetActiveWindow(window_);
+  ASSERT_EQ(GetActiveWindow(), window_);
+  g_Vorl->Close();
+  sys.window = nullptr;
+  DestroyWindow(window_);
+  window_ = nullptr;
+  EXPECT_TRUE(g_Vorl->m_Rendering);
+}
+
 TEST_F(cVorlTest, TheGamesPlayersApplicationAndFrameWorkAreReachedThroughTheirHooks) {
   PointerHandler handler;
   SetHandler(&handler);
