@@ -15,6 +15,7 @@
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/Settings/cGameSettings.h"
 #include "HudTextureFiles.h"
 #include "Platform/win32/Win32Time.h"
 #include "tests/Game/Scripting/ScriptGlobals.h"
@@ -45,6 +46,8 @@ protected:
     cPauseMenu::DestroyInstance();
     cGameTimer::DestroyInstance();
     cTextLibrary::DestroyInstance();
+    // The input handler reads the settings from this test's folder, which goes with the test.
+    cGameSettings::DestroyInstance();
     cGameMode::Reset();
     win32::FreezeTimeGetTime(false);
     win32::SetTimeGetTimeOffset(0);
