@@ -29,6 +29,9 @@ protected:
   void SetUp() override {
     MapFixture::SetUp();
     anim_file::log_output = [](const char*) {};
+    // The main menu turns the manager on, and a game started from it leaves it so: these tests
+    // start from a program that has shown no menu yet.
+    cIntroSceneManager::SetEnabled(false);
   }
   void TearDown() override {
     cIntroSceneManager::SetEnabled(false);
