@@ -36,6 +36,20 @@ function(qm_hot_sources)
   endif()
 endfunction()
 
+# qm_batched_tests(TARGET)
+# Test sources keep their helpers and fixtures in `namespace QM_FILE_LOCAL`. Compiled alone it is
+# anonymous; in a batch of files (QM_UNITY) it is a namespace of the file's own, so that the same
+# helper name in two files of a batch does not clash. The tests took three quarters of the
+# sanitized tree's compile time file by file: a batch reads gtest's and the game's headers once.
+function(qm_batched_tests target)
+  if(QM_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16
+                                               UNITY_BUILD_UNIQUE_ID QM_FILE_LOCAL)
+  else()
+    target_compile_definitions(${target} PRIVATE QM_FILE_LOCAL=)
+  endif()
+endfunction()
+
 # qm_area_tests(NAME DIR LIBS...)
 # One GoogleTest executable for every test source under DIR. CTest runs it as QM_TEST_SHARDS
 # shards (GoogleTest's own sharding) rather than a process per test: starting a sanitized
@@ -48,6 +62,7 @@ function(qm_area_tests name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
+  qm_batched_tests(${name})
   if(QM_SANITIZE AND QM_FUZZ)
     # The tree's libraries carry the fuzzer's coverage hooks; the tests' own code needs none.
     target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)

@@ -300,6 +300,10 @@ LRESULT cVorl::WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CREATE: return 0;
     case WM_DESTROY:
       m_Closing = true;
+      // The window's destruction deactivates it first; with the window gone nothing is inactive,
+      // and a game opened later in the same process (a test program's next whole game) must not
+      // find its sound and drawing held back by the last window's deactivation.
+      m_Rendering = true;
       PostQuitMessage(0);
       break;
     case WM_MOVE:

@@ -22,9 +22,9 @@
 #include "ilib/ErrorBoxRecorder.h"
 #include "ar3d/TestView.h"
 
-using namespace sky_files;
+namespace QM_FILE_LOCAL {
 
-namespace {
+using namespace sky_files;
 
 class LightSysTest : public texture_test::TextureFixture {
 protected:
@@ -306,4 +306,4 @@ TEST(DayClockTest, TheDayOfTheMonthRunsTo31ThenTheMonthTurns) {
   EXPECT_EQ(c.year, 2027);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const char kSparks[] =
     "ParticleSystem \"sparks\" 1.00 { EventSequence \"s\" { Lifetime = 0.1 EmitRate = 200 NumParticles = 50 } }";
@@ -278,4 +278,4 @@ TEST_F(ParticleScriptLibraryTest, AFinishedEffectOfOneScriptIsNotRecycledForAnot
   EXPECT_EQ(add(1, 0, 0, a), first);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::string system_of(const std::string& sequences) { return "ParticleSystem \"t\" 1.00 {\n" + sequences + "\n}"; }
 std::string sequence(const std::string& body) { return "EventSequence \"s\" {\n" + body + "\n}\n"; }
@@ -321,4 +321,4 @@ TEST(ParticleAngles, AStepChangesOnlyAcrossAWholeDegree) {
   EXPECT_EQ(angle_step_changed(360.5f * degree, 0.5f * degree, degree, 360), 0) << "a whole turn is no change";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::string sequence(const std::string& body) {
   return "ParticleSystem \"test\" 1.00 { EventSequence \" s \" {\n" + body + "\n} }";
@@ -216,4 +216,4 @@ TEST(ParticleEventKinds, ASequenceTakesAtMostTheEventsItsIndicesCanNumber) {
   EXPECT_EQ(q.event_count(), PARTICLE_MAX_EVENTS);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const char kSuccess[] = "0 error(s), you're good to go!";
 
@@ -295,4 +295,4 @@ TEST(ParticleScriptCompile, EveryDemoScriptCompilesWithoutErrors) {
   EXPECT_GT(compiled, 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct Scanned {
   std::string text;
@@ -285,4 +285,4 @@ TEST(ParticleTokenizer, ReadersOnAnEmptyListReportTheEndOfTheText) {
   EXPECT_STREQ(r.t.error, "Unexpected end-of-file.");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

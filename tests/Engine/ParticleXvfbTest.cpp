@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr UINT kSize = 64;
 constexpr int kSpot = 16;
@@ -130,4 +130,4 @@ TEST_F(ParticleXvfb, TheCampfireDrawsWhereItStandsAndFlickers) {
   spot->Release();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

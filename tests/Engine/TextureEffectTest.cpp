@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // One stage in the entry text's order, with every value behind its key.
 std::string stage_text(const char* ops = "texture diffuse modulate texture diffuse modulate none",
@@ -325,4 +325,4 @@ TEST(TextureEffectDataTest, TheDemoProgramsParse) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -154,4 +154,4 @@ TEST(CpuUsageNames, NinetyFourNames) {
   EXPECT_STREQ(section_name[93], "dummy 4");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include "Game/Map/cMapSector.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class DrawingSectorsRegistered : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo& /*test*/) override { cMapSectorMaker::Register(DrawingSectorMaker()); }
@@ -15,4 +15,4 @@ class DrawingSectorsRegistered : public ::testing::EmptyTestEventListener {
   return true;
 }();
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A one-triangle plane of vertex type 4 whose materials have the given render modes.
 Plane* plane_with_modes(const std::vector<int32_t>& modes) {
@@ -152,4 +152,4 @@ TEST_F(ModelHolderTest, AHeldModelIsPlacedAndDrawsInItsLayerUntilTheNextClear) {
   view.release();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include <set>
 #include <utility>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 #pragma pack(push, 1)
 struct Vertex {
@@ -361,4 +361,4 @@ TEST(ScreenViewCoordinates, DisplayScalingFollowsTheDisplayMode) {
   current_display_mode = saved;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

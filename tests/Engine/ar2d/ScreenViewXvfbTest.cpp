@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr UINT kSize = 64;
 
@@ -135,4 +135,4 @@ TEST_F(ScreenViewXvfb, AHeldUnitWalksInItsLayer) {
   g_bone_names.deinit();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

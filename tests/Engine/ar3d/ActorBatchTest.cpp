@@ -18,7 +18,7 @@
 #include <map>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A plane of one triangle per material (material m on triangle m), with `frames` frames, or
 // level `level` of parent's detail, sharing its frames.
@@ -382,4 +382,4 @@ TEST_F(ActorBatchTest, DefinitionsJoinTheListInOrderAndLeaveItWhenFlushedOrGone)
   EXPECT_EQ(one.batch.queued[0], 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using anim_writer::BoneRecord;
 using model_files::write_bytes;
@@ -186,4 +186,4 @@ TEST_F(ActorDefTest, LoadingIsOnceUntilDeinitAndThePlaneFormHasNoTextureAnimatio
   EXPECT_EQ(made.model->bone_tree, nullptr);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A plane of one visible triangle per material (layer 1, raster state raster + its index) and
 // the given number of frames, grouped by material as the model readers leave it.
@@ -524,4 +524,4 @@ TEST_F(PartedActorDrawTest, QueueingHandsEveryPreparedPartToTheQueue) {
   EXPECT_FALSE(queue.layers[4].items.empty());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

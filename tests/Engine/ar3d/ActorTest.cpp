@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using model_files::write_bytes;
 
@@ -769,4 +769,4 @@ TEST_F(ActorDrawTest, TheBlendedPassSkipsAnOpaqueActorUnlessATimedFadeRuns) {
   EXPECT_FALSE(actor.is_visible(&view, 1));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

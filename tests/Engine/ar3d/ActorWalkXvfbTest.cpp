@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr UINT kSize = 96;
 
@@ -108,4 +108,4 @@ TEST_F(ActorWalkXvfb, AWalkingUnitChangesWhereItStands) {
   EXPECT_EQ(change.changed_off_unit, 0) << "only where it stands";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using anim_writer::AnimSet;
 using anim_writer::Bytes;
@@ -335,4 +335,4 @@ TEST_F(AnimDefTest, ADamagedSetOnDiskIsReportedAndStaysUnloaded) {
   EXPECT_TRUE(log.contains("Animation set"));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 AnimKey key(float time, float angle_z, float x) {
   D3DMATRIX m;
@@ -289,4 +289,4 @@ TEST_F(AnimSampleTest, RenderModesOfTheBlendedVariant) {
   for (int m = 0; m < 5; ++m) EXPECT_EQ(plane.materials[m].render_mode, after[m]) << "mode " << before[m];
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

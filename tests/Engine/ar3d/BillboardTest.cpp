@@ -16,7 +16,7 @@
 #include "Engine/ar3d/View.h"
 #include "TextureFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const ColorRGBA kWhite(255, 255, 255, 255);
 
@@ -373,4 +373,4 @@ TEST_F(BillboardSpriteTest, FitToVerticesMeasuresFromZeroAndNormalisesToTheUnitQ
   EXPECT_EQ(vertex(flat.get_plane(), 0).y, 0.0f);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

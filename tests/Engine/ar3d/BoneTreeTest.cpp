@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using anim_writer::BoneRecord;
 using anim_writer::Bytes;
@@ -199,4 +199,4 @@ TEST_F(BoneTreeTest, DamagedFilesAreRefusedWithinTheDataAndChangeNothing) {
   EXPECT_NE(anim_log_lines().front().find("Bone tree"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 BoundingBox empty_box() { return box(D3DVECTOR{1, 1, 1}, D3DVECTOR{-1, -1, -1}); }
 
@@ -232,4 +232,4 @@ TEST(LineSegment, TrianglesAreHitFromTheirFrontOnly) {
   EXPECT_FLOAT_EQ(t, 2.0f);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

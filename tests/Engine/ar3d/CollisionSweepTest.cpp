@@ -12,7 +12,7 @@
 #include "Engine/ar3d/VectorLib.h"
 #include "TestBox.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
@@ -591,4 +591,4 @@ TEST(CollisionRobustness, NonFiniteAndDegenerateInput) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

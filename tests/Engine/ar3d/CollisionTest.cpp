@@ -10,7 +10,7 @@
 #include "Engine/ar3d/VectorLib.h"
 #include "TestBox.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
@@ -530,4 +530,4 @@ TEST(SectorColumn, AgainstBoxFootprints) {
   EXPECT_FALSE(sector_overlaps_box_footprint(smaller, {0, 0, 0}, {10, 10, 0}));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

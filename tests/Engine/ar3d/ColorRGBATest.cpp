@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(ColorRGBA, PacksIntoD3DColorAndBack) {
   const ColorRGBA c(0x11, 0x22, 0x33, 0x44);
@@ -99,4 +99,4 @@ TEST(ColorRGBA, ChannelArithmeticWraps) {
   EXPECT_EQ(color_get_value(color_scale(1.5f, a)), 0x2C0F017Eu);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

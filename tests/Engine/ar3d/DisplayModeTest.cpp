@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class DisplayModeTest : public ::testing::Test {
 protected:
@@ -92,4 +92,4 @@ TEST_F(DisplayModeTest, SettingAModeCopiesTheRowAndTellsAnOpenFramework) {
   EXPECT_EQ(copy.height, 1200);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<uint8_t> read_all(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -320,4 +320,4 @@ TEST(SegmentDistanceTest, SquaredDistanceToASegment) {
     EXPECT_FLOAT_EQ(segment_distance_sq(c.ax, c.ay, c.bx, c.by, c.px, c.py), c.expected) << c.px << "," << c.py;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

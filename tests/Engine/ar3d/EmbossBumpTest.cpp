@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using texture_test::TextureFixture;
 
@@ -145,4 +145,4 @@ TEST_F(EmbossTextureTest, TheShiftIsAtMostOneTexelTowardTheLightAndModeTwoOnlySt
   EXPECT_TRUE(p->change_flags & PLANE_CHANGED_VERTICES);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

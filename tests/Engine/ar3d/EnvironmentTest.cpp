@@ -33,7 +33,7 @@
 #include "TextureFixture.h"
 #include "TestView.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class EnvironmentTest : public texture_test::TextureFixture {
 protected:
@@ -450,4 +450,4 @@ TEST_F(EnvironmentTest, TheScreenGlowRunsOnlyInTheGameAndTheEditor) {
   glow.release();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

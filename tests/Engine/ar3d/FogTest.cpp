@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 float as_float(DWORD bits) {
   float f;
@@ -234,4 +234,4 @@ TEST_F(FogTest, FillRampRunsToAlpha253) {
   EXPECT_EQ(fog.ramp_valid, 0) << "a new colour needs a new ramp";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -24,7 +24,7 @@
 #include <set>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // What the game's draws in the scene saw: their order, and the device as each found it.
 struct GameDraw {
@@ -391,4 +391,4 @@ TEST_F(HdrBloomTest, WithoutTheCapabilityTheRenderDoesNothing) {
   RenderDevice::hdr_supported = 1;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

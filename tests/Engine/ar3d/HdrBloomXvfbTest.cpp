@@ -21,7 +21,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr UINT kSize = 64;
 // The bright patch, inclusive pixel rectangle of the scene.
@@ -183,4 +183,4 @@ TEST_F(HdrBloomXvfbLuminance, TheEyeAdaptsTowardsTheScenesLuminance) {
   EXPECT_NEAR(second, first + (grey - first) * step, 0.02f);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

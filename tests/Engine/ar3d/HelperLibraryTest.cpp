@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 int passes() { return 1; }
 int fails() { return 0; }
@@ -30,4 +30,4 @@ TEST(HelperLibrary, AProcessorThatCannotRunItEndsTheProgram) {
   EXPECT_EQ(boxes.boxes[0].type, MB_OK);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class LightTest : public RenderStateFixture {
 protected:
@@ -278,4 +278,4 @@ TEST_F(LightTest, ActiveAndShadowLevelRules) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

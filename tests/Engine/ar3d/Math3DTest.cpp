@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const float kPi = 3.14159265f;
 
@@ -216,4 +216,4 @@ TEST(Math3D, MatrixPiecesAndMirrors) {
   EXPECT_TRUE(vector_equal(scale_vector(out, 2, v), vector_scale(t, v, 2)));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "Engine/ar3d/TextureRenderTarget.h"
 #include "Engine/ar3d/View.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using texture_test::TextureFixture;
 
@@ -135,4 +135,4 @@ TEST_F(MirrorTest, AReflectionIsKeptAsTheMaterialsTextureMatrixAndStage) {
   EXPECT_EQ(plane->texture_stages[0], -1);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using model_files::triangle;
 using model_files::write_bytes;
@@ -242,4 +242,4 @@ TEST_F(ModelTest, DamagedFilesAreReportedAndLoseNothing) {
   EXPECT_TRUE(log.contains("more than the 4 of the main model"));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ilib/FileMem.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Bytes = anim_writer::Out;
 
@@ -241,4 +241,4 @@ TEST_F(MorphTest, MissingFilesAreReportedAndLeaveTheMorphEmpty) {
   EXPECT_NE(reports.back().find("Error loading Morph Animation"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -22,7 +22,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ObjectGlowTest : public ::testing::Test {
 protected:
@@ -250,4 +250,4 @@ TEST_F(ObjectGlowDeviceTest, EveryPassDrawsIntoItsTarget) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -24,7 +24,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The glow reduces the frame into a 256 x 192 corner of the back buffer: the frame holds it.
 constexpr UINT kSize = 256;
@@ -205,4 +205,4 @@ TEST_F(ObjectGlowXvfb, AnObjectWithoutGlowGetsNoHaloAndTheCounterStays) {
   EXPECT_EQ(on[static_cast<size_t>(kSize / 2) * kSize + kSize / 2] & 0xFFFFFF, 0xFFFFFFu);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

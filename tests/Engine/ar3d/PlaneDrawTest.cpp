@@ -23,7 +23,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Planes = TestPlanes;
 
@@ -507,4 +507,4 @@ TEST_F(PlaneDrawTest, UpdateBuffersWorksOnlyWhenDueAndNeverForAShallowClone) {
   EXPECT_EQ(clone->vertex_count, 0) << "and gives the borrowed arrays back";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -21,7 +21,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr UINT kSize = 64;
 constexpr int kTexels = 4;
@@ -213,4 +213,4 @@ TEST_F(PlaneDrawXvfb, APlanePosedByTheCardLandsWhereItsBonePutsIt) {
   EXPECT_EQ(chdir(previous), 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

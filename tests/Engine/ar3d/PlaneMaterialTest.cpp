@@ -13,7 +13,7 @@
 #include <cstring>
 #include <limits>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class PlaneMaterialTest : public RenderStateFixture {
 protected:
@@ -52,8 +52,6 @@ PlaneMaterial sample() {
   m.glow_pass = 1;
   return m;
 }
-
-}  // namespace
 
 TEST(PlaneMaterialRecordTest, The93ByteRecordRoundTripsWithItsFieldsAtTheirOffsets) {
   PlaneMaterial m = sample();
@@ -203,3 +201,5 @@ TEST_F(PlaneMaterialTest, TotalTextureMemoryCountsNamedAndUnnamedTexturesOnce) {
   EXPECT_EQ(TextureManager::get_total_memory(), before + 4 * 4 * 4 + 8 * 8 * 4)
       << "textures waiting in the keep-alive cache still count, once";
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using mesh_bytes::Bytes;
 
@@ -482,4 +482,4 @@ TEST_F(PlaneMeshSkinnedTest, EveryTruncationIsAnErrorThatLeaksNothing) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using mesh_bytes::Bytes;
 
@@ -595,4 +595,4 @@ TEST_F(PlaneWriteTest, ChunkArraysAreStoredFieldByField) {
   src.destroy();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

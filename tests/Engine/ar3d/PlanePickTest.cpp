@@ -14,7 +14,7 @@
 #include "Engine/ar3d/View.h"
 #include "Engine/ilib/Mem.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class PlaneLodTest : public ::testing::Test {
 protected:
@@ -247,4 +247,4 @@ TEST_F(PlanePickTest, SkinnedPositionsComeFromTheBonesAndBadBonesAreRefused) {
   EXPECT_EQ(t, -1.0f);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

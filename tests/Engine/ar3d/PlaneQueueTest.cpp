@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class PlaneQueueTest : public RenderStateFixture {
 protected:
@@ -84,4 +84,4 @@ TEST_F(PlaneQueueTest, OtherPassesKindsAndMissingMaterials) {
   plane_delete(p);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

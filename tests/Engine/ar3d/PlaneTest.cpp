@@ -17,7 +17,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct V5 {
   D3DVECTOR pos, normal;
@@ -70,8 +70,6 @@ protected:
   int blocks_before = 0;
   std::vector<Plane*> owned;
 };
-
-}  // namespace
 
 TEST_F(PlaneTest, VertexArraysGrowBy31BeyondTheNeedAndRefusePastTheIndexLimit) {
   struct Case {
@@ -573,3 +571,5 @@ TEST_F(PlaneTest, MergeMaterialModesChooseWhereEqualMaterialsAreLookedFor) {
     EXPECT_EQ(into->triangle_materials[3], k.second) << k.mode;
   }
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "TestBox.h"
 #include "TestView.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class PortalTest : public ::testing::Test {
 protected:
@@ -121,4 +121,4 @@ TEST_F(PortalTest, ClipPlanesThroughAPortalAreCappedAtSix) {
   b->portals.clear();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

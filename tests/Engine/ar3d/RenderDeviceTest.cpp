@@ -12,7 +12,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class RenderDeviceTest : public SysFixture {
 protected:
@@ -461,4 +461,4 @@ TEST_F(RenderDeviceTest, MultisampleRequestsFollowTheMachineRules) {
   EXPECT_EQ(null_device()->present_parameters().SwapEffect, D3DSWAPEFFECT_DISCARD);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

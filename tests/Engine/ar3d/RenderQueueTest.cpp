@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(QueueKeyOrder, BytesInMemoryOrderDecide) {
   QueueKey a{}, b{};
@@ -316,4 +316,4 @@ TEST_F(RenderQueueTest, IndexedRunsFromMemoryAndBuffersDraw) {
   ib->Release();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

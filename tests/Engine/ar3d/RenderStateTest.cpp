@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Writes = std::vector<std::string>;
 
@@ -477,4 +477,4 @@ TEST_F(RenderStateTest, CapabilityQuestions) {
   EXPECT_FALSE(RenderDevice::supports_add_signed());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class RenderStatisticsTest : public RenderStateFixture {};
 
@@ -100,4 +100,4 @@ TEST_F(RenderStatisticsTest, TheFrameCountsWhatReachedTheDeviceAndTimesThePasses
   EXPECT_EQ(RenderDevice::pass_ms_last[PASS_WATER], 0.0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

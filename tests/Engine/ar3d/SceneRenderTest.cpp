@@ -31,7 +31,7 @@
 #include "RenderStateFixture.h"
 #include "TestBox.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // One triangle of material 0 over three vertices.
 Plane* triangle_plane() {
@@ -563,4 +563,4 @@ TEST_F(SceneRenderTest, AKeptStillPictureIsCopiedBackAndOnlyTheMovingActorsDrawn
   for (Actor* a : {&still, &flame}) a->deinit();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

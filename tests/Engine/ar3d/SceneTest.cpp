@@ -22,7 +22,7 @@
 #include "TestView.h"
 #include "TestBox.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 SceneObject* place(Scene* scene, const BoundingBox& b) {
   SceneObject* o = scene->add_object();
@@ -403,9 +403,9 @@ TEST(SceneObjectLists, RemovingAPortalUnlinksItFromBothSectorsAndLightsAreRangeC
   EXPECT_EQ(a->light_count(), 1);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A layout-1 plane of vertices facing up, in world space.
 Plane* lit_plane(int8_t type, int32_t n) {
@@ -466,4 +466,4 @@ TEST(SceneObjectBake, BakedLightsAddToTheBaseColourAndOtherLayoutsAreLeftAlone) 
   plane_delete(other);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

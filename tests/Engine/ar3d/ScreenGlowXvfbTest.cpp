@@ -17,7 +17,7 @@
 
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The pass draws its blurs through a 256 x 192 viewport of the back buffer's size.
 constexpr UINT kSize = 256;
@@ -105,4 +105,4 @@ TEST_F(ScreenGlowXvfb, TheGlowBrightensTheFrameAsAScreen) {
   EXPECT_LT(far, 0xE8) << "and is not doubled toward white";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr UINT kSize = 64;
 
@@ -217,4 +217,4 @@ TEST_F(ShaderSetXvfb, ASkinnedQuadLandsWhereCpuSkinningPutsIt) {
   device->SetVertexDeclaration(nullptr);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

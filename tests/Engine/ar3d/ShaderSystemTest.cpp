@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<std::string> chain_of(const VertexShaderEntry& key, const ChainDevice& device = ChainDevice()) {
   FragmentChain chain;
@@ -617,4 +617,4 @@ TEST_F(ShaderSystemTest, AMissingShaderIsLoggedOnceAndTheFrameStillDraws) {
   table->release_all();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "RenderStateFixture.h"
 #include "TestView.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(ShadowFit, SegmentsCrossTheGroundOnlyWithinThemAndNotWhenParallel) {
   const float ground[4] = {0, 0, 1, 0};
@@ -109,4 +109,4 @@ TEST_F(ShadowMapPassTest, TheMapIsRenderedOverAllItsTexelsThroughOneKeptShadowVi
   game_values.shadows = saved;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "Engine/ar3d/TextureRenderTarget.h"
 #include <cstdio>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using texture_test::TextureFixture;
 
@@ -145,4 +145,4 @@ TEST(ShadowMapRamp, WidthFollowsTheAspectRatioWithinItsRange) {
   for (const Case& c : cases) EXPECT_EQ(shadow_ramp_bits(c.aspect), c.bits) << c.aspect;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

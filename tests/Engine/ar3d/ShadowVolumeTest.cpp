@@ -13,7 +13,7 @@
 #include "Engine/ar3d/StencilShadow.h"
 #include "Engine/ar3d/View.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct Volume {
   void* vertices = nullptr;
@@ -274,4 +274,4 @@ TEST(ShadowDarkening, AlphaFollowsTheLightsShareAndStaysInRange) {
   EXPECT_EQ(direct, 105);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

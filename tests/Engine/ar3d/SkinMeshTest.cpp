@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct V1 {
   D3DVECTOR pos, normal;
@@ -328,4 +328,4 @@ TEST_F(SkinMeshTest, AMainSkinOwnsItsLevelAndPartnerSkins) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

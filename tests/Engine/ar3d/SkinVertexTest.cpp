@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void expect_vector_near(const D3DVECTOR& a, const D3DVECTOR& b, float tol) {
   EXPECT_NEAR(a.x, b.x, tol);
@@ -129,4 +129,4 @@ TEST(SkinVertex, DeformWritesThroughStridesAndDropsANormalStrideOfZero) {
   expect_vector_near(scratch, untouched, 0.0f);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr UINT kSize = 64;
 constexpr D3DCOLOR kBlack = 0xFF000000u;
@@ -122,4 +122,4 @@ TEST_F(SkyDomeXvfb, EachDemoSkysDomeFillsTheViewAboveTheHorizon) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A layout-1 plane of n vertices (every byte of vertex i is `tag` + i) with one triangle per
 // entry of `materials` over vertices (k, k + 1, k + 2) mod n, and material_count materials
@@ -450,4 +450,4 @@ TEST_F(StaticBatcherTest, ABuildWhileTheDeviceIsLostFailsQuietlyAndTheDrawMakesT
   EXPECT_EQ(null_device()->counters().draw_calls, 1u);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "RenderStateFixture.h"
 #include "TestView.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A closed box of half size h around the origin, wound outward.
 Plane* box_volume(float h) {
@@ -145,4 +145,4 @@ TEST_F(StencilShadowTest, NothingIsDrawnWithoutACastingLightShadowsOrAVisibleCas
   EXPECT_EQ(scene_pass(), 0) << "no volume mesh";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

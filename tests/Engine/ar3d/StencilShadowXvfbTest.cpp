@@ -18,7 +18,7 @@
 
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr UINT kSize = 64;
 
@@ -170,4 +170,4 @@ TEST_P(StencilShadowXvfb, AnActorDarkensTheGroundUnderItAndNotBesideIt) {
 INSTANTIATE_TEST_SUITE_P(Stencil, StencilShadowXvfb, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "TwoSided" : "OneSided"; });
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/ObjectGlow.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 bool called(const char* name) {
   const std::vector<std::string> calls = neighbour_calls();
@@ -328,4 +328,4 @@ TEST(FrameTimer, RatesPeriodsPauseAndMeasuredRate) {
   EXPECT_EQ(timer.period, 0u);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

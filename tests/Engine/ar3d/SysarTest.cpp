@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // What a shut-down gives back, as the layers above and the device see it: the window gone,
 // the device and every surface, buffer and palette on it released, nothing left to draw on.
@@ -380,4 +380,4 @@ TEST(SysTiles, RowsWiderThanTheWorkAreaAreRefused) {
   EXPECT_EQ(tiled[0], 1);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

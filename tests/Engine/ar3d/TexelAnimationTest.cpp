@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(TexelTimeCurveTest, CurvesGiveTheirValuesAtTheListedTimes) {
   const TexelTimeConstantCurve constant(0.5f, 0.25f);
@@ -163,4 +163,4 @@ TEST_F(StageTexelAnimationTest, DroppingARequestResetsTheStageAtTheNextApply) {
   EXPECT_EQ(transform(1)._11, 1.0f);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -1,6 +1,6 @@
 #include "TextureFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using texture_test::TextureFixture;
 
@@ -88,4 +88,4 @@ TEST_F(TextureDirectoryTest, AnOnDemandFolderIsSearchedOnlyWhenTheIndexMisses) {
   EXPECT_EQ(lookup("sky01"), "Extra\\Nested\\sky01.PNG");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -2,7 +2,7 @@
 #include "SysFixture.h"
 #include "TextureFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using texture_test::log_lines;
 using texture_test::solid_tga;
@@ -232,4 +232,4 @@ TEST_F(TextureFrameTest, TheEngineFrameCompletesDeferredLoads) {
   TextureManager::release(t);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

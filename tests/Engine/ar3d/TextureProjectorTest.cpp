@@ -14,7 +14,7 @@
 #include "TextureFixture.h"
 #include "TestView.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A camera-space point through the texture matrix: (u, v, depth).
 D3DVECTOR project(const D3DMATRIX& m, const D3DVECTOR& camera_space) {
@@ -176,4 +176,4 @@ TEST_F(TextureProjectorTextureTest, ItHoldsOneReferenceAndSettingTheSameTextureK
   TextureManager::release(star);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "TextureFixture.h"
 #include "Engine/ilib/ErrorBoxRecorder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using texture_test::log_lines;
 using texture_test::TextureFixture;
@@ -354,9 +354,9 @@ TEST_F(RenderTargetResetTest, TargetsAreMadeAgainAfterAResetWithTheirContentsLos
   EXPECT_EQ(RenderDevice::first_listener, nullptr);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The stage-texture cache sends a texture to the engine's device only when it changes.
 TEST_F(TextureTest, TheStageTextureCacheSkipsATextureAlreadySet) {
@@ -398,4 +398,4 @@ TEST_F(TextureTest, TheStageTextureCacheSkipsATextureAlreadySet) {
   TextureManager::release(b);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

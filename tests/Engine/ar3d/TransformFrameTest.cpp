@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct Counter {
   int calls = 0;
@@ -176,4 +176,4 @@ TEST(TransformFrame, DestroyingAFrameFreesItsChildren) {
   EXPECT_EQ(child.get_world_matrix()->_41, 3);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

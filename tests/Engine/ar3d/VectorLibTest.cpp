@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void expect_vector_near(const D3DVECTOR& a, const D3DVECTOR& b, float tol) {
   EXPECT_NEAR(a.x, b.x, tol);
@@ -113,4 +113,4 @@ TEST(VectorLib, TransposeSwapsRowsAndColumns) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Floats = std::vector<float>;
 
@@ -257,4 +257,4 @@ TEST_F(VertexShaderConstantsTest, TransformsFollowTheirDirtyBitsAndMaterialEvery
   EXPECT_FLOAT_EQ(floats(e, VSC_WORLDVIEWPROJ, 4)[3], 70.0f);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -2,7 +2,7 @@
 
 #include "Engine/ar3d/VertexType.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class VertexTypeTest : public RenderStateFixture {
 protected:
@@ -110,4 +110,4 @@ TEST_F(VertexTypeTest, DrawsCountTrianglesAndCallsOfTheFrame) {
   EXPECT_EQ(RenderDevice::stats_current[STAT_STATE_CHANGES], 0u);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

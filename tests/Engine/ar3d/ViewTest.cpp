@@ -14,7 +14,7 @@
 #include "RenderStateFixture.h"
 #include "TestView.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 bool finite(const D3DMATRIX& m) {
   for (int r = 0; r < 4; ++r)
@@ -311,11 +311,11 @@ TEST(CameraParamsTest, PanMovesTheTargetAcrossTheGround) {
   EXPECT_NEAR(cam.target.y, 2.0f, 1e-5);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 // Clip planes over the null device: applied once per space, in the space of the draw mode.
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ViewClipPlaneTest : public RenderStateFixture {
 protected:
@@ -364,4 +364,4 @@ TEST_F(ViewClipPlaneTest, AppliedOncePerSpace) {
   view.release();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 uint8_t from_radians(float r) {
   ByteAngle a;
@@ -280,4 +280,4 @@ TEST(Direction, SixteenWay) {
   EXPECT_EQ(direction16(50, 50, 52, 40), 8);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

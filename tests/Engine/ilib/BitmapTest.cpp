@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(Bitmap, BlockSizesPerKind) {
   struct Case {
@@ -99,4 +99,4 @@ TEST(Bitmap, RunLengthCodeBehindTheHeader) {
   for (const Case& c : cases) EXPECT_EQ(b->rle_code_at(c.x, c.y), c.code) << c.x << "," << c.y;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A target with a wide untouched border, so stray writes show.
 struct Target : GuardedSurface {
@@ -424,4 +424,4 @@ TEST(BlitExtras, DiamondPlacesPixelPairs) {
   EXPECT_EQ(c.get(4, 1), 0xCDCDu);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

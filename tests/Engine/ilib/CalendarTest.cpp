@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(Calendar, DayNumbersOfDates) {
   struct Case {
@@ -252,4 +252,4 @@ TEST_F(CalendarTexts, LoadBasicReadsTheTableBesideTheProgram) {
   EXPECT_STREQ(text_table.am_text(), "am");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 using commtest::pump;
 using commtest::RawListener;
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<std::string>& received() {
   static std::vector<std::string> lines;
@@ -48,8 +48,6 @@ protected:
   CommClient client;
   poll_fd_array dispatcher;
 };
-
-}  // namespace
 
 TEST_F(CommClientTest, TwoFramesInOneReadAreBothDelivered) {
   connect(COMM_MODE_CHECKED);
@@ -143,3 +141,5 @@ TEST_F(CommClientTest, OversizedPayloadIsRefusedNotTruncated) {
   EXPECT_FALSE(client.write(big.data(), static_cast<uint16_t>(big.size())));
   EXPECT_TRUE(client.write(big.data(), COMM_MAX_CHECKED_PAYLOAD));
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<uint8_t> random_bytes(int length, unsigned seed) {
   std::mt19937 generator(seed);
@@ -30,8 +30,6 @@ struct Collected {
     static_cast<Collected*>(context)->payloads.emplace_back(payload, payload + length);
   }
 };
-
-}  // namespace
 
 TEST(CommFrame, ScrambleRoundTripsAndCheckLowByteFollowsTheLength) {
   for (int length : {0, 1, 2, 5, 255, 256, 2088}) {
@@ -197,3 +195,5 @@ TEST(CommFrame, MessageQueueSendsPartsInOrderAndReusesNodes) {
   EXPECT_TRUE(queue.empty());
   EXPECT_EQ(queue.peek(&length), nullptr);
 }
+
+}  // namespace QM_FILE_LOCAL

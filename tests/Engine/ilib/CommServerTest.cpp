@@ -15,7 +15,7 @@ using commtest::loopback;
 using commtest::pump;
 using commtest::RawListener;
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct Events {
   std::vector<int> connected;
@@ -59,8 +59,6 @@ protected:
   CommServer server;
   poll_fd_array dispatcher;
 };
-
-}  // namespace
 
 TEST_F(CommServerTest, MessagesTravelBothWaysInEveryFramedMode) {
   for (int mode : {COMM_MODE_CHECKED, COMM_MODE_COMPRESSED}) {
@@ -223,8 +221,6 @@ TEST(CommPollWait, TimeOutGivesZeroAndCompletionRoutinesGiveOne) {
   ::close(pair[1]);
 }
 
-namespace {
-
 struct AsyncEvents {
   std::vector<int> connected;
   std::vector<std::string> messages;
@@ -234,8 +230,6 @@ AsyncEvents& async_events() {
   static AsyncEvents e;
   return e;
 }
-
-}  // namespace
 
 TEST(CommAsyncServer, NetworkThreadCarriesConnectionsAndMessages) {
   async_events() = AsyncEvents{};
@@ -296,3 +290,5 @@ TEST(CommAsyncServer, StartFailsWhenThePortIsTaken) {
   CommAsyncServer stranger;  // not in the dispatcher
   EXPECT_FALSE(stranger.start(&dispatcher, 0, nullptr, nullptr, nullptr, nullptr, COMM_MODE_CHECKED));
 }
+
+}  // namespace QM_FILE_LOCAL

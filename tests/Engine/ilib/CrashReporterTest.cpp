@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A temporary folder that is also QUELMARCH_HOME, so the registry lives inside it.
 class CrashHome {
@@ -141,8 +141,6 @@ std::string field(const std::string& packet, size_t offset, size_t size) {
   return text.substr(0, text.find('\0'));
 }
 
-}  // namespace
-
 TEST(CrashReportPacket, LayoutOffsetsAndLimits) {
   uint8_t packet[CRASH_PACKET_SIZE];
   const std::string description(200, 'd');
@@ -203,8 +201,6 @@ TEST(CrashReportText, WithoutAFaultItHasNoFaultLinesAndStartsAtTheCaller) {
   EXPECT_NE(report.find("\r\nModules:"), std::string::npos);
 }
 
-namespace {
-
 void crash_by(int how) {
   switch (how) {
     case SIGSEGV: {
@@ -217,8 +213,6 @@ void crash_by(int how) {
     default: raise(how);
   }
 }
-
-}  // namespace
 
 // A crashing child process leaves "<program>-YYYY-MM-DD-HHMMSS.dmz" beside the program with the
 // fault, the registers and a call stack, and still dies of its signal.
@@ -293,8 +287,6 @@ TEST(CrashReportSend, NoHostListeningSendsNothing) {
   EXPECT_FALSE(CrashReporter::send_report("text", "", ""));
 }
 
-namespace {
-
 std::vector<std::string>& offered() {
   static std::vector<std::string> reports;
   return reports;
@@ -312,8 +304,6 @@ INT_PTR press_cancel(HINSTANCE, const char* report) {
   std::strcpy(bug_report_description, "not sent");
   return 0;
 }
-
-}  // namespace
 
 TEST(CrashReportNextStart, SavedReportIsOfferedOnceAndSentOnlyOnSend) {
   CrashHome home;
@@ -353,8 +343,6 @@ TEST(CrashReportNextStart, SavedReportIsOfferedOnceAndSentOnlyOnSend) {
   CrashReporter::set_program_path("");
 }
 
-namespace {
-
 // Wraps the dialog's procedure to read what it shows and to type as a player would, before
 // the dialog layer (headless) presses the default button.
 std::string g_shown_text;
@@ -385,8 +373,6 @@ protected:
   void TearDown() override { win32::ResetWindowSystemForTesting(); }
 };
 
-}  // namespace
-
 TEST_F(BugReportDialogTest, SendReadsTheTypedFieldsWithinTheirLimits) {
   struct Case {
     const char* typed;
@@ -410,3 +396,5 @@ TEST_F(BugReportDialogTest, SendReadsTheTypedFieldsWithinTheirLimits) {
 TEST_F(BugReportDialogTest, WithoutADisplayNobodyIsAskedAndNothingIsSent) {
   EXPECT_EQ(show_bug_report_dialog(nullptr, "report"), 0);
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // NAME C 10, SCORE N 6.2, FLAG L 1: records of length 18.
 const std::vector<DbFieldSpec> kFields = {{"NAME", 'C', 10, 0}, {"SCORE", 'N', 6, 2}, {"FLAG", 'L', 1, 0}};
@@ -289,4 +289,4 @@ TEST_F(DbTest, WritersRefuseWhatTheyCannotWrite) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

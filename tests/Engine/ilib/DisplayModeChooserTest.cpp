@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<std::string> g_mode_texts;
 std::function<void(HWND)> g_player;
@@ -163,4 +163,4 @@ TEST_F(DisplayModeChooser, ARefreshRateOfZeroShowsNoHertz) {
   EXPECT_EQ(g_mode_texts[0].find("Hz"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

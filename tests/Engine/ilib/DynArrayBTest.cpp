@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<int> slots(const DynArrayB& a) {
   std::vector<int> out;
@@ -257,4 +257,4 @@ TEST(DynArrayBFile, BadRoomListsChangeNothing) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

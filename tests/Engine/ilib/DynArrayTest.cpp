@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<int> ints(const DynArray& a) {
   std::vector<int> out;
@@ -419,4 +419,4 @@ TEST(DynArrayFileList, SortIgnoresCase) {
   EXPECT_EQ(names, (std::vector<std::string>{"a.SET", "b.set", "C.SET"}));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Small sizes, then sizes around the streaming size and the 128-byte blocks written past it, to
 // aligned and unaligned targets from aligned and unaligned sources.
@@ -43,4 +43,4 @@ TEST(EngineCopy, UsesTheFastCopyWhenTheProcessorHasSse) {
   EXPECT_STREQ(b, "abcd");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

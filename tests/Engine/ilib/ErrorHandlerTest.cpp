@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr UINT kIconError = MB_ICONERROR, kIconQuestion = MB_ICONQUESTION, kIconWarning = MB_ICONWARNING;
 constexpr UINT kYesNo = MB_YESNO, kDefaultButton2 = MB_DEFBUTTON2, kTaskModal = MB_TASKMODAL;
@@ -156,4 +156,4 @@ TEST(ErrorHandlerDeathTest, FailingOperatorNewReportsExhaustedMemory) {
       ::testing::ExitedWithCode(kFatalExitStatus), "Insufficient Memory, execution interrupt\\.");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 Bytes repeat(size_t n, unsigned char v) { return Bytes(n, v); }
 Bytes cat(Bytes a, const Bytes& b) {
@@ -188,4 +188,4 @@ TEST(Crc8, CheckValues) {
   EXPECT_EQ(crc8(with.data(), static_cast<uint32_t>(with.size())), 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int W = 8, H = 5;
 
@@ -528,4 +528,4 @@ TEST_F(Flc, PlayerCopiesRectanglesOfTheFrame) {
   EXPECT_EQ(TFAnimation_First(), nullptr);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

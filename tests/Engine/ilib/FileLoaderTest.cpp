@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(FileLoader, ReadsWholeFilesAndParts) {
   TempFolder temp;
@@ -92,4 +92,4 @@ TEST(EngineReady, OnAndOff) {
   EXPECT_EQ(engine_ready.value, 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(FileMem, ReaderLoadedFromAnotherMovesItOnByWhatItConsumedWhenClosed) {
   Bytes image = pattern(400, 1);
@@ -152,4 +152,4 @@ TEST(FileMem, OpenReadsTheWholeFileIntoAnOwnBlock) {
   EXPECT_EQ(Mem::count, live);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

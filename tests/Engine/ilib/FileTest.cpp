@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The same reading cases run on a File and on a FileMem holding the whole file.
 struct FileReader {
@@ -362,4 +362,4 @@ TEST(File, OpenFailureDuringAnotherBoxReturnsZero) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

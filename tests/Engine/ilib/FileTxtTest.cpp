@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<std::string> all_tokens(FileTxt& t) {
   std::vector<std::string> out;
@@ -173,4 +173,4 @@ TEST(FileTxtDeathTest, MissingFileIsFatal) {
       ::testing::ExitedWithCode(kFatalExitStatus), "Error opening file no/such/file.txt");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(FixedString, KeepsAtMost400Characters) {
   std::string long_text(450, 'x');
@@ -116,4 +116,4 @@ TEST(StringPool, ChunksAndLimits) {
   EXPECT_EQ(Mem::count, blocks);  // every chunk went back
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The header table: one record of the set's name (8 bytes) and description (60 bytes).
 Bytes header_table(const std::string& name, const std::string& description) {
@@ -142,4 +142,4 @@ TEST_F(GameSetTest, OpensTheFileASetWasListedFromNotTheNameInItsHeader) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

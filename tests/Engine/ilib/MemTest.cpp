@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const char* const kTag = "Engine\\ilib\\memtest";
 
@@ -219,4 +219,4 @@ TEST(Mem, BadFreeDuringAnotherBoxChangesNothing) {
   Mem::del(p, kTag, __LINE__);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

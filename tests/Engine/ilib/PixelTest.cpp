@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A little surface with a guard band two pixels wide and three bytes of slack in each row.
 struct Surface : GuardedSurface {
@@ -298,4 +298,4 @@ TEST(Pixel, StoredPairReadsBack) {
   EXPECT_EQ(b, 0xFFFFFFFFu);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Items: "hello" at 3; 70,000 bytes at 12, more than the shared buffer holds; at 70,016 a size
 // of 100 with only 10 bytes behind it.
@@ -142,4 +142,4 @@ TEST_F(ResDbTest, ReadsAtOffsetsWithinTheFileOnly) {
   EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <functional>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using res_archive::Item;
 
@@ -353,4 +353,4 @@ TEST(ResLibrary, MissingFileStopsTheProgram) {
       ::testing::ExitedWithCode(kFatalExitStatus), "Error opening file [^ ]*none\\.res\\.");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

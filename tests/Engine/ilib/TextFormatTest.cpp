@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using TextFormat = TextModeTest;
 
@@ -236,4 +236,4 @@ TEST_F(TextFormat, WalksTheFormatByCharacters) {
   EXPECT_EQ(r[255], 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

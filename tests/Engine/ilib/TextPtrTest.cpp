@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Bytes as the tests write them; the buffer has room for results to grow.
 struct Buf {
@@ -434,4 +434,4 @@ TEST(CharCase, ChangesOnlyTheAsciiLetters) {
   EXPECT_EQ(char_upper(0x0161), 0x0161u);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

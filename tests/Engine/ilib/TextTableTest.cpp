@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class TextTableTest : public TextModeTest {
 protected:
@@ -188,4 +188,4 @@ TEST_F(TextTableTest, RecordLinesSplitByCharacters) {
   EXPECT_STREQ(table_.records[0].text, "v");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

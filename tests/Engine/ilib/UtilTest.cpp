@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The generator, stepped by hand, as the reference for the draws.
 uint32_t next_seed(uint32_t s) { return s * 22695477u + 1u; }
@@ -393,4 +393,4 @@ TEST(UtilClock, TimeMovesForward) {
   EXPECT_GT(Util::available_memory(), 0u);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

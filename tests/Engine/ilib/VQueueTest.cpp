@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::string contents(const VQueue& q) {
   return std::string(reinterpret_cast<const char*>(q.data), static_cast<size_t>(q.length));
@@ -142,4 +142,4 @@ TEST(Blob, CopiesResizesAndAssignsAsAValue) {
   EXPECT_EQ(Mem::count, live);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<int> values(const VectorDynArray<int>& v) {
   std::vector<int> out;
@@ -200,4 +200,4 @@ TEST(VectorDynArrayDeathTest, OutOfRangeAccessIsFatal) {
   EXPECT_EQ(v[2], 3);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "Engine/ar2d/ImageRegionSet.h"
 #include "Engine/ar3d/DisplayMode.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class LFlareTest : public ::testing::Test {
 protected:
@@ -85,4 +85,4 @@ TEST_F(LFlareTest, TheSharedTextureIsHeldWhileAnyFlareIsSetUp) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -16,7 +16,7 @@
 
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr UINT kSize = 64;
 
@@ -68,4 +68,4 @@ TEST_F(LFlareXvfb, TheSunsFlareLightsTheScreen) {
   TextureDirectory::clear();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kStereo16 = FSOUND_STEREO | FSOUND_16BITS | FSOUND_SIGNED | FSOUND_LOOP_OFF;
 
@@ -143,4 +143,4 @@ TEST_F(SoundStreamTest, GrowingWhileTheStreamThreadReads) {
   EXPECT_EQ(seen.load() + stream->buffered(), written);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const char kWater[] =
     "; a lake\n"
@@ -296,4 +296,4 @@ TEST(TexelAnimationDataTest, TheDemoAnimationsParse) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 D3DPRESENT_PARAMETERS windowed() { return windowed_present(320, 240); }
 
@@ -422,4 +422,4 @@ TEST(VideoWavHeader, FieldsAreLittleEndianAndComplete) {
   EXPECT_EQ(0, std::memcmp(h, expected, 44));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

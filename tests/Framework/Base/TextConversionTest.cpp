@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(TextConversion, InvalidArgumentsWriteNothing) {
   char16_t wide[4] = {u'#', u'#', u'#', u'#'};
@@ -52,4 +52,4 @@ TEST(TextConversion, TooSmallBufferFailsTerminated) {
   EXPECT_STREQ(copy, "abc");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

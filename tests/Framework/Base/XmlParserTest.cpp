@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A compact picture of a tree: name(entries) with @attribute=value, 'text' and
 // [open|value|close] for clear sections; '?' before the name of a declaration element.
@@ -276,4 +276,4 @@ TEST(XmlTree, FindAddAndIterate) {
   FreeXmlElement(root);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "TempFolder.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Lets the tests see the stream's allocation.
 class Probe : public cCompressedFile {
@@ -328,4 +328,4 @@ TEST(cCompressedFile, TruncatedAndAlteredStreamsAreRefused) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

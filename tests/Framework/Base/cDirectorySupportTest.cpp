@@ -12,7 +12,7 @@
 #include "TempFolder.h"
 #include "Platform/win32/Win32Path.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A user home and a game folder (the current folder) inside one temporary folder.
 class cDirectorySupportTest : public ::testing::Test {
@@ -378,4 +378,4 @@ TEST(PathHelpers, Split) {
   for (const Case& c : cases) EXPECT_STREQ(c.helper(c.path), c.expected) << c.helperName << "(" << c.path << ")";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "TempFolder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::string ReadAll(cFile& file) {
   std::string out;
@@ -284,4 +284,4 @@ TEST(cBufferedFile, SeekWhileWritingKeepsBufferedBytesInPlace) {
   EXPECT_EQ(folder.Read("w.bin"), "abXYef");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

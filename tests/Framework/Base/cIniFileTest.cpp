@@ -6,7 +6,7 @@
 
 #include "TempFolder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class cIniFileTest : public ::testing::Test {
 protected:
@@ -210,4 +210,4 @@ TEST_F(cIniFileTest, OpenInCurrentFolder) {
   EXPECT_STREQ(ini.GetValue("S", "k", "").GetText(), "here");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Registry.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // One user home for the whole test program; each test logs to files of its own.
 class cLoggerTest : public ::testing::Test {
@@ -200,4 +200,4 @@ TEST_F(cLoggerTest, FindFreeLogNameSkipsExistingFiles) {
   EXPECT_STREQ(name, "other0.txt");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

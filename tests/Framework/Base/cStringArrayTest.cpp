@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<std::string> Items(const cStringArray& a) {
   std::vector<std::string> out;
@@ -118,4 +118,4 @@ TEST(cStringArray, InsertAppendAndCopy) {
   EXPECT_EQ(Items(d), (std::vector<std::string>{"two", "two", "two", "one", "two"}));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::string Text(const cString& s) { return s.GetText() ? std::string(s.GetText()) : std::string(); }
 
@@ -367,4 +367,4 @@ TEST(cString, FormatBuffers) {
   EXPECT_EQ(s.GetCapacity(), 10003);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

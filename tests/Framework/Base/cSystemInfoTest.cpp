@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(cSystemInfo, SpeedTextBoundsAreExclusive) {
   struct Case {
@@ -176,4 +176,4 @@ TEST_F(cSystemInfoHome, SnapshotOfThisMachine) {
   EXPECT_STREQ(again.m_CpuName, info.m_CpuName);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -6,7 +6,7 @@
 
 #include "TempFolder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const char kUnits[] =
     "<?xml version=\"1.0\"?>\r\n"
@@ -203,4 +203,4 @@ TEST_F(cXMLFileTest, RemovePathLeavesAnUnnamedElement) {
   EXPECT_EQ(m_Folder.Read("units.xml"), "<?xml version=\"1.0\"?>\r\n<Root>\r\n\t<C/>\r\n</Root>\r\n");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

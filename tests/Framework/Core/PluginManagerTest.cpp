@@ -12,7 +12,7 @@
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Shell.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A game folder, the current folder apart from it, and the player's folders, where the log goes.
 class PluginManagerTest : public ::testing::Test {
@@ -206,4 +206,4 @@ TEST_F(PluginManagerTest, LogIsFramedAndAppendedInThePlayersFolder) {
   EXPECT_EQ(first[13], ':');
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

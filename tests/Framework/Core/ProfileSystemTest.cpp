@@ -9,7 +9,7 @@
 #include "Framework/Core/QuickProfileSystem.h"
 #include "TempFolder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 uint64_t g_Counter = 0;
 uint64_t FakeCounter() { return g_Counter; }
@@ -179,4 +179,4 @@ TEST(QuickProfileSystemTest, SectionNames) {
   EXPECT_STREQ(quick.GetName(-1), "(unknown)");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32Window.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The game's handler as the routers see it.
 struct RecordingHandler : cVorlInputHandler {
@@ -280,4 +280,4 @@ TEST(RootWindowLifecycleTest, CreateOnceDestroyTakesTheTree) {
   EXPECT_FALSE(RouteKey(27));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

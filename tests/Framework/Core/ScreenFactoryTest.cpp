@@ -26,7 +26,7 @@
 #include "Framework/Widgets/cVerticalScrollbar.h"
 #include "TempFolder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class TestGraphic : public cGraphicAsset {
 public:
@@ -346,4 +346,4 @@ TEST_F(ScreenFactoryTest, StaticItemsButtonsAndEditorTakeTheirFormatsAndAssetSet
   EXPECT_EQ(preview->m_Id, 21);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include "TempFolder.h"
 #include "Platform/win32/Win32Path.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<std::string> g_Log;
 
@@ -468,4 +468,4 @@ TEST_F(MenuTest, LoadReadsTheDescription) {
   cTextLibrary::DestroyInstance();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

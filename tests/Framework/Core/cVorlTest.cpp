@@ -26,7 +26,7 @@
 #include "Platform/win32/Win32Window.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct PointerHandler : cVorlInputHandler {
   int x = -9999, y = -9999;
@@ -231,6 +231,18 @@ TEST_F(cVorlTest, KeysAndSystemCommandsThroughTheWindowProcedure) {
   EXPECT_FALSE(g_Vorl->m_Rendering);
   EXPECT_FALSE(InputState::IsKeyDown('W'));
   g_Vorl->WindowProc(window_, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+  EXPECT_TRUE(g_Vorl->m_Rendering);
+}
+
+TEST_F(cVorlTest, AGamesWindowDestroyedAfterTheCloseLeavesTheNextGameRendering) {
+  // A game ends by closing the framework; the engine then destroys its window, which loses its
+  // activation on the way. Sound and drawing of a later game in the process wait on m_Rendering.
+  SetActiveWindow(window_);
+  ASSERT_EQ(GetActiveWindow(), window_);
+  g_Vorl->Close();
+  sys.window = nullptr;
+  DestroyWindow(window_);
+  window_ = nullptr;
   EXPECT_TRUE(g_Vorl->m_Rendering);
 }
 
@@ -441,4 +453,4 @@ TEST(cVorlClosedTest, ResolutionAnswersTrueBeforeTheDisplayExists) {
   EXPECT_TRUE(g_Vorl->IsResolutionSupported(42));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include "Framework/Core/RootWindow.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Records draws and events in one shared journal.
 struct Probe : cWindow {
@@ -168,4 +168,4 @@ TEST(cWindowTest, RemovingChildrenKeepsTheListConsistent) {
   EXPECT_EQ(a.m_Parent, nullptr);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

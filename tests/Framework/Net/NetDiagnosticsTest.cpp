@@ -18,7 +18,7 @@
 #include "Framework/Net/cPingService.h"
 #include "tests/TempFolder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using netdiag::HttpReply;
 
@@ -246,4 +246,4 @@ TEST_F(PingServiceTest, TheLoopbackAddressAnswersAnEcho) {
   EXPECT_GE(service->PingNow("255.255.255.255", "127.0.0.1"), 0) << "the second host is tried";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

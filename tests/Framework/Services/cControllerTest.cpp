@@ -7,7 +7,7 @@
 #include "Framework/Services/cController3D.h"
 #include "Framework/Services/cControllerRGBA.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const float kTol = 1e-5f;
 
@@ -155,4 +155,4 @@ TEST(cControllerRGBA, StartMidAndEndValues) {
   EXPECT_EQ(empty.Evaluate(1.0f).a, 1.0f);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

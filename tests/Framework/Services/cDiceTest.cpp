@@ -6,7 +6,7 @@
 
 #include "Framework/Services/MersenneTwister.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Dice built without the generator, as when its allocation fails.
 class FallbackDice : public cDice {
@@ -185,4 +185,4 @@ TEST(cDice, SingletonLifecycle) {
   cDice::DestroyInstance();  // a second call finds nothing to delete
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

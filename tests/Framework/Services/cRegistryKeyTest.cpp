@@ -7,7 +7,7 @@
 
 #include "TempFolder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class cRegistryKeyTest : public ::testing::Test {
 protected:
@@ -167,4 +167,4 @@ TEST_F(cRegistryKeyTest, ValuesAndKeysAreRemoved) {
   EXPECT_TRUE(key.KeyExists("Software\\Tessaly"));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

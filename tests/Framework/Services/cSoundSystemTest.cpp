@@ -17,7 +17,7 @@
 #include "Platform/win32/Win32Window.h"
 #include "tests/Framework/Services/SoundTestWindow.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 DWORD g_Now = 0;
 DWORD FakeClock() { return g_Now; }
@@ -608,4 +608,4 @@ TEST_F(SoundSystemTest, WithoutTheEngineWindowTheSystemStaysOff) {
   EXPECT_FALSE(m_Sys->DefineSample(1, cString("x"), kSoundEffect, 1, 0, false));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

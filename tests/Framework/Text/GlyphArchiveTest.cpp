@@ -10,11 +10,9 @@
 
 #include <cstring>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const char16_t kA = 0x0410, kB = 0x0411, kC = 0x0412, kD = 0x0413;
-
-}  // namespace
 
 class GlyphArchiveTest : public TextDisplayTest {
 protected:
@@ -232,3 +230,5 @@ TEST_F(GlyphArchiveTest, BlocksAreFoundByHighByteAndDamagedRecordsAreRefused) {
   EXPECT_FALSE(missing.Load((temp / "Missing.res").c_str()));
   EXPECT_FALSE(missing.GetGlyph(0x0410, &top, &width, &height, &bitmap));
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "tools/fontgen/FontGen.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Bitmap assets over the null device: a library whose sheet is a TGA file of the scratch folder.
 class AssetBitmapTest : public TextDisplayTest {
@@ -126,4 +126,4 @@ TEST_F(AssetBitmapTest, FontAssetsHoldAFontOfTheirIndex) {
   EXPECT_EQ(font->m_Font->GetFont(), 2);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

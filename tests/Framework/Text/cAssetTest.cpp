@@ -20,7 +20,7 @@
 #include "Platform/win32/Win32Window.h"
 #include "tests/Framework/Services/SoundTestWindow.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A graphic that notes every draw.
 struct Draw {
@@ -309,4 +309,4 @@ TEST_F(SoundAssetTest, SoundsPlayThroughTheSoundSystem) {
   EXPECT_TRUE(found);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

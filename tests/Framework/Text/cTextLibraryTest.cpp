@@ -9,7 +9,7 @@
 
 #include "TempFolder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class cTextLibraryTest : public ::testing::Test {
 protected:
@@ -143,4 +143,4 @@ TEST_F(cTextLibraryTest, LanguageTable) {
   EXPECT_FALSE(library_->IsLanguageAvailable(-1));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -21,7 +21,7 @@
 #include "Framework/Text/cAssetUserSound.h"
 #include "TempFolder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Writes libraries into a scratch folder and opens a fresh asset system for each test.
 class AssetSystemTest : public ::testing::Test {
@@ -300,4 +300,4 @@ TEST_F(AssetSystemTest, UserFunctionsArePickedUpWhenRegistered) {
   EXPECT_EQ(table.Find("n3"), nullptr);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

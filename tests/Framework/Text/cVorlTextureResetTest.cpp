@@ -1,6 +1,6 @@
 #include "Framework/Text/TextTestDisplay.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using cVorlTextureResetTest = TextDisplayTest;
 
@@ -58,4 +58,4 @@ TEST_F(cVorlTextureResetTest, DefaultPoolTexturesAreMadeAgainAroundAReset) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

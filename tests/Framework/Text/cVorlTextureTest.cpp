@@ -4,14 +4,12 @@
 #include <cmath>
 #include <memory>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A TGA image of the size, every texel opaque white.
 std::vector<uint8_t> Tga(int w, int h) {
   return fontgen::tga_image(w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4, 0xFF));
 }
-
-}  // namespace
 
 using cVorlTextureTest = TextDisplayTest;
 
@@ -214,3 +212,5 @@ TEST_F(cVorlTextureTest, TextureListGrowsByItsStepAndFindsTheOldest) {
   textures.clear();
   cTextureList::Init(100, 20);
 }
+
+}  // namespace QM_FILE_LOCAL

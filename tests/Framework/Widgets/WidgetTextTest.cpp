@@ -16,9 +16,9 @@
 #include "Framework/Widgets/cListBox.h"
 #include "Framework/Widgets/cVerticalScrollbar.h"
 
-using namespace widget_test;
+namespace QM_FILE_LOCAL {
 
-namespace {
+using namespace widget_test;
 
 class WidgetTextTest : public TextDisplayTest {
 protected:
@@ -69,8 +69,6 @@ protected:
     return out;
   }
 };
-
-}  // namespace
 
 TEST_F(WidgetTextTest, AssetsAreFoundByTagAndOnlyOfTheKindAsked) {
   cListBox* list = new cListBox(1, 0, 0, 100, 100, 0, 20, "font", "font_hi", "bg");
@@ -157,3 +155,5 @@ TEST_F(WidgetTextTest, DropListShowsItsSelectionAndDrawsTheOpenListOverEarlierTe
   drop->Draw();
   EXPECT_TRUE(Queue().empty());
 }
+
+}  // namespace QM_FILE_LOCAL

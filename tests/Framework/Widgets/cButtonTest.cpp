@@ -6,7 +6,7 @@
 #include "Framework/Widgets/cTextButton.h"
 #include "Framework/Widgets/ScreenWidgetTest.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using namespace screen_test;
 
@@ -323,4 +323,4 @@ TEST_F(ButtonTest, DrawingFollowsTheState) {
   EXPECT_TRUE(DrawLog().empty());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

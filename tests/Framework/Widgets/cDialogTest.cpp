@@ -9,7 +9,7 @@
 #include "Framework/Widgets/cTextButton.h"
 #include "tools/fontgen/FontGen.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using namespace screen_test;
 
@@ -384,4 +384,4 @@ TEST_F(DialogTest, FrameDrawsItsPiecesThroughTheSpriteBatch) {
   EXPECT_GE(Triangles() - before, 2u * d.size());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -7,9 +7,9 @@
 
 #include "Framework/Widgets/WidgetTestSupport.h"
 
-using namespace widget_test;
+namespace QM_FILE_LOCAL {
 
-namespace {
+using namespace widget_test;
 
 struct Pictures {
   Picture top{"top"}, bottom{"bottom"}, center{"center"}, centerHi{"center_hi"};
@@ -35,8 +35,6 @@ cDropList* MakeDrop(int y, int items, Pictures* p = nullptr) {
 }
 
 class DropListTest : public WidgetTest {};
-
-}  // namespace
 
 TEST_F(DropListTest, ItemsStopAtTwentyFourAndIndexesStayInRange) {
   cDropList* drop = MakeDrop(100, 0);
@@ -279,3 +277,5 @@ TEST_F(DropListTest, DrawingShowsTheBoxByStateAndTheOpenListBelowOrAbove) {
   up->Draw();
   EXPECT_TRUE(Draws().empty());
 }
+
+}  // namespace QM_FILE_LOCAL

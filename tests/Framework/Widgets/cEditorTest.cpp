@@ -5,7 +5,7 @@
 #include "Engine/ilib/TextModes.h"
 #include "Framework/Widgets/ScreenWidgetTest.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using namespace screen_test;
 
@@ -312,4 +312,4 @@ TEST_F(EditorTest, ScreensReadTheTextFromTheEvent) {
   EXPECT_EQ(editor->m_LastKey, 13);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

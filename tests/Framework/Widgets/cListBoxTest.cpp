@@ -10,9 +10,9 @@
 #include "Framework/Widgets/cVerticalScrollbar.h"
 #include "Framework/Widgets/WidgetTestSupport.h"
 
-using namespace widget_test;
+namespace QM_FILE_LOCAL {
 
-namespace {
+using namespace widget_test;
 
 // Four lines of 20 pixels fit in 90 pixels with an edge of 5; the box sits at (100, 100).
 cListBox* MakeList(int lines) {
@@ -25,8 +25,6 @@ cListBox* MakeList(int lines) {
 int RowY(int row) { return 100 + 5 + row * 20 + 10; }
 
 class ListBoxTest : public WidgetTest {};
-
-}  // namespace
 
 TEST_F(ListBoxTest, LinesAreKeptUpToCapacityAndCutToTheLineWidth) {
   cListBox list;
@@ -324,3 +322,5 @@ TEST_F(ListBoxTest, UserDrawListCallsItsFunctionForTheShownLines) {
   list->Draw();
   EXPECT_EQ(calls, (std::vector<std::string>{"105,105 2", "105,125 3", "105,145 4*", "105,165 5"}));
 }
+
+}  // namespace QM_FILE_LOCAL

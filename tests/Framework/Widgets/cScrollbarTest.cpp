@@ -10,9 +10,9 @@
 #include "Framework/Widgets/cVerticalScrollbar.h"
 #include "Framework/Widgets/WidgetTestSupport.h"
 
-using namespace widget_test;
+namespace QM_FILE_LOCAL {
 
-namespace {
+using namespace widget_test;
 
 struct Pictures {
   Picture bg{"bg"}, thumb{"thumb"}, decActive{"dec"}, decPressed{"dec_pressed"}, decGrayed{"dec_grayed"},
@@ -42,8 +42,6 @@ cHorizontalScrollbar* MakeHorizontal(Pictures* p = nullptr, bool arrows = false)
 }
 
 class ScrollbarTest : public WidgetTest {};
-
-}  // namespace
 
 TEST_F(ScrollbarTest, PagesStepByTheGivenStepOrATenthOfTheRange) {
   cScrollbar bar;
@@ -319,3 +317,5 @@ TEST_F(ScrollbarTest, DrawingShowsArrowsByStateAndTheThumbOnlyWhenUsable) {
   v->Draw();
   EXPECT_TRUE(Draws().empty()) << "no background or hidden: nothing at all";
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "Framework/Core/cVorlDisplay.h"
 #include "Platform/d3d9/NullD3D9.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct Vertex {
   float x, y, z;
@@ -248,4 +248,4 @@ TEST_F(cVorlSpriteTest, DeviceLossReleasesTheBufferAndResetMakesItAgain) {
   orphan.DrawQueue();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -25,7 +25,7 @@
 #include "Game/Objects/cObjectSettings.h"
 #include "Game/Objects/cVillageInstance.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kTown = 2020, kVillage = 2030, kSide = 1;
 
@@ -541,4 +541,4 @@ TEST_F(AIBaseTest, LosingTheLastBaseResignsOrSendsTheArmiesOnALastAttack) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "Game/AI/AIBudgetManager.h"
 #include "Game/Objects/cProductionInfo.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class BudgetTest : public AIPlayerFixture {
 protected:
@@ -106,4 +106,4 @@ TEST_F(BudgetTest, TheNearestProducerIsTheNearestBaseOfferingTheType) {
   EXPECT_EQ(Budget().FindNearestProducer(GridPos(30, 30), 9999), nullptr);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "Game/Scenario/cBuildingOptions.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kStronghold = 2021, kTemple = 2052, kStable = 2057, kAltar = 2053, kTomb = 2058, kRift = 2140;
 
@@ -478,4 +478,4 @@ TEST_F(AIUpgradeTest, ALoneVillageIsForcedIntoTheQueueWhenUnaffordable) {
   EXPECT_EQ(rule->action, UPGRADE_POPULATE);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "Game/Armies/cUnitCapManager.h"
 #include "Game/Objects/cCityInstance.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kTown = 2020, kPoint = 2080, kSide = 1, kFoe = 2, kFriend = 3;
 
@@ -182,4 +182,4 @@ TEST_F(AIQueriesTest, TheFiltersDropCappedTypesAndKeepOtherSidesStrategicPoints)
   EXPECT_EQ(PickRandomPlayerSettlement(true, kFoe), -1) << "no settlement";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

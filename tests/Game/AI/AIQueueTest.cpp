@@ -6,7 +6,7 @@
 #include "AIPlayerFixture.h"
 #include "Game/AI/AIBuildCodes.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class AIQueueTest : public AIPlayerFixture {
 protected:
@@ -323,4 +323,4 @@ TEST_F(AIQueueTest, EachExecutorAnswerHasItsCase) {
   EXPECT_EQ(Table()->GetObject(townId), nullptr) << "replaced by its upgrade";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

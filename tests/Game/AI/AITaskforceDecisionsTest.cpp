@@ -8,7 +8,7 @@
 #include "Game/AI/AITaskforceRules.h"
 #include "Game/AI/cAITaskforce.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 namespace Rules = AITaskforceRules;
 constexpr int32_t kMin = 60000;
@@ -137,4 +137,4 @@ TEST_F(SlotDecisionsTest, EmptyTaskforcesOrderAUnitInPeaceAndWaitForIt) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include "Game/Objects/cVillageInstance.h"
 #include "Game/Multiplayer/NetMachines.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kTown = 2020, kVillage = 2030, kCamp = 2035, kLair = 2000;
 
@@ -291,4 +291,4 @@ TEST_F(SideManagerTest, TheStoneDrainerTallyStartsFromTheSidesDrainersAliveAndQu
   EXPECT_EQ(ai->m_budget.m_stoneDrainers, INT16_MIN);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "Game/AI/UnitEffectivenessTable.h"
 #include "Game/GameData/cActiveObjectManager.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A melee type of 100 life hitting for 10 once a second, a cell a second.
 DuelStats Plain() {
@@ -137,4 +137,4 @@ TEST_F(CounterTest, TheDemoTypesDuelToFiniteRatingsAndAMirrorIsEven) {
   EXPECT_EQ(SimulateDuel(1, 9999), 1.0f);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "Game/Rules/cStatisticsManager.h"
 #include "Platform/win32/CRuntime.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int16_t kComputer = 1;
 constexpr int32_t kHeroType = 6;  // the demo's mortal hero casts stone powers
@@ -237,4 +237,4 @@ TEST_F(AIDiplomacyTest, EachOfferedActionIsTriedOnceSoTheOnlyAffordableOneIsAlwa
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "Game/Objects/cLairInstance.h"
 #include "Game/Objects/cPortalInstance.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kTown = 2020, kSide = 1;
 const char* const kTechs[] = {"all_plow1",   "all_plow2",   "all_plow3",    "all_plow4", "all_plow5",
@@ -163,4 +163,4 @@ TEST_F(ResearchTest, ADemonSidesPortalLevelComesFromItsFirstUpgradedPortal) {
   EXPECT_EQ(player->GetPortalLevel(), 0) << "a mortal side";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

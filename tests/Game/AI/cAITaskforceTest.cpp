@@ -24,7 +24,7 @@
 #include "Game/AI/AIQueries.h"
 #include "Framework/Services/cDice.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A computer player of side 1 that the side manager knows, so armies reach its taskforces.
 class TaskforceTest : public ArmyFixture {
@@ -997,4 +997,4 @@ TEST_F(TargetOrderTest, SortingRandomSetsKeepsAStrictWeakOrderAndDropsMissingIds
   for (int32_t i = 1; i < ids.size(); ++i) EXPECT_FALSE(order(ids[i], ids[i - 1]));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

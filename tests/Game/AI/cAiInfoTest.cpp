@@ -8,7 +8,7 @@
 #include "../Armies/ArmyFixture.h"
 #include "Game/AI/cAiInfo.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class AiInfoTest : public ArmyFixture {
 protected:
@@ -73,4 +73,4 @@ TEST_F(AiInfoTest, ADamagedFileLeavesBothRacesUnnamedAndSaysWhy) {
   EXPECT_EQ(Read("<AiInfo><human stone_drainer=\"fen_spearman\"/></AiInfo>")->GetStatus(), cAiInfo::kRead);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "Game/GameData/cArmy.h"
 #include "Game/Objects/cBuildingInstance.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kCity = 2020;
 
@@ -198,4 +198,4 @@ TEST_F(BuildingAITest, TheResponseClimbsTheAttachmentChainAndEndsWhereALoopComes
   EXPECT_FALSE(gate->m_ai.RespondToEnemy(gate, 4999, nullptr, true));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

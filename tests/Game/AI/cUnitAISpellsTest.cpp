@@ -8,7 +8,7 @@
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/GameData/cMapObjectActive.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class UnitAISpellsTest : public RulesFixture {
 protected:
@@ -170,4 +170,4 @@ TEST_F(UnitAISpellsTest, AScriptThatDeletesItsCasterEndsTheStep) {
   type->m_spells.clear();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

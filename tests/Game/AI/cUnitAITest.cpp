@@ -17,7 +17,7 @@
 #include "Game/GameData/cArmy.h"
 #include "Game/Objects/cBuildingInstance.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kCity = 2020;
 
@@ -479,4 +479,4 @@ TEST_F(UnitAITest, TheAttitudeIsStoredFromVersion41AndABadRecordIsRefused) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

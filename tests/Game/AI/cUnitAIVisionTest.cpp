@@ -17,7 +17,7 @@
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "VisionRules.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kSize = 60;
 
@@ -273,4 +273,4 @@ TEST_F(UnitAIVisionTest, EachHookIsTimedInItsOwnSection) {
   g_ProfileSystem.m_Enabled = enabled;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "../Scripting/HostAPIFixture.h"
 #include "Game/GameData/cObjectTypeStats.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class VisibleUnitsPoolTest : public HostAPIFixture {
 protected:
@@ -130,4 +130,4 @@ TEST_F(VisibleUnitsPoolTest, BuildingsCountWhatTheySee) {
   EXPECT_FALSE(cVisibleUnitsPool::CountVisibleAllies(nullptr, &friends, &armies));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

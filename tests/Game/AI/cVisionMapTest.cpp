@@ -9,7 +9,7 @@
 #include "Game/Objects/cLairInstance.h"
 #include "VisionRules.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A lair that stands wherever it is put.
 class AnywhereLair : public cLairInstance {
@@ -244,4 +244,4 @@ TEST_F(VisionMapTest, WithoutFogRulesABuildingLeavesEverythingInSight) {
   lair.RemoveFromMap();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "Game/Armies/PathCache.h"
 #include "tests/Game/Armies/PathFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class PathFrameTest : public PathFixture {
 protected:
@@ -105,4 +105,4 @@ TEST_F(PathFrameTest, TheResultCacheKeepsTheWidestPathAndLetsTheOldestGo) {
   EXPECT_EQ(cache->Size(), 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

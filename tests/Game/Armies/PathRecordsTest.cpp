@@ -9,7 +9,7 @@
 #include "Game/Armies/GridPath.h"
 #include "tests/Game/Armies/PathFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 GridPath Walk(GridPos from, int dx, int dy, int steps) {
   GridPath path;
@@ -198,4 +198,4 @@ TEST(GridPathTest, SpliceJoinsAPrefixThisPathAndTheRest) {
   EXPECT_EQ(out.request.width, 2);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

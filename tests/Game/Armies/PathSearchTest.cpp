@@ -15,7 +15,7 @@
 #include "Game/Objects/cFeatureInstance.h"
 #include "tests/Game/Armies/PathFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class PathSearchTest : public PathFixture {
 protected:
@@ -433,4 +433,4 @@ TEST_F(PathSearchTest, AFollowerWalksTheLeadersPathShiftedToItsOwnPlace) {
   EXPECT_EQ(beside.GetCount(), 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

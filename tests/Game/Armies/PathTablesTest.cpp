@@ -13,7 +13,7 @@
 #include "Platform/win32/Win32Path.h"
 #include "tests/Game/Armies/PathFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class PathTablesTest : public PathFixture {
 protected:
@@ -223,4 +223,4 @@ TEST_F(PathCacheFileTest, ADamagedOrForeignFileIsBuiltAgainAndRewritten) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Rules/cRulesListener.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class UnitGroupTest : public ArmyFixture {
 protected:
@@ -250,4 +250,4 @@ TEST_F(UnitGroupTest, TheShortcutBlockRoundTripsFromVersion91AndADamagedBlockCha
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

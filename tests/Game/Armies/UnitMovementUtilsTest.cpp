@@ -8,7 +8,7 @@
 
 #include "Game/Armies/UnitMovementUtils.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Member = UnitMovementUtils::Member;
 using Cell = UnitMovementUtils::Cell;
@@ -121,4 +121,4 @@ TEST(UnitMovementUtils, AStagedGroupThatWouldCrossItselfGetsTurnedStagingCells) 
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "Game/Rules/SpellManager.h"
 #include "Platform/win32/Win32Time.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kCity = 2020;
 
@@ -191,4 +191,4 @@ TEST_F(CommandsTest, GarrisonedArmiesAreToldAndADismissalIsTheHostsToDecide) {
   EXPECT_EQ(single->m_remove, 1);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

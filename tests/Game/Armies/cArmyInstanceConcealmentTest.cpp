@@ -14,7 +14,7 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/GameMode.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ConcealmentTest : public ArmyFixture {
 protected:
@@ -146,4 +146,4 @@ TEST_F(ConcealmentTest, TheHostsMessageEndsOrSetsAClientsInvisibility) {
   EXPECT_FALSE(Concealed(army));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

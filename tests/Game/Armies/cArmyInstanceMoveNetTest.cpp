@@ -11,7 +11,7 @@
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Scenario/cGameSide.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ArmyMoveNetTest : public ArmyFixture {
 protected:
@@ -177,4 +177,4 @@ TEST_F(ArmyMoveNetTest, AClientsOwnMoveAsksTheHostWaitsForItsAnswerAndAsksAgainA
   EXPECT_EQ(c.Received(300), 1) << "the host's path goes to every player";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

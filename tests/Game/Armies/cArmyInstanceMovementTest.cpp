@@ -7,7 +7,7 @@
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cMoveOrder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ArmyMovementTest : public ArmyFixture {
 protected:
@@ -270,4 +270,4 @@ TEST_F(ArmyMovementTest, AnArmyNearAFriendGoingTheSameWayFollowsItsPath) {
   EXPECT_LT(stranger->m_path.request.maxIterations, 1000u) << "another side's army searches its own";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

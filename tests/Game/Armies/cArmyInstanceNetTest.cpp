@@ -5,7 +5,7 @@
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMachines.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ArmyNetTest : public ArmyFixture {};
 
@@ -63,4 +63,4 @@ TEST_F(ArmyNetTest, ABossWhoseSideValuesDrainToZeroIsReportedOncePerSide) {
   cGameMode::SetSessionRunning(false);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -18,7 +18,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Platform/win32/Win32Path.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 #ifdef QM_GAME_DIR
 // The demo's models and textures as the build assembles them. The captain carries a standard in
@@ -157,4 +157,4 @@ TEST_F(ArmyPartsTest, AnArmyWhoseDisplayHasNoPartsMakesNone) {
 }
 #endif
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -1,7 +1,7 @@
 // An army's claim on the cells of its round footprint as it is placed, moved and removed.
 #include "ArmyFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ArmyPlacementTest : public ArmyFixture {};
 
@@ -102,4 +102,4 @@ TEST_F(ArmyPlacementTest, TheArmyIsListedOnceInTheSectorItStandsIn) {
   EXPECT_EQ(listed(GridPos(25, 5), id), 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "Game/Armies/cMoveOrder.h"
 #include "Game/Objects/cBuildingInstance.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ArmyRecordTest : public ArmyFixture {
 protected:
@@ -224,4 +224,4 @@ TEST_F(ArmyRecordTest, AnArmyGarrisonedInBuilding40000IsInsideItAfterLoading) {
   EXPECT_EQ(stray->m_remove, 1);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -3,7 +3,7 @@
 #include "ArmyFixture.h"
 #include "Game/GameData/cArmy.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ArmyTest : public ArmyFixture {};
 
@@ -234,4 +234,4 @@ TEST_F(ArmyTest, ChangeSideRefusesSidesOutsideTheTablesAndRecounts) {
   EXPECT_EQ(cUnitCapManager::GetInstance()->GetCount(3)->GetCount(1), 1) << "side 3 one more";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "Game/Scenario/SavedGameFile.h"
 #include "Platform/win32/Win32Time.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kFinal = cObjectStats::FINAL;
 const int16_t kCity = 2020, kLair = 2000;
@@ -256,4 +256,4 @@ TEST_F(MoraleTest, TheSavedListsComeBackAndADamagedBlockChangesNothing) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

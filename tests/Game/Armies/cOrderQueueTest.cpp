@@ -16,7 +16,7 @@
 #include "Game/Armies/cSpellCastOrder.h"
 #include "Game/Armies/cUngarrisonOrder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class OrderQueueTest : public ArmyFixture {
 protected:
@@ -323,4 +323,4 @@ TEST_F(OrderQueueTest, OrderLinesRunFromTheArmyThroughEachTargetWhileTheyAreShow
   army->m_selected = 0;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

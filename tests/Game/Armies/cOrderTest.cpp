@@ -17,7 +17,7 @@
 #include "Game/Armies/cMoveOrder.h"
 #include "Game/Armies/cUngarrisonOrder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class OrderTest : public ArmyFixture {
 protected:
@@ -260,4 +260,4 @@ TEST_F(OrderTest, AnActivateOrderWalksUpAndAsksForTheChestUnlessAnotherArmyHasIt
   EXPECT_TRUE(second->CheckState()) << "the chest is taken";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

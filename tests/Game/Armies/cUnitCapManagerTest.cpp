@@ -2,7 +2,7 @@
 #include "ArmyFixture.h"
 #include "Game/GameData/cArmy.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class UnitCapTest : public ArmyFixture {
 protected:
@@ -73,4 +73,4 @@ TEST_F(UnitCapTest, DeathsAndRemovalsGiveTheSlotBackAndALoadRecounts) {
   EXPECT_EQ(Caps()->GetCount(2)->GetCount(7), 1);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

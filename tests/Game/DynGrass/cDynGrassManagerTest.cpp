@@ -18,7 +18,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "tests/Game/Map/MapFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const char* kMeadow =
     "  <Terrain name=\"Short Grass hi\" file=\"Grass01\" id=\"15\" grass=\"Meadow\"/>\n"
@@ -257,4 +257,4 @@ TEST_F(GrassTest, TheWindStaysWithinItsReach) {
   EXPECT_NE(d[0], 10.0f) << "it moved";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "Game/Objects/cScenarioObjects.h"
 #include "Game/Scenario/cBuildingOptions.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class BuildingEventsTest : public EditorScreensFixture {
 protected:
@@ -125,4 +125,4 @@ TEST_F(BuildingEventsTest, ABuildingGoneWritesNothing) {
   EXPECT_TRUE(m_town->m_scripts.m_slots[cBuildingEventScripts::ON_CREATE].IsEmpty());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include "EditorFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class EditorBrushes : public EditorFixture {};
 
@@ -241,4 +241,4 @@ TEST_F(EditorBrushes, TexturePaintingTakesThePanesTerrainAndHeightBrushesTheAuto
   EXPECT_NE(grounds(), painted) << "the scheme's terrains by height and slope";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

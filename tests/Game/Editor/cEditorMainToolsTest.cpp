@@ -8,7 +8,7 @@
 #include "Game/Map/cMapBlocker.h"
 #include "Game/Objects/cScenarioObjects.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class EditorTools : public EditorFixture {
 protected:
@@ -229,4 +229,4 @@ TEST_F(EditorTools, EditingABuildingHandsItToThePaneOfItsKind) {
   EXPECT_TRUE(cBuildingPane::HasInstance()) << "nothing picked: the building pane again";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

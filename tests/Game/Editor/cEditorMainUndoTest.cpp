@@ -5,7 +5,7 @@
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Objects/cFlagInstanceManager.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -154,4 +154,4 @@ TEST_F(EditorUndo, FeatureAndFlagAddsTakeAStepPerStrokeAndDeletesOneEach) {
   EXPECT_EQ(Editor()->GetUndoCount(), 2);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "Game/Editor/cSidesUsedPane.h"
 #include "Game/Map/cTerrainSystem.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class EditorPanelTest : public EditorScreensFixture {
 protected:
@@ -175,4 +175,4 @@ TEST_F(EditorPanelTest, TheFillPaintsOverlappingPatchesOverTheWholeMap) {
     for (int y = 0; y < kMapSize; ++y) ASSERT_GT(At(x, y)->m_terrain.GetLayerWeight(20), 0) << x << "," << y;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

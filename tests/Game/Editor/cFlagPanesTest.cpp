@@ -13,7 +13,7 @@
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Objects/cFlagInstanceManager.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 enum : int32_t { kRadius = 46, kOk = 55, kDelete = 56 };
 
@@ -188,4 +188,4 @@ TEST_F(FlagPanesTest, AFlagGoneClosesNothingOpenOnIt) {
   EXPECT_EQ(pane->OnClick(kOk, 0, 0), -1) << "a handler on a flag gone does nothing";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "Game/Objects/cScenarioObjects.h"
 #include "Game/Scenario/cBuildingOptions.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 enum : int32_t { kOwnerBox = 20, kAlignBox = 23, kDefender = 24, kAddSite = 50, kCancel = 54, kOk = 55, kDelete = 56 };
 
@@ -217,4 +217,4 @@ TEST_F(ObjectEditorPanesTest, ACampChoosesNoRandomTypeAndAPortalFollowsItsLair) 
   EXPECT_EQ(RecordOf<cLairOptions>(lair)->m_typeMode, cLairOptions::kFixedType);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "Game/Editor/cParticlesPane.h"
 #include "Game/Rules/ParticleSystemManager.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ParticlesPaneTest : public EditorScreensFixture {
 protected:
@@ -63,9 +63,9 @@ TEST_F(ParticlesPaneTest, TheContinuousScriptsAreOfferedByTheirIdsAndTheRadiosSe
   EXPECT_EQ(Editor()->m_particleOp, cEditorMain::OP_ADD);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class FeaturePaneScaleTest : public EditorScreensFixture {
 protected:
@@ -99,4 +99,4 @@ TEST_F(FeaturePaneScaleTest, TheScaleBarClampsItsStepAndSetsThePlacementScale) {
   EXPECT_EQ(Bar(pane, "sbar_scale")->m_Position, 40);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

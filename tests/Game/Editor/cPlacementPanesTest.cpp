@@ -19,7 +19,7 @@
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Objects/cFeatureDisplay.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 enum : int32_t { kList = 20, kSideList = 22, kAdd = 30, kEditOp = 31 };
 
@@ -230,4 +230,4 @@ TEST_F(PlacementPanesTest, TheFeatureListFollowsTheCategoryAndAShortcutRestoresB
   EXPECT_EQ(pane->m_category, 1) << "a category the data lacks is not restored";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

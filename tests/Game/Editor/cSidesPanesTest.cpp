@@ -17,7 +17,7 @@
 #include "Game/Objects/cScenarioObjects.h"
 #include "Platform/win32/Win32Path.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class SidesPanesTest : public EditorScreensFixture {};
 
@@ -216,4 +216,4 @@ TEST_F(SidesPanesTest, PicturesOfOneNameAreListedByKindBitmapFirstAndPassBackThe
   EXPECT_EQ(g_chosen, "<cancelled>");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

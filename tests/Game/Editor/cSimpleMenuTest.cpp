@@ -5,7 +5,7 @@
 #include "Game/Editor/cCityEditorPane.h"
 #include "Game/Editor/cSimpleMenu.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A screen over the template that notes what reaches its handler, and sends itself a click
 // while it is being built, as a description's widgets may.
@@ -61,4 +61,4 @@ TEST(SimpleMenu, APaneIsMadeOnFirstUseAndFreshAfterItsDestruction) {
   cCityEditorPane::DestroyInstance();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "Framework/Base/cDirectorySupport.h"
 #include "Game/Editor/cZoneFunctionList.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ZoneFunctionListTest : public ::testing::Test {
 protected:
@@ -142,4 +142,4 @@ TEST_F(ZoneFunctionListTest, TheStubGoesToTheUserFolderWithoutAGameFolder) {
   EXPECT_EQ(FlagScriptFilePath("..", "Gate"), "");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -33,7 +33,7 @@
 #include "tests/Framework/Services/SoundTestWindow.h"
 #include "tests/Game/Scenario/ScenarioRecordFile.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct SideSpec {
   int16_t slot;
@@ -509,4 +509,4 @@ TEST(EpisodeFiles, OnlyAPlainNameBecomesAScenarioPath) {
   EXPECT_EQ(cScenarioInfoMenu::VoiceFile("[..\\x]", 0), "");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -4,7 +4,7 @@
 #include "Game/FrontEnd/cPopupMenu.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<int> g_Answers;
 void Answer(bool yes) { g_Answers.push_back(yes ? 1 : 0); }
@@ -217,4 +217,4 @@ TEST_F(DialogBoxesTest, Backdrop) {
   EXPECT_TRUE(cParchmentBackdrop::GetInstance()->m_Open);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 GameSetup Sample() {
   GameSetup s;
@@ -86,4 +86,4 @@ TEST(GameSetupTest, TimeAndPointEntries) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -21,7 +21,7 @@
 #include "Game/Scenario/cScenarioFile.h"
 #include "tests/Game/Scenario/ScenarioRecordFile.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class MapSelectionTest : public FrontEndTest {
 protected:
@@ -354,9 +354,9 @@ TEST_F(SideSelectionTest, StartWritesTheSidesAndAsksForTheLevel) {
   EXPECT_EQ(game->m_mapWidth, 100);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The host answers a row it refuses with its own stored row, which every screen applies: a
 // row a client forged for a side that is not his changes nothing.
@@ -387,4 +387,4 @@ TEST_F(SideSelectionTest, TheHostAnswersARefusedRowWithItsStoredRow) {
   EXPECT_EQ(screen->m_Rows[0].colour, before.colour);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

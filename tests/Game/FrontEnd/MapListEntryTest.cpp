@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 MapListEntry Entry(const char* name, int w, int h, int players) {
   MapListEntry e;
@@ -55,4 +55,4 @@ TEST(MapListEntryTest, EachKeyBreaksTiesWithTheOthersAndKeepsEqualEntriesInPlace
   EXPECT_EQ(Names(twins), "same,SAME,");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

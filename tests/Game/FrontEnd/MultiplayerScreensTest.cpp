@@ -20,7 +20,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/VQRMain/ORVMain.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class MultiplayerScreensTest : public FrontEndTest {
 protected:
@@ -236,4 +236,4 @@ TEST_F(MultiplayerScreensTest, ALineTypedOnOneMachineShowsOnEveryMachineInItsSen
   cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -11,7 +11,7 @@
 
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 SideRow SampleRow(int16_t side) {
   SideRow r;
@@ -286,4 +286,4 @@ TEST(SideRowTest, FolderNamesThatReachAPathArePlainNames) {
   EXPECT_EQ(ScenarioPathFromFolder("..\\..\\etc"), "");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

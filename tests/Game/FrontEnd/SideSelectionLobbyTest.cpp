@@ -17,7 +17,7 @@
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Multiplayer/NetMessages.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class SideSelectionLobbyTest : public FrontEndTest {
 protected:
@@ -151,9 +151,9 @@ TEST_F(SideSelectionLobbyTest, ListsThatDoNotReadChangeNothingAndTooLongOnesAreN
   EXPECT_EQ(j.raw.size(), arrived + 1);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A joiner of another version is named in the host's lobby chat; what its machine sent only
 // fills the text's places, so a name holding a conversion shows as it stands.
@@ -174,4 +174,4 @@ TEST_F(SideSelectionLobbyTest, TheHostsChatNamesAJoinerOfAnotherVersion) {
             "%s%d runs " + std::string(sizeof(message.joinerVersion), 'v') + ", not 1.0");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

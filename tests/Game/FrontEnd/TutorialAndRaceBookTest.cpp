@@ -7,7 +7,7 @@
 #include "Game/FrontEnd/cRaceBookMenu.h"
 #include "Game/VQRMain/ORVMain.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class TutorialAndRaceBookTest : public FrontEndTest {
 protected:
@@ -75,4 +75,4 @@ TEST_F(TutorialAndRaceBookTest, TheTutorialChoiceReplacesTheMainMenuAndCancelBri
   EXPECT_TRUE(main->m_Open) << "other ids do nothing";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -18,7 +18,7 @@
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A campaign of chapters with the given numbers of episodes, each chapter's first a cinematic.
 std::string Definition(const std::vector<int>& episodes, const char* id = "ICHU") {
@@ -352,4 +352,4 @@ TEST_F(cCampaignDataTest, TheCatalogueListsEveryReadableDefinition) {
   EXPECT_STREQ(catalogue->FileNameOf(PackCampaignId("NONE")), "undefined");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

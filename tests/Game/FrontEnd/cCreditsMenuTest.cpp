@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class CreditsMenuTest : public OptionsTest {
 protected:
@@ -146,4 +146,4 @@ TEST_F(CreditsMenuTest, AMissingOrEmptyFileClosesOnTheFirstFrame) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -20,7 +20,7 @@
 #include "TempFolder.h"
 #include "tests/Framework/Services/SoundTestWindow.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::string Texts(const std::vector<int>& times) {
   std::string xml;
@@ -191,4 +191,4 @@ TEST_F(cCutSceneTest, TheVoiceWaitsForItsDelayOnTheTimerAndTheMusicPlaysAtAThird
   DestroyWindow(window);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "Framework/Core/cVorlDisplay.h"
 #include "Platform/d3d9/NullD3D9.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class GraphicsOptionsMenuTest : public OptionsTest {
 protected:
@@ -338,4 +338,4 @@ TEST(ValueLabelTest, OnlyTheFirstNumberConversionTakesTheValue) {
   EXPECT_STREQ(small, "Gamma");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

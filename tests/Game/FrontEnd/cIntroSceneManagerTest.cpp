@@ -22,13 +22,16 @@
 #include "Game/Map/MapFixture.h"
 #include "Game/Map/cObjectScene.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class cIntroSceneManagerTest : public MapFixture {
 protected:
   void SetUp() override {
     MapFixture::SetUp();
     anim_file::log_output = [](const char*) {};
+    // The main menu turns the manager on, and a game started from it leaves it so: these tests
+    // start from a program that has shown no menu yet.
+    cIntroSceneManager::SetEnabled(false);
   }
   void TearDown() override {
     cIntroSceneManager::SetEnabled(false);
@@ -134,4 +137,4 @@ TEST_F(cIntroSceneManagerTest, TheMainMenusCampfireBurns) {
 }
 #endif
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

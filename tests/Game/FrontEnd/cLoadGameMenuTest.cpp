@@ -18,7 +18,7 @@
 #include "Game/InGame/cVictorySceneManager.h"
 #include "Game/Scenario/SavedGameFile.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class LoadGameMenuTest : public InGameFixture {
 protected:
@@ -188,4 +188,4 @@ TEST_F(LoadGameMenuTest, BackAfterALostCampaignBattleReopensTheResultNotice) {
   cVictorySceneManager::DestroyInstance();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -27,7 +27,7 @@
 #include "Game/FrontEnd/cMultiplayerEnumGames.h"
 #include "Framework/Widgets/cListBox.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Waits pass on a clock of the test's own: a sleep or a step moves timeGetTime on at once.
 DWORD s_ClockOffset = 0;
@@ -524,4 +524,4 @@ TEST_F(GameSearchTest, AHostOfAnotherVersionOrOneThatNeverAdmitsEndsInABoxAndThe
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

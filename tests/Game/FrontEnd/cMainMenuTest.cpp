@@ -8,7 +8,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/FrontEnd/cMainMenu.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<int> g_Events;
 void OnEvent(int code) { g_Events.push_back(code); }
@@ -162,4 +162,4 @@ TEST(VersionLineTest, OnlyTheFirstTextPlaceholderIsFilled) {
   EXPECT_STREQ(small, "Versi");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

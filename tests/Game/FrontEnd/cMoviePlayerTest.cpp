@@ -22,7 +22,7 @@
 #include "Platform/win32/Win32Window.h"
 #include "TempFolder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(MoviePlayerFit, ThePictureKeepsItsShapeCentredWithBandsOnTwoSides) {
   const struct {
@@ -195,4 +195,4 @@ TEST_F(cMoviePlayerTest, TheDemoIntroAndLogoMoviesPlay) {
 }
 #endif
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

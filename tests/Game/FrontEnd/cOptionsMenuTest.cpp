@@ -9,7 +9,7 @@
 #include "Platform/win32/Win32Window.h"
 #include "Game/FrontEnd/cMainMenu.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class OptionsMenuTest : public OptionsTest {};
 
@@ -290,4 +290,4 @@ TEST_F(OptionsMenuTest, TheDemoScreensHoldEveryWidgetAndIdTheHandlersUse) {
     EXPECT_NE(cGraphicsOptionsMenu::GetInstance()->FindWidget(name), nullptr) << name;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

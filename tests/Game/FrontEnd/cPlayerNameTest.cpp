@@ -5,7 +5,7 @@
 #include "Game/FrontEnd/cPlayerName.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class PlayerNameTest : public FrontEndTest {};
 
@@ -88,4 +88,4 @@ TEST_F(PlayerNameTest, TheQuitPromptAsksAndYesEndsTheLoop) {
   ORVMain::DestroyInstance();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "Framework/Services/cDice.h"
 #include "Game/FrontEnd/cProgressScreen.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ProgressScreenTest : public FrontEndTest {
 protected:
@@ -120,4 +120,4 @@ TEST_F(ProgressScreenTest, OpeningLeavesTheSharedDiceAsTheyWere) {
   EXPECT_EQ(draw(), without);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

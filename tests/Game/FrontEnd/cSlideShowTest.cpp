@@ -13,7 +13,7 @@
 #include "Platform/win32/Win32Time.h"
 #include "TempFolder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A show in a scratch folder, on a clock the test moves.
 class cSlideShowTest : public HeldClockTest {
@@ -134,10 +134,10 @@ TEST_F(cSlideShowTest, TheIntroSceneKeepsARunningShowOfTheSameNameInAnyCase) {
   EXPECT_EQ(cIntroSceneManager::GetSlideShow(), nullptr);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #ifdef QM_GAME_DIR
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The demo game folder's slide shows and cut scene, as the build assembles them: every picture,
 // the voice and the subtitles are there.
@@ -170,5 +170,5 @@ TEST(DemoCinematics, TheShowsFindTheirPicturesAndTheCutSceneItsVoiceAndTexts) {
   win32::ClearPathCache();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 #endif

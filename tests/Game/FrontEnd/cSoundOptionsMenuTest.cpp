@@ -19,7 +19,7 @@
 #include "Platform/win32/Win32Window.h"
 #include "tests/Framework/Services/SoundTestWindow.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class SoundOptionsMenuTest : public OptionsTest {
 protected:
@@ -242,4 +242,4 @@ TEST_F(SoundOptionsMusicTest, InTheFrontEndTheIntroComesBackAfterTheMusicWasTurn
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

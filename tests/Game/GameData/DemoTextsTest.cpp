@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::string WholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -61,4 +61,4 @@ TEST(DemoTexts, EveryTagTheProgramOrItsScreensNameHasAnEnglishText) {
   EXPECT_GT(named, 500u) << "the sources were not read";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "GameDataFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class NameGeneratorTest : public GameDataFixture {
 protected:
@@ -202,4 +202,4 @@ TEST_F(NameGeneratorTest, TheDemoNamingSetsAllMakeNames) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

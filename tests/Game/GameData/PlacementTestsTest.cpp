@@ -9,7 +9,7 @@
 #include "Game/Map/cMapSector.h"
 #include "Game/Objects/cBuildingDisplay.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class PlacementTest : public InstanceMapFixture {
 protected:
@@ -151,4 +151,4 @@ TEST_F(PlacementTest, OccupantsWaterAndScenery) {
   EXPECT_TRUE(Chest());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

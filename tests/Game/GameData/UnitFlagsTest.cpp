@@ -8,7 +8,7 @@
 #include "Game/GameData/cObjectTypeStats.h"
 #include "GameDataLoadFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class UnitFlagsTest : public GameDataLoadFixture {};
 
@@ -184,4 +184,4 @@ TEST_F(UnitFlagsTest, LoadingScriptsIsDoneOncePerGame) {
   EXPECT_EQ(registry->m_scriptsLoaded, 1);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include "GameDataLoadFixture.h"
 #include "DebugLogFile.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class TypeRegistryTest : public GameDataLoadFixture {};
 
@@ -372,4 +372,4 @@ TEST_F(TypeRegistryTest, KindValuesGlobalsAndChestEffects) {
   EXPECT_EQ(chest->m_openEffect.offsetY, 4);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "GameDataLoadFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class AgeCivRealmTest : public GameDataLoadFixture {};
 
@@ -140,4 +140,4 @@ TEST_F(AgeCivRealmTest, ReloadReadsAValidCustomFileElseTheDemosOwn) {
   EXPECT_EQ(realms->GetCount(), 1);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "Game/Rules/ParticleScriptFolder.h"
 #include "GameDataLoadFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class AttackSetTest : public GameDataLoadFixture {
 protected:
@@ -214,4 +214,4 @@ TEST_F(AttackSetTest, AnOverlongAttackTextRefusesItsType) {
   EXPECT_EQ(gamedata::ErrorCount(), 1);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

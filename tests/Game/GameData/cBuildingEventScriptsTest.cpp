@@ -11,7 +11,7 @@
 #include "Platform/win32/LittleEndian.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -177,4 +177,4 @@ TEST_F(EventScriptsTest, TheArmyBlockStoresItsFiveNamesAtEveryVersion) {
   EXPECT_TRUE(FieldsRoundTrip(saved, cArmyEventScripts(), SavedGameAt(91)));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "GameDataFixture.h"
 #include "Platform/win32/Win32Path.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using GameDataDocumentTest = GameDataFixture;
 
@@ -43,4 +43,4 @@ TEST_F(GameDataDocumentTest, ALoadParsesEachFileOnceAndReadersOutsideOneParseThe
   EXPECT_EQ(cGameDataDocument::GetParseCount() - start, 5);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

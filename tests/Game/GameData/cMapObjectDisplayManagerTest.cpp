@@ -10,7 +10,7 @@
 #include "Game/Objects/cFlagDisplay.h"
 #include "GameDataLoadFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class DisplayDefinitionsTest : public GameDataLoadFixture {
 protected:
@@ -157,4 +157,4 @@ TEST_F(DisplayDefinitionsTest, TheDemoDisplaysHoldTheDefaults) {
   EXPECT_STREQ(army->m_animationName[ANIM_SLOT_IDLE3].GetText(), "Undefined_Anim");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

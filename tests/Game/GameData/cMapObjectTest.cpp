@@ -18,7 +18,7 @@
 #include "Game/GameData/cVillage.h"
 #include "GameDataFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class MapObjectTypesTest : public GameDataFixture {
 protected:
@@ -170,4 +170,4 @@ TEST_F(MapObjectTypesTest, AChestKeepsItsOpenEffect) {
   EXPECT_EQ(chest.m_openEffect.particle, 4);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

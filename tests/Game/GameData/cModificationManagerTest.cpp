@@ -11,7 +11,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ModificationDefinitionTest : public GameDataLoadFixture {
 protected:
@@ -162,4 +162,4 @@ TEST(ModificationBlockTest, EmptyBlockIs144BytesAndRecordsRoundTripOrAreRefused)
   cModificationManager::DestroyInstance();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

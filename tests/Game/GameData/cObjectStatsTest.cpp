@@ -9,7 +9,7 @@
 #include "Platform/win32/LittleEndian.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -158,4 +158,4 @@ TEST_F(ObjectStatsTest, ADamagedBlockIsRefusedAndChangesNothing) {
   EXPECT_TRUE(SameBytes(stats, before));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

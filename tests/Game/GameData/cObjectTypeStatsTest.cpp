@@ -13,7 +13,7 @@
 #include "GameDataFixture.h"
 #include "DebugLogFile.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ReadStatsTest : public GameDataFixture {
 protected:
@@ -128,4 +128,4 @@ TEST_F(ReadStatsTest, ReadingAnElementLeavesTheCallersWalkOfTheDocumentAlone) {
   EXPECT_EQ(lives, (std::vector<int>{1, 2}));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "GameDataLoadFixture.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ProductionAvailabilityTest : public GameDataLoadFixture {
 protected:
@@ -259,4 +259,4 @@ TEST_F(AvailabilityBlockTest, ADamagedBlockIsRefusedWholeAndChangesNothing) {
   EXPECT_EQ(registry->m_productionAvailability.size(), 1u);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

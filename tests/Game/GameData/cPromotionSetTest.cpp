@@ -10,7 +10,7 @@
 #include "Game/Rules/SpellManager.h"
 #include "GameDataLoadFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class PromotionSetTest : public GameDataLoadFixture {
 protected:
@@ -148,4 +148,4 @@ TEST_F(PromotionSetTest, TheDemoArmiesNameTheirPromotionSets) {
   EXPECT_EQ(behemoth->m_promotionSet, registry->FindPromotionSet("demon_levelup"));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "GameDataFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Side 0 is mortal, side 1 a demon side with 3 armies; side 2 is not in the scenario.
 
@@ -198,4 +198,4 @@ TEST_F(ResourceAmountsTest, AnAccountAddsItsIncomeAtMostEveryFiveSecondsClampedA
   cGameTimer::DestroyInstance();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

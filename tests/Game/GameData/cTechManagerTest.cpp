@@ -14,7 +14,7 @@
 #include "Platform/win32/LittleEndian.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -263,4 +263,4 @@ TEST_F(TechTest, ADamagedBlockIsRefusedAndChangesNothing) {
   EXPECT_TRUE(LoadBlock(Bytes{}, 17)) << "older versions hold no block";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "Game/GameData/cLair.h"
 #include "Game/GameData/cPortal.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct Rule {
   int32_t race;
@@ -98,4 +98,4 @@ TEST(UpgradeRuleSelection, OneRuleByIndex) {
   EXPECT_EQ(type->GetUpgradeRule(-1, 1), nullptr);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -15,11 +15,12 @@
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/Settings/cGameSettings.h"
 #include "HudTextureFiles.h"
 #include "Platform/win32/Win32Time.h"
 #include "tests/Game/Scripting/ScriptGlobals.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::string Stage(const std::string& inside) { return "<Stage>" + inside + "</Stage>"; }
 std::string Conversation(const std::string& stages) {
@@ -45,6 +46,8 @@ protected:
     cPauseMenu::DestroyInstance();
     cGameTimer::DestroyInstance();
     cTextLibrary::DestroyInstance();
+    // The input handler reads the settings from this test's folder, which goes with the test.
+    cGameSettings::DestroyInstance();
     cGameMode::Reset();
     win32::FreezeTimeGetTime(false);
     win32::SetTimeGetTimeOffset(0);
@@ -234,4 +237,4 @@ TEST_F(ConversationTest, ScriptsOpenTheBannerAndTheirEndFunctionsSeeItOpenUntilI
   EXPECT_FALSE(cConversationPanel::IsShown());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

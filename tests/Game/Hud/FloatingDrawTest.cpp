@@ -12,7 +12,7 @@
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingText.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class FloatingDrawTest : public TextDisplayTest {
 protected:
@@ -168,4 +168,4 @@ TEST_F(FloatingDrawTest, ATextQueuesItsLineInItsColourAndItsGlyphsReachTheBatch)
   EXPECT_TRUE(Queued().empty());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "Game/Scripting/ScriptingEngine.h"
 #include "HudTextureFiles.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<std::string> g_Events;
 
@@ -331,4 +331,4 @@ TEST_F(FloatingPanelTest, APanelMadeOrResortedDuringTheDrawPassIsRefused) {
   delete eager->m_made;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

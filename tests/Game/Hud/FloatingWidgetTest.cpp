@@ -14,7 +14,7 @@
 #include "Game/Hud/cFloatingText.h"
 #include "Game/Hud/cFloatingManager.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<std::string> g_Calls;
 void Hover(int16_t id, int32_t entered) {
@@ -244,4 +244,4 @@ TEST_F(FloatingWidgetTest, CaptionsAreBoundedAndTextsAreShared) {
   EXPECT_EQ(text.m_colour[1], 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

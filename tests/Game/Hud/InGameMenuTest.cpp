@@ -13,7 +13,7 @@
 #include "Game/InGame/cPauseMenu.h"
 #include "Game/Scenario/cGameScenarioData.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class InGameMenuTest : public InGameFixture {
 protected:
@@ -126,4 +126,4 @@ TEST_F(InGameMenuTest, NoToQuitResumesTheGameAndAPressBesideTheBoxClosesTheMenu)
   EXPECT_EQ(Speed(), 5);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

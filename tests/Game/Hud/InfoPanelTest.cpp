@@ -24,7 +24,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Session/cScenarioLoader.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class InfoPanelTest : public ::testing::Test {
 protected:
@@ -192,4 +192,4 @@ TEST_F(InfoPanelTest, StatValuesShowTheirChangeByTheirFont) {
   EXPECT_EQ(Text(panel->m_statValues[2]), "+0.0");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

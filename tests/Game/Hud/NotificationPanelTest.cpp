@@ -14,7 +14,7 @@
 #include "Game/VQRMain/Globals.h"
 #include "Platform/win32/Win32Time.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class NotificationPanelTest : public TextDisplayTest {
 protected:
@@ -189,4 +189,4 @@ TEST_F(NotificationPanelTest, PingsOffTheMapAreIgnoredAndClearAllLeavesRunningPi
   EXPECT_TRUE(Panel()->m_pings.empty());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

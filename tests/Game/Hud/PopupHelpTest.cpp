@@ -14,7 +14,7 @@
 #include "Game/Hud/cPopupHelp.h"
 #include "HudTextureFiles.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A panel of two buttons side by side, 100 x 40 each, whose hover callback fills the tooltip as
 // every HUD button does.
@@ -303,4 +303,4 @@ TEST_F(PopupHelpTest, SetTextSplitsAtLineFeedsAndKeepsToItsTable) {
   EXPECT_EQ(Child<cFloatingText>(Tip()->m_textLines[0])->GetText()->GetText(), std::string(254, 'x'));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -31,7 +31,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Scripting/ScriptingEngine.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 DWORD s_clock = 1000;
 DWORD Clock() { return s_clock; }
@@ -498,4 +498,4 @@ TEST_F(ResourcesPanelArmiesTest, StoneButtonsShowTheirCooldownButNeverAppear) {
   for (cFloatingButton* button : bar->m_stones) EXPECT_FALSE(button->m_visible);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "Game/InGame/cPauseMenu.h"
 #include "Game/Rules/cVictoryConditions.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ScorePanelsTest : public InGameFixture {
 protected:
@@ -214,4 +214,4 @@ TEST_F(MenuButtonTest, AnAddedSecondTextShowsTheFrameRateEveryTenthUpdate) {
   EXPECT_STREQ(line->m_text.GetText(), "FPS: 25.00");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

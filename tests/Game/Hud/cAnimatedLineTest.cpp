@@ -6,7 +6,7 @@
 
 #include "Game/Hud/cAnimatedLine.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(AnimatedLineDots, DotsRunFromTheStartNearestTheFirstPointToTheClippedEnd) {
   const struct {
@@ -37,4 +37,4 @@ TEST(AnimatedLineDots, DotsRunFromTheStartNearestTheFirstPointToTheClippedEnd) {
   EXPECT_EQ(tiny.m_dotCount, -1);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "Game/VQRMain/ORVMain.h"
 
 #ifdef QM_GAME_DIR
-namespace {
+namespace QM_FILE_LOCAL {
 
 class BackPanelTest : public DemoModelsFixture {
 protected:
@@ -47,5 +47,5 @@ TEST_F(BackPanelTest, ItFollowsTheSelectionInAGameOnly) {
   EXPECT_EQ(panel->m_visible, 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 #endif

@@ -13,7 +13,7 @@
 #include "Game/VQRMain/Globals.h"
 
 #ifdef QM_GAME_DIR
-namespace {
+namespace QM_FILE_LOCAL {
 
 class DamageDisplayTest : public DemoModelsFixture {
 protected:
@@ -137,5 +137,5 @@ TEST_F(DamageDisplayTest, AResourceNumberWaitsItsDelayThenRisesFadesAndGoes) {
   EXPECT_TRUE(Numbers().empty());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 #endif

@@ -10,7 +10,7 @@
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class MessagePanelTest : public ::testing::Test {
 protected:
@@ -88,4 +88,4 @@ TEST_F(MessagePanelTest, NothingIsQueuedOutsideAGameThatGoesOnOrWithoutATime) {
   EXPECT_EQ(panel_->QueuedCount(), 1u);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kCity = 2020;
 
@@ -91,4 +91,4 @@ TEST_F(CommandRequestsNetTest, AClientsDestroyRequestReachesTheHostWhichPullsThe
   EXPECT_EQ(city->m_deathTime, 5000);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "tests/Game/InGame/InGameFixture.h"
 #include "tests/Game/Scripting/ScriptGlobals.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ConversationMenuTest : public InGameFixture {
 protected:
@@ -128,4 +128,4 @@ TEST_F(ConversationMenuTest, ASecondConversationReplacesTheFirstWhoseFunctionIsN
   EXPECT_EQ(next->CurrentStage(), 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -20,7 +20,7 @@
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::string Notice(const char* widget) {
   if (!cDiplomacyActionNotify::HasInstance()) return "<none>";
@@ -482,4 +482,4 @@ TEST_F(DiplomacyNetTest, APlayerWhoLeavesARunningGameLeavesHisSideToTheComputer)
                "Ann has gone. The computer plays on.");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "Game/InGame/cPauseMenu.h"
 #include "Game/Rules/cStatisticsManager.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class DiplomacyScreensTest : public DiplomacyFixture {
 protected:
@@ -268,4 +268,4 @@ TEST_F(DiplomacyScreensTest, TheSettingsScreenListsOtherHumanSidesOfTheRaceAndLa
   EXPECT_FALSE(Side(3)->IsAlliedWith(0));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

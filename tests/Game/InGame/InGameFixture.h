@@ -12,6 +12,7 @@
 #include "Framework/Widgets/cStaticIcon.h"
 #include "Game/FrontEnd/FrontEndFixture.h"
 #include "Game/FrontEnd/cCampaignMenu.h"
+#include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cResourcesPanel.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/GameMode.h"
@@ -31,6 +32,8 @@ protected:
   }
   void TearDown() override {
     cVorlMenu::CloseAll();
+    // A failed save posts its notice, which makes the notification panel and its manager.
+    cFloatingManager::DestroyInstance();
     FrontEndTest::TearDown();
     cCampaignMenu::SetCampaignGame(false);
     cSaveGameFiles::DestroyInstance();

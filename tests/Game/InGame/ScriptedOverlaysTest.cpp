@@ -17,7 +17,7 @@
 #include "tests/Game/InGame/InGameFixture.h"
 #include "tests/Game/Scripting/ScriptGlobals.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ScriptedOverlaysTest : public InGameFixture {
 protected:
@@ -259,4 +259,4 @@ TEST_F(TutorialVoiceTest, APageReadsItsMessageTagsVoicePagingStopsItClosingDoesN
   for (const auto& known : sound->m_sampleIds) EXPECT_EQ(known.first.find(".."), std::string::npos) << known.first;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include "tests/Game/Rules/RulesFixture.h"
 
 #ifdef QM_GAME_DIR
-namespace {
+namespace QM_FILE_LOCAL {
 
 class DemonStoneMenuTest : public RulesFixture {
 protected:
@@ -147,5 +147,5 @@ TEST(DemonStoneHelp, TheTagsFollowTheTypesNameAndTheRace) {
   EXPECT_EQ(tags[3], "[DS_FIREBALL_DEMON1]");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 #endif

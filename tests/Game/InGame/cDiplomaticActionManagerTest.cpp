@@ -10,7 +10,7 @@
 #include "DiplomacyFixture.h"
 #include "Framework/Text/cTextLibrary.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class DiplomaticActionsTest : public DiplomacyFixture {
 protected:
@@ -313,4 +313,4 @@ TEST_F(DiplomaticActionsTest, ScriptsChargeRefundAndRetireByTheActionsRecord) {
   EXPECT_EQ(trader->m_remove, 1) << "the trader leaves the game";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

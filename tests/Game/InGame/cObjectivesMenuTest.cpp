@@ -6,7 +6,7 @@
 #include "Framework/Widgets/cScrollbar.h"
 #include "Game/InGame/cObjectivesMenu.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Lists = cObjectivesMenu::EntryList[cObjectivesMenu::kLists];
 
@@ -93,4 +93,4 @@ TEST_F(ObjectivesMenuTest, AMetObjectiveChangesItsMarkWhileTheScreenIsOpen) {
   EXPECT_TRUE(screen_->m_Open);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

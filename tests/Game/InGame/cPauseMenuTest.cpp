@@ -14,7 +14,7 @@
 #include "Game/Rules/SpellManager.h"
 #include "Game/Settings/cGameSettings.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class PauseRuleTest : public InGameFixture {
 protected:
@@ -171,4 +171,4 @@ TEST_F(SmallBoxesTest, TheBottomPanelKeepsItsValue) {
   EXPECT_EQ(panel->m_value, 42);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -11,11 +11,12 @@
 #include "Game/InGame/cPopupInfo.h"
 #include "Game/InGame/cSaveGameMenu.h"
 #include "Game/Input/cGameInputHandler.h"
+#include "Game/Map/cMapSystem.h"
 #include "Platform/win32/Win32File.h"
 
 #include <algorithm>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class SaveGameMenuTest : public InGameFixture {
 protected:
@@ -26,6 +27,8 @@ protected:
   }
   void TearDown() override {
     cPopupInfo::DestroyInstance();
+    // A save without a level still writes the map's section, which makes an empty map.
+    cMapSystem::DestroyInstance();
     InGameFixture::TearDown();
   }
   static std::string Folder() {
@@ -191,4 +194,4 @@ TEST_F(SaveGameMenuTest, DeletingRemovesTheFileAndALineWhoseFileWillNotGoStays) 
   EXPECT_EQ(Lines(menu), (std::vector<std::string>{"b"}));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/Input/InputFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Every screen point looks straight down the camera's line of sight.
 const cInputHandler* g_Handler = nullptr;
@@ -364,4 +364,4 @@ TEST_F(cStratMapMenuTest, AMissingOrBrokenDescriptionLeavesTheScreenClosedAndSay
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

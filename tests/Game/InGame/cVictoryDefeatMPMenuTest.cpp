@@ -12,7 +12,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ResultTableTest : public InGameFixture {
 protected:
@@ -131,4 +131,4 @@ TEST_F(ResultTableTest, TheBossKillRanksTheLowestFirstAndAnEmptyTableDrawsNoColu
       << "no column and no division by an empty count";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

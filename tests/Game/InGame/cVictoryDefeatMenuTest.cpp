@@ -13,7 +13,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Scenario/cGameScenarioData.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class EndOfGameTest : public InGameFixture {
 protected:
@@ -306,4 +306,4 @@ TEST_F(EndOfGameTest, TheVictoryConditionsBoxStopsTheClockWhileOpen) {
   cInputHandler::DestroyHandlers();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class VictorySceneTest : public InGameFixture {
 protected:
@@ -150,4 +150,4 @@ TEST_F(VictorySceneTest, TheReopenedNoticeShowsTheGamesWinnerAndReason) {
   EXPECT_EQ(notice->m_winner, 1) << "an open notice is left as it is";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

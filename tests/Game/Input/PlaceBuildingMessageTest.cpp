@@ -26,7 +26,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "InputFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class PlaceBuildingMessageTest : public InputFixture {
 protected:
@@ -357,4 +357,4 @@ TEST_F(HostRequestClickTest, ASummonClickAsksTheHostForAFreeCellOnlyAndEndsTheMo
   cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "Game/Input/KeyCode.h"
 #include "Platform/win32/Win32Registry.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class EditorKeys : public EditorScreensFixture {
 protected:
@@ -163,4 +163,4 @@ TEST_F(EditorKeys, ThePanesKeysStepTheirBarsAndTheMapKeysActOnTheWholeMap) {
   EXPECT_EQ(At(3, 40)->m_terrain.m_light, 150);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Registry.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class EditorInputTest : public EditorFixture {
 protected:
@@ -73,9 +73,9 @@ TEST_F(EditorInputTest, AHeldToolActsAtMostOnceInItsRepeatTime) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 bool SameShortcut(const EditorShortcut& a, const EditorShortcut& b) {
   return a.kind == b.kind && a.value == b.value && a.line == b.line;
@@ -129,4 +129,4 @@ TEST_F(EditorInputTest, ShortcutsParseCheckedAndLiveInTheRegistry) {
   EXPECT_EQ(handler->FindShortcut(4, 0, 12), 6);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -20,7 +20,7 @@
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Objects/cFlagInstanceManager.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The cell every screen point looks straight down on, -1 for none.
 int g_CellX = 20, g_CellY = 20;
@@ -280,4 +280,4 @@ TEST_F(EditorToolInput, DeleteAndEditTakeTheNearestModelUnderTheCursor) {
   flags->DestroyAll();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

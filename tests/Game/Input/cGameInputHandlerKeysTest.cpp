@@ -7,7 +7,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "InputFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class cGameInputHandlerKeysTest : public InputFixture {
 protected:
@@ -113,4 +113,4 @@ TEST_F(cGameInputHandlerKeysTest, TheSaveScreenKeyOpensNothingInAMultiplayerGame
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

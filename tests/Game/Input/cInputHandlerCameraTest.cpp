@@ -10,7 +10,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "InputFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr float kDeg = 0.017453292f;
 
@@ -264,4 +264,4 @@ TEST_F(cInputHandlerCameraTest, ShakeIsQueuedOnlyWithSizeAndIsRemovedByTheNextFe
   EXPECT_EQ(h_->m_shakeOffsets[3], 0.0f);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

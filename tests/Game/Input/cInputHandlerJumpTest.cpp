@@ -14,7 +14,7 @@
 #include "Game/Objects/cListManager.h"
 #include "InputFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The view line through every screen point drops straight onto the map's middle.
 bool StraightDown(int, int, LineSegment* out) {
@@ -144,4 +144,4 @@ TEST_F(cInputHandlerJumpTest, TheJumpReplacesTheSelection) {
   EXPECT_EQ(cMapSystem::GetInstance()->m_selectedBuilding, 12) << "the building jumped to";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

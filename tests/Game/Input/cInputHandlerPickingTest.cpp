@@ -19,7 +19,7 @@
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "InputFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The view segment every screen point gives in these tests.
 LineSegment g_Segment;
@@ -193,4 +193,4 @@ TEST_F(cInputHandlerPickingTest, AFarSoldierIsPickedByANearMissAndATrueHitWinsOv
   for (cMapObjectActiveInstance* o : {army, nearArmy, farArmy, lair}) o->m_actor = nullptr;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

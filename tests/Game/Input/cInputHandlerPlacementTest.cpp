@@ -23,7 +23,7 @@
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "InputFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 LineSegment g_Segment;
 bool FixedSegment(int, int, LineSegment* out) {
@@ -222,4 +222,4 @@ TEST_F(cInputHandlerPlacementTest, TheGhostIsMadeUnderTheCursorFollowsItAndTurns
   cInputHandler::DestroyHandlers();  // the ghost goes with its handler
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -21,7 +21,7 @@
 #include "InputFixture.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using cInputHandlerTest = InputFixture;
 
@@ -386,4 +386,4 @@ TEST_F(cInputHandlerTest, TheCameraBlockIsRestoredFromVersion14AndRefusedWhenAbs
   EXPECT_NE(StartupLog().find("camera block"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "Game/Rules/cStatisticsManager.h"
 #include "InputFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class cKeyManagerTest : public InputFixture {
 protected:
@@ -142,4 +142,4 @@ TEST_F(cKeyManagerTest, AMissingOrRootlessFileGivesNoBindingsAndNoReport) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include "Game/Input/cSelectionManager.h"
 #include "Platform/d3d9/NullD3D9.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A batch with the room of a two-ring kind, or more.
 struct TestBatch {
@@ -285,4 +285,4 @@ TEST_F(SelectionDrawTest, HiddenUnitsAreFilledWithTheirSidesColourAndTheMarksAre
 
 #endif
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

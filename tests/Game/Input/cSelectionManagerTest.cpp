@@ -24,7 +24,7 @@
 #include "Game/Input/cSelectionManager.h"
 
 #ifdef QM_GAME_DIR
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kSmall = 1, kLarge = 5, kCity = 2020;
 
@@ -419,5 +419,5 @@ TEST_F(SelectionManagerTest, ATurnedBoxSelectsWhatLiesInsideItsTurnedSides) {
   EXPECT_EQ(Selected(), (std::set<cMapObjectActiveInstance*>{centre, inside}));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 #endif

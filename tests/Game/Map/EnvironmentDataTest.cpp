@@ -11,7 +11,7 @@
 #include "MapFixture.h"
 #include "Engine/ilib/Util.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class EnvironmentDataTest : public MapFixture {
 protected:
@@ -66,4 +66,4 @@ TEST_F(EnvironmentDataTest, TheGrassSetsTuftsLoadAsModelsTheGrassCanTake) {
 }
 #endif
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -9,7 +9,7 @@
 
 #include "Platform/win32/Win32Path.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(FileChecksumTest, SumsTheBytesAndRefusesAMissingFile) {
   char pattern[] = "/tmp/quelmarch-checksum-XXXXXX";
@@ -61,4 +61,4 @@ TEST(FileChecksumTest, AScenarioChecksumCoversItsScripts) {
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

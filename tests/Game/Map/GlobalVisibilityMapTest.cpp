@@ -14,7 +14,7 @@
 #include "MapFixture.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Fog = GlobalVisibilityMap;
 
@@ -431,4 +431,4 @@ TEST_F(GlobalVisibilityMapTest, TheGridBlockRoundTripsUnderEveryOption) {
   EXPECT_EQ(some.Seek(0, 1), 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

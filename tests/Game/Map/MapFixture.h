@@ -89,6 +89,11 @@ protected:
     cTerrainSystem::DestroyInstance();
     cUtility::DestroyInstance();
     cVideoSettings::DestroyInstance();
+    // The catalogues read from this test's game data (a building's shadow asks for the sun) go
+    // with its folder.
+    cEnvironmentSettings::DestroyInstance();
+    cSkyManager::DestroyInstance();
+    cEnvSoundManager::DestroyInstance();
     cObjectListeners::Remove(CameraTransparencyObjectListener());
     cMapListeners::Remove(SidesMapListener());
     cMapListeners::Remove(LevelSceneMapListener());

@@ -12,7 +12,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "MapFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 uint32_t s_now = 0;
 uint32_t FakeClock() { return s_now; }
@@ -356,9 +356,9 @@ TEST_F(StratMapTest, ThePreviewDrawsItsLayersAgainOverTheTerrain) {
   EXPECT_EQ(At(preview, 21, 10), kDarkGrass);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST_F(StratMapTest, AfterAResolutionChangeTheTerrainIsDrawnAgainAndTheBudgetNeverDropsALayer) {
   cMapSystem* map = Map(150, 150);
@@ -389,4 +389,4 @@ TEST_F(StratMapTest, AfterAResolutionChangeTheTerrainIsDrawnAgainAndTheBudgetNev
   EXPECT_FALSE(strat->IsInitialized());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

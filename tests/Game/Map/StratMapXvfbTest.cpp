@@ -21,7 +21,7 @@
 #include "MapFixture.h"
 #include "Platform/d3dx/D3DX9Sprite.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr UINT kSize = 256;
 constexpr int kLeft = 35, kTop = 20;  // where the mini-map's square lands, in real pixels
@@ -168,4 +168,4 @@ TEST_F(StratMapXvfb, AGeneratedMapShowsTheCataloguesTerrainColours) {
     EXPECT_EQ(picture[static_cast<size_t>(at)] & 0xFFFFFF, 0xFF00FFu) << at;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "Engine/ar3d/TextureDirectory.h"
 #include "MapFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using TerrainTexturesTest = MapFixture;
 
@@ -30,4 +30,4 @@ TEST_F(TerrainTexturesTest, EveryCatalogueTextureIsInTheGameFolderInEachDetailLe
 }
 #endif
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

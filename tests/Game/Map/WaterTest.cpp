@@ -12,7 +12,7 @@
 #include "MapFixture.h"
 #include "Platform/win32/Win32Time.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(WaveFieldTest, ForwardThenInverseGivesTheInputBack) {
   struct Case {
@@ -270,4 +270,4 @@ TEST_F(WaterTest, ReleasingASurfaceTakesItsObjectOutOfTheScene) {
   water->Release();      // twice is harmless
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -23,7 +23,7 @@
 #include "Platform/win32/Win32Time.h"
 #include "TempFolder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr UINT kSize = 110;  // 10 pixels a cell over the 11 x 11 map (60 world units)
 
@@ -133,4 +133,4 @@ TEST_F(WaterXvfb, AWetSectorDrawsMovingWaterWhereTheWaterIs) {
   EXPECT_EQ(changedOutside, 0) << "nothing else changes";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

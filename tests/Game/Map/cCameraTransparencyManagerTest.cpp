@@ -15,7 +15,7 @@
 #include "Game/Input/cGameInputHandler.h"
 #include "MapFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Fader = cCameraTransparencyManager;
 
@@ -149,4 +149,4 @@ TEST_F(CameraTransparencyTest, ATargetLeftOfTheMapMeasuresFromItsOwnPosition) {
   EXPECT_EQ(buildingActor.transparent, 1) << "a new map forgets without touching actors";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

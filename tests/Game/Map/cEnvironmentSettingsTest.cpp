@@ -24,7 +24,7 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class EnvironmentTest : public MapFixture {
 protected:
@@ -369,4 +369,4 @@ TEST_F(EnvironmentSoundTest, TheSoundLoopsAndFadesIntoTheNextWhenChanged) {
   EXPECT_STREQ(env->m_soundFile.GetText(), "");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

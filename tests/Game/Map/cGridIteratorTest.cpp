@@ -4,7 +4,7 @@
 
 #include "MapFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Cells = std::vector<std::pair<int, int>>;
 
@@ -138,4 +138,4 @@ TEST_F(cGridIteratorTest, ProjectionsWithoutAViewReportFailure) {
   EXPECT_FALSE(cUtility::ScreenToWorld(10, 10, nearPoint, farPoint));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

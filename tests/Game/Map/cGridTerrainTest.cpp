@@ -7,7 +7,7 @@
 #include "MapFixture.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Layers = std::vector<std::pair<int, int>>;
 
@@ -191,4 +191,4 @@ TEST_F(cGridTerrainBlend, TheWidestReachAFileCanGiveStillWeighsRight) {
   EXPECT_EQ(LayersOf(t), (Layers{{15, 255}}));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "Platform/win32/LittleEndian.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A mask of the given rows (row y is rows[y]).
 cMapBlocker Mask(const std::vector<std::vector<uint8_t>>& rows, int16_t originX, int16_t originY) {
@@ -44,8 +44,6 @@ bool LoadFrom(cMapBlocker& m, const std::string& bytes) {
   f.SeekStart();
   return m.Load(f, ScenarioAt(91)) == kStoredOk;
 }
-
-}  // namespace
 
 TEST(MapBlocker, AnEmptyMaskIsFreeEverywhereAndOutsideCellsAreFree) {
   cMapBlocker empty;
@@ -244,3 +242,5 @@ TEST(MapBlocker, ScaledAndTurnedCopies) {
     EXPECT_EQ(none.GetValue(GridPos(0, 0)), 0) << bad;
   }
 }
+
+}  // namespace QM_FILE_LOCAL

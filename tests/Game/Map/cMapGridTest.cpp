@@ -15,7 +15,7 @@
 #include "MapFixture.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class cMapGridTest : public MapFixture {
 protected:
@@ -319,4 +319,4 @@ TEST(cMapGridRecordTest, TheRecordRoundTripsAtEveryLayout) {
     }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -21,7 +21,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "MapFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Three land terrains: ids 3 (Sand, scale 0.5), 7 (Cliff, 0.5) and 15 (the base grass, 0.25).
 const char* kThreeTerrains =
@@ -583,4 +583,4 @@ TEST_F(cMapSectorTest, RemoveObjectTakesOutTheFirstEntryOfTheIdOnly) {
   EXPECT_EQ(sector.m_waterLevel, 200);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

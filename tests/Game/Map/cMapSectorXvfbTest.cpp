@@ -24,7 +24,7 @@
 #include "Game/Map/cMapSector.h"
 #include "MapFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr UINT kSize = 64;
 
@@ -193,4 +193,4 @@ TEST_F(cMapSectorXvfb, AGeneratedMapShowsEachTerrainAndTheirBlendOnScreen) {
   EXPECT_GT(rock_snow, share) << "a layer of the first pass blends with one added by the second";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "MapFixture.h"
 #include "MapImportFiles.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class MapEditTest : public MapFixture {
 protected:
@@ -235,4 +235,4 @@ TEST_F(MapImportTest, APictureOfAnotherFormatOrNoneIsRefusedWithTheDialogAndChan
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

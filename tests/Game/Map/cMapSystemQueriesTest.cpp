@@ -11,7 +11,7 @@
 #include "MapFixture.h"
 #include "Game/Map/cMapSector.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class cMapSystemQueriesTest : public MapFixture {
 protected:
@@ -249,4 +249,4 @@ TEST(GridDistanceTest, SquaredDistanceAndRange) {
   EXPECT_FALSE(IsGridWithinRange(&far1, &far2, 46340));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

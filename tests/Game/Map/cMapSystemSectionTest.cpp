@@ -16,7 +16,7 @@
 #include "Platform/win32/LittleEndian.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -381,4 +381,4 @@ TEST_F(cMapSystemSectionTest, SavingWithoutAMapWritesNothing) {
   EXPECT_FALSE(ok);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

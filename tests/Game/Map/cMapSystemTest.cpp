@@ -12,7 +12,7 @@
 #include "Platform/win32/Win32Time.h"
 #include "Game/Map/cMapSector.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using cMapSystemTest = MapFixture;
 
@@ -255,4 +255,4 @@ TEST_F(cMapSystemTest, SectorsAreMadeByTheRegisteredMakerOrOfTheModelAloneWithou
   cMapSectorMaker::Register(DrawingSectorMaker());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -29,7 +29,7 @@
 #include "Game/Scenario/cSide.h"
 #include "MapFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class cObjectSceneTest : public MapFixture {
 protected:
@@ -366,4 +366,4 @@ TEST_F(cObjectSceneSaveTest, AFileThatCannotBeMadeChangesNothing) {
   EXPECT_TRUE(scene->sky_box.name.IsEmpty());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

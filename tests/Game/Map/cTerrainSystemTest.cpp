@@ -5,7 +5,7 @@
 
 #include "MapFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class cTerrainSystemTest : public MapFixture {
 protected:
@@ -252,4 +252,4 @@ TEST_F(cTerrainSystemTest, TheDemoGameDataHoldsTheBaseGrassWaterAndAScheme) {
   EXPECT_EQ(t->GetSchemeTerrain(350, 0), 15);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

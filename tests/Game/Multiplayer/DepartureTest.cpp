@@ -10,7 +10,7 @@
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Multiplayer/ChildMachine.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The silence after which a peer counts as gone, on the machines' own clocks, moved a second at a
 // time; within each second the machines still in the game hear from each other (a marker each
@@ -91,4 +91,4 @@ TEST_F(KilledClientTest, TheHostDropsItWithinThePeerTimeOutAndItsSideGoesToTheCo
   EXPECT_TRUE(Flushed(h, a, {&h, &a}));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "Game/Scenario/GameMode.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A payload of that size that its record reads: zeros, but for a chunk's header.
 std::vector<uint8_t> Message(int16_t id, size_t payload) {
@@ -190,4 +190,4 @@ TEST_F(DispatchTest, ASenderInTheWrongRoleIsDropped) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

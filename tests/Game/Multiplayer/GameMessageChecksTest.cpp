@@ -26,7 +26,7 @@
 #include "Game/Rules/SpellManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kCity = 2020, kArmyType = 1;
 
@@ -779,4 +779,4 @@ TEST_F(GameMessageChecksTest, TheLobbyResultRecordOfAPlayerAndOfAComputerWinner)
   EXPECT_TRUE(h.Logged("The lobby result was not written"));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

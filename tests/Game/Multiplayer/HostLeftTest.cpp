@@ -7,7 +7,7 @@
 #include "Game/Multiplayer/cSessionListener.h"
 #include "Game/VQRMain/SessionListener.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The front end of clients whose host may leave: the application listens to the session, and
 // the box's texts are known.
@@ -130,4 +130,4 @@ TEST_F(HostLeftBoxTest, AKilledHostEndsTheGameOnEveryClientWithTheBox) {
   ExpectTheBoxAndAnswerIt(a);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

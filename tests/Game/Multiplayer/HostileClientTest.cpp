@@ -14,7 +14,7 @@
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Objects/GameStateChecksum.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kHostSide = 1, kHonestSide = 2, kHostileSide = 3;
 
@@ -190,4 +190,4 @@ TEST_F(HostileClientTest, ForgedFramesAreLoggedAndChangeNothingAndAFloodIsCutOff
   EXPECT_TRUE(PumpUntil([&] { return chat.Starting("[Hal]") > hostLines; }, [&] { Frame(); }));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

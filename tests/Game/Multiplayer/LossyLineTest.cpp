@@ -9,7 +9,7 @@
 #include "Game/Multiplayer/LossyRelay.h"
 #include "Game/Multiplayer/NetMachines.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kGuaranteed = 497, kUnguaranteed = 498;
 const uint32_t kCount = 150;
@@ -78,4 +78,4 @@ TEST(LossyLine, GuaranteedMessagesArriveOnceAndInOrder) {
   for (NetMachine* m : all) EXPECT_EQ(m->Use()->GetTableCount(), 3) << "nobody was dropped";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

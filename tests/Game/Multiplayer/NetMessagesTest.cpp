@@ -12,7 +12,7 @@
 #include "Game/Multiplayer/NetMessages.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The expected bytes, built without the codec.
 struct Bytes {
@@ -797,4 +797,4 @@ TEST(NetMessagesTest, AChunkHeaderIsCheckedBeforeItsBytes) {
   EXPECT_FALSE(DecodeNet(&chunk, shorter.data(), static_cast<uint16_t>(shorter.size())));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -53,7 +53,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using separate::Order;
 using separate::Reply;
@@ -655,6 +655,6 @@ TEST_F(NetworkGameTest, OverALossyLineTheGameGoesOnInStep) {
   EXPECT_GT(relay_->Dropped(), 0u) << "the line lost datagrams";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

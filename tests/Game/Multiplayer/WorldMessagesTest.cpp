@@ -19,7 +19,7 @@
 #include "Game/Objects/cDemonStoneInstance.h"
 #include "Platform/win32/CRuntime.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kStone = 2070;
 const int32_t kDrainAction = 3;
@@ -217,4 +217,4 @@ TEST_F(WorldMessagesTest, ASidesDiplomaticSettingsReachTheHostFromItsOwnPlayerOn
   EXPECT_TRUE(h.Logged("is not the sender's"));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "Game/Multiplayer/cNetContext.h"
 #include "Platform/dplay8/Nodes.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct Event {
   int32_t code;
@@ -514,4 +514,4 @@ TEST(cDirectPlayPeer, TheLocalAddressesAreRealInterfaces) {
   cNetContext::SetCurrent(nullptr);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "Game/Multiplayer/cMessageSender.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const DWORD kPlain = DPNSEND_COALESCE | DPNSEND_NOLOOPBACK;
 const DWORD kFlush = kPlain | DPNSEND_COMPLETEONPROCESS | DPNSEND_GUARANTEED;
@@ -159,4 +159,4 @@ TEST_F(MessageSenderTest, WithoutAPeerObjectNothingIsSentOrKept) {
   EXPECT_TRUE(peer.sent.empty());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

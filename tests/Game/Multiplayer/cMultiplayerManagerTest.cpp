@@ -11,7 +11,7 @@
 #include "TempFolder.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<uint8_t> Frame(int16_t id, std::vector<uint8_t> payload = {}) {
   std::vector<uint8_t> m;
@@ -630,4 +630,4 @@ TEST_F(SessionTest, APlayerTheLobbyGaveNoNameIsCalledUnknownAndALobbyThatFailsGi
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

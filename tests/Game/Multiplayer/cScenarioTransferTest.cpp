@@ -21,7 +21,7 @@
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Bytes that do not pack: a scenario of this size needs about as many chunks.
 std::vector<uint8_t> Noise(size_t size, uint32_t seed) {
@@ -415,4 +415,4 @@ TEST_F(TransferTest, ABarrierThatNeverOpensFailsAfterItsTimeOut) {
   EXPECT_NE(std::string(Transfer(c)->GetError()).find("the host never started"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

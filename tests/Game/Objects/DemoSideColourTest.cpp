@@ -13,7 +13,7 @@
 #include "Platform/win32/Win32Path.h"
 #include "DebugLogFile.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class DemoSideColourTest : public GameDataLoadFixture {};
 
@@ -53,4 +53,4 @@ TEST_F(DemoSideColourTest, EveryOwnedDisplayOfTheDemoWearsItsSidesColour) {
 }
 #endif
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -4,7 +4,7 @@
 #include "Platform/win32/LittleEndian.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -185,4 +185,4 @@ TEST_F(InstanceSectionTest, DamagedSectionsAreRefusedAndLeaveNothingBehind) {
   EXPECT_FALSE(LoadBytes(good, 92));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ActiveObjectTest : public ObjectsFixture {
 protected:
@@ -216,9 +216,9 @@ TEST_F(DamageTest, AHitOfLifeMinusAHalfKills) {
   EXPECT_EQ(target->m_stats.m_life, 7.0f);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using ResourceEventTest = ActiveObjectTest;
 
@@ -264,9 +264,9 @@ TEST_F(ResourceEventTest, ADestroyedObjectPaysReputationOncePerEntryPlusOne) {
   events.clear();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(DisplayActorAnimationTest, ADisplayActorsUndefinedAnimationFallsBackToItsIdle) {
   AnimDef library;
@@ -302,4 +302,4 @@ TEST(DisplayActorAnimationTest, ADisplayActorsUndefinedAnimationFallsBackToItsId
   EXPECT_EQ(actor.action, library.find_action("sway"));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

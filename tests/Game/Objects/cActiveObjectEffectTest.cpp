@@ -24,7 +24,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr uint32_t kSparksDuration = kFiniteParticleScriptMs;
 
@@ -364,4 +364,4 @@ TEST_F(EffectTest, ASideChangeDressesTheModelsInTheNewSidesColours) {
   army->m_display = nullptr;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "Game/Multiplayer/NetMessages.h"
 #include "ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using InstanceTableTest = ObjectsFixture;
 
@@ -268,4 +268,4 @@ TEST_F(InstanceTableTest, TheHostSendsTheSidesControlPointScores) {
   cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

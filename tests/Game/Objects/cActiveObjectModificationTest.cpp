@@ -10,7 +10,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ModificationTest : public ObjectsFixture {
 protected:
@@ -191,4 +191,4 @@ TEST_F(ModificationTest, ObjectsThatOutliveTheManagerKeepNoRecordOfIt) {
   Table()->DeleteObject(army->m_id);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

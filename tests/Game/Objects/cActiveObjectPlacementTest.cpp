@@ -9,7 +9,7 @@
 #include "Game/Objects/cFeatureInstance.h"
 #include "ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class PlacementAreaTest : public ObjectsFixture {
 protected:
@@ -131,4 +131,4 @@ TEST_F(PlacementAreaTest, ArmiesAroundANewBuildingStepAsideAndComeBackOrGo) {
   EXPECT_EQ(Table()->GetObject(4), nullptr);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

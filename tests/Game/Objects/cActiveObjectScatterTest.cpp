@@ -12,7 +12,7 @@
 #include "ObjectsFixture.h"
 #include "Platform/win32/CRuntime.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ScatterTest : public ObjectsFixture {
 protected:
@@ -112,4 +112,4 @@ TEST_F(ScatterTest, ChestTiersFollowTheirDraw) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

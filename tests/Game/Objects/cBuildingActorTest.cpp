@@ -21,7 +21,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kLair = 2000;
 
@@ -199,4 +199,4 @@ TEST_F(BuildingActorTest, ABuildingWithoutAModelGoesOnWithoutAnActorOrWithAnEmpt
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

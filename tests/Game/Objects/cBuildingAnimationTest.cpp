@@ -10,7 +10,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "InstanceMapFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class AnyCellLair : public cLairInstance {
 public:
@@ -69,4 +69,4 @@ TEST_F(BuildingAnimationTest, AFinishedBuildingPlaysItsAnimationAtItsOwnPace) {
   EXPECT_EQ(lair.m_animEnd, 5000 + 1000);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include "ObjectsFixture.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kLair = 2000, kCity = 2020, kSite = 2050, kSpearman = 1;
 const int32_t kNow = 100000;
@@ -306,9 +306,9 @@ TEST_F(CaptureTest, TheHostsCaptureAppliedElsewhereGivesTheSameBuildingAndAClien
   cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST_F(CaptureTest, AnUnfinishedWreckLetsItsParentOrderAttachmentsAgain) {
   cBuildingInstance* city = Table()->CreateCity(kCity, 2, 1);
@@ -324,4 +324,4 @@ TEST_F(CaptureTest, AnUnfinishedWreckLetsItsParentOrderAttachmentsAgain) {
   EXPECT_EQ(site->m_collapseEnd - site->m_collapseStart, 4900) << "a site leaves a ruin";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

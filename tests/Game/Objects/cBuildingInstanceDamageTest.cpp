@@ -16,7 +16,7 @@
 #include "BoxMesh.h"
 #include "InstanceMapFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A building of the kind that stands on any cell and leaves the map with the test's display.
 template <class Kind>
@@ -202,4 +202,4 @@ TEST_F(BuildingDamageTest, TheExitCellTurnsWithTheBuilding) {
   EXPECT_GE(out.x, 0) << "a free area near the exit";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

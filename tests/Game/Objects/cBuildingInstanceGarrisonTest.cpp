@@ -12,7 +12,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kLair = 2000, kCity = 2020, kSite = 2050, kSpearman = 1, kGiant = 5;
 
@@ -109,4 +109,4 @@ TEST_F(GarrisonTest, AgentsLeaveOnlyOnTheHostAndWaitWhenTheyCannotGetOut) {
   EXPECT_EQ(city->m_spiesInside[3], 2);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

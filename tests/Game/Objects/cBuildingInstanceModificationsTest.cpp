@@ -6,7 +6,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kCity = 2020, kSite = 2050, kSpearman = 1;
 
@@ -119,4 +119,4 @@ TEST_F(BuildingModificationTest, SideChangesMoveTheSideModificationsAndNeutralsG
   EXPECT_EQ(city->m_values.maxBuildings[1], 4);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kTown = 2020;
 
@@ -65,9 +65,9 @@ TEST_F(NeutralProductionTest, TheSpawnHoldReadsNeverBelowZero) {
   EXPECT_EQ(town->m_spawnHold, 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The techs a building could still research for its owner: each once, none researched or
 // researching, none whose option is not ready.
@@ -96,4 +96,4 @@ TEST_F(NeutralProductionTest, TheTechsLeftToResearchAreThoseNotStartedOrDone) {
   EXPECT_EQ(town2->SumIncomeBonus(1), 0) << "a local tech without modifications adds nothing";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

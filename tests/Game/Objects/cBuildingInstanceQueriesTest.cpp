@@ -13,7 +13,7 @@
 #include "InstanceMapFixture.h"
 #include "ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class CooldownTest : public ObjectsFixture {
 protected:
@@ -144,9 +144,9 @@ TEST_F(OcclusionTest, ASelectedBuildingStaysSelectedWhileTheMapNamesIt) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST_F(OcclusionTest, AnArmyApproachesNextToTheBuildingOnItsOwnSide) {
   AnyCellLair lair;
@@ -165,4 +165,4 @@ TEST_F(OcclusionTest, AnArmyApproachesNextToTheBuildingOnItsOwnSide) {
   EXPECT_EQ(lair.FindApproachCell(GridPos(15, 8), 0, 0, 0, nullptr), GridPos()) << "no ring to look in";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -22,7 +22,7 @@
 #include "tests/Game/StoredRoundTrip.h"
 #include "TempFolder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -652,4 +652,4 @@ TEST_F(BuildingTest, AMissingParentDropsOnlyThatBuilding) {
   EXPECT_EQ(Table()->m_droppedOnLoad, 1);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kTown = 2020, kStronghold = 2021, kVillage = 2030, kFarm = 2050, kLair = 2000, kStone = 2080;
 
@@ -143,9 +143,9 @@ TEST_F(UpgradeTest, WhatCannotBeMadeLeavesTheOldBuildingStanding) {
   EXPECT_EQ(Table()->GetObject(taken->m_id), taken);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST_F(UpgradeTest, ALairKeepsItsAttachmentsButTheSwitchedPortalAndHandsOnItsScripts) {
   AllowAttached(kLair, 3);
@@ -169,4 +169,4 @@ TEST_F(UpgradeTest, ALairKeepsItsAttachmentsButTheSwitchedPortalAndHandsOnItsScr
   EXPECT_STREQ(greater->m_scripts.m_slots[cBuildingEventScripts::ON_RAZE].GetFunction().GetText(), "OnRazed");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -21,7 +21,7 @@
 #include "TempFolder.h"
 #include "tests/Framework/Services/SoundTestWindow.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -248,4 +248,4 @@ TEST_F(FireLoopTest, ABurningBuildingPlaysOneLoopThatStopsOutOfSightAndOnDestruc
   lair->m_actor = nullptr;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

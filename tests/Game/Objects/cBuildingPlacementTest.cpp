@@ -5,7 +5,7 @@
 #include "Game/Objects/cBuildingDisplay.h"
 #include "InstanceMapFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A lair that accepts only the cells it is told, and notes every cell asked.
 class ProbeLair : public cLairInstance {
@@ -118,4 +118,4 @@ TEST_F(BuildingPlacementTest, ShadowsAreCastFromThePlacedHeight) {
   cEnvironmentSettings::DestroyInstance();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -24,7 +24,7 @@
 #include "ObjectsFixture.h"
 #include "Platform/win32/CRuntime.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kChest = 2090;
 
@@ -380,8 +380,6 @@ TEST_F(ChestClaimTest, TheHostOpensForTheArmysPlayerAndTellsTheClientsWhoHearThe
   EXPECT_TRUE(c.Logged("but the game has ended"));
 }
 
-}  // namespace
-
 // What every machine does with a chest's reward: side 1 mortal and side 2 demon; side 5 does not
 // exist.
 class ChestRewardTest : public ChestTest {
@@ -478,3 +476,5 @@ TEST_F(ChestTest, AChestMadeElsewhereIsMadeAndPlacedUnderItsIdOrTheFailureLogged
   EXPECT_TRUE(log.Has("OUTOFSYNC: failed to add chest (78) to map at (500,14)!"));
   EXPECT_EQ(Table()->GetObject(78), nullptr) << "an unplaced chest is not kept";
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "InstanceMapFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A chest that fits only where it is told, with a display of a fixed radius.
 class ProbeChest : public cChestInstance {
@@ -146,4 +146,4 @@ TEST_F(ChestPlacementTest, ADestroyedChestGoesWithoutARewardAndItsActorStopsCast
   EXPECT_EQ(chest.m_actor->get_stencil_mark(), 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kCity = 2020, kSite = 2050;
 
@@ -359,4 +359,4 @@ TEST_F(CityTest, TheTooltipLineShowsTheAmbassadorPriceOrThePopulation) {
   EXPECT_EQ(std::string(tiny).size(), 3u) << "cut to fit";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

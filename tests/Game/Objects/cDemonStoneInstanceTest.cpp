@@ -13,7 +13,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kStone = 2070;
 const int32_t kDrainAction = 3;
@@ -267,4 +267,4 @@ TEST_F(DemonStoneTest, AStoneRefusesAnAttackerOfASecondSideButNotOneOfTheDrainin
   EXPECT_FALSE(stone->RefusesAttacker(other)) << "a drainer that is gone holds the stone for no one";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -4,7 +4,7 @@
 #include "ObjectsFixture.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -154,4 +154,4 @@ TEST_F(FeatureTableTest, PlacedFeaturesAreFoundAndDestroyedByCircle) {
   EXPECT_EQ(features->m_count, 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

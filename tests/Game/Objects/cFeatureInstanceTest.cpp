@@ -5,7 +5,7 @@
 #include "ObjectsFixture.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class FeatureTest : public ObjectsFixture {
 protected:
@@ -71,4 +71,4 @@ TEST_F(FeatureTest, ARecordSavesAgainAsItWasRead) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "InstanceMapFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class FeaturePlacementTest : public InstanceMapFixture {
 protected:
@@ -83,9 +83,9 @@ TEST_F(FeaturePlacementTest, NoFeatureStandsWithAnArmyOrOffTheMap) {
   feature.m_display = nullptr;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Features of the game data's own displays, over a map whose sectors hold scene objects: the
 // rock's model is written by the test, the stump's is missing.
@@ -206,4 +206,4 @@ TEST_F(FeatureActorTest, AFeatureWhoseModelIsMissingStandsWithAnEmptyActorAndALo
   EXPECT_FLOAT_EQ(at.x, 77.0f);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

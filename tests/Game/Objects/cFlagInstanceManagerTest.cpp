@@ -15,7 +15,7 @@
 #include "ObjectsFixture.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -248,4 +248,4 @@ TEST_F(FlagTableTest, WithoutADeviceThereIsNoRing) {
   cFlagInstanceManager::ReleaseDeviceResources();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

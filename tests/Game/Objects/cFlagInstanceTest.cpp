@@ -5,7 +5,7 @@
 #include "ObjectsFixture.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -153,4 +153,4 @@ TEST_F(FlagTest, ARecordSavesAgainAsItWasReadAndATooLongTextIsNotWritten) {
   EXPECT_EQ(flag.Save(out, ScenarioAt(91)), kStoredOk) << "the longest a reader takes";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

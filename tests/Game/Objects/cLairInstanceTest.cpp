@@ -7,7 +7,7 @@
 #include "Game/Objects/cLairInstance.h"
 #include "ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kLair = 2000;
 
@@ -69,4 +69,4 @@ TEST_F(LairTest, ALairModificationIsHeldOnceAndChangesNothing) {
   EXPECT_EQ(lair->m_lairModCount, 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -2,7 +2,7 @@
 
 #include "ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using ListTest = ObjectsFixture;
 
@@ -96,4 +96,4 @@ TEST_F(ListTest, SelectionStopsAt128AndDeselectAllEmptiesIt) {
   EXPECT_TRUE(extra->Select());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

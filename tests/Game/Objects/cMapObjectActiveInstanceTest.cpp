@@ -16,7 +16,7 @@
 #include "ObjectsFixture.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using ActiveRecordTest = ObjectsFixture;
 
@@ -239,9 +239,9 @@ TEST_F(ActiveRecordTest, TheHundredAndTwentyNinthSelectIsRefused) {
   EXPECT_TRUE(last->Select());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using OutlineTest = ObjectsFixture;
 
@@ -329,9 +329,9 @@ TEST_F(OutlineTest, TransparencyReachesTheActorsAskedFor) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using ExtraAnimationTest = ObjectsFixture;
 
@@ -401,9 +401,9 @@ TEST_F(ExtraAnimationTest, PlayingRestartsItAndTakesTheShadowOff) {
   EXPECT_EQ(animation.m_finished, 1);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using SideQueryTest = ObjectsFixture;
 
@@ -432,9 +432,9 @@ TEST_F(SideQueryTest, AlliesAndRaceComeFromTheOwnerSideUnlessNeutral) {
   EXPECT_EQ(own.GetRace(), 0) << "outside a game the type decides";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Ten particle scripts, 0..9; a pair is kept while its live effect runs its script.
 struct ScriptEffectTest : ObjectsFixture {
@@ -539,4 +539,4 @@ TEST_F(DisplayNameTest, TheNameIsTranslatedAndCutToTheBuffer) {
   cTextLibrary::DestroyInstance();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

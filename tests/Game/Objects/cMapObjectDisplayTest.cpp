@@ -25,7 +25,7 @@
 #include "DebugLogFile.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const char* const kModels = "models\\";
 
@@ -79,8 +79,6 @@ protected:
 };
 
 cString kNoNames[ANIM_SLOTS];
-
-}  // namespace
 
 TEST(SideColourNames, TheBaseEndsAtTheFirstMarkerAndTheSuffixIsAlwaysUpperCase) {
   const struct {
@@ -407,3 +405,5 @@ TEST(SideColourModel, TheFirstMarkedTextureByMaterialThenStageWinsAndRenderModes
     for (TextureBase*& t : plane->materials[i].textures) t = nullptr;
   def.deinit();
 }
+
+}  // namespace QM_FILE_LOCAL

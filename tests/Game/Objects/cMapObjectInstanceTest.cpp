@@ -13,7 +13,7 @@
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Platform/win32/Win32Time.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 int g_cellState = 0;
 int StateOfEveryCell(GridPos, uint32_t) { return g_cellState; }
@@ -385,4 +385,4 @@ TEST_F(ApproachTest, TheRequesterSideWinsAndRingsBelowTheStartFindNothing) {
       << "a requester 600 cells away costs more than the starting best";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "Game/VQRMain/Globals.h"
 #include "ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kLair = 2000, kSpearman = 1;
 
@@ -109,4 +109,4 @@ TEST_F(ObjectListenerTest, TheApplicationsListenersHearWhileTheGamesStaticObject
   EXPECT_EQ(input->m_epicentres.size(), 1u) << "the listeners left with the static objects";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "ResourceModFixture.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kRift = 2140, kGate = 2141;
 
@@ -164,4 +164,4 @@ TEST_F(PortalArmyTest, AnArmyTwoCellsOutIsPushedToFourOrLeaves) {
   EXPECT_FALSE(cPortalInstance::ResettleArmy(6, pushed)) << "an id that names nothing";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "ObjectsFixture.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -242,9 +242,9 @@ TEST_F(ProductionTest, DemonsRepairSlower) {
   EXPECT_EQ(lair->GetRace(), 1);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST_F(ProductionTest, ResearchesTeachTheSideAndClearTheirMarks) {
   cSpellDefinition spell;
@@ -284,4 +284,4 @@ TEST_F(ProductionTest, ResearchesTeachTheSideAndClearTheirMarks) {
   EXPECT_EQ(tech->m_researched[0] || town->HasLocalTech(static_cast<int16_t>(option.id)), true);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "ResourceModFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kFarm = 2050, kAltar = 2053;
 
@@ -135,4 +135,4 @@ TEST_F(SiteTest, ADamagedBlockIsRefused) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

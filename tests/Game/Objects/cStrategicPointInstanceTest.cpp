@@ -3,7 +3,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kPoint = 2080;
 
@@ -90,4 +90,4 @@ TEST_F(StrategicPointTest, ACaptureTakesThePointWithItsLifeRestoredAndNeverDestr
   EXPECT_EQ(point->m_side, 2);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "tests/Game/StoredRoundTrip.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -216,4 +216,4 @@ TEST_F(TerrainParticleTest, RespawnRestartsEveryRunningEmitterWhereItStood) {
   EXPECT_EQ(Find(600, 60, 2, 0), (std::vector<int32_t>{1}));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kVillage = 2030, kCamp = 2035, kAmbassador = 611;  // the demo data's ambassador
 
@@ -329,4 +329,4 @@ TEST_F(VillageTest, OnlyACampIsEnlistedAndNeverByADemonSide) {
   EXPECT_EQ(camp->m_side, 1) << "an owned camp is only answered";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "Game/Rules/cCombat.h"
 #include "RulesFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kFinal = cObjectStats::FINAL;
 
@@ -138,4 +138,4 @@ TEST_F(CombatEffectsTest, AnInflictionThatTakesAFighterAwayStopsTheBlow) {
   EXPECT_EQ(Lost(defender), 0) << "a striker taken away lands no blow";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

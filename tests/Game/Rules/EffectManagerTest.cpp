@@ -4,7 +4,7 @@
 
 #include "RulesFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 EffectManager* Effects() { return EffectManager::GetInstance(); }
 
@@ -223,4 +223,4 @@ TEST_F(EffectManagerTest, AnObjectShowsTheParticlesOfTheEffectsOnItOnceEach) {
   EXPECT_TRUE(army->m_effectParticles.empty());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "Game/Scenario/SavedGameFile.h"
 #include "RulesFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 EventManager* Events() { return EventManager::GetInstance(); }
 
@@ -282,4 +282,4 @@ TEST_F(EventManagerTest, OlderBlocksHoldNoEmptyFlagsAndNoFlagIds) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

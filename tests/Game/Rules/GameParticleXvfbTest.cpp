@@ -8,7 +8,7 @@
 #include "Game/Rules/cParticleSystem.h"
 #include "GameFolderXvfb.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 #ifdef QM_GAME_DIR
 constexpr D3DCOLOR kClear = 0xFF000000u;
@@ -56,4 +56,4 @@ TEST_F(GameParticleXvfb, TheSparkleIsDrawnBeforeTheCameraAndNotBehindIt) {
 }
 #endif
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "Game/Rules/cTrail.h"
 #include "GameFolderXvfb.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 #ifdef QM_GAME_DIR
 constexpr D3DCOLOR kClear = 0xFFFF00FFu;
@@ -71,4 +71,4 @@ TEST_F(MissileXvfb, TheArrowAndItsTrailAreDrawnAcrossTheView) {
 }
 #endif
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

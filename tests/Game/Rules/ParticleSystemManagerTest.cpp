@@ -30,7 +30,7 @@
 #include "Platform/win32/CRuntime.h"
 #include "TempFolder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A script of the given sequence bodies, in order.
 std::string Sequences(const std::string& name, const std::vector<std::string>& bodies) {
@@ -332,4 +332,4 @@ TEST_F(ParticleSystemManagerTest, ClosingTheLevelRemovesEveryEffectEvenThoseStar
   EXPECT_EQ(ParticleEffectList::count(), 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "Game/Rules/cStatisticsManager.h"
 #include "RulesFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 SpellManager* Spells() { return SpellManager::GetInstance(); }
 
@@ -211,4 +211,4 @@ TEST_F(SpellCastTest, SidesAndUnitsHaveTheSpellsTheirListsGiveThem) {
   EXPECT_FALSE(Spells()->SideCanCastSpell(nobody, 8));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class SpellManagerTest : public ::testing::Test {
 protected:
@@ -54,4 +54,4 @@ TEST_F(SpellManagerTest, ADefaultSpellTakesItsStatedDefaultsAndLongNamesAreCut) 
   EXPECT_EQ(std::string(animated.AnimName), std::string(79, 'a'));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

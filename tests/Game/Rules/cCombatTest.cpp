@@ -19,7 +19,7 @@
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cCombatTables.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kFinal = cObjectStats::FINAL;
 const int16_t kCity = 2020, kPortal = 2140, kChest = 2090, kStone = 2070;
@@ -367,4 +367,4 @@ TEST_F(CombatTest, TheHostResolvesAndSendsAndAClientAppliesTheResultOnce) {
   cGameMode::SetSessionRunning(false);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "ParticleScriptFolder.h"
 #include "RulesFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class DemonstoneTest : public RulesFixture {
 protected:
@@ -351,4 +351,4 @@ TEST_F(DemonstoneTest, AClientSendsNoTakeButRecordsTheHostsMessage) {
   EXPECT_EQ(Stones()->GetTakenCount(2, 4), 2) << "a one-player game is its own host";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

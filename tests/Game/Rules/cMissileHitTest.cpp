@@ -28,7 +28,7 @@
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Platform/win32/Win32Path.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 #ifdef QM_GAME_DIR
 class MissileHitTest : public DemoModelsFixture {
@@ -301,4 +301,4 @@ TEST_F(MissileHitTest, TheStatsCopyTakesTheOwnersUnlessTheTypeReplacesThem) {
 }
 #endif
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

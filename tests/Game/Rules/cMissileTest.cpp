@@ -15,7 +15,7 @@
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<uint8_t> Contents(cMemoryFile& file) {
   std::vector<uint8_t> bytes(static_cast<size_t>(file.GetSize()));
@@ -543,4 +543,4 @@ TEST_F(MissileTypeTest, ManyVisibleMissilesDrawInBlocksOfTheRing) {
   EXPECT_TRUE(Draws().empty());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

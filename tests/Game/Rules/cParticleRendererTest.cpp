@@ -10,7 +10,7 @@
 #include "Game/Rules/cParticleSystem.h"
 #include "MissileFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ParticleTest : public MissileFixture {
 protected:
@@ -255,4 +255,4 @@ TEST_F(ParticleTest, ADeviceResetRestartsEverySystemEmpty) {
   EXPECT_EQ(s->m_liveCount, 0u);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

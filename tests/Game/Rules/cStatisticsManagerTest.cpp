@@ -6,7 +6,7 @@
 
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class cStatisticsManagerTest : public ::testing::Test {
 protected:
@@ -114,4 +114,4 @@ TEST_F(cStatisticsManagerTest, MouseTravelGoesToTheSideThatBookedItWhicheverSide
   EXPECT_EQ(cStatisticsManager::GetStat(STAT_MOUSE_TRAVEL, 4, -1), 5);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "Game/Rules/cObjectivesManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class VictoryTest : public ArmyFixture {
 protected:
@@ -350,4 +350,4 @@ TEST_F(VictoryTest, TheHostAnnouncesThroughTheSessionAndItsOwnCopyEndsItsGame) {
   cDirectPlayPeer::DestroyInstance();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

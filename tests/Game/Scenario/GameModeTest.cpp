@@ -4,7 +4,7 @@
 
 #include "Game/Scenario/GameMode.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The mode is one value for the process: a test that set it leaves it to the next one
 // otherwise.
@@ -39,4 +39,4 @@ TEST(GameMode, TheRoleSaysWhoDecidesAndTheSessionWhetherTheMachinesStillAgree) {
   EXPECT_EQ(mode.GetLocalSide(), -1);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

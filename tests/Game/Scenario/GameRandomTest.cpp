@@ -8,7 +8,7 @@
 #include "Game/Scenario/GameRandom.h"
 #include "Platform/win32/CRuntime.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // What the game state would draw next from each of its generators.
 std::vector<int> GameDraws() {
@@ -46,4 +46,4 @@ TEST(GameRandom, TheCosmeticStreamCoversLargeCounts) {
   EXPECT_GT(highest, 32767) << "a mesh of many vertices burns anywhere on it";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct Point {
   int16_t x = 0;
@@ -259,4 +259,4 @@ TEST(StoredFieldsTest, TextsOfStatedLengthAndPartsThatStoreThemselves) {
   EXPECT_EQ(status, kStoredBadValue) << "a reader would refuse it";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

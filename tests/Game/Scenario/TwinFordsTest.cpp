@@ -51,7 +51,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -588,6 +588,6 @@ TEST_F(TwinFordsTest, SmallScenariosEndByTheirVictoryTypes) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif  // QM_GAME_DIR

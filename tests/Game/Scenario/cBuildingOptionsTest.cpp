@@ -6,7 +6,7 @@
 #include "tests/Game/Scenario/ScenarioFixture.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class cBuildingOptionsTest : public ScenarioFixture {};
 
@@ -239,4 +239,4 @@ TEST_F(cBuildingOptionsTest, CopiedEventScriptsOutliveTheRecord) {
   EXPECT_TRUE(building.m_slots[cBuildingEventScripts::ON_CREATE].IsEmpty());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

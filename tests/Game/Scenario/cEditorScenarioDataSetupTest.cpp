@@ -1,6 +1,6 @@
 #include "tests/Game/Scenario/EditorScenarioFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class BuildingSetupTest : public EditorScenarioFixture {
 protected:
@@ -223,4 +223,4 @@ TEST_F(BuildingSetupTest, TheEditorMakesEachRecordAsStored) {
   EXPECT_EQ(village->m_editorIndex, 3);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -3,7 +3,7 @@
 #include "Game/GameData/cArmy.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -384,4 +384,4 @@ TEST_F(EditorScenarioDataTest, TheObjectListsRoundTrip) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "tests/Game/Scenario/ScenarioFixture.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class cGameScenarioDataTest : public ScenarioFixture {};
 
@@ -310,4 +310,4 @@ TEST_F(cGameScenarioDataTest, IncomesRunOnlyInAnEconomyPeriodAndCountInMinutes) 
   EXPECT_FLOAT_EQ(gold(1), 15.0f);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/GameMode.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class cGameSideEconomyTest : public ::testing::Test {
 protected:
@@ -157,4 +157,4 @@ TEST_F(cGameSideEconomyTest, TheModificationManagerHandsRecordsToTheSidesEconomy
   EXPECT_EQ(side->m_sideModificationCount, 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include "Game/VQRMain/ORVMain.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 DWORD s_Now = 0;
 DWORD FakeClock() { return s_Now; }
@@ -110,4 +110,4 @@ TEST_F(cGameTimerTest, AClockThatStepsBackAddsNothing) {
   EXPECT_EQ(timer.m_total, 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

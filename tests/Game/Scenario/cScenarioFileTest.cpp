@@ -13,7 +13,7 @@
 #include "Game/Scenario/cBuildingOptions.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -287,4 +287,4 @@ TEST_F(ScenarioFileTest, AnUndoSnapshotRestoresTheEditorsScenario) {
   EXPECT_EQ(cMapSystem::GetInstance()->GetGrid(5, 5)->m_height, 100);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32Path.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void WriteText(const std::string& path, const std::string& text) {
   cFile file;
@@ -187,4 +187,4 @@ TEST(ScenarioTextHeader, BothReadersStayWithinTheirFieldsAndWhatWasRead) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

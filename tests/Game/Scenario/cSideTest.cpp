@@ -10,7 +10,7 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/Scenario/GameMode.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class cSideTest : public ScenarioFixture {};
 
@@ -392,4 +392,4 @@ TEST_F(cSideTest, ALeavingPlayersSideIsHandedToTheComputer) {
   EXPECT_STREQ(side.m_name.GetText(), "AI");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

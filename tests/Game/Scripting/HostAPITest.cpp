@@ -16,7 +16,7 @@
 #include "Game/Scripting/HostArgs.h"
 #include "HostAPIFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using HostAPITest = HostAPIFixture;
 
@@ -779,9 +779,9 @@ TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
   EXPECT_EQ(Engine()->GetHostObjects()->LiveCount(), 1) << "only the good list lives";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The argument readers on values as scripts give them: "12" is a number in a position but not in
 // a table field; nothing outside 32 bits, NaN or an infinity reads as an integer.
@@ -818,4 +818,4 @@ TEST_F(HostAPITest, TheReadersTakeOnlyWhatTheyCanHold) {
   lua_settop(state, 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "Game/GameData/cVillage.h"
 #include "HostAPIFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class HostBuildingListsTest : public HostAPIFixture {
 protected:
@@ -119,4 +119,4 @@ TEST_F(HostBuildingListsTest, AttachedBuildingsOfOneTypeInAttachmentOrder) {
   EXPECT_EQ(Tag("army"), LUA_TNIL);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

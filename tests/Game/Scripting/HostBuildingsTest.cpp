@@ -1,7 +1,7 @@
 // Buildings, production, sides and unit flags through scripts, on the demo's buildings.
 #include "HostObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using HostBuildingsTest = HostObjectsFixture;
 
@@ -88,9 +88,9 @@ TEST_F(HostBuildingsTest, FlagsTeamsAndDemonstones) {
   EXPECT_EQ(cScenarioLoader::GetInstance()->m_activateDemonstones, 0) << "the low 8 bits of 256";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Alliances are made between players only; the flags go both ways.
 TEST_F(HostBuildingsTest, AlliancesBetweenPlayersOnly) {
@@ -106,4 +106,4 @@ TEST_F(HostBuildingsTest, AlliancesBetweenPlayersOnly) {
   EXPECT_FALSE(scenario->AreAllied(0, 1));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

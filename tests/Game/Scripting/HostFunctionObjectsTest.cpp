@@ -15,7 +15,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "HostAPIFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class HostFunctionObjectsTest : public HostAPIFixture {
 protected:
@@ -200,9 +200,9 @@ TEST_F(HostFunctionObjectsTest, TheCustomConditionLeavesTheOutcomeToScripts) {
   EXPECT_EQ(cObjectivesManager::GetInstance()->Primary(1)->size(), before + 2);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct NoticeSeen : cObjectListener {
   void NoticePosted(const char* text, const GridPos* cell) override {
@@ -226,9 +226,9 @@ TEST_F(HostNoticesTest, NoticesAndSoundsReachTheirOwners) {
   EXPECT_EQ(Count(log, "WARNING: invalid parameters to ScriptingEngine::HostAPI::HOST_PLAY_SOUND\n"), 4u) << log;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The failed-diplomacy notice names the place and the local side's own resource; a text given
 // as its format never acts as one, and the notice is cut to 259 characters.
@@ -261,4 +261,4 @@ TEST_F(HostNoticesTest, AFailedDiplomaticActionIsToldInTheLocalSidesResource) {
       << "an army is no building, and without a local side there is no notice";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

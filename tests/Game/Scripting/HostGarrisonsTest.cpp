@@ -14,7 +14,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "HostAPIFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using HostGarrisonsTest = HostAPIFixture;
 
@@ -145,4 +145,4 @@ TEST_F(HostGarrisonsTest, BuildingsDieDestroyedAndAreRemovedByTheirOwnUpdate) {
   EXPECT_EQ(static_cast<cBuildingInstance*>(lair)->m_destroyOnDeath, 1);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

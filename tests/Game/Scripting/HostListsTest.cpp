@@ -5,7 +5,7 @@
 
 #include "HostAPIFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using HostListsTest = HostAPIFixture;
 
@@ -215,4 +215,4 @@ TEST_F(HostSortTest, AnyAnswerKeepsTheSetAndTheBounds) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(HostObjectRegistry, AHandleDesignatesItsListUntilDeletedAndNeverAgain) {
   HostObjectRegistry registry;
@@ -47,4 +47,4 @@ TEST(HostObjectRegistry, ElementsAreChargedAgainstOneBudget) {
   EXPECT_EQ(registry.ElementsInUse(), 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

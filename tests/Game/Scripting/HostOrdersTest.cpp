@@ -13,7 +13,7 @@
 #include "HostAPIFixture.h"
 #include "Platform/win32/CRuntime.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class HostOrdersTest : public HostAPIFixture {
 protected:
@@ -158,4 +158,4 @@ TEST_F(HostOrdersTest, AssertsAndPopupsInANetworkGameGoToTheScriptingLog) {
   EXPECT_EQ(Count(log, "DEBUG_POPUP: look %d\n"), 1u) << "the host is never stopped by a box";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

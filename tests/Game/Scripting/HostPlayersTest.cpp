@@ -7,7 +7,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "HostAPIFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using HostPlayersTest = HostAPIFixture;
 
@@ -98,4 +98,4 @@ TEST(DamageDisplayText, ShowsTheSignTheSizeAndTheKindsWord) {
   EXPECT_EQ(cDamageDisplayManager::DisplayText(4, INT32_MIN), "-2147483648 [D_SOUL]");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

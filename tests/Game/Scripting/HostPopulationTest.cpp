@@ -2,7 +2,7 @@
 #include "Game/Objects/cVillageInstance.h"
 #include "HostObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using HostPopulationTest = HostObjectsFixture;
 
@@ -66,4 +66,4 @@ TEST_F(HostPopulationTest, AgentsGarrisonsAndAttachedBuildings) {
   EXPECT_EQ(Number("at_count"), -1) << "a position equal to the count";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "HostAPIFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class HostResourcesTest : public HostAPIFixture {
 protected:
@@ -106,4 +106,4 @@ TEST_F(HostResourcesTest, RepairTimesCostsAndTrading) {
   EXPECT_EQ(Number("i"), 0.0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "Game/Scripting/cScriptScreenMenu.h"
 #include "ScriptGlobals.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class HostScreensTest : public EditorScreensFixture {
 protected:
@@ -108,4 +108,4 @@ TEST_F(HostScreensTest, TheVictoryConditionsOpenTheObjectivesScreen) {
   EXPECT_TRUE(cObjectivesMenu::GetInstance()->m_Open);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -4,7 +4,7 @@
 #include "Game/Input/cGameInputHandler.h"
 #include "HostObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class HostSelectionTest : public HostObjectsFixture {
 protected:
@@ -80,4 +80,4 @@ TEST_F(HostSelectionTest, SelectableFlagAndPositions) {
   EXPECT_EQ(Number("wy"), 180);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "HostAPIFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class HostSpellsTest : public HostAPIFixture {
 protected:
@@ -164,4 +164,4 @@ TEST_F(HostSpellsTest, AnInstanceThatWouldReachWhatDoesNotExistIsRefused) {
   EXPECT_EQ(Number("made"), 0.0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

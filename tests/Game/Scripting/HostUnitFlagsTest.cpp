@@ -3,7 +3,7 @@
 
 #include "HostAPIFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using HostUnitFlagsTest = HostAPIFixture;
 
@@ -118,4 +118,4 @@ TEST_F(HostUnitFlagsTest, AGreaterHeroOfTheSidesRaceAndTheAge) {
   types->m_greaterTypes[1][2].clear();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -34,7 +34,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class HostUnitTest : public DemoModelsFixture {
 protected:
@@ -510,6 +510,6 @@ TEST_F(HostUnitTest, ParticleSystemsStartOnTheMapAndOnTheBonesTheTableNames) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -4,7 +4,7 @@
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "HostObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using HostUnitsTest = HostObjectsFixture;
 
@@ -123,4 +123,4 @@ TEST_F(HostUnitsTest, NamesAndEventSlots) {
   EXPECT_EQ(Text("feature"), "");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

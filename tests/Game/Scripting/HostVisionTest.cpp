@@ -21,7 +21,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "HostAPIFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class HostVisionTest : public HostAPIFixture {
 protected:
@@ -300,4 +300,4 @@ TEST_F(HostVisionTest, AUnitMadeStraightIntoABuildingNeedsItsRoom) {
   EXPECT_EQ(armies, 1);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

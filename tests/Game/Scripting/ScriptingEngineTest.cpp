@@ -17,7 +17,7 @@
 #include "Platform/win32/Win32Registry.h"
 #include "TempFolder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A game folder with its global scripts and a user folder for the log.
 class Scripting : public ::testing::Test {
@@ -302,9 +302,9 @@ TEST(ScriptValueStream, GoldenBytesAndDamagedStreams) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Every Lua file of the demo data loads without an error line.
 TEST_F(Scripting, EveryLuaFileOfTheDataLoadsCleanly) {
@@ -322,4 +322,4 @@ TEST_F(Scripting, EveryLuaFileOfTheDataLoadsCleanly) {
   EXPECT_GE(files, 2);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

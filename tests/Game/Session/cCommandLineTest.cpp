@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct Fields {
   int lobby, host, numPlayers;
@@ -86,4 +86,4 @@ TEST(cCommandLineTest, TheSingletonIsMadeOnceAndDestroyed) {
   cCommandLine::DestroyInstance();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

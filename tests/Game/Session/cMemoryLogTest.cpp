@@ -13,7 +13,7 @@
 
 #include "Platform/win32/Win32Path.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class cMemoryLogTest : public ::testing::Test {
 protected:
@@ -82,9 +82,9 @@ TEST_F(cMemoryLogTest, AFileThatCannotBeCreatedOrAMissingProcessWritesNothing) {
   EXPECT_EQ(Text(), "");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(cMemoryLogFolder, ABareNameIsWrittenInThePlayersFolderNotTheCurrentOne) {
   char pattern[] = "/tmp/quelmarch-memlog-home-XXXXXX";
@@ -112,4 +112,4 @@ TEST(cMemoryLogFolder, ABareNameIsWrittenInThePlayersFolderNotTheCurrentOne) {
   std::system(("rm -rf '" + home + "'").c_str());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

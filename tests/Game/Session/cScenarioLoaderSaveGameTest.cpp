@@ -40,7 +40,7 @@
 #include "Platform/win32/Win32Path.h"
 #include "tests/Game/StoredRoundTrip.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -535,9 +535,9 @@ TEST_F(SaveGameTest, TheCatalogueListsSavesByNameAndRemembersTheLastComplete) {
   cDirectorySupport::DestroyInstance();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The blocks by themselves: an owner that is not built writes its empty form and reads back
 // exactly that; a file from before the empty forms holds nothing for it.
@@ -651,4 +651,4 @@ TEST(SavedGameBlockTest, EmptyFormsRoundTripAndAFilledBlockFollowsItsOwner) {
   cGameTimer::DestroyInstance();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

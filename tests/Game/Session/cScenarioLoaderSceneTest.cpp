@@ -40,7 +40,7 @@
 #include "TempFolder.h"
 #include "Game/Session/cScenarioLoader.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<std::string> g_TextureLog;
 void NoteTextureLine(const char* line) { g_TextureLog.emplace_back(line); }
@@ -359,4 +359,4 @@ TEST_F(cScenarioLoaderSceneTest, CameraLooksFromTheStartCityTowardsTheMapCentre)
   cInputHandler::SetSegmentSourceForTesting(nullptr);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/d3d9/NullD3D9.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct Rating {
   const char* description;
@@ -63,8 +63,6 @@ protected:
   }
 };
 
-}  // namespace
-
 TEST_F(AdapterRatingTest, RatingsAndTiersByDescriptionAndShaderVersion) {
   for (const Rating& r : kRatings) {
     EXPECT_EQ(RateAdapterDescription(r.description, r.ps), r.rating) << r.description << " " << r.ps;
@@ -107,3 +105,5 @@ TEST_F(AdapterRatingTest, LoadDetectsWhileTheCountIsNotPositive) {
   v->Load();  // a positive count: no detection, the stored tier
   EXPECT_EQ(v->GetGraphicQuality(), 3);
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include "Game/VQRMain/Globals.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::string ReadWhole(const std::string& path) {
   std::ifstream in(path);
@@ -154,4 +154,4 @@ TEST_F(SettingsStoreTest, AFolderThatCannotBeWrittenIsReportedOnceInABoxAndTheLo
   EXPECT_EQ(v->GetResolution(), 1);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -2,7 +2,7 @@
 
 #include "Platform/win32/Win32Window.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class GameSettingsTest : public SettingsFixture {};
 
@@ -31,8 +31,6 @@ const char* const kSavedValues[] = {"PreviousGameName",
                                     "playerHiddenMap",
                                     "playerFogOfWar",
                                     "playerAIResigns"};
-
-}  // namespace
 
 TEST_F(GameSettingsTest, AnEmptyStoreGivesTheFirstRunValuesAndSavesAllButTheCameraSwitch) {
   cGameSettings* s = cGameSettings::GetInstance();
@@ -158,3 +156,5 @@ TEST_F(GameSettingsTest, SoundSettingsStartAt127AndKeepFieldsForMissingValues) {
   EXPECT_EQ(s->GetMusicVolume(), 0);
   EXPECT_EQ(s->GetVoiceVolume(), 12);
 }
+
+}  // namespace QM_FILE_LOCAL

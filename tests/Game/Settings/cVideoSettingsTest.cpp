@@ -11,7 +11,7 @@
 #include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/d3d9/NullD3D9.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class VideoSettingsTest : public SettingsFixture {
 protected:
@@ -32,8 +32,6 @@ protected:
     return out;
   }
 };
-
-}  // namespace
 
 TEST_F(VideoSettingsTest, AnEmptyStoreWithoutADeviceGivesTheMissingValues) {
   cVideoSettings* v = cVideoSettings::GetInstance();
@@ -208,3 +206,5 @@ TEST_F(VideoSettingsTest, QualityPresets) {
   EXPECT_EQ(v->GetShadows(), 0);
   EXPECT_TRUE(Calls().empty());
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -18,7 +18,7 @@
 #include "tests/Game/Settings/SettingsFixture.h"
 #include "tests/Framework/Services/SoundTestWindow.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 DWORD g_Now = 0;
 DWORD FakeClock() { return g_Now; }
@@ -90,8 +90,6 @@ protected:
   sound_test::TempDir dir_;
   cMusicPlayer player_;
 };
-
-}  // namespace
 
 TEST_F(MusicPlayerTest, TheIntroPlaysThenRandomTracksFollow) {
   EXPECT_TRUE(player_.IsWorkerRunning());
@@ -177,3 +175,5 @@ TEST_F(MusicPlayerTest, ShutdownEndsTheWorkerAlsoWithALoadPending) {
   player_.Shutdown();
   EXPECT_FALSE(player_.IsWorkerRunning());
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -24,7 +24,7 @@
 #include "tests/Framework/Services/SoundTestWindow.h"
 #include "tests/Game/Objects/ObjectsFixture.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 DWORD g_Now = 0;
 DWORD FakeClock() { return g_Now; }
@@ -402,4 +402,4 @@ TEST_F(SoundPlayerTest, TheUpdateLoopsOneObjectPerSoundAndStopsItOffScreenOrOuts
   for (Actor& actor : actors) actor.deinit();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

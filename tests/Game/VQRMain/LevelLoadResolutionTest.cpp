@@ -29,7 +29,7 @@
 #include "Game/Scenario/cSide.h"
 #include "Game/Scenario/StoredFields.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The demo game data's grass and dirt, and a town and a lair of its types.
 constexpr int16_t kShortGrass = 15;
@@ -241,4 +241,4 @@ TEST_F(LevelLoadResolutionTest, AResolutionChangeInAGameKeepsTheLevelAndItsTextu
   EXPECT_FALSE(cMapSystem::HasInstance() && cMapSystem::GetInstance()->m_initialised);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

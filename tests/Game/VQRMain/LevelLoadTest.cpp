@@ -35,7 +35,7 @@
 #include "Platform/win32/Win32Window.h"
 #include "tests/Game/VQRMain/LevelTeardown.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Every row of the side selection closed, ready for the case's own sides.
 void CloseEveryRow(cSideSelection* screen) {
@@ -467,4 +467,4 @@ TEST_F(LevelLoadTest, TheEditorLoadsTheSameFileWithEditorBuildings) {
   ExpectNoLevel("closed editor");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

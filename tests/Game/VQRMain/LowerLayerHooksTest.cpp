@@ -12,7 +12,7 @@
 #include "Framework/Core/CoreNeeds.h"
 #include "Framework/Widgets/WidgetNeeds.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class LowerLayerHooks : public GameFixture {};
 
@@ -41,4 +41,4 @@ TEST_F(LowerLayerHooks, TheReflectionSettingReachesTheEngine) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -32,7 +32,7 @@
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Sound/cvqrSoundManager.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Ends the loop from inside it: a quit message after the given number of passes (a loop that
 // would run for ever fails instead of hanging).
@@ -490,4 +490,4 @@ TEST_F(MainLoopTest, ASkirmishStagesItsScenarioInTempThenReachesTheLevelLoader) 
   EXPECT_EQ(cGameMode::Get().IsMultiplayer(), 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

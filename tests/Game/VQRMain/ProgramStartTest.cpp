@@ -19,7 +19,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using Clock = std::chrono::steady_clock;
 
@@ -146,6 +146,6 @@ TEST_F(ProgramStart, ASecondCopyEndsWithAnErrorStatus) {
   EXPECT_EQ(StartupLog().find("Quelmarch: Entry"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

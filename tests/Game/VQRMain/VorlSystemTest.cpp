@@ -34,7 +34,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Platform/win32/Win32File.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const char* const kStartupLines[] = {
     "   ORVMain::InitVorlSystem Opening Vorl",
@@ -100,8 +100,6 @@ protected:
   }
   ORVMain* orv = nullptr;
 };
-
-}  // namespace
 
 TEST_F(VorlSystemTest, TheDemoFolderStartsCleanlyAndClosesEverything) {
   orv->InitVorlSystem();
@@ -330,3 +328,5 @@ TEST_F(VorlSystemTest, ClosingTheGameServicesLeavesNoneBehindInTheirOrder) {
   EXPECT_FALSE(g_Vorl->m_Opened) << "the framework closes last";
   EXPECT_FALSE(cStatisticsManager::HasInstance());
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -25,7 +25,7 @@
 #include "Platform/win32/Win32Time.h"
 #include "Game/FrontEnd/cMainMenu.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The main loop's first pass, with the main menu open, ends the run.
 void QuitAtTheFirstPass() { PostQuitMessage(0); }
@@ -314,4 +314,4 @@ TEST_F(WinMainTest, TheSplashCreatesOneWindowAndPassesActivationToTheEngine) {
   EXPECT_FALSE(splash->Hide());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

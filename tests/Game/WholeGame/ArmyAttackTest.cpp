@@ -21,7 +21,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 int Gap(const cArmyInstance* a, const cArmyInstance* b) {
   return std::max(std::abs(a->m_gridPos.x - b->m_gridPos.x), std::abs(a->m_gridPos.y - b->m_gridPos.y));
@@ -92,6 +92,6 @@ TEST(WholeGameArmies, TwoArmiesOrderedToAttackCloseInStrikeAndTheSurvivorsOrderE
   game.Stop();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -20,7 +20,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 bool Idling(const cArmyInstance* army) {
   return army->m_animAction == ACTION_IDLE || army->m_animAction == ACTION_IDLE_B ||
@@ -100,6 +100,6 @@ TEST(WholeGameArmies, EveryDemoTypeStandsAndIdlesAndOneKilledDiesFadesAndGoes) {
   game.Stop();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -27,7 +27,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(WholeGameArmies, AnArmyOrderedAcrossTheRiverWalksThroughTheNorthernFordAndStopsOnItsGoal) {
   GameDriver game;
@@ -156,6 +156,6 @@ TEST(WholeGameArmies, TwinFordsStartsWithTheGuardsOfBothRealmsOnTheirCells) {
   game.Stop();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

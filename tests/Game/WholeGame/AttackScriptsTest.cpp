@@ -17,7 +17,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // An army of the type on a free cell near the cell, or null.
 cArmyInstance* ArmyNear(int16_t type, int16_t side, GridPos near) {
@@ -73,6 +73,6 @@ TEST(WholeGameAttacks, ASpearmansBlowAndABowmansArrowTakeLifeThroughTheDemoScrip
   game.Stop();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

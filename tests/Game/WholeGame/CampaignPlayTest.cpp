@@ -28,7 +28,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class CampaignPlays : public ::testing::Test {
 protected:
@@ -133,6 +133,6 @@ TEST_F(CampaignPlays, EachCampaignsBattlesStartFromItsScreenAndOpenTheNextWhenWo
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

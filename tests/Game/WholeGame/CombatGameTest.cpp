@@ -18,7 +18,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(CombatGame, TheDemosAttacksAreDefinedAndABlowAsTheScriptsDealItKills) {
   GameDriver game;
@@ -51,6 +51,6 @@ TEST(CombatGame, TheDemosAttacksAreDefinedAndABlowAsTheScriptsDealItKills) {
   EXPECT_TRUE(game.RunUntil([&] { return table->GetObject(victimId) == nullptr; }, 2000)) << "the body goes";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

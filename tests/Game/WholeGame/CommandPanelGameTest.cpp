@@ -40,7 +40,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The middle of a grid slot on screen: the panel sits at (816, 547).
 void ClickSlot(GameDriver& game, int slot) {
@@ -594,6 +594,6 @@ TEST_F(CommandPanelGame, RequestsAreLaidOutForTheHost) {
   EXPECT_EQ(std::vector<uint8_t>(repair, repair + sizeof repair), expected);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -15,7 +15,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 bool AnySlotOrdered(const cAIPlayer& ai) {
   for (const auto& entry : ai.m_bases)
@@ -79,6 +79,6 @@ TEST(WholeGameAI, TheComputersTownBecomesABaseThatOrdersUnitsAndTakesThemIntoIts
   game.Stop();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

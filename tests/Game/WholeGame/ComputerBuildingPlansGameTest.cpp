@@ -14,7 +14,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 int16_t ComputerSide(const GameDriver& game) { return game.LocalSide()->m_index == 0 ? 1 : 0; }
 
@@ -73,6 +73,6 @@ TEST(WholeGameBuildingPlans, ADemonComputerPlansItsPortalsAtItsLair) {
   game.Stop();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -13,7 +13,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 cBuildingInstance* NeutralVillage() {
   const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
@@ -44,6 +44,6 @@ TEST(WholeGameAI, AComputersTraderInANeutralVillageStartsADiplomaticActionThere)
   game.Stop();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -30,7 +30,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 bool NamedBySlot(const cAIPlayer& ai, int32_t id) {
   for (const auto& entry : ai.m_bases)
@@ -277,6 +277,6 @@ TEST(ComputerPlays, EveryKindOfTaskforceIsSentOutAndCarriesOutItsMission) {
   game.Stop();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -25,7 +25,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A skirmish on Twin Fords, running.
 class WholeGameDiplomacy : public ::testing::Test {
@@ -142,6 +142,6 @@ TEST_F(WholeGameDiplomacy, AnOptionsTooltipIsDrawnAboveTheScreen) {
       << "the HUD draws as it did without the tooltip: drawn there too, its translucent parts would show darker";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

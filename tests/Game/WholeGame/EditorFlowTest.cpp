@@ -56,7 +56,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<uint8_t> Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -713,6 +713,6 @@ TEST_F(EditorFlow, NamesThatLeaveTheScenarioFolderAreRefusedAndNothingIsWritten)
   EXPECT_EQ(cMapSystem::GetInstance()->m_width, 120) << "the edited map stays";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

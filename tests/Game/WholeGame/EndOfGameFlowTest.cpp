@@ -24,7 +24,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class EndOfGameFlow : public ::testing::Test {
 protected:
@@ -105,6 +105,6 @@ TEST_F(EndOfGameFlow, AVictoryShowsTheNoticeOverTheTurningCameraThenTheStatistic
   EXPECT_FALSE(stats->m_Open);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

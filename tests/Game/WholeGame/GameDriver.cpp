@@ -245,10 +245,12 @@ void GameDriver::Stop() {
   if (cSoundSystem::HasInstance()) delete cSoundSystem::GetInstance();
   if (cMemoryLog* log = MemoryLog()) log->Close();
   cGameGlobals::Destroy();
-  // The framework's static object goes back to the display mode it had before the run.
+  // The framework's static object goes back to the display mode it had before the run, and no
+  // longer closing: the window's destruction marked the process's end, which here is not.
   if (g_Vorl) {
     g_Vorl->m_Windowed = m_vorlWindowed;
     g_Vorl->m_Resolution = m_vorlResolution;
+    g_Vorl->m_Closing = false;
   }
   for (auto& callback : ErrorHandler::callback) callback = nullptr;
   sys.is_active = sys.suspended = sys.redraw_pending = 0;

@@ -25,7 +25,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(WholeGameEffects, ABuildingUnderConstructionSparklesUntilItIsFinished) {
   GameDriver game;
@@ -118,6 +118,6 @@ TEST(WholeGameEffects, AWalkingArmysFootstepsEachStartTheirDustOnceWithoutTouchi
   EXPECT_EQ(after.engineSeed, dice.engineSeed);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

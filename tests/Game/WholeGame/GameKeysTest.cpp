@@ -25,7 +25,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -144,6 +144,6 @@ TEST(WholeGameKeys, AnArmyBindingHandsTheArmyOnAndUListsTheArmies) {
   game.Stop();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -38,7 +38,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class GroupShortcutsGame : public ::testing::Test {
 protected:
@@ -398,6 +398,6 @@ TEST_F(GroupShortcutsGame, ANameBarSaysWhoHoldsATownCovertlyAndWhatEssenceAStone
   EXPECT_NEAR(fill.destWidth, bar->m_width / 4, 1) << "a quarter of its life for side 0, all of it for the rest";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

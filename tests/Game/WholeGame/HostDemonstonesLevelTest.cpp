@@ -11,7 +11,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 int CountDemonstones() {
   int stones = 0;
@@ -43,6 +43,6 @@ TEST(HostDemonstonesLevel, OnLevelLoadCanKeepTheRandomDemonstonesOff) {
   EXPECT_EQ(stones[1], stones[0]) << "the scenario's own stone stays";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -23,7 +23,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 bool RunLua(const std::string& chunk) {
   return lua_dobuffer(ScriptingEngine::GetInstance()->GetState(), chunk.data(), chunk.size(), "test") == 0;
@@ -133,6 +133,6 @@ TEST(HudInGame, NoticesTheMenuAndAConversationInASkirmish) {
   lua_settop(ScriptingEngine::GetInstance()->GetState(), -2);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

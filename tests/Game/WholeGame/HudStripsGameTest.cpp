@@ -26,7 +26,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class HudStripsGame : public ::testing::Test {
 protected:
@@ -172,6 +172,6 @@ TEST_F(HudStripsGame, TheBoardListsTheAgentsAndARightClickWithdrawsOneOfTheLocal
   game.Stop();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -34,7 +34,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class InfoPanelPages : public ::testing::Test {
 protected:
@@ -336,6 +336,6 @@ TEST_F(InfoPanelPages, TheArrowsStepToTheNextSettlementOfTheLocalSide) {
   game.Stop();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

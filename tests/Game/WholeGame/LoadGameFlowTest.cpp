@@ -43,7 +43,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kSpearman = 1;
 const int16_t kFenCaptain = 6;  // a hero whose type names a naming set
@@ -298,6 +298,6 @@ TEST_F(LoadGameFlow, ASaveOfAnotherLevelLoadedInAGameFreesTheModelsOnlyTheLeftLe
   EXPECT_GT(cGameTimer::GetInstance()->m_total, clock);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -26,7 +26,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class WholeGameMouse : public MapMouseFixture {
 protected:
@@ -199,6 +199,6 @@ TEST_F(WholeGameMouse, RightClicksOnObjectsGuardAttackOrSelectByWhoseTheyAre) {
   EXPECT_EQ(own->m_orders.Front()->m_type, ORDER_ATTACK);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -17,7 +17,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(WholeGameSelection, ARepeatingRouteShowsItsFlagsUntilTheArmyIsDeselected) {
   GameDriver game;
@@ -62,6 +62,6 @@ TEST(WholeGameSelection, ARepeatingRouteShowsItsFlagsUntilTheArmyIsDeselected) {
   game.Stop();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

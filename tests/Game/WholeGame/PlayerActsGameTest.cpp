@@ -36,7 +36,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The northern ford's middle and the radius within which the river is shallow there.
 const GridPos kNorthFord(61, 32);
@@ -330,6 +330,6 @@ TEST_F(PlayerBattlePlays, AQuickSaveMidBattleLoadsAsSavedAndTheBattleAndTheRecru
                                << ", kills " << second.kills << ", recruited " << second.recruited;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

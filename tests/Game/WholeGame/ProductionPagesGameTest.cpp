@@ -38,7 +38,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The command panel's corner and a page's corner on the 1024 x 768 screen.
 constexpr int kPanelX = 816, kPanelY = 547, kPageX = 888, kPageY = 67;
@@ -594,6 +594,6 @@ TEST_F(ProductionPagesGame, AFarmHoveredWithAVillageSelectedReadsItsYieldAndTheV
   village->m_side = owner;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -14,7 +14,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The newest army of the type on the side, or null.
 cArmyInstance* NewestArmy(int16_t side, int16_t type, InstanceId above) {
@@ -62,6 +62,6 @@ TEST(WholeGameProduction, ACityTrainsAUnitThatWalksToItsRallyPoint) {
   game.Stop();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

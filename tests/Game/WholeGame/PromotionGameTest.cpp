@@ -16,7 +16,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void SetStock(cGameSide* side, float gold, float reputation) {
   side->m_resources.m_amount[cResourceAmounts::GOLD] = gold;
@@ -88,6 +88,6 @@ TEST(WholeGamePromotion, ASpearmanRisesByPriceOrForFreeAndTakesTheVeteransLookAt
   game.Stop();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -27,7 +27,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 bool RunLua(const std::string& chunk) {
   return lua_dobuffer(ScriptingEngine::GetInstance()->GetState(), chunk.data(), chunk.size(), "test") == 0;
@@ -136,6 +136,6 @@ TEST(ResourceBarInGame, TheBarTheTimerAndTheInfoPanelInASkirmish) {
   EXPECT_TRUE(panel->m_portrait->m_visible);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif  // QM_GAME_DIR

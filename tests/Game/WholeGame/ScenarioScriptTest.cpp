@@ -16,7 +16,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -91,6 +91,6 @@ TEST(ScenarioScripts, AnOnLevelLoadThatNeverEndsIsStoppedAndTheLevelPlays) {
   EXPECT_TRUE(game.RunFrames(10));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

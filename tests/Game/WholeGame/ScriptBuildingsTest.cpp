@@ -18,7 +18,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The number the expression gives, or NaN for anything else.
 double Eval(const std::string& expression) {
@@ -94,6 +94,6 @@ TEST(WholeGameScriptBuildings, CreatedBuildingsClearTheirSiteAndUnknownTypesMove
   ASSERT_TRUE(game.RunFrames(3)) << game.Error();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

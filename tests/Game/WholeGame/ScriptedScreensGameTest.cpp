@@ -14,7 +14,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using script_globals::LogText;
 
@@ -51,6 +51,6 @@ TEST(ScriptedScreensGame, TheFordCouncilShowsAConversationThenATutorialPageAndTh
   EXPECT_NE(LogText().find("Twin Fords: the council has been heard."), std::string::npos) << LogText();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

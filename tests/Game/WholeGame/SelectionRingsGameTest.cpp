@@ -24,7 +24,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using WholeGameSelectionRings = MapMouseFixture;
 
@@ -128,6 +128,6 @@ TEST_F(WholeGameSelectionRings, ADragBoxSelectsTheGuardsUnderItAndNothingBeside)
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -38,7 +38,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 cSelectionsPanel* Panel() { return cSelectionsPanel::GetInstance(); }
 
@@ -162,8 +162,6 @@ cAttackDescription Described(int32_t flags, float chance, int16_t level, const c
   d.text.Assign(text);
   return d;
 }
-
-}  // namespace
 
 TEST_F(SelectionsPanelGame, GridsPlaceLargeUnitsThenSmallOnesInBlocks) {
   struct Case {
@@ -526,3 +524,5 @@ TEST_F(SelectionsPanelGame, AnEmptyPanelExplainsTheDemonStoneTheInfoPanelShows) 
 }
 
 #endif
+
+}  // namespace

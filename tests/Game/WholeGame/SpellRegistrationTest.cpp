@@ -18,7 +18,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using script_globals::LogText;
 
@@ -106,6 +106,6 @@ TEST(SpellRegistration, TwinFordsFlagTriggersAnswerTheirFlags) {
   EXPECT_TRUE(game.RunFrames(3));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -17,7 +17,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct Slot {
   const char* name;
@@ -90,6 +90,6 @@ TEST(StartupHooks, TheProgramFillsEveryLowerLayerHookAndItsShutDownClearsThem) {
     if (!slot.keptForTheProcess) EXPECT_FALSE(slot.filled()) << slot.name << " is still set after shut-down";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif  // QM_GAME_DIR

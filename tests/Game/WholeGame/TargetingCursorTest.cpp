@@ -36,7 +36,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class WholeGameTargeting : public MapMouseFixture {
 protected:
@@ -343,6 +343,6 @@ TEST_F(WholeGameTargeting, TheCursorTableTheEdgesAndTheSummonCursorOncePerCell) 
   EXPECT_EQ(input_->m_cursor, 18) << "an occupied cell takes no summon";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

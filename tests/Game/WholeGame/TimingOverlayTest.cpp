@@ -10,7 +10,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The queued text that starts so, with its place; empty when none does.
 struct Queued {
@@ -70,6 +70,6 @@ TEST(WholeGameOverlay, PassTimingsEveryFrameAndTheFrameRateAfterAHundred) {
   EXPECT_TRUE(FindQueued("Housekeep:").text.empty());
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

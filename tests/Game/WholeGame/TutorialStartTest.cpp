@@ -14,7 +14,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(TutorialStart, TheMortalButtonStartsTheMortalTutorialWithTheHumanOnSideZero) {
   GameDriver game;
@@ -52,6 +52,6 @@ TEST(TutorialStart, TheMortalButtonStartsTheMortalTutorialWithTheHumanOnSideZero
   EXPECT_TRUE(game.RunFrames(20)) << game.Error();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -16,7 +16,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Enough of an army's state to tell a chase that went astray from a fight that never ends.
 std::string Describe(const cMapObjectActiveInstance* army) {
@@ -160,6 +160,6 @@ TEST_F(WholeGameUnitAI, NeutralsStartGuardingTheirCellsAndTheirBuildings) {
   EXPECT_TRUE(TurnsOn(guard, intruderId)) << "the guard never turned on the intruder";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

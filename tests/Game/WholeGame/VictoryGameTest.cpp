@@ -16,7 +16,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(WholeGameVictory, RemovingTheEnemysLastForcesEndsTheGameInVictory) {
   GameDriver game;
@@ -88,6 +88,6 @@ TEST(WholeGameVictory, ASavedGarrisonAndTheObjectivesComeBackWithTheGame) {
   ASSERT_TRUE(game.RunFrames(5)) << game.Error();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -16,7 +16,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Every cell the side's counts give no viewer is out of its sight in the fog bits, and every
 // cell they give one is in sight; the cells that disagree, counted.
@@ -97,6 +97,6 @@ TEST(WholeGameVision, TheFogLiftsAndClosesAroundAWalkingArmyAndTheStartBuildingS
   game.Stop();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif

@@ -30,7 +30,7 @@
 
 #ifdef QM_GAME_DIR
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kSpearman = 1;
 
@@ -173,6 +173,6 @@ TEST_F(WholeGame, SaveLoadAndSaveAgainGiveTheSameBytesInEveryBlock) {
   EXPECT_EQ(a, b);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
 
 #endif  // QM_GAME_DIR

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct Direct3D {
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
@@ -25,8 +25,6 @@ DDCAPS SizedCaps() {
   caps.dwSize = sizeof(caps);
   return caps;
 }
-
-}  // namespace
 
 // The engine picks its paths from these answers; they describe one shader model 2.0 card.
 TEST(D3D9Adapter, ReportsOneConsistentShaderModel2Card) {
@@ -231,3 +229,5 @@ TEST(DxErr, NamesTheDeviceResults) {
   EXPECT_STREQ(DXGetErrorString9(S_OK), "S_OK");
   EXPECT_STREQ(DXGetErrorString9(static_cast<HRESULT>(0x1234abcd)), "Unknown");
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -12,14 +12,12 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 D3DCOLOR at(const std::vector<BYTE>& bgra, UINT width, UINT x, UINT y) {
   const BYTE* p = &bgra[(static_cast<size_t>(y) * width + x) * 4];
   return le32(p);
 }
-
-}  // namespace
 
 // The decoder is what draws DXT textures where the driver lacks the S3TC extension.
 TEST(GlFormat, DxtBlocksDecodeToTheirPalettesAndAlpha) {
@@ -311,3 +309,5 @@ TEST(GlShaderStage, ReadsOfUnboundSamplersFoldToWhite) {
   EXPECT_NE(gl_fold_unbound_samplers(stage, stage.glsl, 1u << 1).find("result = vec4(1.0) + texture(tex10"),
             std::string::npos);
 }
+
+}  // namespace QM_FILE_LOCAL

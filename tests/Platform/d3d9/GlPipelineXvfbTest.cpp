@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr UINT kSize = 64;
 
@@ -336,8 +336,6 @@ protected:
 };
 
 using StageList = std::vector<std::vector<std::pair<D3DTEXTURESTAGESTATETYPE, DWORD>>>;
-
-}  // namespace
 
 // Each operation family, the argument modifiers, TEMP and the per-stage constant, one cell
 // of 8 x 8 pixels each, against the model.
@@ -787,8 +785,6 @@ TEST_F(GlPipelineXvfb, PointSpritesCarryTheTextureAndScale) {
          1);
 }
 
-namespace {
-
 float half_to_float(WORD h) {
   const int sign = h >> 15, exponent = (h >> 10) & 31, mantissa = h & 1023;
   float v;
@@ -822,8 +818,6 @@ std::vector<float> read_floats(const D3DLOCKED_RECT& lr, D3DFORMAT f, UINT x, UI
   }
   return out;
 }
-
-}  // namespace
 
 // Each floating-point target: cleared, drawn into, read back through GetRenderTargetData,
 // then stretched with both filters into a second target and read again.
@@ -906,8 +900,6 @@ TEST_F(GlPipelineXvfb, LockableFloatTargetIsReadThroughLockRect) {
   rt->Release();
 }
 
-namespace {
-
 // A vertex shader linked from fragments, and a pixel shader, both of our format; every
 // constant comes in by register.
 const char kFragments[] =
@@ -946,8 +938,6 @@ struct ShaderVertex {
   float x, y, z;
   float u, v;
 };
-
-}  // namespace
 
 TEST_F(GlPipelineXvfb, OurShadersDrawWithConstantsSetByRegister) {
   clear(0xFF000000);
@@ -1394,3 +1384,5 @@ TEST_F(GlPipelineXvfb, DepthTextureIsDrawnIntoThenSampled) {
   depth_level->Release();
   depth->Release();
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -14,7 +14,7 @@
 using d3d9null::Call;
 using d3d9null::NullDevice;
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 D3DPRESENT_PARAMETERS windowed(UINT w, UINT h) { return windowed_present(w, h, true); }
 
@@ -43,8 +43,6 @@ D3DCOLOR read_pixel(IDirect3DSurface9* s, UINT x, UINT y) {
   s->UnlockRect();
   return c;
 }
-
-}  // namespace
 
 TEST_F(NullDeviceTest, CreationFillsInWhatTheCallerLeftOpen) {
   D3DPRESENT_PARAMETERS open;
@@ -942,3 +940,5 @@ TEST_F(NullDeviceTest, CubeTexturesHaveSixFacesOfLevels) {
   EXPECT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(6), 0, &lr, nullptr, 0), D3DERR_INVALIDCALL);
   cube->Release();
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const float kHalfPi = D3DX_PI / 2.0f;
 
@@ -29,8 +29,6 @@ D3DXMATRIX rows(float a11, float a12, float a13, float a14, float a21, float a22
       return ::testing::AssertionFailure() << "component " << i << " is " << got[i] << ", expected " << want[i];
   return ::testing::AssertionSuccess();
 }
-
-}  // namespace
 
 // Every expected matrix below was worked out by hand from the definitions (row vectors,
 // left-handed).
@@ -270,3 +268,5 @@ TEST(D3DX9Math, PlanesAndVectors) {
   D3DXVECTOR3 x(1, 0, 0), y(0, 1, 0);
   EXPECT_EQ(*D3DXVec3Cross(&x, &x, &y), D3DXVECTOR3(0, 0, 1));
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 
 using d3dx::ShaderProgram;
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<DWORD> function(DWORD version, const std::string& text) {
   std::vector<DWORD> f;
@@ -37,8 +37,6 @@ const char kPixelProgram[] =
     "@out vec4 colour : COLOR0\n"
     "@code\n"
     "void main() { colour = texture(base, uv) * tint; }\n";
-
-}  // namespace
 
 TEST(D3DXShaderText, ProgramHeaderGivesConstantsAndRegisters) {
   ShaderProgram p;
@@ -170,8 +168,6 @@ TEST_F(D3DXShaderTest, ConstantTableWritesThePixelShaderRegisters) {
   EXPECT_EQ(table, nullptr);
 }
 
-namespace {
-
 // Serves include files from a map, and counts what it hands out and gets back.
 class MapInclude : public ID3DXInclude {
 public:
@@ -216,8 +212,6 @@ const char kLightGroup[] =
     "@out vec4 diffuse : COLOR0\n"
     "@code\n"
     "  diffuse = vec4(max(dot(normal, -directional_light_direction[0].xyz), 0.0));\n";
-
-}  // namespace
 
 class D3DXFragmentTest : public D3DXShaderTest {
 protected:
@@ -429,3 +423,5 @@ TEST(D3DXDeclarator, DeclarationsOfFlexibleFormats) {
   EXPECT_EQ(D3DXDeclaratorFromFVF(D3DFVF_NORMAL, decl), D3DERR_INVALIDCALL);
   EXPECT_EQ(D3DXDeclaratorFromFVF(D3DFVF_XYZ | D3DFVF_LASTBETA_UBYTE4, decl), D3DERR_INVALIDCALL);
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 typedef std::vector<BYTE> Bytes;
 
@@ -149,8 +149,6 @@ D3DSURFACE_DESC desc(IDirect3DTexture9* t, UINT level = 0) {
   t->GetLevelDesc(level, &d);
   return d;
 }
-
-}  // namespace
 
 class D3DXTextureTest : public D3DXDeviceTest {
 protected:
@@ -601,3 +599,5 @@ TEST_F(D3DXTextureTest, SavedFilesLoadBackTheSame) {
   EXPECT_NEAR(rgb[5], 1.0f, 0.01f);
   stbi_image_free(rgb);
 }
+
+}  // namespace QM_FILE_LOCAL

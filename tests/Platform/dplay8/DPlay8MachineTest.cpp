@@ -7,7 +7,7 @@
 
 #include "Platform/dplay8/DPlay8Machine.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(DP8MachineLog, LinesAreDebugOutputOnly) {
   DP8Machine machine;
@@ -33,4 +33,4 @@ TEST(DP8MachineLog, LinesAreDebugOutputOnly) {
   EXPECT_EQ(taken, "player 3 refused");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

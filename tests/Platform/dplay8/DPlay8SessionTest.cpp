@@ -11,9 +11,9 @@
 #include "Nodes.h"
 #include "Platform/dplay8/DPlay8Wire.h"
 
-using namespace dp8wire;
+namespace QM_FILE_LOCAL {
 
-namespace {
+using namespace dp8wire;
 
 DPNID PlayerOf(const Node& n, int index) {
   int seen = 0;
@@ -512,4 +512,4 @@ TEST(DPlay8Session, AConnectToNobodyEndsAtItsDeadline) {
   enet_socket_destroy(quiet);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

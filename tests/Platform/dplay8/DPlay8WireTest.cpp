@@ -6,9 +6,9 @@
 
 #include "Platform/dplay8/DPlay8Wire.h"
 
-using namespace dp8wire;
+namespace QM_FILE_LOCAL {
 
-namespace {
+using namespace dp8wire;
 
 const GUID kApp = {0x11223344u, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7, 8}};
 
@@ -171,4 +171,4 @@ TEST(DPlay8Wire, MalformedFieldsAreRefused) {
   EXPECT_FALSE(DecodeEnumResponse(full.data(), full.size(), &r)) << "more players than room";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -119,7 +119,7 @@ struct WaitContext {
   Node* self = nullptr;
 };
 
-inline void PumpOthers(void* context) {
+inline void PumpOtherNodes(void* context) {
   auto* w = static_cast<WaitContext*>(context);
   for (Node* n : w->others) n->Work();
   if (w->self != nullptr) w->self->tm.now += w->advance;
@@ -132,7 +132,7 @@ inline HRESULT Join(Node& c, Node& h, std::vector<Node*> others = {}, DWORD adva
   w.others.insert(w.others.begin(), &h);
   w.advance = advance;
   w.self = &c;
-  c.tm.machine.waitHook = &PumpOthers;
+  c.tm.machine.waitHook = &PumpOtherNodes;
   c.tm.machine.waitHookContext = &w;
   IDirectPlay8Address* host = MakeAddress("127.0.0.1", h.tm.machine.listenPort);
   DPN_APPLICATION_DESC d = Desc(0);

@@ -7,7 +7,7 @@
 
 #include "TempFolder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct Lua : ::testing::Test {
   LuaStateOwner owner{true, 0, false};
@@ -232,4 +232,4 @@ TEST_F(Lua, TheCallHookSeesCallsAndReturns) {
   EXPECT_EQ(lua_getstack(L, 0, &ar), 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

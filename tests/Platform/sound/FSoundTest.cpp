@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using sound_test::TempDir;
 
@@ -531,4 +531,4 @@ TEST_F(LoopbackTest, CallbackStreamIsHeard) {
   EXPECT_EQ(g_log.calls, atStop);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

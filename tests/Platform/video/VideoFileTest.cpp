@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 uint32_t pixel_at(const VIDEOSAMPLE& s, int x, int y) {
   uint32_t c;
@@ -282,4 +282,4 @@ TEST(VideoFile, BadFilesAndArgumentsAreRefused) {
   VideoFile_Close(nullptr);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include <clocale>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(AsciiCase, OnlyTheAsciiCapitalsChangeWhateverTheLocale) {
   // A locale whose own rules would fold more than ASCII must not change the answer.
@@ -24,4 +24,4 @@ TEST(AsciiCase, OnlyTheAsciiCapitalsChangeWhateverTheLocale) {
   std::setlocale(LC_CTYPE, old ? old : "C");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(ByteCursor, WriterAndReaderAgreeOnEveryField) {
   uint8_t buffer[40] = {};
@@ -87,4 +87,4 @@ TEST(ByteCursor, AFieldPastTheEndFailsEveryLaterField) {
   EXPECT_EQ(out[5], 7);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(CRuntime, RandReproducesTheWindowsSequence) {
   crt::srand(1);
@@ -106,4 +106,4 @@ TEST(CRuntime, SplitAndMakePaths) {
   EXPECT_EQ(std::strlen(name), static_cast<size_t>(_MAX_FNAME - 1));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(LittleEndian, FieldsAreLowByteFirstAtAnyAddress) {
   // Odd offsets: stored records give no alignment promise.
@@ -64,4 +64,4 @@ TEST(LittleEndian, FloatsTravelAsTheirBits) {
   EXPECT_EQ(le_f32(std::vector<uint8_t>{0x00, 0x00, 0xC0, 0x3F}.data()), 1.5f);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -4,11 +4,11 @@
 
 #include <string>
 
+namespace QM_FILE_LOCAL {
+
 using namespace win32test;
 
 class Win32Dialog : public WindowTest {};
-
-namespace {
 
 // A dialog shaped like the crash report: Send is the default button, the e-mail edit, texts
 // filled from the string table, and a button that does not end the dialog.
@@ -60,8 +60,6 @@ INT_PTR CALLBACK ReportProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
 
 INT_PTR CALLBACK DeafProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
-}  // namespace
-
 TEST_F(Win32Dialog, WithoutADisplayTheDefaultButtonEndsTheDialog) {
   ASSERT_TRUE(RegisterStringResource(nullptr, 2, "This application has encountered an error."));
   ASSERT_TRUE(RegisterDialogResource(nullptr, MAKEINTRESOURCEA(101), &kReport));
@@ -91,8 +89,6 @@ TEST_F(Win32Dialog, MissingTemplateOrDeafProcedureFails) {
   ASSERT_TRUE(RegisterDialogResource(nullptr, "Deaf", &kReport));
   EXPECT_EQ(DialogBoxParamA(nullptr, "DEAF", nullptr, DeafProc, 0), -1);
 }
-
-namespace {
 
 const DialogItemResource kSelectItems[] = {
     {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON, 0, 0, 50, 14},
@@ -144,8 +140,6 @@ INT_PTR CALLBACK SelectProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
-}  // namespace
-
 TEST_F(Win32Dialog, ComboBoxMessagesKeepItemsDataAndSelection) {
   ASSERT_TRUE(RegisterDialogResource(nullptr, "Select Device", &kSelect));
   g_combo = ComboResults{};
@@ -177,3 +171,5 @@ TEST_F(Win32Dialog, StringTableCopiesAreBoundedAndTerminated) {
 TEST_F(Win32Dialog, MessageBoxNeedsADisplay) {
   EXPECT_EQ(win32::ShowDisplayMessageBox(nullptr, "text", "Quelmarch", 0x10), 0);
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class Win32FileTest : public ::testing::Test {
 protected:
@@ -233,4 +233,4 @@ TEST_F(Win32FindTest, RuntimeSearchListsTheSameWay) {
   EXPECT_EQ(errno, ENOENT);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
+namespace QM_FILE_LOCAL {
+
 using namespace win32test;
 
 class Win32Input : public WindowTest {};
-
-namespace {
 
 struct KeyStep {
   SDL_Scancode sc;
@@ -32,8 +32,6 @@ struct KeyCase {
 };
 
 const Uint16 N = KMOD_NUM;
-
-}  // namespace
 
 // lParam: repeat count 1, scan code in bits 16-23, extended bit 24, Alt (context) bit 29,
 // previous state bit 30, transition bit 31.
@@ -185,8 +183,6 @@ TEST_F(Win32Input, TextArrivesAsAnsiCharactersAndControlKeysAreTranslated) {
   (void)hwnd;
 }
 
-namespace {
-
 struct ClickCase {
   const char* name;
   UINT classStyle;
@@ -195,8 +191,6 @@ struct ClickCase {
   int dx;      // pixels between the presses
   UINT secondMessage;
 };
-
-}  // namespace
 
 TEST_F(Win32Input, SecondPressWithinTimeAndDistanceIsADoubleClick) {
   const std::vector<ClickCase> cases = {
@@ -402,3 +396,5 @@ TEST_F(Win32Input, CursorShowsWhileTheCounterIsNotNegative) {
   EXPECT_EQ(SetCursor(nullptr), wait);
   EXPECT_EQ(GetCursor(), nullptr);
 }
+
+}  // namespace QM_FILE_LOCAL

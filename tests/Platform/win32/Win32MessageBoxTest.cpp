@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(Win32MessageBox, AnswersWithTheDefaultButtonAndWritesToStderr) {
   struct Case {
@@ -43,4 +43,4 @@ TEST(Win32MessageBox, DebugOutputOnlyWhenAsked) {
   unsetenv("QUELMARCH_DEBUG");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

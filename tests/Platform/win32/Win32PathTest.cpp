@@ -7,7 +7,7 @@
 
 using win32::PathState;
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct PathCase {
   const char* given;
@@ -123,4 +123,4 @@ TEST_F(Win32PathTest, FilesMadeOutsideTheLayerAreFoundToo) {
   EXPECT_EQ(out, m_root / "Data/Other.txt");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

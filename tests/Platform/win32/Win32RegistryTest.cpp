@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const char kSettings[] = "Software\\Tessaly\\Quelmarch\\GameSettings";
 
@@ -282,4 +282,4 @@ TEST_F(Win32RegistryTest, AMalformedStoreIsRefusedKeptAsABackupAndReplacedByAFre
   RegCloseKey(key);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Sets environment variables for one test and puts the old values back.
 class Environment {
@@ -142,4 +142,4 @@ TEST_F(Win32ShellDeleteTest, OnlyDeletionIsOffered) {
   EXPECT_NE(SHFileOperationA(nullptr), 0);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 
 #include <thread>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const char kName[] = "PYL-{6B1F0A52-3C9D-4E8F-A1B2-9D3C4E5F6A7B}";
 
@@ -113,4 +113,4 @@ TEST_F(Win32SyncTest, UnnamedMutexIsRecursiveAndOwnedByOneThread) {
   EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_FAILED);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(Win32Time, TimeGetTimeWrapsAt32Bits) {
   DWORD now = timeGetTime();
@@ -61,4 +61,4 @@ TEST(Win32Time, LocalTimeMatchesTheCalendar) {
   EXPECT_LE(local.wMilliseconds, 999);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-using namespace win32test;
+namespace QM_FILE_LOCAL {
 
-namespace {
+using namespace win32test;
 
 std::vector<UINT> Messages(HWND hwnd) {
   std::vector<UINT> out;
@@ -19,8 +19,6 @@ std::vector<UINT> Messages(HWND hwnd) {
   }
   return out;
 }
-
-}  // namespace
 
 class Win32Window : public WindowTest {};
 
@@ -393,10 +391,8 @@ TEST_F(Win32Window, TimersArriveInOrderOfDueTimeOnePerPeriod) {
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
-namespace {
 std::vector<UINT_PTR> g_timerProcCalls;
 void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD) { g_timerProcCalls.push_back(id); }
-}  // namespace
 
 TEST_F(Win32Window, TimerProcedureIsCalledOnlyForARealTimer) {
   HWND hwnd = MakeWindow();
@@ -501,3 +497,5 @@ TEST_F(Win32Window, MetricsAndSettingsWithoutADisplay) {
   EXPECT_EQ(speed, 15);
   EXPECT_FALSE(SystemParametersInfoA(SPI_SETMOUSESPEED, 0, reinterpret_cast<LPVOID>(21), 0));
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(WindowsHeader, UnsuffixedNamesReachTheLayer) {
   TempFolder root;
@@ -25,4 +25,4 @@ TEST(WindowsHeader, UnsuffixedNamesReachTheLayer) {
   EXPECT_TRUE(RemoveDirectory((root / "plugins").c_str()));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

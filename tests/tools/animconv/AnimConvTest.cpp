@@ -20,7 +20,7 @@
 #include "tools/ResArchive/ResArchiveWriter.h"
 #include "tools/modeltool/SkinnedModel.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using modeltool::Matrix;
 
@@ -229,4 +229,4 @@ TEST_F(AnimConvTest, UsageErrorsPrintTheUsageAndGiveOne) {
   EXPECT_NE(err.find("none.res"), std::string::npos) << err;
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -15,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -113,4 +113,4 @@ TEST_F(DataCheckTest, TheGameFolderPassesAndEachDamagedFileIsNamedInAnErrorLine)
 }
 #endif
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

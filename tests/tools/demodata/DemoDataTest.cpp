@@ -12,14 +12,12 @@
 #include "TempFolder.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-}  // namespace
 
 TEST(DemoData, WritesEveryGeneratedFileInItsFormat) {
   TempFolder folder;
@@ -91,3 +89,5 @@ TEST(DemoData, TheParticleSpotIsOpaqueInTheMiddleAndClearAtTheEdge) {
   EXPECT_GT(alpha(16, 16), alpha(20, 16)) << "falling from the centre";
   EXPECT_EQ(spot[0], 255) << "white: the scripts colour it";
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -5,11 +5,9 @@
 
 #include <cstring>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::string dejavu(const char* family) { return std::string(fontgen::kDejaVuFolder) + "/" + family + ".ttf"; }
-
-}  // namespace
 
 TEST(FontGen, FacePageHoldsEveryGlyphInsideThePageWithoutOverlap) {
   fontgen::FaceSpec spec;
@@ -124,3 +122,5 @@ TEST(FontGen, GameFontsCoverTheIndexesAndTheAssetNames) {
     EXPECT_GE(fontgen::game_font_index(name), 32) << name;
   EXPECT_EQ(fontgen::game_font_index("nonesuch"), -1);
 }
+
+}  // namespace QM_FILE_LOCAL

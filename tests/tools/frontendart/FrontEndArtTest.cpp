@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -21,8 +21,6 @@ std::string ReadAll(const std::string& path) {
 }
 
 bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
-
-}  // namespace
 
 // The game folder's front-end pictures come only from the tool: each one the assets or the
 // campaigns' chapters name is drawn, in a size the texture loader takes as it is.
@@ -102,8 +100,6 @@ TEST(FrontEndArt, TheHudSheetsHoldTheFrameAndFlagCells) {
   EXPECT_EQ(grey[0], grey[2]);
   EXPECT_NE(pixel(mortal, 5 * 64 + 5, 5 * 64 + 5)[0], pixel(mortal, 5 * 64 + 5, 5 * 64 + 5)[2]);
 }
-
-namespace {
 
 struct Cell {
   const char* sheet;
@@ -195,8 +191,6 @@ bool Shows(const std::string& pixels) {
   return false;
 }
 
-}  // namespace
-
 // Each rectangle the HUD cuts shows something on the otherwise clear skin, and each button's
 // four states are four different pictures.
 TEST(FrontEndArt, EveryHudRectangleIsDrawnAndButtonStatesDiffer) {
@@ -237,3 +231,5 @@ TEST(FrontEndArt, EveryHudRectangleIsDrawnAndButtonStatesDiffer) {
   for (int p = 0; p < 8; ++p) faces.push_back({"", "portrait", p % 4 * 128, p / 4 * 128, 128, 128});
   differ(drawn.at("Portrait_conversation.tga"), faces);
 }
+
+}  // namespace QM_FILE_LOCAL

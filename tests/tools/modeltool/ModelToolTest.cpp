@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::vector<std::string>& lines() {
   static std::vector<std::string> l;
@@ -163,4 +163,4 @@ TEST_F(ModelToolTest, SkyDomesFaceTheirCentreAndStayInsideTheFarDistance) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 using modeltool::Figure;
 
@@ -453,4 +453,4 @@ TEST_F(SkinnedModelTest, TheGameFindsItsFlags) {
   EXPECT_TRUE(report_lines().empty()) << report_lines().front();
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

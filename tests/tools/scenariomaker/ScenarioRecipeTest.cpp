@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const char kSmall[] =
     "# a comment line\n"
@@ -189,4 +189,4 @@ TEST(ScenarioRecipe, AMissingFileIsNamed) {
   EXPECT_EQ(error, "/nonexistent/Nowhere.recipe: cannot be opened");
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 uint32_t at(const skytex::Image& img, int x, int y) { return img.argb[static_cast<size_t>(y) * img.width + x]; }
 
@@ -39,4 +39,4 @@ TEST(SkyTexTest, TheBoltsDifferAndUnknownNamesGiveNothing) {
   EXPECT_EQ(tga[16], 32);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

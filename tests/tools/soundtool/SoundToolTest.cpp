@@ -8,7 +8,7 @@
 
 #include "tools/soundtool/SoundTool.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(SoundToolTest, EveryLoopIsAWaveThatClosesWithoutAClick) {
   uint32_t seed = 1;
@@ -52,4 +52,4 @@ TEST(SoundToolTest, TheChimesAreShortDistinctAndEndQuietly) {
   EXPECT_NE(chimes[1], std::vector<int16_t>(chimes[2].begin(), chimes[2].begin() + chimes[1].size()));
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -9,7 +9,7 @@
 
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The texel's blue, green, red and alpha at (x, y).
 const uint8_t* Texel(const std::vector<uint8_t>& b, int x, int y) {
@@ -47,4 +47,4 @@ TEST(RingTexTest, NineFilesAreWrittenForTheGamesKinds) {
   std::filesystem::remove_all(folder);
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 TEST(ShadowFalloffTest, AWhole2DFileThatFadesTheShadowOnlyTowardTheFarEnd) {
   const std::vector<uint8_t> b = terraintex::shadow_falloff_dds();
@@ -26,4 +26,4 @@ TEST(ShadowFalloffTest, AWhole2DFileThatFadesTheShadowOnlyTowardTheFarEnd) {
   }
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

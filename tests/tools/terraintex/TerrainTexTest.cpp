@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -33,8 +33,6 @@ std::set<std::string> FilesNamedByTheGameData() {
   }
   return files;
 }
-
-}  // namespace
 
 // Every texture the terrain catalogue names is drawn in its three detail levels, each a power
 // of two and half the size of the one above.
@@ -78,3 +76,5 @@ TEST(TerrainTex, TexturesTileWithoutSeams) {
     EXPECT_LT(across, inside * 2 + t.size) << name;
   }
 }
+
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The texel's four bytes (blue, green, red, alpha) at (x, y) of a face.
 const uint8_t* Texel(const std::vector<uint8_t>& b, int face, int x, int y) {
@@ -42,4 +42,4 @@ TEST(WaterCubeTest, TheSkyAndTheReflectionFollowTheDirection) {
   EXPECT_EQ(Texel(fresnel, 5, 16, 16)[3], Texel(fresnel, 4, 16, 16)[3]) << "up and down alike";
 }
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
