@@ -141,6 +141,17 @@ protected:
     EXPECT_TRUE(menu->m_Open);
     return menu;
   }
+  // A new map of that name made through the file menu, the editor open on it.
+  void NewMap(const char* name) {
+    OpenEditorMenu()->OnClick(2, 0, 0);
+    ASSERT_TRUE(game.RunFrames(1));
+    cNewMapMenu* screen = cNewMapMenu::GetInstance();
+    screen->FindWidget("filename_box")->SetText(name);
+    screen->OnEdit(10, 0);
+    screen->OnClick(1, 0, 0);
+    ASSERT_TRUE(game.RunFrames(3));
+    ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_EDITOR);
+  }
   static std::string UserScenarios() {
     return win32::ResolvePath(cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kScenario)->GetText());
   }
@@ -301,14 +312,7 @@ TEST_F(EditorFlow, ANewMapIsShapedSavedLeftAndLoadedAgainTheSame) {
 // Two cities placed and owned through the building panes, each with an event function, and a
 // named flag with a new script function: saved, left, loaded and saved again to the same bytes.
 TEST_F(EditorFlow, AMapWithOwnedCitiesEventsAndAFlagSavesAndReloadsTheSame) {
-  OpenEditorMenu()->OnClick(2, 0, 0);
-  ASSERT_TRUE(game.RunFrames(1));
-  cNewMapMenu* screen = cNewMapMenu::GetInstance();
-  screen->FindWidget("filename_box")->SetText("Marsh Gate");
-  screen->OnEdit(10, 0);
-  screen->OnClick(1, 0, 0);
-  ASSERT_TRUE(game.RunFrames(3));
-  ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_EDITOR);
+  ASSERT_NO_FATAL_FAILURE(NewMap("Marsh Gate"));
 
   // The editor's input handler is not built yet: the panes choose, the core places.
   cEditorMain* editor = cEditorMain::GetInstance();
@@ -436,14 +440,7 @@ TEST_F(EditorFlow, AMapWithOwnedCitiesEventsAndAFlagSavesAndReloadsTheSame) {
 // taken at a point of their models over ground that is none of their cells, and nothing taken
 // over bare ground.
 TEST_F(EditorFlow, TheBuildingAndCharacterToolsTakeTheModelTheCursorShows) {
-  OpenEditorMenu()->OnClick(2, 0, 0);
-  ASSERT_TRUE(game.RunFrames(1));
-  cNewMapMenu* screen = cNewMapMenu::GetInstance();
-  screen->FindWidget("filename_box")->SetText("High Keep");
-  screen->OnEdit(10, 0);
-  screen->OnClick(1, 0, 0);
-  ASSERT_TRUE(game.RunFrames(3));
-  ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_EDITOR);
+  ASSERT_NO_FATAL_FAILURE(NewMap("High Keep"));
   cEditorMain* editor = cEditorMain::GetInstance();
   cEditorInputHandler* input = cEditorInputHandler::GetInstance();
   cMapSystem* map = cMapSystem::GetInstance();
@@ -521,14 +518,7 @@ TEST_F(EditorFlow, TheBuildingAndCharacterToolsTakeTheModelTheCursorShows) {
 // the first city, beside it and too near the map's edge the ghost is red and a click leaves
 // nothing.
 TEST_F(EditorFlow, ASecondCityStandsAsNearTheFirstAsItsFootprintAllows) {
-  OpenEditorMenu()->OnClick(2, 0, 0);
-  ASSERT_TRUE(game.RunFrames(1));
-  cNewMapMenu* screen = cNewMapMenu::GetInstance();
-  screen->FindWidget("filename_box")->SetText("Two Towns");
-  screen->OnEdit(10, 0);
-  screen->OnClick(1, 0, 0);
-  ASSERT_TRUE(game.RunFrames(3));
-  ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_EDITOR);
+  ASSERT_NO_FATAL_FAILURE(NewMap("Two Towns"));
   cEditorInputHandler* input = cEditorInputHandler::GetInstance();
   cMapSystem* map = cMapSystem::GetInstance();
   cEditorPanel::SelectPane(1);
