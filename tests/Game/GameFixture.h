@@ -56,6 +56,10 @@ protected:
     d3d9null::reset_adapter_profile();
     d3d9_set_backend("null");
     sys_set_memory_size_reader(&GameTestNoPrefetch);
+    if (g_Vorl) {
+      vorlWindowed_ = g_Vorl->m_Windowed;
+      vorlResolution_ = g_Vorl->m_Resolution;
+    }
     cGameGlobals::Create();
     sleeps.clear();
     ORVMain::SetSleepForTesting(&NoteSleep);
@@ -69,6 +73,14 @@ protected:
     cGameTimer::SetClock(nullptr);
     cCommandLine::DestroyInstance();
     if (g_Vorl && g_Vorl->m_Opened) g_Vorl->Close();
+    // The framework's static object goes back to the display mode it had, and no longer closing:
+    // a window destroyed marks the process's end, which here is not (the next test's menus would
+    // take no keys).
+    if (g_Vorl) {
+      g_Vorl->m_Windowed = vorlWindowed_;
+      g_Vorl->m_Resolution = vorlResolution_;
+      g_Vorl->m_Closing = false;
+    }
     DeInitAM3();
     for (auto& cb : ErrorHandler::callback) cb = nullptr;
     sys.is_active = sys.suspended = sys.redraw_pending = 0;
@@ -98,4 +110,6 @@ protected:
 
   TempFolder temp_;
   std::string home_, cwd_;
+  bool vorlWindowed_ = true;
+  int16_t vorlResolution_ = 0;
 };

@@ -32,6 +32,9 @@ protected:
     // The main menu turns the manager on, and a game started from it leaves it so: these tests
     // start from a program that has shown no menu yet.
     cIntroSceneManager::SetEnabled(false);
+    // The scenes' effects date their start from the game clock, which a game earlier in the
+    // program left far ahead of the times these tests set.
+    sys.game_time = 0;
   }
   void TearDown() override {
     cIntroSceneManager::SetEnabled(false);
