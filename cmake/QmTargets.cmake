@@ -42,7 +42,7 @@ endfunction()
 # helper name in two files of a batch does not clash. The tests took three quarters of the
 # sanitized tree's compile time file by file: a batch reads gtest's and the game's headers once.
 function(qm_batched_tests target)
-  if(QM_UNITY)
+  if(QM_UNITY AND QM_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16
                                                UNITY_BUILD_UNIQUE_ID QM_FILE_LOCAL)
   else()
