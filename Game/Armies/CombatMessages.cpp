@@ -117,11 +117,8 @@ void HandleNetMessage(int16_t, uint32_t sender, const cAttackMessage& message) {
   }
   // A swing begun ahead of this machine's clock waits for it: begun now, it would take the place
   // of the swing before it ahead of that one's strike.
-  if (message.time > cArmyInstance::Now()) {
-    uint8_t bytes[cAttackMessage::SIZE];
-    EncodeNet(message, bytes);
-    if (cNetContext::GetCurrent()->Hold(message.time, &BeginHeldSwing, sender, bytes, sizeof bytes)) return;
-  }
+  if (message.time > cArmyInstance::Now() && cNetContext::GetCurrent()->HoldRecord(message, &BeginHeldSwing, sender))
+    return;
   BeginReceivedSwing(message);
 }
 

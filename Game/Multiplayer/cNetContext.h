@@ -57,6 +57,13 @@ public:
   // A message longer than a held one keeps is carried out at once (false).
   using HeldStep = void (*)(uint32_t sender, const uint8_t* message, uint16_t size);
   bool Hold(int32_t time, HeldStep run, uint32_t sender, const uint8_t* message, uint16_t size);
+  // The same for a message record, held as it travelled.
+  template <class M>
+  bool HoldRecord(const M& message, HeldStep run, uint32_t sender) {
+    uint8_t bytes[M::SIZE];
+    EncodeNet(message, bytes);
+    return Hold(message.time, run, sender, bytes, sizeof bytes);
+  }
   // The held messages whose time has come, in the order they arrived.
   void ReleaseHeld(int32_t now);
   // A level's end: what waits for its clock goes with it.

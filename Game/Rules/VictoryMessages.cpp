@@ -54,11 +54,7 @@ void CarryOutHeldCast(uint32_t, const uint8_t* bytes, uint16_t size) {
 // A cast made ahead of this machine's clock waits for it, so the caster pays for it and its
 // store refills from the same frame on every machine.
 void HandleNetMessage(int16_t, uint32_t sender, const cCastSpellMessage& m) {
-  if (m.time > cGameTimer::GameTime()) {
-    uint8_t bytes[cCastSpellMessage::SIZE];
-    EncodeNet(m, bytes);
-    if (cNetContext::GetCurrent()->Hold(m.time, &CarryOutHeldCast, sender, bytes, sizeof bytes)) return;
-  }
+  if (m.time > cGameTimer::GameTime() && cNetContext::GetCurrent()->HoldRecord(m, &CarryOutHeldCast, sender)) return;
   SpellManager::GetInstance()->CarryOutCast(m.caster, m.spell, m.x, m.y, m.time);
 }
 
