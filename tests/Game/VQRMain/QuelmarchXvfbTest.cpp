@@ -519,12 +519,20 @@ int BlackPixelsIn(const Shot& s, const Placement& at, const Box& box) {
   return count;
 }
 
-// How many pixels of a rectangle differ between two screenshots.
-int ChangedIn(const Shot& a, const Shot& b, const Placement& at, const Box& box) {
+// How many pixels of a rectangle differ between two screenshots by more than `tolerance` in
+// some channel (text drawn over the world changes by much; the world shining through a bar by
+// a little).
+int ChangedIn(const Shot& a, const Shot& b, const Placement& at, const Box& box, int tolerance = 0) {
   int count = 0;
   for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
-    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x)
-      if (a.at(x, y) != b.at(x, y)) ++count;
+    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x) {
+      const uint32_t p = a.at(x, y), q = b.at(x, y);
+      for (int shift = 0; shift <= 16; shift += 8)
+        if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) > tolerance) {
+          ++count;
+          break;
+        }
+    }
   return count;
 }
 
@@ -1388,6 +1396,8 @@ TEST_F(QuelmarchXvfbMenu, AClickedArmyWalksToTheFordARightClickNamed) {
 namespace {
 // A slot of the command panel's grid, three rows of three in the corner.
 Box CommandSlot(int s) { return Box{816 + 33 + 54 * (s / 3), 547 + 46 + 54 * (s % 3), 42, 42}; }
+// The first option of a city's armies page, which opens above the command panel at (888, 67).
+constexpr Box kFirstArmyOption = {888 + 56, 67 + 392, 52, 52};
 }  // namespace
 
 void QuelmarchXvfbMenu::AtTheCityBesideAFigure(Shot* home, Box* figure) {
@@ -1445,7 +1455,7 @@ TEST_F(QuelmarchXvfbMenu, TheCommandPanelShowsTheArmysThenTheCitysCommands) {
   // The armies member opens the production page above the panel; hovering its first button
   // shows the info box to its left, and a click queues the army.
   ClickIn(at_, slot(0));
-  const Box firstOption = {888 + 56, 67 + 392, 52, 52};
+  const Box firstOption = kFirstArmyOption;
   Shot page;
   EXPECT_TRUE(WaitForScreen(
       [&](const Shot& s) { return ChangedIn(city, s, at_, firstOption) > AreaOf(at_, firstOption) / 2; }, &page))
@@ -2389,6 +2399,9 @@ constexpr Box kFlagSpot = {440, 520, 1, 1};
 // the first.
 constexpr Box kWalkwayComputerCity = {512, 100, 192, 190};
 Box Around(const Box& spot) { return {spot.x - 60, spot.y - 60, 120, 120}; }
+// The resource bar's population count ("0/30" at the start), which an army queued in a city
+// raises at once (the bar lets the world shine through a little: only the digits change by much).
+constexpr Box kPopulation = {692, 2, 34, 18};
 
 // Typed as a player types: each key down and up.
 void TypeLetters(const std::string& letters) {
@@ -2504,6 +2517,29 @@ void QuelmarchXvfbMenu::PlayAMapMadeInTheEditor() {
       &world))
       << "the made map's world does not show the player's city and the computer's beside it";
   SaveScreen(world, "quelmarch-walk-made-map.ppm");
+  // An order given on the made map: the player's city clicked, its armies page opened by its
+  // key, the page's first army queued, which the population count takes in at once.
+  ClickIn(at_, {kStartCity.x + 90, kStartCity.y + 90, 20, 20});
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot selected;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(world, s, at_, CommandSlot(0)) > AreaOf(at_, CommandSlot(0)) / 2; },
+      &selected))
+      << "the click on the made map's city did not show its commands";
+  TypeLetters("t");
+  Shot page;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(selected, s, at_, kFirstArmyOption) > AreaOf(at_, kFirstArmyOption) / 2; },
+      &page))
+      << "the city's key did not open its armies page";
+  ClickIn(at_, kFirstArmyOption);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot queued;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(page, s, at_, kPopulation, 48) > AreaOf(at_, kPopulation) / 30; }, &queued))
+      << "the army queued in the made map's city did not count in the population";
+  SaveScreen(queued, "quelmarch-walk-made-map-order.ppm");
+  world = queued;
   ASSERT_NO_FATAL_FAILURE(LeaveTheGame(world, "quelmarch-walk-made-map"));
 }
 
@@ -2512,8 +2548,8 @@ void QuelmarchXvfbMenu::PlayAMapMadeInTheEditor() {
 // from the main menu and left again; a skirmish on Crossroads; both tutorials and the scenario
 // series' first battle, each started from its screens and left; a map made in the editor, with a
 // city for each of two sides and a flag, saved and played in a skirmish against the computer on
-// the second city; the program quit from the main menu. Each step starts from where the
-// last one left the program, as a player's do, so a screen that leaves something behind shows here.
+// the second city, an army recruited in the player's; the program quit from the main menu. Each step starts from where
+// the last one left the program, as a player's do, so a screen that leaves something behind shows here.
 TEST_F(QuelmarchXvfbMenu, ANewcomersWalkThroughSkirmishesASaveTheTutorialsTheSeriesAndTheEditorInOneRun) {
   if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   // Every step of the walk within one deadline.
