@@ -220,7 +220,9 @@ private:
   void unresolve(GlImage* image);
   GLenum face_target(const GlImage* image, UINT index) const;
   void attach(GLenum framebuffer, GLenum attachment, const GlImage* image, UINT index);
-  bool bind_targets();
+  // colour_written: the work writes the colour target (else a target GL has no copy of yet
+  // stays without one).
+  bool bind_targets(bool colour_written);
   GLuint buffer_of(d3d9null::NullBufferCore* b);
   bool layout(Layout* out) const;
   const Program* program_for(const DrawKey& key, GlShader* vs, GlShader* ps);
