@@ -605,6 +605,7 @@ GlImage* GlDevice::image_of(NullSurface* s, UINT* index, bool create) {
     image->single_newer = true;  // what memory holds goes over at the first draw
   }
   holder->backend_data.reset(image);
+  ++images_made_;
   return image;
 }
 
