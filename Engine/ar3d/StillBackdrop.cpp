@@ -56,6 +56,23 @@ bool current_targets(IDirect3DSurface9** colour, IDirect3DSurface9** depth) {
 
 bool same_bytes(const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) == 0; }
 
+// Whether the view draws as it did when its setup was last remembered: the same targets,
+// camera and viewport.
+bool same_setup(View* view, const IDirect3DSurface9* colour, const IDirect3DSurface9* depth) {
+  return colour == g_kept.colour_target && depth == g_kept.depth_target &&
+         same_bytes(view->get_device_view_matrix(), &g_kept.view_matrix, sizeof(D3DMATRIX)) &&
+         same_bytes(view->get_device_projection_matrix(), &g_kept.projection, sizeof(D3DMATRIX)) &&
+         same_bytes(&view->viewport, &g_kept.viewport, sizeof(D3DVIEWPORT9));
+}
+
+void remember_setup(View* view, const IDirect3DSurface9* colour, const IDirect3DSurface9* depth) {
+  g_kept.colour_target = colour;
+  g_kept.depth_target = depth;
+  g_kept.view_matrix = *view->get_device_view_matrix();
+  g_kept.projection = *view->get_device_projection_matrix();
+  g_kept.viewport = view->viewport;
+}
+
 // Whether a picture may be kept or put back for the view at all.
 bool usable_for(const View* view) {
   if (!view || view != g_kept.view || g_part != SCENE_PART_ALL) return false;
@@ -91,6 +108,7 @@ bool make_copy(IDirect3DSurface9* target, IDirect3DSurface9** copy, bool depth) 
 void StillBackdrop::keep_for(View* view) {
   drop();
   g_kept.view = view;
+  g_kept.colour_target = g_kept.depth_target = nullptr;  // no frame of it drawn yet
   if (view && !g_kept.listener.owner) {
     g_kept.listener.init(&on_device_reset, 0, 0);
     RenderDevice::add_reset_listener(&g_kept.listener);
@@ -120,16 +138,23 @@ bool StillBackdrop::draws(const Actor& actor) {
 
 bool StillBackdrop::draws_still() { return g_part != SCENE_PART_MOVING; }
 
-bool StillBackdrop::keeping(const View* view) { return usable_for(view); }
+bool StillBackdrop::keeping(View* view) {
+  if (!usable_for(view)) return false;
+  // Kept from the second frame drawn alike: the first picture of a screen is shown without
+  // waiting for the copies to be made (the kept picture serves only frames after it), and a
+  // camera that moves every frame keeps nothing.
+  IDirect3DSurface9 *colour = nullptr, *depth = nullptr;
+  if (!current_targets(&colour, &depth)) return false;
+  if (same_setup(view, colour, depth)) return true;
+  g_kept.valid = false;
+  remember_setup(view, colour, depth);
+  return false;
+}
 
 bool StillBackdrop::put_back(View* view) {
   if (!g_kept.valid || !usable_for(view)) return false;
   IDirect3DSurface9 *colour = nullptr, *depth = nullptr;
-  if (!current_targets(&colour, &depth) || colour != g_kept.colour_target || depth != g_kept.depth_target) return false;
-  if (!same_bytes(view->get_device_view_matrix(), &g_kept.view_matrix, sizeof(D3DMATRIX)) ||
-      !same_bytes(view->get_device_projection_matrix(), &g_kept.projection, sizeof(D3DMATRIX)) ||
-      !same_bytes(&view->viewport, &g_kept.viewport, sizeof(D3DVIEWPORT9)))
-    return false;
+  if (!current_targets(&colour, &depth) || !same_setup(view, colour, depth)) return false;
   IDirect3DDevice9* device = RenderDevice::device;
   if (FAILED(device->StretchRect(g_kept.colour, nullptr, colour, nullptr, D3DTEXF_NONE)) ||
       FAILED(device->StretchRect(g_kept.depth, nullptr, depth, nullptr, D3DTEXF_NONE))) {
@@ -162,11 +187,7 @@ void StillBackdrop::keep(View* view) {
     release_surfaces();
     return;
   }
-  g_kept.colour_target = colour;
-  g_kept.depth_target = depth;
-  g_kept.view_matrix = *view->get_device_view_matrix();
-  g_kept.projection = *view->get_device_projection_matrix();
-  g_kept.viewport = view->viewport;
+  remember_setup(view, colour, depth);
   g_kept.valid = true;
   ++g_kept.keeps;
 }

@@ -36,10 +36,10 @@ public:
 
   // The view's render paths. put_back: when a kept picture serves this frame, it is copied into
   // the targets and true is returned; the view then draws the moving part alone, without a
-  // clear. Otherwise the view draws the still part (keeping() true) and calls keep() before the
-  // moving part.
+  // clear. Otherwise, from the second frame drawn with the same targets, camera and viewport,
+  // the view draws the still part (keeping() true) and calls keep() before the moving part.
   static bool put_back(View* view);
-  static bool keeping(const View* view);
+  static bool keeping(View* view);
   static void keep(View* view);
 
   // Sets the part for the life of one draw of the scene.

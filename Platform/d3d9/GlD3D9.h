@@ -92,7 +92,8 @@ public:
   bool compressed_textures() const { return s3tc_; }
   // Times the back buffer's content was copied back after a present (used before written whole).
   uint64_t front_copies() const { return front_copies_; }
-  uint64_t uploads() const { return uploads_; }  // levels copied from memory into GL
+  uint64_t uploads() const { return uploads_; }          // levels copied from memory into GL
+  uint64_t images_made() const { return images_made_; }  // GL copies of textures and surfaces made
   // Whether presents skip the gamma program: the ramp changes no 8-bit value.
   bool gamma_is_identity() const { return gamma_identity_; }
   // Off, presents never wait for the display's refresh: a benchmark measures the frame, and
@@ -220,7 +221,9 @@ private:
   void unresolve(GlImage* image);
   GLenum face_target(const GlImage* image, UINT index) const;
   void attach(GLenum framebuffer, GLenum attachment, const GlImage* image, UINT index);
-  bool bind_targets();
+  // colour_written: the work writes the colour target (else a target GL has no copy of yet
+  // stays without one).
+  bool bind_targets(bool colour_written);
   GLuint buffer_of(d3d9null::NullBufferCore* b);
   bool layout(Layout* out) const;
   const Program* program_for(const DrawKey& key, GlShader* vs, GlShader* ps);
@@ -266,6 +269,7 @@ private:
   d3d9null::NullSurface* owed_back_ = nullptr;  // the back buffer whose content the front holds
   uint64_t front_copies_ = 0;
   uint64_t uploads_ = 0;
+  uint64_t images_made_ = 0;
   GLuint counted_program_ = 0;  // the program of the last draw, for counting switches
   int swap_interval_ = -2;
   // Presentation at the display's refresh where the driver does not wait for it (software

@@ -571,6 +571,11 @@ GlImage* GlDevice::image_of(NullSurface* s, UINT* index, bool create) {
   image->state.resize(static_cast<size_t>(image->levels) * image->faces);
   if (image->format.transfer == GlTransfer::Depth)
     for (GlLevelState& l : image->state) l.memory_newer = false;  // depth lives in GL alone
+  // A render target's content is undefined until drawn, and GL's copy starts as cleared as
+  // memory's: a target nothing has written through memory goes over only once it is (a shadow
+  // map's colour target, bound for a depth-only pass, would otherwise copy megabytes of zeros).
+  if ((s->usage() & D3DUSAGE_RENDERTARGET) && image->format.transfer != GlTransfer::Compressed)
+    for (UINT i = 0; i < image->state.size(); ++i) image->state[i].memory_newer = surface_at(s, i)->memory_written();
   gl_.glGenTextures(1, &image->name);
   gl_.glBindTexture(image->target, image->name);
   gl_.glTexParameteri(image->target, GL_TEXTURE_BASE_LEVEL, 0);
@@ -600,6 +605,7 @@ GlImage* GlDevice::image_of(NullSurface* s, UINT* index, bool create) {
     image->single_newer = true;  // what memory holds goes over at the first draw
   }
   holder->backend_data.reset(image);
+  ++images_made_;
   return image;
 }
 
@@ -744,6 +750,7 @@ void GlDevice::sync_memory(NullSurface* s) {
 }
 
 void GlDevice::memory_written(NullSurface* s) {
+  NullDevice::memory_written(s);
   settle_back(s, false);
   UINT index = 0;
   GlImage* image = image_of(s, &index, false);
@@ -763,11 +770,9 @@ void GlDevice::attach(GLenum framebuffer, GLenum attachment, const GlImage* imag
                              image ? image->name : 0, image ? static_cast<GLint>(index % image->levels) : 0);
 }
 
-bool GlDevice::bind_targets() {
+bool GlDevice::bind_targets(bool colour_written) {
   NullSurface* rt = render_targets_[0];
-  GlImage* colour = nullptr;
-  UINT ci = 0;
-  if (!rt || !gl_current(rt, &colour, &ci, true)) return false;
+  if (!rt) return false;
   GlImage* depth = nullptr;
   UINT di = 0;
   // GL draws only where every attachment reaches; a depth surface smaller than the target (the
@@ -775,12 +780,23 @@ bool GlDevice::bind_targets() {
   // its size, so it stays off and the whole target is drawn on, untested by depth and stencil.
   if (depth_stencil_ && depth_stencil_->width() >= rt->width() && depth_stencil_->height() >= rt->height())
     gl_current(depth_stencil_, &depth, &di, true);
+  GlImage* colour = nullptr;
+  UINT ci = 0;
+  // A target that GL has no copy of and that this work leaves alone (a clear of depth alone, a
+  // pass with colour writes off, as a shadow map of depth is drawn) gets none: a software
+  // renderer fills new storage with zeros, megabytes for a target that is never looked at.
+  const bool colourless = !colour_written && depth && gl_backed(rt) && !image_of(rt, &ci, false);
+  if (!colourless && !gl_current(rt, &colour, &ci, true)) return false;
   gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw_fbo_);
-  const GLenum target = colour->ms_name ? GL_TEXTURE_2D_MULTISAMPLE : face_target(colour, ci);
-  const GLuint colour_name = colour->ms_name ? colour->ms_name : colour->name;
-  const GLint level = static_cast<GLint>(ci % colour->levels);
+  const GLenum target = colour && colour->ms_name ? GL_TEXTURE_2D_MULTISAMPLE
+                        : colour                  ? face_target(colour, ci)
+                                                  : GL_TEXTURE_2D;
+  const GLuint colour_name = !colour ? 0 : colour->ms_name ? colour->ms_name : colour->name;
+  const GLint level = colour ? static_cast<GLint>(ci % colour->levels) : 0;
   if (attached_color_ != colour_name || attached_color_target_ != target || attached_color_level_ != level) {
     gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, colour_name, level);
+    // With no colour attached the framebuffer draws into none, which keeps it complete.
+    gl_.glDrawBuffer(colour_name ? GL_COLOR_ATTACHMENT0 : GL_NONE);
     attached_color_ = colour_name;
     attached_color_target_ = target;
     attached_color_level_ = level;
@@ -804,7 +820,7 @@ void GlDevice::apply_clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCO
   if (rt && (flags & D3DCLEAR_TARGET) && count == 0 && area.left <= 0 && area.top <= 0 &&
       area.right >= static_cast<LONG>(rt->width()) && area.bottom >= static_cast<LONG>(rt->height()))
     overwritten_whole(rt);  // cleared whole: what it held before is not needed
-  if (!bind_targets()) return;
+  if (!bind_targets((flags & D3DCLEAR_TARGET) != 0)) return;
   GLbitfield bits = 0;
   if (flags & D3DCLEAR_TARGET) {
     bits |= GL_COLOR_BUFFER_BIT;
@@ -1559,7 +1575,7 @@ bool GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& s
   if (count == 0) return false;
   make_current();
   Layout lay;
-  if (!layout(&lay) || !bind_targets()) return false;
+  if (!layout(&lay) || !bind_targets(state_.render[D3DRS_COLORWRITEENABLE] != 0)) return false;
 
   GlShader* vs = vertex_shader_ ? static_cast<GlShader*>(vertex_shader_->backend_data.get()) : nullptr;
   GlShader* ps = pixel_shader_ ? static_cast<GlShader*>(pixel_shader_->backend_data.get()) : nullptr;

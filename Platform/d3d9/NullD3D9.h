@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace d3d9null {
@@ -148,8 +149,15 @@ public:
   const BYTE* bits() const { return data_.data(); }
   // Address of the pixel (or block) holding (x, y).
   BYTE* at(UINT x, UINT y);
-  void swap_contents(NullSurface& other) { data_.swap(other.data_); }
+  void swap_contents(NullSurface& other) {
+    data_.swap(other.data_);
+    std::swap(memory_written_, other.memory_written_);
+  }
   void set_lockable(bool lockable) { lockable_ = lockable; }
+  // Whether the memory copy was ever written: until then it holds the zeros it was made with,
+  // which a backend whose own copy starts cleared need not copy over.
+  bool memory_written() const { return memory_written_; }
+  void set_memory_written() { memory_written_ = true; }
 
 private:
   NullTextureBase* container_;
@@ -166,6 +174,7 @@ private:
   Bytes data_;
   bool locked_ = false;
   bool lock_read_only_ = false;
+  bool memory_written_ = false;
   Bytes read_only_copy_;  // what a read-only lock hands out; dropped at unlock
 };
 
@@ -533,7 +542,7 @@ public:
   // brings the memory up to date.
   virtual void sync_memory(NullSurface* surface) { (void)surface; }
   // After the memory copy of a surface was written: the backend's copy is now older.
-  virtual void memory_written(NullSurface* surface) { (void)surface; }
+  virtual void memory_written(NullSurface* surface) { surface->set_memory_written(); }
 
   // --- IDirect3DDevice9 ---
   ULONG AddRef() override;

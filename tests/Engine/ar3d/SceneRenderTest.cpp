@@ -531,7 +531,8 @@ TEST_F(SceneRenderTest, AKeptStillPictureIsCopiedBackAndOnlyTheMovingActorsDrawn
     expect(frame(shadow_maps), 3, 1, 0);  // sky and both actors
     StillBackdrop::keep_for(&view);
     const int keeps = StillBackdrop::keeps(), put_backs = StillBackdrop::put_backs();
-    expect(frame(shadow_maps), 3, 1, 2);  // drawn whole, colour and depth kept
+    expect(frame(shadow_maps), 3, 1, 0);  // a first frame is drawn whole and shown at once
+    expect(frame(shadow_maps), 3, 1, 2);  // drawn alike again: colour and depth kept
     expect(frame(shadow_maps), 1, 0, 2);  // put back, the flame over it
     expect(frame(shadow_maps), 1, 0, 2);
     EXPECT_EQ(StillBackdrop::keeps(), keeps + 1);
@@ -541,6 +542,7 @@ TEST_F(SceneRenderTest, AKeptStillPictureIsCopiedBackAndOnlyTheMovingActorsDrawn
     view.get_camera(&moved);
     moved.heading += 0.1f;
     view.set_camera(&moved);
+    expect(frame(shadow_maps), 3, 1, 0);
     expect(frame(shadow_maps), 3, 1, 2);
     expect(frame(shadow_maps), 1, 0, 2);
 

@@ -779,6 +779,49 @@ TEST_F(GlDeviceXvfb, ATargetOverwrittenWholeTakesNothingFromMemory) {
   back->Release();
 }
 
+// A shadow map of depth alone binds a colour target that it never writes: the target gets no
+// GL copy (a software renderer fills new storage with zeros, megabytes for a shadow map) and
+// memory's zeros go over to none; once colour is drawn, the copy is made and holds the drawing.
+TEST_F(GlDeviceXvfb, AColourTargetLeftAloneGetsNoGlCopyUntilColourIsDrawn) {
+  d3d9gl::GlDevice* gl_device = d3d9gl::device_of(device);
+  ASSERT_NE(gl_device, nullptr);
+  Ctx c{device, ""};
+  IDirect3DSurface9 *back = nullptr, *target = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+  ASSERT_EQ(device->CreateRenderTarget(kSize, kSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &target, nullptr),
+            D3D_OK);
+  c.ok(device->BeginScene(), "BeginScene");
+  // The window's depth surface gets its GL copy here, before the counts are taken.
+  c.ok(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 1.0f, 0), "Clear");
+  c.ok(device->SetRenderTarget(0, target), "SetRenderTarget");
+  const uint64_t images = gl_device->images_made(), uploads = gl_device->uploads();
+  c.ok(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, kRed, 1.0f, 0), "Clear");
+  c.ok(device->SetRenderState(D3DRS_COLORWRITEENABLE, 0), "SetRenderState");
+  c.quad(0, 0, kSize, kSize, kRed);
+  c.ok(device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF), "SetRenderState");
+  EXPECT_EQ(gl_device->images_made() - images, 0u);
+  // Drawn behind the depth the pass laid: nothing shows. Then a quad in front of it.
+  c.ok(device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS), "SetRenderState");
+  c.quad(0, 0, kSize, kSize, kRed);
+  EXPECT_EQ(gl_device->images_made() - images, 1u);
+  c.ok(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, kRed, 1.0f, 0), "Clear");
+  c.quad(0, 0, kSize, kSize / 2, kGreen);
+  c.ok(device->SetRenderTarget(0, back), "SetRenderTarget");
+  c.ok(device->EndScene(), "EndScene");
+  ASSERT_EQ(c.failure, "");
+  EXPECT_EQ(gl_device->uploads() - uploads, 0u);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(target->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  D3DCOLOR top = 0, bottom = 0;
+  std::memcpy(&top, static_cast<const BYTE*>(lr.pBits) + 2 * lr.Pitch + 8, 4);
+  std::memcpy(&bottom, static_cast<const BYTE*>(lr.pBits) + (kSize - 2) * lr.Pitch + 8, 4);
+  target->UnlockRect();
+  EXPECT_EQ(top, kGreen);
+  EXPECT_EQ(bottom, 0u);  // never drawn: as the target was made
+  target->Release();
+  back->Release();
+}
+
 namespace {
 
 struct PresentRate {
