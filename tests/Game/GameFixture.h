@@ -73,15 +73,16 @@ protected:
     cGameTimer::SetClock(nullptr);
     cCommandLine::DestroyInstance();
     if (g_Vorl && g_Vorl->m_Opened) g_Vorl->Close();
+    // The engine's shutdown destroys a window the test started it with, which reaches the framework.
+    DeInitAM3();
     // The framework's static object goes back to the display mode it had, and no longer closing:
     // a window destroyed marks the process's end, which here is not (the next test's menus would
-    // take no keys).
+    // leave their frames behind on closing, and a closed screen's frame swallows its hot keys).
     if (g_Vorl) {
       g_Vorl->m_Windowed = vorlWindowed_;
       g_Vorl->m_Resolution = vorlResolution_;
       g_Vorl->m_Closing = false;
     }
-    DeInitAM3();
     for (auto& cb : ErrorHandler::callback) cb = nullptr;
     sys.is_active = sys.suspended = sys.redraw_pending = 0;
     sys.window_gone = 0;

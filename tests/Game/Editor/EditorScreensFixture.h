@@ -9,6 +9,7 @@
 #include "EditorFixture.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Core/RootWindow.h"
+#include "Framework/Core/cVorl.h"
 #include "Framework/Core/cVorlMenu.h"
 #include "Framework/Core/cWindow.h"
 #include "Framework/Text/cTextLibrary.h"
@@ -22,6 +23,9 @@ class EditorScreensFixture : public EditorFixture {
 protected:
   void SetUp() override {
     EditorFixture::SetUp();
+    // A closing framework keeps a closed screen's frame among the root window's children, where
+    // its hot keys take the keys of the screens opened after it.
+    ASSERT_FALSE(g_Vorl && g_Vorl->m_Closing) << "a test before this one left the framework closing";
     const char* source = std::getenv("QM_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     ASSERT_EQ(std::system(("mkdir -p Assets/Screens && cp '" + std::string(source) +
