@@ -10,18 +10,15 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
 namespace QM_FILE_LOCAL {
 
 cBuildingInstance* NeutralVillage() {
-  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (InstanceId id = 0; id <= table->m_highestId; ++id) {
-    cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
-    if (building && building->m_alive && building->m_side == 8 && building->m_kind == BK_VILLAGE) return building;
-  }
-  return nullptr;
+  return FindObject<cBuildingInstance>(
+      [](const cBuildingInstance& b) { return b.m_alive && b.m_side == 8 && b.m_kind == BK_VILLAGE; });
 }
 
 TEST(WholeGameAI, AComputersTraderInANeutralVillageStartsADiplomaticActionThere) {
