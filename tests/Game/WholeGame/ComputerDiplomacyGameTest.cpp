@@ -23,9 +23,7 @@ cBuildingInstance* NeutralVillage() {
 
 TEST(WholeGameAI, AComputersTraderInANeutralVillageStartsADiplomaticActionThere) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  game.HoldAllArmies();
+  ASSERT_TRUE(game.StartHeldSkirmish(0)) << game.Error();
   const int16_t computer = game.LocalSide()->m_index == 0 ? 1 : 0;
   cAIPlayer* ai = SideManager::GetAIPlayer(computer);
   ASSERT_NE(ai, nullptr);

@@ -32,10 +32,7 @@ namespace QM_FILE_LOCAL {
 class HudStripsGame : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(game.Start()) << game.Error();
-    ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-    game.HoldAllArmies();
-    ASSERT_TRUE(game.RunFrames(2)) << game.Error();
+    ASSERT_TRUE(game.StartHeldSkirmish()) << game.Error();
     local = cGameMode::Get().GetLocalSide();
   }
   void Select(cBuildingInstance* building) {

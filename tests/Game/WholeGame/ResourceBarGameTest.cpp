@@ -43,10 +43,7 @@ cArmyInstance* OwnArmy() {
 
 TEST(ResourceBarInGame, TheBarTheTimerAndTheInfoPanelInASkirmish) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  game.HoldAllArmies();
-  ASSERT_TRUE(game.RunFrames(2));
+  ASSERT_TRUE(game.StartHeldSkirmish()) << game.Error();
 
   cResourcesPanel* bar = cResourcesPanel::GetInstance();
   ASSERT_NE(bar, nullptr);
