@@ -126,6 +126,9 @@ public:
   static History s_history;
   // The debug displays, off at start.
   static bool s_showPaths, s_showBeacons, s_showCursor;
+  // A line to the start-up log for following the path searches and the armies' moves, written
+  // only when the level was started with the computer players' debugging on.
+  void Log(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
 private:
   struct QueuedRequest {
@@ -141,7 +144,6 @@ private:
   // and the cell that reached the goal (none when none did).
   template <class Rules>
   uint32_t ExpandCells(const PathRequest& r, Rules& rules, uint32_t maxIter, GridPos& best, GridPos& reached);
-  void Log(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
   const cMapSystem* m_map = nullptr;
   PathTables m_tables;

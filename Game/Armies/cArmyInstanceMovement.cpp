@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -17,7 +15,6 @@
 #include "Game/Objects/cArmyDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/cGameScenarioData.h"
 
 namespace {
@@ -25,19 +22,6 @@ namespace {
 constexpr int32_t kCell = 60;
 constexpr int32_t kReleased = 0x7FFFFFFF;
 constexpr float kDegreesToRadians = 0.017453292f;
-
-// Lines for following the armies' decisions, written when the level was started with the
-// computer players' debugging on (the path finder's lines follow the same setting).
-void DebugLine(int32_t /*level*/, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void DebugLine(int32_t /*level*/, const char* format, ...) {
-  if (!cArmyInstance::Finder().m_debugLines) return;
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  StartupLogLine("%s\n", line);
-}
 
 bool IsHost() { return cGameMode::Get().IsHost(); }
 
@@ -236,7 +220,7 @@ int32_t cArmyInstance::UpdateMove(int32_t now) {
       return 0;
     }
     if (m_path.GetCount() > 0) {
-      DebugLine(2, "DEBUG: unit%d finished path seg on %d,%d", m_id, m_gridPos.x, m_gridPos.y);
+      Finder().Log("DEBUG: unit%d finished path seg on %d,%d", m_id, m_gridPos.x, m_gridPos.y);
       m_path.PopNext();
     }
   }
@@ -286,14 +270,14 @@ int32_t cArmyInstance::UpdateCautiousMove(int32_t now) {
 // --- waiting ----------------------------------------------------------------------------------
 
 void cArmyInstance::WaitFor(int32_t ms) {
-  DebugLine(1, "DEBUG: unit%d waiting %d ms", m_id, ms);
+  Finder().Log("DEBUG: unit%d waiting %d ms", m_id, ms);
   ++m_waitCount;
   const int32_t until = SaturatingSub(Now(), -ms);
   if (until > m_waitUntil) m_waitUntil = until;
 }
 
 void cArmyInstance::WaitUntilReleased() {
-  DebugLine(1, "DEBUG: unit%d waiting.", m_id);
+  Finder().Log("DEBUG: unit%d waiting.", m_id);
   ++m_waitCount;
   m_waitUntil = kReleased;
   m_heldSince = Now();
@@ -370,7 +354,7 @@ bool cArmyInstance::RequestPath(GridPos goal, bool share, bool force) {
   r.dst = goal;
   r.maxIterations = 1000;
   m_waitCount = 0;
-  DebugLine(1, "DEBUG: unit%d told to move to grid<%d,%d>. clearing and finding path", m_id, goal.x, goal.y);
+  Finder().Log("DEBUG: unit%d told to move to grid<%d,%d>. clearing and finding path", m_id, goal.x, goal.y);
   m_path.Clear();
   if (r.src == r.dst)
     m_path.request = r;
@@ -379,13 +363,13 @@ bool cArmyInstance::RequestPath(GridPos goal, bool share, bool force) {
   if (!IsHost()) WaitUntilReleased();
   if (cMoveOrder* move = m_path.EndsAtGoal() ? FrontMoveOrder(*this) : nullptr) move->m_cell = m_path.request.dst;
   if (!m_path.IsValid()) {
-    DebugLine(1, "DEBUG: unit%d found invalid path to grid<%d,%d>(ie <%d,%d>) in %d iterations", m_id, goal.x, goal.y,
-              m_path.request.dst.x, m_path.request.dst.y, static_cast<int32_t>(m_path.request.maxIterations));
+    Finder().Log("DEBUG: unit%d found invalid path to grid<%d,%d>(ie <%d,%d>) in %d iterations", m_id, goal.x, goal.y,
+                 m_path.request.dst.x, m_path.request.dst.y, static_cast<int32_t>(m_path.request.maxIterations));
     WaitFor(100);
     return false;
   }
-  DebugLine(1, "DEBUG: unit%d found a valid path to grid<%d,%d>(ie <%d,%d>) in %d iterations", m_id, goal.x, goal.y,
-            m_path.request.dst.x, m_path.request.dst.y, static_cast<int32_t>(m_path.request.maxIterations));
+  Finder().Log("DEBUG: unit%d found a valid path to grid<%d,%d>(ie <%d,%d>) in %d iterations", m_id, goal.x, goal.y,
+               m_path.request.dst.x, m_path.request.dst.y, static_cast<int32_t>(m_path.request.maxIterations));
   SendPath();
   m_path.Smooth(Finder(), r);
   m_action.targetCell = m_path.request.dst;
@@ -489,7 +473,7 @@ int32_t cArmyInstance::FollowPath() {
   }
   if (recalc && atSegmentEnd && m_gridPos != m_path.request.dst && !m_path.request.dst.IsNone()) {
     const GridPos goal = m_path.request.dst;
-    DebugLine(1, "DEBUG: unit%d recalcing path to %d,%d", m_id, goal.x, goal.y);
+    Finder().Log("DEBUG: unit%d recalcing path to %d,%d", m_id, goal.x, goal.y);
     RequestPath(goal, false, !IsLocallyControlled());
     if (m_path.GetCount() == 0) {
       GiveUpMove(false);
@@ -510,8 +494,8 @@ int32_t cArmyInstance::FollowPath() {
     return 1;
   }
   if (giveUp || m_waitCount > 10) {
-    DebugLine(1, "DEBUG: unit%d waited too long on %d,%d for grid %d,%d when moving to %d,%d", m_id, m_gridPos.x,
-              m_gridPos.y, heading.x, heading.y, m_path.request.dst.x, m_path.request.dst.y);
+    Finder().Log("DEBUG: unit%d waited too long on %d,%d for grid %d,%d when moving to %d,%d", m_id, m_gridPos.x,
+                 m_gridPos.y, heading.x, heading.y, m_path.request.dst.x, m_path.request.dst.y);
     GiveUpMove(true);
     return 0;
   }
@@ -536,8 +520,8 @@ int32_t cArmyInstance::EndOfPath() {
       return 1;
     }
   }
-  DebugLine(1, "DEBUG: unit%d finished path to %d,%d. now at %d,%d", m_id, m_path.request.dst.x, m_path.request.dst.y,
-            m_gridPos.x, m_gridPos.y);
+  Finder().Log("DEBUG: unit%d finished path to %d,%d. now at %d,%d", m_id, m_path.request.dst.x, m_path.request.dst.y,
+               m_gridPos.x, m_gridPos.y);
   if (IsHost()) SendStop();
   if (IsLocallyControlled() && m_gridPos == m_path.request.dst) m_path.request.dst = GridPos();
   SetAction(ACTION_IDLE, -1, -1, nullptr);
@@ -588,7 +572,7 @@ bool cArmyInstance::TryEnterCell(int16_t x, int16_t y, bool& started, bool& give
     // A walker and a flyer pass through each other.
     const bool passes = blocker->IsFlyer() != IsFlyer();
     if (passes) {
-      DebugLine(1, "DEBUG: unit%d Waiting for unit %d to go around%s", m_id, blocker->m_id, ".");
+      Finder().Log("DEBUG: unit%d Waiting for unit %d to go around%s", m_id, blocker->m_id, ".");
       if (GridPos(x, y) != m_path.PeekNext() && MoveToCell(x, y, 2)) {
         m_waitCount = 0;
         return true;
@@ -620,17 +604,17 @@ bool cArmyInstance::TryEnterCell(int16_t x, int16_t y, bool& started, bool& give
       other->m_waitUntil <= now && other->m_id < m_id && m_waitCount < 5) {
     const cMapGrid* next = map->GetGrid(other->m_path.PeekNext());
     if (!next || next->m_army != this) {
-      DebugLine(1, "DEBUG: Unit %d is waiting for unit %d to move%s", m_id, other->m_id, ".");
+      Finder().Log("DEBUG: Unit %d is waiting for unit %d to move%s", m_id, other->m_id, ".");
       WaitFor(100);
       return false;
     }
   }
   if (other && other->m_action.action == ACTION_IDLE && other->m_side == m_side && other->m_waitUntil <= now &&
       m_waitCount < 10) {
-    DebugLine(1,
-              "DEBUG: AI: unit%d: Grid %d,%d blocked. Couldnt find alternate path segment: a friendly unit is "
-              "blocking us...",
-              m_id, x, y);
+    Finder().Log(
+        "DEBUG: AI: unit%d: Grid %d,%d blocked. Couldnt find alternate path segment: a friendly unit is "
+        "blocking us...",
+        m_id, x, y);
     WaitFor(600);
     return false;
   }
@@ -644,8 +628,8 @@ bool cArmyInstance::TryEnterCell(int16_t x, int16_t y, bool& started, bool& give
     }
     return false;
   }
-  DebugLine(1, "DEBUG: AI: unit%d: Grid %d,%d blocked. Couldnt find alternate path segment. Finding new path", m_id, x,
-            y);
+  Finder().Log("DEBUG: AI: unit%d: Grid %d,%d blocked. Couldnt find alternate path segment. Finding new path", m_id, x,
+               y);
   m_path.Clear();
   m_path.request.dst = GridPos();
   WaitFor(2000);
@@ -714,8 +698,8 @@ bool cArmyInstance::FindAlternateSegment() {
   if (ok && !goalBuilding)
     ok = SquaredDistance(target, detour.At(detour.GetCount() - 1).cell) < SquaredDistance(target, m_gridPos);
   if (!ok) {
-    DebugLine(2, "DEBUG: unit%d couldn't find alternate path (%d,%d) to (%d,%d) in %d iterations", m_id, q.src.x,
-              q.src.y, q.dst.x, q.dst.y, static_cast<int32_t>(detour.request.maxIterations));
+    Finder().Log("DEBUG: unit%d couldn't find alternate path (%d,%d) to (%d,%d) in %d iterations", m_id, q.src.x,
+                 q.src.y, q.dst.x, q.dst.y, static_cast<int32_t>(detour.request.maxIterations));
     return false;
   }
   const uint32_t iterations = detour.request.maxIterations;
@@ -724,8 +708,8 @@ bool cArmyInstance::FindAlternateSegment() {
   if (cMoveOrder* move = m_path.EndsAtGoal() ? FrontMoveOrder(*this) : nullptr) move->m_cell = m_path.request.dst;
   m_path = detour;
   SendPath();
-  DebugLine(2, "DEBUG: unit%d found alternate path (%d,%d) to (%d,%d) in %d iterations", m_id, q.src.x, q.src.y,
-            q.dst.x, q.dst.y, static_cast<int32_t>(iterations));
+  Finder().Log("DEBUG: unit%d found alternate path (%d,%d) to (%d,%d) in %d iterations", m_id, q.src.x, q.src.y,
+               q.dst.x, q.dst.y, static_cast<int32_t>(iterations));
   return true;
 }
 

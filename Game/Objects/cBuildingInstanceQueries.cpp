@@ -220,15 +220,7 @@ GridPos cBuildingInstance::FindApproachCell(GridPos from, int16_t footprint, int
       bestScore = score;
     }
   };
-  // Only the centre and right half of the top and bottom rows are visited.
-  for (int32_t i = 1; i <= maxRing && i <= r + bestSteps; ++i) {
-    for (int32_t x = cx; x <= cx + i; ++x) consider(x, cy - i);
-    for (int32_t y = cy - i + 1; y <= cy + i - 1; ++y) {
-      consider(cx - i, y);
-      consider(cx + i, y);
-    }
-    for (int32_t x = cx; x <= cx + i; ++x) consider(x, cy + i);
-  }
+  for (int32_t i = 1; i <= maxRing && i <= r + bestSteps; ++i) ConsiderApproachRing(cx, cy, i, consider);
   return best;
 }
 

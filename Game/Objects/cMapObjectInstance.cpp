@@ -372,14 +372,7 @@ GridPos cMapObjectInstance::FindApproachCell(GridPos from, int16_t footprint, in
     bestCost = cost;
     best = GridPos(static_cast<int16_t>(cx), static_cast<int16_t>(cy));
   };
-  for (int32_t i = r * 11 / 16; i <= maxRing; ++i) {
-    for (int32_t x = ox; x <= ox + i; ++x) consider(x, oy - i);
-    for (int32_t y = oy - i + 1; y <= oy + i - 1; ++y) {
-      consider(ox - i, y);
-      consider(ox + i, y);
-    }
-    for (int32_t x = ox; x <= ox + i; ++x) consider(x, oy + i);
-  }
+  for (int32_t i = r * 11 / 16; i <= maxRing; ++i) ConsiderApproachRing(ox, oy, i, consider);
   return best;
 }
 

@@ -106,6 +106,19 @@ protected:
   // stored cell and the display of the stored id. False, with a warning line, when the display
   // is unknown.
   bool SettleLoaded();
+  // The cells of the square ring `ring` steps around (cx, cy) that an approach search weighs:
+  // the top row from the centre rightwards, the two sides row by row, the bottom row from the
+  // centre rightwards. The left halves of the top and bottom rows are passed over, so a search
+  // keeps the cell it has always found where two score alike.
+  template <class Consider>
+  static void ConsiderApproachRing(int32_t cx, int32_t cy, int32_t ring, Consider& consider) {
+    for (int32_t x = cx; x <= cx + ring; ++x) consider(x, cy - ring);
+    for (int32_t y = cy - ring + 1; y <= cy + ring - 1; ++y) {
+      consider(cx - ring, y);
+      consider(cx + ring, y);
+    }
+    for (int32_t x = cx; x <= cx + ring; ++x) consider(x, cy + ring);
+  }
 
 public:
   InstanceColour m_tint;

@@ -13,23 +13,11 @@
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "AnyCellBuilding.h"
 #include "BoxMesh.h"
 #include "InstanceMapFixture.h"
 
 namespace QM_FILE_LOCAL {
-
-// A building of the kind that stands on any cell and leaves the map with the test's display.
-template <class Kind>
-class AnyCell : public Kind {
-public:
-  ~AnyCell() override {
-    this->RemoveFromMap();
-    this->m_display = nullptr;
-    this->m_type = nullptr;
-    this->m_actor = nullptr;
-  }
-  bool CanPlaceAt(int16_t, int16_t, uint8_t) override { return true; }
-};
 
 class BuildingDamageTest : public InstanceMapFixture {
 protected:

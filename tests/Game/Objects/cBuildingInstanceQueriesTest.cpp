@@ -10,6 +10,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "AnyCellBuilding.h"
 #include "InstanceMapFixture.h"
 #include "ObjectsFixture.h"
 
@@ -79,15 +80,7 @@ TEST_F(CooldownTest, TheSearchForSpiesCoolsDownAndTheDrawStepCountsIt) {
 
 class OcclusionTest : public InstanceMapFixture {
 protected:
-  class AnyCellLair : public cLairInstance {
-  public:
-    ~AnyCellLair() override {
-      RemoveFromMap();
-      m_display = nullptr;
-      m_type = nullptr;
-    }
-    bool CanPlaceAt(int16_t, int16_t, uint8_t) override { return true; }
-  };
+  using AnyCellLair = AnyCell<cLairInstance>;
   void SetUp() override {
     InstanceMapFixture::SetUp();
     MakeFlat(16, 16);
@@ -104,6 +97,13 @@ protected:
     cGameSettings::GetInstance()->m_check_building_visibility = savedSetting;
     InstanceMapFixture::TearDown();
   }
+  // A finished lair of the fixture's display and type on the middle cell.
+  void Stand(AnyCellLair& lair) {
+    lair.m_display = &display;
+    lair.m_type = &type;
+    lair.m_complete = 1;
+    ASSERT_TRUE(lair.PlaceAt(8, 8));
+  }
   cBuildingDisplay display{1, "hall", "hall", "", nullptr, "stand", nullptr, nullptr};
   cMapObjectActive type{1, cObjectTypeStats(), KIND_BUILDING, cMapObjectBase(), cPortraitRecord(), cTypeRequirements()};
   CameraParams savedCamera;
@@ -112,10 +112,7 @@ protected:
 
 TEST_F(OcclusionTest, NoBuildingIsSeeThroughWhenTheCameraLooksAlmostStraightDown) {
   AnyCellLair lair;
-  lair.m_display = &display;
-  lair.m_type = &type;
-  lair.m_complete = 1;
-  ASSERT_TRUE(lair.PlaceAt(8, 8));
+  ASSERT_NO_FATAL_FAILURE(Stand(lair));
   for (float degrees : {88.0f, 89.5f, 90.0f, 5.0f, 2.0f}) {
     SCOPED_TRACE(degrees);
     lair.SetOccluded(true);
@@ -150,10 +147,7 @@ namespace QM_FILE_LOCAL {
 
 TEST_F(OcclusionTest, AnArmyApproachesNextToTheBuildingOnItsOwnSide) {
   AnyCellLair lair;
-  lair.m_display = &display;
-  lair.m_type = &type;
-  lair.m_complete = 1;
-  ASSERT_TRUE(lair.PlaceAt(8, 8));
+  ASSERT_NO_FATAL_FAILURE(Stand(lair));
   for (const GridPos from : {GridPos(15, 8), GridPos(9, 2), GridPos(8, 15)}) {
     SCOPED_TRACE(testing::Message() << from.x << "," << from.y);
     const GridPos cell = lair.FindApproachCell(from, 0, 5, 0, nullptr);

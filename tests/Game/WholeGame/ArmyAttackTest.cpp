@@ -18,6 +18,7 @@
 #include "Game/Rules/cCombat.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
@@ -37,11 +38,8 @@ TEST(WholeGameArmies, TwoArmiesOrderedToAttackCloseInStrikeAndTheSurvivorsOrderE
   ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
   const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);
   const int16_t enemy = side == 0 ? 1 : 0;
-  const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
-  int16_t fighter = -1;
-  for (int i = 0; i < types->GetTypeCount() && fighter < 0; ++i)
-    if (const cArmy* type = dynamic_cast<const cArmy*>(types->GetTypeAt(i)))
-      if (!(type->m_stats.m_flags & UF_FLYER) && !type->m_attacks.attacks.empty()) fighter = type->m_id;
+  const int16_t fighter = FindTypeId<cArmy>(
+      [](const cArmy& type) { return !(type.m_stats.m_flags & UF_FLYER) && !type.m_attacks.attacks.empty(); });
   ASSERT_GE(fighter, 0);
 
   // Both on the western bank, a dozen cells apart.

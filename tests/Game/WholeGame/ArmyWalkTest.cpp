@@ -23,6 +23,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 #include "Platform/win32/Win32Input.h"
 
 #ifdef QM_GAME_DIR
@@ -34,11 +35,7 @@ TEST(WholeGameArmies, AnArmyOrderedAcrossTheRiverWalksThroughTheNorthernFordAndS
   ASSERT_TRUE(game.Start()) << game.Error();
   ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
   const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);
-  const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
-  int16_t walker = -1;
-  for (int i = 0; i < types->GetTypeCount() && walker < 0; ++i)
-    if (const cArmy* type = dynamic_cast<const cArmy*>(types->GetTypeAt(i)))
-      if (!(type->m_stats.m_flags & UF_FLYER)) walker = type->m_id;
+  const int16_t walker = FindTypeId<cArmy>([](const cArmy& type) { return !(type.m_stats.m_flags & UF_FLYER); });
   ASSERT_GE(walker, 0);
 
   // West of the northern ford (61, 32) to as far east of it.
@@ -94,11 +91,7 @@ TEST(WholeGameArmies, ThePathDisplaysDrawTheBeaconLinksAndASelectedArmysWay) {
   ASSERT_TRUE(game.Start()) << game.Error();
   ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
   const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);
-  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  cArmyInstance* guard = nullptr;
-  for (InstanceId id = 0; id <= table->m_highestId && !guard; ++id)
-    if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(table->GetObject(id)))
-      if (army->m_side == side) guard = army;
+  cArmyInstance* guard = FindObject<cArmyInstance>([&](const cArmyInstance& army) { return army.m_side == side; });
   ASSERT_NE(guard, nullptr) << "the player's guard";
   // The camera over the guard.
   const D3DVECTOR at = cMapSystem::GetInstance()->GetCellWorldPosition(guard->m_gridPos);

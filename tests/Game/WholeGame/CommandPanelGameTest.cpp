@@ -37,6 +37,7 @@
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
@@ -67,12 +68,7 @@ int Row(int slot) { return Panel()->ButtonInSlot(slot)->m_images[0].sourceY / cC
 int Column(int slot) { return Panel()->ButtonInSlot(slot)->m_images[0].sourceX / cCommandPanel::kCellSize; }
 
 std::vector<cArmyInstance*> ArmiesOf(int16_t side) {
-  std::vector<cArmyInstance*> armies;
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (InstanceId id = 0; id <= table->m_highestId; ++id)
-    if (auto* army = dynamic_cast<cArmyInstance*>(table->GetObject(id)))
-      if (army->m_side == side && army->m_alive) armies.push_back(army);
-  return armies;
+  return FindObjects<cArmyInstance>([&](const cArmyInstance& army) { return army.m_side == side && army.m_alive; });
 }
 
 void SelectOnly(GameDriver& game, const std::vector<cArmyInstance*>& armies) {
@@ -189,12 +185,8 @@ TEST_F(CommandPanelGame, TheGridFollowsTheSelection) {
   EXPECT_EQ(town->m_repairing, 1) << "the click starts the repair";
 
   // A neutral village: the agents' buttons, but no espionage in a camp.
-  cBuildingInstance* village = nullptr;
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (InstanceId id = 0; id <= table->m_highestId && !village; ++id) {
-    auto* b = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
-    if (b && b->m_kind == BK_VILLAGE && b->m_side != local) village = b;
-  }
+  cBuildingInstance* village = FindObject<cBuildingInstance>(
+      [&](const cBuildingInstance& b) { return b.m_kind == BK_VILLAGE && b.m_side != local; });
   ASSERT_NE(village, nullptr);
   SelectBuilding(game, village);
   EXPECT_EQ(VisibleSlots(), (1 << 1) | (1 << 4));
@@ -209,7 +201,7 @@ TEST_F(CommandPanelGame, TheGridFollowsTheSelection) {
   EXPECT_EQ(VisibleSlots(), 1 << 1);
 
   // An own portal with an upgrade rule: the upgrade in 2, the portal's own destroy in 8.
-  cBuildingInstance* portal = table->CreatePortal(kRiftId, local, 1);
+  cBuildingInstance* portal = cActiveObjectInstanceManager::GetInstance()->CreatePortal(kRiftId, local, 1);
   ASSERT_NE(portal, nullptr);
   const cUpgradeRule rule = dynamic_cast<cBuilding*>(town->m_type)->m_upgradeRules[0];
   SetRules(dynamic_cast<cBuilding*>(portal->m_type), {rule});
@@ -326,11 +318,9 @@ TEST_F(CommandPanelGame, UpgradeAndDestroyAskFirst) {
   cBuildingInstance* stronghold = nullptr;
   ASSERT_TRUE(game.RunUntil(
       [&] {
-        cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-        for (InstanceId id = 0; id <= table->m_highestId && !stronghold; ++id) {
-          auto* b = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
-          if (b && b->m_id != townId && b->m_side == local && b->m_gridPos == cell && b->m_alive) stronghold = b;
-        }
+        stronghold = FindObject<cBuildingInstance>([&](const cBuildingInstance& b) {
+          return b.m_id != townId && b.m_side == local && b.m_gridPos == cell && b.m_alive;
+        });
         return stronghold != nullptr;
       },
       50));
@@ -544,12 +534,8 @@ TEST_F(CommandPanelGame, TheUpgradeChoiceAndTheTooltips) {
   input->m_mode = INPUT_NORMAL;
 
   // A demon side with blood enough but no room for the souls: the missing resource has no name.
-  cBuildingInstance* lair = nullptr;
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (InstanceId id = 0; id <= table->m_highestId && !lair; ++id) {
-    auto* b = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
-    if (b && b->m_alive && b->m_side == 1 && b->m_kind == BK_LAIR) lair = b;
-  }
+  cBuildingInstance* lair = FindObject<cBuildingInstance>(
+      [](const cBuildingInstance& b) { return b.m_alive && b.m_side == 1 && b.m_kind == BK_LAIR; });
   ASSERT_NE(lair, nullptr) << "Twin Fords' demon side starts at a lair";
   cUpgradeRule souls = rules[0];
   souls.race = 1;

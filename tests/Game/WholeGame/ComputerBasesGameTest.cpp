@@ -12,6 +12,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
@@ -26,12 +27,9 @@ bool AnySlotOrdered(const cAIPlayer& ai) {
 
 // An army of the side newer than `after` that is in one of its taskforces.
 bool NewArmyInATaskforce(const cAIPlayer& ai, InstanceId after) {
-  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (InstanceId id = after + 1; id <= table->m_highestId; ++id) {
-    const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(table->GetObject(id));
-    if (army && army->m_side == ai.m_side && ai.m_military.GetTaskforce(army->GetTaskforceId())) return true;
-  }
-  return false;
+  return FindObject<const cArmyInstance>([&](const cArmyInstance& army) {
+    return army.m_id > after && army.m_side == ai.m_side && ai.m_military.GetTaskforce(army.GetTaskforceId());
+  });
 }
 
 TEST(WholeGameAI, TheComputersTownBecomesABaseThatOrdersUnitsAndTakesThemIntoItsTaskforces) {

@@ -10,25 +10,20 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
 namespace QM_FILE_LOCAL {
 
 cBuildingInstance* NeutralVillage() {
-  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (InstanceId id = 0; id <= table->m_highestId; ++id) {
-    cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
-    if (building && building->m_alive && building->m_side == 8 && building->m_kind == BK_VILLAGE) return building;
-  }
-  return nullptr;
+  return FindObject<cBuildingInstance>(
+      [](const cBuildingInstance& b) { return b.m_alive && b.m_side == 8 && b.m_kind == BK_VILLAGE; });
 }
 
 TEST(WholeGameAI, AComputersTraderInANeutralVillageStartsADiplomaticActionThere) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  game.HoldAllArmies();
+  ASSERT_TRUE(game.StartHeldSkirmish(0)) << game.Error();
   const int16_t computer = game.LocalSide()->m_index == 0 ? 1 : 0;
   cAIPlayer* ai = SideManager::GetAIPlayer(computer);
   ASSERT_NE(ai, nullptr);

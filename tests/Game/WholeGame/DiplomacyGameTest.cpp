@@ -20,6 +20,7 @@
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 #include "Platform/d3d9/NullD3D9.h"
 #include "Platform/win32/Win32Window.h"
 
@@ -33,11 +34,8 @@ protected:
   void SetUp() override { ASSERT_TRUE(game.Start() && game.StartSkirmish(GameDriver::Skirmish{})) << game.Error(); }
   // A neutral site of the level where diplomacy can be attempted; null when there is none.
   static cBuildingInstance* NeutralSite() {
-    cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-    for (InstanceId id = 0; id <= table->m_highestId; ++id)
-      if (cBuildingInstance* b = dynamic_cast<cBuildingInstance*>(table->GetObject(id)))
-        if (b->m_side == 8 && DiplomaticSite(b->m_id)) return b;
-    return nullptr;
+    return FindObject<cBuildingInstance>(
+        [](const cBuildingInstance& b) { return b.m_side == 8 && DiplomaticSite(b.m_id); });
   }
   // The diplomacy screen at the site, open on the ambassadors' options, one frame drawn.
   cDiplomacyMenu* OpenAmbassadors(const cBuildingInstance& site) {

@@ -142,6 +142,15 @@ protected:
     return menu;
   }
   // A new map of that name made through the file menu, the editor open on it.
+  // The building pane with the city chosen, as the player chooses it: the pane, its radio button
+  // and the click that reads it.
+  static cBuildingPane* ChooseCityTool() {
+    cEditorPanel::SelectPane(1);
+    cBuildingPane* buildings = cBuildingPane::GetInstance();
+    buildings->FindWidget("radio_city")->SetValue(1);
+    buildings->OnClick(34, 0, 0);
+    return buildings;
+  }
   void NewMap(const char* name) {
     OpenEditorMenu()->OnClick(2, 0, 0);
     ASSERT_TRUE(game.RunFrames(1));
@@ -445,10 +454,7 @@ TEST_F(EditorFlow, TheBuildingAndCharacterToolsTakeTheModelTheCursorShows) {
   cEditorInputHandler* input = cEditorInputHandler::GetInstance();
   cMapSystem* map = cMapSystem::GetInstance();
 
-  cEditorPanel::SelectPane(1);
-  cBuildingPane* buildings = cBuildingPane::GetInstance();
-  buildings->FindWidget("radio_city")->SetValue(1);
-  buildings->OnClick(34, 0, 0);
+  cBuildingPane* buildings = ChooseCityTool();
   editor->PlaceBuilding(30, 30);
   cBuildingInstance* city = map->GetGrid(30, 30)->m_building;
   ASSERT_NE(city, nullptr);
@@ -521,10 +527,7 @@ TEST_F(EditorFlow, ASecondCityStandsAsNearTheFirstAsItsFootprintAllows) {
   ASSERT_NO_FATAL_FAILURE(NewMap("Two Towns"));
   cEditorInputHandler* input = cEditorInputHandler::GetInstance();
   cMapSystem* map = cMapSystem::GetInstance();
-  cEditorPanel::SelectPane(1);
-  cBuildingPane* buildings = cBuildingPane::GetInstance();
-  buildings->FindWidget("radio_city")->SetValue(1);
-  buildings->OnClick(34, 0, 0);
+  ChooseCityTool();
   ASSERT_EQ(input->m_tool, cEditorMain::MODE_BUILDINGS);
   ASSERT_EQ(cEditorMain::GetInstance()->m_buildingOp, cEditorMain::BUILDING_ADD);
 

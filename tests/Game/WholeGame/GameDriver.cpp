@@ -516,10 +516,10 @@ bool GameDriver::PlaceArmiesBelowStart(int16_t count, int16_t type) const {
   return true;
 }
 
-bool GameDriver::StartHeldSkirmish() {
+bool GameDriver::StartHeldSkirmish(int frames) {
   if (!Start() || !StartSkirmish(Skirmish{})) return false;
   HoldAllArmies();
-  return RunFrames(2);
+  return RunFrames(frames);
 }
 
 cBuildingInstance* GameDriver::StartBuilding() const {

@@ -165,9 +165,9 @@ public:
   // `count` armies of the type in a row below the local side's start building, sides 0 and 1 in
   // turn, each on the free cell nearest its place; false when one could not be placed.
   bool PlaceArmiesBelowStart(int16_t count, int16_t type) const;
-  // Start, a default skirmish with every army held, and two frames: the usual start of a test
-  // of the running game's HUD. False with the error set when a step fails.
-  bool StartHeldSkirmish();
+  // Start, a default skirmish with every army held, and `frames` frames (two show the HUD): the
+  // usual start of a test of the running game. False with the error set when a step fails.
+  bool StartHeldSkirmish(int frames = 2);
   // The scratch folder the program runs in (its game folder) and the user folder.
   const std::string& GameFolder() const { return m_game; }
   const std::string& Home() const { return m_home; }

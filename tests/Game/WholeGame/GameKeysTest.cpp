@@ -39,10 +39,7 @@ std::string FindUnitList(const std::string& home) {
 
 TEST(WholeGameKeys, AnArmyBindingHandsTheArmyOnAndUListsTheArmies) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  game.HoldAllArmies();
-  ASSERT_TRUE(game.RunFrames(3)) << game.Error();
+  ASSERT_TRUE(game.StartHeldSkirmish(3)) << game.Error();
 
   // An army of side 7 under the mouse; the data binds CTRL_F5 to an army type for mortal sides.
   const GridPos home = game.StartBuilding()->m_gridPos;

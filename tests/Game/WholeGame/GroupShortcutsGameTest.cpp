@@ -43,10 +43,7 @@ namespace QM_FILE_LOCAL {
 class GroupShortcutsGame : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(game.Start()) << game.Error();
-    ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-    game.HoldAllArmies();
-    ASSERT_TRUE(game.RunFrames(3)) << game.Error();
+    ASSERT_TRUE(game.StartHeldSkirmish(3)) << game.Error();
     const int16_t type = cActiveObjectManager::GetInstance()->GetTypeId("fen_spearman");
     ASSERT_GE(type, 0);
     const GridPos home = game.StartBuilding()->m_gridPos;

@@ -42,10 +42,7 @@ int32_t EnemyArmy() {
 
 TEST(HudInGame, NoticesTheMenuAndAConversationInASkirmish) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  game.HoldAllArmies();
-  ASSERT_TRUE(game.RunFrames(2));
+  ASSERT_TRUE(game.StartHeldSkirmish()) << game.Error();
 
   ASSERT_TRUE(RunLua("HOST_DISPLAY_MESSAGE('The scouts are out')"));
   const int32_t enemy = EnemyArmy();

@@ -23,6 +23,7 @@
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
@@ -31,10 +32,7 @@ namespace QM_FILE_LOCAL {
 class HudStripsGame : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(game.Start()) << game.Error();
-    ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-    game.HoldAllArmies();
-    ASSERT_TRUE(game.RunFrames(2)) << game.Error();
+    ASSERT_TRUE(game.StartHeldSkirmish()) << game.Error();
     local = cGameMode::Get().GetLocalSide();
   }
   void Select(cBuildingInstance* building) {
@@ -46,11 +44,8 @@ protected:
   }
   // The other side's start building: the first living building of side 1.
   static cBuildingInstance* ForeignBuilding(int16_t side) {
-    cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-    for (InstanceId id = 0; id <= table->m_highestId; ++id)
-      if (auto* building = dynamic_cast<cBuildingInstance*>(table->GetObject(id)))
-        if (building->m_side == side && (building->m_kind == BK_CITY || building->m_kind == BK_LAIR)) return building;
-    return nullptr;
+    return FindObject<cBuildingInstance>(
+        [&](const cBuildingInstance& b) { return b.m_side == side && (b.m_kind == BK_CITY || b.m_kind == BK_LAIR); });
   }
   static const char* Text(cFloatingPanel* panel, int16_t child) {
     auto* text = dynamic_cast<cFloatingText*>(panel->m_children[child]);
@@ -59,10 +54,10 @@ protected:
   // The ids of the living armies of the spy type, in id order.
   static std::vector<InstanceId> Spies() {
     std::vector<InstanceId> ids;
-    cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-    for (InstanceId id = 0; id <= table->m_highestId; ++id)
-      if (auto* army = dynamic_cast<cArmyInstance*>(table->GetObject(id)))
-        if (army->m_alive && army->m_type && std::strcmp(army->m_type->m_name.GetText(), "spy") == 0) ids.push_back(id);
+    for (const cArmyInstance* army : FindObjects<cArmyInstance>([](const cArmyInstance& a) {
+           return a.m_alive && a.m_type && std::strcmp(a.m_type->m_name.GetText(), "spy") == 0;
+         }))
+      ids.push_back(army->m_id);
     return ids;
   }
   GameDriver game;

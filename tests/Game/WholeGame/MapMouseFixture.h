@@ -19,10 +19,7 @@
 class MapMouseFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(game_.Start()) << game_.Error();
-    ASSERT_TRUE(game_.StartSkirmish(GameDriver::Skirmish{})) << game_.Error();
-    game_.HoldAllArmies();
-    ASSERT_TRUE(game_.RunFrames(5)) << game_.Error();
+    ASSERT_TRUE(game_.StartHeldSkirmish(5)) << game_.Error();
     side_ = static_cast<int16_t>(game_.LocalSide()->m_index);
     cListIterator guards;
     guards.Init(cListManager::LIST_SIDE, 1, side_);

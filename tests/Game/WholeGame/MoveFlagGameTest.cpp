@@ -21,9 +21,7 @@ namespace QM_FILE_LOCAL {
 
 TEST(WholeGameSelection, ARepeatingRouteShowsItsFlagsUntilTheArmyIsDeselected) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  game.HoldAllArmies();
+  ASSERT_TRUE(game.StartHeldSkirmish(0)) << game.Error();
   const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);
   const cBuildingInstance* home = game.StartBuilding();
   ASSERT_NE(home, nullptr);

@@ -35,6 +35,7 @@
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
@@ -67,12 +68,9 @@ void ClickButton(GameDriver& game, int index) {
 }
 
 int ArmyCount(int16_t side) {
-  int n = 0;
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (InstanceId id = 0; id <= table->m_highestId; ++id)
-    if (auto* army = dynamic_cast<cArmyInstance*>(table->GetObject(id)))
-      if (army->m_side == side && army->m_alive) ++n;
-  return n;
+  return static_cast<int>(FindObjects<cArmyInstance>([&](const cArmyInstance& army) {
+                            return army.m_side == side && army.m_alive;
+                          }).size());
 }
 
 const char* Shown(const cFloatingText* text) {
@@ -560,12 +558,8 @@ TEST_F(ProductionPagesGame, AFarmHoveredWithAVillageSelectedReadsItsYieldAndTheV
   const auto* farm = dynamic_cast<const cSite*>(types->GetType("site_farm"));
   ASSERT_NE(farm, nullptr);
   ASSERT_EQ(farm->m_own.siteType, 0);
-  cBuildingInstance* village = nullptr;
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (InstanceId id = 0; id <= table->m_highestId && !village; ++id) {
-    auto* b = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
-    if (b && b->m_kind == BK_VILLAGE) village = b;
-  }
+  cBuildingInstance* village =
+      FindObject<cBuildingInstance>([](const cBuildingInstance& b) { return b.m_kind == BK_VILLAGE; });
   ASSERT_NE(village, nullptr);
   const int16_t owner = village->m_side;
   village->m_side = local;

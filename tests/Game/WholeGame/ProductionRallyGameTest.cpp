@@ -29,9 +29,7 @@ cArmyInstance* NewestArmy(int16_t side, int16_t type, InstanceId above) {
 
 TEST(WholeGameProduction, ACityTrainsAUnitThatWalksToItsRallyPoint) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  game.HoldAllArmies();
+  ASSERT_TRUE(game.StartHeldSkirmish(0)) << game.Error();
   cBuildingInstance* city = game.StartBuilding();
   ASSERT_NE(city, nullptr);
   cGameSide* side = game.LocalSide();

@@ -25,9 +25,7 @@ void SetStock(cGameSide* side, float gold, float reputation) {
 
 TEST(WholeGamePromotion, ASpearmanRisesByPriceOrForFreeAndTakesTheVeteransLookAtLevelFive) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  game.HoldAllArmies();
+  ASSERT_TRUE(game.StartHeldSkirmish(0)) << game.Error();
   cGameSide* side = game.LocalSide();
   const int16_t sideIndex = static_cast<int16_t>(side->m_index);
   const cMapSystem* map = cMapSystem::GetInstance();

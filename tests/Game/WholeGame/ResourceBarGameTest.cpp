@@ -23,6 +23,7 @@
 #include "Game/Session/cSaveGameFiles.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 #include "Platform/win32/Win32Input.h"
 
 #ifdef QM_GAME_DIR
@@ -36,19 +37,13 @@ bool RunLua(const std::string& chunk) {
 std::string Text(cFloatingText* text) { return text->GetText()->GetText(); }
 
 cArmyInstance* OwnArmy() {
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (InstanceId id = 0; id <= table->m_highestId; ++id)
-    if (auto* army = dynamic_cast<cArmyInstance*>(table->GetObject(id)))
-      if (army->m_side == cGameMode::Get().GetLocalSide() && army->m_alive) return army;
-  return nullptr;
+  return FindObject<cArmyInstance>(
+      [](const cArmyInstance& army) { return army.m_side == cGameMode::Get().GetLocalSide() && army.m_alive; });
 }
 
 TEST(ResourceBarInGame, TheBarTheTimerAndTheInfoPanelInASkirmish) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  game.HoldAllArmies();
-  ASSERT_TRUE(game.RunFrames(2));
+  ASSERT_TRUE(game.StartHeldSkirmish()) << game.Error();
 
   cResourcesPanel* bar = cResourcesPanel::GetInstance();
   ASSERT_NE(bar, nullptr);

@@ -41,9 +41,7 @@ cBuildingInstance* BuildingOf(double id) {
 
 TEST(WholeGameScriptBuildings, CreatedBuildingsClearTheirSiteAndUnknownTypesMoveNobody) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  game.HoldAllArmies();
+  ASSERT_TRUE(game.StartHeldSkirmish(0)) << game.Error();
   const cMapSystem* map = cMapSystem::GetInstance();
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   // Open ground away from the start buildings, one spot per building.

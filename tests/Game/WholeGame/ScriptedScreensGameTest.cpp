@@ -20,10 +20,7 @@ using script_globals::LogText;
 
 TEST(ScriptedScreensGame, TheFordCouncilShowsAConversationThenATutorialPageAndThePlayerClicksThroughBoth) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  game.HoldAllArmies();
-  ASSERT_TRUE(game.RunFrames(2));
+  ASSERT_TRUE(game.StartHeldSkirmish()) << game.Error();
   const int32_t screens = cGameInputHandler::GetInstance()->m_openScreens;
   ASSERT_EQ(ScriptingEngine::GetInstance()->CallFunction("FordCouncil"), 0) << LogText();
 

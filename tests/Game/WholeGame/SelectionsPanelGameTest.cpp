@@ -34,6 +34,7 @@
 #include "Game/Rules/SpellManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 #include "Platform/win32/Win32Input.h"
 
 #ifdef QM_GAME_DIR
@@ -489,12 +490,8 @@ TEST_F(SelectionsPanelGame, SpellButtonsShowTheirStateAndRunTheirScriptsOnlyWhen
 // With nothing selected, the demon stone the info panel shows gets its help in the empty panel,
 // worded for the local side's race; once the info panel shows nothing the help goes.
 TEST_F(SelectionsPanelGame, AnEmptyPanelExplainsTheDemonStoneTheInfoPanelShows) {
-  cBuildingInstance* stone = nullptr;
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (InstanceId id = 0; id <= table->m_highestId && !stone; ++id) {
-    auto* b = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
-    if (b && b->m_kind == BK_DEMONSTONE && b->m_alive) stone = b;
-  }
+  cBuildingInstance* stone =
+      FindObject<cBuildingInstance>([](const cBuildingInstance& b) { return b.m_kind == BK_DEMONSTONE && b.m_alive; });
   ASSERT_NE(stone, nullptr) << "Twin Fords has a demon stone";
   cInputHandler* input = cInputHandler::GetCurrent();
   ASSERT_NE(input, nullptr);

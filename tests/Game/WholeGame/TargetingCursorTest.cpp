@@ -30,6 +30,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cSide.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 #include "MapMouseFixture.h"
 #include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32Window.h"
@@ -91,10 +92,7 @@ TEST_F(WholeGameTargeting, AChestGoesToTheNearestArmyAndARallyPointMovesOnlyWhen
   const std::vector<GridPos> cells = FreeCellsInView(4, 2, 2);
   ASSERT_EQ(cells.size(), 2u);
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  int16_t chestType = -1;
-  const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
-  for (int i = 0; i < types->GetTypeCount() && chestType < 0; ++i)
-    if (const cChest* type = dynamic_cast<const cChest*>(types->GetTypeAt(i))) chestType = type->m_id;
+  const int16_t chestType = FindTypeId<cChest>([](const cChest&) { return true; });
   ASSERT_GE(chestType, 0);
   cChestInstance* chest = table->CreateChest(chestType, 8, 1);
   ASSERT_NE(chest, nullptr);

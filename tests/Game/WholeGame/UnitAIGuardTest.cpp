@@ -13,6 +13,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
@@ -129,11 +130,8 @@ TEST_F(WholeGameUnitAI, NeutralsStartGuardingTheirCellsAndTheirBuildings) {
   guard->m_guardRadius = 3;
   walker->QueueMoveOrder(walkTo.x, walkTo.y, cOrderQueue::ADD_REPLACE, false, false);
   mine->m_orders.Clear();
-  cBuildingInstance* village = nullptr;
-  for (InstanceId id = 0; id <= table->m_highestId && !village; ++id) {
-    cBuildingInstance* b = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
-    if (b && b->m_kind == BK_VILLAGE && b->m_side == 8 && b->GetGarrisonCapacity() > 0) village = b;
-  }
+  cBuildingInstance* village = FindObject<cBuildingInstance>(
+      [](cBuildingInstance& b) { return b.m_kind == BK_VILLAGE && b.m_side == 8 && b.GetGarrisonCapacity() > 0; });
   ASSERT_NE(village, nullptr);
   cArmyInstance* inside = table->CreateArmyAt(1, 8, walkTo, 0);
   ASSERT_NE(inside, nullptr);

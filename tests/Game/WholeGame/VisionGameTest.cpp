@@ -34,9 +34,7 @@ int Disagreements(int16_t side) {
 
 TEST(WholeGameVision, TheFogLiftsAndClosesAroundAWalkingArmyAndTheStartBuildingShoots) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  game.HoldAllArmies();
+  ASSERT_TRUE(game.StartHeldSkirmish(0)) << game.Error();
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   ASSERT_TRUE(scenario->m_fogOfWar) << "the skirmish plays under the fog of war";
   const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);

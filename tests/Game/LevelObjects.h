@@ -1,0 +1,37 @@
+// Searches over the level's objects and the game data's types, for tests that need "the first
+// neutral village" or "an army type that walks": the table is walked in the order of the ids, as
+// the game walks it, so a search finds the same object on every run.
+#pragma once
+
+#include <vector>
+
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+
+// The first object of the level of class T that `match` takes; null when none does.
+template <class T, class Match>
+T* FindObject(Match match) {
+  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= table->m_highestId; ++id)
+    if (T* object = dynamic_cast<T*>(table->GetObject(id)); object && match(*object)) return object;
+  return nullptr;
+}
+
+// Every object of the level of class T that `match` takes.
+template <class T, class Match>
+std::vector<T*> FindObjects(Match match) {
+  std::vector<T*> found;
+  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= table->m_highestId; ++id)
+    if (T* object = dynamic_cast<T*>(table->GetObject(id)); object && match(*object)) found.push_back(object);
+  return found;
+}
+
+// The id of the first game data type of class T that `match` takes; -1 when none does.
+template <class T, class Match>
+int16_t FindTypeId(Match match) {
+  const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+  for (int i = 0; i < types->GetTypeCount(); ++i)
+    if (const T* type = dynamic_cast<const T*>(types->GetTypeAt(i)); type && match(*type)) return type->m_id;
+  return -1;
+}
