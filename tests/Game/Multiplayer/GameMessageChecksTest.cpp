@@ -452,8 +452,9 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
 }
 
 // The words that carry a game time (a cast, dated from the caster's machine; a building's fall,
-// dated from the host's) refuse a time below 0 and every other value out of range; the good ones
-// date what they start from the time they carry, not from their arrival.
+// dated from the host's) refuse a time below 0, a time further ahead of the receiver's clock than
+// a living peer's clock can be, and every other value out of range; the good ones date what they
+// start from the time they carry, not from their arrival.
 TEST_F(GameMessageChecksTest, TimedWordsRefuseTimesBelowZeroAndDateFromTheirOwnTime) {
   Be(HOST);
   cArmyInstance* hosts = PlacedArmy(kHostSide, 10, 10);
@@ -461,6 +462,8 @@ TEST_F(GameMessageChecksTest, TimedWordsRefuseTimesBelowZeroAndDateFromTheirOwnT
   Be(CLIENT);
   cArmyInstance* clients = PlacedArmy(kClientSide, 20, 20);
   ASSERT_TRUE(hosts && clients && hostCity && hostCity->PlaceAt(40, 10));
+  // Past the peer time-out ahead of the receiver's clock, no machine still in the session made it.
+  const int32_t pastReach = cGameTimer::GameTime() + static_cast<int32_t>(c.context.Machine().peerTimeoutMs) + 1;
   cSpellDefinition spell;
   spell.SetName("Mire Bloom");
   spell.CoolDown = 2000;
@@ -476,6 +479,8 @@ TEST_F(GameMessageChecksTest, TimedWordsRefuseTimesBelowZeroAndDateFromTheirOwnT
   CaseOf<cCastSpellMessage> k("a client's cast", 350, HOST, CLIENT, cast, false);
   k.Forge("time -1", [](cCastSpellMessage& r) { r.time = -1; })
       .Forge("the least time", [](cCastSpellMessage& r) { r.time = std::numeric_limits<int32_t>::min(); })
+      .Forge("a time past a peer's clock", [&](cCastSpellMessage& r) { r.time = pastReach; })
+      .Forge("the greatest time", [](cCastSpellMessage& r) { r.time = std::numeric_limits<int32_t>::max(); })
       .Forge("caster -2", [](cCastSpellMessage& r) { r.caster = -2; })
       .Forge("caster 100000", [](cCastSpellMessage& r) { r.caster = 100000; })
       .Forge("no such spell", [](cCastSpellMessage& r) { r.spell = 32000; })
@@ -485,6 +490,20 @@ TEST_F(GameMessageChecksTest, TimedWordsRefuseTimesBelowZeroAndDateFromTheirOwnT
   ASSERT_NO_FATAL_FAILURE(Run(k.c));
   ASSERT_EQ(clients->m_spellCooldowns.size(), 1u) << "only the good cast counts";
   EXPECT_EQ(clients->m_spellCooldowns[0].readyTime, 2600) << "the cool-down runs from the cast's own time";
+
+  // A swing of the host's army is refused as far ahead; at the time-out's edge it waits.
+  cAttackMessage swing;
+  swing.attacker = hosts->m_id;
+  swing.victim = clients->m_id;
+  swing.time = pastReach;
+  c.log.clear();
+  Deliver(CLIENT, HOST, Framed(330, swing));
+  EXPECT_TRUE(c.Logged("the swing is dated past any peer's clock"));
+  swing.time = pastReach - 1;
+  c.log.clear();
+  Deliver(CLIENT, HOST, Framed(330, swing));
+  EXPECT_FALSE(c.Logged(" dropped: "));
+  EXPECT_NE(hosts->GetAction().action, ACTION_ATTACK) << "the swing waits for its time";
 
   cDestroyBuildingMessage fall = WordOfFall(*hostCity, kHostSide, 0);
   fall.time = 1234;
