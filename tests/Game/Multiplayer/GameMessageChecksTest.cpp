@@ -303,8 +303,11 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
     m.type = kCity;
     m.side = kHostSide;
     m.cell = {10, 40};
+    m.time = cGameTimer::GameTime();
     CaseOf<cCreateBuildingMessage> k("the host's new building", 311, CLIENT, HOST, m);
     k.Forge("id 100000", [](cCreateBuildingMessage& r) { r.building = 100000; })
+        .Forge("a time before the level's start", [](cCreateBuildingMessage& r) { r.time = -2; })
+        .Forge("the greatest time", [](cCreateBuildingMessage& r) { r.time = std::numeric_limits<int32_t>::max(); })
         .Forge("id -2", [](cCreateBuildingMessage& r) { r.building = -2; })
         .Forge("a heading that is no number", [](cCreateBuildingMessage& r) { r.heading = kNaN; })
         .Forge("a cell off the map",
@@ -518,6 +521,52 @@ TEST_F(GameMessageChecksTest, TimedWordsRefuseTimesBelowZeroAndDateFromTheirOwnT
   ASSERT_NO_FATAL_FAILURE(Run(f.c));
   EXPECT_FALSE(hostCity->m_alive);
   EXPECT_EQ(hostCity->m_deathTime, 1234) << "the ruin goes on the host's clock";
+}
+
+// A building's word carries the time its maker counts the building's construction from. A word
+// that comes late builds the building in its first step as if it had stood here from that time,
+// a frame's length at a time, to the last bit; one dated ahead of this machine's clock waits.
+TEST_F(GameMessageChecksTest, AWordOfABuildingBuildsItFromItsMakersTime) {
+  cBuilding* type =
+      dynamic_cast<cBuilding*>(const_cast<cMapObject*>(cActiveObjectManager::GetInstance()->GetTypeById(kCity)));
+  ASSERT_NE(type, nullptr);
+  type->m_stats.m_time = 7;  // seconds: the life it gains a frame is no round number
+  Be(CLIENT);
+  cGameTimer::GetInstance()->m_scaledDelta = 300;  // the frames' length
+  Tick(400);
+  cBuildingInstance* madeHere = Table()->CreateCity(kCity, kHostSide, 0);
+  ASSERT_TRUE(madeHere && madeHere->PlaceAt(10, 40));
+  Tick(700);
+  Tick(1000);
+  cCreateBuildingMessage m;
+  m.kind = BK_CITY;
+  m.building = 4010;
+  m.type = kCity;
+  m.side = kHostSide;
+  m.cell = {25, 40};
+  m.time = 400;
+  Deliver(CLIENT, HOST, Framed(311, m));
+  const auto* late = dynamic_cast<const cBuildingInstance*>(Table()->GetObject(4010));
+  ASSERT_NE(late, nullptr);
+  for (int32_t t : {1300, 1600}) {
+    Tick(t);
+    EXPECT_EQ(late->m_constructionLeft, madeHere->m_constructionLeft) << "at " << t;
+    EXPECT_EQ(late->m_stats.m_life, madeHere->m_stats.m_life) << "at " << t;
+  }
+  EXPECT_LT(madeHere->m_constructionLeft, 7000) << "it is being built";
+  EXPECT_GT(late->m_constructionLeft, 0) << "it is not yet built";
+
+  m.building = 4011;
+  m.cell = {40, 40};
+  m.time = 1900;
+  Deliver(CLIENT, HOST, Framed(311, m));
+  EXPECT_EQ(Table()->GetObject(4011), nullptr) << "made ahead of this clock, it waits";
+  Tick(1800);
+  c.context.ReleaseHeld(1800);
+  EXPECT_EQ(Table()->GetObject(4011), nullptr);
+  Tick(1900);
+  c.context.ReleaseHeld(1900);
+  EXPECT_NE(Table()->GetObject(4011), nullptr) << "made once the clock reached its time";
 }
 
 // After the end of the game the army messages are dropped with their line, while the end, the
