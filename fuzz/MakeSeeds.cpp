@@ -784,6 +784,7 @@ void net_messages() {
   SetNetText(notice.heading, "[HEAD]");
   net_message("notice", 365, notice);
   cCreateBuildingMessage building;
+  building.time = 187512;
   net_message("create_building", 311, building);
 }
 

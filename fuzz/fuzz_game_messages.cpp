@@ -1,8 +1,8 @@
 // Whole game messages as a machine of a running game receives them, through the dispatcher and
 // the checks of what they name and who sent them, on a small map with armies of two sides and a
 // building of each: any id, any size, any bytes, from the host or from another player, taken by
-// the host or by a client; then a second of the objects' own steps. Whatever comes, every cell
-// that names an army names one the table holds at that cell.
+// the host or by a client; then what waited for its time, and a second of the objects' own steps. Whatever comes, every
+// cell that names an army names one the table holds at that cell.
 #include "FuzzSupport.h"
 #include "GameSessionFuzz.h"
 
@@ -102,6 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     left -= 2 + n;
     Check();
   }
+  // The words dated ahead of the clock (swings, casts, buildings) are carried out as the frame
+  // that reaches their time would, and none waits into the next input.
+  cNetContext::GetCurrent()->ReleaseHeld(1000 +
+                                         static_cast<int32_t>(cNetContext::GetCurrent()->Machine().peerTimeoutMs));
+  Check();
   fuzz::RunASecond(&Check);
   return 0;
 }

@@ -310,6 +310,7 @@ AIBuildResult AIPlaceAttachment(int32_t side, int32_t typeId, int32_t buildingId
   created.cell.y = cell.y;
   created.heading = heading;
   created.value = 0;
+  created.time = cBuildingInstance::StartTime();
   SendToAll(311, created);
   return AI_BUILD_DONE;
 }

@@ -197,6 +197,7 @@ const char* RefuseNetMessage(int16_t, uint32_t sender, const cAttackMessage& m) 
   if (const char* why = ObjectIdRefusal(m.attacker, "the attacker's id is out of range")) return why;
   if (const char* why = ObjectIdRefusal(m.victim, "the victim's id is out of range")) return why;
   if (!IsFlag(m.chest) || !IsFlag(m.diplomatic)) return "a flag is neither on nor off";
+  if (!netcheck::WithinPeersClock(m.time)) return "the swing is dated past any peer's clock";
   const cMapObjectActiveInstance* attacker = netcheck::Living(m.attacker);
   if (!attacker) return nullptr;
   if ((attacker->m_activeKind == KIND_CHEST) != (m.chest == 1)) return "the chest flag belies the attacker";

@@ -23,6 +23,7 @@
 #include "Game/Multiplayer/SendToAll.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Rules/cDemonstoneManager.h"
@@ -370,6 +371,7 @@ void cGameInputHandler::PlaceOnHost() {
   created.cell.x = building->m_gridPos.x;
   created.cell.y = building->m_gridPos.y;
   created.heading = m_placement.m_heading;
+  created.time = cBuildingInstance::StartTime();
   SendToAll(311, created);
 }
 

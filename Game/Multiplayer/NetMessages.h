@@ -512,7 +512,7 @@ struct cPromoteMessage {  // 340, 341
 // ---- Buildings and chests ----
 
 struct cCreateBuildingMessage {  // 311
-  enum { SIZE = 26 };
+  enum { SIZE = 30 };
   int32_t kind = 0;
   int32_t building = -1;
   int32_t parent = -1;
@@ -521,9 +521,13 @@ struct cCreateBuildingMessage {  // 311
   NetCell cell;
   float heading = 0;
   int16_t value = 0;
+  // The game time the building's making machine counts its construction from: every machine
+  // builds it from then, whenever the word arrives (-1: made as the level loads, before the clock
+  // ran). After the older fields, which keep their places.
+  int32_t time = -1;
   template <class F>
   void Fields(F& f) {
-    NetFields(f, kind, building, parent, type, side, cell, heading, value);
+    NetFields(f, kind, building, parent, type, side, cell, heading, value, time);
   }
 };
 // 312: a building the player asks the host to place: what, where, for whom and near which

@@ -24,6 +24,7 @@
 #include "Game/Objects/cSiteInstance.h"
 #include "Game/Objects/cVillageInstance.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/cGameTimer.h"
 
 namespace {
 
@@ -53,14 +54,7 @@ void SetHeading(cBuildingInstance* building, float heading) {
   if (building->m_actor) building->m_actor->set_heading(heading);
 }
 
-}  // namespace
-
-void HandleNetMessage(int16_t, uint32_t, const cCreateBuildingMessage& message) {
-  if (cGameMode::Get().IsSessionEnded()) {
-    Log().Log("Receive create building (%d) but the game has ended, therefore this msg can be ignored",
-              message.building);
-    return;
-  }
+void CreateFromWord(const cCreateBuildingMessage& message) {
   // A message never names the table's "new id", and a heading that is no number would turn the
   // building's actor into nothing.
   cBuildingInstance* building = message.building == kNoInstance || !std::isfinite(message.heading)
@@ -78,9 +72,31 @@ void HandleNetMessage(int16_t, uint32_t, const cCreateBuildingMessage& message) 
     cActiveObjectInstanceManager::GetInstance()->DeleteObject(building->m_id);
     return;
   }
+  if (message.time >= 0) building->CountFrom(message.time);
   if (cBuildingInstance* parent =
           message.parent != kNoInstance ? building_lookup::BuildingById(message.parent) : nullptr)
     parent->AttachBuilding(building->m_id);
+}
+
+void CreateHeldBuilding(uint32_t, const uint8_t* bytes, uint16_t size) {
+  cCreateBuildingMessage message;
+  if (DecodeNet(&message, bytes, size)) CreateFromWord(message);
+}
+
+}  // namespace
+
+// A building made ahead of this machine's clock waits for it; one made earlier is built up to
+// this machine's time in its first step.
+void HandleNetMessage(int16_t, uint32_t sender, const cCreateBuildingMessage& message) {
+  if (cGameMode::Get().IsSessionEnded()) {
+    Log().Log("Receive create building (%d) but the game has ended, therefore this msg can be ignored",
+              message.building);
+    return;
+  }
+  if (message.time > cGameTimer::GameTime() &&
+      cNetContext::GetCurrent()->HoldRecord(message, &CreateHeldBuilding, sender))
+    return;
+  CreateFromWord(message);
 }
 
 // The dispatcher has taken the message on the host only, and checked it against the host's own
@@ -122,6 +138,7 @@ void HandleNetMessage(int16_t, uint32_t, const cPlaceBuildingMessage& message) {
   created.cell.y = building->m_gridPos.y;
   created.heading = message.heading;
   created.value = 0;
+  created.time = cBuildingInstance::StartTime();
   uint8_t bytes[cCreateBuildingMessage::SIZE];
   EncodeNet(created, bytes);
   cMultiplayerManager::GetInstance()->Send(cMultiplayerManager::TARGET_ALL, 311, bytes, sizeof(bytes),
@@ -243,6 +260,8 @@ const char* RefuseNetMessage(int16_t, uint32_t sender, const cCreateBuildingMess
   if (!netcheck::IsBuildingType(m.type, m.kind)) return "the type is no building type of that kind";
   if (!netcheck::OnMap(m.cell)) return "a cell lies off the map";
   if (!std::isfinite(m.heading)) return "the heading is not a number";
+  if (m.time < -1) return "the time lies before the level's start";
+  if (!netcheck::WithinPeersClock(m.time)) return "the building is dated past any peer's clock";
   // Stones come from the host's scatter alone.
   if (m.kind == BK_DEMONSTONE && !netcheck::FromHost(sender)) return "only the host makes demonstones";
   return netcheck::SpeaksFor(sender, m.side) ? nullptr : "the side is not the sender's";

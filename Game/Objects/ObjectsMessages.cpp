@@ -140,6 +140,7 @@ const char* RefuseNetMessage(int16_t, uint32_t sender, const cCastSpellMessage& 
   if (!SpellManager::GetInstance()->GetSpell(m.spell)) return "the spell is unknown";
   if (!(m.x == -1 && m.y == -1) && !netcheck::OnMap(m.x, m.y)) return "a cell lies off the map";
   if (m.time < 0) return "the cast carries no game time";
+  if (!netcheck::WithinPeersClock(m.time)) return "the cast is dated past any peer's clock";
   const cMapObjectActiveInstance* caster = netcheck::Living(m.caster);
   return caster && !netcheck::SpeaksForObject(sender, *caster) ? "the caster is not the sender's" : nullptr;
 }

@@ -170,6 +170,7 @@ int32_t cActiveObjectInstanceManager::ScatterDemonStones(int32_t count) {
     created.cell.x = stone->m_gridPos.x;
     created.cell.y = stone->m_gridPos.y;
     created.value = stone->m_charge;
+    created.time = cBuildingInstance::StartTime();
     SendToAll(311, created);
     if (guarded) PlaceGuard(this, stone, kind);
     stones.push_back(stone->m_gridPos);

@@ -211,8 +211,40 @@ void cBuildingInstance::AttachActors() {
   }
 }
 
+int32_t cBuildingInstance::StartTime() { return PreviousTick(cGameTimer::GameTime()); }
+
+int32_t cBuildingInstance::StepFrom(int32_t gameTime) const {
+  return m_countsFrom >= 0 && m_countsFrom <= gameTime ? m_countsFrom : PreviousTick(gameTime);
+}
+
+// The steps the making machine took since the building's time, a frame's length each as this
+// machine's frames go: taken in one, its life's sums would part from the maker's in their last
+// bits.
+void cBuildingInstance::CatchUp(int32_t gameTime) {
+  const int32_t step = LevelOwner<cGameTimer>()->m_scaledDelta;
+  if (step <= 0) return;
+  for (int64_t t = int64_t{m_countsFrom} + step; m_countsFrom >= 0 && t < gameTime; t += step) {
+    Regrow(static_cast<int32_t>(t));
+    if (!m_complete) UpdateConstruction(static_cast<int32_t>(t));
+    m_countsFrom = static_cast<int32_t>(t);
+  }
+}
+
+void cBuildingInstance::Regrow(int32_t gameTime) {
+  const float r = m_stats.m_healthRegen[cObjectStats::FINAL];
+  const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
+  const int32_t dt = gameTime - StepFrom(gameTime);
+  if (r > 0.0001f && m_stats.m_life < maxLife) {
+    m_stats.m_life += static_cast<float>(dt) * r / 1000.0f;
+    if (m_stats.m_life >= maxLife) {
+      m_stats.m_life = maxLife;
+      building_lookup::RunSlot(m_scripts, cBuildingEventScripts::ON_FINISHLIFEREGEN, m_id, 0, 0, 1);
+    }
+  }
+}
+
 void cBuildingInstance::UpdateConstruction(int32_t time) {
-  const int32_t dt = time - PreviousTick(time);
+  const int32_t dt = time - StepFrom(time);
   const int32_t d0 = static_cast<int32_t>(static_cast<float>(dt) * m_values.constructFactor[2]);
   const int32_t total = (m_type ? m_type->m_stats.m_time : 0) * 1000;
   int32_t d = d0;
@@ -349,16 +381,8 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
       }
     }
     if (m_alive) {
-      const float r = m_stats.m_healthRegen[cObjectStats::FINAL];
-      const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
-      const int32_t dt = gameTime - PreviousTick(gameTime);
-      if (r > 0.0001f && m_stats.m_life < maxLife) {
-        m_stats.m_life += static_cast<float>(dt) * r / 1000.0f;
-        if (m_stats.m_life >= maxLife) {
-          m_stats.m_life = maxLife;
-          building_lookup::RunSlot(m_scripts, cBuildingEventScripts::ON_FINISHLIFEREGEN, m_id, 0, 0, 1);
-        }
-      }
+      if (!m_collapsing) CatchUp(gameTime);
+      Regrow(gameTime);
       StepRepair(gameTime);
       if (m_repairSignShown != (m_repairing ? 1 : 0)) {
         m_repairSignShown = m_repairing ? 1 : 0;
@@ -366,10 +390,12 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
       }
     }
     if (m_collapsing) {
+      m_countsFrom = -1;
       UpdateCollapse(gameTime);
       return;
     }
     if (!m_complete) UpdateConstruction(gameTime);
+    m_countsFrom = -1;
     StepLoopSound();
     if (m_complete) {
       m_production.Update(gameTime);

@@ -131,6 +131,13 @@ public:
 
   virtual bool CanPlaceAt(int16_t x, int16_t y, uint8_t flag);
   virtual void UpdateConstruction(int32_t time);
+  // The game time a building made now counts its construction and regrowth from: the last
+  // object step's, from which its own first step counts. The word of a new building carries it.
+  static int32_t StartTime();
+  // Dated from `time`, when the building's making machine made it: its first step counts from
+  // then in place of the last step's, and its clocks start then, so that every machine builds
+  // and runs it alike however late the word came.
+  void CountFrom(int32_t time) { m_countsFrom = m_constructionStart = m_sideChangeTime = time; }
 
   // Attached buildings.
   bool CanAttachMore() const;
@@ -359,6 +366,7 @@ public:
   int32_t m_disposition[8] = {};
   std::unique_ptr<CampRecord> m_campRecord;
   int32_t m_repairTime = -1;
+  int32_t m_countsFrom = -1;  // CountFrom's time until the first step; -1 the last step's
   std::vector<LocalTech> m_localTechs;
   int16_t m_spawnHold = 0;
   std::vector<std::pair<int32_t, int32_t>> m_damageEffectPairs;
@@ -417,6 +425,11 @@ private:
   void ClearFootprint();
   void StepLoopSound();
   void StepRepair(int32_t time);
+  // The time the step at gameTime counts from.
+  int32_t StepFrom(int32_t gameTime) const;
+  void CatchUp(int32_t gameTime);
+  // The life regained since the last step.
+  void Regrow(int32_t gameTime);
   // The display's first animation, stretched over the build time while unfinished.
   void PlayFirstAnimation();
   // Attached buildings of the switched type take or drop their type's modifications as the

@@ -46,7 +46,9 @@ void cGameTimer::HouseKeep() {
 }
 
 void cGameTimer::SetSpeed(int32_t speed) {
-  if (speed == m_speed) return;
+  // The machines of a network game share one clock: one that stopped or sped up its own, under a
+  // screen that pauses a single player's game, would stay behind or ahead of the others for good.
+  if (speed == m_speed || cGameMode::Get().IsMultiplayer()) return;
   if (cGameMode::Get().IsRunningGame()) {
     const int32_t now = Now();
     if (m_speed != SPEED_PAUSED && speed == SPEED_PAUSED) {

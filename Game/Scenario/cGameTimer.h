@@ -26,7 +26,8 @@ public:
 
   // The per-frame update.
   void HouseKeep();
-  // Clamped to 0..6; pauses and resumes do their bookkeeping only while a game runs.
+  // Clamped to 0..6; pauses and resumes do their bookkeeping only while a game runs. A network
+  // game's clock keeps its speed.
   void SetSpeed(int32_t speed);
   // The next update covers only the time from now.
   void Resync();

@@ -39,8 +39,10 @@ TEST_F(cGameInputHandlerKeysTest, SpeedKeysStayWithinOneToSixAndOnlyActInAOneMac
   cGameTimer* timer = cGameTimer::GetInstance();
   cGameSettings* settings = cGameSettings::GetInstance();
   for (const auto& c : cases) {
-    cGameMode::SetRole(c.role);
+    // A network game's clock keeps the speed it had before the game.
+    cGameMode::SetRole(cGameMode::ROLE_SINGLE);
     timer->SetSpeed(c.before);
+    cGameMode::SetRole(c.role);
     settings->SetGameSpeed(-1);
     handler_->OnKey(c.key);
     EXPECT_EQ(timer->m_speed, c.after) << c.before << " " << static_cast<char>(c.key) << " " << c.role;

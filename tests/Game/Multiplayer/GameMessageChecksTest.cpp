@@ -303,8 +303,11 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
     m.type = kCity;
     m.side = kHostSide;
     m.cell = {10, 40};
+    m.time = cGameTimer::GameTime();
     CaseOf<cCreateBuildingMessage> k("the host's new building", 311, CLIENT, HOST, m);
     k.Forge("id 100000", [](cCreateBuildingMessage& r) { r.building = 100000; })
+        .Forge("a time before the level's start", [](cCreateBuildingMessage& r) { r.time = -2; })
+        .Forge("the greatest time", [](cCreateBuildingMessage& r) { r.time = std::numeric_limits<int32_t>::max(); })
         .Forge("id -2", [](cCreateBuildingMessage& r) { r.building = -2; })
         .Forge("a heading that is no number", [](cCreateBuildingMessage& r) { r.heading = kNaN; })
         .Forge("a cell off the map",
@@ -452,8 +455,9 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
 }
 
 // The words that carry a game time (a cast, dated from the caster's machine; a building's fall,
-// dated from the host's) refuse a time below 0 and every other value out of range; the good ones
-// date what they start from the time they carry, not from their arrival.
+// dated from the host's) refuse a time below 0, a time further ahead of the receiver's clock than
+// a living peer's clock can be, and every other value out of range; the good ones date what they
+// start from the time they carry, not from their arrival.
 TEST_F(GameMessageChecksTest, TimedWordsRefuseTimesBelowZeroAndDateFromTheirOwnTime) {
   Be(HOST);
   cArmyInstance* hosts = PlacedArmy(kHostSide, 10, 10);
@@ -461,6 +465,8 @@ TEST_F(GameMessageChecksTest, TimedWordsRefuseTimesBelowZeroAndDateFromTheirOwnT
   Be(CLIENT);
   cArmyInstance* clients = PlacedArmy(kClientSide, 20, 20);
   ASSERT_TRUE(hosts && clients && hostCity && hostCity->PlaceAt(40, 10));
+  // Past the peer time-out ahead of the receiver's clock, no machine still in the session made it.
+  const int32_t pastReach = cGameTimer::GameTime() + static_cast<int32_t>(c.context.Machine().peerTimeoutMs) + 1;
   cSpellDefinition spell;
   spell.SetName("Mire Bloom");
   spell.CoolDown = 2000;
@@ -476,6 +482,8 @@ TEST_F(GameMessageChecksTest, TimedWordsRefuseTimesBelowZeroAndDateFromTheirOwnT
   CaseOf<cCastSpellMessage> k("a client's cast", 350, HOST, CLIENT, cast, false);
   k.Forge("time -1", [](cCastSpellMessage& r) { r.time = -1; })
       .Forge("the least time", [](cCastSpellMessage& r) { r.time = std::numeric_limits<int32_t>::min(); })
+      .Forge("a time past a peer's clock", [&](cCastSpellMessage& r) { r.time = pastReach; })
+      .Forge("the greatest time", [](cCastSpellMessage& r) { r.time = std::numeric_limits<int32_t>::max(); })
       .Forge("caster -2", [](cCastSpellMessage& r) { r.caster = -2; })
       .Forge("caster 100000", [](cCastSpellMessage& r) { r.caster = 100000; })
       .Forge("no such spell", [](cCastSpellMessage& r) { r.spell = 32000; })
@@ -485,6 +493,20 @@ TEST_F(GameMessageChecksTest, TimedWordsRefuseTimesBelowZeroAndDateFromTheirOwnT
   ASSERT_NO_FATAL_FAILURE(Run(k.c));
   ASSERT_EQ(clients->m_spellCooldowns.size(), 1u) << "only the good cast counts";
   EXPECT_EQ(clients->m_spellCooldowns[0].readyTime, 2600) << "the cool-down runs from the cast's own time";
+
+  // A swing of the host's army is refused as far ahead; at the time-out's edge it waits.
+  cAttackMessage swing;
+  swing.attacker = hosts->m_id;
+  swing.victim = clients->m_id;
+  swing.time = pastReach;
+  c.log.clear();
+  Deliver(CLIENT, HOST, Framed(330, swing));
+  EXPECT_TRUE(c.Logged("the swing is dated past any peer's clock"));
+  swing.time = pastReach - 1;
+  c.log.clear();
+  Deliver(CLIENT, HOST, Framed(330, swing));
+  EXPECT_FALSE(c.Logged(" dropped: "));
+  EXPECT_NE(hosts->GetAction().action, ACTION_ATTACK) << "the swing waits for its time";
 
   cDestroyBuildingMessage fall = WordOfFall(*hostCity, kHostSide, 0);
   fall.time = 1234;
@@ -499,6 +521,52 @@ TEST_F(GameMessageChecksTest, TimedWordsRefuseTimesBelowZeroAndDateFromTheirOwnT
   ASSERT_NO_FATAL_FAILURE(Run(f.c));
   EXPECT_FALSE(hostCity->m_alive);
   EXPECT_EQ(hostCity->m_deathTime, 1234) << "the ruin goes on the host's clock";
+}
+
+// A building's word carries the time its maker counts the building's construction from. A word
+// that comes late builds the building in its first step as if it had stood here from that time,
+// a frame's length at a time, to the last bit; one dated ahead of this machine's clock waits.
+TEST_F(GameMessageChecksTest, AWordOfABuildingBuildsItFromItsMakersTime) {
+  cBuilding* type =
+      dynamic_cast<cBuilding*>(const_cast<cMapObject*>(cActiveObjectManager::GetInstance()->GetTypeById(kCity)));
+  ASSERT_NE(type, nullptr);
+  type->m_stats.m_time = 7;  // seconds: the life it gains a frame is no round number
+  Be(CLIENT);
+  cGameTimer::GetInstance()->m_scaledDelta = 300;  // the frames' length
+  Tick(400);
+  cBuildingInstance* madeHere = Table()->CreateCity(kCity, kHostSide, 0);
+  ASSERT_TRUE(madeHere && madeHere->PlaceAt(10, 40));
+  Tick(700);
+  Tick(1000);
+  cCreateBuildingMessage m;
+  m.kind = BK_CITY;
+  m.building = 4010;
+  m.type = kCity;
+  m.side = kHostSide;
+  m.cell = {25, 40};
+  m.time = 400;
+  Deliver(CLIENT, HOST, Framed(311, m));
+  const auto* late = dynamic_cast<const cBuildingInstance*>(Table()->GetObject(4010));
+  ASSERT_NE(late, nullptr);
+  for (int32_t t : {1300, 1600}) {
+    Tick(t);
+    EXPECT_EQ(late->m_constructionLeft, madeHere->m_constructionLeft) << "at " << t;
+    EXPECT_EQ(late->m_stats.m_life, madeHere->m_stats.m_life) << "at " << t;
+  }
+  EXPECT_LT(madeHere->m_constructionLeft, 7000) << "it is being built";
+  EXPECT_GT(late->m_constructionLeft, 0) << "it is not yet built";
+
+  m.building = 4011;
+  m.cell = {40, 40};
+  m.time = 1900;
+  Deliver(CLIENT, HOST, Framed(311, m));
+  EXPECT_EQ(Table()->GetObject(4011), nullptr) << "made ahead of this clock, it waits";
+  Tick(1800);
+  c.context.ReleaseHeld(1800);
+  EXPECT_EQ(Table()->GetObject(4011), nullptr);
+  Tick(1900);
+  c.context.ReleaseHeld(1900);
+  EXPECT_NE(Table()->GetObject(4011), nullptr) << "made once the clock reached its time";
 }
 
 // After the end of the game the army messages are dropped with their line, while the end, the

@@ -269,8 +269,9 @@ std::vector<Golden> Goldens() {
         m.cell = {30, 31};
         m.heading = 1.5f;
         m.value = 60;
+        m.time = 187512;
       },
-      Bytes().i32(5).i32(500).i32(-1).i16(14).i16(8).cell(30, 31).f32(1.5f).i16(60)));
+      Bytes().i32(5).i32(500).i32(-1).i16(14).i16(8).cell(30, 31).f32(1.5f).i16(60).i32(187512)));
   g.push_back(Case<cPlaceBuildingMessage>(
       312,
       [](cPlaceBuildingMessage& m) {

@@ -17,6 +17,7 @@ protected:
     cGameMode::SetRunMode(ORVMain::MODE_GAME);
   }
   void TearDown() override {
+    cGameMode::SetRole(cGameMode::ROLE_SINGLE);
     cGameTimer::SetClock(nullptr);
     ORVMain::DestroyInstance();
   }
@@ -76,6 +77,19 @@ TEST_F(cGameTimerTest, APauseInARunningGameAddsNothing) {
   At(17020);
   EXPECT_EQ(timer.m_scaledDelta, 20);
   EXPECT_EQ(timer.m_total, 170);
+}
+
+// The screens that pause a single player's game open over a network game too; its clock, shared
+// with the other machines, neither stops nor changes speed.
+TEST_F(cGameTimerTest, ANetworkGamesClockKeepsItsSpeed) {
+  cGameMode::SetRole(cGameMode::ROLE_CLIENT);
+  At(10000);
+  timer.SetSpeed(0);
+  At(11000);
+  timer.SetSpeed(6);
+  At(12000);
+  EXPECT_EQ(timer.m_speed, cGameTimer::SPEED_NORMAL);
+  EXPECT_EQ(timer.m_total, 2000);
 }
 
 TEST_F(cGameTimerTest, OutsideAGameAPauseIsCountedOnResume) {
