@@ -393,7 +393,8 @@ void cResourcesPanel::RefreshDemonstoneCaster() {
 }
 
 void cResourcesPanel::UpdateSpellButtons() {
-  for (const cActivatedStone& stone : LevelOwner<cDemonstoneManager>()->GetActivatedStones(LocalSide())) {
+  if (!cDemonstoneManager::HasInstance()) return;
+  for (const cActivatedStone& stone : cDemonstoneManager::GetInstance()->GetActivatedStones(LocalSide())) {
     if (!stone.activated || stone.kind < 0 || stone.kind >= kStones) continue;
     cFloatingButton* button = m_stones[stone.kind];
     if (stone.cooldown <= 0) {
