@@ -1,23 +1,21 @@
-// A game's instance table for a benchmark: the run mode of a game while it lives, and the table
-// with the managers its armies reach taken down when it goes.
+// A game's instance table for a benchmark: the run mode of a game and the level's owners, made
+// as the level loader makes them, while it lives; all taken down when it goes.
 #pragma once
 
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Armies/cUnitCapManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cListManager.h"
-#include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "tests/Game/LevelOwners.h"
 
 class ArmyTableScope {
 public:
-  ArmyTableScope() { cGameMode::SetRunMode(ORVMain::MODE_GAME); }
+  ArmyTableScope() {
+    cGameMode::SetRunMode(ORVMain::MODE_GAME);
+    level_owners::Make();
+  }
   ~ArmyTableScope() {
-    cActiveObjectInstanceManager::DestroyInstance();
-    cUnitCapManager::DestroyInstance();
-    cListManager::DestroyInstance();
-    cGameScenarioData::DestroyInstance();
+    level_owners::End();
     cGameTimer::DestroyInstance();
     ORVMain::DestroyInstance();
   }

@@ -15,7 +15,9 @@
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
+#include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "bench/AllocationCounter.h"
 #include "bench/GameFolderBench.h"
@@ -26,9 +28,12 @@ DWORD g_Now = 1000;
 DWORD Clock() { return g_Now; }
 
 void BM_VictorySceneStep(benchmark::State& state) {
-  cMapSystem::GetInstance()->Initialize(64, 64);
   cInputHandler::SetClockForTesting(&Clock);
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
+  // The level's owners as the loader makes them: the scene lifts the fog off its objects.
+  cScenarioLoader::CreateLevelManagers();
+  cFeatureInstanceManager::GetInstance();
+  cMapSystem::GetInstance()->Initialize(64, 64);
   cInputHandler* handler = cInputHandler::GetCurrent();
   handler->ResetCamera();
   cVictorySceneManager* scene = cVictorySceneManager::GetInstance();
@@ -52,7 +57,8 @@ void BM_VictorySceneStep(benchmark::State& state) {
   cInputHandler::DestroyHandlers();
   ORVMain::DestroyInstance();
   cInputHandler::SetClockForTesting(nullptr);
-  cMapSystem::DestroyInstance();
+  cScenarioLoader::GetInstance()->UnloadAll();
+  cScenarioLoader::DestroyInstance();
   cTerrainSystem::DestroyInstance();
   cFloatingManager::GetInstance()->m_hidden = false;
   GlobalVisibilityMap::SetDisabled(0);

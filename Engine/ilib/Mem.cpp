@@ -33,6 +33,19 @@ MemBlockHeader* raw_alloc(size_t size) {
 
 void raw_free(MemBlockHeader* header) { ::operator delete(header, kAlign); }
 
+// A fresh block's header, known to the live set, or null (reported) when memory is out.
+MemBlockHeader* new_header(size_t size) {
+  MemBlockHeader* header = raw_alloc(size);
+  if (!header) {
+    ErrorHandler::out_of_memory();
+    return nullptr;
+  }
+  live_set().insert(header);
+  header->size = static_cast<uint32_t>(size);
+  header->guard = MEM_GUARD;
+  return header;
+}
+
 void bad_free(const char* file, int line) {
   ErrorHandler::fatal("Mem::del - Free value not found, File name:%s, line no.:%d\n", file ? file : "", line);
 }
@@ -46,14 +59,8 @@ MemBlockHeader* Mem::last = nullptr;
 bool Mem::is_live(const void* block) { return block && live_set().count(header_address(block)) != 0; }
 
 void* Mem::alloc(size_t size, const char*, int) {
-  MemBlockHeader* header = raw_alloc(size);
-  if (!header) {
-    ErrorHandler::out_of_memory();
-    return nullptr;
-  }
-  live_set().insert(header);
-  header->size = static_cast<uint32_t>(size);
-  header->guard = MEM_GUARD;
+  MemBlockHeader* header = new_header(size);
+  if (!header) return nullptr;
   linked_chain::append(first, last, header, &MemBlockHeader::next, &MemBlockHeader::prev);
   ++count;
   return block_of(header);
@@ -82,14 +89,8 @@ void* Mem::resize_keep(void* block, size_t keep, size_t size, const char* file, 
   MemBlockHeader* old_header = header_of(block);
   if (size == old_header->size) return block;
 
-  MemBlockHeader* header = raw_alloc(size);
-  if (!header) {
-    ErrorHandler::out_of_memory();
-    return nullptr;
-  }
-  live_set().insert(header);
-  header->size = static_cast<uint32_t>(size);
-  header->guard = MEM_GUARD;
+  MemBlockHeader* header = new_header(size);
+  if (!header) return nullptr;
   size_t carried = old_header->size < size ? old_header->size : size;
   if (keep < carried) carried = keep;
   if (carried) engine_copy(block_of(header), block, carried);

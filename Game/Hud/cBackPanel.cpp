@@ -26,13 +26,9 @@ cBackPanel::~cBackPanel() { GamePanelInstance<cBackPanel>::Forget(this); }
 
 void cBackPanel::Update(uint32_t now) {
   cFloatingPanel::Update(now);
-  bool selected = false;
-  if (cListManager::HasInstance()) {
-    cListIterator it;
-    it.Init(cListManager::LIST_SELECTION, kArmiesAndBuildings, -1);
-    selected = it.First() != nullptr;
-  }
-  m_visible = selected ? 1 : 0;
+  cListIterator it;
+  it.Init(cListManager::LIST_SELECTION, kArmiesAndBuildings, -1);
+  m_visible = it.First() != nullptr ? 1 : 0;
 }
 
 void cBackPanel::OnClose() { DestroyInstance(); }

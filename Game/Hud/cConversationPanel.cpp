@@ -89,7 +89,7 @@ void cConversationPanel::SetEndFunction(const char* function) { m_endCall = Scri
 
 uint32_t cConversationPanel::ClockNow() const {
   if (m_holdsPause) return timeGetTime();
-  const int32_t total = cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0;
+  const int32_t total = cGameTimer::GameTime();
   return static_cast<uint32_t>(std::max(total, 0));
 }
 

@@ -57,7 +57,6 @@ cFloatingText* NewText(int16_t x, int16_t y, int16_t width, int16_t height, int1
 // The best of the selection: the army with the highest final leadership (the first on a tie),
 // else the first selected building; -1 for an empty selection.
 int32_t BestOfSelection() {
-  if (!cListManager::HasInstance()) return -1;
   cListIterator it;
   it.Init(cListManager::LIST_SELECTION, 1, -1);
   int32_t first = -1, best = -1;

@@ -27,6 +27,7 @@
 #include "Game/Objects/cSiteInstance.h"
 #include "Game/Objects/cVillageInstance.h"
 #include "Game/Rules/EffectManager.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cSide.h"
@@ -86,15 +87,14 @@ bool HasEffect(const cArmyInstance& army, const char* name) {
 }
 
 uint8_t CellFlags(GridPos cell) {
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
-  const cMapGrid* grid = map ? map->GetGrid(cell) : nullptr;
+  const cMapGrid* grid = LevelOwner<cMapSystem>()->GetGrid(cell);
   return grid ? grid->m_flags : 0;
 }
 
 // Whether the local side has at least two cities, villages and lairs: the arrows then have
 // somewhere to go.
 bool LocalSideHasTwoSettlements(int16_t side) {
-  if (!cListManager::HasInstance() || side < 0 || side > 7) return false;
+  if (side < 0 || side > 7) return false;
   cListIterator it;
   it.Init(cListManager::LIST_SIDE, 2, side);
   int count = 0;

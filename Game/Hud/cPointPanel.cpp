@@ -24,11 +24,11 @@ cPointPanel* s_panel = nullptr;
 const int16_t kTextFont = 10;
 const int32_t kCentred = kJustifyCenter | kJustifyVCenter;
 
-cGameScenarioData* Scenario() { return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr; }
+cGameScenarioData* Scenario() { return LevelOwner<cGameScenarioData>(); }
 
-int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+int32_t GameNow() { return cGameTimer::GameTime(); }
 
-bool ClockRuns() { return cGameTimer::HasInstance() && cGameTimer::GetInstance()->m_speed != 0; }
+bool ClockRuns() { return LevelOwner<cGameTimer>()->m_speed != 0; }
 
 cFloatingText* NewText(int16_t x, int16_t y, int16_t w, int16_t h, const char* text) {
   auto* line = new cFloatingText(PackPosition(x, y), w, h, kTextFont, text);
@@ -109,7 +109,7 @@ int16_t cPointPanel::BoxX(int present, int j) {
 
 cPointPanel::cPointPanel() : cFloatingPanel(PackPosition(0, 0), 1024, 768, 0) {
   const cGameScenarioData* scenario = Scenario();
-  m_victoryType = scenario ? scenario->m_victoryType : 0;
+  m_victoryType = scenario->m_victoryType;
   if (!Scored()) return;
   m_texture = cFloatingManager::GetInstance()->LoadTexture("VQR Skin.tga");
   if (m_victoryType == cScenarioData::kKillTheBoss) {
@@ -135,7 +135,6 @@ cPointPanel::~cPointPanel() {
 void cPointPanel::OnClose() { DestroyInstance(); }
 
 void cPointPanel::FindBoss() {
-  if (!cActiveObjectInstanceManager::HasInstance()) return;
   cListIterator it;
   it.Init(cListManager::LIST_ALL, 1, -1);
   for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next())
@@ -175,7 +174,6 @@ void cPointPanel::BuildSides() {
 void cPointPanel::OnSideHover(int16_t id, int32_t) {
   if (!s_panel || id < 0 || id >= s_panel->m_childCount) return;
   const cGameScenarioData* scenario = Scenario();
-  if (!scenario) return;
   char text[1024] = "";
   switch (s_panel->m_victoryType) {
     case cScenarioData::kDomination: {
@@ -209,15 +207,15 @@ void cPointPanel::OnSideHover(int16_t id, int32_t) {
 
 void cPointPanel::Show() {
   if (m_shown) return;
-  if (cGameScenarioData* scenario = Scenario())
-    if (static_cast<int32_t>(scenario->m_kingOfTheHillTimeLeft) <= 0)
-      scenario->m_kingOfTheHillTimeLeft = scenario->m_kingOfTheHillTime;
+  cGameScenarioData* scenario = Scenario();
+  if (static_cast<int32_t>(scenario->m_kingOfTheHillTimeLeft) <= 0)
+    scenario->m_kingOfTheHillTimeLeft = scenario->m_kingOfTheHillTime;
   cFloatingPanel::Show();
 }
 
 void cPointPanel::Hide() {
   if (!m_shown) return;
-  if (cGameScenarioData* scenario = Scenario()) scenario->m_kingOfTheHillTimeLeft = 0;
+  Scenario()->m_kingOfTheHillTimeLeft = 0;
   cFloatingPanel::Hide();
 }
 
@@ -252,7 +250,7 @@ void cPointPanel::SetText(int16_t child, const char* text) {
 
 void cPointPanel::Refresh() {
   cGameScenarioData* scenario = Scenario();
-  if (!scenario || cVictoryConditions::IsGameOver()) return;
+  if (cVictoryConditions::IsGameOver()) return;
   char text[32];
   for (int s = 0; s < kSides; ++s) {
     if (m_sideText[s] < 0) continue;

@@ -58,16 +58,12 @@ int32_t Truncated(double value) {
 
 // The side's record while the game's scenario stands; a panel of a game being torn down or set
 // up may ask before it does.
-const cGameSide* GameSide(int16_t side) {
-  return cGameScenarioData::HasInstance() ? cGameScenarioData::SideInGame(side) : nullptr;
-}
+const cGameSide* GameSide(int16_t side) { return cGameScenarioData::SideInGame(side); }
 
 const cGameSide* LocalGameSide() { return GameSide(LocalSide()); }
 
 int32_t ArmiesWithQueued(int16_t side) {
-  return cActiveObjectInstanceManager::HasInstance()
-             ? cActiveObjectInstanceManager::GetInstance()->GetArmyCountWithQueued(side)
-             : 0;
+  return LevelOwner<cActiveObjectInstanceManager>()->GetArmyCountWithQueued(side);
 }
 
 // The tag's text as a format with one integer, through the checked formatter: a translation
@@ -255,7 +251,7 @@ void cResourcesPanel::Update(uint32_t now) {
   // The selection is followed here, since no selection panel hands its changes on yet; a caster
   // that stays a caster changes nothing.
   RefreshDemonstoneCaster();
-  UpdateTimers(cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0);
+  UpdateTimers(cGameTimer::GameTime());
 }
 
 // Texts are rewritten only when they change, so the steady frame allocates nothing.
@@ -341,7 +337,7 @@ void cResourcesPanel::DebugLines() {
 
 bool cResourcesPanel::StartTimer(int timer, int32_t duration) {
   if (timer < 0 || timer >= kTimers) return false;
-  const int32_t now = cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0;
+  const int32_t now = cGameTimer::GameTime();
   Timer& t = m_timers[timer];
   t.start = t.current = now;
   const int64_t end = static_cast<int64_t>(now) + std::max<int32_t>(duration, 0);
@@ -385,14 +381,12 @@ int32_t cResourcesPanel::GetCurrentDemonstone() { return s_Bar != nullptr ? s_Ba
 void cResourcesPanel::RefreshDemonstoneCaster() {
   const int32_t old = m_demonstoneCaster;
   m_demonstoneCaster = -1;
-  if (cListManager::HasInstance()) {
-    cListIterator it;
-    it.Init(cListManager::LIST_SELECTION, 1, -1);
-    for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) {
-      if (o->m_side != LocalSide() || (o->m_stats.m_class & cDemonstoneManager::kCasterClassBit) == 0) continue;
-      if (o->m_stats.m_level != 0) m_demonstoneCaster = o->m_id;
-      break;
-    }
+  cListIterator it;
+  it.Init(cListManager::LIST_SELECTION, 1, -1);
+  for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) {
+    if (o->m_side != LocalSide() || (o->m_stats.m_class & cDemonstoneManager::kCasterClassBit) == 0) continue;
+    if (o->m_stats.m_level != 0) m_demonstoneCaster = o->m_id;
+    break;
   }
   // A change from one caster to another leaves the buttons as they are.
   if ((old == -1) != (m_demonstoneCaster == -1)) UpdateSpellButtons();

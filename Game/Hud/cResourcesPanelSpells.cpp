@@ -32,7 +32,6 @@ bool ListsSpell(const cMapObjectActiveInstance& object, int32_t spellId, int16_t
 // The selected objects of the kinds (1 armies, 3 armies and buildings), alive.
 template <class Visit>
 void ForEachSelected(int16_t kinds, Visit visit) {
-  if (!cListManager::HasInstance()) return;
   cListIterator it;
   it.Init(cListManager::LIST_SELECTION, kinds, -1);
   for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next())
@@ -89,7 +88,7 @@ int32_t cResourcesPanel::QuickSpellBand(int slot) const {
   const cSpellDefinition* spell = SpellManager::GetInstance()->GetSpell(m_quickSpells[slot]);
   if (!spell || spell->CoolDown <= 0 || !OwnSelection()) return 0;
   const int32_t id = m_quickSpells[slot];
-  const int32_t now = cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0;
+  const int32_t now = cGameTimer::GameTime();
   int32_t remaining = spell->CoolDown;
   bool running = false;
   ForEachSelected(1, [&](cMapObjectActiveInstance& object) {

@@ -27,6 +27,8 @@ void cPauseMenu::Toggle(bool fromKey) {
     box->Open(-1, -1);
 }
 
+// The saved-game screens pause through this box, and the load screen opens from the main menu
+// too, where no level and so no game clock exists.
 void cPauseMenu::PauseGame() {
   if (!cGameTimer::HasInstance()) return;
   cGameTimer* timer = cGameTimer::GetInstance();

@@ -8,6 +8,7 @@
 #include "Game/Hud/cConversationPanel.h"
 #include "Game/InGame/cTutorialMenu.h"
 #include "Game/Hud/cNotificationPanel.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Session/cSaveGameFiles.h"
 
@@ -68,22 +69,22 @@ int16_t cPopupInfo::Update(uint32_t) {
     m_step = 1;
     return 0;
   }
-  cGameTimer* timer = cGameTimer::HasInstance() ? cGameTimer::GetInstance() : nullptr;
+  cGameTimer* timer = LevelOwner<cGameTimer>();
   if (m_step == 1) {
     frontend::SetWaitingCursor(true);
-    s_speed = timer ? timer->m_speed : cGameTimer::SPEED_NORMAL;
-    if (timer) timer->SetSpeed(0);
+    s_speed = timer->m_speed;
+    timer->SetSpeed(0);
     if (cSaveGameFiles::GetInstance()->Save(m_path) != 0) m_mode = kFailed;
     m_step = 2;
     return 0;
   }
   frontend::SetWaitingCursor(false);
-  if (timer) timer->SetSpeed(s_speed);
+  timer->SetSpeed(s_speed);
   Close();
   const char* notice = "[SAVEFAILURE]";
   if (m_mode == kQuickSave) {
     // The time spent writing is no game time.
-    if (timer) timer->Resync();
+    timer->Resync();
     notice = "[QUICKSAVECOMPLETED]";
   } else if (m_mode == kSave) {
     notice = "[SAVECOMPLETED]";

@@ -90,8 +90,8 @@ cWindow* cStratMapMenu::Pad() { return FindWidget("strat_pad"); }
 
 bool cStratMapMenu::PadToWorld(int16_t x, int16_t y, float* wx, float* wy) {
   cWindow* pad = Pad();
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
-  if (!pad || !map || map->m_width <= 0 || map->m_height <= 0) return false;
+  const cMapSystem* map = LevelOwner<cMapSystem>();
+  if (!pad || map->m_width <= 0 || map->m_height <= 0) return false;
   // The pad's events carry points of the pad itself.
   StratMap::ClickToWorld(x, y, map->m_width * kCell, map->m_height * kCell, 0.0f, 0.0f, pad->m_Width, pad->m_Height, wx,
                          wy);

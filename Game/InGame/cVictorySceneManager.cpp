@@ -13,6 +13,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Platform/win32/Win32Time.h"
 
 namespace {
@@ -68,8 +69,8 @@ void cVictorySceneManager::Begin(bool victory, const cString& reason) {
   if (!GlobalVisibilityMap::IsDisabled()) {
     GlobalVisibilityMap::SetDisabled(1);
     GlobalVisibilityMap::RefreshAllSectors();
-    if (cActiveObjectInstanceManager::HasInstance()) cActiveObjectInstanceManager::GetInstance()->UpdateVisibilityAll();
-    if (cFeatureInstanceManager::HasInstance()) cFeatureInstanceManager::GetInstance()->UpdateVisibilityAll();
+    LevelOwner<cActiveObjectInstanceManager>()->UpdateVisibilityAll();
+    LevelOwner<cFeatureInstanceManager>()->UpdateVisibilityAll();
   }
 }
 

@@ -131,8 +131,7 @@ bool StepPane(int16_t key) {
 
 template <class Visit>
 void ForEachArmy(Visit visit) {
-  if (!cActiveObjectInstanceManager::HasInstance()) return;
-  cActiveObjectInstanceManager* objects = cActiveObjectInstanceManager::GetInstance();
+  cActiveObjectInstanceManager* objects = LevelOwner<cActiveObjectInstanceManager>();
   for (InstanceId id = 0; id <= objects->m_highestId; ++id)
     if (auto* army = dynamic_cast<cArmyInstance*>(objects->GetObject(id))) visit(army);
 }
@@ -399,8 +398,8 @@ int16_t cEditorInputHandler::EditorKey(int16_t key) {
     if (!win32::PathExists("debug.sys")) return 0;
     if (key == 'u' || key == 'U')
       MarkSteepCells();
-    else if (cActiveObjectInstanceManager::HasInstance())
-      cActiveObjectInstanceManager::GetInstance()->DeleteAllArmies();
+    else
+      LevelOwner<cActiveObjectInstanceManager>()->DeleteAllArmies();
     return 1;
   }
   if (key == KEY_ESCAPE) {

@@ -4,6 +4,7 @@
 // times, fades, clicks, the pause and the input it holds and gives back, the end functions.
 #include <string>
 
+#include "../LevelOwners.h"
 #include "Framework/Text/TextTestDisplay.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Hud/ConversationFile.h"
@@ -36,11 +37,13 @@ protected:
     win32::SetTimeGetTimeOffset(0);
     win32::FreezeTimeGetTime(true);
     cGameMode::SetRunMode(cGameMode::MODE_GAME);
+    level_owners::Make();
     cGameTimer::GetInstance()->SetSpeed(cGameTimer::SPEED_NORMAL);
     SetGameTime(0);
   }
   void TearDown() override {
     cFloatingManager::DestroyInstance();
+    level_owners::End();
     ScriptingEngine::DestroyInstance();
     cInputHandler::DestroyHandlers();
     cPauseMenu::DestroyInstance();

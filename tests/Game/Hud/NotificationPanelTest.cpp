@@ -1,9 +1,10 @@
-// The notification panel on a real floating manager in a running game's mode, its clock the
-// frozen system timer stepped by the test: the line list and its eviction, the posting gate,
-// the rows, the fade and the expiry (also across the timer's wrap), the objective lists and
-// their pulse, and the pings.
+// The notification panel on a real floating manager in a running game's level (its owners as
+// the loader makes them, a map of 16 x 16 cells), its clock the frozen system timer stepped by
+// the test: the line list and its eviction, the posting gate, the rows, the fade and the expiry
+// (also across the timer's wrap), the objective lists and their pulse, and the pings.
 #include <string>
 
+#include "../LevelOwners.h"
 #include "Framework/Text/TextTestDisplay.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingText.h"
@@ -25,10 +26,12 @@ protected:
     m_start = timeGetTime();
     cGameMode::SetRunMode(cGameMode::MODE_GAME);
     cGameMode::SetLocalSide(0);
+    level_owners::Make();
+    ASSERT_TRUE(cMapSystem::GetInstance()->Initialize(16, 16));
   }
   void TearDown() override {
     cFloatingManager::DestroyInstance();
-    cVictoryConditions::DestroyInstance();
+    level_owners::End();
     cGameMode::Reset();
     win32::FreezeTimeGetTime(false);
     win32::SetTimeGetTimeOffset(0);
@@ -173,6 +176,8 @@ TEST_F(NotificationPanelTest, TheFirstObjectivePulsesItsIconASecondDoesNotAndASi
 TEST_F(NotificationPanelTest, PingsOffTheMapAreIgnoredAndClearAllLeavesRunningPings) {
   cNotificationPanel::AddStratMapNotification(GridPos(-1, 5));
   cNotificationPanel::AddStratMapNotification(GridPos(5, -1));
+  cNotificationPanel::AddStratMapNotification(GridPos(16, 5));
+  cNotificationPanel::AddStratMapNotification(GridPos(5, 16));
   EXPECT_TRUE(Panel()->m_pings.empty());
   cNotificationPanel::AddStratMapNotification(GridPos(5, 5));
   cNotificationPanel::AddMessage("line", "");

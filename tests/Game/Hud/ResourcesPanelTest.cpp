@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "../LevelOwners.h"
 #include "../StoredRoundTrip.h"
 #include "Framework/Text/TextTestDisplay.h"
 #include "Framework/Text/cTextLibrary.h"
@@ -42,6 +43,7 @@ protected:
     TextDisplayTest::SetUp();
     cGameMode::SetRunMode(cGameMode::MODE_GAME);
     cGameMode::SetLocalSide(0);
+    level_owners::Make();
     cGameTimer::SetClock(Clock);
     s_clock = 1000;
     cGameTimer::GetInstance()->SetSpeed(cGameTimer::SPEED_NORMAL);
@@ -51,8 +53,7 @@ protected:
     cFloatingManager::DestroyInstance();
     ScriptingEngine::DestroyInstance();
     SpellManager::DestroyInstance();
-    cDemonstoneManager::DestroyInstance();
-    cGameScenarioData::DestroyInstance();
+    level_owners::End();
     cGameTimer::DestroyInstance();
     cGameTimer::SetClock(nullptr);
     cGameMode::Reset();

@@ -1,6 +1,6 @@
 // The in-game screens over the demo game folder's own descriptions, in a running single-player
-// game: a game clock, the local side, the statistics, and the pictures the screens choose
-// between as assets of their own.
+// game: the level's owners as the loader makes them, the local side, the statistics, and the
+// pictures the screens choose between as assets of their own.
 #pragma once
 
 #include <fstream>
@@ -11,9 +11,12 @@
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Framework/Widgets/cStaticIcon.h"
 #include "Game/FrontEnd/FrontEndFixture.h"
+#include "Game/LevelOwners.h"
 #include "Game/FrontEnd/cCampaignMenu.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cResourcesPanel.h"
+#include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Rules/cVictoryConditions.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameTimer.h"
@@ -27,11 +30,13 @@ protected:
     FrontEndTest::SetUp();
     cGameMode::SetRunMode(cGameMode::MODE_GAME);
     cGameMode::SetLocalSide(0);
+    MakeLevel();
     cGameTimer::GetInstance()->SetSpeed(cGameTimer::SPEED_NORMAL);
     cResourcesPanel::DestroyInstance();
   }
   void TearDown() override {
     cVorlMenu::CloseAll();
+    level_owners::End();
     // A failed save posts its notice, which makes the notification panel and its manager.
     cFloatingManager::DestroyInstance();
     FrontEndTest::TearDown();
@@ -42,6 +47,14 @@ protected:
     cGameTimer::DestroyInstance();
     cVorlAssetSystem::DestroyInstance();
     cGameMode::Reset();
+  }
+
+  // The level's owners as the loader makes them for a game: its managers, the tables its
+  // scenario's objects and features fill, and the objectives the level's set-up resets.
+  static void MakeLevel() {
+    level_owners::Make();
+    cFeatureInstanceManager::GetInstance();
+    cVictoryConditions::Reset();
   }
 
   static int32_t Speed() { return cGameTimer::GetInstance()->m_speed; }

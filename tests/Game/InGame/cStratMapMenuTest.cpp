@@ -145,10 +145,6 @@ TEST_F(cStratMapMenuTest, PadPointsBecomeWorldPositionsOnAMapThatIsNotSquare) {
     EXPECT_FLOAT_EQ(wx, c.wx) << c.where;
     EXPECT_FLOAT_EQ(wy, c.wy) << c.where;
   }
-  // Without a map there is no world to point at.
-  cMapSystem::DestroyInstance();
-  float wx = -1, wy = -1;
-  EXPECT_FALSE(s->PadToWorld(90, 90, &wx, &wy));
 }
 
 TEST_F(cStratMapMenuTest, LeftPressAndDragMoveTheCameraAndReleaseStops) {

@@ -39,10 +39,6 @@ protected:
     };
     for (const auto& t : texts) text->SetText(t[0], t[1]);
   }
-  void TearDown() override {
-    cGameScenarioData::DestroyInstance();
-    InGameFixture::TearDown();
-  }
   // A side of the game scenario, played by a computer or by a named player.
   static void AddSide(int16_t index, bool computer, const char* name) {
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();

@@ -6,6 +6,8 @@
 #include "../Editor/EditorScreensFixture.h"
 #include "Framework/Widgets/cButton.h"
 #include "Game/InGame/cObjectivesMenu.h"
+#include "Game/Rules/cObjectivesManager.h"
+#include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Scripting/cScriptScreenMenu.h"
 #include "ScriptGlobals.h"
@@ -103,9 +105,13 @@ TEST_F(HostScreensTest, AScreenReplacedFromItsOwnEventFunctionIsSafe) {
 }
 
 TEST_F(HostScreensTest, TheVictoryConditionsOpenTheObjectivesScreen) {
+  // The objectives a game's level sets up, which the screen lists.
+  cVictoryConditions::Reset();
   ASSERT_TRUE(Run("HOST_DISPLAY_VICTORY_CONDITIONS()"));
   ASSERT_TRUE(cObjectivesMenu::HasInstance());
   EXPECT_TRUE(cObjectivesMenu::GetInstance()->m_Open);
+  cVictoryConditions::DestroyInstance();
+  cObjectivesManager::DestroyInstance();
 }
 
 }  // namespace QM_FILE_LOCAL
