@@ -78,7 +78,9 @@ TEST_F(NetworkGamePlays, TenMinutesBetweenThreeProgramsEndInAnnihilationAlike) {
   const int32_t nearLair = Cell(162, 38), nearTown = Cell(38, 162);
   int minute = 0;
   std::vector<int> playing = {0, 1, 2};
-  for (; minute < 40 && playing.size() > 1 && !HasFatalFailure(); ++minute) {
+  // The first difference ends the play: what follows it says nothing more, and the frames stop
+  // running once the test has failed.
+  for (; minute < 40 && playing.size() > 1 && !HasFailure(); ++minute) {
     // The clients send what they have on the map at the host's town, and against it once they
     // see it; from the third minute the host's force goes against the first client's start
     // building, then the second's.
@@ -96,8 +98,9 @@ TEST_F(NetworkGamePlays, TenMinutesBetweenThreeProgramsEndInAnnihilationAlike) {
     playing = Playing();
     ExpectInStep("after game minute " + std::to_string(minute + 1), playing);
   }
+  ASSERT_FALSE(HasFailure()) << "the machines parted after game minute " << minute;
   EXPECT_GE(minute, 10) << "the game ran ten game minutes";
-  ASSERT_EQ(playing, std::vector<int>{0}) << "the clients' sides were annihilated by minute " << minute;
+  ASSERT_EQ(playing, std::vector<int>{0}) << "the clients' sides were not annihilated in " << minute << " game minutes";
 
   // Every machine shows the end: the host's side won, both clients' lost.
   const std::vector<uint32_t> notices = All({kNotice, 0, 0});
