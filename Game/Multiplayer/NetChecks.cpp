@@ -17,6 +17,7 @@
 #include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/cGameTimer.h"
 
 namespace netcheck {
 
@@ -68,6 +69,15 @@ cMapObjectActiveInstance* Living(int32_t id, int32_t kind) {
 cArmyInstance* LivingArmy(int32_t id) { return static_cast<cArmyInstance*>(Living(id, KIND_ARMY)); }
 
 cBuildingInstance* LivingBuilding(int32_t id) { return static_cast<cBuildingInstance*>(Living(id, KIND_BUILDING)); }
+
+// The machines' clocks all run on the system time at the same speed (a network game has no
+// speed choice) from starts a few messages apart; one falls behind another only while it stands
+// still, loading or set aside, and a machine still past the peer time-out is dropped from the
+// session. So no living peer's clock leads this one's by more than the time-out.
+bool WithinPeersClock(int32_t time) {
+  const int64_t ahead = int64_t{time} - int64_t{LevelOwner<cGameTimer>()->m_total};
+  return ahead <= int64_t{cNetContext::GetCurrent()->Machine().peerTimeoutMs};
+}
 
 bool IsArmyType(int16_t typeId) {
   return dynamic_cast<const cArmy*>(LevelOwner<cActiveObjectManager>()->GetTypeById(typeId)) != nullptr;

@@ -37,6 +37,10 @@ bool IsIdOrNone(int32_t id);
 cMapObjectActiveInstance* Living(int32_t id, int32_t kind = -1);
 cArmyInstance* LivingArmy(int32_t id);
 cBuildingInstance* LivingBuilding(int32_t id);
+// A game time a peer's clock may stand at now: a timed word (a swing, a cast, a building) dated
+// ahead of this machine's clock waits for it, so one dated further ahead than any living peer's
+// clock can be must be refused, or it would wait out the level.
+bool WithinPeersClock(int32_t time);
 // An army type or building type of the game data.
 bool IsArmyType(int16_t typeId);
 bool IsBuildingType(int16_t typeId, int32_t kind);

@@ -349,16 +349,7 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
       }
     }
     if (m_alive) {
-      const float r = m_stats.m_healthRegen[cObjectStats::FINAL];
-      const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
-      const int32_t dt = gameTime - PreviousTick(gameTime);
-      if (r > 0.0001f && m_stats.m_life < maxLife) {
-        m_stats.m_life += static_cast<float>(dt) * r / 1000.0f;
-        if (m_stats.m_life >= maxLife) {
-          m_stats.m_life = maxLife;
-          building_lookup::RunSlot(m_scripts, cBuildingEventScripts::ON_FINISHLIFEREGEN, m_id, 0, 0, 1);
-        }
-      }
+      RegrowLife(gameTime - PreviousTick(gameTime));
       StepRepair(gameTime);
       if (m_repairSignShown != (m_repairing ? 1 : 0)) {
         m_repairSignShown = m_repairing ? 1 : 0;
@@ -387,6 +378,17 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
   if (m_demonizeEffect != -1 && !ParticleSystemManager::GetParticleEffect(m_demonizeEffect)) m_demonizeEffect = -1;
   const bool show = !cGameMode::Get().IsGame() || m_selected;
   UpdateRallyLines(show);
+}
+
+void cBuildingInstance::RegrowLife(int32_t elapsed) {
+  const float r = m_stats.m_healthRegen[cObjectStats::FINAL];
+  const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
+  if (r <= 0.0001f || m_stats.m_life >= maxLife) return;
+  m_stats.m_life += static_cast<float>(elapsed) * r / 1000.0f;
+  if (m_stats.m_life >= maxLife) {
+    m_stats.m_life = maxLife;
+    building_lookup::RunSlot(m_scripts, cBuildingEventScripts::ON_FINISHLIFEREGEN, m_id, 0, 0, 1);
+  }
 }
 
 void cBuildingInstance::StepRepair(int32_t time) {
