@@ -557,8 +557,10 @@ TEST_F(GameMessageChecksTest, TheHostsHitAppliesAtItsOwnTimeBehindAndWaitsAhead)
 }
 
 // The host's word of a death dated ahead of a client's clock waits behind the hit that killed,
-// which waits too: carried out at once, it left the hit a dead army and the army its life.
-TEST_F(GameMessageChecksTest, TheHostsWordOfADeathAheadWaitsBehindItsHit) {
+// which waits too: carried out at once, it left the hit a dead army and the army its life. The
+// army's owner may have swung before the word came, a swing the other machines dropped from a
+// dead army: its refire clock goes with the death.
+TEST_F(GameMessageChecksTest, TheHostsWordOfADeathAheadWaitsBehindItsHitAndEndsTheSwing) {
   Be(HOST);
   cArmyInstance* killer = PlacedArmy(kHostSide, 21, 20);
   Be(CLIENT);
@@ -566,6 +568,8 @@ TEST_F(GameMessageChecksTest, TheHostsWordOfADeathAheadWaitsBehindItsHit) {
   ASSERT_TRUE(killer && victim);
   victim->m_invincible = 0;
   Clock(10000);
+  victim->m_lastAttackTime = 9990;
+  victim->m_refireDelay = 0;
 
   cDamageMessage hit;
   hit.victim = victim->m_id;
@@ -590,6 +594,8 @@ TEST_F(GameMessageChecksTest, TheHostsWordOfADeathAheadWaitsBehindItsHit) {
   EXPECT_EQ(victim->m_stats.m_life, 0.0f) << "the hit fell before the death";
   EXPECT_EQ(victim->m_deathTime, 10100);
   EXPECT_EQ(victim->m_lastCombatTime, 10100);
+  EXPECT_EQ(victim->m_lastAttackTime, -1);
+  EXPECT_EQ(victim->m_refireDelay, -1);
 }
 
 // After the end of the game the army messages are dropped with their line, while the end, the
