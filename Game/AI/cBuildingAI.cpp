@@ -85,8 +85,13 @@ void CallFriends(const cVisibleUnits& seen, InstanceId enemy) {
 }
 
 // The building's own shot: a started attack becomes its action; one it could not start ends an
-// attack it was making.
+// attack it was making. A swing before its strike is left alone: choosing an attack puts the one
+// chosen in the swing's place, or none when none is ready, and the swing would never strike here
+// while the other machines, told of its start, play it to its strike.
 void Shoot(cBuildingInstance* building, InstanceId enemy) {
+  if (building->GetAction().action == ACTION_ATTACK && building->m_animAction == ACTION_ATTACK &&
+      !building->m_strikeDone)
+    return;
   const InstanceId self = building->m_id;
   const int8_t started = building->Attack(enemy);
   if (BuildingById(self) != building) return;
