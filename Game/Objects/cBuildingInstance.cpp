@@ -318,7 +318,11 @@ void cBuildingInstance::StartAction() {
 }
 
 void cBuildingInstance::ContinueAction() {
-  if (m_action.action == ACTION_ATTACK) StartAttackOnTarget();
+  if (m_action.action != ACTION_ATTACK) return;
+  // A target that died during the swing gets no other: the next think lets it go.
+  const cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(m_action.targetId);
+  if (target && !target->m_alive) return;
+  StartAttackOnTarget();
 }
 
 void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {

@@ -134,10 +134,10 @@ TEST_F(BuildingAITest, APlayersTowerShootsAndWakesWhatItSeesButSendsItsGarrisonO
   EXPECT_TRUE(AllSentOut(inside, enemy->m_id, tower->m_id)) << "hit, it sends the garrison out and back";
 }
 
-// A tower seeing its enemy again while its swing has not struck keeps the swing: choosing anew
-// would put no attack in its place (none may repeat at once), and the swing would never strike
-// on its own machine while every other, told of its start, plays it to its strike.
-TEST_F(BuildingAITest, ASwingBeforeItsStrikeIsKeptWhenTheTowerSeesItsEnemyAgain) {
+// A tower's swing is played to its strike on every machine told of its start, so its own keeps
+// it too: seeing its enemy again (choosing anew would put no attack in its place, none may
+// repeat at once) or its target dead.
+TEST_F(BuildingAITest, ASwingBeforeItsStrikeIsKeptWhenTheTowerSeesItsEnemyAgainOrItsTargetDies) {
   Clock(1000);
   cBuildingInstance* tower = Tower(0, 30, 30);
   cArmyInstance* enemy = Unit(1, tower->m_gridPos, 4, 0);
@@ -155,8 +155,15 @@ TEST_F(BuildingAITest, ASwingBeforeItsStrikeIsKeptWhenTheTowerSeesItsEnemyAgain)
   tower->m_ai.RespondToEnemy(tower, enemy->m_id, nullptr, false);
   EXPECT_EQ(tower->GetAction().action, ACTION_ATTACK);
   EXPECT_EQ(tower->m_currentAttack, attack);
+  // Its target dying before the strike leaves the swing too, and the think after the strike
+  // lets the target go.
+  enemy->m_alive = 0;
+  tower->m_ai.Think(tower, tower->m_ai.m_nextThink);
+  EXPECT_EQ(tower->GetAction().action, ACTION_ATTACK);
   tower->AttackUpdate(strike);
   EXPECT_EQ(tower->m_lastAttackTime, strike) << "the swing struck";
+  tower->m_ai.Think(tower, tower->m_ai.m_nextThink);
+  EXPECT_EQ(tower->GetAction().action, ACTION_IDLE);
   attacks = kept;
 }
 
