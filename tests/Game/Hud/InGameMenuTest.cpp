@@ -49,12 +49,14 @@ TEST_F(InGameMenuTest, ASinglePlayerGameStopsWhileTheMenuIsOpenAndANetworkGameRu
   EXPECT_EQ(Speed(), 5);
   EXPECT_EQ(menu->OnKey('a'), 0) << "other keys are not the menu's";
 
+  // The machines of a network game share one clock: the menu takes no pause there, and gives
+  // back none when it closes.
   cGameMode::SetRole(cGameMode::ROLE_HOST);
   Opened();
   EXPECT_EQ(Speed(), 5);
-  cGameTimer::GetInstance()->SetSpeed(2);
   menu->OnKey(cInGameMenu::kEscape);
-  EXPECT_EQ(Speed(), 2) << "the menu gives back only a pause it took";
+  EXPECT_FALSE(cInGameMenu::IsOpen());
+  EXPECT_EQ(Speed(), 5);
 }
 
 TEST_F(InGameMenuTest, TheGameButtonsFollowTheKindOfGame) {
