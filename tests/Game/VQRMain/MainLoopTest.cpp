@@ -103,6 +103,9 @@ protected:
       cScenarioLoader::DestroyInstance();
     }
     cMusicPlayer::SetTickObserverForTesting(nullptr);
+    // The frames made the game's sound player, which the program keeps to its end; a later
+    // test's scripts would play through it.
+    cvqrSoundManager::DestroyInstance();
     cVorlMenu::CloseAll();
     cMessageBoxMenu::DestroyInstance();
     cOptionsMenu::DestroyInstance();
