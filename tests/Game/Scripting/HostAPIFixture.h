@@ -27,6 +27,7 @@
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Scripting/cScriptScreenMenu.h"
+#include "Game/Sound/cvqrSoundManager.h"
 #include "ScriptGlobals.h"
 
 class HostAPIFixture : public InstanceMapFixture {
@@ -59,6 +60,9 @@ protected:
     cActiveObjectManager::DestroyInstance();
     cDirectorySupport::DestroyInstance();
     cEditorScenarioData::DestroyInstance();
+    // A sound function makes the game's sound player; left alive, a later test's sounds would
+    // play through this test's player and its missing files would go unlogged.
+    cvqrSoundManager::DestroyInstance();
     InstanceMapFixture::TearDown();
   }
   static ScriptingEngine* Engine() { return ScriptingEngine::GetInstance(); }
