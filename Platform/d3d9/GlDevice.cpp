@@ -1056,7 +1056,12 @@ void GlDevice::apply_present() {
   UINT index = 0;
   const bool current = gl_current(back_[0].get(), &image, &index);
   if (gamma_dirty_) upload_gamma();
-  if (current && (gamma_identity_ || present_program())) {
+  // A hidden window shows nothing, so nothing is copied to it: the engine clears and presents
+  // once as its device is made, before the window is shown, and a software driver would make a
+  // program for that copy alone.
+  const bool shown = (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) == 0;
+  if (current && !shown) pace_present(interval);  // kept to the refresh all the same
+  if (current && shown && (gamma_identity_ || present_program())) {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
