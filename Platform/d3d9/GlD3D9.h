@@ -230,6 +230,9 @@ private:
   GLuint compile_stage(GLenum kind, const std::string& text);
   GLuint link(GLuint vs, GLuint fs, bool count);
   GLuint compile(const std::string& vertex, const std::string& fragment, bool count);
+  // Made at first use; 0 when the driver refuses it (asked only once).
+  GLuint copy_program();
+  GLuint present_program();
   template <class Shader, class Interface>
   HRESULT create_gl_shader(HRESULT hr, Interface** shader);
   void upload_uniforms(const Program& p, const GlProgramKey& key);
@@ -262,6 +265,7 @@ private:
   const Program* last_program_ = nullptr;
   GLuint present_program_ = 0;
   GLuint copy_program_ = 0;
+  bool present_program_failed_ = false, copy_program_failed_ = false;
   float max_anisotropy_ = 1.0f;  // of the driver; 1 when it has no anisotropic filtering
   GLint max_samples_ = 0;
   bool gamma_dirty_ = true;

@@ -389,17 +389,34 @@ GlDevice::GlDevice(d3d9null::NullDirect3D* direct3d, const D3D9AdapterProfile& p
     gl_.glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &max_anisotropy_);
     if (max_anisotropy_ < 1.0f) max_anisotropy_ = 1.0f;
   }
+}
+
+// The two programs of the device's own drawing are made at their first use: most runs never
+// need them (the gamma program only for a ramp that changes something, the copy only for a
+// multisampled target), and each costs a software driver tens of milliseconds at start.
+GLuint GlDevice::copy_program() {
+  if (copy_program_ || copy_program_failed_) return copy_program_;
   copy_program_ = compile(kPresentVertex, kCopyFragment, false);
+  copy_program_failed_ = copy_program_ == 0;
   if (copy_program_) {
     gl_.glUseProgram(copy_program_);
     gl_.glUniform1i(gl_.glGetUniformLocation(copy_program_, "s_image"), 0);
+    last_program_ = nullptr;
   }
+  return copy_program_;
+}
+
+GLuint GlDevice::present_program() {
+  if (present_program_ || present_program_failed_) return present_program_;
   present_program_ = compile(kPresentVertex, kPresentFragment, false);
+  present_program_failed_ = present_program_ == 0;
   if (present_program_) {
     gl_.glUseProgram(present_program_);
     gl_.glUniform1i(gl_.glGetUniformLocation(present_program_, "s_image"), 0);
     gl_.glUniform1i(gl_.glGetUniformLocation(present_program_, "s_gamma"), 1);
+    last_program_ = nullptr;
   }
+  return present_program_;
 }
 
 GlDevice::~GlDevice() {
@@ -707,7 +724,7 @@ void GlDevice::resolve(GlImage* image) {
 void GlDevice::unresolve(GlImage* image) {
   image->single_newer = false;
   // Depth goes over only by drawing; a depth surface's multisampled copy is the one used.
-  if (image->format.transfer == GlTransfer::Depth || !copy_program_) return;
+  if (image->format.transfer == GlTransfer::Depth || !copy_program()) return;
   gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fill_fbo_);
   gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, image->ms_name, 0);
   gl_.glViewport(0, 0, static_cast<GLsizei>(image->width), static_cast<GLsizei>(image->height));
@@ -1039,7 +1056,12 @@ void GlDevice::apply_present() {
   UINT index = 0;
   const bool current = gl_current(back_[0].get(), &image, &index);
   if (gamma_dirty_) upload_gamma();
-  if (current && (gamma_identity_ || present_program_)) {
+  // A hidden window shows nothing, so nothing is copied to it: the engine clears and presents
+  // once as its device is made, before the window is shown, and a software driver would make a
+  // program for that copy alone.
+  const bool shown = (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) == 0;
+  if (current && !shown) pace_present(interval);  // kept to the refresh all the same
+  if (current && shown && (gamma_identity_ || present_program())) {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -116,6 +116,14 @@ void apply_color_key(Argb* image, D3DCOLOR key) {
     if (p == key) p = 0;
 }
 
+void clear_color_key(BYTE* row, UINT width, D3DCOLOR key) {
+  for (UINT x = 0; x < width; ++x) {
+    DWORD p;
+    std::memcpy(&p, row + x * 4, 4);
+    if (p == key) std::memset(row + x * 4, 0, 4);
+  }
+}
+
 HRESULT fill_face(Target& target, UINT face, const Image& image, UINT src_face, UINT width, UINT height, UINT levels,
                   D3DFORMAT format, DWORD filter, DWORD mip_filter, D3DCOLOR key) {
   Argb previous;
@@ -134,11 +142,15 @@ HRESULT fill_face(Target& target, UINT face, const Image& image, UINT src_face, 
     if (FAILED(hr)) return hr;
     BYTE* rows = static_cast<BYTE*>(lr.pBits);
     bool ok = true;
-    if (file_level && image.format == format && !key) {
+    // 32-bit ARGB is its own ARGB: a colour key is cleared in the rows themselves, without the
+    // pixel-by-pixel way through a copy (font pages and screen pictures all come this way).
+    if (file_level && image.format == format && (!key || format == D3DFMT_A8R8G8B8)) {
       const UINT row_bytes = d3d9_row_bytes(format, w), row_count = d3d9_row_count(format, h);
-      for (UINT r = 0; r < row_count; ++r)
-        std::memcpy(rows + static_cast<size_t>(r) * lr.Pitch,
-                    file_level->data.data() + static_cast<size_t>(r) * row_bytes, row_bytes);
+      for (UINT r = 0; r < row_count; ++r) {
+        BYTE* row = rows + static_cast<size_t>(r) * lr.Pitch;
+        std::memcpy(row, file_level->data.data() + static_cast<size_t>(r) * row_bytes, row_bytes);
+        if (key) clear_color_key(row, w, key);
+      }
       have_previous = false;
     } else {
       Argb pixels;

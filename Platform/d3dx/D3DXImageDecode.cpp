@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace d3dx {
 namespace {
@@ -187,11 +188,31 @@ HRESULT decode_tga(const BYTE* data, size_t size, Image* out) {
   // raw pixels in full, or at least one packet per 128 run-length pixels.
   const size_t least = (type == 2 || type == 3) ? count * bytes : (count + 127) / 128 * (1 + bytes);
   if (least > size - pos) return D3DXERR_INVALIDDATA;
-  std::vector<DWORD> pixels;
-  pixels.resize(count);
+  ImageSurface s;  // the image is handed over only when whole
+  allocate(&s, D3DFMT_A8R8G8B8, width, height);
+  // Rows are stored bottom-up unless the descriptor says top-down (bit 5); bit 4 mirrors. The
+  // pixels go straight to their place: a run may cross rows, so the place follows the count.
+  const bool top_down = (descriptor & 0x20) != 0, right_to_left = (descriptor & 0x10) != 0;
+  BYTE* const base = s.data.data();
+  auto place = [&](size_t i) {
+    const size_t row = i / width, column = i % width;
+    const size_t y = top_down ? row : height - 1 - row, x = right_to_left ? width - 1 - column : column;
+    return base + (y * width + x) * 4;
+  };
   if (type == 2 || type == 3) {
     if (count * bytes > size - pos) return D3DXERR_INVALIDDATA;
-    for (size_t i = 0; i < count; ++i) pixels[i] = tga_pixel(data + pos + i * bytes, bytes, alpha);
+    for (size_t row = 0; row < height; ++row) {
+      const BYTE* from = data + pos + row * width * bytes;
+      BYTE* to = place(row * width);
+      if (bytes == 4 && alpha && !right_to_left) {
+        std::memcpy(to, from, static_cast<size_t>(width) * 4);  // the file's bytes are ARGB already
+        continue;
+      }
+      for (size_t x = 0; x < width; ++x) {
+        const DWORD v = tga_pixel(from + x * bytes, bytes, alpha);
+        std::memcpy(right_to_left ? to - x * 4 : to + x * 4, &v, 4);
+      }
+    }
   } else {
     // Run-length packets; runs may cross rows but not the end of the image.
     size_t i = 0;
@@ -204,10 +225,13 @@ HRESULT decode_tga(const BYTE* data, size_t size, Image* out) {
         if (bytes > size - pos) return D3DXERR_INVALIDDATA;
         const DWORD v = tga_pixel(data + pos, bytes, alpha);
         pos += bytes;
-        for (size_t k = 0; k < n; ++k) pixels[i++] = v;
+        for (size_t k = 0; k < n; ++k) std::memcpy(place(i++), &v, 4);
       } else {
         if (n * bytes > size - pos) return D3DXERR_INVALIDDATA;
-        for (size_t k = 0; k < n; ++k, pos += bytes) pixels[i++] = tga_pixel(data + pos, bytes, alpha);
+        for (size_t k = 0; k < n; ++k, pos += bytes) {
+          const DWORD v = tga_pixel(data + pos, bytes, alpha);
+          std::memcpy(place(i++), &v, 4);
+        }
       }
     }
   }
@@ -225,18 +249,7 @@ HRESULT decode_tga(const BYTE* data, size_t size, Image* out) {
   out->height = height;
   out->levels = out->faces = 1;
   out->surfaces.assign(1, ImageSurface());
-  ImageSurface& s = out->surfaces[0];
-  allocate(&s, D3DFMT_A8R8G8B8, width, height);
-  // Rows are stored bottom-up unless the descriptor says top-down (bit 5); bit 4 mirrors.
-  const bool top_down = (descriptor & 0x20) != 0, right_to_left = (descriptor & 0x10) != 0;
-  for (UINT y = 0; y < height; ++y) {
-    const UINT src_row = top_down ? y : height - 1 - y;
-    for (UINT x = 0; x < width; ++x) {
-      const UINT src_x = right_to_left ? width - 1 - x : x;
-      const DWORD v = pixels[static_cast<size_t>(src_row) * width + src_x];
-      std::memcpy(s.data.data() + (static_cast<size_t>(y) * width + x) * 4, &v, 4);
-    }
-  }
+  out->surfaces[0] = std::move(s);
   return D3D_OK;
 }
 

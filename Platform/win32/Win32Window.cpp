@@ -268,6 +268,10 @@ bool EnsureVideo() {
     // Only the kind of display the session names is tried, so a dead one costs no other
     // library's complaints.
     if (!explicitDriver && x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+    // The OpenGL driver's load is the longest step of the start and needs no part of SDL: on a
+    // display that can only be X11 it begins before SDL's own set-up, so that the renderer finds
+    // it loaded rather than loading it itself.
+    if (explicitDriver ? std::strcmp(asked, "x11") == 0 : (x11 && !wayland)) StartGlDriverWarmUp();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* chosen = SDL_GetCurrentVideoDriver();
     const bool desktop = chosen != nullptr && (std::strcmp(chosen, "x11") == 0 || std::strcmp(chosen, "wayland") == 0);

@@ -191,6 +191,20 @@ TEST_F(D3DXTextureTest, EveryKindOfFileDecodesPixelExact) {
        D3DFMT_A8R8G8B8,
        D3DXIFF_TGA,
        {0x80302010, 0x00000000}},
+      {"TGA 32-bit, bottom-up and right to left",
+       tga(2, 32, 0x18, 2, 2, {0x01, 0x02, 0x03, 0xFF, 0x04, 0x05, 0x06, 0x80, 0x07, 0x08, 0x09, 0x40, 0, 0, 0, 0}),
+       2,
+       2,
+       D3DFMT_A8R8G8B8,
+       D3DXIFF_TGA,
+       {0x00000000, 0x40090807, 0x80060504, 0xFF030201}},
+      {"TGA 24-bit run-length, right to left, a run across rows",
+       tga(10, 24, 0x30, 2, 2, {0x82, 0x10, 0x20, 0x30, 0x00, 0x01, 0x02, 0x03}),
+       2,
+       2,
+       D3DFMT_X8R8G8B8,
+       D3DXIFF_TGA,
+       {0xFF302010, 0xFF302010, 0xFF030201, 0xFF302010}},
       {"TGA 32-bit run-length, a run across rows",
        tga(10, 32, 0x28, 3, 2, {0x83, 0x33, 0x22, 0x11, 0xFF, 0x01, 0x77, 0x66, 0x55, 0x44, 0xCC, 0xBB, 0xAA, 0x00}),
        3,
@@ -374,10 +388,11 @@ TEST_F(D3DXTextureTest, ColourKeyMakesTransparentBlack) {
   EXPECT_EQ(desc(t).Format, D3DFMT_X8R8G8B8);
   EXPECT_EQ(pixels(t), (std::vector<DWORD>{0xFFFF00FF, 0xFF102030}));
   t->Release();
-  // A key that a translucent texel only resembles does not touch it.
-  const Bytes translucent = tga(2, 32, 0x28, 1, 1, {0xFF, 0x00, 0xFF, 0x80});
+  // In a 32-bit picture the key clears the opaque texel; a translucent one that only resembles
+  // it stays.
+  const Bytes translucent = tga(2, 32, 0x28, 2, 1, {0xFF, 0x00, 0xFF, 0x80, 0xFF, 0x00, 0xFF, 0xFF});
   ASSERT_EQ(load_exact(translucent, &t, 0xFFFF00FF), D3D_OK);
-  EXPECT_EQ(pixels(t), std::vector<DWORD>(1, 0x80FF00FF));
+  EXPECT_EQ(pixels(t), (std::vector<DWORD>{0x80FF00FF, 0x00000000}));
   t->Release();
 }
 
