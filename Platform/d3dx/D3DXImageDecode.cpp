@@ -231,6 +231,11 @@ HRESULT decode_tga(const BYTE* data, size_t size, Image* out) {
   const bool top_down = (descriptor & 0x20) != 0, right_to_left = (descriptor & 0x10) != 0;
   for (UINT y = 0; y < height; ++y) {
     const UINT src_row = top_down ? y : height - 1 - y;
+    if (!right_to_left) {
+      std::memcpy(s.data.data() + static_cast<size_t>(y) * width * 4, &pixels[static_cast<size_t>(src_row) * width],
+                  static_cast<size_t>(width) * 4);
+      continue;
+    }
     for (UINT x = 0; x < width; ++x) {
       const UINT src_x = right_to_left ? width - 1 - x : x;
       const DWORD v = pixels[static_cast<size_t>(src_row) * width + src_x];
