@@ -381,8 +381,9 @@ TEST_F(D3DXTextureTest, ColourKeyMakesTransparentBlack) {
   t->Release();
   // A keyed level that the next level is filtered from: the key is gone before the filter
   // picks the keyed texel, in every level.
-  const Bytes square = tga(2, 32, 0x28, 2, 2,
-                           {0x30, 0x20, 0x10, 0xFF, 0x30, 0x20, 0x10, 0xFF, 0x30, 0x20, 0x10, 0xFF, 0xFF, 0x00, 0xFF, 0xFF});
+  const Bytes square =
+      tga(2, 32, 0x28, 2, 2,
+          {0x30, 0x20, 0x10, 0xFF, 0x30, 0x20, 0x10, 0xFF, 0x30, 0x20, 0x10, 0xFF, 0xFF, 0x00, 0xFF, 0xFF});
   ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, square.data(), static_cast<UINT>(square.size()), 2, 2, 2, 0,
                                                 D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_POINT,
                                                 0xFFFF00FF, nullptr, nullptr, &t),
