@@ -168,6 +168,21 @@ DWORD tga_pixel(const BYTE* p, UINT bytes, bool alpha) {
   }
 }
 
+void describe_tga(Image* out, UINT bits, bool alpha, UINT width, UINT height) {
+  out->file_format = D3DXIFF_TGA;
+  out->format = D3DFMT_A8R8G8B8;
+  switch (bits) {
+    case 8: out->file_pixels = D3DFMT_L8; break;
+    case 16: out->file_pixels = alpha ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5; break;
+    case 24: out->file_pixels = D3DFMT_R8G8B8; break;
+    default: out->file_pixels = D3DFMT_A8R8G8B8; break;
+  }
+  out->has_alpha = alpha;
+  out->width = width;
+  out->height = height;
+  out->levels = out->faces = 1;
+}
+
 HRESULT decode_tga(const BYTE* data, size_t size, Image* out) {
   if (!tga_header_plausible(data, size)) return D3DXERR_INVALIDDATA;
   const UINT id_length = data[0], map_type = data[1], type = data[2];
@@ -187,6 +202,23 @@ HRESULT decode_tga(const BYTE* data, size_t size, Image* out) {
   // raw pixels in full, or at least one packet per 128 run-length pixels.
   const size_t least = (type == 2 || type == 3) ? count * bytes : (count + 127) / 128 * (1 + bytes);
   if (least > size - pos) return D3DXERR_INVALIDDATA;
+  const bool top_down = (descriptor & 0x20) != 0, right_to_left = (descriptor & 0x10) != 0;
+  // Raw 32-bit texels are stored as B, G, R, A: on a little-endian machine these are the bytes of
+  // the ARGB words the surface holds, and rows read left to right are copied as they stand.
+  const DWORD probe = 1;
+  const bool little_endian = *reinterpret_cast<const BYTE*>(&probe) == 1;
+  if (type == 2 && bits == 32 && !right_to_left && little_endian) {
+    out->surfaces.assign(1, ImageSurface());
+    ImageSurface& s = out->surfaces[0];
+    allocate(&s, D3DFMT_A8R8G8B8, width, height);
+    const size_t row_bytes = static_cast<size_t>(width) * 4;
+    for (UINT y = 0; y < height; ++y) {
+      const UINT src_row = top_down ? y : height - 1 - y;
+      std::memcpy(s.data.data() + y * row_bytes, data + pos + src_row * row_bytes, row_bytes);
+    }
+    describe_tga(out, bits, alpha, width, height);
+    return D3D_OK;
+  }
   std::vector<DWORD> pixels;
   pixels.resize(count);
   if (type == 2 || type == 3) {
@@ -212,23 +244,10 @@ HRESULT decode_tga(const BYTE* data, size_t size, Image* out) {
     }
   }
 
-  out->file_format = D3DXIFF_TGA;
-  out->format = D3DFMT_A8R8G8B8;
-  switch (bits) {
-    case 8: out->file_pixels = D3DFMT_L8; break;
-    case 16: out->file_pixels = alpha ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5; break;
-    case 24: out->file_pixels = D3DFMT_R8G8B8; break;
-    default: out->file_pixels = D3DFMT_A8R8G8B8; break;
-  }
-  out->has_alpha = alpha;
-  out->width = width;
-  out->height = height;
-  out->levels = out->faces = 1;
   out->surfaces.assign(1, ImageSurface());
   ImageSurface& s = out->surfaces[0];
   allocate(&s, D3DFMT_A8R8G8B8, width, height);
   // Rows are stored bottom-up unless the descriptor says top-down (bit 5); bit 4 mirrors.
-  const bool top_down = (descriptor & 0x20) != 0, right_to_left = (descriptor & 0x10) != 0;
   for (UINT y = 0; y < height; ++y) {
     const UINT src_row = top_down ? y : height - 1 - y;
     if (!right_to_left) {
@@ -242,6 +261,7 @@ HRESULT decode_tga(const BYTE* data, size_t size, Image* out) {
       std::memcpy(s.data.data() + (static_cast<size_t>(y) * width + x) * 4, &v, 4);
     }
   }
+  describe_tga(out, bits, alpha, width, height);
   return D3D_OK;
 }
 
