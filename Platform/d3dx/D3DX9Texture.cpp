@@ -1,6 +1,7 @@
 #include "Platform/d3d9/D3D9Format.h"
 #include "Platform/d3dx/D3DX9Tex.h"
 #include "Platform/d3dx/D3DXImage.h"
+#include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32File.h"
 
 #include <cstring>
@@ -116,14 +117,6 @@ void apply_color_key(Argb* image, D3DCOLOR key) {
     if (p == key) p = 0;
 }
 
-void clear_color_key(BYTE* row, UINT width, D3DCOLOR key) {
-  for (UINT x = 0; x < width; ++x) {
-    DWORD p;
-    std::memcpy(&p, row + x * 4, 4);
-    if (p == key) std::memset(row + x * 4, 0, 4);
-  }
-}
-
 HRESULT fill_face(Target& target, UINT face, const Image& image, UINT src_face, UINT width, UINT height, UINT levels,
                   D3DFORMAT format, DWORD filter, DWORD mip_filter, D3DCOLOR key) {
   Argb previous;
@@ -142,14 +135,18 @@ HRESULT fill_face(Target& target, UINT face, const Image& image, UINT src_face, 
     if (FAILED(hr)) return hr;
     BYTE* rows = static_cast<BYTE*>(lr.pBits);
     bool ok = true;
-    // 32-bit ARGB is its own ARGB: a colour key is cleared in the rows themselves, without the
-    // pixel-by-pixel way through a copy (font pages and screen pictures all come this way).
-    if (file_level && image.format == format && (!key || format == D3DFMT_A8R8G8B8)) {
+    // A keyed 32-bit level is copied and keyed in place: the same texels as going through ARGB,
+    // in one pass instead of four (the interface's textures are large and all keyed). Only the
+    // last level: a level below would be filtered from the file's unkeyed texels.
+    const bool keyed_copy = key && format == D3DFMT_A8R8G8B8 && level + 1 == levels;
+    if (file_level && image.format == format && (!key || keyed_copy)) {
       const UINT row_bytes = d3d9_row_bytes(format, w), row_count = d3d9_row_count(format, h);
       for (UINT r = 0; r < row_count; ++r) {
         BYTE* row = rows + static_cast<size_t>(r) * lr.Pitch;
         std::memcpy(row, file_level->data.data() + static_cast<size_t>(r) * row_bytes, row_bytes);
-        if (key) clear_color_key(row, w, key);
+        if (key)
+          for (BYTE *texel = row, *end = row + row_bytes; texel < end; texel += 4)
+            if (le32(texel) == key) std::memset(texel, 0, 4);
       }
       have_previous = false;
     } else {

@@ -205,6 +205,13 @@ TEST_F(D3DXTextureTest, EveryKindOfFileDecodesPixelExact) {
        D3DFMT_X8R8G8B8,
        D3DXIFF_TGA,
        {0xFF302010, 0xFF302010, 0xFF030201, 0xFF302010}},
+      {"TGA 32-bit, top-down, right to left",
+       tga(2, 32, 0x38, 2, 1, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}),
+       2,
+       1,
+       D3DFMT_A8R8G8B8,
+       D3DXIFF_TGA,
+       {0x08070605, 0x04030201}},
       {"TGA 32-bit run-length, a run across rows",
        tga(10, 32, 0x28, 3, 2, {0x83, 0x33, 0x22, 0x11, 0xFF, 0x01, 0x77, 0x66, 0x55, 0x44, 0xCC, 0xBB, 0xAA, 0x00}),
        3,
@@ -393,6 +400,18 @@ TEST_F(D3DXTextureTest, ColourKeyMakesTransparentBlack) {
   const Bytes translucent = tga(2, 32, 0x28, 2, 1, {0xFF, 0x00, 0xFF, 0x80, 0xFF, 0x00, 0xFF, 0xFF});
   ASSERT_EQ(load_exact(translucent, &t, 0xFFFF00FF), D3D_OK);
   EXPECT_EQ(pixels(t), (std::vector<DWORD>{0x80FF00FF, 0x00000000}));
+  t->Release();
+  // A keyed level that the next level is filtered from: the key is gone before the filter
+  // picks the keyed texel, in every level.
+  const Bytes square =
+      tga(2, 32, 0x28, 2, 2,
+          {0x30, 0x20, 0x10, 0xFF, 0x30, 0x20, 0x10, 0xFF, 0x30, 0x20, 0x10, 0xFF, 0xFF, 0x00, 0xFF, 0xFF});
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, square.data(), static_cast<UINT>(square.size()), 2, 2, 2, 0,
+                                                D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_POINT,
+                                                0xFFFF00FF, nullptr, nullptr, &t),
+            D3D_OK);
+  EXPECT_EQ(pixels(t, 0), (std::vector<DWORD>{0xFF102030, 0xFF102030, 0xFF102030, 0x00000000}));
+  EXPECT_EQ(pixels(t, 1), std::vector<DWORD>(1, 0x00000000));
   t->Release();
 }
 
