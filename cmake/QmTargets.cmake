@@ -81,3 +81,32 @@ function(qm_area_tests name dir)
       ENVIRONMENT "QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;GTEST_TOTAL_SHARDS=${QM_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()
+
+# qm_build_folders(TARGET NAMES...)
+# Gives TARGET's sources the build's folders as the macros NAMES (QM_GAME_DIR, QM_DATA_DIR,
+# QM_DEMO_GAME_DATA, QM_TEST_PLUGIN_DIR), each an expression for its path found at run time
+# (tests/BuildFolders.h): paths on the compile line would keep a fresh clone from reusing another
+# clone's objects in the compiler cache. Only the one generated source holds this build's paths.
+function(qm_build_folders target)
+  if(NOT TARGET qm_build_folders)
+    set(QM_BUILD_GAME_FOLDER ${CMAKE_BINARY_DIR}/game)
+    set(QM_BUILD_SOURCE_FOLDER ${CMAKE_SOURCE_DIR})
+    set(QM_BUILD_TEST_PLUGIN_FOLDER ${CMAKE_BINARY_DIR}/tests/test-plugins)
+    configure_file(${CMAKE_SOURCE_DIR}/tests/BuildFolders.cpp.in ${CMAKE_BINARY_DIR}/build-folders/BuildFolders.cpp
+                   @ONLY)
+    add_library(qm_build_folders STATIC ${CMAKE_BINARY_DIR}/build-folders/BuildFolders.cpp)
+    target_include_directories(qm_build_folders PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+  endif()
+  target_link_libraries(${target} PRIVATE qm_build_folders)
+  target_compile_options(${target} PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/BuildFolders.h")
+  set(QM_GAME_DIR_folder GameFolder)
+  set(QM_DATA_DIR_folder DataFolder)
+  set(QM_DEMO_GAME_DATA_folder DemoGameData)
+  set(QM_TEST_PLUGIN_DIR_folder TestPluginFolder)
+  foreach(name IN LISTS ARGN)
+    if(NOT ${name}_folder)
+      message(FATAL_ERROR "qm_build_folders: no folder named ${name}")
+    endif()
+    target_compile_definitions(${target} PRIVATE "${name}=qm_build_folders::${${name}_folder}()")
+  endforeach()
+endfunction()

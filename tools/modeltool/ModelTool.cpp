@@ -391,9 +391,12 @@ Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture
       Material& reed = mesh.materials[mesh.material({0.42f, 0.5f, 0.22f})];
       const int stems = detail == 0 ? 14 : detail == 1 ? 9 : 5;
       for (int i = 0; i < stems; ++i) {
+        // One draw per statement: the order of a call's arguments is the compiler's own, and
+        // every build must write the same model.
         const float a = 2 * PI * rnd.next(), r = 1.6f * rnd.next();
-        add_column(reed, {r * std::cos(a), r * std::sin(a), 0}, 0.12f, 0.0f, 2.5f + 1.5f * rnd.next(), 3, reed.diffuse,
-                   4, 0.6f * (rnd.next() - 0.5f));
+        const float height = 2.5f + 1.5f * rnd.next();
+        const float lean = 0.6f * (rnd.next() - 0.5f);
+        add_column(reed, {r * std::cos(a), r * std::sin(a), 0}, 0.12f, 0.0f, height, 3, reed.diffuse, 4, lean);
       }
       break;
     }
@@ -404,8 +407,9 @@ Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture
       const int count = detail == 0 ? 7 : detail == 1 ? 5 : 3;
       for (int i = 0; i < count; ++i) {
         const float a = 2 * PI * rnd.next(), r = 4.0f * rnd.next();
-        add_column(blades, {r * std::cos(a), r * std::sin(a), 0}, 0.9f, 0.0f, 12.0f + 10.0f * rnd.next(), 3,
-                   blades.diffuse, 4, 0.5f * (rnd.next() - 0.5f));
+        const float height = 12.0f + 10.0f * rnd.next();
+        const float lean = 0.5f * (rnd.next() - 0.5f);
+        add_column(blades, {r * std::cos(a), r * std::sin(a), 0}, 0.9f, 0.0f, height, 3, blades.diffuse, 4, lean);
       }
       break;
     }
