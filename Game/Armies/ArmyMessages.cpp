@@ -298,10 +298,7 @@ void CarryOutDeath(bool request, const cArmyDieMessage& message) {
     army->ActualDie(killer, message.time);
 }
 
-void CarryOutHeldDeath(uint32_t, const uint8_t* bytes, uint16_t size) {
-  cArmyDieMessage message;
-  if (DecodeNet(&message, bytes, size)) CarryOutDeath(false, message);
-}
+void CarryOutDecidedDeath(const cArmyDieMessage& message) { CarryOutDeath(false, message); }
 
 }  // namespace
 
@@ -318,7 +315,7 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cArmyDieMessage& messag
     return;
   }
   if (!request && message.time > cArmyInstance::Now() &&
-      cNetContext::GetCurrent()->HoldRecord(message, &CarryOutHeldDeath, sender))
+      cNetContext::GetCurrent()->HoldRecord<cArmyDieMessage, &CarryOutDecidedDeath>(message, sender))
     return;
   CarryOutDeath(request, message);
 }

@@ -76,11 +76,6 @@ void BeginReceivedSwing(const cAttackMessage& message) {
   if (swinging()) attacker->AttackUpdate(now);
 }
 
-void BeginHeldSwing(uint32_t, const uint8_t* bytes, uint16_t size) {
-  cAttackMessage message;
-  if (DecodeNet(&message, bytes, size)) BeginReceivedSwing(message);
-}
-
 // The host's hit, dated when the host dealt it.
 void ApplyReceivedDamage(const cDamageMessage& message) {
   const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
@@ -95,11 +90,6 @@ void ApplyReceivedDamage(const cDamageMessage& message) {
       message.chest ? "Client got Chest Damage: %4d -> %4d (damage %3d)" : "Client got Damage: %4d -> %4d (damage %3d)",
       attacker, message.victim, message.damage);
   cCombat::GetInstance()->ApplyDamage(attacker, message.victim, message.damage, message.time);
-}
-
-void ApplyHeldDamage(uint32_t, const uint8_t* bytes, uint16_t size) {
-  cDamageMessage message;
-  if (DecodeNet(&message, bytes, size)) ApplyReceivedDamage(message);
 }
 
 }  // namespace
@@ -138,7 +128,8 @@ void HandleNetMessage(int16_t, uint32_t sender, const cAttackMessage& message) {
   }
   // A swing begun ahead of this machine's clock waits for it: begun now, it would take the place
   // of the swing before it ahead of that one's strike.
-  if (message.time > cArmyInstance::Now() && cNetContext::GetCurrent()->HoldRecord(message, &BeginHeldSwing, sender))
+  if (message.time > cArmyInstance::Now() &&
+      cNetContext::GetCurrent()->HoldRecord<cAttackMessage, &BeginReceivedSwing>(message, sender))
     return;
   BeginReceivedSwing(message);
 }
@@ -147,7 +138,8 @@ void HandleNetMessage(int16_t, uint32_t sender, const cAttackMessage& message) {
 // machine's clock waits for it: dealt now, the victim would lose life before the host's did.
 void HandleNetMessage(int16_t, uint32_t sender, const cDamageMessage& message) {
   if (cGameMode::Get().IsHost()) return;
-  if (message.time > cArmyInstance::Now() && cNetContext::GetCurrent()->HoldRecord(message, &ApplyHeldDamage, sender))
+  if (message.time > cArmyInstance::Now() &&
+      cNetContext::GetCurrent()->HoldRecord<cDamageMessage, &ApplyReceivedDamage>(message, sender))
     return;
   ApplyReceivedDamage(message);
 }
