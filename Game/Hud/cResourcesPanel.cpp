@@ -393,8 +393,7 @@ void cResourcesPanel::RefreshDemonstoneCaster() {
 }
 
 void cResourcesPanel::UpdateSpellButtons() {
-  if (!cDemonstoneManager::HasInstance()) return;
-  for (const cActivatedStone& stone : cDemonstoneManager::GetInstance()->GetActivatedStones(LocalSide())) {
+  for (const cActivatedStone& stone : LevelOwner<cDemonstoneManager>()->GetActivatedStones(LocalSide())) {
     if (!stone.activated || stone.kind < 0 || stone.kind >= kStones) continue;
     cFloatingButton* button = m_stones[stone.kind];
     if (stone.cooldown <= 0) {
