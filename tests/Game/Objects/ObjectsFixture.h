@@ -12,7 +12,6 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/AI/SideManager.h"
 #include "Game/GameData/GameDataLoadFixture.h"
-#include "Game/LevelOwners.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Map/cMapSector.h"
@@ -51,7 +50,7 @@ protected:
     cGameMode::SetRunMode(ORVMain::MODE_GAME);
     cGameMode::SetRole(cGameMode::ROLE_SINGLE);
     cGameMode::SetLocalSide(0);
-    level_owners::Make();
+    cScenarioLoader::CreateLevelManagers();
   }
   void TearDown() override {
     // A network game's player who left as the test ended is announced in the message box.
@@ -67,11 +66,21 @@ protected:
     GameDataLoadFixture::TearDown();
   }
   static void DestroyObjects() {
-    // Its tables point into the map's cells.
-    PathFinder::DestroyInstance();
+    // The level's objects first, as the loader ends them: they live on the map's cells.
+    DestroyLevelObjects();
     // A game another test ended stays over until its conditions go: its points would score no
     // more.
-    level_owners::End();
+    cVictoryConditions::DestroyInstance();
+    cModificationManager::DestroyInstance();
+    // The rest of what the level's managers hold: groups, caps, stones and offers.
+    UnitGroupManager::DestroyInstance();
+    cUnitCapManager::DestroyInstance();
+    cDemonstoneManager::DestroyInstance();
+    cDiplomaticActionManager::DestroyInstance();
+    // Its tables point into the map's cells.
+    PathFinder::DestroyInstance();
+    cMapSystem::DestroyInstance();
+    cListManager::DestroyInstance();
     // What a map made on its way up.
     cTerrainSystem::DestroyInstance();
     cUtility::DestroyInstance();
