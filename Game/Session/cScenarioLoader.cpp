@@ -54,6 +54,7 @@
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Rules/cObjectivesManager.h"
+#include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Sound/cvqrSoundManager.h"
 #include "Game/GameData/GameDataXml.h"
@@ -550,6 +551,7 @@ void cScenarioLoader::CreateLevelManagers() {
   cListManager::GetInstance();
   cModificationManager::GetInstance();
   cActiveObjectInstanceManager::GetInstance();
+  cMissileInstanceManager::GetInstance();
   cMapSystem::GetInstance();
   UnitGroupManager::GetInstance();
   cUnitCapManager::GetInstance();
