@@ -18,7 +18,6 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Rules/cDemonstoneManager.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 
@@ -410,7 +409,10 @@ Tooltip BuildTooltip(int32_t command, int position) {
     case CMD_BUILDING_RALLY: return {Line("[RALLY_TITLE]", true), Line("[RALLY_DESC]"), Line("[RALLY_DESC1]")};
     case CMD_DEMONSTONE: {
       const int16_t side = LocalSide();
-      const int32_t essence = side >= 0 && side < 8 ? LevelOwner<cDemonstoneManager>()->GetEssence(side) : 0;
+      // As the resource bar's spells: a network player may ask with no demonstone table yet.
+      const int32_t essence = cDemonstoneManager::HasInstance() && side >= 0 && side < 8
+                                  ? cDemonstoneManager::GetInstance()->GetEssence(side)
+                                  : 0;
       return {Line("[DEMONSTONE_SPELLS]", true), Formatted("[DEMONSTONE_HELP]", FormatValue::Int(essence))};
     }
     case CMD_BACK: return {Line("[BACK]", true)};
