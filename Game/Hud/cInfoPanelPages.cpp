@@ -194,9 +194,7 @@ void cInfoPanel::SetConditions(const cArmyInstance& army) {
   const uint8_t flags = CellFlags(army.m_gridPos);
   if (flags & cMapGrid::FLAG_ELEVATED) shown[count++] = &kHighGround;
   if (flags & cMapGrid::FLAG_COVER) shown[count++] = &kCover;
-  const cGameSide* side = army.m_side >= 0 && army.m_side < 8 && cGameScenarioData::HasInstance()
-                              ? cGameScenarioData::SideInGame(army.m_side)
-                              : nullptr;
+  const cGameSide* side = cGameScenarioData::SideInGame(army.m_side);
   if (side && side->IsStarving()) shown[count++] = &kHunger;
   if (army.m_ambushStrikeLeft > 0) shown[count++] = &kAmbush;
   Condition effects[4];

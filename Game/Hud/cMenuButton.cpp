@@ -23,8 +23,8 @@ uint32_t s_lastUpdate = 0;
 const char kClickSound[] = "Assets\\Sounds\\Misc\\Click.wav";
 
 int32_t LocalRace() {
-  if (!cGameScenarioData::HasInstance()) return 0;
-  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  const cGameScenarioData* scenario = cGameScenarioData::InGame();
+  if (!scenario) return 0;
   const cGameSide* side = scenario->GetGameSide(scenario->m_localSide);
   return side ? side->m_race : 0;
 }

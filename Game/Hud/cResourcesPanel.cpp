@@ -393,6 +393,8 @@ void cResourcesPanel::RefreshDemonstoneCaster() {
 }
 
 void cResourcesPanel::UpdateSpellButtons() {
+  // A network player's bar was seen refreshed with no demonstone table (the three-program game);
+  // until that path is narrowed, the bar shows no spell then.
   if (!cDemonstoneManager::HasInstance()) return;
   for (const cActivatedStone& stone : cDemonstoneManager::GetInstance()->GetActivatedStones(LocalSide())) {
     if (!stone.activated || stone.kind < 0 || stone.kind >= kStones) continue;

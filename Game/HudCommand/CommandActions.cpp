@@ -47,11 +47,7 @@ int32_t s_pendingDestroy = -1;
 
 cCommandPanel* Panel() { return cCommandPanel::HasInstance() ? cCommandPanel::GetInstance() : nullptr; }
 
-cGameSide* LocalGameSide() {
-  const int16_t side = LocalSide();
-  if (side < 0 || side > 7 || !cGameScenarioData::HasInstance()) return nullptr;
-  return cGameScenarioData::GetInstance()->GetGameSide(side);
-}
+cGameSide* LocalGameSide() { return cGameScenarioData::SideInGame(LocalSide()); }
 
 void Ask(const char* heading, const char* message, YesNoCallback answer) {
   if (cYesNoMenu* box = cYesNoMenu::GetInstance())

@@ -146,8 +146,7 @@ Tooltip OneRuleTooltip(const cUpgradeRule& rule, const TooltipLine& help, bool p
   Tooltip lines{Line(texts->title, true), CostLine(std::move(items)), help};
   if (count < 2) return lines;
   if (!LocalCanAfford(rule.cost)) {
-    const cGameSide* side =
-        cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(LocalSide()) : nullptr;
+    const cGameSide* side = cGameScenarioData::SideInGame(LocalSide());
     const int missing = side ? side->m_resources.GetShortfall(rule.cost) : -1;
     const char* name = MissingResourceTag(missing);
     lines.push_back(Formatted("[INS_RESOURCE]", FormatValue::Text(*name ? frontend::Text(name) : "")));
@@ -215,9 +214,7 @@ Tooltip RepairTooltip() {
 bool BuildingSideMortal(const cBuildingInstance& building) {
   const int32_t kind = building.m_kind;
   if (building.m_side == 8) return kind == BK_CITY || kind == BK_VILLAGE || kind == BK_SITE;
-  const cGameSide* side = building.m_side >= 0 && building.m_side < 8 && cGameScenarioData::HasInstance()
-                              ? cGameScenarioData::GetInstance()->GetGameSide(building.m_side)
-                              : nullptr;
+  const cGameSide* side = cGameScenarioData::SideInGame(building.m_side);
   return side && side->m_race == 0;
 }
 
@@ -249,8 +246,8 @@ Tooltip AgentTooltip(bool diplomacy) {
   const cBuildingInstance* building = SelectedBuilding();
   const int16_t local = LocalSide();
   if (!building || local < 0 || local > 7) return {};
-  const bool allied =
-      cGameScenarioData::HasInstance() && cGameScenarioData::GetInstance()->AreAllied(local, building->m_side);
+  const cGameScenarioData* game = cGameScenarioData::InGame();
+  const bool allied = game && game->AreAllied(local, building->m_side);
   if (allied) return {Line("[DIPLOMACY]", true), Line(diplomacy ? "[NO_DIP_TEAM]" : "[NO_ESP_TEAM]")};
   const bool localMortal = LocalRace() == 0;
   if (diplomacy && !localMortal) return {Line("[DIPLOMACY]", true), Line("[DIPLOMACY_HELP_DEMON0]")};
@@ -412,6 +409,7 @@ Tooltip BuildTooltip(int32_t command, int position) {
     case CMD_BUILDING_RALLY: return {Line("[RALLY_TITLE]", true), Line("[RALLY_DESC]"), Line("[RALLY_DESC1]")};
     case CMD_DEMONSTONE: {
       const int16_t side = LocalSide();
+      // As the resource bar's spells: a network player may ask with no demonstone table yet.
       const int32_t essence = cDemonstoneManager::HasInstance() && side >= 0 && side < 8
                                   ? cDemonstoneManager::GetInstance()->GetEssence(side)
                                   : 0;

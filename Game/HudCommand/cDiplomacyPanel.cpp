@@ -125,7 +125,7 @@ bool cDiplomacyPanel::GatherRows(Rows* out) const {
   if (m_attachment != kAttachObject) return true;
   auto* building = dynamic_cast<cBuildingInstance*>(AttachedObject());
   if (!building) return false;
-  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  const cGameScenarioData* scenario = cGameScenarioData::InGame();
   const int16_t local = LocalSide();
   if (local >= 0 && local < kRows) {
     // Agents are stationed at other sides' buildings: an own building shows none.

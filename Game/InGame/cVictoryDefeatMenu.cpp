@@ -14,6 +14,7 @@
 #include "Game/InGame/cVictoryDefeatMPMenu.h"
 #include "Game/Rules/cObjectivesManager.h"
 #include "Game/Rules/cStatisticsManager.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
 
@@ -57,9 +58,7 @@ void SetNumber(cVorlMenu* menu, const char* widget, int64_t value) {
   frontend::SetWidgetText(menu, widget, text);
 }
 
-int32_t ObjectiveScorePoints(int16_t side) {
-  return cObjectivesManager::HasInstance() ? cObjectivesManager::GetInstance()->GetScorePoints(side) : 0;
-}
+int32_t ObjectiveScorePoints(int16_t side) { return LevelOwner<cObjectivesManager>()->GetScorePoints(side); }
 
 }  // namespace
 

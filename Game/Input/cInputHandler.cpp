@@ -374,8 +374,7 @@ void cInputHandler::UpdateFrame() {
   cFloatingManager::GetInstance()->Update(clock);
   const int32_t gameTime = cGameTimer::GetInstance()->m_total;
   LevelOwner<cMapSystem>()->Update();
-  // The missile table is made by the level's first shot.
-  if (cMissileInstanceManager::HasInstance()) cMissileInstanceManager::GetInstance()->Update(gameTime);
+  LevelOwner<cMissileInstanceManager>()->Update(gameTime);
   cSelectionManager::Update();
   cParticleRenderer::GetInstance()->Update(gameTime);
   cActiveObjectInstanceManager::GetInstance()->Update(gameTime, static_cast<int32_t>(clock));

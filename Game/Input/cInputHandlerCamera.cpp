@@ -593,8 +593,9 @@ void cInputHandler::JumpToPrevious() { JumpTo(false); }
 void cInputHandler::JumpToNext() { JumpTo(true); }
 
 void cInputHandler::JumpTo(bool forward) {
-  if (!cGameScenarioData::HasInstance()) return;
-  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  // The editor has no game sides to jump between.
+  const cGameScenarioData* scenario = cGameScenarioData::InGame();
+  if (!scenario) return;
   const int16_t side = cGameMode::Get().GetLocalSide();
   const cGameSide* own = scenario->GetGameSide(side);
   if (!own) return;
@@ -646,7 +647,7 @@ void cInputHandler::AddCameraEpicenter(int16_t cellX, int16_t cellY, float magni
 void cInputHandler::UpdateShake() {
   if (m_epicentres.empty() || !cGameTimer::HasInstance() || cGameTimer::GetInstance()->m_speed == 0) return;
   ScreenToGridFine(512, 384, &m_centreCellX, &m_centreCellY);
-  const int16_t side = cGameScenarioData::HasInstance() ? cGameMode::Get().GetLocalSide() : -1;
+  const int16_t side = cGameScenarioData::InGame() ? cGameMode::Get().GetLocalSide() : -1;
   for (CameraEpicenter& e : m_epicentres) {
     e.remaining -= static_cast<float>(m_frameDelta);
     if (!(e.remaining > 0.0f) || !(e.magnitude > 0.0f)) continue;

@@ -247,7 +247,7 @@ void cSelectionManager::ClearSelection() {
   if (!AllowsChanges()) return;
   ClearMovePoints();
   // The lists let go of the selected objects and the map's selected building.
-  if (cListManager::HasInstance()) cListManager::GetInstance()->ClearSelection();
+  LevelOwner<cListManager>()->ClearSelection();
 }
 
 cMapObjectActiveInstance* cSelectionManager::GetSelectedObject() {
@@ -360,7 +360,7 @@ void cSelectionManager::Update() {
 void cSelectionManager::LoadFlagModel() {
   if (m_flagModel) return;
   const int16_t side = cGameMode::Get().GetLocalSide();
-  const cSide* record = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetSide(side) : nullptr;
+  const cSide* record = cGameScenarioData::SideInGame(side);
   const char* name = record && record->m_race != 0 ? "Flagd" : "Flagh";
   const cString file = cString(kFlagFolder) + name + ".AM1";
   if (!win32::PathExists(file.GetText())) return;

@@ -223,7 +223,7 @@ uint32_t cSelectionManager::OutlineColour(int16_t side) {
   const cGameMode& mode = cGameMode::Get();
   const cScenarioData* scenario = nullptr;
   if (mode.IsGame())
-    scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+    scenario = cGameScenarioData::InGame();
   else
     scenario = cEditorScenarioData::HasInstance() ? cEditorScenarioData::GetInstance() : nullptr;
   const cSide* record = scenario && side >= 0 && side < 8 ? scenario->GetSide(side) : nullptr;

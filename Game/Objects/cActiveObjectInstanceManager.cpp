@@ -193,12 +193,12 @@ void cActiveObjectInstanceManager::ModifyObjectsOf(int16_t side, LiveModificatio
   for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next()) Modify(object, record, add);
 }
 
+// The table's own objects, not the lists': the lists may end before the table, and every live
+// object is in the table whether or not it was ever linked.
 void cActiveObjectInstanceManager::ForgetModifications() {
-  // The editor and the front end end levels the lists may already have left.
-  if (!cListManager::HasInstance()) return;
-  cListIterator it;
-  it.Init(cListManager::LIST_ALL, 7, -1);
-  for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next()) {
+  for (InstanceId id = 0; id <= m_highestId; ++id) {
+    cMapObjectActiveInstance* object = m_table[id];
+    if (!object) continue;
     object->m_statMods.clear();
     object->m_statModCount = 0;
     object->m_typeMods.clear();

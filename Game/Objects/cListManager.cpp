@@ -5,6 +5,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
+#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
@@ -141,22 +142,22 @@ void cListManager::DeselectAll() {
 }
 
 // The lock lives with the level's lists, so a new level starts unlocked.
-bool cListManager::AllowsSelectionChanges() { return !HasInstance() || GetInstance()->m_allowSelectionChanges != 0; }
+bool cListManager::AllowsSelectionChanges() { return LevelOwner<cListManager>()->m_allowSelectionChanges != 0; }
 
 void cListManager::SetAllowsSelectionChanges(uint8_t allow) {
-  if (HasInstance()) GetInstance()->m_allowSelectionChanges = allow;
+  LevelOwner<cListManager>()->m_allowSelectionChanges = allow;
 }
 
 void cListManager::ClearSelection() {
-  if (!AllowsSelectionChanges()) return;
+  if (!m_allowSelectionChanges) return;
   DeselectAll();
+  // A level makes its lists before its map, and a first level's unload may find lists alone.
   if (!cMapSystem::HasInstance()) return;
   cMapSystem* map = cMapSystem::GetInstance();
   if (map->m_selectedBuilding == -1) return;
-  if (cActiveObjectInstanceManager::HasInstance())
-    if (cMapObjectActiveInstance* building =
-            cActiveObjectInstanceManager::GetInstance()->GetObject(map->m_selectedBuilding))
-      building->Deselect();
+  if (cMapObjectActiveInstance* building =
+          LevelOwner<cActiveObjectInstanceManager>()->GetObject(map->m_selectedBuilding))
+    building->Deselect();
   map->m_selectedBuilding = -1;
 }
 

@@ -51,6 +51,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Objects/ObjectSounds.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/AI/cAIPlayer.h"
 #include "Game/Rules/cParticleRenderer.h"
 #include "Game/Rules/cParticleSystem.h"
@@ -631,13 +632,11 @@ void cMapObjectActiveInstance::ApplyTypeModifications() {
 }
 
 void cMapObjectActiveInstance::ClearModifications() {
-  // Without the manager the records went with it: its end took them off every object.
-  if (cModificationManager::HasInstance()) {
-    std::vector<LiveModification*> records;
-    records.swap(m_typeMods);
-    for (LiveModification* record : records) cModificationManager::GetInstance()->RemoveLiveModification(record);
-  }
-  m_typeMods.clear();
+  // An object holds records only while their manager lives: its end takes them off every object
+  // of the table.
+  std::vector<LiveModification*> records;
+  records.swap(m_typeMods);
+  for (LiveModification* record : records) LevelOwner<cModificationManager>()->RemoveLiveModification(record);
   m_typeModCount = 0;
   m_typeModsApplied = 0;
 }

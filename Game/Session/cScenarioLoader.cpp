@@ -53,6 +53,8 @@
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Rules/cVictoryConditions.h"
+#include "Game/Rules/cObjectivesManager.h"
+#include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Sound/cvqrSoundManager.h"
 #include "Game/GameData/GameDataXml.h"
@@ -470,10 +472,12 @@ void cScenarioLoader::UnloadAll() { UnloadAll(cGameMode::Get().IsLoadingGame());
 
 void cScenarioLoader::UnloadAll(bool keepDefinitions) {
   screen_glow.release();
-  // Whatever scripts locked, the level's selection goes; the move flags leave the sectors'
-  // scenes before the map does.
-  cListManager::SetAllowsSelectionChanges(1);
-  cSelectionManager::ClearSelection();
+  // Whatever scripts locked, the level's selection goes (the unload before a first level finds no
+  // lists); the move flags leave the sectors' scenes before the map does.
+  if (cListManager::HasInstance()) {
+    cListManager::SetAllowsSelectionChanges(1);
+    cSelectionManager::ClearSelection();
+  }
   cSelectionManager::ClearMovePoints(true);
   cvqrSoundManager::GetInstance()->StopAll();
 
@@ -547,16 +551,19 @@ void cScenarioLoader::CreateLevelManagers() {
   cListManager::GetInstance();
   cModificationManager::GetInstance();
   cActiveObjectInstanceManager::GetInstance();
+  cMissileInstanceManager::GetInstance();
   cMapSystem::GetInstance();
   UnitGroupManager::GetInstance();
   cUnitCapManager::GetInstance();
   cDemonstoneManager::GetInstance();
   cDiplomaticActionManager::GetInstance();
-  // A game's sides, alliances, fog and the conditions that end it live in its scenario data
-  // and its victory conditions; the editor edits the scenario's own record and has neither.
+  // A game's sides, alliances, fog and the conditions that end it live in its scenario data,
+  // its victory conditions and its objectives; the editor edits the scenario's own record and
+  // has none of them. The objectives stay past the level for the statistics screen.
   if (cGameMode::Get().IsGame()) {
     cGameScenarioData::GetInstance();
     cVictoryConditions::GetInstance();
+    cObjectivesManager::GetInstance();
   }
   // A result table left from a game whose table was never shown starts again.
   cVictoryDefeatMPMenu::DestroyInstance();

@@ -42,6 +42,7 @@
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cSessionListener.h"
 #include "Game/Rules/ParticleSystemManager.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Scenario/cGameTimer.h"
@@ -94,10 +95,9 @@ int32_t ReflectionSetting() { return cVideoSettings::GetInstance()->GetReflectio
 // Particle effects in the fog of war are hidden from the local side, as the cells they stand on.
 int32_t CellHidden(int32_t x, int32_t y) {
   if (!cGameMode::Get().IsRunningGame()) return 0;
-  if (!cMapSystem::HasInstance() || !cGameScenarioData::HasInstance()) return 0;
-  const cMapSystem* map = cMapSystem::GetInstance();
+  const cMapSystem* map = LevelOwner<cMapSystem>();
   if (!map->m_initialised || x < 0 || y < 0 || x >= map->m_width || y >= map->m_height) return 0;
-  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  const cGameScenarioData* scenario = cGameScenarioData::InGame();
   if (!scenario->m_fogOfWar || cGameMode::Get().GetLocalSide() < 0) return 0;
   const GridPos cell(static_cast<int16_t>(x), static_cast<int16_t>(y));
   return GlobalVisibilityMap::GetVisibility(cell,

@@ -682,8 +682,8 @@ bool ORVMain::CarryOutRequest() {
     if (m_endShowResult) {
       m_endGameRequest = 0;
       cVictoryDefeatMenu* stats = cVictoryDefeatMenu::GetInstance();
-      const int32_t victoryType =
-          cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_victoryType : 0;
+      const cGameScenarioData* game = cGameScenarioData::InGame();
+      const int32_t victoryType = game ? game->m_victoryType : 0;
       const bool victory =
           cVictoryDefeatClickMeMenu::HasInstance() && cVictoryDefeatClickMeMenu::GetInstance()->m_victory;
       if (stats) stats->SetWinnerText(victoryType);
@@ -749,7 +749,7 @@ void ORVMain::RunGameFrame(uint32_t now) {
     cCameraTransparencyManager::GetInstance()->Update();
     if (!cVictoryConditions::IsDecided()) {
       const cGameTimer* clock = cGameTimer::GetInstance();
-      const int32_t sides = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_sideCount : 0;
+      const int32_t sides = cGameScenarioData::InGame()->m_sideCount;
       for (int side = 0; side < 8 && side < sides; ++side) {
         if (cVictoryConditions::IsSideOut(side)) continue;
         cStatisticsManager::AddStat(14, side, -1, clock->m_scaledDelta, -1, 1);

@@ -6,23 +6,15 @@
 #include <string>
 
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Armies/UnitGroupManager.h"
-#include "Game/Armies/cUnitCapManager.h"
-#include "Game/GameData/cModificationManager.h"
+#include "Game/LevelOwners.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingText.h"
 #include "Game/Hud/cInfoPanel.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Map/cMapSystem.h"
-#include "Game/InGame/cDiplomaticActionManager.h"
-#include "Game/Objects/cListManager.h"
-#include "Game/Rules/cDemonstoneManager.h"
-#include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
-#include "Game/Session/cScenarioLoader.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -31,22 +23,12 @@ protected:
   void SetUp() override {
     cGameMode::SetRunMode(cGameMode::MODE_GAME);
     cGameMode::SetLocalSide(0);
-    cScenarioLoader::CreateLevelManagers();
+    level_owners::Make();
     cGameScenarioData::GetInstance()->CreateSide(0);
   }
   void TearDown() override {
     cFloatingManager::DestroyInstance();
-    cActiveObjectInstanceManager::DestroyInstance();
-    cUnitCapManager::DestroyInstance();
-    cListManager::DestroyInstance();
-    // The armies reach the map as they are made.
-    cMapSystem::DestroyInstance();
-    cGameScenarioData::DestroyInstance();
-    cVictoryConditions::DestroyInstance();
-    UnitGroupManager::DestroyInstance();
-    cDemonstoneManager::DestroyInstance();
-    cDiplomaticActionManager::DestroyInstance();
-    cModificationManager::DestroyInstance();
+    level_owners::End();
     cGameTimer::DestroyInstance();
     cGameMode::Reset();
   }
@@ -97,8 +79,7 @@ TEST_F(InfoPanelTest, TheSelectionDecidesWhichObjectIsShown) {
     for (int i = 2; i >= 0; --i) objects[i]->Select();
     EXPECT_EQ(Panel()->ChooseObject(), objects[c.expected]->m_id) << c.what;
     cFloatingManager::DestroyInstance();
-    cActiveObjectInstanceManager::DestroyInstance();
-    cListManager::DestroyInstance();
+    for (int i = 0; i < 3; ++i) cActiveObjectInstanceManager::GetInstance()->DeleteObject(10 + i);
   }
 }
 
@@ -163,8 +144,7 @@ TEST_F(InfoPanelTest, BarsAndBadgeStandForAnyValues) {
     EXPECT_EQ(panel->m_powerText->m_visible, c.maxPower > 0) << c.what;
     EXPECT_EQ(panel->m_badge->m_images[0].sourceX, c.badgeX) << c.what;
     cFloatingManager::DestroyInstance();
-    cActiveObjectInstanceManager::DestroyInstance();
-    cListManager::DestroyInstance();
+    cActiveObjectInstanceManager::GetInstance()->DeleteObject(3);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Game/FrontEnd/cMainMenu.h"
+#include "Game/LevelOwners.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Input/cEditorInputHandler.h"
 #include "Game/Input/cGameInputHandler.h"
@@ -52,16 +53,7 @@ protected:
     cInputHandler::DestroyHandlers();
     cKeyManager::DestroyInstance();
     cGameSettings::DestroyInstance();
-    cGameScenarioData::DestroyInstance();
-    cActiveObjectInstanceManager::DestroyInstance();
-    cModificationManager::DestroyInstance();
-    cMapSystem::DestroyInstance();
-    cListManager::DestroyInstance();
-    UnitGroupManager::DestroyInstance();
-    cUnitCapManager::DestroyInstance();
-    cDemonstoneManager::DestroyInstance();
-    cDiplomaticActionManager::DestroyInstance();
-    cVictoryConditions::DestroyInstance();
+    level_owners::End();
     cUtility::DestroyInstance();
     cScenarioLoader::DestroyInstance();
     ORVMain::DestroyInstance();
@@ -74,7 +66,7 @@ protected:
   // The game handler in a running game, with the managers the game's level is made with.
   static cInputHandler* GameHandler() {
     SetMode(ORVMain::MODE_GAME);
-    cScenarioLoader::CreateLevelManagers();
+    level_owners::Make();
     return cInputHandler::GetCurrent();
   }
   static DWORD Clock() { return s_now; }

@@ -32,6 +32,7 @@ class PlaceBuildingMessageTest : public InputFixture {
 protected:
   void SetUp() override {
     InputFixture::SetUp();
+    level_owners::Make();
     const char* source = std::getenv("QM_SOURCE_DIR");
     std::ifstream in(std::string(source ? source : "..") + "/data/Assets/GameData.xml", std::ios::binary);
     std::stringstream text;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../Map/MapFixture.h"
+#include "Game/LevelOwners.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -34,20 +35,13 @@ protected:
     WriteGameData(kTwoTerrains);
     cGameMode::SetRunMode(ORVMain::MODE_GAME);
     cGameMode::SetLocalSide(0);
-    cScenarioLoader::CreateLevelManagers();
+    level_owners::Make();
   }
   void TearDown() override {
     cMapObjectInstance::s_cellVisibility = &GlobalVisibilityMap::GetVisibility;
-    cActiveObjectInstanceManager::DestroyInstance();
+    // Its tables point into the map's cells.
     PathFinder::DestroyInstance();
-    cModificationManager::DestroyInstance();
-    cListManager::DestroyInstance();
-    UnitGroupManager::DestroyInstance();
-    cUnitCapManager::DestroyInstance();
-    cDemonstoneManager::DestroyInstance();
-    cDiplomaticActionManager::DestroyInstance();
-    cVictoryConditions::DestroyInstance();
-    cGameScenarioData::DestroyInstance();
+    level_owners::End();
     cGameTimer::DestroyInstance();
     ORVMain::DestroyInstance();
     MapFixture::TearDown();
