@@ -1,6 +1,6 @@
 // The one instance of a screen or service, made on first use and deleted and forgotten on
-// destroy. Each class keeps its own GetInstance / DestroyInstance (its callers' names) and
-// hands the pointer to this; a class with a private constructor names Singleton<T> a friend.
+// destroy. A class that is its own one instance derives from SingletonBase<itself>, which gives
+// it its callers' names; a class with a private constructor names Singleton<T> a friend.
 #pragma once
 
 #include <new>
@@ -30,4 +30,18 @@ public:
 
 private:
   static inline T* s_instance = nullptr;
+};
+
+// `class cX : public cBase, public SingletonBase<cX>` is all a plain singleton writes. A class
+// whose instance is made or let go of in more steps declares its own GetInstance or
+// DestroyInstance, which hides this one and does its extra step beside Singleton<T>.
+template <class T>
+class SingletonBase {
+public:
+  static T* GetInstance() { return Singleton<T>::Get(); }
+  static bool HasInstance() { return Singleton<T>::Has(); }
+  static void DestroyInstance() { Singleton<T>::Destroy(); }
+
+protected:
+  SingletonBase() = default;
 };
