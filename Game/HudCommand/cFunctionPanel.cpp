@@ -18,11 +18,11 @@
 #include "Game/Multiplayer/SendToAll.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Scenario/GameMode.h"
 
 namespace {
+// The panel if one is made, for the calls that do nothing without one.
+cFunctionPanel* Live() { return Singleton<cFunctionPanel>::Peek(); }
 
-cFunctionPanel* s_functionPanel = nullptr;
 // The building the open search question is about.
 int32_t s_askedBuilding = -1;
 
@@ -60,13 +60,6 @@ void SetEnabled(cFloatingCheckbox* member, bool enabled, bool visible) {
 
 }  // namespace
 
-cFunctionPanel* cFunctionPanel::GetInstance() {
-  if (!s_functionPanel && cGameMode::Get().IsGame()) s_functionPanel = new cFunctionPanel();
-  return s_functionPanel;
-}
-
-bool cFunctionPanel::HasInstance() { return s_functionPanel != nullptr; }
-
 cFunctionPanel::cFunctionPanel() {
   m_width = 0;
   m_height = 0;
@@ -92,7 +85,7 @@ cFunctionPanel::cFunctionPanel() {
 }
 
 cFunctionPanel::~cFunctionPanel() {
-  if (s_functionPanel == this) s_functionPanel = nullptr;
+  ForgetInstance(this);
   for (cProductionSubPanel*& page : m_pages) {
     cProductionSubPanel* gone = page;
     page = nullptr;
@@ -123,10 +116,10 @@ void cFunctionPanel::Update(uint32_t time) { cFloatingRadioGroup::Update(time); 
 void cFunctionPanel::Reset() { HidePages(); }
 
 void cFunctionPanel::HidePages() {
-  if (!s_functionPanel) return;
-  for (cProductionSubPanel* page : s_functionPanel->m_pages)
+  if (!Live()) return;
+  for (cProductionSubPanel* page : Live()->m_pages)
     if (page) page->Hide();
-  s_functionPanel->m_currentPage = -1;
+  Live()->m_currentPage = -1;
 }
 
 void cFunctionPanel::SetButtonFunction(int32_t button, const char* function) {
@@ -141,7 +134,7 @@ void cFunctionPanel::SelectFunction(int function, bool sound) {
 }
 
 void cFunctionPanel::SetCurrentFunction(int function, int radio) {
-  cFunctionPanel* panel = s_functionPanel;
+  cFunctionPanel* panel = Live();
   if (!panel || function < 0 || function >= kMembers) return;
   const int16_t member = radio >= 0 && radio < kMembers ? static_cast<int16_t>(radio) : -1;
   panel->m_restoreSelection = member + 1;
@@ -156,11 +149,11 @@ void cFunctionPanel::RefreshCurrentSubPanel() {
 }
 
 void cFunctionPanel::Activate() {
-  if (s_functionPanel) s_functionPanel->m_active = 1;
+  if (Live()) Live()->m_active = 1;
 }
 
 void cFunctionPanel::Deactivate() {
-  cFunctionPanel* panel = s_functionPanel;
+  cFunctionPanel* panel = Live();
   if (!panel) return;
   panel->m_active = 0;
   for (int16_t i = 0; i < panel->m_memberCount; ++i) {
@@ -172,17 +165,16 @@ void cFunctionPanel::Deactivate() {
 }
 
 void cFunctionPanel::SetMembersVisible(bool visible) {
-  if (s_functionPanel) s_functionPanel->m_visible = visible ? 1 : 0;
+  if (Live()) Live()->m_visible = visible ? 1 : 0;
 }
 
 cProductionSubPanel* cFunctionPanel::GetActivePage() {
-  if (!s_functionPanel || s_functionPanel->m_currentPage < 0 || s_functionPanel->m_currentPage >= kPages)
-    return nullptr;
-  return s_functionPanel->m_pages[s_functionPanel->m_currentPage];
+  if (!Live() || Live()->m_currentPage < 0 || Live()->m_currentPage >= kPages) return nullptr;
+  return Live()->m_pages[Live()->m_currentPage];
 }
 
 void cFunctionPanel::Refresh(int32_t objectId) {
-  cFunctionPanel* panel = s_functionPanel;
+  cFunctionPanel* panel = Live();
   if (!panel || !panel->m_active) return;
   panel->m_buildingId = objectId;
   const cBuildingInstance* building = command::LiveBuilding(objectId);
@@ -270,7 +262,7 @@ bool cFunctionPanel::CanSearch(const cBuildingInstance& building) {
 }
 
 void cFunctionPanel::OnMemberClick(int16_t member, int32_t pressed, int32_t) {
-  cFunctionPanel* panel = s_functionPanel;
+  cFunctionPanel* panel = Live();
   if (!panel || member < 0 || member >= panel->m_memberCount) return;
   if (pressed) command::PlayClick();
   const bool wasChosen = panel->GetMember(panel->m_selected) != nullptr;
@@ -283,10 +275,10 @@ void cFunctionPanel::OnMemberClick(int16_t member, int32_t pressed, int32_t) {
 
 void cFunctionPanel::OnMemberHover(int16_t member, int32_t entered) {
   if (!entered) {
-    cPopupHelp::HideFor(s_functionPanel);
+    cPopupHelp::HideFor(Live());
     return;
   }
-  const cFloatingCheckbox* button = s_functionPanel ? s_functionPanel->GetMember(member) : nullptr;
+  const cFloatingCheckbox* button = Live() ? Live()->GetMember(member) : nullptr;
   if (!button) return;
   static const char* const kTags[kMembers][3] = {
       {"[M_ARMIES_HELP]", "[M_ARMIES2_HELP]", nullptr},
@@ -309,7 +301,7 @@ void cFunctionPanel::OnMemberHover(int16_t member, int32_t entered) {
   }
   int16_t x = 0, y = 0;
   GetMousePositionXY(&x, &y);
-  cPopupHelp::ShowTextAt(s_functionPanel, lines, x, y);
+  cPopupHelp::ShowTextAt(Live(), lines, x, y);
 }
 
 void cFunctionPanel::AskSearch(int16_t, int32_t, int32_t button) {

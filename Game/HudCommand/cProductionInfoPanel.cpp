@@ -18,11 +18,10 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Rules/SpellManager.h"
-#include "Game/Scenario/GameMode.h"
 
 namespace {
-
-cProductionInfoPanel* s_box = nullptr;
+// The panel if one is made, for the calls that do nothing without one.
+cProductionInfoPanel* Live() { return Singleton<cProductionInfoPanel>::Peek(); }
 
 constexpr int16_t kCostIconX = 335, kCostIconW = 18, kCostIconH = 20;
 // The skin's y of cost icon 1..8.
@@ -64,29 +63,16 @@ bool FamilyHoldsTech(const cBuildingInstance& building, int16_t techId) {
 
 }  // namespace
 
-cProductionInfoPanel* cProductionInfoPanel::GetInstance() {
-  if (!s_box && cGameMode::Get().IsGame()) s_box = new cProductionInfoPanel();
-  return s_box;
-}
-
-bool cProductionInfoPanel::HasInstance() { return s_box != nullptr; }
-
-void cProductionInfoPanel::DestroyInstance() {
-  cProductionInfoPanel* box = s_box;
-  s_box = nullptr;
-  delete box;
-}
-
 void cProductionInfoPanel::ClearItem() {
-  if (!s_box) return;
-  s_box->m_item = ProductionKey();
-  s_box->m_detail = 0;
+  if (!Live()) return;
+  Live()->m_item = ProductionKey();
+  Live()->m_detail = 0;
 }
 
 void cProductionInfoPanel::CostsChanged() {
-  if (!s_box) return;
-  s_box->m_shownItem = ProductionKey();
-  s_box->m_dirty = 1;
+  if (!Live()) return;
+  Live()->m_shownItem = ProductionKey();
+  Live()->m_dirty = 1;
 }
 
 cProductionInfoPanel::cProductionInfoPanel() : cFloatingPanel(PackPosition(-384, 596), kWidth, kHeight, 0) {
@@ -122,9 +108,7 @@ cProductionInfoPanel::cProductionInfoPanel() : cFloatingPanel(PackPosition(-384,
   cFloatingPanel::Hide();
 }
 
-cProductionInfoPanel::~cProductionInfoPanel() {
-  if (s_box == this) s_box = nullptr;
-}
+cProductionInfoPanel::~cProductionInfoPanel() { ForgetInstance(this); }
 
 void cProductionInfoPanel::OnClose() { DestroyInstance(); }
 
