@@ -27,6 +27,9 @@ public:
     delete s_instance;
     s_instance = nullptr;
   }
+  // Destroy for an instance whose teardown calls code that asks for it: forgotten first, so that
+  // none of that code reaches the object being deleted.
+  static void Discard() { delete Exchange(nullptr); }
 
 private:
   static inline T* s_instance = nullptr;

@@ -111,8 +111,7 @@ void cVorlAssetSystem::Close() {
   if (HasInstance()) DestroyInstance();
 }
 
-// Let go of before it is deleted: nothing its teardown calls may reach the system being deleted.
-void cVorlAssetSystem::DestroyInstance() { delete Singleton<cVorlAssetSystem>::Exchange(nullptr); }
+void cVorlAssetSystem::DestroyInstance() { Singleton<cVorlAssetSystem>::Discard(); }
 
 cVorlAssetSystem::cVorlAssetSystem()
     : m_Assets(nullptr), m_Root(nullptr), m_Stale(1), m_Functions(new cUserAssetFunctionArray()) {}

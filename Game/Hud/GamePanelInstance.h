@@ -12,7 +12,7 @@ class HudPanelInstance {
 public:
   static T* GetInstance() { return Singleton<T>::Get(); }
   static bool HasInstance() { return Singleton<T>::Has(); }
-  static void DestroyInstance() { delete Singleton<T>::Exchange(nullptr); }
+  static void DestroyInstance() { Singleton<T>::Discard(); }
 
 protected:
   HudPanelInstance() = default;

@@ -168,7 +168,7 @@ void cParticleRenderer::RemoveSystem(cParticleSystem* system) {
 }
 
 cParticleSystem* cParticleRenderer::Running(cParticleSystem* system) {
-  const cParticleRenderer* renderer = Singleton<cParticleRenderer>::Peek();
+  cParticleRenderer* renderer = Singleton<cParticleRenderer>::Peek();
   return system && renderer && renderer->FindEntry(system) ? system : nullptr;
 }
 
