@@ -44,6 +44,8 @@ public:
   static T* GetInstance() { return Singleton<T>::Get(); }
   static bool HasInstance() { return Singleton<T>::Has(); }
   static void DestroyInstance() { Singleton<T>::Destroy(); }
+  // The instance or null; makes none.
+  static T* PeekInstance() { return Singleton<T>::Peek(); }
 
 protected:
   SingletonBase() = default;

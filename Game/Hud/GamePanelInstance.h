@@ -13,6 +13,8 @@ public:
   static T* GetInstance() { return Singleton<T>::Get(); }
   static bool HasInstance() { return Singleton<T>::Has(); }
   static void DestroyInstance() { Singleton<T>::Discard(); }
+  // The panel or null; makes none.
+  static T* PeekInstance() { return Singleton<T>::Peek(); }
 
 protected:
   HudPanelInstance() = default;

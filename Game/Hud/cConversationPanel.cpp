@@ -16,8 +16,6 @@
 #include "Platform/win32/Win32Time.h"
 
 namespace {
-// The panel if one is made, for the calls that do nothing without one.
-cConversationPanel* Live() { return Singleton<cConversationPanel>::Peek(); }
 
 // Clock values compare by their signed difference, which survives the timer's wrap.
 bool Later(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
@@ -29,9 +27,9 @@ void PlayStageSound(const std::string& sound) {
 
 }  // namespace
 
-bool cConversationPanel::IsShown() { return Live() && Live()->m_shown; }
+bool cConversationPanel::IsShown() { return PeekInstance() && PeekInstance()->m_shown; }
 
-bool cConversationPanel::BlocksInput() { return IsShown() && Live()->m_blockInput; }
+bool cConversationPanel::BlocksInput() { return IsShown() && PeekInstance()->m_blockInput; }
 
 void cConversationPanel::PressFromKey() {
   if (IsShown()) OnClick(-1, 1, 1);
@@ -224,12 +222,12 @@ bool cConversationPanel::End() {
   if (!m_requests.empty()) m_requests.erase(m_requests.begin());
   if (m_endCallback) m_endCallback(this, 0);
   // A callback may have started a new conversation on this panel: it stays then.
-  while (Live() == this && !m_requests.empty() && m_requests.front().superseded) {
+  while (PeekInstance() == this && !m_requests.empty() && m_requests.front().superseded) {
     const std::string function = m_requests.front().endFunction;
     m_requests.erase(m_requests.begin());
     if (!function.empty()) ScriptCall(function.c_str(), 0).Call(ScriptValue(static_cast<void*>(this)));
   }
-  if (Live() != this || m_visible) return false;
+  if (PeekInstance() != this || m_visible) return false;
   cFloatingPanel::Hide();
   Unregister();
   OnClose();
@@ -237,7 +235,7 @@ bool cConversationPanel::End() {
 }
 
 void cConversationPanel::OnClick(int16_t, int32_t pressed, int32_t button) {
-  cConversationPanel* panel = Live();
+  cConversationPanel* panel = PeekInstance();
   if (!panel || !pressed || button != 1 || !panel->m_running || panel->m_fadingIn || panel->m_fadingOut) return;
   panel->NextStage();
 }

@@ -26,8 +26,6 @@
 #include "Platform/win32/Win32Time.h"
 
 namespace {
-// The panel if one is made, for the calls that do nothing without one.
-cInfoPanel* Live() { return Singleton<cInfoPanel>::Peek(); }
 
 constexpr int32_t kAnchor = 9;
 constexpr int16_t kX = 188, kY = -183;
@@ -87,16 +85,16 @@ void cInfoPanel::ShowInstance() {
 }
 
 void cInfoPanel::HideInstance() {
-  if (Live()) Live()->Hide();
+  if (PeekInstance()) PeekInstance()->Hide();
 }
 
 void cInfoPanel::ClearObject() {
-  if (!Live()) return;
-  Live()->m_shownObject = -1;
-  Live()->HideContents();
+  if (!PeekInstance()) return;
+  PeekInstance()->m_shownObject = -1;
+  PeekInstance()->HideContents();
 }
 
-int32_t cInfoPanel::ShownObject() { return Live() ? Live()->m_shownObject : -1; }
+int32_t cInfoPanel::ShownObject() { return PeekInstance() ? PeekInstance()->m_shownObject : -1; }
 
 void cInfoPanel::OnClose() { DestroyInstance(); }
 
@@ -337,8 +335,8 @@ void cInfoPanel::OnPreviousClick(int16_t, int32_t pressed, int32_t button) { Ste
 void cInfoPanel::OnNextClick(int16_t, int32_t pressed, int32_t button) { StepToNeighbour(pressed, button, +1); }
 
 void cInfoPanel::StepToNeighbour(int32_t pressed, int32_t button, int step) {
-  if (!pressed || button != 1 || !Live()) return;
-  const cMapObjectActiveInstance* object = LiveObject(Live()->m_shownObject);
+  if (!pressed || button != 1 || !PeekInstance()) return;
+  const cMapObjectActiveInstance* object = LiveObject(PeekInstance()->m_shownObject);
   cGameInputHandler* input = cGameInputHandler::GetInstance();
   if (!object || !input || object->m_side != LocalSide()) return;
   if (object->m_activeKind == KIND_ARMY) {
@@ -353,8 +351,8 @@ void cInfoPanel::StepToNeighbour(int32_t pressed, int32_t button, int step) {
 }
 
 void cInfoPanel::OnPortraitClick(int16_t, int32_t pressed, int32_t) {
-  if (!pressed || !Live()) return;
-  const cMapObjectActiveInstance* object = LiveObject(Live()->m_shownObject);
+  if (!pressed || !PeekInstance()) return;
+  const cMapObjectActiveInstance* object = LiveObject(PeekInstance()->m_shownObject);
   cInputHandler* input = cInputHandler::GetCurrent();
   if (!object || !input) return;
   // Only a cell in the local side's sight: the portrait must not show the player the fog.

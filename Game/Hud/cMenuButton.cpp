@@ -11,8 +11,6 @@
 #include "Game/Sound/cvqrSoundManager.h"
 
 namespace {
-// The panel if one is made, for the calls that do nothing without one.
-cMenuButton* Live() { return Singleton<cMenuButton>::Peek(); }
 
 // Shared by every button of the program, as the average covers frames, not one panel's life.
 uint32_t s_updates = 0;
@@ -35,7 +33,7 @@ void cMenuButton::ShowInstance() {
 }
 
 void cMenuButton::HideInstance() {
-  if (Live()) Live()->Hide();
+  if (PeekInstance()) PeekInstance()->Hide();
 }
 
 void cMenuButton::ResetFrameRate() {
@@ -72,7 +70,7 @@ void cMenuButton::OnHover(int16_t, int32_t) {}
 void cMenuButton::OnClick(int16_t id, int32_t pressed, int32_t) {
   if (!pressed) return;
   if (cvqrSoundManager::HasInstance()) cvqrSoundManager::GetInstance()->PlayScreenSound(kClickSound, 512, 384, -1, -1);
-  if (!Live() || id != Live()->m_buttonIndex) return;
+  if (!PeekInstance() || id != PeekInstance()->m_buttonIndex) return;
   cInGameMenu::Toggle();
 }
 

@@ -21,8 +21,6 @@
 #include "Platform/win32/Win32Time.h"
 
 namespace {
-// The panel if one is made, for the calls that do nothing without one.
-cNotificationPanel* Live() { return Singleton<cNotificationPanel>::Peek(); }
 
 // The line widgets' fonts, and the skin pieces of "VQR Skin1.tga".
 constexpr int16_t kLineFont = 10, kHeadingFont = 12, kObjectiveFont = 15;
@@ -231,10 +229,10 @@ void cNotificationPanel::PostObjective(ObjectiveList& list, int32_t number, cons
 }
 
 void cNotificationPanel::ClearAll() {
-  if (!Live()) return;
-  Live()->m_notices.clear();
-  Live()->m_newObjectives.entries.clear();
-  Live()->m_completedObjectives.entries.clear();
+  if (!PeekInstance()) return;
+  PeekInstance()->m_notices.clear();
+  PeekInstance()->m_newObjectives.entries.clear();
+  PeekInstance()->m_completedObjectives.entries.clear();
 }
 
 void cNotificationPanel::SetIconImage(ObjectiveList& list, int16_t size) {
@@ -355,7 +353,7 @@ void cNotificationPanel::UpdatePings(uint32_t now) {
 }
 
 void cNotificationPanel::OnLineIconClick(int16_t id, int32_t pressed, int32_t button) {
-  cNotificationPanel* panel = Live();
+  cNotificationPanel* panel = PeekInstance();
   if (!panel || !pressed || button != 1 || id < 0 || id >= panel->m_notices.size()) return;
   const cNotificationLine& line = panel->m_notices[id];
   if (line.hasCell) {

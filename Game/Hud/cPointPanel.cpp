@@ -17,8 +17,6 @@
 #include "Game/Scenario/cGameTimer.h"
 
 namespace {
-// The panel if one is made, for the calls that do nothing without one.
-cPointPanel* Live() { return Singleton<cPointPanel>::Peek(); }
 
 const int16_t kTextFont = 10;
 const int32_t kCentred = kJustifyCenter | kJustifyVCenter;
@@ -48,7 +46,7 @@ void cPointPanel::ShowInstance() {
 }
 
 void cPointPanel::HideInstance() {
-  if (Live()) Live()->Hide();
+  if (PeekInstance()) PeekInstance()->Hide();
 }
 
 void cPointPanel::SetStartTime(float gameMs) {
@@ -60,9 +58,9 @@ void cPointPanel::SetStartTime(float gameMs) {
 }
 
 float cPointPanel::GetSideScore(int side) {
-  if (!Live() || side < 0 || side >= kSides) return 0.0f;
-  if (Live()->m_finalScores) return Live()->m_finalScore[side];
-  return Live()->BossTally(side);
+  if (!PeekInstance() || side < 0 || side >= kSides) return 0.0f;
+  if (PeekInstance()->m_finalScores) return PeekInstance()->m_finalScore[side];
+  return PeekInstance()->BossTally(side);
 }
 
 void cPointPanel::SetFinalScore(int side, float value) {
@@ -156,10 +154,10 @@ void cPointPanel::BuildSides() {
 }
 
 void cPointPanel::OnSideHover(int16_t id, int32_t) {
-  if (!Live() || id < 0 || id >= Live()->m_childCount) return;
+  if (!PeekInstance() || id < 0 || id >= PeekInstance()->m_childCount) return;
   const cGameScenarioData* scenario = Scenario();
   char text[1024] = "";
-  switch (Live()->m_victoryType) {
+  switch (PeekInstance()->m_victoryType) {
     case cScenarioData::kDomination: {
       const cGameSide* local = scenario->GetGameSide(scenario->m_localSide);
       const FormatValue values[] = {FormatValue::Int(local ? local->m_victoryPoints : 0),
@@ -180,7 +178,7 @@ void cPointPanel::OnSideHover(int16_t id, int32_t) {
         AppendLine(text, sizeof text, cTextLibrary::Text(tag));
       break;
   }
-  cPopupHelp::ShowFor(Live()->m_children[id]);
+  cPopupHelp::ShowFor(PeekInstance()->m_children[id]);
   cPopupHelp* tip = cPopupHelp::GetInstance();
   if (!tip) return;
   tip->SetText(text, 0, 0, 10, 10, 10, 10);

@@ -12,8 +12,6 @@
 #include "Game/Hud/cFloatingText.h"
 
 namespace {
-// The panel if one is made, for the calls that do nothing without one.
-cPopupHelp* Live() { return Singleton<cPopupHelp>::Peek(); }
 
 constexpr float kHideMargin = 0.8f;
 constexpr int16_t kScreenMargin = 10;
@@ -212,7 +210,8 @@ void ResizePopupFrame(cFloatingPanel* panel, int16_t first) {
 }
 
 cFloatingImage cPopupHelp::GetIconImage(int32_t icon) {
-  const int16_t skin = HasInstance() ? Live()->m_skin : cFloatingManager::GetInstance()->LoadTexture("VQR Skin1.tga");
+  const int16_t skin =
+      HasInstance() ? PeekInstance()->m_skin : cFloatingManager::GetInstance()->LoadTexture("VQR Skin1.tga");
   if (icon < 1 || icon > 8) return cFloatingObject::PackImage(skin, 0, 0, 0, 0, 255, 0, 0, 0, 0);
   const IconCell& cell = kIconCells[icon - 1];
   return cFloatingObject::PackImage(skin, cell.x, cell.y, cell.w, cell.h, 255, 0, 0, cell.w, cell.h);

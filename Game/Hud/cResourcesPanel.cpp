@@ -28,8 +28,6 @@
 #include "Game/Settings/cGameSettings.h"
 
 namespace {
-// The panel if one is made, for the calls that do nothing without one.
-cResourcesPanel* Live() { return Singleton<cResourcesPanel>::Peek(); }
 
 constexpr int16_t kValueFont = 10, kTimerFont = 11, kDebugFont = 0;
 constexpr int16_t kRed[3] = {255, 0, 0};
@@ -130,7 +128,7 @@ void cResourcesPanel::ShowInstance() {
 }
 
 void cResourcesPanel::HideInstance() {
-  if (Live()) Live()->Hide();
+  if (PeekInstance()) PeekInstance()->Hide();
 }
 
 void cResourcesPanel::OnClose() { DestroyInstance(); }
@@ -360,7 +358,9 @@ void cResourcesPanel::SetTutorialButtonVisible(bool on) { m_tutorial->m_visible 
 
 // --- Demonstones ------------------------------------------------------------------------------
 
-int32_t cResourcesPanel::GetCurrentDemonstone() { return Live() != nullptr ? Live()->m_demonstoneCaster : -1; }
+int32_t cResourcesPanel::GetCurrentDemonstone() {
+  return PeekInstance() != nullptr ? PeekInstance()->m_demonstoneCaster : -1;
+}
 
 void cResourcesPanel::RefreshDemonstoneCaster() {
   const int32_t old = m_demonstoneCaster;
@@ -467,33 +467,34 @@ void cResourcesPanel::HoverHelp(int16_t child) {
 }
 
 void cResourcesPanel::OnHover(int16_t id, int32_t entered) {
-  if (!Live()) return;
+  if (!PeekInstance()) return;
   if (entered) {
-    Live()->HoverHelp(id);
+    PeekInstance()->HoverHelp(id);
     return;
   }
   // Only the reputation help and the quick-spell tips go when the mouse leaves.
-  bool hides = id == Live()->m_repHelp->m_id;
-  for (cFloatingButton* button : Live()->m_quickButtons) hides = hides || id == button->m_id;
+  bool hides = id == PeekInstance()->m_repHelp->m_id;
+  for (cFloatingButton* button : PeekInstance()->m_quickButtons) hides = hides || id == button->m_id;
   if (hides) {
-    Live()->m_tip[0] = 0;
-    cPopupHelp::HideFor(Live());
+    PeekInstance()->m_tip[0] = 0;
+    cPopupHelp::HideFor(PeekInstance());
   }
 }
 
 void cResourcesPanel::OnClick(int16_t id, int32_t pressed, int32_t button) {
-  if (!Live() || !pressed || button != 1) return;
-  if (id == Live()->m_tutorial->m_id) {
-    if (ReopenTutorialPage()) Live()->SetTutorialButtonVisible(false);
+  if (!PeekInstance() || !pressed || button != 1) return;
+  if (id == PeekInstance()->m_tutorial->m_id) {
+    if (ReopenTutorialPage()) PeekInstance()->SetTutorialButtonVisible(false);
     return;
   }
-  if (id == Live()->m_repHelp->m_id) {
+  if (id == PeekInstance()->m_repHelp->m_id) {
     // The screen loads the description of the local side's race itself.
     if (cRepInfoMenu* screen = cRepInfoMenu::GetInstance()) screen->Show();
     return;
   }
   for (int s = 0; s < kQuickSpellSlots; ++s)
-    if (Live()->m_quickButtons[s]->m_id == id && Live()->m_quickButtons[s]->m_enabled) Live()->ClickQuickSpell(s);
+    if (PeekInstance()->m_quickButtons[s]->m_id == id && PeekInstance()->m_quickButtons[s]->m_enabled)
+      PeekInstance()->ClickQuickSpell(s);
 }
 
 // --- The saved-game block ---------------------------------------------------------------------
@@ -524,7 +525,7 @@ void cResourcesPanel::TakeState(const ResourceBarBlock& state, const StoredConte
 }
 
 int16_t cResourcesPanel::Save(cFile& stream, const StoredContext& at) {
-  const ResourceBarBlock state = Live() ? Live()->StoredState() : ResourceBarBlock();
+  const ResourceBarBlock state = PeekInstance() ? PeekInstance()->StoredState() : ResourceBarBlock();
   return WriteRecord(stream, state, at);
 }
 

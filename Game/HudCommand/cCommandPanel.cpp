@@ -19,8 +19,6 @@
 const int kCommandPositionSlots[cCommandPanel::kPositions] = {0, 3, 6, 1, 4, 7, 2, 5};
 
 namespace {
-// The panel if one is made, for the calls that do nothing without one.
-cCommandPanel* Live() { return Singleton<cCommandPanel>::Peek(); }
 
 // The slot of each command type; the demonstone, upgrade and destroy buttons move to the first
 // column when nothing is selected.
@@ -98,19 +96,19 @@ void cCommandPanel::ShowInstance() {
 }
 
 void cCommandPanel::HideInstance() {
-  if (Live()) Live()->Hide();
+  if (PeekInstance()) PeekInstance()->Hide();
 }
 
 void cCommandPanel::RequestRefresh(bool leaveUpgradeChoice) {
-  if (!Live()) return;
-  Live()->m_refreshRequested = 1;
-  if (leaveUpgradeChoice) Live()->m_upgradeChoiceMode = 0;
+  if (!PeekInstance()) return;
+  PeekInstance()->m_refreshRequested = 1;
+  if (leaveUpgradeChoice) PeekInstance()->m_upgradeChoiceMode = 0;
 }
 
-int16_t cCommandPanel::GetFloatingId() { return Live() ? Live()->m_id : -1; }
+int16_t cCommandPanel::GetFloatingId() { return PeekInstance() ? PeekInstance()->m_id : -1; }
 
 int16_t cCommandPanel::GetButton(int32_t type) {
-  const cFloatingButton* button = Live() ? Live()->GetButtonFor(type) : nullptr;
+  const cFloatingButton* button = PeekInstance() ? PeekInstance()->GetButtonFor(type) : nullptr;
   return button ? button->m_id : -1;
 }
 
@@ -119,15 +117,15 @@ void cCommandPanel::ToggleRepair() { command::OnRepairClick(-1, 1, 1); }
 void cCommandPanel::PromoteSelection(int confirmed) { command::PromoteSelected(confirmed); }
 
 void cCommandPanel::RefreshAttackModeButton() {
-  if (!Live()) return;
-  Live()->m_refreshRequested = 1;
-  Live()->LayoutAttitudeButton();
+  if (!PeekInstance()) return;
+  PeekInstance()->m_refreshRequested = 1;
+  PeekInstance()->LayoutAttitudeButton();
 }
 
 void cCommandPanel::RefreshCombatModeButton() {
-  if (!Live()) return;
-  Live()->m_refreshRequested = 1;
-  Live()->LayoutCombatModeButton();
+  if (!PeekInstance()) return;
+  PeekInstance()->m_refreshRequested = 1;
+  PeekInstance()->LayoutCombatModeButton();
 }
 
 cCommandPanel::cCommandPanel() : cFloatingPanel(PackPosition(-kWidth, -kHeight), kWidth, kHeight, kAnchor) {

@@ -18,8 +18,6 @@
 #include "Game/Sound/cvqrSoundManager.h"
 
 namespace {
-// The panel if one is made, for the calls that do nothing without one.
-cDiplomacyPanel* Live() { return Singleton<cDiplomacyPanel>::Peek(); }
 
 const char kClickSound[] = "Assets\\Sounds\\Misc\\ClickHigh.wav";
 const int16_t kDiplomacyTextFont = 10;
@@ -46,7 +44,7 @@ bool cDiplomacyPanel::Rows::operator==(const Rows& other) const {
 }
 
 void cDiplomacyPanel::ShowBuilding(cMapObjectActiveInstance* building) {
-  if (!building && !Live()) return;
+  if (!building && !PeekInstance()) return;
   cDiplomacyPanel* board = GetInstance();
   if (!board) return;
   // A selection ends any hover: the pointer leaving later returns to nothing else.
@@ -56,7 +54,7 @@ void cDiplomacyPanel::ShowBuilding(cMapObjectActiveInstance* building) {
 }
 
 void cDiplomacyPanel::HoverAttach(cMapObjectActiveInstance* building) {
-  if (!building && !Live()) return;
+  if (!building && !PeekInstance()) return;
   cDiplomacyPanel* board = GetInstance();
   if (!board) return;
   if (building) {
@@ -214,8 +212,8 @@ void cDiplomacyPanel::OnAgentClick(int16_t id, int32_t pressed, int32_t button) 
 }
 
 void cDiplomacyPanel::OnAgentHover(int16_t id, int32_t) {
-  if (!Live() || id < 0 || id >= Live()->m_childCount) return;
-  cPopupHelp::ShowFor(Live()->m_children[id]);
+  if (!PeekInstance() || id < 0 || id >= PeekInstance()->m_childCount) return;
+  cPopupHelp::ShowFor(PeekInstance()->m_children[id]);
   cPopupHelp* tip = cPopupHelp::GetInstance();
   if (!tip) return;
   cTextLibrary* texts = cTextLibrary::GetInstance();
@@ -227,14 +225,14 @@ void cDiplomacyPanel::OnAgentHover(int16_t id, int32_t) {
 }
 
 void cDiplomacyPanel::UseAgent(int16_t childIndex, int32_t button) {
-  if (!Live() || Live()->m_rows.count == 0) return;
-  auto* building = dynamic_cast<cBuildingInstance*>(Live()->AttachedObject());
+  if (!PeekInstance() || PeekInstance()->m_rows.count == 0) return;
+  auto* building = dynamic_cast<cBuildingInstance*>(PeekInstance()->AttachedObject());
   const int16_t local = LocalSide();
-  if (!building || Live()->m_rows.side[0] != local) return;
+  if (!building || PeekInstance()->m_rows.side[0] != local) return;
   int16_t kind = -1;
   for (int16_t k = 0; k < kKinds; ++k)
-    if (Live()->m_rowAgent[0][k] == childIndex) kind = k;
-  if (kind < 0 || Live()->m_rows.agents[0][kind] <= 0) return;
+    if (PeekInstance()->m_rowAgent[0][k] == childIndex) kind = k;
+  if (kind < 0 || PeekInstance()->m_rows.agents[0][kind] <= 0) return;
   if (button == kRightButton) {
     building->WithdrawAgent(local, kind);
     return;

@@ -20,8 +20,6 @@
 #include "Game/Objects/cBuildingInstance.h"
 
 namespace {
-// The panel if one is made, for the calls that do nothing without one.
-cFunctionPanel* Live() { return Singleton<cFunctionPanel>::Peek(); }
 
 // The building the open search question is about.
 int32_t s_askedBuilding = -1;
@@ -116,10 +114,10 @@ void cFunctionPanel::Update(uint32_t time) { cFloatingRadioGroup::Update(time); 
 void cFunctionPanel::Reset() { HidePages(); }
 
 void cFunctionPanel::HidePages() {
-  if (!Live()) return;
-  for (cProductionSubPanel* page : Live()->m_pages)
+  if (!PeekInstance()) return;
+  for (cProductionSubPanel* page : PeekInstance()->m_pages)
     if (page) page->Hide();
-  Live()->m_currentPage = -1;
+  PeekInstance()->m_currentPage = -1;
 }
 
 void cFunctionPanel::SetButtonFunction(int32_t button, const char* function) {
@@ -134,7 +132,7 @@ void cFunctionPanel::SelectFunction(int function, bool sound) {
 }
 
 void cFunctionPanel::SetCurrentFunction(int function, int radio) {
-  cFunctionPanel* panel = Live();
+  cFunctionPanel* panel = PeekInstance();
   if (!panel || function < 0 || function >= kMembers) return;
   const int16_t member = radio >= 0 && radio < kMembers ? static_cast<int16_t>(radio) : -1;
   panel->m_restoreSelection = member + 1;
@@ -149,11 +147,11 @@ void cFunctionPanel::RefreshCurrentSubPanel() {
 }
 
 void cFunctionPanel::Activate() {
-  if (Live()) Live()->m_active = 1;
+  if (PeekInstance()) PeekInstance()->m_active = 1;
 }
 
 void cFunctionPanel::Deactivate() {
-  cFunctionPanel* panel = Live();
+  cFunctionPanel* panel = PeekInstance();
   if (!panel) return;
   panel->m_active = 0;
   for (int16_t i = 0; i < panel->m_memberCount; ++i) {
@@ -165,16 +163,16 @@ void cFunctionPanel::Deactivate() {
 }
 
 void cFunctionPanel::SetMembersVisible(bool visible) {
-  if (Live()) Live()->m_visible = visible ? 1 : 0;
+  if (PeekInstance()) PeekInstance()->m_visible = visible ? 1 : 0;
 }
 
 cProductionSubPanel* cFunctionPanel::GetActivePage() {
-  if (!Live() || Live()->m_currentPage < 0 || Live()->m_currentPage >= kPages) return nullptr;
-  return Live()->m_pages[Live()->m_currentPage];
+  if (!PeekInstance() || PeekInstance()->m_currentPage < 0 || PeekInstance()->m_currentPage >= kPages) return nullptr;
+  return PeekInstance()->m_pages[PeekInstance()->m_currentPage];
 }
 
 void cFunctionPanel::Refresh(int32_t objectId) {
-  cFunctionPanel* panel = Live();
+  cFunctionPanel* panel = PeekInstance();
   if (!panel || !panel->m_active) return;
   panel->m_buildingId = objectId;
   const cBuildingInstance* building = command::LiveBuilding(objectId);
@@ -262,7 +260,7 @@ bool cFunctionPanel::CanSearch(const cBuildingInstance& building) {
 }
 
 void cFunctionPanel::OnMemberClick(int16_t member, int32_t pressed, int32_t) {
-  cFunctionPanel* panel = Live();
+  cFunctionPanel* panel = PeekInstance();
   if (!panel || member < 0 || member >= panel->m_memberCount) return;
   if (pressed) command::PlayClick();
   const bool wasChosen = panel->GetMember(panel->m_selected) != nullptr;
@@ -275,10 +273,10 @@ void cFunctionPanel::OnMemberClick(int16_t member, int32_t pressed, int32_t) {
 
 void cFunctionPanel::OnMemberHover(int16_t member, int32_t entered) {
   if (!entered) {
-    cPopupHelp::HideFor(Live());
+    cPopupHelp::HideFor(PeekInstance());
     return;
   }
-  const cFloatingCheckbox* button = Live() ? Live()->GetMember(member) : nullptr;
+  const cFloatingCheckbox* button = PeekInstance() ? PeekInstance()->GetMember(member) : nullptr;
   if (!button) return;
   static const char* const kTags[kMembers][3] = {
       {"[M_ARMIES_HELP]", "[M_ARMIES2_HELP]", nullptr},
@@ -301,7 +299,7 @@ void cFunctionPanel::OnMemberHover(int16_t member, int32_t entered) {
   }
   int16_t x = 0, y = 0;
   GetMousePositionXY(&x, &y);
-  cPopupHelp::ShowTextAt(Live(), lines, x, y);
+  cPopupHelp::ShowTextAt(PeekInstance(), lines, x, y);
 }
 
 void cFunctionPanel::AskSearch(int16_t, int32_t, int32_t button) {

@@ -20,8 +20,6 @@
 #include "Game/Rules/SpellManager.h"
 
 namespace {
-// The panel if one is made, for the calls that do nothing without one.
-cProductionInfoPanel* Live() { return Singleton<cProductionInfoPanel>::Peek(); }
 
 constexpr int16_t kCostIconX = 335, kCostIconW = 18, kCostIconH = 20;
 // The skin's y of cost icon 1..8.
@@ -64,15 +62,15 @@ bool FamilyHoldsTech(const cBuildingInstance& building, int16_t techId) {
 }  // namespace
 
 void cProductionInfoPanel::ClearItem() {
-  if (!Live()) return;
-  Live()->m_item = ProductionKey();
-  Live()->m_detail = 0;
+  if (!PeekInstance()) return;
+  PeekInstance()->m_item = ProductionKey();
+  PeekInstance()->m_detail = 0;
 }
 
 void cProductionInfoPanel::CostsChanged() {
-  if (!Live()) return;
-  Live()->m_shownItem = ProductionKey();
-  Live()->m_dirty = 1;
+  if (!PeekInstance()) return;
+  PeekInstance()->m_shownItem = ProductionKey();
+  PeekInstance()->m_dirty = 1;
 }
 
 cProductionInfoPanel::cProductionInfoPanel() : cFloatingPanel(PackPosition(-384, 596), kWidth, kHeight, 0) {

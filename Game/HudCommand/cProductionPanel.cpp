@@ -15,8 +15,6 @@
 #include "Game/Sound/cvqrSoundManager.h"
 
 namespace {
-// The panel if one is made, for the calls that do nothing without one.
-cProductionPanel* Live() { return Singleton<cProductionPanel>::Peek(); }
 
 const char kClickSound[] = "Assets\\Sounds\\Misc\\ClickHigh.wav";
 const int32_t kEveryState = 255;
@@ -25,7 +23,7 @@ const int32_t kEveryState = 255;
 
 void cProductionPanel::SetBuilding(cBuildingInstance* building) {
   // Nothing to detach before the first selection made the strip.
-  if (!building && !Live()) return;
+  if (!building && !PeekInstance()) return;
   if (cProductionPanel* strip = GetInstance()) strip->AttachToObject(building);
 }
 
@@ -163,11 +161,11 @@ void cProductionPanel::UpdateContent() {
 }
 
 void cProductionPanel::CancelSlot(int16_t childIndex) {
-  if (!Live()) return;
-  cBuildingInstance* building = Live()->Building();
+  if (!PeekInstance()) return;
+  cBuildingInstance* building = PeekInstance()->Building();
   if (!building) return;
   for (int16_t slot = 0; slot < kSlots; ++slot)
-    if (Live()->m_slotButtons[slot] == childIndex) {
+    if (PeekInstance()->m_slotButtons[slot] == childIndex) {
       // A slot beyond a queue that shrank since the last update names nothing.
       if (slot < building->m_production.GetItemCount()) building->m_production.Cancel(slot);
       return;

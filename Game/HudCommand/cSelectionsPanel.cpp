@@ -15,8 +15,6 @@
 #include "Game/Scenario/LevelOwner.h"
 
 namespace {
-// The panel if one is made, for the calls that do nothing without one.
-cSelectionsPanel* Live() { return Singleton<cSelectionsPanel>::Peek(); }
 
 // The system clock the floating manager passes each frame, widened so that the first refresh
 // time (-1) lies before any of it.
@@ -34,58 +32,60 @@ void cSelectionsPanel::ShowInstance() {
 }
 
 void cSelectionsPanel::HideInstance() {
-  if (Live()) Live()->Hide();
+  if (PeekInstance()) PeekInstance()->Hide();
 }
 
 void cSelectionsPanel::RequestRebuild() {
-  if (Live()) Live()->m_rebuildRequested = 1;
+  if (PeekInstance()) PeekInstance()->m_rebuildRequested = 1;
 }
 
 void cSelectionsPanel::RequestBars() {
-  if (Live()) Live()->m_barsRequested = 1;
+  if (PeekInstance()) PeekInstance()->m_barsRequested = 1;
 }
 
 void cSelectionsPanel::RefreshUnitButtons() {
-  if (Live()) Live()->RefreshButtons();
+  if (PeekInstance()) PeekInstance()->RefreshButtons();
 }
 
 void cSelectionsPanel::KeepCurrentUnit() {
-  if (Live()) Live()->m_keepCurrentUnit = 1;
+  if (PeekInstance()) PeekInstance()->m_keepCurrentUnit = 1;
 }
 
-int32_t cSelectionsPanel::GetCurrentUnit() { return Live() ? Live()->m_currentUnit : -1; }
+int32_t cSelectionsPanel::GetCurrentUnit() { return PeekInstance() ? PeekInstance()->m_currentUnit : -1; }
 
-int16_t cSelectionsPanel::GetFloatingId() { return Live() ? Live()->m_id : -1; }
+int16_t cSelectionsPanel::GetFloatingId() { return PeekInstance() ? PeekInstance()->m_id : -1; }
 
 bool cSelectionsPanel::GetButtonValue(int32_t n, int16_t* value) {
-  if (!Live()) return false;
+  if (!PeekInstance()) return false;
   if (n >= -4 && n <= -1) {
-    *value = Live()->m_attackButtons[n + 4];
+    *value = PeekInstance()->m_attackButtons[n + 4];
     return true;
   }
   if (n >= 0 && n <= RUN_DIVIDER) {
-    *value = Live()->m_buttonRun[n];
+    *value = PeekInstance()->m_buttonRun[n];
     return true;
   }
   return false;
 }
 
 bool cSelectionsPanel::SetSpellButtonFunction(int32_t which, const char* function) {
-  if (!Live() || (which != 0 && which != 1) || !function) return false;
+  if (!PeekInstance() || (which != 0 && which != 1) || !function) return false;
   // A bounded copy: a script cannot make the panel keep an unbounded name.
   if (std::strlen(function) > kMaxCallbackName) return false;
-  Live()->m_callbacks[which].Assign(function);
+  PeekInstance()->m_callbacks[which].Assign(function);
   return true;
 }
 
 cString cSelectionsPanel::GetSpellButtonCallback(int32_t which) {
-  return Live() && (which == 0 || which == 1) ? Live()->m_callbacks[which] : cString();
+  return PeekInstance() && (which == 0 || which == 1) ? PeekInstance()->m_callbacks[which] : cString();
 }
 
-cString cSelectionsPanel::GetPromoteCallback() { return Live() ? Live()->m_callbacks[CALLBACK_PROMOTE] : cString(); }
+cString cSelectionsPanel::GetPromoteCallback() {
+  return PeekInstance() ? PeekInstance()->m_callbacks[CALLBACK_PROMOTE] : cString();
+}
 
 cString cSelectionsPanel::GetCommanderCallback() {
-  return Live() ? Live()->m_callbacks[CALLBACK_COMMANDER] : cString();
+  return PeekInstance() ? PeekInstance()->m_callbacks[CALLBACK_COMMANDER] : cString();
 }
 
 cSelectionsPanel::cSelectionsPanel() : cFloatingPanel(PackPosition(kX, kY), kWidth, kHeight, kAnchor) {

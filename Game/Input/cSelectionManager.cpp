@@ -31,8 +31,6 @@
 #include "Platform/win32/Win32Path.h"
 
 namespace {
-// The instance if one is made, for the static calls that do nothing without one.
-cSelectionManager* Live() { return Singleton<cSelectionManager>::Peek(); }
 
 constexpr char kFlagFolder[] = "Assets\\Ardune\\Flag\\";
 
@@ -106,8 +104,8 @@ cSelectionManager::~cSelectionManager() {
 // ---- The drag box -----------------------------------------------------------------------------
 
 bool cSelectionManager::IsDragSelecting() {
-  if (!Live()) return false;
-  const cSelectionManager& s = *Live();
+  if (!PeekInstance()) return false;
+  const cSelectionManager& s = *PeekInstance();
   return s.m_dragStartX != -1 && s.m_dragStartY != -1 && s.m_dragEndX != -1 && s.m_dragEndY != -1 &&
          std::abs(s.m_dragStartX - s.m_dragEndX) > 4 && std::abs(s.m_dragStartY - s.m_dragEndY) > 4;
 }
@@ -244,12 +242,12 @@ cMapObjectActiveInstance* cSelectionManager::GetSelectedObject() {
   return cListManager::HasInstance() ? cListManager::GetInstance()->Head(cListManager::LIST_SELECTION, -1) : nullptr;
 }
 
-int16_t cSelectionManager::GetMarkerCount() { return Live() ? Live()->m_markerCount : 0; }
+int16_t cSelectionManager::GetMarkerCount() { return PeekInstance() ? PeekInstance()->m_markerCount : 0; }
 
 const SelectionMarker* cSelectionManager::FindMarker(InstanceId object) {
-  if (!Live()) return nullptr;
-  for (int i = 0; i < Live()->m_markers.size(); ++i)
-    if (Live()->m_markers[i]->object == object) return Live()->m_markers[i];
+  if (!PeekInstance()) return nullptr;
+  for (int i = 0; i < PeekInstance()->m_markers.size(); ++i)
+    if (PeekInstance()->m_markers[i]->object == object) return PeekInstance()->m_markers[i];
   return nullptr;
 }
 
@@ -286,9 +284,9 @@ void cSelectionManager::DropNameBar(SelectionMarker* marker) {
 }
 
 void cSelectionManager::ForgetNameBar(const cNameBar* bar) {
-  if (!Live()) return;
-  for (int i = 0; i < Live()->m_markers.size(); ++i)
-    if (Live()->m_markers[i]->nameBar == bar) Live()->m_markers[i]->nameBar = nullptr;
+  if (!PeekInstance()) return;
+  for (int i = 0; i < PeekInstance()->m_markers.size(); ++i)
+    if (PeekInstance()->m_markers[i]->nameBar == bar) PeekInstance()->m_markers[i]->nameBar = nullptr;
 }
 
 void cSelectionManager::DeleteMarker(int index) {
@@ -358,7 +356,7 @@ void cSelectionManager::LoadFlagModel() {
   m_flagModel->load_from_files(kFlagFolder, name, 1, 1, m_flagAnimations);
 }
 
-const ActorDef* cSelectionManager::FlagModel() { return Live() ? Live()->m_flagModel : nullptr; }
+const ActorDef* cSelectionManager::FlagModel() { return PeekInstance() ? PeekInstance()->m_flagModel : nullptr; }
 
 void cSelectionManager::DeletePointFlags(MovePoint& point) {
   delete point.flagPanel;
@@ -374,8 +372,8 @@ void cSelectionManager::DeletePointFlags(MovePoint& point) {
 }
 
 void cSelectionManager::ClearMovePoints(bool destroying) {
-  if (!Live()) return;
-  cSelectionManager* s = Live();
+  if (!PeekInstance()) return;
+  cSelectionManager* s = PeekInstance();
   for (int i = 0; i < s->m_movePoints.size(); ++i) s->DeletePointFlags(s->m_movePoints[i]);
   if (destroying)
     s->m_movePoints.clear();
@@ -385,7 +383,7 @@ void cSelectionManager::ClearMovePoints(bool destroying) {
 }
 
 int16_t cSelectionManager::GetMovePointCount() {
-  return Live() ? static_cast<int16_t>(Live()->m_movePoints.size()) : 0;
+  return PeekInstance() ? static_cast<int16_t>(PeekInstance()->m_movePoints.size()) : 0;
 }
 
 void cSelectionManager::SetFirstMovePoint(GridPos cell) {
@@ -402,27 +400,27 @@ void cSelectionManager::AddMovePoint(GridPos cell) {
 
 GridPos cSelectionManager::GetMovePoint(int16_t index) {
   if (index < 0 || index >= GetMovePointCount()) return GridPos(-1, -1);
-  return Live()->m_movePoints[index].cell;
+  return PeekInstance()->m_movePoints[index].cell;
 }
 
 const MovePoint* cSelectionManager::MovePointAt(int16_t index) {
   if (index < 0 || index >= GetMovePointCount()) return nullptr;
-  return &Live()->m_movePoints[index];
+  return &PeekInstance()->m_movePoints[index];
 }
 
 void cSelectionManager::RemoveMovePoint(int16_t index) {
   if (index < 0 || index >= GetMovePointCount()) return;
-  Live()->DeletePointFlags(Live()->m_movePoints[index]);
-  Live()->m_movePoints.VectorDynArrayBase::erase(index);
+  PeekInstance()->DeletePointFlags(PeekInstance()->m_movePoints[index]);
+  PeekInstance()->m_movePoints.VectorDynArrayBase::erase(index);
 }
 
 void cSelectionManager::SetRouteClosed(uint8_t closed) { GetInstance()->m_routeClosed = closed; }
 bool cSelectionManager::IsRouteClosed() { return HasInstance() && GetInstance()->m_routeClosed != 0; }
 
 void cSelectionManager::ForgetFlag(const MovePointFlag* flag) {
-  if (!Live()) return;
-  for (int i = 0; i < Live()->m_movePoints.size(); ++i)
-    if (Live()->m_movePoints[i].flagPanel == flag) Live()->m_movePoints[i].flagPanel = nullptr;
+  if (!PeekInstance()) return;
+  for (int i = 0; i < PeekInstance()->m_movePoints.size(); ++i)
+    if (PeekInstance()->m_movePoints[i].flagPanel == flag) PeekInstance()->m_movePoints[i].flagPanel = nullptr;
 }
 
 void cSelectionManager::CreateMovePointFlags() {
@@ -459,11 +457,11 @@ void cSelectionManager::CreateMovePointFlags() {
 }
 
 void cSelectionManager::ReplayMovePointEffects() {
-  if (!Live()) return;
+  if (!PeekInstance()) return;
   const int32_t script = ParticleSystemManager::LookupParticleSystemId("vicx");
   if (script < 0) return;
-  for (int i = 0; i < Live()->m_movePoints.size(); ++i) {
-    Actor* actor = Live()->m_movePoints[i].flagActor;
+  for (int i = 0; i < PeekInstance()->m_movePoints.size(); ++i) {
+    Actor* actor = PeekInstance()->m_movePoints[i].flagActor;
     if (!actor) continue;
     cParticleSpawnInfo effect;
     effect.m_scriptId = script;
@@ -474,8 +472,9 @@ void cSelectionManager::ReplayMovePointEffects() {
 }
 
 void cSelectionManager::DeleteMovePointFlags() {
-  if (!Live()) return;
-  for (int i = 0; i < Live()->m_movePoints.size(); ++i) Live()->DeletePointFlags(Live()->m_movePoints[i]);
+  if (!PeekInstance()) return;
+  for (int i = 0; i < PeekInstance()->m_movePoints.size(); ++i)
+    PeekInstance()->DeletePointFlags(PeekInstance()->m_movePoints[i]);
 }
 
 void cSelectionManager::DeriveMovePoints() {

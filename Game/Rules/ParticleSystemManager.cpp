@@ -17,10 +17,9 @@
 #include "Platform/win32/Win32File.h"
 
 namespace {
-// The instance if one is made, for the static calls that do nothing without one. It is held by
-// a plain pointer, not an object with a destructor: one that outlived the engine's effect list
-// at exit would clear a list that is gone. The level loader destroys it when the level closes.
-ParticleSystemManager* Live() { return Singleton<ParticleSystemManager>::Peek(); }
+// The manager is held by a plain pointer, not an object with a destructor: one that outlived the
+// engine's effect list at exit would clear a list that is gone. The level loader destroys it
+// when the level closes.
 
 constexpr char kParticleFolder[] = "Assets\\Particle";
 constexpr char kExtension[] = ".psys";
@@ -96,7 +95,7 @@ void RemoveOnActorDeinit(Actor* actor) {
 }  // namespace
 
 void ParticleSystemManager::OnActorDeinit(Actor* actor) {
-  if (Live() && Live()->m_accepting) RemoveOnActorDeinit(actor);
+  if (PeekInstance() && PeekInstance()->m_accepting) RemoveOnActorDeinit(actor);
 }
 
 ParticleSystemManager::ParticleSystemManager() {
@@ -178,7 +177,7 @@ int32_t ParticleSystemManager::Start(const cParticleSpawnInfo& info) {
 }
 
 int32_t ParticleSystemManager::LookupParticleSystemId(const char* name) {
-  return Live() ? Live()->ScriptIdOf(name) : -1;
+  return PeekInstance() ? PeekInstance()->ScriptIdOf(name) : -1;
 }
 
 int32_t ParticleSystemManager::ScriptIdOf(const char* name) const {
@@ -190,7 +189,7 @@ int32_t ParticleSystemManager::ScriptIdOf(const char* name) const {
 }
 
 int32_t ParticleSystemManager::CreateParticleSystem(cParticleSpawnInfo info) {
-  return Live() ? Live()->Start(info) : -1;
+  return PeekInstance() ? PeekInstance()->Start(info) : -1;
 }
 
 int32_t ParticleSystemManager::CreateParticleSystemOnActor(cParticleSpawnInfo info) {
@@ -247,7 +246,7 @@ void ParticleSystemManager::MoveActorParticleSystems(Actor* from, Actor* to) {
 }
 
 bool ParticleSystemManager::IsContinuous(int32_t scriptId) {
-  const ParticleEmitter* script = Live() ? Live()->Script(scriptId) : nullptr;
+  const ParticleEmitter* script = PeekInstance() ? PeekInstance()->Script(scriptId) : nullptr;
   if (!script) return false;
   for (int32_t i = 1; i <= script->sequence_count(); ++i) {
     const ParticleSequence* q = script->sequence(i);
@@ -257,17 +256,17 @@ bool ParticleSystemManager::IsContinuous(int32_t scriptId) {
 }
 
 int32_t ParticleSystemManager::GetParticleSystemCount() {
-  return Live() ? static_cast<int32_t>(Live()->m_scripts.size()) : 0;
+  return PeekInstance() ? static_cast<int32_t>(PeekInstance()->m_scripts.size()) : 0;
 }
 
 const char* ParticleSystemManager::GetParticleSystemName(int32_t scriptId) {
-  const ParticleEmitter* script = Live() ? Live()->Script(scriptId) : nullptr;
+  const ParticleEmitter* script = PeekInstance() ? PeekInstance()->Script(scriptId) : nullptr;
   return script ? script->name : nullptr;
 }
 
 int32_t ParticleSystemManager::GetParticleEffectSystem(int32_t effectId) {
   const ParticleEffect* effect = GetParticleEffect(effectId);
-  if (!effect || !Live()) return -1;
+  if (!effect || !PeekInstance()) return -1;
   const int32_t scriptId = effect->emitter.system_number - 1;
-  return Live()->Script(scriptId) ? scriptId : -1;
+  return PeekInstance()->Script(scriptId) ? scriptId : -1;
 }

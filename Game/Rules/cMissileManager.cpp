@@ -15,8 +15,6 @@
 #include "Platform/d3dx/D3DX9Math.h"
 
 namespace {
-// The instance if one is made, for the static calls that do nothing without one.
-cMissileManager* Live() { return Singleton<cMissileManager>::Peek(); }
 
 // The render and texture modes the pass leaves in force, for the engine's state cache.
 constexpr int32_t kAppliedRenderMode = 36;
@@ -113,11 +111,11 @@ void cMissileManager::ReleaseDeviceObjects() {
 }
 
 void cMissileManager::ReleaseDeviceResources() {
-  if (Live()) Live()->ReleaseDeviceObjects();
+  if (PeekInstance()) PeekInstance()->ReleaseDeviceObjects();
 }
 
 void cMissileManager::RestoreDeviceResources() {
-  if (Live() && Live()->m_loaded) Live()->RestoreDeviceObjects();
+  if (PeekInstance() && PeekInstance()->m_loaded) PeekInstance()->RestoreDeviceObjects();
 }
 
 int16_t cMissileManager::ReserveVertices(int16_t n) const {
@@ -133,12 +131,12 @@ int16_t cMissileManager::AdvanceVertices(int16_t n) {
 
 void cMissileManager::Render() {
   IDirect3DDevice9* device = RenderDevice::device;
-  if (!Live() || !Live()->m_loaded || Live()->m_released || !device) return;
+  if (!PeekInstance() || !PeekInstance()->m_loaded || PeekInstance()->m_released || !device) return;
   BeginEffectScene(device);
   SetTextureTimesDiffuse(device);
   // The engine's own drawing after this pass must send its states again.
   RenderDevice::note_applied_modes(kAppliedRenderMode, kAppliedTextureMode, 2);
-  for (const std::unique_ptr<cMissile>& type : Live()->m_types) type->Draw();
+  for (const std::unique_ptr<cMissile>& type : PeekInstance()->m_types) type->Draw();
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   device->EndScene();
 }
