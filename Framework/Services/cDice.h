@@ -55,5 +55,4 @@ private:
   uint32_t m_FallbackA;
   uint32_t m_FallbackB;
   MersenneTwister* m_Generator;
-
 };
