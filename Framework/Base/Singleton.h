@@ -1,6 +1,6 @@
 // The one instance of a screen or service, made on first use and deleted and forgotten on
-// destroy. Each class keeps its own GetInstance / DestroyInstance (its callers' names) and
-// hands the pointer to this; a class with a private constructor names Singleton<T> a friend.
+// destroy. A class that is its own one instance derives from SingletonBase<itself>, which gives
+// it its callers' names; a class with a private constructor names Singleton<T> a friend.
 #pragma once
 
 #include <new>
@@ -27,7 +27,26 @@ public:
     delete s_instance;
     s_instance = nullptr;
   }
+  // Destroy for an instance whose teardown calls code that asks for it: forgotten first, so that
+  // none of that code reaches the object being deleted.
+  static void Discard() { delete Exchange(nullptr); }
 
 private:
   static inline T* s_instance = nullptr;
+};
+
+// `class cX : public cBase, public SingletonBase<cX>` is all a plain singleton writes. A class
+// whose instance is made or let go of in more steps declares its own GetInstance or
+// DestroyInstance, which hides this one and does its extra step beside Singleton<T>.
+template <class T>
+class SingletonBase {
+public:
+  static T* GetInstance() { return Singleton<T>::Get(); }
+  static bool HasInstance() { return Singleton<T>::Has(); }
+  static void DestroyInstance() { Singleton<T>::Destroy(); }
+  // The instance or null; makes none.
+  static T* PeekInstance() { return Singleton<T>::Peek(); }
+
+protected:
+  SingletonBase() = default;
 };

@@ -14,7 +14,6 @@
 #include <unzip.h>
 #include <zip.h>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Platform/win32/Win32Path.h"
@@ -151,10 +150,6 @@ bool DiskSpace(const char* root, unsigned long long* freeBytes, unsigned long lo
 }  // namespace
 
 // ---- The folder table ----
-
-cDirectorySupport* cDirectorySupport::GetInstance() { return Singleton<cDirectorySupport>::Get(); }
-
-void cDirectorySupport::DestroyInstance() { Singleton<cDirectorySupport>::Destroy(); }
 
 // English until the language folders say otherwise.
 cDirectorySupport::cDirectorySupport() : m_Language(0) {}

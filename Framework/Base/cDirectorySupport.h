@@ -11,13 +11,14 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 #include "Platform/win32/Win32File.h"
 
 template <class T>
 class Singleton;
 
-class cDirectorySupport {
+class cDirectorySupport : public SingletonBase<cDirectorySupport> {
 public:
   enum {
     kUserFolder = 0,
@@ -34,9 +35,6 @@ public:
     kTemp = 11,
     kFolderCount = 12
   };
-
-  static cDirectorySupport* GetInstance();
-  static void DestroyInstance();
 
   // Fills the table, creates the folders and chooses the language; true.
   bool Init(bool userFolders);

@@ -16,8 +16,6 @@
 
 namespace {
 
-PluginManager* s_Instance = nullptr;
-
 const char kDashes[] = "----------------------------------------------------------------------";
 
 void DestroyAtExit() { PluginManager::DestroyInstance(); }
@@ -62,21 +60,17 @@ bool ResolveInGameFolder(const char* path, std::string& out, std::string& error,
 
 }  // namespace
 
+// The first one made has the program's exit destroy whichever is live then, so that the plug-ins
+// are told before the process goes.
 PluginManager* PluginManager::GetInstance() {
-  if (!s_Instance) {
-    s_Instance = new PluginManager();
-    static bool registered = false;
-    if (!registered) {
-      registered = true;
-      std::atexit(DestroyAtExit);
-    }
+  const bool fresh = !HasInstance();
+  PluginManager* manager = Singleton<PluginManager>::Get();
+  static bool registered = false;
+  if (fresh && manager && !registered) {
+    registered = true;
+    std::atexit(DestroyAtExit);
   }
-  return s_Instance;
-}
-
-void PluginManager::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
+  return manager;
 }
 
 PluginManager::PluginManager() : m_Log(nullptr) {

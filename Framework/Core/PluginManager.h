@@ -4,6 +4,8 @@
 // "PluginManager.log".
 #pragma once
 
+#include "Framework/Base/Singleton.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -27,10 +29,9 @@ public:
 // The one function a plug-in library exports: the new plug-in, or null.
 extern "C" typedef Plugin* (*CreatePluginFunction)(PluginManager* manager);
 
-class PluginManager {
+class PluginManager : public SingletonBase<PluginManager> {
 public:
   static PluginManager* GetInstance();
-  static void DestroyInstance();
 
   virtual ~PluginManager();
   // One line of the log: the local time, a tab and the text.
@@ -51,6 +52,7 @@ public:
 
 private:
   PluginManager();
+  friend class Singleton<PluginManager>;
   PluginManager(const PluginManager&) = delete;
   PluginManager& operator=(const PluginManager&) = delete;
 

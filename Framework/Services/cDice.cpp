@@ -6,16 +6,10 @@
 
 #include "Framework/Services/MersenneTwister.h"
 
-cDice* cDice::s_Instance = nullptr;
-
+// Made with its generator, which the shared form (a default constructor) would not give it.
 cDice* cDice::GetInstance() {
-  if (!s_Instance) s_Instance = new (std::nothrow) cDice(true);
-  return s_Instance;
-}
-
-void cDice::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
+  if (!HasInstance()) Singleton<cDice>::Exchange(new (std::nothrow) cDice(true));
+  return Singleton<cDice>::Peek();
 }
 
 cDice::cDice(bool withGenerator)

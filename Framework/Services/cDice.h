@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Services/MersenneTwister.h"
 
-class cDice {
+class cDice : public SingletonBase<cDice> {
 public:
   // Created on first call; null when it cannot be allocated.
   static cDice* GetInstance();
-  static void DestroyInstance();
 
   virtual ~cDice();
 
@@ -55,6 +55,4 @@ private:
   uint32_t m_FallbackA;
   uint32_t m_FallbackB;
   MersenneTwister* m_Generator;
-
-  static cDice* s_Instance;
 };

@@ -13,8 +13,6 @@
 #include "Platform/win32/Win32Time.h"
 
 namespace {
-
-cSoundSystem* s_Instance = nullptr;
 DWORD (*s_Clock)() = nullptr;
 
 const uint32_t kDuckRampMs = 4000;
@@ -78,13 +76,6 @@ bool StartedBy(uint32_t start, uint32_t moment) { return static_cast<int32_t>(mo
 
 }  // namespace
 
-cSoundSystem* cSoundSystem::GetInstance() {
-  if (!s_Instance) s_Instance = new cSoundSystem();
-  return s_Instance;
-}
-
-bool cSoundSystem::HasInstance() { return s_Instance != nullptr; }
-
 void cSoundSystem::SetClock(DWORD (*clock)()) { s_Clock = clock; }
 
 DWORD cSoundSystem::Now() { return s_Clock ? s_Clock() : timeGetTime(); }
@@ -124,7 +115,7 @@ cSoundSystem::~cSoundSystem() {
   if (m_Initialised) FSOUND_Close();
   m_Initialised = false;
   FreeTables();
-  if (s_Instance == this) s_Instance = nullptr;
+  if (Singleton<cSoundSystem>::Peek() == this) Singleton<cSoundSystem>::Exchange(nullptr);
 }
 
 bool cSoundSystem::Init(int sampleSlots, int channels, int, int) {

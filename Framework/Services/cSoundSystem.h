@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 #include "Platform/win32/Win32Types.h"
 
@@ -29,7 +30,7 @@ enum SampleCacheMode : int32_t {
   kSampleCacheLocked = 2  // counted, never evicted
 };
 
-class cSoundSystem final {
+class cSoundSystem final : public SingletonBase<cSoundSystem> {
 public:
   static const int kChannelSlots = 32;
 
@@ -58,8 +59,6 @@ public:
     uint32_t fadeStart;
   };
 
-  static cSoundSystem* GetInstance();
-  static bool HasInstance();
   // Where every time the system reads comes from; null restores timeGetTime. Tests move
   // time by hand with it.
   static void SetClock(DWORD (*clock)());

@@ -13,8 +13,6 @@
 
 namespace {
 
-cFontSystem* g_instance = nullptr;
-
 const int kMaxPath = 259;
 // Font, face and archive counts are 16-bit.
 const int kMaxCount = 32767;
@@ -63,18 +61,9 @@ void CopyCut(char* out, size_t size, const char* text) {
 
 }  // namespace
 
-cFontSystem* cFontSystem::GetInstance() {
-  if (!g_instance) g_instance = new (std::nothrow) cFontSystem();
-  return g_instance;
-}
-
-bool cFontSystem::HasInstance() { return g_instance != nullptr; }
-
 void cFontSystem::DestroyInstance() {
-  if (!g_instance) return;
-  g_instance->Unload();
-  delete g_instance;
-  g_instance = nullptr;
+  if (cFontSystem* fonts = Singleton<cFontSystem>::Peek()) fonts->Unload();
+  Singleton<cFontSystem>::Destroy();
 }
 
 cFontSystem::cFontSystem()

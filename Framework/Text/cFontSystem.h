@@ -3,6 +3,7 @@
 // A font is addressed by its 0-based index into the font list.
 #pragma once
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 
 #include <cstdint>
@@ -31,12 +32,10 @@ struct TextDrawRequest {
   uint8_t extendAlpha, extendRed, extendGreen, extendBlue;
 };
 
-class cFontSystem {
+class cFontSystem : public SingletonBase<cFontSystem> {
 public:
   static const int kMaxQueued = 120;
 
-  static cFontSystem* GetInstance();
-  static bool HasInstance();
   static void DestroyInstance();
 
   bool Load(const char* path);
@@ -69,6 +68,7 @@ public:
 private:
   cFontSystem();
   ~cFontSystem();
+  friend class Singleton<cFontSystem>;
   cFontSystem(const cFontSystem&) = delete;
   cFontSystem& operator=(const cFontSystem&) = delete;
 

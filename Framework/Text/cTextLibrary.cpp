@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cXMLFile.h"
 
 namespace {
@@ -28,10 +27,6 @@ const Language* LanguageOf(int16_t index) {
 }
 
 }  // namespace
-
-cTextLibrary* cTextLibrary::GetInstance() { return Singleton<cTextLibrary>::Get(); }
-
-void cTextLibrary::DestroyInstance() { Singleton<cTextLibrary>::Destroy(); }
 
 cTextLibrary::cTextLibrary() : m_Language(-1) {
   for (bool& available : m_Available) available = false;

@@ -6,17 +6,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 
 template <class T>
 class Singleton;
 
-class cTextLibrary {
+class cTextLibrary : public SingletonBase<cTextLibrary> {
 public:
   static const int kLanguageCount = 12;
 
-  static cTextLibrary* GetInstance();
-  static void DestroyInstance();
   // The game's shutdown names the same operation so.
   static void Destroy() { DestroyInstance(); }
 

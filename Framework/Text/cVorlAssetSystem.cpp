@@ -92,35 +92,26 @@ UserAssetFunction cUserAssetFunctionArray::Find(const char* name) const {
 
 // --- The asset system -----------------------------------------------------------------------
 
-cVorlAssetSystem* cVorlAssetSystem::s_Instance = nullptr;
-
 void cVorlAssetSystem::Open() {
   Close();
   GetInstance()->RemoveAll();
 }
 
 bool cVorlAssetSystem::AddLibrary(const char* fileName) {
-  return s_Instance ? s_Instance->LoadLibrary(fileName) : false;
+  cVorlAssetSystem* assets = Singleton<cVorlAssetSystem>::Peek();
+  return assets ? assets->LoadLibrary(fileName) : false;
 }
 
-bool cVorlAssetSystem::Resolve() { return s_Instance ? s_Instance->ResolveAssets() : false; }
+bool cVorlAssetSystem::Resolve() {
+  cVorlAssetSystem* assets = Singleton<cVorlAssetSystem>::Peek();
+  return assets ? assets->ResolveAssets() : false;
+}
 
 void cVorlAssetSystem::Close() {
-  if (s_Instance) DestroyInstance();
+  if (HasInstance()) DestroyInstance();
 }
 
-cVorlAssetSystem* cVorlAssetSystem::GetInstance() {
-  if (!s_Instance) s_Instance = new cVorlAssetSystem();
-  return s_Instance;
-}
-
-bool cVorlAssetSystem::HasInstance() { return s_Instance != nullptr; }
-
-void cVorlAssetSystem::DestroyInstance() {
-  cVorlAssetSystem* instance = s_Instance;
-  s_Instance = nullptr;
-  delete instance;
-}
+void cVorlAssetSystem::DestroyInstance() { Singleton<cVorlAssetSystem>::Discard(); }
 
 cVorlAssetSystem::cVorlAssetSystem()
     : m_Assets(nullptr), m_Root(nullptr), m_Stale(1), m_Functions(new cUserAssetFunctionArray()) {}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 #include "Framework/Text/cAsset.h"
 
@@ -40,7 +41,7 @@ private:
   int32_t m_Count;
 };
 
-class cVorlAssetSystem {
+class cVorlAssetSystem : public SingletonBase<cVorlAssetSystem> {
 public:
   // The game's start-up and close.
   static void Open();
@@ -48,8 +49,6 @@ public:
   static bool Resolve();
   static void Close();
 
-  static cVorlAssetSystem* GetInstance();
-  static bool HasInstance();
   static void DestroyInstance();
 
   virtual ~cVorlAssetSystem();
@@ -76,6 +75,7 @@ public:
 
 private:
   cVorlAssetSystem();
+  friend class Singleton<cVorlAssetSystem>;
   cVorlAssetSystem(const cVorlAssetSystem&) = delete;
   cVorlAssetSystem& operator=(const cVorlAssetSystem&) = delete;
 
@@ -86,6 +86,4 @@ private:
   cAsset* m_Root;
   uint8_t m_Stale;
   cUserAssetFunctionArray* m_Functions;
-
-  static cVorlAssetSystem* s_Instance;
 };

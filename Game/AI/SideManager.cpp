@@ -41,9 +41,6 @@ cGameSide* RunningSide(int side) {
 
 }  // namespace
 
-SideManager* SideManager::GetInstance() { return Singleton<SideManager>::Get(); }
-bool SideManager::HasInstance() { return Singleton<SideManager>::Has(); }
-
 SideManager::~SideManager() = default;
 
 cVisionMap* SideManager::GetVisionMap(unsigned side) {

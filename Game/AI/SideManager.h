@@ -7,17 +7,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "Framework/Base/Singleton.h"
+
 class cAIPlayer;
 class cGameSide;
 class cVisionMap;
 
-class SideManager {
+class SideManager : public SingletonBase<SideManager> {
 public:
   enum { kVisionSides = 8, kPlayerSlots = 9 };
 
-  // Made on first use, with every slot empty.
-  static SideManager* GetInstance();
-  static bool HasInstance();
   // The level's end: every vision map and computer player goes, and the manager with them.
   static void DestroyInstance();
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-UnitEffectivenessTable* s_instance = nullptr;
-
 // No duel time is shorter than a millisecond, so no rating divides by zero.
 constexpr float kShortestTime = 0.001f;
 constexpr float kShortestSwing = 0.25f;
@@ -101,18 +99,6 @@ float SimulateDuel(int32_t typeA, int32_t typeB) {
   const cArmy* a = EntryArmyType(typeA);
   const cArmy* b = EntryArmyType(typeB);
   return a && b ? SimulateDuel(DuelStatsOf(*a), DuelStatsOf(*b)) : 1.0f;
-}
-
-UnitEffectivenessTable* UnitEffectivenessTable::GetInstance() {
-  if (!s_instance) s_instance = new (std::nothrow) UnitEffectivenessTable();
-  return s_instance;
-}
-
-bool UnitEffectivenessTable::HasInstance() { return s_instance != nullptr; }
-
-void UnitEffectivenessTable::DestroyInstance() {
-  delete s_instance;
-  s_instance = nullptr;
 }
 
 float UnitEffectivenessTable::GetRating(int32_t typeA, int32_t typeB) const {

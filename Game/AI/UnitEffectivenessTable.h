@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/ilib/VectorDynArray.h"
+#include "Framework/Base/Singleton.h"
 
 class cArmy;
 
@@ -35,12 +36,8 @@ struct CounterShare {
   float share;
 };
 
-class UnitEffectivenessTable {
+class UnitEffectivenessTable : public SingletonBase<UnitEffectivenessTable> {
 public:
-  static UnitEffectivenessTable* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
-
   // Computes nothing: the table stays empty while a level is played.
   void Build() {}
   // The rating of A against B; 1 (even) for a pair outside the table.
@@ -59,4 +56,5 @@ public:
 
 private:
   UnitEffectivenessTable() = default;
+  friend class Singleton<UnitEffectivenessTable>;
 };

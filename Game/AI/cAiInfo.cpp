@@ -10,8 +10,6 @@
 
 namespace {
 
-cAiInfo* s_instance = nullptr;
-
 // The file's one field list: each race's element, by name without regard to case.
 struct RaceField {
   const char* element;
@@ -22,16 +20,6 @@ constexpr RaceField kRaceFields[] = {{"human", cAiInfo::kMortal}, {"demon", cAiI
 constexpr int kChildrenRead = 2;
 
 }  // namespace
-
-cAiInfo* cAiInfo::GetInstance() {
-  if (!s_instance) s_instance = new (std::nothrow) cAiInfo();
-  return s_instance;
-}
-
-void cAiInfo::DestroyInstance() {
-  delete s_instance;
-  s_instance = nullptr;
-}
 
 cAiInfo::cAiInfo() { Read(); }
 

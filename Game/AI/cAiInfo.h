@@ -2,21 +2,19 @@
 // "Assets\AiInfo.xml" and read on the first request. The type registry must be loaded first.
 #pragma once
 
+#include "Framework/Base/Singleton.h"
+
 #include <cstdint>
 
 class cXMLFile;
 struct XmlElement;
 
-class cAiInfo {
+class cAiInfo : public SingletonBase<cAiInfo> {
 public:
   enum Race { kMortal = 0, kDemon = 1 };
   // How the last read went: a damaged file leaves the ids it could not fill at -1.
   enum Status { kRead = 0, kNoFile, kNoRoot, kNoRaces };
   static constexpr const char* kFileName = "Assets\\AiInfo.xml";
-
-  // Reads the file on the first call.
-  static cAiInfo* GetInstance();
-  static void DestroyInstance();
 
   cAiInfo();
   virtual ~cAiInfo() = default;

@@ -10,8 +10,6 @@
 
 namespace {
 
-cVisibleUnitsPool* s_pool = nullptr;
-
 constexpr uint32_t kNoThreatAssess = 0x40000000u;
 constexpr uint32_t kSpecialUnit = 0x800000u;
 constexpr uint16_t kDemonstoneSeeker = 0x400;
@@ -48,18 +46,6 @@ cVisibleUnitsPool::cVisibleUnitsPool() : m_candidates(30), m_deferred(30) {}
 
 cVisibleUnitsPool::~cVisibleUnitsPool() {
   for (cVisibleUnits* record : m_heap) delete record;
-}
-
-cVisibleUnitsPool* cVisibleUnitsPool::GetInstance() {
-  if (!s_pool) s_pool = new cVisibleUnitsPool;
-  return s_pool;
-}
-
-bool cVisibleUnitsPool::HasInstance() { return s_pool != nullptr; }
-
-void cVisibleUnitsPool::DestroyInstance() {
-  delete s_pool;
-  s_pool = nullptr;
 }
 
 bool cVisibleUnitsPool::IsPreallocated(const cVisibleUnits* record) const {

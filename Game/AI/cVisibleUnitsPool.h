@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/ilib/VectorDynArray.h"
+#include "Framework/Base/Singleton.h"
 #include "Game/Map/InstanceId.h"
 
 class cBuildingInstance;
@@ -23,17 +24,12 @@ struct cVisibleUnits {
   VectorDynArray<int32_t> m_friendlyArmies;
 };
 
-class cVisibleUnitsPool {
+class cVisibleUnitsPool : public SingletonBase<cVisibleUnitsPool> {
 public:
   enum { kRecords = 4 };
   // How far the walk up a chain of attached-to buildings goes: a longer chain is a loop from a
   // damaged save and has no root.
   enum { kMaxAttachDepth = 64 };
-
-  static cVisibleUnitsPool* GetInstance();
-  static bool HasInstance();
-  // Called when the loader unloads a level; the next GetInstance makes a new pool.
-  static void DestroyInstance();
 
   // The first free preallocated record, cleared; a new one from the heap when all are out.
   cVisibleUnits* Acquire();
@@ -68,6 +64,7 @@ public:
 private:
   cVisibleUnitsPool();
   ~cVisibleUnitsPool();
+  friend class Singleton<cVisibleUnitsPool>;
 
   VectorDynArray<int32_t> m_candidates;
   VectorDynArray<int32_t> m_deferred;

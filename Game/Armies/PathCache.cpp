@@ -6,19 +6,7 @@ namespace {
 
 enum { kProfileFind = 18, kProfileInsert = 19 };
 
-PathCache* s_cache = nullptr;
-
 }  // namespace
-
-PathCache* PathCache::GetInstance() {
-  if (!s_cache) s_cache = new PathCache();
-  return s_cache;
-}
-
-void PathCache::DestroyInstance() {
-  delete s_cache;
-  s_cache = nullptr;
-}
 
 GridPath PathCache::Find(const PathRequest& key) {
   g_ProfileSystem.Begin(kProfileFind);

@@ -6,14 +6,12 @@
 #include <map>
 #include <memory>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Armies/GridPath.h"
 
-class PathCache {
+class PathCache : public SingletonBase<PathCache> {
 public:
   enum { kMaxEntries = 500 };
-
-  static PathCache* GetInstance();
-  static void DestroyInstance();
 
   // A copy of the path kept for the request's start and goal; an empty path when none is.
   GridPath Find(const PathRequest& key);

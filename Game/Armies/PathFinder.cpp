@@ -35,8 +35,6 @@ enum {
   kProfileBroad = 17,
 };
 
-PathFinder* s_instance = nullptr;
-
 // What comes before the tables in a path cache file: the file version and the scenario's key.
 struct PathCacheHeader {
   int32_t version = PathTables::kFileVersion;
@@ -79,19 +77,11 @@ bool PathFinder::s_showPaths = false;
 bool PathFinder::s_showBeacons = false;
 bool PathFinder::s_showCursor = false;
 
-PathFinder* PathFinder::GetInstance() {
-  if (!s_instance) s_instance = new PathFinder();
-  return s_instance;
-}
-
 void PathFinder::DestroyInstance() {
-  delete s_instance;
-  s_instance = nullptr;
+  Singleton<PathFinder>::Destroy();
   // The counters' history is the ended level's: the next level's display starts from none.
   s_history = History();
 }
-
-bool PathFinder::HasInstance() { return s_instance != nullptr; }
 
 void PathFinder::Log(const char* format, ...) const {
   if (!m_debugLines) return;
@@ -746,8 +736,9 @@ void PathFinder::QueueRequest(const PathRequest& request, GridPath* target) {
 }
 
 void PathFinder::ProcessRequests(uint32_t) {
-  if (!s_instance) return;
-  PathFinder& self = *s_instance;
+  PathFinder* const live = Singleton<PathFinder>::Peek();
+  if (!live) return;
+  PathFinder& self = *live;
   self.m_requestsThisFrame = 0;
   if (self.m_queue.empty()) return;
   std::sort(self.m_queue.begin(), self.m_queue.end(), [](const QueuedRequest& a, const QueuedRequest& b) {
@@ -857,5 +848,5 @@ void PathFinder::DebugLine(const float from[3], const float to[3]) {
 }
 
 void PathFinder::DrawDebug(GridPos cursor) {
-  if (s_instance) s_instance->EndFrame(cursor);
+  if (PathFinder* live = Singleton<PathFinder>::Peek()) live->EndFrame(cursor);
 }

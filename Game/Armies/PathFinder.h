@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Armies/GridPath.h"
 #include "Game/Armies/PathCellSearch.h"
 #include "Game/Armies/PathRequest.h"
@@ -21,7 +22,7 @@ class cMapSystem;
 
 // It hears from the map where what stands on the cells changes, so that its own record of the
 // cells a mover may cross stays right.
-class PathFinder : public cMapListener {
+class PathFinder : public cMapListener, public SingletonBase<PathFinder> {
 public:
   enum {
     kMaxIterations = 3000,
@@ -34,9 +35,7 @@ public:
   };
   enum LoadResult { kNotLoaded, kBuilt, kRead };
 
-  static PathFinder* GetInstance();
   static void DestroyInstance();
-  static bool HasInstance();
 
   // What the cell search keeps per cell, apart from the grid nodes: whether any mover's footprint
   // may cover the cell (land, not blocked, nothing built, no chest, no blocker), and whether the

@@ -1,13 +1,8 @@
 #include "Game/Armies/UnitGroupManager.h"
 
-#include "Framework/Base/Singleton.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/cRulesListener.h"
-
-UnitGroupManager* UnitGroupManager::GetInstance() { return Singleton<UnitGroupManager>::Get(); }
-bool UnitGroupManager::HasInstance() { return Singleton<UnitGroupManager>::Has(); }
-void UnitGroupManager::DestroyInstance() { Singleton<UnitGroupManager>::Destroy(); }
 
 int32_t UnitGroupManager::NewGroup() {
   for (size_t i = 0; i < m_groups.size(); ++i) {

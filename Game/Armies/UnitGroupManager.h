@@ -6,19 +6,15 @@
 #include <memory>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Armies/UnitGroup.h"
 #include "Game/Scenario/StoredFields.h"
 
 class cArmyInstance;
 class cFile;
 
-class UnitGroupManager {
+class UnitGroupManager : public SingletonBase<UnitGroupManager> {
 public:
-  static UnitGroupManager* GetInstance();
-  static bool HasInstance();
-  // At a level's end: the next game's ids start afresh.
-  static void DestroyInstance();
-
   // The lowest slot that is empty or holds a group without members, else a new slot at the end.
   int32_t NewGroup();
   // Deletes the group and makes the game input handler forget the shortcuts that name it.

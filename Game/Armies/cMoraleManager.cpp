@@ -11,8 +11,6 @@
 #include "Game/Scenario/GameMode.h"
 #include "Platform/win32/Win32Time.h"
 
-cMoraleManager* cMoraleManager::s_instance = nullptr;
-
 namespace {
 
 bool IsLocal(int32_t side) { return side == cGameMode::Get().GetLocalSide(); }
@@ -36,16 +34,6 @@ const char* DeathTag(const cMapObjectActiveInstance& object) {
 
 cMoraleManager::cMoraleManager() {
   for (int32_t side = 0; side < kSides; ++side) m_block.lists[side].Init(side);
-}
-
-cMoraleManager* cMoraleManager::GetInstance() {
-  if (!s_instance) s_instance = new (std::nothrow) cMoraleManager();
-  return s_instance;
-}
-
-void cMoraleManager::DestroyInstance() {
-  delete s_instance;
-  s_instance = nullptr;
 }
 
 void cMoraleManager::Initialize() {

@@ -5,21 +5,19 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Armies/cCommanderList.h"
 #include "Game/Scenario/StoredFields.h"
 
 class cFile;
 class cMapObjectActiveInstance;
 
-class cMoraleManager {
+class cMoraleManager : public SingletonBase<cMoraleManager> {
 public:
   static constexpr int32_t kSides = 8;
   // Game ms between two periodic checks.
   static constexpr int32_t kCheckInterval = 1000;
 
-  // Made on first use; the level's end destroys it.
-  static cMoraleManager* GetInstance();
-  static void DestroyInstance();
   virtual ~cMoraleManager() = default;
 
   // The level's start: no check yet, list i for side i with limit 0.
@@ -57,7 +55,7 @@ public:
 
 private:
   cMoraleManager();
+  friend class Singleton<cMoraleManager>;
   Block m_block;
   int32_t m_lastUpdate = 0;
-  static cMoraleManager* s_instance;
 };

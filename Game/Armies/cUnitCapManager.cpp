@@ -14,26 +14,10 @@ const cUnitCapManager::Cap cUnitCapManager::kCapTable[kCapRows] = {
 };
 
 namespace {
-cUnitCapManager*& Instance() {
-  static cUnitCapManager* instance = nullptr;
-  return instance;
-}
 bool HasSideRecord(int16_t side) {
   return side >= 0 && side < 8 && cGameScenarioData::GetInstance()->GetGameSide(side);
 }
 }  // namespace
-
-cUnitCapManager* cUnitCapManager::GetInstance() {
-  if (!Instance()) Instance() = new cUnitCapManager();
-  return Instance();
-}
-
-bool cUnitCapManager::HasInstance() { return Instance() != nullptr; }
-
-void cUnitCapManager::DestroyInstance() {
-  delete Instance();
-  Instance() = nullptr;
-}
 
 cUnitCount* cUnitCapManager::GetCount(int16_t side) { return HasSideRecord(side) ? &m_counts[side] : nullptr; }
 

@@ -5,14 +5,11 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Armies/cUnitCount.h"
 
-class cUnitCapManager {
+class cUnitCapManager : public SingletonBase<cUnitCapManager> {
 public:
-  static cUnitCapManager* GetInstance();
-  static bool HasInstance();
-  // When a level closes.
-  static void DestroyInstance();
   virtual ~cUnitCapManager() = default;
 
   bool CanCreateUnit(int16_t side, int32_t typeId) const;
@@ -37,6 +34,7 @@ public:
 
 private:
   cUnitCapManager() = default;
+  friend class Singleton<cUnitCapManager>;
   void RecountSide(int16_t side);
   cUnitCount m_counts[8];
 };

@@ -86,8 +86,6 @@ bool LayoutOf(int type, SourceLayout* out) {
 
 }  // namespace
 
-cDynGrassManager* cDynGrassManager::GetInstance() { return Singleton<cDynGrassManager>::Get(); }
-bool cDynGrassManager::HasInstance() { return Singleton<cDynGrassManager>::Has(); }
 void cDynGrassManager::DestroyInstance() {
   if (HasInstance()) GetInstance()->Clear();
   Singleton<cDynGrassManager>::Destroy();

@@ -11,6 +11,7 @@
 
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorDef.h"
+#include "Framework/Base/Singleton.h"
 #include "Platform/d3d9/D3D9Types.h"
 
 class SceneObject;
@@ -23,7 +24,7 @@ struct GrassPatch {
   SceneObject* sceneObject = nullptr;
 };
 
-class cDynGrassManager {
+class cDynGrassManager : public SingletonBase<cDynGrassManager> {
 public:
   enum {
     kPatchSize = 5,
@@ -36,8 +37,6 @@ public:
   };
   static constexpr const char* kModelFolder = "Assets\\Ardune\\DynGrass\\";
 
-  static cDynGrassManager* GetInstance();
-  static bool HasInstance();
   static void DestroyInstance();
 
   cDynGrassManager();

@@ -1,6 +1,5 @@
 #include "Game/Editor/cBuildingEvents.h"
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Widgets/cEditor.h"
 #include "Game/Editor/EditorWidgets.h"
 #include "Game/Editor/cEditorMain.h"
@@ -23,10 +22,6 @@ enum : int16_t { kTab = 9, kEnter = 13 };
 const char* const cBuildingEvents::kBoxes[kBoxCount] = {
     "oncreate_box",   "ondestroy_box",    "onconvert_box", "oncapture_box",    "onresearch_box",
     "ongarrison_box", "onungarrison_box", "onproduce_box", "ontakedamage_box", "onbuildattach_box"};
-
-cBuildingEvents* cBuildingEvents::GetInstance() { return Singleton<cBuildingEvents>::Get(); }
-bool cBuildingEvents::HasInstance() { return Singleton<cBuildingEvents>::Has(); }
-void cBuildingEvents::DestroyInstance() { Singleton<cBuildingEvents>::Destroy(); }
 
 cBuildingEvents::cBuildingEvents() { Load("Assets\\Screens\\BuildingEvents.xml"); }
 

@@ -5,21 +5,18 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 #include "Game/Map/InstanceId.h"
 
 template <class T>
 class Singleton;
 
-class cBuildingEvents : public cVorlMenu {
+class cBuildingEvents : public cVorlMenu, public SingletonBase<cBuildingEvents> {
 public:
   enum : int32_t { kCancel = 0, kConfirm = 1, kFirstBox = 10, kBoxCount = 10 };
   // The boxes in Tab order; box i edits event slot i.
   static const char* const kBoxes[kBoxCount];
-
-  static cBuildingEvents* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   using cVorlMenu::Show;  // the plain open stays callable beside this one
   // Opens the dialog on the building.

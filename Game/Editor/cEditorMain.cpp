@@ -2,7 +2,6 @@
 // and the undo steps.
 #include "Game/Editor/cEditorMain.h"
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Editor/cUndoMenu.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -25,10 +24,6 @@ int16_t DisplayOfType(int16_t typeId) {
 }
 
 }  // namespace
-
-cEditorMain* cEditorMain::GetInstance() { return Singleton<cEditorMain>::Get(); }
-bool cEditorMain::HasInstance() { return Singleton<cEditorMain>::Has(); }
-void cEditorMain::DestroyInstance() { Singleton<cEditorMain>::Destroy(); }
 
 cEditorMain::cEditorMain() {
   UpdatePlacementGhost();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Map/GridPos.h"
 #include "Game/Map/InstanceId.h"
 #include "Game/Scenario/cScenarioData.h"
@@ -20,7 +21,7 @@ class cBuildingInstance;
 class cFeatureInstance;
 class cFlagInstance;
 
-class cEditorMain {
+class cEditorMain : public SingletonBase<cEditorMain> {
 public:
   // The kinds of new buildings: the same numbers as a building instance's kind.
   enum Category : int32_t {
@@ -47,10 +48,6 @@ public:
   enum { kMaxUndoSteps = 4, kUndoReserve = 100000, kNewFlagRadius = 5 };
   // Heights and light values the brushes keep to.
   enum { kLowestHeight = -200, kHighestHeight = 2000, kDarkest = 20, kBrightest = 250, kResetLight = 150 };
-
-  static cEditorMain* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   cEditorMain();
   virtual ~cEditorMain();

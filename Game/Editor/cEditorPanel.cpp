@@ -1,6 +1,5 @@
 #include "Game/Editor/cEditorPanel.h"
 
-#include "Framework/Base/Singleton.h"
 #include "Game/Editor/EditorWidgets.h"
 #include "Game/Editor/cBuildingPane.h"
 #include "Game/Editor/cCharacterEditorPane.h"
@@ -104,10 +103,6 @@ int16_t Handle(cSimpleMenu<cEditorPanel>*, int32_t widget) {
 }
 
 }  // namespace
-
-cEditorPanel* cEditorPanel::GetInstance() { return Singleton<cEditorPanel>::Get(); }
-bool cEditorPanel::HasInstance() { return Singleton<cEditorPanel>::Has(); }
-void cEditorPanel::DestroyInstance() { Singleton<cEditorPanel>::Destroy(); }
 
 cEditorPanel::cEditorPanel() {
   Build("Assets\\Screens\\EditorPanel.xml", &Handle);

@@ -5,18 +5,15 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Editor/cSimpleMenu.h"
 
-class cEditorPanel : public cSimpleMenu<cEditorPanel> {
+class cEditorPanel : public cSimpleMenu<cEditorPanel>, public SingletonBase<cEditorPanel> {
 public:
   // Pane numbers: 0 terrain, 1 buildings, 2 features, 3 sides used, 4 settings, 8 the level
   // editor menu (the current number stays), 9 particles, 10 characters, 12 flags, 15 the
   // current pane again; 5, 6, 7 and 11 open nothing.
   enum { kTerrain = 0, kMenu = 8, kCurrent = 15 };
-
-  static cEditorPanel* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   cEditorPanel();
   // Closes the panes and destroys every pane that exists, so the next editor builds fresh ones.

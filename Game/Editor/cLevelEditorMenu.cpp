@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cWindow.h"
 #include "Game/Editor/EditorWidgets.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
@@ -110,10 +109,6 @@ int16_t Handle(cSimpleMenu<cLevelEditorMenu>*, int32_t widget) {
 }
 
 }  // namespace
-
-cLevelEditorMenu* cLevelEditorMenu::GetInstance() { return Singleton<cLevelEditorMenu>::Get(); }
-bool cLevelEditorMenu::HasInstance() { return Singleton<cLevelEditorMenu>::Has(); }
-void cLevelEditorMenu::DestroyInstance() { Singleton<cLevelEditorMenu>::Destroy(); }
 
 // The description depends on the run mode, so it is loaded only when the menu is shown.
 cLevelEditorMenu::cLevelEditorMenu() { m_handler = &Handle; }

@@ -5,16 +5,13 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Editor/cSimpleMenu.h"
 
-class cLevelEditorMenu : public cSimpleMenu<cLevelEditorMenu> {
+class cLevelEditorMenu : public cSimpleMenu<cLevelEditorMenu>, public SingletonBase<cLevelEditorMenu> {
 public:
   static constexpr const char* kEditorScreen = "Assets\\Screens\\LevelEditorMenu.xml";
   static constexpr const char* kFrontEndScreen = "Assets\\Screens\\LevelEditorMenu2.xml";
-
-  static cLevelEditorMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   cLevelEditorMenu();
   int16_t Close() override;

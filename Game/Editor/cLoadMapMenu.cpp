@@ -33,9 +33,6 @@ void ShowNumber(cVorlMenu* menu, const char* name, int32_t value) {
 
 }  // namespace
 
-cLoadMapMenu* cLoadMapMenu::GetInstance() { return Singleton<cLoadMapMenu>::Get(); }
-bool cLoadMapMenu::HasInstance() { return Singleton<cLoadMapMenu>::Has(); }
-void cLoadMapMenu::DestroyInstance() { Singleton<cLoadMapMenu>::Destroy(); }
 cVorlMenu* cLoadMapMenu::GetScreen() {
   cLoadMapMenu* screen = Singleton<cLoadMapMenu>::Peek();
   return screen && screen->m_Open ? screen : nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 #include "Game/Scenario/cScenarioFiles.h"
 
@@ -13,11 +14,8 @@ class cEditorScenarioData;
 template <class T>
 class Singleton;
 
-class cLoadMapMenu : public cVorlMenu {
+class cLoadMapMenu : public cVorlMenu, public SingletonBase<cLoadMapMenu> {
 public:
-  static cLoadMapMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The open screen, into which the map preview is drawn; null while it is not open.
   static cVorlMenu* GetScreen();
 

@@ -98,9 +98,6 @@ void RefreshMiniMap() {
 
 }  // namespace
 
-cNewMapMenu* cNewMapMenu::GetInstance() { return Singleton<cNewMapMenu>::Get(); }
-bool cNewMapMenu::HasInstance() { return Singleton<cNewMapMenu>::Has(); }
-void cNewMapMenu::DestroyInstance() { Singleton<cNewMapMenu>::Destroy(); }
 cNewMapMenu* cNewMapMenu::GetOpenInstance() {
   cNewMapMenu* screen = Singleton<cNewMapMenu>::Peek();
   return screen && screen->m_Open ? screen : nullptr;

@@ -6,19 +6,17 @@
 #include <cstdint>
 #include <string>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 #include "Game/Scenario/cScenarioFiles.h"
 
 template <class T>
 class Singleton;
 
-class cNewMapMenu : public cVorlMenu {
+class cNewMapMenu : public cVorlMenu, public SingletonBase<cNewMapMenu> {
 public:
   enum { kSmallest = 100, kSizeStep = 25 };
 
-  static cNewMapMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The screen while it is open, else null: the map system's question.
   static cNewMapMenu* GetOpenInstance();
 

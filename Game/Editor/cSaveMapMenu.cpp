@@ -4,7 +4,6 @@
 #include <strings.h>
 
 #include "Engine/ar3d/View.h"
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cCompressedFile.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Core/cWindow.h"
@@ -73,10 +72,6 @@ void BackToMenu() {
 }
 
 }  // namespace
-
-cSaveMapMenu* cSaveMapMenu::GetInstance() { return Singleton<cSaveMapMenu>::Get(); }
-bool cSaveMapMenu::HasInstance() { return Singleton<cSaveMapMenu>::Has(); }
-void cSaveMapMenu::DestroyInstance() { Singleton<cSaveMapMenu>::Destroy(); }
 
 cSaveMapMenu::cSaveMapMenu() { Load("Assets\\Screens\\SaveMapMenu.xml"); }
 

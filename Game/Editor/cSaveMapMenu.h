@@ -6,17 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 template <class T>
 class Singleton;
 
-class cSaveMapMenu : public cVorlMenu {
+class cSaveMapMenu : public cVorlMenu, public SingletonBase<cSaveMapMenu> {
 public:
-  static cSaveMapMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
-
   int16_t OnKey(int16_t code) override;
   int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
   int16_t OnOpen() override;

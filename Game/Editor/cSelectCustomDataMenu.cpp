@@ -1,6 +1,5 @@
 #include "Game/Editor/cSelectCustomDataMenu.h"
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Widgets/cListBox.h"
 #include "Game/Editor/EditorWidgets.h"
@@ -16,10 +15,6 @@ std::vector<std::string> FileNamesIn(int folderIndex, const char* extension) {
   for (std::string& name : found) name.erase(0, name.find_last_of("\\/") + 1);
   return found;
 }
-
-cSelectCustomDataMenu* cSelectCustomDataMenu::GetInstance() { return Singleton<cSelectCustomDataMenu>::Get(); }
-bool cSelectCustomDataMenu::HasInstance() { return Singleton<cSelectCustomDataMenu>::Has(); }
-void cSelectCustomDataMenu::DestroyInstance() { Singleton<cSelectCustomDataMenu>::Destroy(); }
 
 cSelectCustomDataMenu::cSelectCustomDataMenu() { Load("Assets\\Screens\\SelectCustomDataMenu.xml"); }
 

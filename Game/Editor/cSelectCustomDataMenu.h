@@ -7,20 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 #include "Framework/Core/cVorlMenu.h"
 
 template <class T>
 class Singleton;
 
-class cSelectCustomDataMenu : public cVorlMenu {
+class cSelectCustomDataMenu : public cVorlMenu, public SingletonBase<cSelectCustomDataMenu> {
 public:
   // Confirmed or not, and the chosen file's whole name (empty when cancelled).
   using Callback = void (*)(bool confirmed, cString file);
-
-  static cSelectCustomDataMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
   int16_t OnOpen() override;

@@ -1,6 +1,5 @@
 #include "Game/Editor/cSelectHeightColorMapMenu.h"
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cListBox.h"
@@ -15,12 +14,6 @@ namespace {
 // The picture kinds, in the order they are listed.
 const char* const kImageKinds[] = {".bmp", ".tga", ".png", ".dds"};
 }  // namespace
-
-cSelectHeightColorMapMenu* cSelectHeightColorMapMenu::GetInstance() {
-  return Singleton<cSelectHeightColorMapMenu>::Get();
-}
-bool cSelectHeightColorMapMenu::HasInstance() { return Singleton<cSelectHeightColorMapMenu>::Has(); }
-void cSelectHeightColorMapMenu::DestroyInstance() { Singleton<cSelectHeightColorMapMenu>::Destroy(); }
 
 cSelectHeightColorMapMenu::cSelectHeightColorMapMenu() { Load("Assets\\Screens\\SelectHeightMapMenu.xml"); }
 

@@ -6,21 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 #include "Framework/Core/cVorlMenu.h"
 
 template <class T>
 class Singleton;
 
-class cSelectHeightColorMapMenu : public cVorlMenu {
+class cSelectHeightColorMapMenu : public cVorlMenu, public SingletonBase<cSelectHeightColorMapMenu> {
 public:
   // Confirmed or not, the chosen file's whole name (empty when cancelled) and the scheme: the
   // index of the chosen terrain scheme, -1 for none.
   using Callback = void (*)(bool confirmed, cString file, int16_t scheme);
-
-  static cSelectHeightColorMapMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
   int16_t OnOpen() override;

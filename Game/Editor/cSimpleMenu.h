@@ -45,14 +45,10 @@ private:
 // An editor pane: a simple menu that is a singleton. DestroyInstance of a pane never made does
 // nothing, and GetInstance after it builds a fresh pane from its description.
 template <class T>
-class cEditorPane : public cSimpleMenu<T> {
+class cEditorPane : public cSimpleMenu<T>, public SingletonBase<T> {
 public:
-  // Null only when memory ran out.
-  static T* GetInstance() { return Singleton<T>::Get(); }
-  static bool HasInstance() { return Singleton<T>::Has(); }
-  static void DestroyInstance() { Singleton<T>::Destroy(); }
   static void CloseIfOpen() {
-    if (HasInstance()) GetInstance()->Close();
+    if (T* pane = Singleton<T>::Peek()) pane->Close();
   }
 
 protected:

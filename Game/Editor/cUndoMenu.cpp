@@ -1,11 +1,6 @@
 #include "Game/Editor/cUndoMenu.h"
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorl.h"
-
-cUndoMenu* cUndoMenu::GetInstance() { return Singleton<cUndoMenu>::Get(); }
-bool cUndoMenu::HasInstance() { return Singleton<cUndoMenu>::Has(); }
-void cUndoMenu::DestroyInstance() { Singleton<cUndoMenu>::Destroy(); }
 
 cUndoMenu::cUndoMenu() { Load("Assets\\Screens\\UndoBox.xml"); }
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cXMLFile.h"
@@ -77,10 +76,6 @@ void CampaignGameBlock::Fields(F& f, const StoredContext&) {
 template void CampaignGameBlock::Fields(FieldWriter&, const StoredContext&);
 template void CampaignGameBlock::Fields(FieldReader&, const StoredContext&);
 template void CampaignGameBlock::Fields(FieldDumper&, const StoredContext&);
-
-cCampaignData* cCampaignData::GetInstance() { return Singleton<cCampaignData>::Get(); }
-bool cCampaignData::HasInstance() { return Singleton<cCampaignData>::Has(); }
-void cCampaignData::DestroyInstance() { Singleton<cCampaignData>::Destroy(); }
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Scenario/StoredFields.h"
 
 class cFile;
@@ -96,12 +97,8 @@ struct CampaignGameBlock {
   void Fields(F& f, const StoredContext& at);
 };
 
-class cCampaignData {
+class cCampaignData : public SingletonBase<cCampaignData> {
 public:
-  static cCampaignData* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
-
   void ClearChapters() { m_chapters.clear(); }
   // Reads the definition named by the header's file name, then the progress file of its id.
   void LoadCampaign();

@@ -16,8 +16,6 @@ cCampaignManager* cCampaignManager::GetInstance() {
   if (fresh && manager) manager->ScanCampaigns();
   return manager;
 }
-bool cCampaignManager::HasInstance() { return Singleton<cCampaignManager>::Has(); }
-void cCampaignManager::DestroyInstance() { Singleton<cCampaignManager>::Destroy(); }
 
 void cCampaignManager::ScanCampaigns() {
   m_campaigns.clear();

@@ -4,13 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/FrontEnd/cCampaignData.h"
 
-class cCampaignManager {
+class cCampaignManager : public SingletonBase<cCampaignManager> {
 public:
   static cCampaignManager* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   void ScanCampaigns();
   // 0 when no entry bears the id text.

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "Framework/Base/Singleton.h"
 #include "Game/FrontEnd/BattleStart.h"
 #include "Game/FrontEnd/CampaignScreens.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
@@ -36,10 +35,6 @@ cCampaignMenu::cCampaignMenu() : cVorlMenu("Assets\\Screens\\CampaignMenu.xml") 
   std::fill_n(m_buttons, 2 * kGroups, -1);
 }
 cCampaignMenu::~cCampaignMenu() = default;
-
-cCampaignMenu* cCampaignMenu::GetInstance() { return Singleton<cCampaignMenu>::Get(); }
-bool cCampaignMenu::HasInstance() { return Singleton<cCampaignMenu>::Has(); }
-void cCampaignMenu::DestroyInstance() { Singleton<cCampaignMenu>::Destroy(); }
 
 bool cCampaignMenu::IsCampaignGame() { return s_campaignGame != 0 || cScenarioMenu::IsSeriesGame(); }
 

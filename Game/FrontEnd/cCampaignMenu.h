@@ -6,23 +6,20 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 struct UserDrawRecord;
 template <class T>
 class Singleton;
 
-class cCampaignMenu : public cVorlMenu {
+class cCampaignMenu : public cVorlMenu, public SingletonBase<cCampaignMenu> {
 public:
   enum { kBackId = 0, kMainMenuId = 1, kScrollId = 22, kPrevId = 40, kNextId = 41 };
   // Group g's cinematic button is 10 + 2g, its battle button 11 + 2g.
   enum { kFirstCinematicId = 10, kFirstBattleId = 11, kGroups = 10 };
   // Developer keys: every episode done, every chapter shown.
   enum { kKeyAllDone = 700, kKeyShowAll = 667 };
-
-  static cCampaignMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   static bool IsCampaignGame();
   // Both this screen's flag and the series screen's; a saved game restores them.

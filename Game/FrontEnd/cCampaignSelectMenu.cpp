@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Widgets/cDropList.h"
 #include "Game/FrontEnd/CampaignScreens.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
@@ -15,10 +14,6 @@
 #include "Game/VQRMain/ORVMain.h"
 
 cCampaignSelectMenu::cCampaignSelectMenu() : cVorlMenu("Assets\\Screens\\CampaignSelectMenu.xml") {}
-
-cCampaignSelectMenu* cCampaignSelectMenu::GetInstance() { return Singleton<cCampaignSelectMenu>::Get(); }
-bool cCampaignSelectMenu::HasInstance() { return Singleton<cCampaignSelectMenu>::Has(); }
-void cCampaignSelectMenu::DestroyInstance() { Singleton<cCampaignSelectMenu>::Destroy(); }
 
 void cCampaignSelectMenu::OpenScreen() { GetInstance()->Open(-1, -1); }
 

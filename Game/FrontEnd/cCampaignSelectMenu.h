@@ -4,18 +4,16 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 template <class T>
 class Singleton;
 
-class cCampaignSelectMenu : public cVorlMenu {
+class cCampaignSelectMenu : public cVorlMenu, public SingletonBase<cCampaignSelectMenu> {
 public:
   enum { kBackId = 0, kDifficultyId = 21, kHumanId = 31, kDemonId = 32 };
 
-  static cCampaignSelectMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // Opens the screen centred (the base class's Show only unhides it).
   static void OpenScreen();
 

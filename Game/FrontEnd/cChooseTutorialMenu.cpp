@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "Framework/Base/Singleton.h"
 #include "Game/FrontEnd/BattleStart.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cIntroSceneManager.h"
@@ -29,10 +28,6 @@ void BackToMainMenu() {
 
 cChooseTutorialMenu::cChooseTutorialMenu() : cVorlMenu("Assets\\Screens\\ChooseTutorialMenu.xml") {}
 cChooseTutorialMenu::~cChooseTutorialMenu() = default;
-
-cChooseTutorialMenu* cChooseTutorialMenu::GetInstance() { return Singleton<cChooseTutorialMenu>::Get(); }
-bool cChooseTutorialMenu::HasInstance() { return Singleton<cChooseTutorialMenu>::Has(); }
-void cChooseTutorialMenu::DestroyInstance() { Singleton<cChooseTutorialMenu>::Destroy(); }
 
 bool cChooseTutorialMenu::OpenDefault() {
   cChooseTutorialMenu* menu = GetInstance();

@@ -4,20 +4,18 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 template <class T>
 class Singleton;
 
-class cChooseTutorialMenu : public cVorlMenu {
+class cChooseTutorialMenu : public cVorlMenu, public SingletonBase<cChooseTutorialMenu> {
 public:
   enum { kCancel = 0, kMortal = 10, kDemon = 11 };
   static constexpr const char* kMortalPath = "Tutorial\\MortalTutorial\\MortalTutorial.qsc";
   static constexpr const char* kDemonPath = "Tutorial\\DemonTutorial\\DemonTutorial.qsc";
 
-  static cChooseTutorialMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The main menu's tutorial button: the main menu closes and this screen opens over the intro
   // scene; true when it opened.
   static bool OpenDefault();

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Framework/Text/cAssetFont.h"
 #include "Framework/Text/cFont.h"
@@ -33,10 +32,6 @@ void ReadComponent(cXMLFile& xml, XmlElement* e, const char* name, uint8_t* comp
 
 cCreditsMenu::cCreditsMenu() : cVorlMenu("Assets\\Screens\\CreditsMenu.xml") {}
 cCreditsMenu::~cCreditsMenu() { FreeLines(); }
-
-cCreditsMenu* cCreditsMenu::GetInstance() { return Singleton<cCreditsMenu>::Get(); }
-bool cCreditsMenu::HasInstance() { return Singleton<cCreditsMenu>::Has(); }
-void cCreditsMenu::DestroyInstance() { Singleton<cCreditsMenu>::Destroy(); }
 
 int16_t cCreditsMenu::OnClick(int32_t source, int16_t, int16_t) {
   if (source == 0) Close();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 #include "Framework/Core/cVorlMenu.h"
 
@@ -29,14 +30,10 @@ struct CreditsShownLine {
 template <class T>
 class Singleton;
 
-class cCreditsMenu : public cVorlMenu {
+class cCreditsMenu : public cVorlMenu, public SingletonBase<cCreditsMenu> {
 public:
   enum { kStartOffset = 550, kLineHeight = 16, kBandTop = 150, kBandBottom = 550, kFadeHeight = 16, kStepMs = 30 };
   enum { kCentreX = 512 };
-
-  static cCreditsMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   ~cCreditsMenu() override;
   int16_t OnClick(int32_t source, int16_t x, int16_t y) override;

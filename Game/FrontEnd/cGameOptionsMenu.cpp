@@ -4,7 +4,6 @@
 #include <new>
 
 #include "Engine/ar3d/RenderDevice.h"
-#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cWindow.h"
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cScrollbar.h"
@@ -43,10 +42,6 @@ void FillToggle(cVorlMenu* menu, const char* name, const char* off, const char* 
 cGameOptionsMenu::cGameOptionsMenu()
     : cVorlMenu("Assets\\Screens\\GamePlayOptionsMenu.xml"), m_Handler(&cGameOptionsMenu::Handle) {}
 cGameOptionsMenu::~cGameOptionsMenu() = default;
-
-cGameOptionsMenu* cGameOptionsMenu::GetInstance() { return Singleton<cGameOptionsMenu>::Get(); }
-bool cGameOptionsMenu::HasInstance() { return Singleton<cGameOptionsMenu>::Has(); }
-void cGameOptionsMenu::DestroyInstance() { Singleton<cGameOptionsMenu>::Destroy(); }
 
 int16_t cGameOptionsMenu::Close() {
   // Only a screen that was open paused the game.

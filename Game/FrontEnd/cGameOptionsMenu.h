@@ -5,20 +5,17 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 template <class T>
 class Singleton;
 
-class cGameOptionsMenu : public cVorlMenu {
+class cGameOptionsMenu : public cVorlMenu, public SingletonBase<cGameOptionsMenu> {
 public:
   enum { kBack = 0, kAccept = 1 };
   // The camera speeds run from 0 to this over the bars' whole range.
   static constexpr float kCameraSpeedRange = 3.0f;
-
-  static cGameOptionsMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   ~cGameOptionsMenu() override;
   int16_t Close() override;

@@ -8,7 +8,6 @@
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/ShadowMap.h"
 #include "Engine/ar3d/View.h"
-#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cWindow.h"
 #include "Framework/Widgets/cDropList.h"
@@ -107,10 +106,6 @@ cGraphicsOptionsMenu::cGraphicsOptionsMenu()
 }
 
 cGraphicsOptionsMenu::~cGraphicsOptionsMenu() = default;
-
-cGraphicsOptionsMenu* cGraphicsOptionsMenu::GetInstance() { return Singleton<cGraphicsOptionsMenu>::Get(); }
-bool cGraphicsOptionsMenu::HasInstance() { return Singleton<cGraphicsOptionsMenu>::Has(); }
-void cGraphicsOptionsMenu::DestroyInstance() { Singleton<cGraphicsOptionsMenu>::Destroy(); }
 
 int16_t cGraphicsOptionsMenu::Close() {
   // Only a screen that was open paused the game.

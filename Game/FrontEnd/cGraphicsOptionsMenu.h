@@ -8,12 +8,13 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 template <class T>
 class Singleton;
 
-class cGraphicsOptionsMenu : public cVorlMenu {
+class cGraphicsOptionsMenu : public cVorlMenu, public SingletonBase<cGraphicsOptionsMenu> {
 public:
   // Click codes and the event ids the screen description gives its widgets.
   enum {
@@ -38,10 +39,6 @@ public:
   // The quality preset that stands for individual choices.
   enum { kCustomQuality = 4 };
   enum { kMaxResolutions = 6 };
-
-  static cGraphicsOptionsMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   ~cGraphicsOptionsMenu() override;
   int16_t Close() override;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Core/cWindow.h"
 #include "Framework/Widgets/cListBox.h"
@@ -55,10 +54,6 @@ void ShowRefused(const std::string& name) {
 
 cLoadGameMenu::cLoadGameMenu() : cPausingMenu("Assets\\Screens\\LoadGameMenu.xml") {}
 cLoadGameMenu::~cLoadGameMenu() = default;
-
-cLoadGameMenu* cLoadGameMenu::GetInstance() { return Singleton<cLoadGameMenu>::Get(); }
-bool cLoadGameMenu::HasInstance() { return Singleton<cLoadGameMenu>::Has(); }
-void cLoadGameMenu::DestroyInstance() { Singleton<cLoadGameMenu>::Destroy(); }
 
 bool cLoadGameMenu::OpenDefault() {
   cLoadGameMenu* menu = GetInstance();

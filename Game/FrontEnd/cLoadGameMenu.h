@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 #include "Game/InGame/cPauseMenu.h"
 
@@ -20,15 +21,12 @@ struct SaveGameEntry {
   std::string fileName;
 };
 
-class cLoadGameMenu : public cPausingMenu {
+class cLoadGameMenu : public cPausingMenu, public SingletonBase<cLoadGameMenu> {
 public:
   enum { kBack = 0, kLoad = 1, kList = 20 };
   enum { kEscapeKey = 27 };
   enum { kNameSize = 260, kDateSize = 128 };
 
-  static cLoadGameMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // Opens the screen; true when it opened. The main menu stays open behind it.
   static bool OpenDefault();
   // The screen's own handler.

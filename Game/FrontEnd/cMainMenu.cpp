@@ -6,7 +6,6 @@
 #include <new>
 #include <string>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cWindow.h"
 #include "Game/FrontEnd/cIntroSceneManager.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
@@ -36,10 +35,6 @@ cMainMenu::cMainMenu() : cVorlMenu(kScreenFile) {}
 cMainMenu::~cMainMenu() {
   if (m_Open) cIntroSceneManager::Stop();
 }
-
-cMainMenu* cMainMenu::GetInstance() { return Singleton<cMainMenu>::Get(); }
-bool cMainMenu::HasInstance() { return Singleton<cMainMenu>::Has(); }
-void cMainMenu::DestroyInstance() { Singleton<cMainMenu>::Destroy(); }
 
 void cMainMenu::OpenWithCallback(MainMenuCallback callback) {
   Open(-1, -1);

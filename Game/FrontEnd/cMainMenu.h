@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 typedef void (*MainMenuCallback)(int event);
@@ -18,14 +19,10 @@ class Singleton;
 
 class cGraphicAsset;
 
-class cMainMenu : public cVorlMenu {
+class cMainMenu : public cVorlMenu, public SingletonBase<cMainMenu> {
 public:
   enum { kKeyBufferSize = 10, kKeywordLength = 8, kCtrlC = 467, kCheatOn = 3 };
   static constexpr const char* kScreenFile = "Assets\\Screens\\MainMenu.xml";
-
-  static cMainMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   ~cMainMenu() override;
   int16_t Close() override;

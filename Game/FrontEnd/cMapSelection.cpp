@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Core/cVorl.h"
@@ -65,10 +64,6 @@ void SelectOr(cDropList* drop, int16_t remembered, int16_t fallback) {
 }  // namespace
 
 cMapSelection::cMapSelection() : cVorlMenu("Assets\\Screens\\MapSelection.xml") {}
-
-cMapSelection* cMapSelection::GetInstance() { return Singleton<cMapSelection>::Get(); }
-bool cMapSelection::HasInstance() { return Singleton<cMapSelection>::Has(); }
-void cMapSelection::DestroyInstance() { Singleton<cMapSelection>::Destroy(); }
 
 cVorlMenu* cMapSelection::GetScreen() { return HasInstance() && GetInstance()->m_Open ? GetInstance() : nullptr; }
 

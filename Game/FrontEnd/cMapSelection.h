@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 #include "Game/FrontEnd/GameSetup.h"
 #include "Game/FrontEnd/MapListEntry.h"
@@ -17,7 +18,7 @@ class Singleton;
 class cAssetFont;
 class cFile;
 
-class cMapSelection : public cVorlMenu {
+class cMapSelection : public cVorlMenu, public SingletonBase<cMapSelection> {
 public:
   enum {
     kContinueId = 1,
@@ -38,9 +39,6 @@ public:
     kAIResignsId = 502,
   };
 
-  static cMapSelection* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The open screen, for the preview drawing; null while it does not exist or is closed.
   static cVorlMenu* GetScreen();
   // Reads the selected map's info again after a device reset, for its preview.

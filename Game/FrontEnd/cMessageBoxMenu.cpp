@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "Framework/Base/Singleton.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 
 namespace {
@@ -10,10 +9,6 @@ bool Given(const char* text) { return text && *text; }
 }  // namespace
 
 cMessageBoxMenu::cMessageBoxMenu() : cVorlMenu(kScreenFile) {}
-
-cMessageBoxMenu* cMessageBoxMenu::GetInstance() { return Singleton<cMessageBoxMenu>::Get(); }
-bool cMessageBoxMenu::HasInstance() { return Singleton<cMessageBoxMenu>::Has(); }
-void cMessageBoxMenu::DestroyInstance() { Singleton<cMessageBoxMenu>::Destroy(); }
 
 void cMessageBoxMenu::Show(const char* heading, const char* message, MessageBoxCallback callback, const char* leftText,
                            const char* rightText) {

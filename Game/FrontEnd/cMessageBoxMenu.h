@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 typedef void (*MessageBoxCallback)(bool yes);
@@ -11,14 +12,10 @@ typedef void (*MessageBoxCallback)(bool yes);
 template <class T>
 class Singleton;
 
-class cMessageBoxMenu : public cVorlMenu {
+class cMessageBoxMenu : public cVorlMenu, public SingletonBase<cMessageBoxMenu> {
 public:
   enum { kNoButtons = 0, kOneButton = 1, kTwoButtons = 2 };
   static constexpr const char* kScreenFile = "Assets\\Screens\\MessageBox.xml";
-
-  static cMessageBoxMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   // A null or empty button text counts as no button.
   using cVorlMenu::Show;

@@ -2,7 +2,6 @@
 
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ilib/Util.h"
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Core/cVorl.h"
 #include "Framework/Text/cVorlCursor.h"
@@ -21,10 +20,6 @@ const char kMovieTable[1][32] = {"MOVIE\\PYL Intro.wmv"};
 const int kMovieCount = 1;
 
 }  // namespace
-
-cMoviePlayer* cMoviePlayer::GetInstance() { return Singleton<cMoviePlayer>::Get(); }
-bool cMoviePlayer::HasInstance() { return Singleton<cMoviePlayer>::Has(); }
-void cMoviePlayer::DestroyInstance() { Singleton<cMoviePlayer>::Destroy(); }
 
 cMoviePlayer::cMoviePlayer() { m_sound.init(); }
 

@@ -6,9 +6,10 @@
 #include <cstdint>
 
 #include "Engine/uti3d/Video.h"
+#include "Framework/Base/Singleton.h"
 #include "Platform/win32/Win32Types.h"
 
-class cMoviePlayer {
+class cMoviePlayer : public SingletonBase<cMoviePlayer> {
 public:
   // Update's statuses, those of the engine's video.
   enum { NOTHING = 0, PLAYING = 1, NEW_FRAME = 2, FINISHED = 3, FINISHED_NEW_FRAME = 4 };
@@ -17,10 +18,6 @@ public:
   // A movie that shows no new picture for this long is taken as ended: a damaged file must not
   // hold the player in front of a black screen.
   static const uint32_t kStallMs = 5000;
-
-  static cMoviePlayer* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   // Index 1 is the intro movie; any other index plays nothing.
   void PlayIndex(int index);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Widgets/cListBox.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/MultiplayerJoin.h"
@@ -19,10 +18,6 @@ cMultiplayerEnumGames::FoundGame cMultiplayerEnumGames::s_Games[kMaxGames] = {};
 int32_t cMultiplayerEnumGames::s_GameCount = 0;
 
 cMultiplayerEnumGames::cMultiplayerEnumGames() : cVorlMenu("Assets\\Screens\\MultiplayerEnumGames.xml") {}
-
-cMultiplayerEnumGames* cMultiplayerEnumGames::GetInstance() { return Singleton<cMultiplayerEnumGames>::Get(); }
-bool cMultiplayerEnumGames::HasInstance() { return Singleton<cMultiplayerEnumGames>::Has(); }
-void cMultiplayerEnumGames::DestroyInstance() { Singleton<cMultiplayerEnumGames>::Destroy(); }
 
 void cMultiplayerEnumGames::OpenForConnection(int32_t) {
   cMultiplayerEnumGames* screen = GetInstance();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 #include "Platform/dplay8/DPlay8.h"
 
@@ -10,7 +11,7 @@ template <class T>
 class Singleton;
 struct cFoundSessionRecord;
 
-class cMultiplayerEnumGames : public cVorlMenu {
+class cMultiplayerEnumGames : public cVorlMenu, public SingletonBase<cMultiplayerEnumGames> {
 public:
   enum { kContinueId = 1, kBackId = 2, kMaxGames = 16, kNameSize = 32 };
 
@@ -22,9 +23,6 @@ public:
     int16_t maxPlayers;
   };
 
-  static cMultiplayerEnumGames* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // Opens centred and starts a new search.
   static void OpenForConnection(int32_t choice);
   // The search's answers: a new session is listed (the table holds 16, a further one is

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Widgets/cDropList.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMapSelection.h"
@@ -10,10 +9,6 @@
 #include "Game/VQRMain/ORVMain.h"
 
 cMultiplayerGameName::cMultiplayerGameName() : cVorlMenu("Assets\\Screens\\MultiplayerGameName.xml") {}
-
-cMultiplayerGameName* cMultiplayerGameName::GetInstance() { return Singleton<cMultiplayerGameName>::Get(); }
-bool cMultiplayerGameName::HasInstance() { return Singleton<cMultiplayerGameName>::Has(); }
-void cMultiplayerGameName::DestroyInstance() { Singleton<cMultiplayerGameName>::Destroy(); }
 
 void cMultiplayerGameName::OpenForConnection(int32_t choice) {
   cMultiplayerGameName* screen = GetInstance();

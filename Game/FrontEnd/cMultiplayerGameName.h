@@ -4,18 +4,16 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 template <class T>
 class Singleton;
 
-class cMultiplayerGameName : public cVorlMenu {
+class cMultiplayerGameName : public cVorlMenu, public SingletonBase<cMultiplayerGameName> {
 public:
   enum { kNameSize = 31, kContinueId = 1, kBackId = 2, kNameBoxId = 10, kMinPlayers = 2, kMaxPlayers = 8 };
 
-  static cMultiplayerGameName* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // Opens centred for the player's connection choice.
   static void OpenForConnection(int32_t choice);
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "Framework/Base/Singleton.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cMultiplayerEnumGames.h"
@@ -11,10 +10,6 @@
 #include "Game/VQRMain/ORVMain.h"
 
 cMultiplayerIPAddress::cMultiplayerIPAddress() : cVorlMenu("Assets\\Screens\\MultiplayerIPAddress.xml") {}
-
-cMultiplayerIPAddress* cMultiplayerIPAddress::GetInstance() { return Singleton<cMultiplayerIPAddress>::Get(); }
-bool cMultiplayerIPAddress::HasInstance() { return Singleton<cMultiplayerIPAddress>::Has(); }
-void cMultiplayerIPAddress::DestroyInstance() { Singleton<cMultiplayerIPAddress>::Destroy(); }
 
 void cMultiplayerIPAddress::OpenForConnection(int32_t choice) {
   cMultiplayerIPAddress* screen = GetInstance();

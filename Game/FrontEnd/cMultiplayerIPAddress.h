@@ -3,18 +3,16 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 template <class T>
 class Singleton;
 
-class cMultiplayerIPAddress : public cVorlMenu {
+class cMultiplayerIPAddress : public cVorlMenu, public SingletonBase<cMultiplayerIPAddress> {
 public:
   enum { kAddressSize = 50, kContinueId = 1, kBackId = 2, kNameBoxId = 10 };
 
-  static cMultiplayerIPAddress* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // Opens centred with the address typed last, for the player's connection choice.
   static void OpenForConnection(int32_t choice);
 

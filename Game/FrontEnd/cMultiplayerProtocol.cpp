@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cWindow.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMultiplayerEnumGames.h"
@@ -17,10 +16,6 @@ const char* const kChoiceWidgets[] = {"radio_ipx", "radio_tcpiplan", "radio_tcpi
 }  // namespace
 
 cMultiplayerProtocol::cMultiplayerProtocol() : cVorlMenu("Assets\\Screens\\MultiplayerProtocol.xml") {}
-
-cMultiplayerProtocol* cMultiplayerProtocol::GetInstance() { return Singleton<cMultiplayerProtocol>::Get(); }
-bool cMultiplayerProtocol::HasInstance() { return Singleton<cMultiplayerProtocol>::Has(); }
-void cMultiplayerProtocol::DestroyInstance() { Singleton<cMultiplayerProtocol>::Destroy(); }
 
 bool cMultiplayerProtocol::OpenDefault() {
   GetInstance()->OpenScreen();

@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 template <class T>
 class Singleton;
 
-class cMultiplayerProtocol : public cVorlMenu {
+class cMultiplayerProtocol : public cVorlMenu, public SingletonBase<cMultiplayerProtocol> {
 public:
   enum { kNameSize = 32 };
   // The screen's control ids.
@@ -17,9 +18,6 @@ public:
   // How the player connects.
   enum Choice : int16_t { CHOICE_NONE = -1, CHOICE_IPX = 0, CHOICE_LAN = 1, CHOICE_INTERNET = 2, CHOICE_ARDUNE = 3 };
 
-  static cMultiplayerProtocol* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // Opens the screen from the main menu; true when it opened.
   static bool OpenDefault();
 

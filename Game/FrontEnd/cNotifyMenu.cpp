@@ -2,15 +2,10 @@
 
 #include <new>
 
-#include "Framework/Base/Singleton.h"
 #include "Game/Scripting/ScriptCall.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 
 cNotifyMenu::cNotifyMenu() : cVorlMenu("Assets\\Screens\\NotifyMenu.xml"), m_Function("") {}
-
-cNotifyMenu* cNotifyMenu::GetInstance() { return Singleton<cNotifyMenu>::Get(); }
-bool cNotifyMenu::HasInstance() { return Singleton<cNotifyMenu>::Has(); }
-void cNotifyMenu::DestroyInstance() { Singleton<cNotifyMenu>::Destroy(); }
 
 void cNotifyMenu::Show(const char* heading, const char* message, const char* message2, const char* function) {
   Open(-1, -1);

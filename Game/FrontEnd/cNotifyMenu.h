@@ -4,18 +4,15 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 #include "Framework/Core/cVorlMenu.h"
 
 template <class T>
 class Singleton;
 
-class cNotifyMenu : public cVorlMenu {
+class cNotifyMenu : public cVorlMenu, public SingletonBase<cNotifyMenu> {
 public:
-  static cNotifyMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
-
   using cVorlMenu::Show;
   void Show(const char* heading, const char* message, const char* message2, const char* function);
 

@@ -3,7 +3,6 @@
 #include <initializer_list>
 #include <new>
 
-#include "Framework/Base/Singleton.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/InGame/cPauseMenu.h"
 #include "Game/Editor/cEditorPanel.h"
@@ -18,10 +17,6 @@
 
 cOptionsMenu::cOptionsMenu() : cVorlMenu("Assets\\Screens\\OptionsMenu.xml"), m_Handler(&cOptionsMenu::Handle) {}
 cOptionsMenu::~cOptionsMenu() = default;
-
-cOptionsMenu* cOptionsMenu::GetInstance() { return Singleton<cOptionsMenu>::Get(); }
-bool cOptionsMenu::HasInstance() { return Singleton<cOptionsMenu>::Has(); }
-void cOptionsMenu::DestroyInstance() { Singleton<cOptionsMenu>::Destroy(); }
 
 int16_t cOptionsMenu::Close() {
   // Only a screen that was open paused the game.

@@ -6,19 +6,16 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 template <class T>
 class Singleton;
 
-class cOptionsMenu : public cVorlMenu {
+class cOptionsMenu : public cVorlMenu, public SingletonBase<cOptionsMenu> {
 public:
   // The click codes the screen description gives its buttons.
   enum { kGraphics = 0, kSound = 1, kGame = 2, kCredits = 3, kVideo = 4, kBack = 5 };
-
-  static cOptionsMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   ~cOptionsMenu() override;
   int16_t Close() override;

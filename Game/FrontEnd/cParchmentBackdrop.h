@@ -1,16 +1,14 @@
 // A screen without behaviour that the editor's file screens open behind themselves.
 #pragma once
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 template <class T>
 class Singleton;
 
-class cParchmentBackdrop : public cVorlMenu {
+class cParchmentBackdrop : public cVorlMenu, public SingletonBase<cParchmentBackdrop> {
 public:
-  static cParchmentBackdrop* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   void Show();
 
 private:

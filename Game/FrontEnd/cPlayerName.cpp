@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cWindow.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -11,10 +10,6 @@
 #include "Game/FrontEnd/cMapSelection.h"
 
 cPlayerName::cPlayerName() : cVorlMenu("Assets\\Screens\\PlayerName.xml") {}
-
-cPlayerName* cPlayerName::GetInstance() { return Singleton<cPlayerName>::Get(); }
-bool cPlayerName::HasInstance() { return Singleton<cPlayerName>::Has(); }
-void cPlayerName::DestroyInstance() { Singleton<cPlayerName>::Destroy(); }
 
 void cPlayerName::Show() { Open(-1, -1); }
 

@@ -4,18 +4,15 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 template <class T>
 class Singleton;
 
-class cPlayerName : public cVorlMenu {
+class cPlayerName : public cVorlMenu, public SingletonBase<cPlayerName> {
 public:
   enum { kNameSize = 32, kContinueId = 1, kBackId = 2, kNameBoxId = 10 };
-
-  static cPlayerName* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   void Show() override;
 

@@ -2,14 +2,9 @@
 
 #include <new>
 
-#include "Framework/Base/Singleton.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 
 cPopupMenu::cPopupMenu() : cVorlMenu("Assets\\Screens\\PopupMenu.xml") {}
-
-cPopupMenu* cPopupMenu::GetInstance() { return Singleton<cPopupMenu>::Get(); }
-bool cPopupMenu::HasInstance() { return Singleton<cPopupMenu>::Has(); }
-void cPopupMenu::DestroyInstance() { Singleton<cPopupMenu>::Destroy(); }
 
 int16_t cPopupMenu::OpenCentred() { return Open(-1, -1); }
 

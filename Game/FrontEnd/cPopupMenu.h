@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 class cPopupMenu;
@@ -11,13 +12,9 @@ typedef void (*PopupCallback)(cPopupMenu* popup);
 template <class T>
 class Singleton;
 
-class cPopupMenu : public cVorlMenu {
+class cPopupMenu : public cVorlMenu, public SingletonBase<cPopupMenu> {
 public:
   enum { kCloseId = 21 };
-
-  static cPopupMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   using cVorlMenu::Show;
   void Show(const char* message, PopupCallback callback = nullptr);

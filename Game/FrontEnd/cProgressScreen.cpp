@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Framework/Core/cWindow.h"
 #include "Framework/Text/cAsset.h"
@@ -44,10 +43,6 @@ cProgressScreen::cProgressScreen() : cVorlMenu("Assets\\Screens\\ProgressScreen.
   SeedRandom(static_cast<uint32_t>(now) ^ static_cast<uint32_t>(static_cast<uint64_t>(now) >> 32));
 }
 cProgressScreen::~cProgressScreen() = default;
-
-cProgressScreen* cProgressScreen::GetInstance() { return Singleton<cProgressScreen>::Get(); }
-bool cProgressScreen::HasInstance() { return Singleton<cProgressScreen>::Has(); }
-void cProgressScreen::DestroyInstance() { Singleton<cProgressScreen>::Destroy(); }
 
 int32_t cProgressScreen::NextRandom(int32_t count) {
   // xorshift32: a stream of the screen's own.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 struct UserDrawRecord;
@@ -13,13 +14,9 @@ class cGraphicAsset;
 template <class T>
 class Singleton;
 
-class cProgressScreen : public cVorlMenu {
+class cProgressScreen : public cVorlMenu, public SingletonBase<cProgressScreen> {
 public:
   enum { kPictureCount = 5, kMaxTip = 1023, kGlowLeft = 11, kGlowAbove = 22 };
-
-  static cProgressScreen* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   ~cProgressScreen() override;
   // Picks the picture and the tip, sets the maximum, puts the bar at 0 and opens centred.

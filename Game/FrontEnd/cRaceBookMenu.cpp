@@ -4,7 +4,6 @@
 #include <new>
 #include <string>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Text/cVorlTexture.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 
@@ -37,10 +36,6 @@ const Page* PageOf(int page, bool mortal) {
 
 cRaceBookMenu::cRaceBookMenu() : cVorlMenu("Assets\\Screens\\RaceBook.xml") {}
 cRaceBookMenu::~cRaceBookMenu() { ReleasePicture(); }
-
-cRaceBookMenu* cRaceBookMenu::GetInstance() { return Singleton<cRaceBookMenu>::Get(); }
-bool cRaceBookMenu::HasInstance() { return Singleton<cRaceBookMenu>::Has(); }
-void cRaceBookMenu::DestroyInstance() { Singleton<cRaceBookMenu>::Destroy(); }
 
 const char* cRaceBookMenu::HeadingTag(int page, bool mortal) {
   const Page* p = PageOf(page, mortal);

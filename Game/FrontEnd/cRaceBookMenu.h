@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 struct UserDrawRecord;
@@ -11,15 +12,12 @@ class cVorlTexture;
 template <class T>
 class Singleton;
 
-class cRaceBookMenu : public cVorlMenu {
+class cRaceBookMenu : public cVorlMenu, public SingletonBase<cRaceBookMenu> {
 public:
   enum { kDone = 0, kPages = 7, kPathSize = 260 };
   // Where the picture stands in the 1024 x 768 screen, and its size.
   enum { kPictureX = 253, kPictureY = 293, kPictureWidth = 250, kPictureHeight = 300 };
 
-  static cRaceBookMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // Opens page 0..6 of the ages (mortal non-zero) or the realms, centred; a page outside them
   // opens nothing. True when the page opened.
   static bool OpenPage(int page, int mortal);

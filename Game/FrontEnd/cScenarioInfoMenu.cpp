@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Text/cAssetFont.h"
 #include "Framework/Text/cFont.h"
 #include "Framework/Text/cTextLibrary.h"
@@ -54,10 +53,6 @@ const cCampaignEpisode* Briefed() {
 
 cScenarioInfoMenu::cScenarioInfoMenu() : cVorlMenu("Assets\\Screens\\ScenarioInfoMenu.xml") {}
 cScenarioInfoMenu::~cScenarioInfoMenu() = default;
-
-cScenarioInfoMenu* cScenarioInfoMenu::GetInstance() { return Singleton<cScenarioInfoMenu>::Get(); }
-bool cScenarioInfoMenu::HasInstance() { return Singleton<cScenarioInfoMenu>::Has(); }
-void cScenarioInfoMenu::DestroyInstance() { Singleton<cScenarioInfoMenu>::Destroy(); }
 
 cVorlMenu* cScenarioInfoMenu::GetScreen() { return HasInstance() && GetInstance()->m_Open ? GetInstance() : nullptr; }
 

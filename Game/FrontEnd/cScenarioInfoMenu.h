@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 #include "Framework/Core/cVorlMenu.h"
 
 template <class T>
 class Singleton;
 
-class cScenarioInfoMenu : public cVorlMenu {
+class cScenarioInfoMenu : public cVorlMenu, public SingletonBase<cScenarioInfoMenu> {
 public:
   enum { kStartId = 1, kBackId = 2 };
   enum { kVictoryId = 400, kAgeId = 401, kResourceId = 404, kTimeId = 405, kPointId = 406 };
@@ -24,9 +25,6 @@ public:
   // "drop_victory" grows by this when neither time nor points are shown beside it.
   enum { kVictoryWidening = 128 };
 
-  static cScenarioInfoMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The screen, null while it does not exist or is closed.
   static cVorlMenu* GetScreen();
   // After a device reset: the preview of the scenario info again.

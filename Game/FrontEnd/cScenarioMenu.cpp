@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Text/cAsset.h"
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Framework/Widgets/WidgetAssetLookup.h"
@@ -26,10 +25,6 @@ uint8_t s_seriesGame = 0;
 
 cScenarioMenu::cScenarioMenu() : cVorlMenu("Assets\\Screens\\ScenarioMenu.xml") {}
 cScenarioMenu::~cScenarioMenu() = default;
-
-cScenarioMenu* cScenarioMenu::GetInstance() { return Singleton<cScenarioMenu>::Get(); }
-bool cScenarioMenu::HasInstance() { return Singleton<cScenarioMenu>::Has(); }
-void cScenarioMenu::DestroyInstance() { Singleton<cScenarioMenu>::Destroy(); }
 
 bool cScenarioMenu::IsSeriesGame() { return s_seriesGame != 0; }
 void cScenarioMenu::SetSeriesGame(bool on) { s_seriesGame = on ? 1 : 0; }

@@ -8,21 +8,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 struct UserDrawRecord;
 template <class T>
 class Singleton;
 
-class cScenarioMenu : public cVorlMenu {
+class cScenarioMenu : public cVorlMenu, public SingletonBase<cScenarioMenu> {
 public:
   enum { kPlayId = 0, kMainMenuId = 1, kSeriesListId = 301, kScenarioListId = 302 };
   enum { kMaxMedals = 50, kMedalGap = 5, kPointsPerMedal = 100, kPlayableUnfinished = 5 };
   enum { kKeyAllDone = 700, kKeyShowAll = 667 };
-
-  static cScenarioMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   // The main menu's campaign button: readies the series' progress, closes the main menu and
   // opens the screen.

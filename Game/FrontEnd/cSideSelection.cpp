@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Core/cWindow.h"
@@ -64,9 +63,6 @@ cSideSelection::cSideSelection() : cVorlMenu("Assets\\Screens\\SideSelection.xml
     for (int16_t& code : codes) code = -1;
 }
 
-cSideSelection* cSideSelection::GetInstance() { return Singleton<cSideSelection>::Get(); }
-bool cSideSelection::HasInstance() { return Singleton<cSideSelection>::Has(); }
-void cSideSelection::DestroyInstance() { Singleton<cSideSelection>::Destroy(); }
 cVorlMenu* cSideSelection::GetScreen() { return HasInstance() && GetInstance()->m_Open ? GetInstance() : nullptr; }
 void cSideSelection::SetHostFlag(uint8_t host) { GetInstance()->m_Host = host ? 1 : 0; }
 const GameSetup& cSideSelection::GetKeptSetup() { return HasInstance() ? GetInstance()->m_Setup : s_KeptSetup; }

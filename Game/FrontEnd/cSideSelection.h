@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 #include "Framework/Text/cAsset.h"
 #include "Game/FrontEnd/GameSetup.h"
@@ -17,7 +18,7 @@ template <class T>
 class Singleton;
 class cFile;
 
-class cSideSelection : public cVorlMenu {
+class cSideSelection : public cVorlMenu, public SingletonBase<cSideSelection> {
 public:
   enum { kRows = 8, kEntries = 10 };
   enum { kStartId = 0, kBackId = 1, kRandomId = 2, kReadyFirstId = 10, kColourFirstId = 80, kChatId = 100 };
@@ -25,9 +26,6 @@ public:
   // Codes of the controller drop-down's entries.
   enum { kCodeOpen = 0, kCodeClosed = 1, kCodeOther = 2, kCodeComputer = 3, kCodeLocal = 4 };
 
-  static cSideSelection* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The open screen, for the preview drawing; null while it does not exist or is closed.
   static cVorlMenu* GetScreen();
   static void OpenScreen(int host, const GameSetup& setup, int singlePlayer);

@@ -3,7 +3,6 @@
 #include <initializer_list>
 #include <new>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Services/cSoundSystem.h"
 #include "Framework/Widgets/cScrollbar.h"
 #include "Game/InGame/cPauseMenu.h"
@@ -33,10 +32,6 @@ cSoundOptionsMenu::cSoundOptionsMenu()
   Synchronise();
 }
 cSoundOptionsMenu::~cSoundOptionsMenu() = default;
-
-cSoundOptionsMenu* cSoundOptionsMenu::GetInstance() { return Singleton<cSoundOptionsMenu>::Get(); }
-bool cSoundOptionsMenu::HasInstance() { return Singleton<cSoundOptionsMenu>::Has(); }
-void cSoundOptionsMenu::DestroyInstance() { Singleton<cSoundOptionsMenu>::Destroy(); }
 
 int16_t cSoundOptionsMenu::Close() {
   // Only a screen that was open paused the game.

@@ -6,19 +6,16 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 template <class T>
 class Singleton;
 
-class cSoundOptionsMenu : public cVorlMenu {
+class cSoundOptionsMenu : public cVorlMenu, public SingletonBase<cSoundOptionsMenu> {
 public:
   enum { kCancel = 0, kAccept = 1, kSoundBar = 10, kMusicBar = 11, kVoiceBar = 12 };
   enum Channel { kEffects = 0, kMusic = 1, kVoices = 2, kAllChannels = 3 };
-
-  static cSoundOptionsMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   ~cSoundOptionsMenu() override;
   int16_t Close() override;

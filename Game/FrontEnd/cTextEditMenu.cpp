@@ -3,14 +3,9 @@
 #include <new>
 #include <string>
 
-#include "Framework/Base/Singleton.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 
 cTextEditMenu::cTextEditMenu() : cVorlMenu("Assets\\Screens\\TextEditMenu.xml") {}
-
-cTextEditMenu* cTextEditMenu::GetInstance() { return Singleton<cTextEditMenu>::Get(); }
-bool cTextEditMenu::HasInstance() { return Singleton<cTextEditMenu>::Has(); }
-void cTextEditMenu::DestroyInstance() { Singleton<cTextEditMenu>::Destroy(); }
 
 void cTextEditMenu::Show(const char* heading, const char* message, TextEditCallback callback, const char* leftText,
                          const char* rightText) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 typedef void (*TextEditCallback)(const char* text);
@@ -11,12 +12,8 @@ typedef void (*TextEditCallback)(const char* text);
 template <class T>
 class Singleton;
 
-class cTextEditMenu : public cVorlMenu {
+class cTextEditMenu : public cVorlMenu, public SingletonBase<cTextEditMenu> {
 public:
-  static cTextEditMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
-
   // The button texts replace the description's only when both are given.
   using cVorlMenu::Show;
   void Show(const char* heading, const char* message, TextEditCallback callback, const char* leftText,

@@ -7,11 +7,6 @@
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
-cYesNoMenu* s_Instance = nullptr;
-
-}  // namespace
-
 cYesNoMenu::cYesNoMenu() : cVorlMenu("Assets\\Screens\\YesNoMenu.xml") {
   // The request slot starts empty: a 32-character text, then 0, -1, -1, -1 and two zero bytes.
   std::memset(m_Request, 0, sizeof(m_Request));
@@ -19,27 +14,14 @@ cYesNoMenu::cYesNoMenu() : cVorlMenu("Assets\\Screens\\YesNoMenu.xml") {
   put_le32(m_Request + 36, -1);
   put_le32(m_Request + 40, -1);
   put_le32(m_Request + 44, -1);
-}
-
-cYesNoMenu* cYesNoMenu::GetInstance() {
-  if (!s_Instance) {
-    s_Instance = new (std::nothrow) cYesNoMenu();
-    if (!s_Instance) return nullptr;
-    cWindow* yes = s_Instance->FindWidget("butt_yes");
-    cWindow* no = s_Instance->FindWidget("butt_no");
-    if (yes && no) {
-      s_Instance->m_YesX = yes->m_X;
-      s_Instance->m_YesY = yes->m_Y;
-      s_Instance->m_NoX = no->m_X;
-      s_Instance->m_NoY = no->m_Y;
-    }
+  cWindow* yes = FindWidget("butt_yes");
+  cWindow* no = FindWidget("butt_no");
+  if (yes && no) {
+    m_YesX = yes->m_X;
+    m_YesY = yes->m_Y;
+    m_NoX = no->m_X;
+    m_NoY = no->m_Y;
   }
-  return s_Instance;
-}
-bool cYesNoMenu::HasInstance() { return s_Instance != nullptr; }
-void cYesNoMenu::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
 }
 
 void cYesNoMenu::Ask(const char* heading, const char* message, YesNoCallback callback, const char* yesText,

@@ -4,17 +4,14 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 typedef void (*YesNoCallback)(bool yes);
 
-class cYesNoMenu : public cVorlMenu {
+class cYesNoMenu : public cVorlMenu, public SingletonBase<cYesNoMenu> {
 public:
   enum { kRequestSize = 50 };
-
-  static cYesNoMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   // Without yes or no texts the buttons show "[YES]" and "[NO]".
   void Ask(const char* heading, const char* message, YesNoCallback callback, const char* yesText, const char* noText,
@@ -31,4 +28,5 @@ public:
 
 private:
   cYesNoMenu();
+  friend class Singleton<cYesNoMenu>;
 };

@@ -17,8 +17,6 @@ using namespace gamedata;
 
 namespace {
 
-cMapObjectDisplayManager* s_instance = nullptr;
-
 int32_t BoneOf(const char* text) {
   if (std::strcmp(text, "right-hand") == 0) return 1;
   if (std::strcmp(text, "left-hand") == 0) return 2;
@@ -90,16 +88,6 @@ bool NameFits(cXMLFile& xml, XmlElement* element) {
 }
 
 }  // namespace
-
-cMapObjectDisplayManager* cMapObjectDisplayManager::GetInstance() {
-  if (!s_instance) s_instance = new cMapObjectDisplayManager;
-  return s_instance;
-}
-bool cMapObjectDisplayManager::HasInstance() { return s_instance != nullptr; }
-void cMapObjectDisplayManager::DestroyInstance() {
-  delete s_instance;
-  s_instance = nullptr;
-}
 
 cMapObjectDisplayManager::cMapObjectDisplayManager() { LoadDisplays(); }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 
 class cMapObjectDisplay;
@@ -22,12 +23,8 @@ struct cFeatureCategory {
   cString text;
 };
 
-class cMapObjectDisplayManager {
+class cMapObjectDisplayManager : public SingletonBase<cMapObjectDisplayManager> {
 public:
-  static cMapObjectDisplayManager* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
-
   virtual ~cMapObjectDisplayManager();
   cMapObjectDisplayManager(const cMapObjectDisplayManager&) = delete;
   cMapObjectDisplayManager& operator=(const cMapObjectDisplayManager&) = delete;
@@ -61,6 +58,7 @@ public:
 
 private:
   cMapObjectDisplayManager();
+  friend class Singleton<cMapObjectDisplayManager>;
   void LoadDisplays();
   void Clear();
   void ReadFeatureCategories(cXMLFile& xml, XmlElement* root);

@@ -26,8 +26,6 @@ using namespace gamedata;
 
 namespace {
 
-cModificationManager* g_instance = nullptr;
-
 int32_t Now() { return cGameTimer::GetInstance()->m_total; }
 
 // The level's live objects; the manager also lives in the front end, which has none.
@@ -168,19 +166,11 @@ void ReadCommon(cXMLFile& xml, XmlElement* e, cModification& mod) {
 
 }  // namespace
 
-cModificationManager* cModificationManager::GetInstance() {
-  if (!g_instance) g_instance = new cModificationManager();
-  return g_instance;
-}
-
-bool cModificationManager::HasInstance() { return g_instance != nullptr; }
-
 void cModificationManager::DestroyInstance() {
-  if (!g_instance) return;
+  if (!HasInstance()) return;
   // Nothing is unapplied, but no object that outlives the manager may keep a record it deletes.
   if (cLiveObjects* objects = Objects()) objects->ForgetModifications();
-  delete g_instance;
-  g_instance = nullptr;
+  Singleton<cModificationManager>::Destroy();
 }
 
 cModificationManager::~cModificationManager() = default;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/GameData/cModification.h"
 #include "Game/Scenario/StoredFields.h"
 
@@ -15,12 +16,10 @@ class cFile;
 class cXMLFile;
 struct XmlElement;
 
-class cModificationManager {
+class cModificationManager : public SingletonBase<cModificationManager> {
 public:
   enum { kRecordSize = 21, kBlockVersion = 14 };
 
-  static cModificationManager* GetInstance();
-  static bool HasInstance();
   static void DestroyInstance();
 
   // Deletes every definition and live record; unapplies nothing (the objects are gone).
@@ -72,6 +71,7 @@ public:
 
 private:
   cModificationManager() = default;
+  friend class Singleton<cModificationManager>;
   void Apply(const std::shared_ptr<LiveModification>& record, bool add);
 
   std::vector<std::unique_ptr<cModification>> m_definitions[MOD_KIND_COUNT];

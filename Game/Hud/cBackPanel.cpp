@@ -1,16 +1,11 @@
 #include "Game/Hud/cBackPanel.h"
 
-#include "Game/Hud/GamePanelInstance.h"
 #include "Game/Objects/cListManager.h"
 
 namespace {
 // Armies and buildings: what the bottom strip's panels are about.
 constexpr int16_t kArmiesAndBuildings = 3;
 }  // namespace
-
-cBackPanel* cBackPanel::GetInstance() { return GamePanelInstance<cBackPanel>::Get(); }
-bool cBackPanel::HasInstance() { return GamePanelInstance<cBackPanel>::Has(); }
-void cBackPanel::DestroyInstance() { GamePanelInstance<cBackPanel>::Destroy(); }
 
 void cBackPanel::ShowInstance() {
   if (cBackPanel* panel = GetInstance()) panel->Show();
@@ -22,7 +17,7 @@ void cBackPanel::HideInstance() {
 
 cBackPanel::cBackPanel() : cFloatingPanel(PackPosition(kX, kY), kWidth, kHeight, 0) {}
 
-cBackPanel::~cBackPanel() { GamePanelInstance<cBackPanel>::Forget(this); }
+cBackPanel::~cBackPanel() { ForgetInstance(this); }
 
 void cBackPanel::Update(uint32_t now) {
   cFloatingPanel::Update(now);

@@ -4,19 +4,13 @@
 
 #include <cstdint>
 
+#include "Game/Hud/GamePanelInstance.h"
 #include "Game/Hud/cFloatingPanel.h"
 
-template <class T>
-class GamePanelInstance;
-
-class cBackPanel : public cFloatingPanel {
+class cBackPanel : public cFloatingPanel, public GameOnlyPanelInstance<cBackPanel> {
 public:
   enum { kX = 0, kY = 558, kWidth = 1024, kHeight = 210 };
 
-  // Null outside a game (running or loading a saved one); else the panel, made on first use.
-  static cBackPanel* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The level's show and hide steps.
   static void ShowInstance();
   static void HideInstance();
@@ -27,6 +21,6 @@ public:
   void OnClose() override;
 
 private:
-  friend class GamePanelInstance<cBackPanel>;
+  friend class Singleton<cBackPanel>;
   cBackPanel();
 };

@@ -17,8 +17,6 @@
 
 namespace {
 
-cConversationPanel* s_Panel = nullptr;
-
 // Clock values compare by their signed difference, which survives the timer's wrap.
 bool Later(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
 
@@ -29,22 +27,9 @@ void PlayStageSound(const std::string& sound) {
 
 }  // namespace
 
-cConversationPanel* cConversationPanel::GetInstance() {
-  if (!s_Panel) s_Panel = new cConversationPanel();
-  return s_Panel;
-}
+bool cConversationPanel::IsShown() { return PeekInstance() && PeekInstance()->m_shown; }
 
-bool cConversationPanel::HasInstance() { return s_Panel != nullptr; }
-
-void cConversationPanel::DestroyInstance() {
-  cConversationPanel* panel = s_Panel;
-  s_Panel = nullptr;
-  delete panel;
-}
-
-bool cConversationPanel::IsShown() { return s_Panel && s_Panel->m_shown; }
-
-bool cConversationPanel::BlocksInput() { return IsShown() && s_Panel->m_blockInput; }
+bool cConversationPanel::BlocksInput() { return IsShown() && PeekInstance()->m_blockInput; }
 
 void cConversationPanel::PressFromKey() {
   if (IsShown()) OnClick(-1, 1, 1);
@@ -73,7 +58,7 @@ cConversationPanel::cConversationPanel() : cFloatingPanel(PackPosition(0, -1), 1
 
 cConversationPanel::~cConversationPanel() {
   GiveBackHolds();
-  if (s_Panel == this) s_Panel = nullptr;
+  ForgetInstance(this);
 }
 
 void cConversationPanel::OnClose() { DestroyInstance(); }
@@ -237,12 +222,12 @@ bool cConversationPanel::End() {
   if (!m_requests.empty()) m_requests.erase(m_requests.begin());
   if (m_endCallback) m_endCallback(this, 0);
   // A callback may have started a new conversation on this panel: it stays then.
-  while (s_Panel == this && !m_requests.empty() && m_requests.front().superseded) {
+  while (PeekInstance() == this && !m_requests.empty() && m_requests.front().superseded) {
     const std::string function = m_requests.front().endFunction;
     m_requests.erase(m_requests.begin());
     if (!function.empty()) ScriptCall(function.c_str(), 0).Call(ScriptValue(static_cast<void*>(this)));
   }
-  if (s_Panel != this || m_visible) return false;
+  if (PeekInstance() != this || m_visible) return false;
   cFloatingPanel::Hide();
   Unregister();
   OnClose();
@@ -250,7 +235,7 @@ bool cConversationPanel::End() {
 }
 
 void cConversationPanel::OnClick(int16_t, int32_t pressed, int32_t button) {
-  cConversationPanel* panel = s_Panel;
+  cConversationPanel* panel = PeekInstance();
   if (!panel || !pressed || button != 1 || !panel->m_running || panel->m_fadingIn || panel->m_fadingOut) return;
   panel->NextStage();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Hud/GamePanelInstance.h"
 #include "Game/Hud/ConversationFile.h"
 #include "Game/Hud/cFloatingPanel.h"
 #include "Game/Scripting/ScriptCall.h"
@@ -16,7 +17,7 @@
 class cFloatingGraphic;
 class cFloatingText;
 
-class cConversationPanel final : public cFloatingPanel {
+class cConversationPanel final : public cFloatingPanel, public HudPanelInstance<cConversationPanel> {
 public:
   using EndCallback = int16_t (*)(cConversationPanel* panel, int32_t value);
   enum { kFadePeriod = 50, kFadeStep = 10, kPortraitCell = 128, kPortraitsPerRow = 4, kPortraitSize = 70 };
@@ -26,9 +27,6 @@ public:
     bool superseded = false;
   };
 
-  static cConversationPanel* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // True while a banner is shown (from its start until it has ended).
   static bool IsShown();
   // True while a shown banner blocks the game's input: then only Enter acts, and on the banner.
@@ -81,6 +79,7 @@ public:
 private:
   cConversationPanel();
   ~cConversationPanel() override;
+  friend class Singleton<cConversationPanel>;
   void ShowStage(bool first);
   void NextStage();
   void ApplyAlpha();

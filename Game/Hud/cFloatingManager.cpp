@@ -10,8 +10,6 @@
 
 namespace {
 
-cFloatingManager* s_instance = nullptr;
-
 // Texture names come from game data, which another machine may have sent: only a plain file
 // name of the HUD folder is taken, never a path that could leave it.
 bool IsPlainFileName(const char* name) {
@@ -23,18 +21,6 @@ bool IsPlainFileName(const char* name) {
 bool ComparePanelPriority(const cFloatingPanel* a, const cFloatingPanel* b) { return a->m_priority < b->m_priority; }
 
 }  // namespace
-
-cFloatingManager* cFloatingManager::GetInstance() {
-  if (!s_instance) s_instance = new cFloatingManager();
-  return s_instance;
-}
-
-bool cFloatingManager::HasInstance() { return s_instance != nullptr; }
-
-void cFloatingManager::DestroyInstance() {
-  delete s_instance;
-  s_instance = nullptr;
-}
 
 cFloatingManager::cFloatingManager() = default;
 
@@ -79,7 +65,8 @@ cVorlTexture* cFloatingManager::GetTexture(int16_t index) const {
 }
 
 cVorlTexture* cFloatingManager::TableTexture(int16_t index) {
-  return s_instance ? s_instance->GetTexture(index) : nullptr;
+  cFloatingManager* hud = Singleton<cFloatingManager>::Peek();
+  return hud ? hud->GetTexture(index) : nullptr;
 }
 
 int16_t cFloatingManager::AddPanel(cFloatingPanel* panel) {

@@ -7,20 +7,16 @@
 #include <cstdint>
 
 #include "Engine/ilib/VectorDynArray.h"
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 #include "Game/GameData/PortraitTextures.h"
 
 class cVorlTexture;
 class cFloatingPanel;
 
-class cFloatingManager final : public cPortraitTextures {
+class cFloatingManager final : public cPortraitTextures, public SingletonBase<cFloatingManager> {
 public:
   enum { kMaxTextures = 500 };
-
-  static cFloatingManager* GetInstance();
-  static bool HasInstance();
-  // Unloads every texture and closes every panel (each disposes of itself in its OnClose).
-  static void DestroyInstance();
 
   // The texture's index, or -1 when the name is not a plain file name, the table is full or
   // the file "Assets\VQR\<name>" cannot be loaded.
@@ -61,6 +57,7 @@ public:
 private:
   cFloatingManager();
   ~cFloatingManager() override;
+  friend class Singleton<cFloatingManager>;
 
   VectorDynArray<cFloatingPanel*> m_panels{30};
   // Set during the draw pass: the list must not change under it.

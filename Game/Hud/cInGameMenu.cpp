@@ -1,6 +1,5 @@
 #include "Game/Hud/cInGameMenu.h"
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Widgets/cButton.h"
@@ -47,10 +46,6 @@ cInGameMenu::cInGameMenu() { Build("Assets\\Screens\\InGameMenu.xml", nullptr); 
 cInGameMenu::~cInGameMenu() {
   if (m_pausedGame && cPauseMenu::HasInstance()) cPauseMenu::GetInstance()->ResumeGame();
 }
-
-cInGameMenu* cInGameMenu::GetInstance() { return Singleton<cInGameMenu>::Get(); }
-bool cInGameMenu::HasInstance() { return Singleton<cInGameMenu>::Has(); }
-void cInGameMenu::DestroyInstance() { Singleton<cInGameMenu>::Destroy(); }
 
 bool cInGameMenu::IsOpen() { return HasInstance() && GetInstance()->m_Open; }
 

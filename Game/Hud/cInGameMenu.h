@@ -6,11 +6,12 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Editor/cSimpleMenu.h"
 
 struct WidgetEvent;
 
-class cInGameMenu : public cSimpleMenu<cInGameMenu> {
+class cInGameMenu : public cSimpleMenu<cInGameMenu>, public SingletonBase<cInGameMenu> {
 public:
   enum Command : int32_t {
     kSave = 500,
@@ -24,10 +25,6 @@ public:
   };
   enum { kEscape = 27 };
 
-  // Null only when memory ran out.
-  static cInGameMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The callers' toggle: closes the open menu, else opens it where it last stood (centred the
   // first time).
   static void Toggle();

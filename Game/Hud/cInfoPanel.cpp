@@ -27,8 +27,6 @@
 
 namespace {
 
-cInfoPanel* s_Panel = nullptr;
-
 constexpr int32_t kAnchor = 9;
 constexpr int16_t kX = 188, kY = -183;
 constexpr int32_t kCentreBoth = 0x14, kVCentre = 0x10;
@@ -82,34 +80,21 @@ int16_t cInfoPanel::LocalSide() { return cGameMode::Get().GetLocalSide(); }
 
 const char* cInfoPanel::TagText(const char* tag) { return cTextLibrary::Text(tag); }
 
-cInfoPanel* cInfoPanel::GetInstance() {
-  if (!s_Panel && cGameMode::Get().IsGame()) s_Panel = new cInfoPanel();
-  return s_Panel;
-}
-
-bool cInfoPanel::HasInstance() { return s_Panel != nullptr; }
-
-void cInfoPanel::DestroyInstance() {
-  cInfoPanel* panel = s_Panel;
-  s_Panel = nullptr;
-  delete panel;
-}
-
 void cInfoPanel::ShowInstance() {
   if (cInfoPanel* panel = GetInstance()) panel->Show();
 }
 
 void cInfoPanel::HideInstance() {
-  if (s_Panel) s_Panel->Hide();
+  if (PeekInstance()) PeekInstance()->Hide();
 }
 
 void cInfoPanel::ClearObject() {
-  if (!s_Panel) return;
-  s_Panel->m_shownObject = -1;
-  s_Panel->HideContents();
+  if (!PeekInstance()) return;
+  PeekInstance()->m_shownObject = -1;
+  PeekInstance()->HideContents();
 }
 
-int32_t cInfoPanel::ShownObject() { return s_Panel ? s_Panel->m_shownObject : -1; }
+int32_t cInfoPanel::ShownObject() { return PeekInstance() ? PeekInstance()->m_shownObject : -1; }
 
 void cInfoPanel::OnClose() { DestroyInstance(); }
 
@@ -169,9 +154,7 @@ cInfoPanel::cInfoPanel() : cFloatingPanel(PackPosition(kX, kY), 328, 184, kAncho
   child(m_population = NewText(104, 67, 180, 100, 11, 0x0c));
 }
 
-cInfoPanel::~cInfoPanel() {
-  if (s_Panel == this) s_Panel = nullptr;
-}
+cInfoPanel::~cInfoPanel() { ForgetInstance(this); }
 
 void cInfoPanel::Show() {
   if (m_shown) return;
@@ -352,8 +335,8 @@ void cInfoPanel::OnPreviousClick(int16_t, int32_t pressed, int32_t button) { Ste
 void cInfoPanel::OnNextClick(int16_t, int32_t pressed, int32_t button) { StepToNeighbour(pressed, button, +1); }
 
 void cInfoPanel::StepToNeighbour(int32_t pressed, int32_t button, int step) {
-  if (!pressed || button != 1 || !s_Panel) return;
-  const cMapObjectActiveInstance* object = LiveObject(s_Panel->m_shownObject);
+  if (!pressed || button != 1 || !PeekInstance()) return;
+  const cMapObjectActiveInstance* object = LiveObject(PeekInstance()->m_shownObject);
   cGameInputHandler* input = cGameInputHandler::GetInstance();
   if (!object || !input || object->m_side != LocalSide()) return;
   if (object->m_activeKind == KIND_ARMY) {
@@ -368,8 +351,8 @@ void cInfoPanel::StepToNeighbour(int32_t pressed, int32_t button, int step) {
 }
 
 void cInfoPanel::OnPortraitClick(int16_t, int32_t pressed, int32_t) {
-  if (!pressed || !s_Panel) return;
-  const cMapObjectActiveInstance* object = LiveObject(s_Panel->m_shownObject);
+  if (!pressed || !PeekInstance()) return;
+  const cMapObjectActiveInstance* object = LiveObject(PeekInstance()->m_shownObject);
   cInputHandler* input = cInputHandler::GetCurrent();
   if (!object || !input) return;
   // Only a cell in the local side's sight: the portrait must not show the player the fog.

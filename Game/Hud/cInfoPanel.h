@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Game/Hud/GamePanelInstance.h"
 #include "Game/Hud/cFloatingPanel.h"
 
 class cArmyInstance;
@@ -14,16 +15,12 @@ class cObjectStats;
 class cFloatingText;
 class cMapObjectActiveInstance;
 
-class cInfoPanel final : public cFloatingPanel {
+class cInfoPanel final : public cFloatingPanel, public GamePanelInstance<cInfoPanel> {
 public:
   enum { kStatRows = 8, kConditions = 10, kMoraleTexts = 4, kRankTexts = 5, kLineSize = 256 };
   // A closed panel opens this long after something is to be shown.
   enum : int32_t { kOpenDelay = 500 };
 
-  // The panel, made on first use while a game runs or loads; null otherwise.
-  static cInfoPanel* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The level loader's calls around a change of resolution and a level's start.
   static void ShowInstance();
   static void HideInstance();
@@ -102,6 +99,7 @@ public:
 private:
   cInfoPanel();
   ~cInfoPanel() override;
+  friend class Singleton<cInfoPanel>;
   void BuildNameLine(const cMapObjectActiveInstance& object);
   void SetBar(cFloatingGraphic* bar, cFloatingText* text, int32_t value, int32_t maximum, int16_t fillY, int16_t* fill);
   static void SetText(cFloatingText* text, const char* value);

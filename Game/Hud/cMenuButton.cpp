@@ -7,13 +7,10 @@
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingText.h"
 #include "Game/Hud/cInGameMenu.h"
-#include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Sound/cvqrSoundManager.h"
 
 namespace {
-
-cMenuButton* s_button = nullptr;
 
 // Shared by every button of the program, as the average covers frames, not one panel's life.
 uint32_t s_updates = 0;
@@ -31,25 +28,12 @@ int32_t LocalRace() {
 
 }  // namespace
 
-cMenuButton* cMenuButton::GetInstance() {
-  if (!s_button && cGameMode::Get().IsGame()) s_button = new cMenuButton();
-  return s_button;
-}
-
-bool cMenuButton::HasInstance() { return s_button != nullptr; }
-
-void cMenuButton::DestroyInstance() {
-  cMenuButton* button = s_button;
-  s_button = nullptr;
-  delete button;
-}
-
 void cMenuButton::ShowInstance() {
   if (cMenuButton* button = GetInstance()) button->Show();
 }
 
 void cMenuButton::HideInstance() {
-  if (s_button) s_button->Hide();
+  if (PeekInstance()) PeekInstance()->Hide();
 }
 
 void cMenuButton::ResetFrameRate() {
@@ -74,9 +58,7 @@ cMenuButton::cMenuButton() : cFloatingPanel(PackPosition(kX, 0), kWidth, kHeight
   m_buttonIndex = AddChild(button);
 }
 
-cMenuButton::~cMenuButton() {
-  if (s_button == this) s_button = nullptr;
-}
+cMenuButton::~cMenuButton() { ForgetInstance(this); }
 
 void cMenuButton::OnClose() { DestroyInstance(); }
 
@@ -88,7 +70,7 @@ void cMenuButton::OnHover(int16_t, int32_t) {}
 void cMenuButton::OnClick(int16_t id, int32_t pressed, int32_t) {
   if (!pressed) return;
   if (cvqrSoundManager::HasInstance()) cvqrSoundManager::GetInstance()->PlayScreenSound(kClickSound, 512, 384, -1, -1);
-  if (!s_button || id != s_button->m_buttonIndex) return;
+  if (!PeekInstance() || id != PeekInstance()->m_buttonIndex) return;
   cInGameMenu::Toggle();
 }
 

@@ -5,16 +5,13 @@
 
 #include <cstdint>
 
+#include "Game/Hud/GamePanelInstance.h"
 #include "Game/Hud/cFloatingPanel.h"
 
-class cMenuButton final : public cFloatingPanel {
+class cMenuButton final : public cFloatingPanel, public GamePanelInstance<cMenuButton> {
 public:
   enum { kX = 32, kWidth = 180, kHeight = 18, kPriority = 15, kAverageSamples = 10 };
 
-  // The button, made on first use, but only while a game runs or loads; null otherwise.
-  static cMenuButton* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The level loader's and the conversation panel's calls.
   static void ShowInstance();
   static void HideInstance();
@@ -34,4 +31,5 @@ public:
 
 private:
   cMenuButton();
+  friend class Singleton<cMenuButton>;
 };

@@ -1,6 +1,5 @@
 #include "Game/Hud/cMessagePanel.h"
 
-#include "Game/Hud/GamePanelInstance.h"
 #include "Game/Hud/cFloatingText.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
@@ -8,10 +7,6 @@
 namespace {
 constexpr int32_t kCentredBothWays = 0x14;
 }  // namespace
-
-cMessagePanel* cMessagePanel::GetInstance() { return GamePanelInstance<cMessagePanel>::Get(); }
-bool cMessagePanel::HasInstance() { return GamePanelInstance<cMessagePanel>::Has(); }
-void cMessagePanel::DestroyInstance() { GamePanelInstance<cMessagePanel>::Destroy(); }
 
 cMessagePanel::cMessagePanel() : cFloatingPanel(PackPosition(0, 0), 1024, 768, 0) {
   SetPriority(kPriority);
@@ -22,7 +17,7 @@ cMessagePanel::cMessagePanel() : cFloatingPanel(PackPosition(0, 0), 1024, 768, 0
   if (m_textChild < 0) delete text;
 }
 
-cMessagePanel::~cMessagePanel() { GamePanelInstance<cMessagePanel>::Forget(this); }
+cMessagePanel::~cMessagePanel() { ForgetInstance(this); }
 
 cFloatingText* cMessagePanel::Text() const {
   return m_textChild >= 0 ? static_cast<cFloatingText*>(m_children[m_textChild]) : nullptr;

@@ -6,21 +6,14 @@
 #include <deque>
 #include <string>
 
+#include "Game/Hud/GamePanelInstance.h"
 #include "Game/Hud/cFloatingPanel.h"
-
-template <class T>
-class GamePanelInstance;
 
 class cFloatingText;
 
-class cMessagePanel : public cFloatingPanel {
+class cMessagePanel : public cFloatingPanel, public GameOnlyPanelInstance<cMessagePanel> {
 public:
   enum { kTextY = 300, kTextHeight = 30, kFont = 12, kRise = 50, kFadeTime = 500, kPriority = 20 };
-
-  // Null outside a game (running or loading a saved one); else the panel, made on first use.
-  static cMessagePanel* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   ~cMessagePanel() override;
   // Queues the message while a game runs that is not over and the local side has not lost;
@@ -43,7 +36,7 @@ private:
     std::string text;
     int32_t duration;
   };
-  friend class GamePanelInstance<cMessagePanel>;
+  friend class Singleton<cMessagePanel>;
   cMessagePanel();
 
   int16_t m_textChild = -1;

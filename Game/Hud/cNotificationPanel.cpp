@@ -22,8 +22,6 @@
 
 namespace {
 
-cNotificationPanel* s_Panel = nullptr;
-
 // The line widgets' fonts, and the skin pieces of "VQR Skin1.tga".
 constexpr int16_t kLineFont = 10, kHeadingFont = 12, kObjectiveFont = 15;
 constexpr int16_t kLineX = 40, kIconX = 10, kBaseY = 500, kRowHeight = 22;
@@ -69,17 +67,6 @@ void OpenObjectives() {
 }
 
 }  // namespace
-
-cNotificationPanel* cNotificationPanel::GetInstance() {
-  if (!s_Panel && cGameMode::Get().IsGame()) s_Panel = new cNotificationPanel();
-  return s_Panel;
-}
-
-void cNotificationPanel::DestroyInstance() {
-  cNotificationPanel* panel = s_Panel;
-  s_Panel = nullptr;
-  delete panel;
-}
 
 void cNotificationPanel::ShowInstance() {
   if (cNotificationPanel* panel = GetInstance()) panel->Show();
@@ -149,9 +136,7 @@ cNotificationPanel::cNotificationPanel() : cFloatingPanel(PackPosition(0, -768),
   SetPriority(80);
 }
 
-cNotificationPanel::~cNotificationPanel() {
-  if (s_Panel == this) s_Panel = nullptr;
-}
+cNotificationPanel::~cNotificationPanel() { ForgetInstance(this); }
 
 void cNotificationPanel::OnClose() { DestroyInstance(); }
 
@@ -244,10 +229,10 @@ void cNotificationPanel::PostObjective(ObjectiveList& list, int32_t number, cons
 }
 
 void cNotificationPanel::ClearAll() {
-  if (!s_Panel) return;
-  s_Panel->m_notices.clear();
-  s_Panel->m_newObjectives.entries.clear();
-  s_Panel->m_completedObjectives.entries.clear();
+  if (!PeekInstance()) return;
+  PeekInstance()->m_notices.clear();
+  PeekInstance()->m_newObjectives.entries.clear();
+  PeekInstance()->m_completedObjectives.entries.clear();
 }
 
 void cNotificationPanel::SetIconImage(ObjectiveList& list, int16_t size) {
@@ -368,7 +353,7 @@ void cNotificationPanel::UpdatePings(uint32_t now) {
 }
 
 void cNotificationPanel::OnLineIconClick(int16_t id, int32_t pressed, int32_t button) {
-  cNotificationPanel* panel = s_Panel;
+  cNotificationPanel* panel = PeekInstance();
   if (!panel || !pressed || button != 1 || id < 0 || id >= panel->m_notices.size()) return;
   const cNotificationLine& line = panel->m_notices[id];
   if (line.hasCell) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Engine/ilib/VectorDynArray.h"
+#include "Game/Hud/GamePanelInstance.h"
 #include "Game/Hud/cFloatingPanel.h"
 #include "Game/Map/GridPos.h"
 
@@ -44,7 +45,7 @@ struct cStratMapPing {
   uint32_t endTime;
 };
 
-class cNotificationPanel final : public cFloatingPanel {
+class cNotificationPanel final : public cFloatingPanel, public GamePanelInstance<cNotificationPanel> {
 public:
   using Notice = cNotificationLine;
   using Ping = cStratMapPing;
@@ -52,9 +53,6 @@ public:
   enum : uint32_t { kLineTime = 25000, kFadeTime = 500, kObjectiveTime = 25000, kPingTime = 2500, kPulseTime = 150 };
   enum { kIconSize = 30, kPulseFrom = 10 };
 
-  // The panel, made on first use, but only while a game runs or loads; null otherwise.
-  static cNotificationPanel* GetInstance();
-  static void DestroyInstance();
   // The level loader's calls around a level's start and a change of resolution.
   static void ShowInstance();
   static void HideInstance();
@@ -107,6 +105,7 @@ public:
 private:
   cNotificationPanel();
   ~cNotificationPanel() override;
+  friend class Singleton<cNotificationPanel>;
   static cNotificationPanel* Posting();
   void PostLine(int32_t kind, const char* heading, const char* body, const GridPos* cell, const int32_t* instance);
   void PostObjective(ObjectiveList& list, int32_t number, const char* text);

@@ -13,13 +13,10 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/cVictoryConditions.h"
-#include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
 
 namespace {
-
-cPointPanel* s_panel = nullptr;
 
 const int16_t kTextFont = 10;
 const int32_t kCentred = kJustifyCenter | kJustifyVCenter;
@@ -44,25 +41,12 @@ void AppendLine(char* out, size_t size, const char* line) {
 
 }  // namespace
 
-cPointPanel* cPointPanel::GetInstance() {
-  if (!s_panel && cGameMode::Get().IsGame()) s_panel = new cPointPanel();
-  return s_panel;
-}
-
-bool cPointPanel::HasInstance() { return s_panel != nullptr; }
-
-void cPointPanel::DestroyInstance() {
-  cPointPanel* panel = s_panel;
-  s_panel = nullptr;
-  delete panel;
-}
-
 void cPointPanel::ShowInstance() {
   if (cPointPanel* panel = GetInstance()) panel->Show();
 }
 
 void cPointPanel::HideInstance() {
-  if (s_panel) s_panel->Hide();
+  if (PeekInstance()) PeekInstance()->Hide();
 }
 
 void cPointPanel::SetStartTime(float gameMs) {
@@ -74,9 +58,9 @@ void cPointPanel::SetStartTime(float gameMs) {
 }
 
 float cPointPanel::GetSideScore(int side) {
-  if (!s_panel || side < 0 || side >= kSides) return 0.0f;
-  if (s_panel->m_finalScores) return s_panel->m_finalScore[side];
-  return s_panel->BossTally(side);
+  if (!PeekInstance() || side < 0 || side >= kSides) return 0.0f;
+  if (PeekInstance()->m_finalScores) return PeekInstance()->m_finalScore[side];
+  return PeekInstance()->BossTally(side);
 }
 
 void cPointPanel::SetFinalScore(int side, float value) {
@@ -128,9 +112,7 @@ cPointPanel::cPointPanel() : cFloatingPanel(PackPosition(0, 0), 1024, 768, 0) {
   BuildSides();
 }
 
-cPointPanel::~cPointPanel() {
-  if (s_panel == this) s_panel = nullptr;
-}
+cPointPanel::~cPointPanel() { ForgetInstance(this); }
 
 void cPointPanel::OnClose() { DestroyInstance(); }
 
@@ -172,10 +154,10 @@ void cPointPanel::BuildSides() {
 }
 
 void cPointPanel::OnSideHover(int16_t id, int32_t) {
-  if (!s_panel || id < 0 || id >= s_panel->m_childCount) return;
+  if (!PeekInstance() || id < 0 || id >= PeekInstance()->m_childCount) return;
   const cGameScenarioData* scenario = Scenario();
   char text[1024] = "";
-  switch (s_panel->m_victoryType) {
+  switch (PeekInstance()->m_victoryType) {
     case cScenarioData::kDomination: {
       const cGameSide* local = scenario->GetGameSide(scenario->m_localSide);
       const FormatValue values[] = {FormatValue::Int(local ? local->m_victoryPoints : 0),
@@ -196,7 +178,7 @@ void cPointPanel::OnSideHover(int16_t id, int32_t) {
         AppendLine(text, sizeof text, cTextLibrary::Text(tag));
       break;
   }
-  cPopupHelp::ShowFor(s_panel->m_children[id]);
+  cPopupHelp::ShowFor(PeekInstance()->m_children[id]);
   cPopupHelp* tip = cPopupHelp::GetInstance();
   if (!tip) return;
   tip->SetText(text, 0, 0, 10, 10, 10, 10);

@@ -7,17 +7,14 @@
 
 #include <cstdint>
 
+#include "Game/Hud/GamePanelInstance.h"
 #include "Game/Hud/cFloatingPanel.h"
 #include "Game/Map/InstanceId.h"
 
-class cPointPanel final : public cFloatingPanel {
+class cPointPanel final : public cFloatingPanel, public GamePanelInstance<cPointPanel> {
 public:
   enum { kSides = 8, kBossClass = 6, kBoxWidth = 96, kBoxY = 42 };
 
-  // The panel, made on first use, but only while a game runs or loads; null otherwise.
-  static cPointPanel* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The level loader's calls around a level's start and a change of resolution.
   static void ShowInstance();
   static void HideInstance();
@@ -61,6 +58,7 @@ public:
 
 private:
   cPointPanel();
+  friend class Singleton<cPointPanel>;
   bool Scored() const { return m_victoryType >= 1 && m_victoryType <= 3; }
   void FindBoss();
   void BuildSides();

@@ -13,8 +13,6 @@
 
 namespace {
 
-cPopupHelp* s_Tooltip = nullptr;
-
 constexpr float kHideMargin = 0.8f;
 constexpr int16_t kScreenMargin = 10;
 
@@ -98,19 +96,6 @@ void CopyCutText(char* out, size_t bytes, const char* from, size_t length) {
   out[length] = '\0';
 }
 
-cPopupHelp* cPopupHelp::GetInstance() {
-  if (!s_Tooltip) s_Tooltip = new cPopupHelp();
-  return s_Tooltip;
-}
-
-bool cPopupHelp::HasInstance() { return s_Tooltip != nullptr; }
-
-void cPopupHelp::DestroyInstance() {
-  cPopupHelp* tooltip = s_Tooltip;
-  s_Tooltip = nullptr;
-  delete tooltip;
-}
-
 cPopupHelp::cPopupHelp() : cFloatingPanel(PackPosition(0, 0), 128, 32, 0) {
   ForgetChildren();
   m_skin = cFloatingManager::GetInstance()->LoadTexture("VQR Skin1.tga");
@@ -126,9 +111,7 @@ void cPopupHelp::ForgetChildren() {
   std::fill(std::begin(m_textLines), std::end(m_textLines), int16_t{-1});
 }
 
-cPopupHelp::~cPopupHelp() {
-  if (s_Tooltip == this) s_Tooltip = nullptr;
-}
+cPopupHelp::~cPopupHelp() { ForgetInstance(this); }
 
 void cPopupHelp::ShowTextAt(cFloatingObject* owner, const char* text, int16_t x, int16_t y) {
   ShowFor(owner);
@@ -228,7 +211,7 @@ void ResizePopupFrame(cFloatingPanel* panel, int16_t first) {
 
 cFloatingImage cPopupHelp::GetIconImage(int32_t icon) {
   const int16_t skin =
-      HasInstance() ? s_Tooltip->m_skin : cFloatingManager::GetInstance()->LoadTexture("VQR Skin1.tga");
+      HasInstance() ? PeekInstance()->m_skin : cFloatingManager::GetInstance()->LoadTexture("VQR Skin1.tga");
   if (icon < 1 || icon > 8) return cFloatingObject::PackImage(skin, 0, 0, 0, 0, 255, 0, 0, 0, 0);
   const IconCell& cell = kIconCells[icon - 1];
   return cFloatingObject::PackImage(skin, cell.x, cell.y, cell.w, cell.h, 255, 0, 0, cell.w, cell.h);

@@ -6,16 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Game/Hud/GamePanelInstance.h"
 #include "Game/Hud/cFloatingPanel.h"
 
-class cPopupHelp final : public cFloatingPanel {
+class cPopupHelp final : public cFloatingPanel, public HudPanelInstance<cPopupHelp> {
 public:
   enum { kLines = 8, kTextLines = 20, kTextLineBytes = 256, kFramePieces = 9, kPriority = 2000 };
 
-  // The tooltip, made on first use.
-  static cPopupHelp* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // Makes the tooltip belong to the owner (null: an ownerless tooltip); the same owner again keeps
   // the tooltip and its place and only empties it.
   static void ShowFor(cFloatingObject* owner);
@@ -94,6 +91,7 @@ public:
 
 private:
   cPopupHelp();
+  friend class Singleton<cPopupHelp>;
   // The child indexes name nothing once the children are gone.
   void ForgetChildren();
   // The three line builders' one layout; line 2 may hold several parts, and then y starts at 7.

@@ -22,15 +22,12 @@
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Settings/cGameSettings.h"
 
 namespace {
-
-cResourcesPanel* s_Bar = nullptr;
 
 constexpr int16_t kValueFont = 10, kTimerFont = 11, kDebugFont = 0;
 constexpr int16_t kRed[3] = {255, 0, 0};
@@ -126,25 +123,12 @@ bool ReopenTutorialPage() {
 
 // --- The instance ---------------------------------------------------------------------------
 
-cResourcesPanel* cResourcesPanel::GetInstance() {
-  if (!s_Bar && cGameMode::Get().IsGame()) s_Bar = new cResourcesPanel();
-  return s_Bar;
-}
-
-bool cResourcesPanel::HasInstance() { return s_Bar != nullptr; }
-
-void cResourcesPanel::DestroyInstance() {
-  cResourcesPanel* bar = s_Bar;
-  s_Bar = nullptr;
-  delete bar;
-}
-
 void cResourcesPanel::ShowInstance() {
   if (cResourcesPanel* bar = GetInstance()) bar->Show();
 }
 
 void cResourcesPanel::HideInstance() {
-  if (s_Bar) s_Bar->Hide();
+  if (PeekInstance()) PeekInstance()->Hide();
 }
 
 void cResourcesPanel::OnClose() { DestroyInstance(); }
@@ -169,9 +153,7 @@ cResourcesPanel::cResourcesPanel() : cFloatingPanel(PackPosition(0, 0), 1024, 72
   UpdateSpellButtons();
 }
 
-cResourcesPanel::~cResourcesPanel() {
-  if (s_Bar == this) s_Bar = nullptr;
-}
+cResourcesPanel::~cResourcesPanel() { ForgetInstance(this); }
 
 void cResourcesPanel::BuildResources() {
   const ResourceSlot* layout = m_demon ? kDemon : kMortal;
@@ -376,7 +358,9 @@ void cResourcesPanel::SetTutorialButtonVisible(bool on) { m_tutorial->m_visible 
 
 // --- Demonstones ------------------------------------------------------------------------------
 
-int32_t cResourcesPanel::GetCurrentDemonstone() { return s_Bar != nullptr ? s_Bar->m_demonstoneCaster : -1; }
+int32_t cResourcesPanel::GetCurrentDemonstone() {
+  return PeekInstance() != nullptr ? PeekInstance()->m_demonstoneCaster : -1;
+}
 
 void cResourcesPanel::RefreshDemonstoneCaster() {
   const int32_t old = m_demonstoneCaster;
@@ -485,33 +469,34 @@ void cResourcesPanel::HoverHelp(int16_t child) {
 }
 
 void cResourcesPanel::OnHover(int16_t id, int32_t entered) {
-  if (!s_Bar) return;
+  if (!PeekInstance()) return;
   if (entered) {
-    s_Bar->HoverHelp(id);
+    PeekInstance()->HoverHelp(id);
     return;
   }
   // Only the reputation help and the quick-spell tips go when the mouse leaves.
-  bool hides = id == s_Bar->m_repHelp->m_id;
-  for (cFloatingButton* button : s_Bar->m_quickButtons) hides = hides || id == button->m_id;
+  bool hides = id == PeekInstance()->m_repHelp->m_id;
+  for (cFloatingButton* button : PeekInstance()->m_quickButtons) hides = hides || id == button->m_id;
   if (hides) {
-    s_Bar->m_tip[0] = 0;
-    cPopupHelp::HideFor(s_Bar);
+    PeekInstance()->m_tip[0] = 0;
+    cPopupHelp::HideFor(PeekInstance());
   }
 }
 
 void cResourcesPanel::OnClick(int16_t id, int32_t pressed, int32_t button) {
-  if (!s_Bar || !pressed || button != 1) return;
-  if (id == s_Bar->m_tutorial->m_id) {
-    if (ReopenTutorialPage()) s_Bar->SetTutorialButtonVisible(false);
+  if (!PeekInstance() || !pressed || button != 1) return;
+  if (id == PeekInstance()->m_tutorial->m_id) {
+    if (ReopenTutorialPage()) PeekInstance()->SetTutorialButtonVisible(false);
     return;
   }
-  if (id == s_Bar->m_repHelp->m_id) {
+  if (id == PeekInstance()->m_repHelp->m_id) {
     // The screen loads the description of the local side's race itself.
     if (cRepInfoMenu* screen = cRepInfoMenu::GetInstance()) screen->Show();
     return;
   }
   for (int s = 0; s < kQuickSpellSlots; ++s)
-    if (s_Bar->m_quickButtons[s]->m_id == id && s_Bar->m_quickButtons[s]->m_enabled) s_Bar->ClickQuickSpell(s);
+    if (PeekInstance()->m_quickButtons[s]->m_id == id && PeekInstance()->m_quickButtons[s]->m_enabled)
+      PeekInstance()->ClickQuickSpell(s);
 }
 
 // --- The saved-game block ---------------------------------------------------------------------
@@ -542,7 +527,7 @@ void cResourcesPanel::TakeState(const ResourceBarBlock& state, const StoredConte
 }
 
 int16_t cResourcesPanel::Save(cFile& stream, const StoredContext& at) {
-  const ResourceBarBlock state = s_Bar ? s_Bar->StoredState() : ResourceBarBlock();
+  const ResourceBarBlock state = PeekInstance() ? PeekInstance()->StoredState() : ResourceBarBlock();
   return WriteRecord(stream, state, at);
 }
 

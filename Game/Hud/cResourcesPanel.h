@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Game/Hud/GamePanelInstance.h"
 #include "Game/Hud/cFloatingPanel.h"
 #include "Game/Scenario/StoredFields.h"
 
@@ -42,17 +43,13 @@ struct ResourceBarBlock {
   }
 };
 
-class cResourcesPanel final : public cFloatingPanel {
+class cResourcesPanel final : public cFloatingPanel, public GamePanelInstance<cResourcesPanel> {
 public:
   enum { kQuickSpellSlots = ResourceBarBlock::kSlots, kTimers = ResourceBarBlock::kTimers, kStones = 8 };
   enum { kValues = 4, kTextSize = 32, kTipSize = 1024 };
   // The values shown are capped here.
   enum { kValueCap = 9999 };
 
-  // The bar, made on first use while a game runs or loads; null otherwise.
-  static cResourcesPanel* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The level loader's calls around a change of resolution and the conversation banner's.
   static void ShowInstance();
   static void HideInstance();
@@ -126,6 +123,7 @@ public:
 private:
   cResourcesPanel();
   ~cResourcesPanel() override;
+  friend class Singleton<cResourcesPanel>;
   void BuildResources();
   void BuildButtons();
   void SetValue(int index, const char* text);

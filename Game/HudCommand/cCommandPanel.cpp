@@ -15,13 +15,10 @@
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Rules/SpellManager.h"
-#include "Game/Scenario/GameMode.h"
 
 const int kCommandPositionSlots[cCommandPanel::kPositions] = {0, 3, 6, 1, 4, 7, 2, 5};
 
 namespace {
-
-cCommandPanel* s_commandPanel = nullptr;
 
 // The slot of each command type; the demonstone, upgrade and destroy buttons move to the first
 // column when nothing is selected.
@@ -94,37 +91,24 @@ int CommandSlot(int32_t type, bool nothingSelected) {
   return kCommandSlots[type];
 }
 
-cCommandPanel* cCommandPanel::GetInstance() {
-  if (!s_commandPanel && cGameMode::Get().IsGame()) s_commandPanel = new cCommandPanel();
-  return s_commandPanel;
-}
-
-bool cCommandPanel::HasInstance() { return s_commandPanel != nullptr; }
-
-void cCommandPanel::DestroyInstance() {
-  cCommandPanel* panel = s_commandPanel;
-  s_commandPanel = nullptr;
-  delete panel;
-}
-
 void cCommandPanel::ShowInstance() {
   if (cCommandPanel* panel = GetInstance()) panel->Show();
 }
 
 void cCommandPanel::HideInstance() {
-  if (s_commandPanel) s_commandPanel->Hide();
+  if (PeekInstance()) PeekInstance()->Hide();
 }
 
 void cCommandPanel::RequestRefresh(bool leaveUpgradeChoice) {
-  if (!s_commandPanel) return;
-  s_commandPanel->m_refreshRequested = 1;
-  if (leaveUpgradeChoice) s_commandPanel->m_upgradeChoiceMode = 0;
+  if (!PeekInstance()) return;
+  PeekInstance()->m_refreshRequested = 1;
+  if (leaveUpgradeChoice) PeekInstance()->m_upgradeChoiceMode = 0;
 }
 
-int16_t cCommandPanel::GetFloatingId() { return s_commandPanel ? s_commandPanel->m_id : -1; }
+int16_t cCommandPanel::GetFloatingId() { return PeekInstance() ? PeekInstance()->m_id : -1; }
 
 int16_t cCommandPanel::GetButton(int32_t type) {
-  const cFloatingButton* button = s_commandPanel ? s_commandPanel->GetButtonFor(type) : nullptr;
+  const cFloatingButton* button = PeekInstance() ? PeekInstance()->GetButtonFor(type) : nullptr;
   return button ? button->m_id : -1;
 }
 
@@ -133,15 +117,15 @@ void cCommandPanel::ToggleRepair() { command::OnRepairClick(-1, 1, 1); }
 void cCommandPanel::PromoteSelection(int confirmed) { command::PromoteSelected(confirmed); }
 
 void cCommandPanel::RefreshAttackModeButton() {
-  if (!s_commandPanel) return;
-  s_commandPanel->m_refreshRequested = 1;
-  s_commandPanel->LayoutAttitudeButton();
+  if (!PeekInstance()) return;
+  PeekInstance()->m_refreshRequested = 1;
+  PeekInstance()->LayoutAttitudeButton();
 }
 
 void cCommandPanel::RefreshCombatModeButton() {
-  if (!s_commandPanel) return;
-  s_commandPanel->m_refreshRequested = 1;
-  s_commandPanel->LayoutCombatModeButton();
+  if (!PeekInstance()) return;
+  PeekInstance()->m_refreshRequested = 1;
+  PeekInstance()->LayoutCombatModeButton();
 }
 
 cCommandPanel::cCommandPanel() : cFloatingPanel(PackPosition(-kWidth, -kHeight), kWidth, kHeight, kAnchor) {
@@ -181,9 +165,7 @@ cCommandPanel::cCommandPanel() : cFloatingPanel(PackPosition(-kWidth, -kHeight),
   Show();
 }
 
-cCommandPanel::~cCommandPanel() {
-  if (s_commandPanel == this) s_commandPanel = nullptr;
-}
+cCommandPanel::~cCommandPanel() { ForgetInstance(this); }
 
 void cCommandPanel::OnClose() { DestroyInstance(); }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Game/Hud/GamePanelInstance.h"
 #include "Game/Hud/cFloatingPanel.h"
 
 class cArmyInstance;
@@ -37,17 +38,13 @@ enum CommandButtonType : int32_t {
   CMD_SPELL = 17,
 };
 
-class cCommandPanel final : public cFloatingPanel {
+class cCommandPanel final : public cFloatingPanel, public GamePanelInstance<cCommandPanel> {
 public:
   enum { kButtons = 9, kPositions = 8, kButtonSize = 42, kCellSize = 50, kIconSize = 64 };
   enum { kWidth = 208, kHeight = 221, kAnchor = 12, kPriority = 80, kRefreshPeriod = 1000 };
   // The panel's HUD handle, by which scripts find it among the floating panels.
   enum { kFloatingId = 1601 };
 
-  // The panel, made on first use, but only while a game runs or loads; null otherwise.
-  static cCommandPanel* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The level loader's calls around a level's start and a change of resolution.
   static void ShowInstance();
   static void HideInstance();
@@ -120,6 +117,7 @@ public:
 
 private:
   cCommandPanel();
+  friend class Singleton<cCommandPanel>;
   cFloatingText* HelpLine(int16_t index) const;
   // The four pictures of a cell of the button sheet: normal, hover, pressed, disabled.
   void SetCells(cFloatingButton* button, int16_t column, int16_t row) const;

@@ -14,13 +14,10 @@
 #include "Game/InGame/cDiplomacyMenu.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Sound/cvqrSoundManager.h"
 
 namespace {
-
-cDiplomacyPanel* s_board = nullptr;
 
 const char kClickSound[] = "Assets\\Sounds\\Misc\\ClickHigh.wav";
 const int16_t kDiplomacyTextFont = 10;
@@ -46,21 +43,8 @@ bool cDiplomacyPanel::Rows::operator==(const Rows& other) const {
   return true;
 }
 
-cDiplomacyPanel* cDiplomacyPanel::GetInstance() {
-  if (!s_board && cGameMode::Get().IsGame()) s_board = new cDiplomacyPanel();
-  return s_board;
-}
-
-bool cDiplomacyPanel::HasInstance() { return s_board != nullptr; }
-
-void cDiplomacyPanel::DestroyInstance() {
-  cDiplomacyPanel* board = s_board;
-  s_board = nullptr;
-  delete board;
-}
-
 void cDiplomacyPanel::ShowBuilding(cMapObjectActiveInstance* building) {
-  if (!building && !s_board) return;
+  if (!building && !PeekInstance()) return;
   cDiplomacyPanel* board = GetInstance();
   if (!board) return;
   // A selection ends any hover: the pointer leaving later returns to nothing else.
@@ -70,7 +54,7 @@ void cDiplomacyPanel::ShowBuilding(cMapObjectActiveInstance* building) {
 }
 
 void cDiplomacyPanel::HoverAttach(cMapObjectActiveInstance* building) {
-  if (!building && !s_board) return;
+  if (!building && !PeekInstance()) return;
   cDiplomacyPanel* board = GetInstance();
   if (!board) return;
   if (building) {
@@ -95,9 +79,7 @@ cDiplomacyPanel::cDiplomacyPanel()
   Hide();
 }
 
-cDiplomacyPanel::~cDiplomacyPanel() {
-  if (s_board == this) s_board = nullptr;
-}
+cDiplomacyPanel::~cDiplomacyPanel() { ForgetInstance(this); }
 
 void cDiplomacyPanel::OnClose() { DestroyInstance(); }
 
@@ -230,8 +212,8 @@ void cDiplomacyPanel::OnAgentClick(int16_t id, int32_t pressed, int32_t button) 
 }
 
 void cDiplomacyPanel::OnAgentHover(int16_t id, int32_t) {
-  if (!s_board || id < 0 || id >= s_board->m_childCount) return;
-  cPopupHelp::ShowFor(s_board->m_children[id]);
+  if (!PeekInstance() || id < 0 || id >= PeekInstance()->m_childCount) return;
+  cPopupHelp::ShowFor(PeekInstance()->m_children[id]);
   cPopupHelp* tip = cPopupHelp::GetInstance();
   if (!tip) return;
   cTextLibrary* texts = cTextLibrary::GetInstance();
@@ -243,14 +225,14 @@ void cDiplomacyPanel::OnAgentHover(int16_t id, int32_t) {
 }
 
 void cDiplomacyPanel::UseAgent(int16_t childIndex, int32_t button) {
-  if (!s_board || s_board->m_rows.count == 0) return;
-  auto* building = dynamic_cast<cBuildingInstance*>(s_board->AttachedObject());
+  if (!PeekInstance() || PeekInstance()->m_rows.count == 0) return;
+  auto* building = dynamic_cast<cBuildingInstance*>(PeekInstance()->AttachedObject());
   const int16_t local = LocalSide();
-  if (!building || s_board->m_rows.side[0] != local) return;
+  if (!building || PeekInstance()->m_rows.side[0] != local) return;
   int16_t kind = -1;
   for (int16_t k = 0; k < kKinds; ++k)
-    if (s_board->m_rowAgent[0][k] == childIndex) kind = k;
-  if (kind < 0 || s_board->m_rows.agents[0][kind] <= 0) return;
+    if (PeekInstance()->m_rowAgent[0][k] == childIndex) kind = k;
+  if (kind < 0 || PeekInstance()->m_rows.agents[0][kind] <= 0) return;
   if (button == kRightButton) {
     building->WithdrawAgent(local, kind);
     return;

@@ -7,9 +7,10 @@
 
 #include <cstdint>
 
+#include "Game/Hud/GamePanelInstance.h"
 #include "Game/Hud/cAttachedPanel.h"
 
-class cDiplomacyPanel final : public cAttachedPanel {
+class cDiplomacyPanel final : public cAttachedPanel, public GamePanelInstance<cDiplomacyPanel> {
 public:
   enum { kRows = 8, kKinds = 3, kWidth = 182, kHeight = 339, kAnchor = 3, kPriority = 2, kUnknown = -1 };
   enum { kRightButton = 2 };
@@ -21,10 +22,6 @@ public:
     bool operator==(const Rows& other) const;
   };
 
-  // The board, made on first use, but only while a game runs or loads; null otherwise.
-  static cDiplomacyPanel* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The building selection's call: the selected building, or null.
   static void ShowBuilding(cMapObjectActiveInstance* building);
   // The pointer entered a city or village (the instance) or left it (null): the board shows the
@@ -55,5 +52,6 @@ public:
 
 private:
   cDiplomacyPanel();
+  friend class Singleton<cDiplomacyPanel>;
   void Build();
 };

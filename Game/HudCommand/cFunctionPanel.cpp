@@ -18,11 +18,9 @@
 #include "Game/Multiplayer/SendToAll.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Scenario/GameMode.h"
 
 namespace {
 
-cFunctionPanel* s_functionPanel = nullptr;
 // The building the open search question is about.
 int32_t s_askedBuilding = -1;
 
@@ -60,13 +58,6 @@ void SetEnabled(cFloatingCheckbox* member, bool enabled, bool visible) {
 
 }  // namespace
 
-cFunctionPanel* cFunctionPanel::GetInstance() {
-  if (!s_functionPanel && cGameMode::Get().IsGame()) s_functionPanel = new cFunctionPanel();
-  return s_functionPanel;
-}
-
-bool cFunctionPanel::HasInstance() { return s_functionPanel != nullptr; }
-
 cFunctionPanel::cFunctionPanel() {
   m_width = 0;
   m_height = 0;
@@ -92,7 +83,7 @@ cFunctionPanel::cFunctionPanel() {
 }
 
 cFunctionPanel::~cFunctionPanel() {
-  if (s_functionPanel == this) s_functionPanel = nullptr;
+  ForgetInstance(this);
   for (cProductionSubPanel*& page : m_pages) {
     cProductionSubPanel* gone = page;
     page = nullptr;
@@ -123,10 +114,10 @@ void cFunctionPanel::Update(uint32_t time) { cFloatingRadioGroup::Update(time); 
 void cFunctionPanel::Reset() { HidePages(); }
 
 void cFunctionPanel::HidePages() {
-  if (!s_functionPanel) return;
-  for (cProductionSubPanel* page : s_functionPanel->m_pages)
+  if (!PeekInstance()) return;
+  for (cProductionSubPanel* page : PeekInstance()->m_pages)
     if (page) page->Hide();
-  s_functionPanel->m_currentPage = -1;
+  PeekInstance()->m_currentPage = -1;
 }
 
 void cFunctionPanel::SetButtonFunction(int32_t button, const char* function) {
@@ -141,7 +132,7 @@ void cFunctionPanel::SelectFunction(int function, bool sound) {
 }
 
 void cFunctionPanel::SetCurrentFunction(int function, int radio) {
-  cFunctionPanel* panel = s_functionPanel;
+  cFunctionPanel* panel = PeekInstance();
   if (!panel || function < 0 || function >= kMembers) return;
   const int16_t member = radio >= 0 && radio < kMembers ? static_cast<int16_t>(radio) : -1;
   panel->m_restoreSelection = member + 1;
@@ -156,11 +147,11 @@ void cFunctionPanel::RefreshCurrentSubPanel() {
 }
 
 void cFunctionPanel::Activate() {
-  if (s_functionPanel) s_functionPanel->m_active = 1;
+  if (PeekInstance()) PeekInstance()->m_active = 1;
 }
 
 void cFunctionPanel::Deactivate() {
-  cFunctionPanel* panel = s_functionPanel;
+  cFunctionPanel* panel = PeekInstance();
   if (!panel) return;
   panel->m_active = 0;
   for (int16_t i = 0; i < panel->m_memberCount; ++i) {
@@ -172,17 +163,16 @@ void cFunctionPanel::Deactivate() {
 }
 
 void cFunctionPanel::SetMembersVisible(bool visible) {
-  if (s_functionPanel) s_functionPanel->m_visible = visible ? 1 : 0;
+  if (PeekInstance()) PeekInstance()->m_visible = visible ? 1 : 0;
 }
 
 cProductionSubPanel* cFunctionPanel::GetActivePage() {
-  if (!s_functionPanel || s_functionPanel->m_currentPage < 0 || s_functionPanel->m_currentPage >= kPages)
-    return nullptr;
-  return s_functionPanel->m_pages[s_functionPanel->m_currentPage];
+  if (!PeekInstance() || PeekInstance()->m_currentPage < 0 || PeekInstance()->m_currentPage >= kPages) return nullptr;
+  return PeekInstance()->m_pages[PeekInstance()->m_currentPage];
 }
 
 void cFunctionPanel::Refresh(int32_t objectId) {
-  cFunctionPanel* panel = s_functionPanel;
+  cFunctionPanel* panel = PeekInstance();
   if (!panel || !panel->m_active) return;
   panel->m_buildingId = objectId;
   const cBuildingInstance* building = command::LiveBuilding(objectId);
@@ -270,7 +260,7 @@ bool cFunctionPanel::CanSearch(const cBuildingInstance& building) {
 }
 
 void cFunctionPanel::OnMemberClick(int16_t member, int32_t pressed, int32_t) {
-  cFunctionPanel* panel = s_functionPanel;
+  cFunctionPanel* panel = PeekInstance();
   if (!panel || member < 0 || member >= panel->m_memberCount) return;
   if (pressed) command::PlayClick();
   const bool wasChosen = panel->GetMember(panel->m_selected) != nullptr;
@@ -283,10 +273,10 @@ void cFunctionPanel::OnMemberClick(int16_t member, int32_t pressed, int32_t) {
 
 void cFunctionPanel::OnMemberHover(int16_t member, int32_t entered) {
   if (!entered) {
-    cPopupHelp::HideFor(s_functionPanel);
+    cPopupHelp::HideFor(PeekInstance());
     return;
   }
-  const cFloatingCheckbox* button = s_functionPanel ? s_functionPanel->GetMember(member) : nullptr;
+  const cFloatingCheckbox* button = PeekInstance() ? PeekInstance()->GetMember(member) : nullptr;
   if (!button) return;
   static const char* const kTags[kMembers][3] = {
       {"[M_ARMIES_HELP]", "[M_ARMIES2_HELP]", nullptr},
@@ -309,7 +299,7 @@ void cFunctionPanel::OnMemberHover(int16_t member, int32_t entered) {
   }
   int16_t x = 0, y = 0;
   GetMousePositionXY(&x, &y);
-  cPopupHelp::ShowTextAt(s_functionPanel, lines, x, y);
+  cPopupHelp::ShowTextAt(PeekInstance(), lines, x, y);
 }
 
 void cFunctionPanel::AskSearch(int16_t, int32_t, int32_t button) {

@@ -6,20 +6,18 @@
 
 #include <cstdint>
 
+#include "Game/Hud/GamePanelInstance.h"
 #include "Game/Hud/cFloatingRadioGroup.h"
 
 class cProductionSubPanel;
 class cBuildingInstance;
 
-class cFunctionPanel final : public cFloatingRadioGroup {
+// The command panel holds it as a child and deletes it with its other children.
+class cFunctionPanel final : public cFloatingRadioGroup, public GamePanelInstance<cFunctionPanel> {
 public:
   enum { kMembers = 4, kPages = 4, kMemberSize = 42, kBarHeight = 50 };
   enum Member { MEMBER_ARMIES = 0, MEMBER_BUILDINGS = 1, MEMBER_TECHS = 2, MEMBER_SEARCH = 3 };
 
-  // The panel, made on first use while a game runs; null otherwise. The command panel holds it
-  // as a child and deletes it with its other children.
-  static cFunctionPanel* GetInstance();
-  static bool HasInstance();
   // Hides the four pages (a game's HUD set-up and its teardown).
   static void Reset();
   static void HidePages();
@@ -74,6 +72,7 @@ public:
 
 private:
   cFunctionPanel();
+  friend class Singleton<cFunctionPanel>;
   void SetMemberCells(cFloatingCheckbox* member, int16_t column, int16_t row) const;
   void SetSearchBar(cFloatingCheckbox* member, float fraction);
   void ShowPages();

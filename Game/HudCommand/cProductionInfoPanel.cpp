@@ -18,11 +18,8 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Rules/SpellManager.h"
-#include "Game/Scenario/GameMode.h"
 
 namespace {
-
-cProductionInfoPanel* s_box = nullptr;
 
 constexpr int16_t kCostIconX = 335, kCostIconW = 18, kCostIconH = 20;
 // The skin's y of cost icon 1..8.
@@ -64,29 +61,16 @@ bool FamilyHoldsTech(const cBuildingInstance& building, int16_t techId) {
 
 }  // namespace
 
-cProductionInfoPanel* cProductionInfoPanel::GetInstance() {
-  if (!s_box && cGameMode::Get().IsGame()) s_box = new cProductionInfoPanel();
-  return s_box;
-}
-
-bool cProductionInfoPanel::HasInstance() { return s_box != nullptr; }
-
-void cProductionInfoPanel::DestroyInstance() {
-  cProductionInfoPanel* box = s_box;
-  s_box = nullptr;
-  delete box;
-}
-
 void cProductionInfoPanel::ClearItem() {
-  if (!s_box) return;
-  s_box->m_item = ProductionKey();
-  s_box->m_detail = 0;
+  if (!PeekInstance()) return;
+  PeekInstance()->m_item = ProductionKey();
+  PeekInstance()->m_detail = 0;
 }
 
 void cProductionInfoPanel::CostsChanged() {
-  if (!s_box) return;
-  s_box->m_shownItem = ProductionKey();
-  s_box->m_dirty = 1;
+  if (!PeekInstance()) return;
+  PeekInstance()->m_shownItem = ProductionKey();
+  PeekInstance()->m_dirty = 1;
 }
 
 cProductionInfoPanel::cProductionInfoPanel() : cFloatingPanel(PackPosition(-384, 596), kWidth, kHeight, 0) {
@@ -122,9 +106,7 @@ cProductionInfoPanel::cProductionInfoPanel() : cFloatingPanel(PackPosition(-384,
   cFloatingPanel::Hide();
 }
 
-cProductionInfoPanel::~cProductionInfoPanel() {
-  if (s_box == this) s_box = nullptr;
-}
+cProductionInfoPanel::~cProductionInfoPanel() { ForgetInstance(this); }
 
 void cProductionInfoPanel::OnClose() { DestroyInstance(); }
 

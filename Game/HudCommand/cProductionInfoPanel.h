@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Game/Hud/GamePanelInstance.h"
 #include "Game/Hud/cFloatingPanel.h"
 #include "Game/HudCommand/cProductionSubPanel.h"
 
@@ -14,15 +15,11 @@ class cMapObjectActive;
 class cResourceAmounts;
 struct cTypeRequirements;
 
-class cProductionInfoPanel final : public cFloatingPanel {
+class cProductionInfoPanel final : public cFloatingPanel, public GamePanelInstance<cProductionInfoPanel> {
 public:
   enum { kWidth = 320, kHeight = 124, kPriority = 1100, kCostPairs = 4, kStats = 8, kRefillPeriod = 1000 };
   enum { kCostPitch = 45, kCostRight = 57, kTitleMargin = 34 };
 
-  // The box, made on first use while a game runs; null otherwise.
-  static cProductionInfoPanel* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The page's hover left the option or the page closed: the box hides at its next update.
   static void ClearItem();
   // A change of costs: a shown box fills itself again at its next update.
@@ -56,6 +53,7 @@ public:
 
 private:
   cProductionInfoPanel();
+  friend class Singleton<cProductionInfoPanel>;
   void FillObject(const ProductionOption& option);
   void FillBuilding(const ProductionOption& option, const cMapObjectActive& type);
   void FillArmy(const ProductionOption& option, const cMapObjectActive& type);

@@ -12,34 +12,18 @@
 #include "Game/HudCommand/CommandActions.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Rules/SpellManager.h"
-#include "Game/Scenario/GameMode.h"
 #include "Game/Sound/cvqrSoundManager.h"
 
 namespace {
-
-cProductionPanel* s_strip = nullptr;
 
 const char kClickSound[] = "Assets\\Sounds\\Misc\\ClickHigh.wav";
 const int32_t kEveryState = 255;
 
 }  // namespace
 
-cProductionPanel* cProductionPanel::GetInstance() {
-  if (!s_strip && cGameMode::Get().IsGame()) s_strip = new cProductionPanel();
-  return s_strip;
-}
-
-bool cProductionPanel::HasInstance() { return s_strip != nullptr; }
-
-void cProductionPanel::DestroyInstance() {
-  cProductionPanel* strip = s_strip;
-  s_strip = nullptr;
-  delete strip;
-}
-
 void cProductionPanel::SetBuilding(cBuildingInstance* building) {
   // Nothing to detach before the first selection made the strip.
-  if (!building && !s_strip) return;
+  if (!building && !PeekInstance()) return;
   if (cProductionPanel* strip = GetInstance()) strip->AttachToObject(building);
 }
 
@@ -75,9 +59,7 @@ cProductionPanel::cProductionPanel()
   Hide();
 }
 
-cProductionPanel::~cProductionPanel() {
-  if (s_strip == this) s_strip = nullptr;
-}
+cProductionPanel::~cProductionPanel() { ForgetInstance(this); }
 
 void cProductionPanel::OnClose() { DestroyInstance(); }
 
@@ -179,11 +161,11 @@ void cProductionPanel::UpdateContent() {
 }
 
 void cProductionPanel::CancelSlot(int16_t childIndex) {
-  if (!s_strip) return;
-  cBuildingInstance* building = s_strip->Building();
+  if (!PeekInstance()) return;
+  cBuildingInstance* building = PeekInstance()->Building();
   if (!building) return;
   for (int16_t slot = 0; slot < kSlots; ++slot)
-    if (s_strip->m_slotButtons[slot] == childIndex) {
+    if (PeekInstance()->m_slotButtons[slot] == childIndex) {
       // A slot beyond a queue that shrank since the last update names nothing.
       if (slot < building->m_production.GetItemCount()) building->m_production.Cancel(slot);
       return;

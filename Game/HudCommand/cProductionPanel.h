@@ -6,19 +6,16 @@
 
 #include <cstdint>
 
+#include "Game/Hud/GamePanelInstance.h"
 #include "Game/Hud/cAttachedPanel.h"
 
 class cBuildingInstance;
 
-class cProductionPanel final : public cAttachedPanel {
+class cProductionPanel final : public cAttachedPanel, public GamePanelInstance<cProductionPanel> {
 public:
   enum { kWidth = 316, kHeight = 60, kSlots = 5, kSlotSize = 52, kBarWidth = 46, kBarHeight = 5, kMaxWaiting = 99 };
   enum { kPriority = 2, kAnchor = 3 };
 
-  // The strip, made on first use, but only while a game runs or loads; null otherwise.
-  static cProductionPanel* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The building selection's call: the local side's selected building, or null.
   static void SetBuilding(cBuildingInstance* building);
   // The release of a click over a slot's button: that queue item is cancelled.
@@ -48,6 +45,7 @@ public:
 
 private:
   cProductionPanel();
+  friend class Singleton<cProductionPanel>;
   cBuildingInstance* Building() const;
   void SetSlotIcon(int slot, int32_t kind, int32_t id);
 };

@@ -11,13 +11,10 @@
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Scenario/GameMode.h"
 #include "Game/Scripting/ScriptCall.h"
 #include "Game/Scenario/LevelOwner.h"
 
 namespace {
-
-cSelectionsPanel* s_panel = nullptr;
 
 // The system clock the floating manager passes each frame, widened so that the first refresh
 // time (-1) lies before any of it.
@@ -30,76 +27,65 @@ bool OwnSelection() {
 
 }  // namespace
 
-cSelectionsPanel* cSelectionsPanel::GetInstance() {
-  if (!s_panel && cGameMode::Get().IsGame()) s_panel = new cSelectionsPanel();
-  return s_panel;
-}
-
-bool cSelectionsPanel::HasInstance() { return s_panel != nullptr; }
-
-void cSelectionsPanel::DestroyInstance() {
-  cSelectionsPanel* panel = s_panel;
-  s_panel = nullptr;
-  delete panel;
-}
-
 void cSelectionsPanel::ShowInstance() {
   if (cSelectionsPanel* panel = GetInstance()) panel->Show();
 }
 
 void cSelectionsPanel::HideInstance() {
-  if (s_panel) s_panel->Hide();
+  if (PeekInstance()) PeekInstance()->Hide();
 }
 
 void cSelectionsPanel::RequestRebuild() {
-  if (s_panel) s_panel->m_rebuildRequested = 1;
+  if (PeekInstance()) PeekInstance()->m_rebuildRequested = 1;
 }
 
 void cSelectionsPanel::RequestBars() {
-  if (s_panel) s_panel->m_barsRequested = 1;
+  if (PeekInstance()) PeekInstance()->m_barsRequested = 1;
 }
 
 void cSelectionsPanel::RefreshUnitButtons() {
-  if (s_panel) s_panel->RefreshButtons();
+  if (PeekInstance()) PeekInstance()->RefreshButtons();
 }
 
 void cSelectionsPanel::KeepCurrentUnit() {
-  if (s_panel) s_panel->m_keepCurrentUnit = 1;
+  if (PeekInstance()) PeekInstance()->m_keepCurrentUnit = 1;
 }
 
-int32_t cSelectionsPanel::GetCurrentUnit() { return s_panel ? s_panel->m_currentUnit : -1; }
+int32_t cSelectionsPanel::GetCurrentUnit() { return PeekInstance() ? PeekInstance()->m_currentUnit : -1; }
 
-int16_t cSelectionsPanel::GetFloatingId() { return s_panel ? s_panel->m_id : -1; }
+int16_t cSelectionsPanel::GetFloatingId() { return PeekInstance() ? PeekInstance()->m_id : -1; }
 
 bool cSelectionsPanel::GetButtonValue(int32_t n, int16_t* value) {
-  if (!s_panel) return false;
+  if (!PeekInstance()) return false;
   if (n >= -4 && n <= -1) {
-    *value = s_panel->m_attackButtons[n + 4];
+    *value = PeekInstance()->m_attackButtons[n + 4];
     return true;
   }
   if (n >= 0 && n <= RUN_DIVIDER) {
-    *value = s_panel->m_buttonRun[n];
+    *value = PeekInstance()->m_buttonRun[n];
     return true;
   }
   return false;
 }
 
 bool cSelectionsPanel::SetSpellButtonFunction(int32_t which, const char* function) {
-  if (!s_panel || (which != 0 && which != 1) || !function) return false;
+  if (!PeekInstance() || (which != 0 && which != 1) || !function) return false;
   // A bounded copy: a script cannot make the panel keep an unbounded name.
   if (std::strlen(function) > kMaxCallbackName) return false;
-  s_panel->m_callbacks[which].Assign(function);
+  PeekInstance()->m_callbacks[which].Assign(function);
   return true;
 }
 
 cString cSelectionsPanel::GetSpellButtonCallback(int32_t which) {
-  return s_panel && (which == 0 || which == 1) ? s_panel->m_callbacks[which] : cString();
+  return PeekInstance() && (which == 0 || which == 1) ? PeekInstance()->m_callbacks[which] : cString();
 }
 
-cString cSelectionsPanel::GetPromoteCallback() { return s_panel ? s_panel->m_callbacks[CALLBACK_PROMOTE] : cString(); }
+cString cSelectionsPanel::GetPromoteCallback() {
+  return PeekInstance() ? PeekInstance()->m_callbacks[CALLBACK_PROMOTE] : cString();
+}
 
 cString cSelectionsPanel::GetCommanderCallback() {
-  return s_panel ? s_panel->m_callbacks[CALLBACK_COMMANDER] : cString();
+  return PeekInstance() ? PeekInstance()->m_callbacks[CALLBACK_COMMANDER] : cString();
 }
 
 cSelectionsPanel::cSelectionsPanel() : cFloatingPanel(PackPosition(kX, kY), kWidth, kHeight, kAnchor) {
@@ -115,9 +101,7 @@ cSelectionsPanel::cSelectionsPanel() : cFloatingPanel(PackPosition(kX, kY), kWid
   SetPriority(kPriority);
 }
 
-cSelectionsPanel::~cSelectionsPanel() {
-  if (s_panel == this) s_panel = nullptr;
-}
+cSelectionsPanel::~cSelectionsPanel() { ForgetInstance(this); }
 
 void cSelectionsPanel::OnClose() { DestroyInstance(); }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Engine/ilib/VectorDynArray.h"
+#include "Game/Hud/GamePanelInstance.h"
 #include "Framework/Base/cString.h"
 #include "Game/Hud/cFloatingPanel.h"
 
@@ -19,7 +20,7 @@ struct cSpellDefinition;
 
 enum SelectionsView : int32_t { SELECTIONS_BUILDING = 0, SELECTIONS_GRID = 1, SELECTIONS_OWN = 2 };
 
-class cSelectionsPanel final : public cFloatingPanel {
+class cSelectionsPanel final : public cFloatingPanel, public GamePanelInstance<cSelectionsPanel> {
 public:
   enum { kWidth = 324, kHeight = 184, kX = -508, kY = -183, kAnchor = 12, kPriority = 5 };
   enum { kUnitTable = 128, kButtonRefreshPeriod = 1000, kMaxCallbackName = 255 };
@@ -29,10 +30,6 @@ public:
   enum { RUN_SPELL0 = 0, RUN_SPELL1 = 1, RUN_CASTABLE = 2, RUN_PROMOTE = 3, RUN_COMMANDER = 4, RUN_DIVIDER = 5 };
   enum { CALLBACK_SPELL0 = 0, CALLBACK_SPELL1 = 1, CALLBACK_PROMOTE = 2, CALLBACK_COMMANDER = 3 };
 
-  // The panel, made on first use, but only while a game runs or loads; null otherwise.
-  static cSelectionsPanel* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The level loader's calls around a level's start and a change of resolution.
   static void ShowInstance();
   static void HideInstance();
@@ -141,6 +138,7 @@ public:
 
 private:
   cSelectionsPanel();
+  friend class Singleton<cSelectionsPanel>;
   // Grid pieces (SelectionsGrid.cpp).
   void ClearView(int32_t viewKind);
   void BuildGrid(int blocksPerRow);

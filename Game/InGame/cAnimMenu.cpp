@@ -18,8 +18,6 @@ bool Expired(const cAnimMenu::Entry& e, uint32_t now) {
 cAnimMenu::cAnimMenu() : cVorlMenu("Assets\\Screens\\AnimMenu.xml") {}
 cAnimMenu::~cAnimMenu() = default;
 
-cAnimMenu* cAnimMenu::GetInstance() { return Singleton<cAnimMenu>::Get(); }
-void cAnimMenu::DestroyInstance() { Singleton<cAnimMenu>::Destroy(); }
 bool cAnimMenu::Exists() { return Singleton<cAnimMenu>::Has(); }
 
 void cAnimMenu::CloseIfOpen() {

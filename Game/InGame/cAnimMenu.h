@@ -11,7 +11,7 @@
 
 class cGraphicAsset;
 
-class cAnimMenu : public cVorlMenu {
+class cAnimMenu : public cVorlMenu, public SingletonBase<cAnimMenu> {
 public:
   struct Entry {
     int32_t id;
@@ -21,8 +21,6 @@ public:
     int32_t duration;  // milliseconds, -1 without end
   };
 
-  static cAnimMenu* GetInstance();
-  static void DestroyInstance();
   // Whether the overlay exists to take animations.
   static bool Exists();
   // Closes the overlay when there is one.

@@ -6,12 +6,8 @@
 #include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
-class cBottomPanel : public cVorlMenu {
+class cBottomPanel : public cVorlMenu, public SingletonBase<cBottomPanel> {
 public:
-  static cBottomPanel* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
-
   ~cBottomPanel() override;
   virtual void Open(int32_t value);
   int16_t Close() override;

@@ -5,10 +5,6 @@
 cCampaignDefeatClickMenu::cCampaignDefeatClickMenu() : cVorlMenu("Assets\\Screens\\CampaignDefeatClickMenu.xml") {}
 cCampaignDefeatClickMenu::~cCampaignDefeatClickMenu() = default;
 
-cCampaignDefeatClickMenu* cCampaignDefeatClickMenu::GetInstance() { return Singleton<cCampaignDefeatClickMenu>::Get(); }
-bool cCampaignDefeatClickMenu::HasInstance() { return Singleton<cCampaignDefeatClickMenu>::Has(); }
-void cCampaignDefeatClickMenu::DestroyInstance() { Singleton<cCampaignDefeatClickMenu>::Destroy(); }
-
 void cCampaignDefeatClickMenu::Open(const char* reason) {
   m_reason = reason ? reason : "";
   m_winner = cVictoryDefeatClickMeMenu::HasInstance() ? cVictoryDefeatClickMeMenu::GetInstance()->m_winner : -1;

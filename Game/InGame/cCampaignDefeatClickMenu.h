@@ -8,12 +8,8 @@
 #include "Framework/Base/cString.h"
 #include "Framework/Core/cVorlMenu.h"
 
-class cCampaignDefeatClickMenu : public cVorlMenu {
+class cCampaignDefeatClickMenu : public cVorlMenu, public SingletonBase<cCampaignDefeatClickMenu> {
 public:
-  static cCampaignDefeatClickMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
-
   ~cCampaignDefeatClickMenu() override;
   // Keeps the reason (null: none) and the winner the notice holds, and opens centred.
   void Open(const char* reason);

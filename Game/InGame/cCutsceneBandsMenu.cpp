@@ -8,10 +8,6 @@
 cCutsceneBandsMenu::cCutsceneBandsMenu() : cVorlMenu("Assets\\Screens\\CutsceneBandsMenu.xml") {}
 cCutsceneBandsMenu::~cCutsceneBandsMenu() = default;
 
-cCutsceneBandsMenu* cCutsceneBandsMenu::GetInstance() { return Singleton<cCutsceneBandsMenu>::Get(); }
-bool cCutsceneBandsMenu::HasInstance() { return Singleton<cCutsceneBandsMenu>::Has(); }
-void cCutsceneBandsMenu::DestroyInstance() { Singleton<cCutsceneBandsMenu>::Destroy(); }
-
 void cCutsceneBandsMenu::ShowBands(int32_t duration) {
   Open(-1, -1);
   // The bands cover the screen's edges only: the frame between them takes no clicks.

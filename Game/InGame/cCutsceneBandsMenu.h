@@ -7,13 +7,9 @@
 #include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
-class cCutsceneBandsMenu : public cVorlMenu {
+class cCutsceneBandsMenu : public cVorlMenu, public SingletonBase<cCutsceneBandsMenu> {
 public:
   enum { kBandX = -32, kTopOut = -112, kTopIn = -32, kBottomOut = 768, kBottomIn = 688 };
-
-  static cCutsceneBandsMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   ~cCutsceneBandsMenu() override;
   // Opens the bands and slides them in over the duration (ms; 0 or less: at once).

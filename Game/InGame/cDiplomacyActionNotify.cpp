@@ -7,10 +7,6 @@
 cDiplomacyActionNotify::cDiplomacyActionNotify() : cVorlMenu("Assets\\Screens\\DiplomacyActionNotify.xml") {}
 cDiplomacyActionNotify::~cDiplomacyActionNotify() = default;
 
-cDiplomacyActionNotify* cDiplomacyActionNotify::GetInstance() { return Singleton<cDiplomacyActionNotify>::Get(); }
-bool cDiplomacyActionNotify::HasInstance() { return Singleton<cDiplomacyActionNotify>::Has(); }
-void cDiplomacyActionNotify::DestroyInstance() { Singleton<cDiplomacyActionNotify>::Destroy(); }
-
 void cDiplomacyActionNotify::ShowMessage(const char* heading, const char* text, const char* third, int32_t mode,
                                          int32_t siteId) {
   cVorlMenu::Open(-1, -1);

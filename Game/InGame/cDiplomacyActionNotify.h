@@ -8,12 +8,8 @@
 #include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
-class cDiplomacyActionNotify : public cVorlMenu {
+class cDiplomacyActionNotify : public cVorlMenu, public SingletonBase<cDiplomacyActionNotify> {
 public:
-  static cDiplomacyActionNotify* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
-
   ~cDiplomacyActionNotify() override;
   // Opens centred with the texts as given (null is empty); mode 2 offers the go-to-site button.
   void ShowMessage(const char* heading, const char* text, const char* third, int32_t mode, int32_t siteId);

@@ -21,10 +21,6 @@ void Row(cVorlMenu* menu, const char* format, int row, const char* text) {
 
 cDiplomacyInfo::cDiplomacyInfo() : cVorlMenu("Assets\\Screens\\DiplomacyInfo.xml") {}
 
-cDiplomacyInfo* cDiplomacyInfo::GetInstance() { return Singleton<cDiplomacyInfo>::Get(); }
-bool cDiplomacyInfo::HasInstance() { return Singleton<cDiplomacyInfo>::Has(); }
-void cDiplomacyInfo::DestroyInstance() { Singleton<cDiplomacyInfo>::Destroy(); }
-
 const std::vector<cLegalActionEntry>& cDiplomacyInfo::GetList() {
   if (m_generation != cDiplomaticActionManager::GetGeneration()) {
     m_list.clear();

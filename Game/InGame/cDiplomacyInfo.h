@@ -11,13 +11,9 @@
 #include "Framework/Core/cVorlMenu.h"
 #include "Game/InGame/cDiplomaticActionManager.h"
 
-class cDiplomacyInfo : public cVorlMenu {
+class cDiplomacyInfo : public cVorlMenu, public SingletonBase<cDiplomacyInfo> {
 public:
   enum { kRows = 5 };
-
-  static cDiplomacyInfo* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   ~cDiplomacyInfo() override;
   int16_t Close() override;

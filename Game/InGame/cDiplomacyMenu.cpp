@@ -86,10 +86,6 @@ std::string Filled(const char* tag, std::initializer_list<NoticeValue> values) {
 cDiplomacyMenu::cDiplomacyMenu() { Build("Assets\\Screens\\DiplomacyMenu.xml", nullptr); }
 cDiplomacyMenu::~cDiplomacyMenu() = default;
 
-cDiplomacyMenu* cDiplomacyMenu::GetInstance() { return Singleton<cDiplomacyMenu>::Get(); }
-bool cDiplomacyMenu::HasInstance() { return Singleton<cDiplomacyMenu>::Has(); }
-void cDiplomacyMenu::DestroyInstance() { Singleton<cDiplomacyMenu>::Destroy(); }
-
 cBuildingInstance* cDiplomacyMenu::FindSite() const {
   if (cBuildingInstance* own = DiplomaticSite(m_site)) return own;
   return DiplomaticSite(LevelOwner<cMapSystem>()->m_selectedBuilding);

@@ -15,15 +15,11 @@
 
 class cBuildingInstance;
 
-class cDiplomacyMenu : public cSimpleMenu<cDiplomacyMenu> {
+class cDiplomacyMenu : public cSimpleMenu<cDiplomacyMenu>, public SingletonBase<cDiplomacyMenu> {
 public:
   // The widget ids of the screen's events.
   enum { kCloseId = 1010, kFirstOptionId = 1020, kOptionCount = 6, kOkId = 1030, kInfoId = 1031 };
   enum Mode { kAmbassadors = 0, kSpies = 1, kSuccubi = 2 };
-
-  static cDiplomacyMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   ~cDiplomacyMenu() override;
   int16_t Open(int16_t x, int16_t y) override;

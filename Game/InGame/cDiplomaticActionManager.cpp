@@ -168,8 +168,6 @@ void cDiplomaticAction::BroadcastOutcome(int32_t amount, int32_t site, int32_t s
 
 // --- The registry ------------------------------------------------------------------------------
 
-cDiplomaticActionManager* cDiplomaticActionManager::GetInstance() { return Singleton<cDiplomaticActionManager>::Get(); }
-bool cDiplomaticActionManager::HasInstance() { return Singleton<cDiplomaticActionManager>::Has(); }
 void cDiplomaticActionManager::DestroyInstance() {
   if (HasInstance()) GetInstance()->RemoveResultPanel();
   Singleton<cDiplomaticActionManager>::Destroy();

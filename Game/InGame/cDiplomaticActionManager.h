@@ -93,10 +93,8 @@ struct cDiplomaticOverride {
   cString Id;
 };
 
-class cDiplomaticActionManager {
+class cDiplomaticActionManager : public SingletonBase<cDiplomaticActionManager> {
 public:
-  static cDiplomaticActionManager* GetInstance();
-  static bool HasInstance();
   static void DestroyInstance();
   // The level load's step: the registry afresh from the level's scripts.
   static void Initialize();

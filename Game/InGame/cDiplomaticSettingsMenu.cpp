@@ -47,10 +47,6 @@ std::string NumberedName(const char* format, int i) {
 
 cDiplomaticSettingsMenu::cDiplomaticSettingsMenu() { Build("Assets\\Screens\\DiplomaticSettingsMenu.xml", nullptr); }
 
-cDiplomaticSettingsMenu* cDiplomaticSettingsMenu::GetInstance() { return Singleton<cDiplomaticSettingsMenu>::Get(); }
-bool cDiplomaticSettingsMenu::HasInstance() { return Singleton<cDiplomaticSettingsMenu>::Has(); }
-void cDiplomaticSettingsMenu::DestroyInstance() { Singleton<cDiplomaticSettingsMenu>::Destroy(); }
-
 void cDiplomaticSettingsMenu::OpenIfClosed() {
   cDiplomaticSettingsMenu* screen = GetInstance();
   if (screen && !screen->m_Open) screen->Open(-1, -1);

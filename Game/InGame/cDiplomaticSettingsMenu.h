@@ -9,13 +9,11 @@
 #include "Framework/Base/Singleton.h"
 #include "Game/Editor/cSimpleMenu.h"
 
-class cDiplomaticSettingsMenu : public cSimpleMenu<cDiplomaticSettingsMenu> {
+class cDiplomaticSettingsMenu : public cSimpleMenu<cDiplomaticSettingsMenu>,
+                                public SingletonBase<cDiplomaticSettingsMenu> {
 public:
   enum { kRows = 7, kBreakButtons = 9, kFirstBreakId = 100, kCloseId = 999 };
 
-  static cDiplomaticSettingsMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // At its stored position, unless it is open already: the in-game menu's button and the key
   // both come here.
   static void OpenIfClosed();

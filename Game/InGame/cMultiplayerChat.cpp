@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Text/cAssetFont.h"
 #include "Framework/Text/cFont.h"
 #include "Framework/Widgets/WidgetAssetLookup.h"
@@ -15,10 +14,6 @@
 #include "Game/Scenario/cGameSide.h"
 
 cMultiplayerChat::cMultiplayerChat() : cVorlMenu("Assets\\Screens\\MultiplayerChatMenu.xml") {}
-
-cMultiplayerChat* cMultiplayerChat::GetInstance() { return Singleton<cMultiplayerChat>::Get(); }
-bool cMultiplayerChat::HasInstance() { return Singleton<cMultiplayerChat>::Has(); }
-void cMultiplayerChat::DestroyInstance() { Singleton<cMultiplayerChat>::Destroy(); }
 
 void cMultiplayerChat::OpenOverlay() { GetInstance()->Open(-1, -1); }
 

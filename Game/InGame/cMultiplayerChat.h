@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 #include "Game/Multiplayer/ChatLines.h"
 
@@ -12,15 +13,12 @@ template <class T>
 class Singleton;
 class cAssetFont;
 
-class cMultiplayerChat : public cVorlMenu, public cChatLineListener {
+class cMultiplayerChat : public cVorlMenu, public cChatLineListener, public SingletonBase<cMultiplayerChat> {
 public:
   enum { kLines = 9, kEditId = 10, kEnterKey = 13 };
   // Frames a line stays after the last change before the oldest goes.
   enum { kAgeFrames = 362 };
 
-  static cMultiplayerChat* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // With the game's panels, at the default position; closed with them.
   static void OpenOverlay();
   static void CloseOverlay();

@@ -54,10 +54,6 @@ cObjectivesMenu::cObjectivesMenu() : cClockStoppingMenu("Assets\\Screens\\Object
 }
 cObjectivesMenu::~cObjectivesMenu() = default;
 
-cObjectivesMenu* cObjectivesMenu::GetInstance() { return Singleton<cObjectivesMenu>::Get(); }
-bool cObjectivesMenu::HasInstance() { return Singleton<cObjectivesMenu>::Has(); }
-void cObjectivesMenu::DestroyInstance() { Singleton<cObjectivesMenu>::Destroy(); }
-
 int cObjectivesMenu::RowsShown(int list) { return list >= 0 && list < kLists ? kRowsShown[list] : 0; }
 int cObjectivesMenu::FirstRowY(int list) { return list >= 0 && list < kLists ? kFirstRowY[list] : 0; }
 

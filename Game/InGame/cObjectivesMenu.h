@@ -15,7 +15,7 @@ class cStaticIcon;
 class cWindow;
 class cGraphicAsset;
 
-class cObjectivesMenu : public cClockStoppingMenu {
+class cObjectivesMenu : public cClockStoppingMenu, public SingletonBase<cObjectivesMenu> {
 public:
   enum List { kPrimary = 0, kSecondary = 1, kLoss = 2, kLists = 3 };
   // Widgets per list: a list shows at most this many objectives.
@@ -29,9 +29,6 @@ public:
   };
   using EntryList = std::vector<Entry>;
 
-  static cObjectivesMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // Rows shown at once and the first row's y, by list.
   static int RowsShown(int list);
   static int FirstRowY(int list);

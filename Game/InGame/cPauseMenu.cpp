@@ -9,10 +9,6 @@
 cPauseMenu::cPauseMenu() : cVorlMenu("Assets\\Screens\\PauseBox.xml") {}
 cPauseMenu::~cPauseMenu() = default;
 
-cPauseMenu* cPauseMenu::GetInstance() { return Singleton<cPauseMenu>::Get(); }
-bool cPauseMenu::HasInstance() { return Singleton<cPauseMenu>::Has(); }
-void cPauseMenu::DestroyInstance() { Singleton<cPauseMenu>::Destroy(); }
-
 void cPauseMenu::Toggle(bool fromKey) {
   if (cGameMode::Get().IsMultiplayer()) {
     if (fromKey) cNotificationPanel::AddMessage(frontend::Text("[PAUSEGAMEMSG_MP]"), "");

@@ -8,13 +8,10 @@
 #include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
-class cPauseMenu : public cVorlMenu {
+class cPauseMenu : public cVorlMenu, public SingletonBase<cPauseMenu> {
 public:
   enum { kCloseKey = 32 };
 
-  static cPauseMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The pause key's and the in-game menu's pause action: in a single-player game the box closes
   // when open and opens centred otherwise; in a network game the key shows a notice instead.
   // The key does nothing while the end-of-game scene runs.

@@ -20,10 +20,6 @@ cPopupInfo::cPopupInfo() : cVorlMenu("Assets\\Screens\\SavePopup.xml") {
 }
 cPopupInfo::~cPopupInfo() = default;
 
-cPopupInfo* cPopupInfo::GetInstance() { return Singleton<cPopupInfo>::Get(); }
-bool cPopupInfo::HasInstance() { return Singleton<cPopupInfo>::Has(); }
-void cPopupInfo::DestroyInstance() { Singleton<cPopupInfo>::Destroy(); }
-
 std::string cPopupInfo::QuickSaveName(const char* translated) {
   std::string name;
   for (const char* p = translated; p && *p; ++p) {

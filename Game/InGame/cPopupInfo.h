@@ -9,14 +9,11 @@
 #include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
-class cPopupInfo : public cVorlMenu {
+class cPopupInfo : public cVorlMenu, public SingletonBase<cPopupInfo> {
 public:
   enum Mode { kIdle = 0, kSave = 1, kQuickSave = 2, kFailed = 3 };
   enum { kPathSize = 260 };
 
-  static cPopupInfo* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The game speed in force when the writing began.
   static int32_t s_speed;
   // The game keys' quick save: the quick save's file in the saved-games folder, written over

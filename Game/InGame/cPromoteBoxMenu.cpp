@@ -7,10 +7,6 @@
 cPromoteBoxMenu::cPromoteBoxMenu() : cVorlMenu("Assets\\Screens\\PromoteBox.xml") {}
 cPromoteBoxMenu::~cPromoteBoxMenu() = default;
 
-cPromoteBoxMenu* cPromoteBoxMenu::GetInstance() { return Singleton<cPromoteBoxMenu>::Get(); }
-bool cPromoteBoxMenu::HasInstance() { return Singleton<cPromoteBoxMenu>::Has(); }
-void cPromoteBoxMenu::DestroyInstance() { Singleton<cPromoteBoxMenu>::Destroy(); }
-
 void cPromoteBoxMenu::Open(PromoteAnswer handler) {
   cVorlMenu::Open(-1, -1);
   m_handler = handler;

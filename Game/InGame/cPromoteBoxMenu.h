@@ -9,12 +9,8 @@
 
 typedef void (*PromoteAnswer)(int32_t answer);
 
-class cPromoteBoxMenu : public cVorlMenu {
+class cPromoteBoxMenu : public cVorlMenu, public SingletonBase<cPromoteBoxMenu> {
 public:
-  static cPromoteBoxMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
-
   ~cPromoteBoxMenu() override;
   // Opens centred with the left and right buttons up and the centre one hidden.
   void Open(PromoteAnswer handler);

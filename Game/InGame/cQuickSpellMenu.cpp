@@ -5,10 +5,6 @@
 cQuickSpellMenu::cQuickSpellMenu() : cVorlMenu("Assets\\Screens\\QuickSpellMenu.xml") { cQuickSpellMenu::Reset(); }
 cQuickSpellMenu::~cQuickSpellMenu() = default;
 
-cQuickSpellMenu* cQuickSpellMenu::GetInstance() { return Singleton<cQuickSpellMenu>::Get(); }
-bool cQuickSpellMenu::HasInstance() { return Singleton<cQuickSpellMenu>::Has(); }
-void cQuickSpellMenu::DestroyInstance() { Singleton<cQuickSpellMenu>::Destroy(); }
-
 void cQuickSpellMenu::DefaultHandler(int32_t widget, int32_t spell) {
   cQuickSpellMenu* box = GetInstance();
   if (widget == 0) {

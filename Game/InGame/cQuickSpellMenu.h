@@ -9,14 +9,11 @@
 
 typedef void (*QuickSpellHandler)(int32_t widget, int32_t spell);
 
-class cQuickSpellMenu : public cVorlMenu {
+class cQuickSpellMenu : public cVorlMenu, public SingletonBase<cQuickSpellMenu> {
 public:
   // The slot buttons' ids: the first slot's, and one past the last.
   enum { kFirstSlotId = 6, kEndSlotId = 11 };
 
-  static cQuickSpellMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // Id 0 closes; a slot button puts the spell into its slot and closes; others do nothing.
   static void DefaultHandler(int32_t widget, int32_t spell);
 

@@ -5,10 +5,6 @@
 cRepInfoMenu::cRepInfoMenu() = default;
 cRepInfoMenu::~cRepInfoMenu() = default;
 
-cRepInfoMenu* cRepInfoMenu::GetInstance() { return Singleton<cRepInfoMenu>::Get(); }
-bool cRepInfoMenu::HasInstance() { return Singleton<cRepInfoMenu>::Has(); }
-void cRepInfoMenu::DestroyInstance() { Singleton<cRepInfoMenu>::Destroy(); }
-
 const char* cRepInfoMenu::ScreenFile() {
   return ingame::LocalSideIsDemon() ? "Assets\\Screens\\FearInfoMenu.xml" : "Assets\\Screens\\RepInfoMenu.xml";
 }

@@ -7,11 +7,8 @@
 #include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
-class cRepInfoMenu : public cVorlMenu {
+class cRepInfoMenu : public cVorlMenu, public SingletonBase<cRepInfoMenu> {
 public:
-  static cRepInfoMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The description of the local side's race, loaded afresh.
   static const char* ScreenFile();
 

@@ -41,10 +41,6 @@ void SaveFailed() { cNotificationPanel::AddMessage(frontend::Text("[SAVEFAILURE]
 cSaveGameMenu::cSaveGameMenu() : cPausingMenu("Assets\\Screens\\SaveGameMenu.xml") {}
 cSaveGameMenu::~cSaveGameMenu() = default;
 
-cSaveGameMenu* cSaveGameMenu::GetInstance() { return Singleton<cSaveGameMenu>::Get(); }
-bool cSaveGameMenu::HasInstance() { return Singleton<cSaveGameMenu>::Has(); }
-void cSaveGameMenu::DestroyInstance() { Singleton<cSaveGameMenu>::Destroy(); }
-
 bool cSaveGameMenu::IsSafeName(const char* name) {
   if (!name || !*name || name[0] == '.') return false;
   if (std::strstr(name, "..")) return false;

@@ -13,16 +13,13 @@
 
 typedef void (*SaveMenuHandler)(int32_t widget);
 
-class cSaveGameMenu : public cPausingMenu {
+class cSaveGameMenu : public cPausingMenu, public SingletonBase<cSaveGameMenu> {
 public:
   enum { kClose = 0, kSave = 1, kDelete = 2, kNameBox = 10, kList = 20 };
   enum { kEnterKey = 13, kEscapeKey = 27 };
   // A path the popup can hold: at most this many characters.
   enum { kMaxPath = 259 };
 
-  static cSaveGameMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The screen's own widget handler.
   static void Handle(int32_t widget);
   static void OnOverwriteAnswer(bool yes);

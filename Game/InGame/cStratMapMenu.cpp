@@ -35,10 +35,6 @@ cStratMapMenu::cStratMapMenu() : cVorlMenu(kEditorScreen) {}
 
 cStratMapMenu::~cStratMapMenu() = default;
 
-cStratMapMenu* cStratMapMenu::GetInstance() { return Singleton<cStratMapMenu>::Get(); }
-bool cStratMapMenu::HasInstance() { return Singleton<cStratMapMenu>::Has(); }
-void cStratMapMenu::DestroyInstance() { Singleton<cStratMapMenu>::Destroy(); }
-
 const char* cStratMapMenu::ScreenFileForMode(int32_t mode) {
   switch (mode) {
     case ORVMain::MODE_GAME:

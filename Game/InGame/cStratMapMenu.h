@@ -11,15 +11,11 @@
 
 class cWindow;
 
-class cStratMapMenu : public cVorlMenu {
+class cStratMapMenu : public cVorlMenu, public SingletonBase<cStratMapMenu> {
 public:
   // The close button's id, and the pad's mouse sub-kinds the handler takes.
   enum { kMenuButton = 0 };
 
-  // Built on first use with the editor's description; null only when memory ran out.
-  static cStratMapMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The description of an application mode: the game's in a game, the editor's otherwise.
   static const char* ScreenFileForMode(int32_t mode);
   // Set by a left press on the pad and cleared by the left release; lives with the program.

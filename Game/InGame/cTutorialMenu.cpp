@@ -52,10 +52,6 @@ cTutorialMenu::cTutorialMenu() : cVorlMenu("Assets\\Screens\\TutorialMenu.xml") 
 
 cTutorialMenu::~cTutorialMenu() { StopVoice(); }
 
-cTutorialMenu* cTutorialMenu::GetInstance() { return Singleton<cTutorialMenu>::Get(); }
-bool cTutorialMenu::HasInstance() { return Singleton<cTutorialMenu>::Has(); }
-void cTutorialMenu::DestroyInstance() { Singleton<cTutorialMenu>::Destroy(); }
-
 void cTutorialMenu::AddPage(const char* heading, const char* message, const char* continueFunction, bool slideIn,
                             bool slideOutOnContinue) {
   if (m_Open) {

@@ -10,7 +10,7 @@
 #include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
-class cTutorialMenu : public cVorlMenu {
+class cTutorialMenu : public cVorlMenu, public SingletonBase<cTutorialMenu> {
 public:
   enum { kPrevious = 40, kNext = 41, kClose = 42, kContinue = 900 };
   enum { kSlideInMs = 1000, kSlideOutMs = 400 };
@@ -19,10 +19,6 @@ public:
     std::string heading;
     std::string message;
   };
-
-  static cTutorialMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   ~cTutorialMenu() override;
 

@@ -18,10 +18,6 @@ const char* VictoryConditionText() {
 cVictoryConditionsMenu::cVictoryConditionsMenu() : cClockStoppingMenu("Assets\\Screens\\VictoryConditions.xml") {}
 cVictoryConditionsMenu::~cVictoryConditionsMenu() = default;
 
-cVictoryConditionsMenu* cVictoryConditionsMenu::GetInstance() { return Singleton<cVictoryConditionsMenu>::Get(); }
-bool cVictoryConditionsMenu::HasInstance() { return Singleton<cVictoryConditionsMenu>::Has(); }
-void cVictoryConditionsMenu::DestroyInstance() { Singleton<cVictoryConditionsMenu>::Destroy(); }
-
 void cVictoryConditionsMenu::Open() { OpenStopped(); }
 
 int16_t cVictoryConditionsMenu::OnOpen() {

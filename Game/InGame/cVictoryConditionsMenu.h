@@ -6,12 +6,8 @@
 #include "Framework/Base/Singleton.h"
 #include "Game/InGame/ModalScreenClock.h"
 
-class cVictoryConditionsMenu : public cClockStoppingMenu {
+class cVictoryConditionsMenu : public cClockStoppingMenu, public SingletonBase<cVictoryConditionsMenu> {
 public:
-  static cVictoryConditionsMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
-
   ~cVictoryConditionsMenu() override;
   // Stops the clock, counts one more open screen for the game input handler, opens centred.
   void Open();

@@ -28,12 +28,6 @@ void RequestEnd(int8_t showResult, uint8_t silent) {
 cVictoryDefeatClickMeMenu::cVictoryDefeatClickMeMenu() : cVorlMenu("Assets\\Screens\\VictoryDefeatClickMeMenu.xml") {}
 cVictoryDefeatClickMeMenu::~cVictoryDefeatClickMeMenu() = default;
 
-cVictoryDefeatClickMeMenu* cVictoryDefeatClickMeMenu::GetInstance() {
-  return Singleton<cVictoryDefeatClickMeMenu>::Get();
-}
-bool cVictoryDefeatClickMeMenu::HasInstance() { return Singleton<cVictoryDefeatClickMeMenu>::Has(); }
-void cVictoryDefeatClickMeMenu::DestroyInstance() { Singleton<cVictoryDefeatClickMeMenu>::Destroy(); }
-
 cVictoryDefeatClickMeMenu::Buttons cVictoryDefeatClickMeMenu::ButtonsFor(bool campaign, bool victory) {
   // A campaign offers the way on after a victory and a saved game after a defeat; any other
   // game only goes on to the statistics.

@@ -8,7 +8,7 @@
 #include "Framework/Base/cString.h"
 #include "Framework/Core/cVorlMenu.h"
 
-class cVictoryDefeatClickMeMenu : public cVorlMenu {
+class cVictoryDefeatClickMeMenu : public cVorlMenu, public SingletonBase<cVictoryDefeatClickMeMenu> {
 public:
   // The ids the description gives the notice's buttons.
   enum { kStatistics = 0, kLoad = 1, kRestart = 2, kQuit = 3, kPlayOn = 4 };
@@ -19,9 +19,6 @@ public:
   };
   static Buttons ButtonsFor(bool campaign, bool victory);
 
-  static cVictoryDefeatClickMeMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The quit question's answer.
   static void OnQuitAnswer(bool yes);
 

@@ -48,10 +48,6 @@ cVictoryDefeatMPMenu::cVictoryDefeatMPMenu() : cVorlMenu("Assets\\Screens\\Victo
 }
 cVictoryDefeatMPMenu::~cVictoryDefeatMPMenu() = default;
 
-cVictoryDefeatMPMenu* cVictoryDefeatMPMenu::GetInstance() { return Singleton<cVictoryDefeatMPMenu>::Get(); }
-bool cVictoryDefeatMPMenu::HasInstance() { return Singleton<cVictoryDefeatMPMenu>::Has(); }
-void cVictoryDefeatMPMenu::DestroyInstance() { Singleton<cVictoryDefeatMPMenu>::Destroy(); }
-
 std::string cVictoryDefeatMPMenu::PlayTime(int32_t ms) {
   const int32_t seconds = ms > 0 ? ms / 1000 : 0;
   char text[32];

@@ -14,7 +14,7 @@
 class cAssetFont;
 struct cEndStatsMessage;
 
-class cVictoryDefeatMPMenu : public cVorlMenu {
+class cVictoryDefeatMPMenu : public cVorlMenu, public SingletonBase<cVictoryDefeatMPMenu> {
 public:
   enum { kDoneId = 0, kNameSize = 32 };
   // The counters of the end statistics after the side, in the message's order.
@@ -52,10 +52,6 @@ public:
     uint32_t justify;
     std::string text;
   };
-
-  static cVictoryDefeatMPMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   // The end statistics of a side this machine plays; false when it plays none of them.
   static bool FillEndStats(int16_t side, cEndStatsMessage* out);

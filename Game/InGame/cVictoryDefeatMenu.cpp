@@ -65,10 +65,6 @@ int32_t ObjectiveScorePoints(int16_t side) { return LevelOwner<cObjectivesManage
 cVictoryDefeatMenu::cVictoryDefeatMenu() : cVorlMenu("Assets\\Screens\\VictoryDefeatMenu.xml") {}
 cVictoryDefeatMenu::~cVictoryDefeatMenu() = default;
 
-cVictoryDefeatMenu* cVictoryDefeatMenu::GetInstance() { return Singleton<cVictoryDefeatMenu>::Get(); }
-bool cVictoryDefeatMenu::HasInstance() { return Singleton<cVictoryDefeatMenu>::Has(); }
-void cVictoryDefeatMenu::DestroyInstance() { Singleton<cVictoryDefeatMenu>::Destroy(); }
-
 int32_t cVictoryDefeatMenu::ScenarioScore(const ScoreInputs& in) {
   const int32_t seconds = in.playMs / 1000;
   const int64_t armies = static_cast<int64_t>(in.produced) - in.lost + in.killed;

@@ -7,7 +7,7 @@
 #include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
-class cVictoryDefeatMenu : public cVorlMenu {
+class cVictoryDefeatMenu : public cVorlMenu, public SingletonBase<cVictoryDefeatMenu> {
 public:
   // The counters a scenario score is made of.
   struct ScoreInputs {
@@ -17,10 +17,6 @@ public:
     int32_t objectivePoints = 0;
     int32_t playMs = 0;
   };
-
-  static cVictoryDefeatMenu* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   // Counters plus resources over 100 plus objective points, 0 when not above 0, scaled down by
   // play time beyond half an hour.

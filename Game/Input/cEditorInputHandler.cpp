@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Core/cVorlMenu.h"
 #include "Framework/Services/cDice.h"
@@ -30,10 +29,6 @@
 #include "Game/Scenario/LevelOwner.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Registry.h"
-
-cEditorInputHandler* cEditorInputHandler::GetInstance() { return Singleton<cEditorInputHandler>::Get(); }
-bool cEditorInputHandler::HasInstance() { return Singleton<cEditorInputHandler>::Has(); }
-void cEditorInputHandler::DestroyInstance() { Singleton<cEditorInputHandler>::Destroy(); }
 
 namespace {
 

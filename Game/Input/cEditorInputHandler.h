@@ -2,6 +2,7 @@
 // editor's tools.
 #pragma once
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Input/cInputHandler.h"
 
 // One of the editor's ten placement shortcuts: the pane it belongs to (0 none, 1 terrain,
@@ -13,12 +14,9 @@ struct EditorShortcut {
   int32_t line = 0;
 };
 
-class cEditorInputHandler : public cInputHandler {
+class cEditorInputHandler : public cInputHandler, public SingletonBase<cEditorInputHandler> {
 public:
   cEditorInputHandler();
-  static cEditorInputHandler* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // Held buttons apply the tool at most this often, in ms.
   enum { kToolRepeat = 20 };
   // A placement under a held CTRL waits this much more, so the painter drops one object every

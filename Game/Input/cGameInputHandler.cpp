@@ -1,6 +1,5 @@
 #include "Game/Input/cGameInputHandler.h"
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Core/RootWindow.h"
 #include "Game/InGame/cMultiplayerChat.h"
 #include "Game/InGame/cVictorySceneManager.h"
@@ -11,10 +10,6 @@
 #include "Game/VQRMain/ORVMain.h"
 
 int32_t cGameInputHandler::s_cheatPresses = 0;
-
-cGameInputHandler* cGameInputHandler::GetInstance() { return Singleton<cGameInputHandler>::Get(); }
-bool cGameInputHandler::HasInstance() { return Singleton<cGameInputHandler>::Has(); }
-void cGameInputHandler::DestroyInstance() { Singleton<cGameInputHandler>::Destroy(); }
 
 // Each game counts the toggle's presses anew; the cheat flag itself outlives the game.
 cGameInputHandler::cGameInputHandler() { s_cheatPresses = 0; }

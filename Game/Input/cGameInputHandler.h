@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/GridPos.h"
 
@@ -22,7 +23,7 @@ enum GameInputMode : int32_t {
   INPUT_SUMMON_TARGET = 7,
 };
 
-class cGameInputHandler : public cInputHandler {
+class cGameInputHandler : public cInputHandler, public SingletonBase<cGameInputHandler> {
 public:
   // The cheat-toggle key (Ctrl+C, which no other key of the game and no binding the game data
   // ships uses) and the presses that turn cheats on.
@@ -34,10 +35,6 @@ public:
   enum { kCursorRows = 7, kCursorColumns = 12, kNearPixels = 8 };
   // The playfield: the mouse beyond it scrolls.
   enum { kEdgeLeft = 5, kEdgeRight = 1019, kEdgeTop = 4, kEdgeBottom = 764 };
-
-  static cGameInputHandler* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   cGameInputHandler();
   ~cGameInputHandler() override;

@@ -2,15 +2,10 @@
 
 #include <cstring>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/Rules/cStatisticsManager.h"
-
-cKeyManager* cKeyManager::GetInstance() { return Singleton<cKeyManager>::Get(); }
-void cKeyManager::DestroyInstance() { Singleton<cKeyManager>::Destroy(); }
-bool cKeyManager::HasInstance() { return Singleton<cKeyManager>::Has(); }
 
 cKeyManager::cKeyManager() { LoadBindings(); }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Input/KeyCode.h"
 
 enum KeyBindingType : int32_t {
@@ -26,12 +27,8 @@ struct KeyBinding {
   int16_t id = -1;
 };
 
-class cKeyManager {
+class cKeyManager : public SingletonBase<cKeyManager> {
 public:
-  static cKeyManager* GetInstance();
-  static void DestroyInstance();
-  static bool HasInstance();
-
   virtual ~cKeyManager() = default;
 
   // The first binding of the key in file order, or null.

@@ -32,8 +32,6 @@
 
 namespace {
 
-cSelectionManager* s_instance = nullptr;
-
 constexpr char kFlagFolder[] = "Assets\\Ardune\\Flag\\";
 
 cMapObjectActiveInstance* SelectableById(InstanceId id) {
@@ -84,18 +82,6 @@ int16_t RingKind(const cMapObjectActiveInstance* o, int16_t size, bool hover) {
 
 }  // namespace
 
-cSelectionManager* cSelectionManager::GetInstance() {
-  if (!s_instance) s_instance = new cSelectionManager();
-  return s_instance;
-}
-
-bool cSelectionManager::HasInstance() { return s_instance != nullptr; }
-
-void cSelectionManager::DestroyInstance() {
-  delete s_instance;
-  s_instance = nullptr;
-}
-
 cSelectionManager::cSelectionManager() = default;
 
 cSelectionManager::~cSelectionManager() {
@@ -118,8 +104,8 @@ cSelectionManager::~cSelectionManager() {
 // ---- The drag box -----------------------------------------------------------------------------
 
 bool cSelectionManager::IsDragSelecting() {
-  if (!s_instance) return false;
-  const cSelectionManager& s = *s_instance;
+  if (!PeekInstance()) return false;
+  const cSelectionManager& s = *PeekInstance();
   return s.m_dragStartX != -1 && s.m_dragStartY != -1 && s.m_dragEndX != -1 && s.m_dragEndY != -1 &&
          std::abs(s.m_dragStartX - s.m_dragEndX) > 4 && std::abs(s.m_dragStartY - s.m_dragEndY) > 4;
 }
@@ -256,12 +242,12 @@ cMapObjectActiveInstance* cSelectionManager::GetSelectedObject() {
   return cListManager::HasInstance() ? cListManager::GetInstance()->Head(cListManager::LIST_SELECTION, -1) : nullptr;
 }
 
-int16_t cSelectionManager::GetMarkerCount() { return s_instance ? s_instance->m_markerCount : 0; }
+int16_t cSelectionManager::GetMarkerCount() { return PeekInstance() ? PeekInstance()->m_markerCount : 0; }
 
 const SelectionMarker* cSelectionManager::FindMarker(InstanceId object) {
-  if (!s_instance) return nullptr;
-  for (int i = 0; i < s_instance->m_markers.size(); ++i)
-    if (s_instance->m_markers[i]->object == object) return s_instance->m_markers[i];
+  if (!PeekInstance()) return nullptr;
+  for (int i = 0; i < PeekInstance()->m_markers.size(); ++i)
+    if (PeekInstance()->m_markers[i]->object == object) return PeekInstance()->m_markers[i];
   return nullptr;
 }
 
@@ -298,9 +284,9 @@ void cSelectionManager::DropNameBar(SelectionMarker* marker) {
 }
 
 void cSelectionManager::ForgetNameBar(const cNameBar* bar) {
-  if (!s_instance) return;
-  for (int i = 0; i < s_instance->m_markers.size(); ++i)
-    if (s_instance->m_markers[i]->nameBar == bar) s_instance->m_markers[i]->nameBar = nullptr;
+  if (!PeekInstance()) return;
+  for (int i = 0; i < PeekInstance()->m_markers.size(); ++i)
+    if (PeekInstance()->m_markers[i]->nameBar == bar) PeekInstance()->m_markers[i]->nameBar = nullptr;
 }
 
 void cSelectionManager::DeleteMarker(int index) {
@@ -370,7 +356,7 @@ void cSelectionManager::LoadFlagModel() {
   m_flagModel->load_from_files(kFlagFolder, name, 1, 1, m_flagAnimations);
 }
 
-const ActorDef* cSelectionManager::FlagModel() { return s_instance ? s_instance->m_flagModel : nullptr; }
+const ActorDef* cSelectionManager::FlagModel() { return PeekInstance() ? PeekInstance()->m_flagModel : nullptr; }
 
 void cSelectionManager::DeletePointFlags(MovePoint& point) {
   delete point.flagPanel;
@@ -386,8 +372,8 @@ void cSelectionManager::DeletePointFlags(MovePoint& point) {
 }
 
 void cSelectionManager::ClearMovePoints(bool destroying) {
-  if (!s_instance) return;
-  cSelectionManager* s = s_instance;
+  if (!PeekInstance()) return;
+  cSelectionManager* s = PeekInstance();
   for (int i = 0; i < s->m_movePoints.size(); ++i) s->DeletePointFlags(s->m_movePoints[i]);
   if (destroying)
     s->m_movePoints.clear();
@@ -397,7 +383,7 @@ void cSelectionManager::ClearMovePoints(bool destroying) {
 }
 
 int16_t cSelectionManager::GetMovePointCount() {
-  return s_instance ? static_cast<int16_t>(s_instance->m_movePoints.size()) : 0;
+  return PeekInstance() ? static_cast<int16_t>(PeekInstance()->m_movePoints.size()) : 0;
 }
 
 void cSelectionManager::SetFirstMovePoint(GridPos cell) {
@@ -414,27 +400,27 @@ void cSelectionManager::AddMovePoint(GridPos cell) {
 
 GridPos cSelectionManager::GetMovePoint(int16_t index) {
   if (index < 0 || index >= GetMovePointCount()) return GridPos(-1, -1);
-  return s_instance->m_movePoints[index].cell;
+  return PeekInstance()->m_movePoints[index].cell;
 }
 
 const MovePoint* cSelectionManager::MovePointAt(int16_t index) {
   if (index < 0 || index >= GetMovePointCount()) return nullptr;
-  return &s_instance->m_movePoints[index];
+  return &PeekInstance()->m_movePoints[index];
 }
 
 void cSelectionManager::RemoveMovePoint(int16_t index) {
   if (index < 0 || index >= GetMovePointCount()) return;
-  s_instance->DeletePointFlags(s_instance->m_movePoints[index]);
-  s_instance->m_movePoints.VectorDynArrayBase::erase(index);
+  PeekInstance()->DeletePointFlags(PeekInstance()->m_movePoints[index]);
+  PeekInstance()->m_movePoints.VectorDynArrayBase::erase(index);
 }
 
 void cSelectionManager::SetRouteClosed(uint8_t closed) { GetInstance()->m_routeClosed = closed; }
 bool cSelectionManager::IsRouteClosed() { return HasInstance() && GetInstance()->m_routeClosed != 0; }
 
 void cSelectionManager::ForgetFlag(const MovePointFlag* flag) {
-  if (!s_instance) return;
-  for (int i = 0; i < s_instance->m_movePoints.size(); ++i)
-    if (s_instance->m_movePoints[i].flagPanel == flag) s_instance->m_movePoints[i].flagPanel = nullptr;
+  if (!PeekInstance()) return;
+  for (int i = 0; i < PeekInstance()->m_movePoints.size(); ++i)
+    if (PeekInstance()->m_movePoints[i].flagPanel == flag) PeekInstance()->m_movePoints[i].flagPanel = nullptr;
 }
 
 void cSelectionManager::CreateMovePointFlags() {
@@ -471,11 +457,11 @@ void cSelectionManager::CreateMovePointFlags() {
 }
 
 void cSelectionManager::ReplayMovePointEffects() {
-  if (!s_instance) return;
+  if (!PeekInstance()) return;
   const int32_t script = ParticleSystemManager::LookupParticleSystemId("vicx");
   if (script < 0) return;
-  for (int i = 0; i < s_instance->m_movePoints.size(); ++i) {
-    Actor* actor = s_instance->m_movePoints[i].flagActor;
+  for (int i = 0; i < PeekInstance()->m_movePoints.size(); ++i) {
+    Actor* actor = PeekInstance()->m_movePoints[i].flagActor;
     if (!actor) continue;
     cParticleSpawnInfo effect;
     effect.m_scriptId = script;
@@ -486,8 +472,9 @@ void cSelectionManager::ReplayMovePointEffects() {
 }
 
 void cSelectionManager::DeleteMovePointFlags() {
-  if (!s_instance) return;
-  for (int i = 0; i < s_instance->m_movePoints.size(); ++i) s_instance->DeletePointFlags(s_instance->m_movePoints[i]);
+  if (!PeekInstance()) return;
+  for (int i = 0; i < PeekInstance()->m_movePoints.size(); ++i)
+    PeekInstance()->DeletePointFlags(PeekInstance()->m_movePoints[i]);
 }
 
 void cSelectionManager::DeriveMovePoints() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Engine/ilib/VectorDynArray.h"
+#include "Framework/Base/Singleton.h"
 #include "Game/Map/GridPos.h"
 #include "Game/Map/InstanceId.h"
 
@@ -58,13 +59,10 @@ struct RingBatch {
 // The selection's device resources and ring kinds (the drawing's own file defines it).
 struct SelectionDrawing;
 
-class cSelectionManager {
+class cSelectionManager : public SingletonBase<cSelectionManager> {
 public:
   enum { kMaxSelectionWeight = 128, kLargeWeight = 4 };
 
-  static cSelectionManager* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   ~cSelectionManager();
   cSelectionManager(const cSelectionManager&) = delete;
   cSelectionManager& operator=(const cSelectionManager&) = delete;
@@ -166,6 +164,7 @@ public:
 
 private:
   cSelectionManager();
+  friend class Singleton<cSelectionManager>;
   void UpdateDrag();
   void UpdateMarkers();
   void AddMarker(cMapObjectActiveInstance* object);

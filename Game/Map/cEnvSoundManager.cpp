@@ -1,6 +1,5 @@
 #include "Game/Map/cEnvSoundManager.h"
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/cGameDataDocument.h"
@@ -31,10 +30,6 @@ EnvironmentElements ReadEnvironmentElements(const char* path, const char* name) 
     found.elements.push_back(e);
   return found;
 }
-
-cEnvSoundManager* cEnvSoundManager::GetInstance() { return Singleton<cEnvSoundManager>::Get(); }
-bool cEnvSoundManager::HasInstance() { return Singleton<cEnvSoundManager>::Has(); }
-void cEnvSoundManager::DestroyInstance() { Singleton<cEnvSoundManager>::Destroy(); }
 
 cEnvSoundManager::cEnvSoundManager() { Load(nullptr); }
 cEnvSoundManager::~cEnvSoundManager() = default;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 
 class cGameDataDocument;
@@ -19,12 +20,8 @@ struct EnvSoundEntry {
   int32_t id = 0;
 };
 
-class cEnvSoundManager {
+class cEnvSoundManager : public SingletonBase<cEnvSoundManager> {
 public:
-  static cEnvSoundManager* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
-
   cEnvSoundManager();
   virtual ~cEnvSoundManager();
   cEnvSoundManager(const cEnvSoundManager&) = delete;

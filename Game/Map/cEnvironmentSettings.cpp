@@ -13,7 +13,6 @@
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/View.h"
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Services/cSoundSystem.h"
 #include "Framework/Text/cAssetSound.h"
@@ -57,10 +56,6 @@ uint8_t EnvironmentColourByte(float component) {
   if (!(scaled > -2147483520.0f && scaled < 2147483520.0f)) return 0;
   return static_cast<uint8_t>(static_cast<int32_t>(scaled));
 }
-
-cEnvironmentSettings* cEnvironmentSettings::GetInstance() { return Singleton<cEnvironmentSettings>::Get(); }
-bool cEnvironmentSettings::HasInstance() { return Singleton<cEnvironmentSettings>::Has(); }
-void cEnvironmentSettings::DestroyInstance() { Singleton<cEnvironmentSettings>::Destroy(); }
 
 cEnvironmentSettings::cEnvironmentSettings() { SetDefaults(); }
 

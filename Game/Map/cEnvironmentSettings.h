@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 #include "Game/Map/GameFolderName.h"
 #include "Game/Scenario/StoredFields.h"
@@ -12,7 +13,7 @@
 class cFile;
 struct EnvironmentBlock;
 
-class cEnvironmentSettings {
+class cEnvironmentSettings : public SingletonBase<cEnvironmentSettings> {
 public:
   enum {
     // The first file version with an environment block, the first with brightness values, and
@@ -30,10 +31,6 @@ public:
   // The sky when the game data offers no preset.
   static constexpr const char* kFallbackSkyName = "Clear";
   static constexpr const char* kSoundAssetTag = "snd_envsound";
-
-  static cEnvironmentSettings* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   cEnvironmentSettings();
   ~cEnvironmentSettings();

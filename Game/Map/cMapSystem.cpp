@@ -2,16 +2,11 @@
 
 #include <new>
 
-#include "Framework/Base/Singleton.h"
 #include "Game/Map/cMapListener.h"
 #include "Game/Map/cMapSectorData.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Scenario/GameMode.h"
 #include "Platform/win32/Win32Time.h"
-
-cMapSystem* cMapSystem::GetInstance() { return Singleton<cMapSystem>::Get(); }
-void cMapSystem::DestroyInstance() { Singleton<cMapSystem>::Destroy(); }
-bool cMapSystem::HasInstance() { return Singleton<cMapSystem>::Has(); }
 
 cMapSystem::cMapSystem() = default;
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Map/GridPos.h"
 #include "Game/Map/cMapGrid.h"
 #include "Platform/d3d9/D3D9Types.h"
@@ -17,7 +18,7 @@ struct LineSegment;
 template <typename T>
 class VectorDynArray;
 
-class cMapSystem {
+class cMapSystem : public SingletonBase<cMapSystem> {
 public:
   enum {
     kMaxSectors = 2500,
@@ -33,10 +34,6 @@ public:
     kSectionVersion = 91,
     kFlagByteVersion = 22,
   };
-
-  static cMapSystem* GetInstance();
-  static void DestroyInstance();
-  static bool HasInstance();
 
   cMapSystem();
   virtual ~cMapSystem();

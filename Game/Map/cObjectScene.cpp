@@ -9,7 +9,6 @@
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/AnimDef.h"
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Framework/Services/cDice.h"
@@ -102,9 +101,6 @@ std::string EscapeXmlText(const char* text) {
   }
   return out;
 }
-
-cObjectScene* cObjectScene::GetInstance() { return Singleton<cObjectScene>::Get(); }
-void cObjectScene::DestroyInstance() { Singleton<cObjectScene>::Destroy(); }
 
 cObjectScene::cObjectScene() {
   camera.init();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Engine/ar3d/View.h"
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 #include "Platform/d3d9/D3D9Types.h"
 
@@ -99,11 +100,8 @@ struct SceneParticle {
 // Text for an attribute value: the five XML special characters as entities, all else copied.
 std::string EscapeXmlText(const char* text);
 
-class cObjectScene {
+class cObjectScene : public SingletonBase<cObjectScene> {
 public:
-  static cObjectScene* GetInstance();
-  static void DestroyInstance();
-
   cObjectScene();
   ~cObjectScene();
   cObjectScene(const cObjectScene&) = delete;

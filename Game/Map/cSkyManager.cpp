@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/GameData/cGameDataDocument.h"
@@ -24,10 +23,6 @@ cString Text(cXMLFile& xml, XmlElement* e, const char* name) {
 }
 
 }  // namespace
-
-cSkyManager* cSkyManager::GetInstance() { return Singleton<cSkyManager>::Get(); }
-bool cSkyManager::HasInstance() { return Singleton<cSkyManager>::Has(); }
-void cSkyManager::DestroyInstance() { Singleton<cSkyManager>::Destroy(); }
 
 cSkyManager::cSkyManager() { Load(nullptr); }
 cSkyManager::~cSkyManager() = default;

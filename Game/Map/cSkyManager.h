@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 
 struct SkyPreset {
@@ -21,12 +22,8 @@ struct SkyPreset {
   float fogFar = 0.0f;
 };
 
-class cSkyManager {
+class cSkyManager : public SingletonBase<cSkyManager> {
 public:
-  static cSkyManager* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
-
   cSkyManager();
   virtual ~cSkyManager();
   cSkyManager(const cSkyManager&) = delete;

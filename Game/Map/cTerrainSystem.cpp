@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/Map/cTerrainTextureDetail.h"
@@ -44,10 +43,6 @@ int16_t TerrainType::GetGrassSet() {
   if (grassSetIndex == -1) grassSetIndex = cTerrainSystem::GetInstance()->GetGrassSetIndex(grassSetName);
   return grassSetIndex;
 }
-
-cTerrainSystem* cTerrainSystem::GetInstance() { return Singleton<cTerrainSystem>::Get(); }
-void cTerrainSystem::DestroyInstance() { Singleton<cTerrainSystem>::Destroy(); }
-bool cTerrainSystem::HasInstance() { return Singleton<cTerrainSystem>::Has(); }
 
 cTerrainSystem::cTerrainSystem() : m_terrains(30), m_categories(30), m_schemes(30), m_grassSets(30) {
   for (int16_t& index : m_idMap) index = -1;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Engine/ilib/VectorDynArray.h"
+#include "Framework/Base/Singleton.h"
 
 class cXMLFile;
 struct XmlElement;
@@ -69,16 +70,12 @@ struct DynamicGrassSet {
   int16_t elementCount = 0;
 };
 
-class cTerrainSystem {
+class cTerrainSystem : public SingletonBase<cTerrainSystem> {
 public:
   enum { kMaxTerrains = 256, kFallbackTerrainId = 15 };
   static constexpr uint8_t kNoTerrain = 255;
   // The terrain every new cell starts with.
   static constexpr const char* kBaseTerrainName = "Short Grass hi";
-
-  static cTerrainSystem* GetInstance();
-  static void DestroyInstance();
-  static bool HasInstance();
 
   cTerrainSystem();
   virtual ~cTerrainSystem();

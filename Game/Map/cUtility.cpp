@@ -5,15 +5,11 @@
 
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/View.h"
-#include "Framework/Base/Singleton.h"
 #include "Game/Map/cMapSystem.h"
 
 namespace {
 constexpr double kDegreesPerRadian = 57.29578;
 }
-
-cUtility* cUtility::GetInstance() { return Singleton<cUtility>::Get(); }
-void cUtility::DestroyInstance() { Singleton<cUtility>::Destroy(); }
 
 cUtility::cUtility() {
   for (int n = 0; n < kRootTableSize; ++n) {

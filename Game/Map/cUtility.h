@@ -4,15 +4,13 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Map/GridPos.h"
 #include "Platform/d3d9/D3D9Types.h"
 
-class cUtility {
+class cUtility : public SingletonBase<cUtility> {
 public:
   enum { kRootTableSize = 10000 };
-
-  static cUtility* GetInstance();
-  static void DestroyInstance();
 
   cUtility();
   virtual ~cUtility() = default;

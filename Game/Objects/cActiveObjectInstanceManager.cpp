@@ -33,8 +33,6 @@
 
 namespace {
 
-cActiveObjectInstanceManager* s_table = nullptr;
-
 constexpr int32_t kIncomePeriodMs = 1000;
 
 int16_t Saturate(int32_t v) { return static_cast<int16_t>(std::min<int32_t>(std::max<int32_t>(v, -32768), 32767)); }
@@ -51,18 +49,6 @@ void Scale(int16_t (&triple)[3], float factor) {
 int32_t PopulationOf(const cMapObjectActive*) { return 1; }
 
 }  // namespace
-
-cActiveObjectInstanceManager* cActiveObjectInstanceManager::GetInstance() {
-  if (!s_table) s_table = new cActiveObjectInstanceManager();
-  return s_table;
-}
-
-bool cActiveObjectInstanceManager::HasInstance() { return s_table != nullptr; }
-
-void cActiveObjectInstanceManager::DestroyInstance() {
-  delete s_table;
-  s_table = nullptr;
-}
 
 cActiveObjectInstanceManager::cActiveObjectInstanceManager() : m_table(new cMapObjectActiveInstance*[kMaxInstances]()) {
   for (int s = 0; s < kSideCount; ++s) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/GameData/cLiveObjects.h"
 #include "Game/Map/GridPos.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
@@ -47,13 +48,9 @@ struct StoredInstanceCursors {
   }
 };
 
-class cActiveObjectInstanceManager : public cLiveObjects {
+class cActiveObjectInstanceManager : public cLiveObjects, public SingletonBase<cActiveObjectInstanceManager> {
 public:
   enum { kSideCount = 9, kThinkBudget = 20, kSectionVersion = 91 };
-
-  static cActiveObjectInstanceManager* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   virtual void Reset();
   virtual void Update(int32_t gameTime, int32_t realTime);
@@ -182,6 +179,7 @@ public:
 
 private:
   cActiveObjectInstanceManager();
+  friend class Singleton<cActiveObjectInstanceManager>;
   // The slot for a creation: the explicit id when its slot is free, else a new one.
   InstanceId TakeId(InstanceId id, int16_t side);
   template <class T>

@@ -17,7 +17,6 @@
 #include "Platform/win32/Windows.h"
 
 namespace {
-cFeatureInstanceManager* s_features = nullptr;
 
 // The section: the count of features, then their records. A reader makes each feature as its
 // record comes; the features stay apart from the table until the whole section was read.
@@ -31,18 +30,6 @@ void SectionFields(F& f, const StoredContext& at, std::vector<cFeatureInstance*>
 }
 
 }  // namespace
-
-cFeatureInstanceManager* cFeatureInstanceManager::GetInstance() {
-  if (!s_features) s_features = new cFeatureInstanceManager();
-  return s_features;
-}
-
-bool cFeatureInstanceManager::HasInstance() { return s_features != nullptr; }
-
-void cFeatureInstanceManager::DestroyInstance() {
-  delete s_features;
-  s_features = nullptr;
-}
 
 cFeatureInstanceManager::cFeatureInstanceManager() { Initialize(); }
 

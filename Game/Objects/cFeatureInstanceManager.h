@@ -5,20 +5,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Objects/cMapObjectInstanceManager.h"
 
 class cFeatureInstance;
 class cMapGrid;
 
-class cFeatureInstanceManager : public cMapObjectInstanceManager {
+class cFeatureInstanceManager : public cMapObjectInstanceManager, public SingletonBase<cFeatureInstanceManager> {
 public:
   // The most feature records a section may announce: a count beyond this is damage, refused
   // before anything is read.
   enum { kMaxFeatures = 1000000 };
-
-  static cFeatureInstanceManager* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   ~cFeatureInstanceManager() override;
 
@@ -54,6 +51,7 @@ public:
 
 private:
   cFeatureInstanceManager();
+  friend class Singleton<cFeatureInstanceManager>;
   // The section's features, made but not joined; on a damaged section none, with the error
   // logged, and the stored status.
   static int16_t ReadSection(cFile& stream, const StoredContext& at, std::vector<cFeatureInstance*>& read);

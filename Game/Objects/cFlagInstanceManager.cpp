@@ -22,7 +22,6 @@
 #include "Game/Scenario/GameMode.h"
 
 namespace {
-cFlagInstanceManager* s_flags = nullptr;
 
 // A scenario started for play: its flags become zones. A saved game brings its triggers back
 // with the event manager's own block, and the editor has none.
@@ -58,20 +57,8 @@ bool SameName(const cString& a, const cString& b) {
 }
 }  // namespace
 
-cFlagInstanceManager* cFlagInstanceManager::GetInstance() {
-  if (!s_flags) s_flags = new cFlagInstanceManager();
-  return s_flags;
-}
-
-bool cFlagInstanceManager::HasInstance() { return s_flags != nullptr; }
-
-void cFlagInstanceManager::DestroyInstance() {
-  delete s_flags;
-  s_flags = nullptr;
-}
-
 void cFlagInstanceManager::ReleaseDeviceResources() {
-  if (s_flags) s_flags->ReleaseRing();
+  if (cFlagInstanceManager* flags = Singleton<cFlagInstanceManager>::Peek()) flags->ReleaseRing();
 }
 
 cFlagInstanceManager::cFlagInstanceManager() { Initialize(); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 #include "Game/Map/InstanceId.h"
 #include "Game/Objects/cMapObjectInstanceManager.h"
@@ -22,17 +23,13 @@ struct FlagRingVertex {
   uint32_t colour;
 };
 
-class cFlagInstanceManager : public cMapObjectInstanceManager {
+class cFlagInstanceManager : public cMapObjectInstanceManager, public SingletonBase<cFlagInstanceManager> {
 public:
   enum { kRingVertices = 100 };
   static constexpr uint32_t kRingColour = 0xFFFF0000u;
   // The most flag records a section may announce: a count beyond this is damage.
   enum { kMaxFlags = 100000 };
 
-  static cFlagInstanceManager* GetInstance();
-  static bool HasInstance();
-  // Deletes every flag and releases the ring.
-  static void DestroyInstance();
   // The ring lives in the device's default pool; it is made again on demand after a reset.
   static void ReleaseDeviceResources();
 
@@ -91,6 +88,7 @@ private:
   // and the stored status.
   static int16_t ReadSection(cFile& stream, const StoredContext& at, std::vector<cFlagInstance*>& read);
   cFlagInstanceManager();
+  friend class Singleton<cFlagInstanceManager>;
   void Unlink(cFlagInstance* flag);
   void ReleaseRing();
   static void FillRing(FlagRingVertex* vertices, float cx, float cy, float radius);

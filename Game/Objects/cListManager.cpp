@@ -9,8 +9,6 @@
 
 namespace {
 
-cListManager* s_lists = nullptr;
-
 using Obj = cMapObjectActiveInstance;
 
 // The pair of links an object keeps for a list kind; null for an unknown kind.
@@ -49,18 +47,6 @@ int16_t MapHeight() {
 }
 
 }  // namespace
-
-cListManager* cListManager::GetInstance() {
-  if (!s_lists) s_lists = new cListManager();
-  return s_lists;
-}
-
-bool cListManager::HasInstance() { return s_lists != nullptr; }
-
-void cListManager::DestroyInstance() {
-  delete s_lists;
-  s_lists = nullptr;
-}
 
 cListManager::cListManager() { MakeRows(); }
 

@@ -3,18 +3,16 @@
 // objects, so linking, unlinking and walking never allocate.
 #pragma once
 
+#include "Framework/Base/Singleton.h"
+
 #include <cstdint>
 
 class cMapObjectActiveInstance;
 
-class cListManager {
+class cListManager : public SingletonBase<cListManager> {
 public:
   enum { LIST_ALL = 0, LIST_SIDE = 1, LIST_ROW = 2, LIST_SELECTION = 3, LIST_HOVER = 4 };
   enum { kSideCount = 9, kMaxSelected = 128 };
-
-  static cListManager* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   virtual ~cListManager();
   cListManager(const cListManager&) = delete;
@@ -52,6 +50,7 @@ public:
 
 private:
   cListManager();
+  friend class Singleton<cListManager>;
   void MakeRows();
   // Where a list's head is kept; null where the key names no list.
   cMapObjectActiveInstance** HeadSlot(int16_t kind, int16_t key);

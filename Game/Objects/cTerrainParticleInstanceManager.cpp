@@ -10,22 +10,13 @@
 #include "Game/Scenario/StartupLogLine.h"
 
 namespace {
-cTerrainParticleInstanceManager* s_particles = nullptr;
 
 constexpr float kNotIndexed = std::numeric_limits<float>::quiet_NaN();
 }  // namespace
 
-cTerrainParticleInstanceManager* cTerrainParticleInstanceManager::GetInstance() {
-  if (!s_particles) s_particles = new cTerrainParticleInstanceManager();
-  return s_particles;
-}
-
-bool cTerrainParticleInstanceManager::HasInstance() { return s_particles != nullptr; }
-
 void cTerrainParticleInstanceManager::DestroyInstance() {
   // The effects belong to the particle manager, which ends them with the level.
-  delete s_particles;
-  s_particles = nullptr;
+  Singleton<cTerrainParticleInstanceManager>::Destroy();
 }
 
 cTerrainParticleInstanceManager::cTerrainParticleInstanceManager() {

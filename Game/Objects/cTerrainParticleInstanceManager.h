@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Map/cMapListener.h"
 #include "Game/Objects/cMapObjectInstanceManager.h"
 
@@ -52,14 +53,14 @@ struct StoredTerrainParticles {
 
 // The emitters stand on the terrain: the manager hears of the map, while it exists, that terrain
 // was drawn anew and starts its emitters again where they stood.
-class cTerrainParticleInstanceManager : public cMapObjectInstanceManager, private cMapListener {
+class cTerrainParticleInstanceManager : public cMapObjectInstanceManager,
+                                        private cMapListener,
+                                        public SingletonBase<cTerrainParticleInstanceManager> {
 public:
   ~cTerrainParticleInstanceManager() override;
   enum { kEntrySize = StoredTerrainParticles::kEntrySize, kNameLength = StoredTerrainParticles::kNameLength };
   enum { kMaxEmitters = StoredTerrainParticles::kMaxEmitters };
 
-  static cTerrainParticleInstanceManager* GetInstance();
-  static bool HasInstance();
   static void DestroyInstance();
 
   void Initialize() override;
@@ -90,6 +91,7 @@ public:
 
 private:
   cTerrainParticleInstanceManager();
+  friend class Singleton<cTerrainParticleInstanceManager>;
   void TerrainRedrawn(GridPos low, GridPos high) override;
   // Starts the emitters of known scripts.
   void Start(const StoredTerrainParticles& stored);

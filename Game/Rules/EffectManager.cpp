@@ -14,7 +14,6 @@
 #include "Game/Scenario/LevelOwner.h"
 
 namespace {
-EffectManager* s_effects = nullptr;
 
 bool HasSide(int32_t side) {
   return cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side)) != nullptr;
@@ -59,18 +58,6 @@ const char* const cEffectModifiers::kKeys[kCount] = {
 
 cEffectModifiers::cEffectModifiers() {
   for (int i = 0; i < kCount; ++i) values[i] = i >= kCombatAdd && i < kMoveSpeedFinalMul ? 0.0f : 1.0f;
-}
-
-EffectManager* EffectManager::GetInstance() {
-  if (!s_effects) s_effects = new EffectManager;
-  return s_effects;
-}
-
-bool EffectManager::HasInstance() { return s_effects != nullptr; }
-
-void EffectManager::DestroyInstance() {
-  delete s_effects;
-  s_effects = nullptr;
 }
 
 EffectManager::~EffectManager() = default;

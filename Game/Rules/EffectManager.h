@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Scripting/ScriptCall.h"
 
 class cMapObjectActiveInstance;
@@ -92,11 +93,8 @@ struct cEffectInstance {
   float attackdamage_additive = 0.0f;
 };
 
-class EffectManager {
+class EffectManager : public SingletonBase<EffectManager> {
 public:
-  static EffectManager* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   virtual ~EffectManager();
 
   // Level set-up: no types, no instances.
@@ -134,6 +132,7 @@ public:
 
 private:
   EffectManager() = default;
+  friend class Singleton<EffectManager>;
   void Inflict(int32_t instanceId, int32_t first, int32_t second);
   // The infliction of every instance on the holder that acts when it attacks, or is attacked.
   void InflictAll(cMapObjectActiveInstance& holder, int32_t otherId, bool attacking);

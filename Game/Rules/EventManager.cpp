@@ -12,7 +12,6 @@
 #include "Game/Scenario/LevelOwner.h"
 
 namespace {
-EventManager* s_events = nullptr;
 
 // The most slots a block of the bytes left can hold: each takes a byte at least.
 int32_t MostSlots(FieldReader& f) {
@@ -82,18 +81,6 @@ void SavedEvents::Fields(F& f, const StoredContext& at) {
 template void SavedEvents::Fields(FieldWriter&, const StoredContext&);
 template void SavedEvents::Fields(FieldReader&, const StoredContext&);
 template void SavedEvents::Fields(FieldDumper&, const StoredContext&);
-
-EventManager* EventManager::GetInstance() {
-  if (!s_events) s_events = new EventManager;
-  return s_events;
-}
-
-bool EventManager::HasInstance() { return s_events != nullptr; }
-
-void EventManager::DestroyInstance() {
-  delete s_events;
-  s_events = nullptr;
-}
 
 EventManager::~EventManager() = default;
 

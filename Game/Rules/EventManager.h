@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/ilib/VectorDynArray.h"
+#include "Framework/Base/Singleton.h"
 #include "Game/Map/GridPos.h"
 #include "Game/Scenario/StoredFields.h"
 #include "Game/Scripting/ScriptCall.h"
@@ -74,12 +75,8 @@ struct SavedEvents {
   void Fields(F& f, const StoredContext& at);
 };
 
-class EventManager {
+class EventManager : public SingletonBase<EventManager> {
 public:
-  static EventManager* GetInstance();
-  static bool HasInstance();
-  // At level close: every event goes.
-  static void DestroyInstance();
   virtual ~EventManager();
 
   // A copy of the call, due at that game time; the event id. Scheduled while due events fire,
@@ -117,6 +114,7 @@ private:
   static bool Later(const Due& a, const Due& b) { return a.due > b.due; }
 
   EventManager() = default;
+  friend class Singleton<EventManager>;
   int32_t Place(std::unique_ptr<Event> event);
   static std::unique_ptr<Event> MakeTrigger(const ScriptCall& enter, const ScriptCall& leave, const ScriptCall& stay,
                                             GridPos centre, int32_t radius, int32_t flagId);

@@ -17,14 +17,13 @@
 #include "Platform/win32/Win32File.h"
 
 namespace {
+// The manager is held by a plain pointer, not an object with a destructor: one that outlived the
+// engine's effect list at exit would clear a list that is gone. The level loader destroys it
+// when the level closes.
 
 constexpr char kParticleFolder[] = "Assets\\Particle";
 constexpr char kExtension[] = ".psys";
 constexpr int32_t kDurationUnknown = -1000;
-
-// Not an object with a destructor: one that outlived the engine's effect list at exit would
-// clear a list that is gone. The level loader destroys it when the level closes.
-ParticleSystemManager* s_instance = nullptr;
 
 // The script's text as a text-mode stream gives it, line by line, each line ended by "\n"; empty
 // when the file cannot be opened or read, or is larger than a script may be (such a script
@@ -96,19 +95,7 @@ void RemoveOnActorDeinit(Actor* actor) {
 }  // namespace
 
 void ParticleSystemManager::OnActorDeinit(Actor* actor) {
-  if (s_instance && s_instance->m_accepting) RemoveOnActorDeinit(actor);
-}
-
-ParticleSystemManager* ParticleSystemManager::GetInstance() {
-  if (!s_instance) s_instance = new ParticleSystemManager();
-  return s_instance;
-}
-
-bool ParticleSystemManager::HasInstance() { return s_instance != nullptr; }
-
-void ParticleSystemManager::DestroyInstance() {
-  delete s_instance;
-  s_instance = nullptr;
+  if (PeekInstance() && PeekInstance()->m_accepting) RemoveOnActorDeinit(actor);
 }
 
 ParticleSystemManager::ParticleSystemManager() {
@@ -190,7 +177,7 @@ int32_t ParticleSystemManager::Start(const cParticleSpawnInfo& info) {
 }
 
 int32_t ParticleSystemManager::LookupParticleSystemId(const char* name) {
-  return s_instance ? s_instance->ScriptIdOf(name) : -1;
+  return PeekInstance() ? PeekInstance()->ScriptIdOf(name) : -1;
 }
 
 int32_t ParticleSystemManager::ScriptIdOf(const char* name) const {
@@ -202,7 +189,7 @@ int32_t ParticleSystemManager::ScriptIdOf(const char* name) const {
 }
 
 int32_t ParticleSystemManager::CreateParticleSystem(cParticleSpawnInfo info) {
-  return s_instance ? s_instance->Start(info) : -1;
+  return PeekInstance() ? PeekInstance()->Start(info) : -1;
 }
 
 int32_t ParticleSystemManager::CreateParticleSystemOnActor(cParticleSpawnInfo info) {
@@ -259,7 +246,7 @@ void ParticleSystemManager::MoveActorParticleSystems(Actor* from, Actor* to) {
 }
 
 bool ParticleSystemManager::IsContinuous(int32_t scriptId) {
-  const ParticleEmitter* script = s_instance ? s_instance->Script(scriptId) : nullptr;
+  const ParticleEmitter* script = PeekInstance() ? PeekInstance()->Script(scriptId) : nullptr;
   if (!script) return false;
   for (int32_t i = 1; i <= script->sequence_count(); ++i) {
     const ParticleSequence* q = script->sequence(i);
@@ -269,17 +256,17 @@ bool ParticleSystemManager::IsContinuous(int32_t scriptId) {
 }
 
 int32_t ParticleSystemManager::GetParticleSystemCount() {
-  return s_instance ? static_cast<int32_t>(s_instance->m_scripts.size()) : 0;
+  return PeekInstance() ? static_cast<int32_t>(PeekInstance()->m_scripts.size()) : 0;
 }
 
 const char* ParticleSystemManager::GetParticleSystemName(int32_t scriptId) {
-  const ParticleEmitter* script = s_instance ? s_instance->Script(scriptId) : nullptr;
+  const ParticleEmitter* script = PeekInstance() ? PeekInstance()->Script(scriptId) : nullptr;
   return script ? script->name : nullptr;
 }
 
 int32_t ParticleSystemManager::GetParticleEffectSystem(int32_t effectId) {
   const ParticleEffect* effect = GetParticleEffect(effectId);
-  if (!effect || !s_instance) return -1;
+  if (!effect || !PeekInstance()) return -1;
   const int32_t scriptId = effect->emitter.system_number - 1;
-  return s_instance->Script(scriptId) ? scriptId : -1;
+  return PeekInstance()->Script(scriptId) ? scriptId : -1;
 }

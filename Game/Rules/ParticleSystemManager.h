@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/GameData/ParticleScriptIds.h"
 #include "Platform/d3d9/D3D9Types.h"
 
@@ -31,15 +32,11 @@ struct cParticleSpawnInfo {
   uint8_t m_mode = 0;
 };
 
-class ParticleSystemManager final : public cParticleScriptIds {
+class ParticleSystemManager final : public cParticleScriptIds, public SingletonBase<ParticleSystemManager> {
 public:
   enum { kNameLength = 32 };  // names are compared in this many leading characters
   // Script ids travel in 16-bit fields of the game data, so no more scripts than this load.
   enum { kMaxScripts = 32767 };
-
-  static ParticleSystemManager* GetInstance();  // made, with every script loaded, on first call
-  static bool HasInstance();
-  static void DestroyInstance();
 
   // The first script whose declared name equals name in its first 32 characters (case counts);
   // an empty name names none.
@@ -80,6 +77,7 @@ public:
 private:
   ParticleSystemManager();
   ~ParticleSystemManager();
+  friend class Singleton<ParticleSystemManager>;
 
   void LoadScript(const char* path);
   ParticleEmitter* Script(int32_t scriptId) const;

@@ -5,10 +5,6 @@
 #include "Game/GameData/BoundedText.h"
 #include "Game/GameData/PortraitTextures.h"
 
-namespace {
-SpellManager* s_spellManager = nullptr;
-}  // namespace
-
 cSpellDefinition::cSpellDefinition()
     : Name{},
       Text(""),
@@ -34,16 +30,6 @@ cSpellDefinition::cSpellDefinition()
 
 void cSpellDefinition::SetName(const char* name) { CopyBounded(Name, name); }
 void cSpellDefinition::SetAnimName(const char* name) { CopyBounded(AnimName, name); }
-
-SpellManager* SpellManager::GetInstance() {
-  if (!s_spellManager) s_spellManager = new SpellManager;
-  return s_spellManager;
-}
-
-void SpellManager::DestroyInstance() {
-  delete s_spellManager;
-  s_spellManager = nullptr;
-}
 
 SpellManager::~SpellManager() = default;
 

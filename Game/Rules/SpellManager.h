@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 #include "Game/Scripting/ScriptCall.h"
 #include "Game/GameData/cResourceAmounts.h"
@@ -70,13 +71,11 @@ enum : int32_t {
   kCastUnknown = -1024,
 };
 
-class SpellManager {
+class SpellManager : public SingletonBase<SpellManager> {
 public:
   // Spell ids travel in 16-bit fields of orders and cool-downs.
   enum { kMaxSpells = 32767 };
 
-  static SpellManager* GetInstance();
-  static void DestroyInstance();
   virtual ~SpellManager();
 
   void Clear();

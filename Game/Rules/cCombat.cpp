@@ -24,8 +24,6 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Scenario/LevelOwner.h"
 
-cCombat* cCombat::s_instance = nullptr;
-
 namespace {
 
 constexpr int32_t kFinal = cObjectStats::FINAL;
@@ -93,16 +91,6 @@ void cCombat::SendDamage(InstanceId attacker, InstanceId victim, int32_t amount,
     cNetContext::GetCurrent()->Machine().Log(chest ? "Server sending Chest Damage: %4d -> %4d (damage %3d)"
                                                    : "Server sending Damage: %4d -> %4d (damage %3d)",
                                              attacker, victim, amount);
-}
-
-cCombat* cCombat::GetInstance() {
-  if (!s_instance) s_instance = new (std::nothrow) cCombat();
-  return s_instance;
-}
-
-void cCombat::DestroyInstance() {
-  delete s_instance;
-  s_instance = nullptr;
 }
 
 bool cCombat::Evades(const cMapObjectActiveInstance* defender) {

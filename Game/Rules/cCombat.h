@@ -5,16 +5,14 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Objects/cMapObjectInstance.h"
 
 class cMapObjectActiveInstance;
 class cObjectStats;
 
-class cCombat {
+class cCombat : public SingletonBase<cCombat> {
 public:
-  // Made on first use; a level's end destroys it.
-  static cCombat* GetInstance();
-  static void DestroyInstance();
   virtual ~cCombat() = default;
 
   // One melee blow of the attacker on the defender. Nothing on a client, against an invincible
@@ -58,11 +56,10 @@ public:
 
 private:
   cCombat() = default;
+  friend class Singleton<cCombat>;
   // Leadership of the striking army, then its side's hunger.
   static int32_t ApplyMorale(const cMapObjectActiveInstance* striker, int32_t amount);
   static bool Evades(const cMapObjectActiveInstance* defender);
   // The hit told to the other machines, then applied here.
   void Deal(InstanceId attacker, InstanceId victim, int32_t amount);
-
-  static cCombat* s_instance;
 };

@@ -25,7 +25,6 @@
 #include "Game/Scripting/ScriptingEngine.h"
 
 namespace {
-cDemonstoneManager* g_demonstoneManager = nullptr;
 
 // The reputation a side gains for each power it uses (its resource index 2).
 const int kReputation = 2;
@@ -87,18 +86,6 @@ void SendLooped(int16_t id, const Message& message) {
 
 int16_t Saturated(int32_t value) { return static_cast<int16_t>(std::clamp<int32_t>(value, -32768, 32767)); }
 }  // namespace
-
-cDemonstoneManager* cDemonstoneManager::GetInstance() {
-  if (!g_demonstoneManager) g_demonstoneManager = new cDemonstoneManager();
-  return g_demonstoneManager;
-}
-
-bool cDemonstoneManager::HasInstance() { return g_demonstoneManager != nullptr; }
-
-void cDemonstoneManager::DestroyInstance() {
-  delete g_demonstoneManager;
-  g_demonstoneManager = nullptr;
-}
 
 const cDemonStone* cDemonstoneManager::KindType(int32_t kind) {
   if (!ValidKind(kind)) return nullptr;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Scenario/StoredFields.h"
 
 class cArmyInstance;
@@ -37,17 +38,13 @@ struct cDemonstoneUnitGroup {
   std::vector<int32_t> types;
 };
 
-class cDemonstoneManager {
+class cDemonstoneManager : public SingletonBase<cDemonstoneManager> {
 public:
   enum { kSides = 8, kKinds = 8, kMaxActivated = 8, kStoredStoneSize = 9 };
   // How many stones a level scatters when its scenario places none.
   enum { kStartStones = 10 };
   // Casters of demonstone powers carry this bit in their class word.
   enum { kCasterClassBit = 0x200 };
-
-  static cDemonstoneManager* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   // Start of a level: no essence, the power scripts of "Assets/Scripts/Demonstones" run.
   void Initialize();

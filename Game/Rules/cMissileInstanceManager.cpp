@@ -15,8 +15,6 @@
 
 namespace {
 
-cMissileInstanceManager* s_missileInstanceManager = nullptr;
-
 // A handle: the generation in the high half, the slot and the kind below, laid out as the
 // scripting layer's other handles are, under a kind of its own.
 constexpr uint64_t kMissileKind = 3;
@@ -65,18 +63,6 @@ void SavedMissile::Fields(F& f, const StoredContext& at) {
 template void SavedMissile::Fields(FieldWriter&, const StoredContext&);
 template void SavedMissile::Fields(FieldReader&, const StoredContext&);
 template void SavedMissile::Fields(FieldDumper&, const StoredContext&);
-
-cMissileInstanceManager* cMissileInstanceManager::GetInstance() {
-  if (!s_missileInstanceManager) s_missileInstanceManager = new cMissileInstanceManager();
-  return s_missileInstanceManager;
-}
-
-bool cMissileInstanceManager::HasInstance() { return s_missileInstanceManager != nullptr; }
-
-void cMissileInstanceManager::DestroyInstance() {
-  delete s_missileInstanceManager;
-  s_missileInstanceManager = nullptr;
-}
 
 cMissileInstanceManager::~cMissileInstanceManager() { Clear(); }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 #include "Game/Map/InstanceId.h"
 #include "Game/Scenario/StoredFields.h"
@@ -48,17 +49,13 @@ struct SavedMissileBlock {
   }
 };
 
-class cMissileInstanceManager {
+class cMissileInstanceManager : public SingletonBase<cMissileInstanceManager> {
 public:
   enum { kMaxMissiles = 32767 };
   // The saved block's versions: before kBlockFrom there is none, from kLaunchFlagFrom it holds
   // the launched flag and the delay left (before, every missile is launched again at load), from
   // kInducedFrom the induced flag.
   enum { kBlockFrom = 14, kLaunchFlagFrom = 67, kInducedFrom = 75 };
-
-  static cMissileInstanceManager* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   cMissileInstanceManager() = default;
   virtual ~cMissileInstanceManager();

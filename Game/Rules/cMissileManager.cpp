@@ -16,25 +16,11 @@
 
 namespace {
 
-cMissileManager* s_missileManager = nullptr;
-
 // The render and texture modes the pass leaves in force, for the engine's state cache.
 constexpr int32_t kAppliedRenderMode = 36;
 constexpr int32_t kAppliedTextureMode = 45;
 
 }  // namespace
-
-cMissileManager* cMissileManager::GetInstance() {
-  if (!s_missileManager) s_missileManager = new cMissileManager();
-  return s_missileManager;
-}
-
-bool cMissileManager::HasInstance() { return s_missileManager != nullptr; }
-
-void cMissileManager::DestroyInstance() {
-  delete s_missileManager;
-  s_missileManager = nullptr;
-}
 
 cMissileManager::cMissileManager() { cMissileTypeIds::Register(this); }
 
@@ -125,11 +111,11 @@ void cMissileManager::ReleaseDeviceObjects() {
 }
 
 void cMissileManager::ReleaseDeviceResources() {
-  if (s_missileManager) s_missileManager->ReleaseDeviceObjects();
+  if (PeekInstance()) PeekInstance()->ReleaseDeviceObjects();
 }
 
 void cMissileManager::RestoreDeviceResources() {
-  if (s_missileManager && s_missileManager->m_loaded) s_missileManager->RestoreDeviceObjects();
+  if (PeekInstance() && PeekInstance()->m_loaded) PeekInstance()->RestoreDeviceObjects();
 }
 
 int16_t cMissileManager::ReserveVertices(int16_t n) const {
@@ -145,12 +131,12 @@ int16_t cMissileManager::AdvanceVertices(int16_t n) {
 
 void cMissileManager::Render() {
   IDirect3DDevice9* device = RenderDevice::device;
-  if (!s_missileManager || !s_missileManager->m_loaded || s_missileManager->m_released || !device) return;
+  if (!PeekInstance() || !PeekInstance()->m_loaded || PeekInstance()->m_released || !device) return;
   BeginEffectScene(device);
   SetTextureTimesDiffuse(device);
   // The engine's own drawing after this pass must send its states again.
   RenderDevice::note_applied_modes(kAppliedRenderMode, kAppliedTextureMode, 2);
-  for (const std::unique_ptr<cMissile>& type : s_missileManager->m_types) type->Draw();
+  for (const std::unique_ptr<cMissile>& type : PeekInstance()->m_types) type->Draw();
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   device->EndScene();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/GameData/MissileTypeIds.h"
 #include "Platform/win32/Win32Types.h"
 
@@ -14,16 +15,12 @@ class cMissile;
 class IDirect3DIndexBuffer9;
 class IDirect3DVertexBuffer9;
 
-class cMissileManager final : public cMissileTypeIds {
+class cMissileManager final : public cMissileTypeIds, public SingletonBase<cMissileManager> {
 public:
   // The shared ring of the trails.
   enum { kVertexCapacity = 2000 };
   // Type ids travel in 16-bit fields.
   enum { kMaxTypes = 32767 };
-
-  static cMissileManager* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   cMissileManager();
   virtual ~cMissileManager();

@@ -2,7 +2,6 @@
 // local side's victory. Only the host announces a result; every other machine only marks.
 #include "Game/Rules/cObjectivesManager.h"
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -56,10 +55,6 @@ VictoryKeys KeysOfType(int32_t type) {
 }
 
 }  // namespace
-
-cObjectivesManager* cObjectivesManager::GetInstance() { return Singleton<cObjectivesManager>::Get(); }
-bool cObjectivesManager::HasInstance() { return Singleton<cObjectivesManager>::Has(); }
-void cObjectivesManager::DestroyInstance() { Singleton<cObjectivesManager>::Destroy(); }
 
 // A tester's working folder holds "debug.sys" to play a game on past its end.
 cObjectivesManager::cObjectivesManager() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 
 class cGameScenarioData;
@@ -37,14 +38,10 @@ struct ObjectiveCheckContext {
   bool host = false;
 };
 
-class cObjectivesManager {
+class cObjectivesManager : public SingletonBase<cObjectivesManager> {
 public:
   enum { kSides = 8, kTestedTypes = 5 };
-  // The running game's objectives, made on first use.
-  static cObjectivesManager* GetInstance();
-  static bool HasInstance();
   static void Create() { GetInstance(); }
-  static void DestroyInstance();
 
   // False, and nothing added, for a side outside 0..7 or a type outside 0..5: the check indexes
   // its tables by both.

@@ -21,7 +21,6 @@ using particle_random::Range;
 float cParticleRenderer::s_wind[3] = {0.5f, 0.0f, 0.0f};
 
 namespace {
-cParticleRenderer* g_instance = nullptr;
 // Culling runs this often, with a sphere this large around each system.
 const int32_t kCleanUpMs = 100;
 const float kCullRadius = 500.0f;
@@ -38,18 +37,6 @@ bool InView(const float position[3], float radius) {
   return main_view.classify_sphere(&centre, radius) != 0;
 }
 }  // namespace
-
-cParticleRenderer* cParticleRenderer::GetInstance() {
-  if (!g_instance) g_instance = new cParticleRenderer();
-  return g_instance;
-}
-
-bool cParticleRenderer::HasInstance() { return g_instance != nullptr; }
-
-void cParticleRenderer::DestroyInstance() {
-  delete g_instance;
-  g_instance = nullptr;
-}
 
 cParticleRenderer::cParticleRenderer() : m_definitions(kMaxDefinitions) {}
 
@@ -181,7 +168,8 @@ void cParticleRenderer::RemoveSystem(cParticleSystem* system) {
 }
 
 cParticleSystem* cParticleRenderer::Running(cParticleSystem* system) {
-  return system && g_instance && g_instance->FindEntry(system) ? system : nullptr;
+  cParticleRenderer* renderer = Singleton<cParticleRenderer>::Peek();
+  return system && renderer && renderer->FindEntry(system) ? system : nullptr;
 }
 
 void cParticleRenderer::Stop(cParticleSystem* system) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Rules/ParticleDefinition.h"
 #include "Platform/d3d9/D3D9.h"
 
@@ -53,15 +54,12 @@ struct ParticleSystemEntry {
   std::unique_ptr<cParticleSystem> system;
 };
 
-class cParticleRenderer {
+class cParticleRenderer : public SingletonBase<cParticleRenderer> {
 public:
   enum { kMaxDefinitions = 120, kBufferVertices = 2048 };
   static constexpr DWORD kPointFvf = D3DFVF_XYZ | D3DFVF_PSIZE | D3DFVF_DIFFUSE;
   static constexpr DWORD kQuadFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-  static cParticleRenderer* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   virtual ~cParticleRenderer();
 
   bool Activate();
@@ -113,6 +111,7 @@ public:
 
 private:
   cParticleRenderer();
+  friend class Singleton<cParticleRenderer>;
   void CleanUp();
   void StepWind();
   void CreateBuffers();

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Framework/Base/Singleton.h"
 #include "Game/Scenario/StoredFields.h"
 #include "Game/Scenario/cGameScenarioData.h"
 
@@ -15,10 +14,6 @@ constexpr int32_t kTravelFlush = 100000000;
 bool ValidSide(int side) { return side >= 0 && side < SideStatistics::kSides; }
 
 }  // namespace
-
-cStatisticsManager* cStatisticsManager::GetInstance() { return Singleton<cStatisticsManager>::Get(); }
-bool cStatisticsManager::HasInstance() { return Singleton<cStatisticsManager>::Has(); }
-void cStatisticsManager::DestroyInstance() { Singleton<cStatisticsManager>::Destroy(); }
 
 void cStatisticsManager::Clear() {
   for (SideStatistics& s : m_sides) s = SideStatistics();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/GameData/cResourceBook.h"
 #include "Game/Scenario/StoredFields.h"
 
@@ -89,7 +90,7 @@ struct SideStatistics {
   }
 };
 
-class cStatisticsManager final : public cResourceBook {
+class cStatisticsManager final : public cResourceBook, public SingletonBase<cStatisticsManager> {
 public:
   // The statistics are the resources' book while they exist.
   cStatisticsManager() { cResourceBook::Register(this); }
@@ -103,9 +104,6 @@ public:
     AddStat(gained ? STAT_RESOURCES_GAINED : STAT_RESOURCES_SPENT, side, resource, whole, static_cast<int>(fraction),
             1);
   }
-  static cStatisticsManager* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   // Books a statistic: kind 0..18, side 0..7, the sub-index (the other side or the resource),
   // two values and an amount, as the kind reads them; anything else is ignored.

@@ -2,7 +2,6 @@
 // steps that close the game on this machine.
 #include "Game/Rules/cVictoryConditions.h"
 
-#include "Framework/Base/Singleton.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/cObjectivesManager.h"
 #include "Game/Rules/cRulesListener.h"
@@ -25,10 +24,6 @@ constexpr int kStandardTypes = static_cast<int>(sizeof(kStandardKeys) / sizeof(k
 constexpr int32_t kStandardPoints = 50;
 
 }  // namespace
-
-cVictoryConditions* cVictoryConditions::GetInstance() { return Singleton<cVictoryConditions>::Get(); }
-bool cVictoryConditions::HasInstance() { return Singleton<cVictoryConditions>::Has(); }
-void cVictoryConditions::DestroyInstance() { Singleton<cVictoryConditions>::Destroy(); }
 
 void cVictoryConditions::SetVictoryType(int type) {
   GetInstance()->m_victoryType = type;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 
 enum VictoryType : int32_t {
@@ -15,14 +16,10 @@ enum VictoryType : int32_t {
   VICTORY_CUSTOM = 4,
 };
 
-class cVictoryConditions {
+class cVictoryConditions : public SingletonBase<cVictoryConditions> {
 public:
   enum { kSides = 8 };
   enum NoticeMode { DEFEAT_NOTICE = 0, VICTORY_NOTICE = 1 };
-  // The running game's conditions, made on first use.
-  static cVictoryConditions* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
 
   // Sets the type and gives each side of the running scenario the type's standard primary
   // objective and loss condition; the custom type (and any unknown one) leaves every list empty.

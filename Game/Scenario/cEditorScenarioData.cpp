@@ -48,9 +48,6 @@ bool OptionStored(const cBuildingOptions& record, const cMapSystem* map) {
 
 }  // namespace
 
-cEditorScenarioData* cEditorScenarioData::GetInstance() { return Singleton<cEditorScenarioData>::Get(); }
-bool cEditorScenarioData::HasInstance() { return Singleton<cEditorScenarioData>::Has(); }
-void cEditorScenarioData::DestroyInstance() { Singleton<cEditorScenarioData>::Destroy(); }
 cEditorScenarioData* cEditorScenarioData::SetInstance(cEditorScenarioData* data) {
   return Singleton<cEditorScenarioData>::Exchange(data);
 }

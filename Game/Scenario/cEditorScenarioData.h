@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Map/GridPos.h"
 #include "Game/Map/InstanceId.h"
 #include "Game/Scenario/cBuildingOptions.h"
@@ -15,16 +16,13 @@
 
 class cVorlTexture;
 
-class cEditorScenarioData : public cScenarioData {
+class cEditorScenarioData : public cScenarioData, public SingletonBase<cEditorScenarioData> {
 public:
   enum { kPreviewSize = 150, kPreviewPixels = kPreviewSize * kPreviewSize };
   enum { kDescriptionField = 50 };
   // The ids a record's 16-bit field can name.
   enum { kMaxRecordedId = 32767 };
 
-  static cEditorScenarioData* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // Makes data the instance (null: none) and hands back the previous one, not deleted.
   static cEditorScenarioData* SetInstance(cEditorScenarioData* data);
 

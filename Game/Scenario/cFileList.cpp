@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cCompressedFile.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cFile.h"
@@ -98,9 +97,6 @@ void FileListBaseName(const char* path, char (&out)[cFileList::kNameSize]) {
   CopyBounded(out, name.c_str());
 }
 
-cSaveGameList* cSaveGameList::GetInstance() { return Singleton<cSaveGameList>::Get(); }
-void cSaveGameList::DestroyInstance() { Singleton<cSaveGameList>::Destroy(); }
-
 void cSaveGameList::Clear() {
   cFileList::Clear();
   std::memset(m_displayNames, 0, sizeof(m_displayNames));
@@ -121,9 +117,6 @@ bool ScenarioFolderFilter(const char* name) {
   const std::string file = std::string(name) + "\\" + name + ".qsc";
   return ScenarioOpens(kGameScenarioFolder + file) || ScenarioOpens(UserFolder(cDirectorySupport::kScenario) + file);
 }
-
-cScenarioList* cScenarioList::GetInstance() { return Singleton<cScenarioList>::Get(); }
-void cScenarioList::DestroyInstance() { Singleton<cScenarioList>::Destroy(); }
 
 void cScenarioList::Clear() {
   cFileList::Clear();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
+
 template <class T>
 class Singleton;
 
@@ -29,10 +31,8 @@ public:
   char m_names[kMaxEntries][kNameSize];
 };
 
-class cSaveGameList : public cFileList {
+class cSaveGameList : public cFileList, public SingletonBase<cSaveGameList> {
 public:
-  static cSaveGameList* GetInstance();
-  static void DestroyInstance();
   void Clear() override;
   void Refresh();
   const char* GetDisplayName(int index) const;
@@ -44,11 +44,9 @@ private:
   cSaveGameList() { cSaveGameList::Clear(); }
 };
 
-class cScenarioList : public cFileList {
+class cScenarioList : public cFileList, public SingletonBase<cScenarioList> {
 public:
   enum { kLanguageCodeSize = 8 };
-  static cScenarioList* GetInstance();
-  static void DestroyInstance();
   void Clear() override;
   // The scenario folders of the game, newest first, then the user's.
   void Refresh();

@@ -2,17 +2,10 @@
 
 #include <cassert>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cFile.h"
 #include "Game/GameData/cLiveObjects.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/LevelOwner.h"
-
-cGameScenarioData* cGameScenarioData::GetInstance() { return Singleton<cGameScenarioData>::Get(); }
-
-bool cGameScenarioData::HasInstance() { return Singleton<cGameScenarioData>::Has(); }
-
-void cGameScenarioData::DestroyInstance() { Singleton<cGameScenarioData>::Destroy(); }
 
 cGameScenarioData* cGameScenarioData::InGame() {
   if (!cGameMode::Get().IsGame()) return nullptr;

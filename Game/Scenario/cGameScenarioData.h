@@ -5,15 +5,12 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cScenarioData.h"
 
-class cGameScenarioData : public cScenarioData {
+class cGameScenarioData : public cScenarioData, public SingletonBase<cGameScenarioData> {
 public:
-  // Made on first use after a game starts; destroyed when the game closes.
-  static cGameScenarioData* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
   // The game's scenario while a game is open or loading; null in the editor and the front end,
   // which keep none. A game's level makes it (cScenarioLoader::CreateLevelManagers), so a game
   // without it is a programming error, asserted here.

@@ -1,6 +1,5 @@
 #include "Game/Scenario/cGameTimer.h"
 
-#include "Framework/Base/Singleton.h"
 #include "Game/Scenario/GameMode.h"
 #include "Platform/win32/Win32Time.h"
 
@@ -9,12 +8,6 @@ const float cGameTimer::kSpeedMultipliers[SPEED_COUNT] = {0.0f, 0.35f, 0.7f, 1.0
 namespace {
 DWORD (*s_Clock)() = nullptr;
 }  // namespace
-
-cGameTimer* cGameTimer::GetInstance() { return Singleton<cGameTimer>::Get(); }
-
-void cGameTimer::DestroyInstance() { Singleton<cGameTimer>::Destroy(); }
-
-bool cGameTimer::HasInstance() { return Singleton<cGameTimer>::Has(); }
 
 void cGameTimer::SetClock(DWORD (*clock)()) { s_Clock = clock; }
 

@@ -5,17 +5,15 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Scenario/LevelOwner.h"
 #include "Platform/win32/Win32Types.h"
 
-class cGameTimer {
+class cGameTimer : public SingletonBase<cGameTimer> {
 public:
   enum { SPEED_PAUSED = 0, SPEED_NORMAL = 3, SPEED_COUNT = 7 };
   static const float kSpeedMultipliers[SPEED_COUNT];
 
-  static cGameTimer* GetInstance();
-  static void DestroyInstance();
-  static bool HasInstance();
   // The level's game time in ms: the clock is one of the level's owners.
   static int32_t GameTime() { return LevelOwner<cGameTimer>()->m_total; }
   // Where the clock reads the system time; null restores timeGetTime. Tests move time by hand.

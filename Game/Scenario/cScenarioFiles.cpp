@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cCompressedFile.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cFile.h"
@@ -52,9 +51,6 @@ bool cScenarioFiles::TitleLess::operator()(const std::string& a, const std::stri
   if (a.empty() || b.empty()) return !a.empty() && b.empty();
   return _stricmp(a.c_str(), b.c_str()) < 0;
 }
-
-cScenarioFiles* cScenarioFiles::GetInstance() { return Singleton<cScenarioFiles>::Get(); }
-void cScenarioFiles::DestroyInstance() { Singleton<cScenarioFiles>::Destroy(); }
 
 bool cScenarioFiles::Scan(TitleMap* map) {
   if (!map) return false;

@@ -5,12 +5,13 @@
 #include <map>
 #include <string>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 
 template <class T>
 class Singleton;
 
-class cScenarioFiles {
+class cScenarioFiles : public SingletonBase<cScenarioFiles> {
 public:
   // Titles are compared without regard to case; an empty text sorts last.
   struct TitleLess {
@@ -18,9 +19,6 @@ public:
   };
   using TitleMap = std::map<std::string, std::string, TitleLess>;
   enum { kUnknown = 0, kUserTitle = 1, kUserFile = 2, kGameTitle = 3, kGameFile = 4 };
-
-  static cScenarioFiles* GetInstance();
-  static void DestroyInstance();
 
   // Refreshes the scenario list in the current language and maps each title whose scenario
   // file opens to its folder name; false without a map.

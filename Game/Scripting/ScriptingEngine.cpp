@@ -13,8 +13,6 @@
 
 namespace {
 
-ScriptingEngine* s_engine = nullptr;
-
 const char kRule[] = "----------------------------------------------------------------------";
 static_assert(sizeof kRule - 1 == 70, "the log's rules are 70 characters");
 
@@ -43,16 +41,6 @@ const char* CallText(int status) {
 void PrintToLog(void* engine, const char* line) { static_cast<ScriptingEngine*>(engine)->Log(line); }
 
 }  // namespace
-
-ScriptingEngine* ScriptingEngine::GetInstance() {
-  if (!s_engine) s_engine = new ScriptingEngine;
-  return s_engine;
-}
-
-void ScriptingEngine::DestroyInstance() {
-  delete s_engine;
-  s_engine = nullptr;
-}
 
 ScriptingEngine::ScriptingEngine() {
   NewState();
@@ -248,7 +236,7 @@ void ScriptingEngine::TraceHook(lua_State* L, lua_Debug* ar) {
   }
   line += std::string("(") + (ar->event ? ar->event : "unknown") + ")\t";
   line += std::string(ar->name ? ar->name : "unknown function") + " (" + (ar->what ? ar->what : "unknown") + ")";
-  if (s_engine) s_engine->Log((" TRACE: " + line).c_str());
+  if (ScriptingEngine* engine = Singleton<ScriptingEngine>::Peek()) engine->Log((" TRACE: " + line).c_str());
   OutputDebugStringA((line + "\n").c_str());
 }
 

@@ -8,15 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Scripting/HostObjectRegistry.h"
 #include "Platform/lua4/Lua4.h"
 
-class ScriptingEngine {
+// Created on first use; DestroyInstance closes the state and the log.
+class ScriptingEngine : public SingletonBase<ScriptingEngine> {
 public:
-  // Created on first use; DestroyInstance closes the state and the log.
-  static ScriptingEngine* GetInstance();
-  static void DestroyInstance();
-
   // A fresh state, the host API, the trace hook when the settings' script_debug_level asks
   // (the loader passes it: the engine reads no settings of its own), the global scripts.
   void Initialize(int32_t debugLevel = 0);
@@ -68,6 +66,7 @@ public:
 private:
   ScriptingEngine();
   ~ScriptingEngine();
+  friend class Singleton<ScriptingEngine>;
   void NewState();
   void WriteRaw(const char* text);
 

@@ -1,7 +1,6 @@
 #include "Game/Session/SplashScreen.h"
 
 #include "Engine/ar3d/Sysar.h"
-#include "Framework/Base/Singleton.h"
 #include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32Window.h"
 
@@ -20,12 +19,6 @@ LRESULT CALLBACK SplashWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 }  // namespace
-
-SplashScreen* SplashScreen::GetInstance() { return Singleton<SplashScreen>::Get(); }
-
-void SplashScreen::DestroyInstance() { Singleton<SplashScreen>::Destroy(); }
-
-bool SplashScreen::HasInstance() { return Singleton<SplashScreen>::Has(); }
 
 SplashScreen::SplashScreen() : m_Window(nullptr), m_Width(0), m_Height(0), m_Bitmap(nullptr), m_ClassName("SPLASH") {}
 

@@ -4,14 +4,11 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Platform/win32/Win32Types.h"
 
-class SplashScreen {
+class SplashScreen : public SingletonBase<SplashScreen> {
 public:
-  static SplashScreen* GetInstance();
-  static void DestroyInstance();
-  static bool HasInstance();
-
   SplashScreen();
   virtual ~SplashScreen();
 

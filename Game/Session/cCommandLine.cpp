@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "Framework/Base/Singleton.h"
 #include "Game/VQRMain/Globals.h"
 
 namespace {
@@ -63,10 +62,6 @@ void CopyUntil(const char* at, const char* stops, size_t room, cString* out) {
 }
 
 }  // namespace
-
-cCommandLine* cCommandLine::GetInstance() { return Singleton<cCommandLine>::Get(); }
-
-void cCommandLine::DestroyInstance() { Singleton<cCommandLine>::Destroy(); }
 
 cCommandLine::cCommandLine() {
   m_playerName.Assign("");

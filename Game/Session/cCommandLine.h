@@ -4,15 +4,13 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 
-class cCommandLine {
+class cCommandLine : public SingletonBase<cCommandLine> {
 public:
   // Room of the values, without the terminator: longer ones are cut.
   enum { IP_ROOM = 31, QUOTED_ROOM = 63 };
-
-  static cCommandLine* GetInstance();
-  static void DestroyInstance();
 
   cCommandLine();
   virtual ~cCommandLine();

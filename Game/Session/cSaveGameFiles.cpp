@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cFile.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
@@ -32,9 +31,6 @@ void EachSave(Add add) {
 }
 
 }  // namespace
-
-cSaveGameFiles* cSaveGameFiles::GetInstance() { return Singleton<cSaveGameFiles>::Get(); }
-void cSaveGameFiles::DestroyInstance() { Singleton<cSaveGameFiles>::Destroy(); }
 
 bool cSaveGameFiles::GetNameMap(NameMap* map) {
   if (!map) return false;

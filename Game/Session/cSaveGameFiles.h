@@ -6,20 +6,18 @@
 #include <string>
 #include <utility>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Scenario/cScenarioFiles.h"
 
 template <class T>
 class Singleton;
 
-class cSaveGameFiles {
+class cSaveGameFiles : public SingletonBase<cSaveGameFiles> {
 public:
   enum { kNameSize = 80 };
   // Names compared without regard to case.
   using NameMap = std::map<std::string, std::string, cScenarioFiles::TitleLess>;
   using IndexMap = std::map<int, std::pair<std::string, std::string>>;
-
-  static cSaveGameFiles* GetInstance();
-  static void DestroyInstance();
 
   // Refreshes the saved-game list and keys every save whose file opens by its display name;
   // false without a map.

@@ -12,7 +12,6 @@
 #include "Engine/ar3d/ScreenGlow.h"
 #include "Engine/ar3d/View.h"
 #include "Engine/LightSys.h"
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/XmlParser.h"
 #include "Framework/Base/cCompressedFile.h"
 #include "Framework/Base/cDirectorySupport.h"
@@ -278,9 +277,6 @@ private:
 };
 
 }  // namespace
-
-cScenarioLoader* cScenarioLoader::GetInstance() { return Singleton<cScenarioLoader>::Get(); }
-void cScenarioLoader::DestroyInstance() { Singleton<cScenarioLoader>::Destroy(); }
 
 int cScenarioLoader::ReadScenarioInfo(const char* path) { return cScenarioFile::ReadScenarioInfo(path); }
 

@@ -6,17 +6,15 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 #include "Game/Scenario/StoredFields.h"
 
 // The load's diagnostic time-stamp files (cScenarioLoader.cpp).
 class cLoadTimeStamps;
 
-class cScenarioLoader {
+class cScenarioLoader : public SingletonBase<cScenarioLoader> {
 public:
-  static cScenarioLoader* GetInstance();
-  static void DestroyInstance();
-
   // 0, -1 when the file cannot be opened, another status when a section of it is damaged.
   // A failed load leaves no level state behind.
   int16_t LoadScenario(const char* name);

@@ -82,9 +82,6 @@ uint32_t LocalMask() {
 
 }  // namespace
 
-cvqrSoundManager* cvqrSoundManager::GetInstance() { return Singleton<cvqrSoundManager>::Get(); }
-bool cvqrSoundManager::HasInstance() { return Singleton<cvqrSoundManager>::Has(); }
-void cvqrSoundManager::DestroyInstance() { Singleton<cvqrSoundManager>::Destroy(); }
 void cvqrSoundManager::SetClockForTesting(DWORD (*clock)()) { s_clock = clock; }
 void cvqrSoundManager::SetProjectionForTesting(bool (*project)(float, float, float, int*, int*)) {
   s_project = project;

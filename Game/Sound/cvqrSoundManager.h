@@ -17,7 +17,7 @@
 class cMapObjectActiveInstance;
 struct GridPos;
 
-class cvqrSoundManager final : public cObjectSoundPlayer {
+class cvqrSoundManager final : public cObjectSoundPlayer, public SingletonBase<cvqrSoundManager> {
 public:
   // Fixed buffers the file names are formed in; a name that would not fit is refused.
   enum { kMaxFileName = 260 };
@@ -26,10 +26,6 @@ public:
   enum { kHalfRangeX = 712, kHalfRangeY = 584, kRangeX = 1424, kRangeY = 1168 };
   enum { kVoiceCategory = 2, kStateFire = 3 };
 
-  static cvqrSoundManager* GetInstance();
-  static bool HasInstance();
-  // Stops the looping object sounds and deletes the player.
-  static void DestroyInstance();
   // Where the player's times come from; null restores timeGetTime.
   static void SetClockForTesting(DWORD (*clock)());
   // The projection of a world point to the screen; null restores the game view's. Tests place

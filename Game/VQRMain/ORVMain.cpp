@@ -12,7 +12,6 @@
 #include "Engine/ar3d/RenderStatistics.h"
 #include "Engine/ar3d/ScreenGlow.h"
 #include "Engine/ar3d/Sysar.h"
-#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Framework/Core/CoreNeeds.h"
 #include "Framework/Core/QuickProfileSystem.h"
@@ -229,12 +228,6 @@ void RenderMapOverlays() {
 
 // ---------------------------------------------------------------------------------------------
 // The instance
-
-ORVMain* ORVMain::GetInstance() { return Singleton<ORVMain>::Get(); }
-
-void ORVMain::DestroyInstance() { Singleton<ORVMain>::Destroy(); }
-
-bool ORVMain::HasInstance() { return Singleton<ORVMain>::Has(); }
 
 ORVMain::ORVMain()
     : m_levelActive(0),

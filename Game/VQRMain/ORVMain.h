@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
 #include "Game/Scenario/GameMode.h"
 #include "Platform/win32/Win32Types.h"
@@ -14,7 +15,7 @@
 class cVorlCursor;
 enum class StoredFile : uint8_t;
 
-class ORVMain {
+class ORVMain : public SingletonBase<ORVMain> {
 public:
   // The run modes are the game mode's: the application object sets them, everyone reads them there.
   using RunMode = cGameMode::RunMode;
@@ -29,9 +30,6 @@ public:
   // The cursors by their place in the table; the main and the waiting cursor are used here.
   enum { CURSOR_MAIN = 0, CURSOR_WAITING = 19 };
 
-  static ORVMain* GetInstance();
-  static void DestroyInstance();
-  static bool HasInstance();
   // Where the main loop sleeps; null restores Sleep. Tests note the sleeps instead.
   static void SetSleepForTesting(void (*sleep)(DWORD));
   // A pause of the main thread, through the same sleep.
