@@ -4,22 +4,21 @@
 // outside its pool.
 #include "FuzzSupport.h"
 
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "Framework/Base/cXMLFile.h"
 #include "Game/Rules/ParticleDefinition.h"
 #include "Game/Rules/cParticleSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* path = "fuzz_particle.xml";
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  // The file goes in the target's own folder: written where the fuzzer was started, it was left
+  // behind in the source tree.
+  std::string path;
+  if (!fuzz::write_file("fuzz_particle.xml", data, size, &path)) return 0;
   cXMLFile xml;
   ParticleDefinition d;
-  if (!xml.SetFileName(path) || !xml.Load() || !ReadParticleDefinition(xml, &d)) return 0;
+  if (!xml.SetFileName(path.c_str()) || !xml.Load() || !ReadParticleDefinition(xml, &d)) return 0;
   if (d.maxParticles < 0 || d.maxParticles > ParticleDefinition::kMaxParticles || d.releaseCount < 0 ||
       d.releaseCount > d.maxParticles || d.planeCount < 0 || d.planeCount > ParticleDefinition::kMaxPlanes ||
       d.animationCount < 0 || d.animationCount > ParticleDefinition::kMaxAnimations)
