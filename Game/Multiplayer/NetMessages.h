@@ -644,17 +644,14 @@ struct cAttackMessage {  // 330
   }
 };
 struct cDamageMessage {  // 331
-  enum { SIZE = 17 };
+  enum { SIZE = 13 };
   int32_t victim = -1;
   int32_t attacker = -1;
   int32_t damage = 0;
   uint8_t chest = 0;
-  // The host's game time of the hit: every machine dates the hit from it (the building's tally,
-  // the time of combat, the regrowth after it), whenever the message reached it.
-  int32_t time = -1;
   template <class F>
   void Fields(F& f) {
-    NetFields(f, victim, attacker, damage, chest, time);
+    NetFields(f, victim, attacker, damage, chest);
   }
 };
 struct cCaptureMessage {  // 332
