@@ -256,7 +256,13 @@ void cArmyInstance::RegainPower(int32_t elapsed) {
   const float maxPower = s.m_maxPower[cObjectStats::FINAL];
   if (s.m_power < maxPower) {
     s.m_power += static_cast<float>(elapsed) * s.m_powerRegen[cObjectStats::FINAL] / 1000.0f;
+    if (s.m_power >= maxPower) {
+      m_powerSpilled = s.m_power - maxPower;
+      m_powerFullPasses = 0;
+    }
     RefreshPanel();
+  } else if (m_powerFullPasses < INT32_MAX) {
+    ++m_powerFullPasses;
   }
   s.m_power = std::min(s.m_power, maxPower);
 }
@@ -265,12 +271,20 @@ void cArmyInstance::PayPower(int32_t cost, int32_t paidAt, int32_t lastPass, int
   cObjectStats& s = m_stats;
   const float maxPower = s.m_maxPower[cObjectStats::FINAL];
   const bool full = s.m_power >= maxPower;
+  const int32_t fullPasses = m_powerFullPasses;
+  const float spilled = m_powerSpilled;
   s.m_power = std::max(0.0f, std::min(maxPower, s.m_power - static_cast<float>(cost)));
+  if (!full || step <= 0 || lastPass < paidAt) return;
   // Paid late from a full store: on the machine that paid in time the store has refilled in
-  // every pass since, while this one's, being full, took nothing. Those passes are given back
-  // here step by step, so the sums are the same to the last bit.
-  if (full && step > 0)
-    for (int64_t t = paidAt; t <= lastPass; t += step) RegainPower(step);
+  // every pass since, while this one's took nothing in the passes it stood full, and only part
+  // of its regeneration in the pass that filled it. Those are given back, the passes step by
+  // step, so a store full since before the cost ends with the same sum to the last bit.
+  int64_t passes = (static_cast<int64_t>(lastPass) - paidAt) / step + 1;
+  if (fullPasses < passes) {
+    s.m_power = std::min(maxPower, s.m_power + spilled);
+    passes = fullPasses;
+  }
+  for (int64_t pass = 0; pass < passes; ++pass) RegainPower(step);
 }
 
 void cArmyInstance::Regenerate(int32_t elapsed) {

@@ -398,6 +398,12 @@ public:
   int32_t m_dieAskedAt = -1;
   // The sides whose life value this army has reported at 0 (bit per side), so each goes once.
   uint8_t m_sideLifeGone = 0;
+  // The regeneration passes the power store has stood full since it last filled, and what the
+  // pass that filled it regained beyond its size: what a cost paid late gives back, since the
+  // machine that paid in time regained it. Not stored: a store found full is taken as full since
+  // long before any cost still on its way.
+  int32_t m_powerFullPasses = INT32_MAX;
+  float m_powerSpilled = 0.0f;
   // How long a client waits for the host's answer before it asks again.
   static constexpr int32_t kDieAskInterval = 1000;
   // A body stays opaque this long after death, then fades over the next length.

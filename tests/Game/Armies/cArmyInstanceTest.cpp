@@ -102,6 +102,36 @@ TEST_F(ArmyTest, APowerCostPaidLateFromAFullStoreRefillsAsItWouldHave) {
   EXPECT_EQ(low->m_stats.m_power, 0.0f) << "never below nothing";
 }
 
+// A store a little below full when the cost was paid in time fills on the late machine before
+// the cost arrives: only the passes it then stood full, and what the filling pass spilled, are
+// given back (giving back every pass since the cost left it above the other machine's).
+TEST_F(ArmyTest, APowerCostPaidLateGivesBackOnlyWhatTheFullStoreMissed) {
+  const struct {
+    float perPass;
+    float expected;
+  } cases[] = {
+      {1.0f, 92.0f},  // 97, 98, 99, 100, then two passes full
+      {2.0f, 97.0f},  // 97, 99, 100 spilling 1, then three passes full
+  };
+  for (const auto& c : cases) {
+    cArmyInstance* inTime = MakeArmy(1);
+    cArmyInstance* late = MakeArmy(1);
+    for (cArmyInstance* a : {inTime, late}) {
+      for (int16_t& v : a->m_stats.m_maxPower) v = 100;
+      for (float& v : a->m_stats.m_powerRegen) v = c.perPass * 50.0f;  // a pass is 20 ms
+      a->m_stats.m_power = 97.0f;
+    }
+    inTime->PayPower(10, 60000, 59980, 20);
+    for (int pass = 0; pass < 5; ++pass) {
+      inTime->RegainPower(20);
+      late->RegainPower(20);
+    }
+    late->PayPower(10, 60000, 60080, 20);
+    EXPECT_EQ(inTime->m_stats.m_power, c.expected) << c.perPass;
+    EXPECT_EQ(late->m_stats.m_power, c.expected) << c.perPass;
+  }
+}
+
 TEST_F(ArmyTest, UpkeepTakesFoodHalvedInALairCityOrVillage) {
   cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(1);
   cArmyInstance* army = MakeArmy(1);
