@@ -8,13 +8,9 @@
 #include "Game/Scenario/GameMode.h"
 
 template <class T>
-class HudPanelInstance {
+class HudPanelInstance : public SingletonBase<T> {
 public:
-  static T* GetInstance() { return Singleton<T>::Get(); }
-  static bool HasInstance() { return Singleton<T>::Has(); }
   static void DestroyInstance() { Singleton<T>::Discard(); }
-  // The panel or null; makes none.
-  static T* PeekInstance() { return Singleton<T>::Peek(); }
 
 protected:
   HudPanelInstance() = default;
