@@ -45,6 +45,7 @@
 #include "Platform/d3d9/GlD3D9.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Time.h"
+#include "Platform/win32/Win32Window.h"
 #include "GameFolderBench.h"
 #include "bench/LevelBench.h"
 
@@ -98,6 +99,9 @@ private:
     }
     // Frames as fast as the device draws them: the display's refresh would cap both loops alike.
     gl->set_present_pacing(false);
+    // Shown as the game shows it before its first frame: a hidden window's present copies
+    // nothing, and both loops would leave out the copy to the screen.
+    if (sys.window) ShowWindow(sys.window, SW_SHOW);
     ORVMain* orv = ORVMain::GetInstance();
     cGameMode::SetRunMode(ORVMain::MODE_LOADING_GAME);
     orv->m_levelActive = 1;
