@@ -412,6 +412,11 @@ void RenderDevice::apply_sampler_mode() {
         }
         // Between mip levels too, where the device reports that it blends them.
         mip = (caps.TextureFilterCaps & D3DPTFILTERCAPS_MIPFLINEAR) ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+        // A device that does not report filtered minification as cheap (a software renderer
+        // pays four texel reads and their blend for one) reads the nearest texel of the
+        // nearest level: that level has one to two texels per pixel, so the picture keeps its
+        // look, and a magnified texture stays filtered.
+        if (min == D3DTEXF_LINEAR && !(caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFLINEAR)) min = D3DTEXF_POINT;
         break;
       }
       case 1:

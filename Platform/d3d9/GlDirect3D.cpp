@@ -40,11 +40,14 @@ void narrow_anisotropy(const GlFunctions& gl, D3DCAPS9* caps) {
 }
 
 // Blending two mip levels doubles a software renderer's texel fetches (terrain: 40-55 % of its
-// pass); there the nearer level serves.
-void narrow_mip_blending(const GlFunctions& gl, D3DCAPS9* caps) {
+// pass); there the nearer level serves. Filtering a minified texture reads and blends four
+// texels where the nearest is one read (the terrain's ground: a third of the world frame's
+// processor time); the engine minifies by the nearest texel where filtering is not reported.
+void narrow_filtering(const GlFunctions& gl, D3DCAPS9* caps) {
   if (!software_renderer(gl)) return;
-  caps->TextureFilterCaps &= ~static_cast<DWORD>(D3DPTFILTERCAPS_MIPFLINEAR);
-  caps->CubeTextureFilterCaps &= ~static_cast<DWORD>(D3DPTFILTERCAPS_MIPFLINEAR);
+  const DWORD costly = D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MINFLINEAR;
+  caps->TextureFilterCaps &= ~costly;
+  caps->CubeTextureFilterCaps &= ~costly;
 }
 
 class GlDirect3D : public d3d9null::NullDirect3D {
@@ -85,7 +88,7 @@ protected:
       narrowed.caps.MaxTextureHeight = std::min<DWORD>(narrowed.caps.MaxTextureHeight, static_cast<DWORD>(max_size));
     }
     narrow_anisotropy(gl, &narrowed.caps);
-    narrow_mip_blending(gl, &narrowed.caps);
+    narrow_filtering(gl, &narrowed.caps);
     const bool s3tc = gl.has_extension("GL_EXT_texture_compression_s3tc");
     GlDevice* device = new (std::nothrow) GlDevice(this, narrowed, creation, window, context, gl, s3tc);
     if (!device) {

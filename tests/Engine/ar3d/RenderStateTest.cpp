@@ -249,23 +249,29 @@ TEST_F(RenderStateTest, ARepeatedRequestSetsNothingAndAChangedSamplerModeOnlyIts
   EXPECT_EQ(w[3], S(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR));
 
   // The level follows what the device reports: a device that reports none gets trilinear
-  // filtering, one that reports 2x gets 2x, and one that does not blend mip levels (a software
-  // renderer) bilinear.
+  // filtering, one that reports 2x gets 2x, one that does not blend mip levels bilinear, and
+  // one that does not filter minification either (a software renderer) the nearest texel of
+  // the nearest level where minified, still filtered where magnified.
   struct Case {
     DWORD max_anisotropy;
-    bool mip_blending;
+    bool mip_blending, min_filtering;
     size_t writes;
-    DWORD filter, mip;
-  } cases[] = {{1, true, 24, D3DTEXF_LINEAR, D3DTEXF_LINEAR},
-               {2, true, 32, D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR},
-               {1, false, 24, D3DTEXF_LINEAR, D3DTEXF_POINT}};
+    DWORD filter, mip, mag;
+  } cases[] = {{1, true, true, 24, D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR},
+               {2, true, true, 32, D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR, D3DTEXF_ANISOTROPIC},
+               {1, false, true, 24, D3DTEXF_LINEAR, D3DTEXF_POINT, D3DTEXF_LINEAR},
+               {1, false, false, 24, D3DTEXF_POINT, D3DTEXF_POINT, D3DTEXF_LINEAR}};
   for (const Case& c : cases) {
     RenderDevice::caps.MaxAnisotropy = c.max_anisotropy;
     RenderDevice::caps.TextureFilterCaps |= D3DPTFILTERCAPS_MAGFANISOTROPIC | D3DPTFILTERCAPS_MINFANISOTROPIC;
-    if (c.mip_blending)
-      RenderDevice::caps.TextureFilterCaps |= D3DPTFILTERCAPS_MIPFLINEAR;
-    else
-      RenderDevice::caps.TextureFilterCaps &= ~static_cast<DWORD>(D3DPTFILTERCAPS_MIPFLINEAR);
+    const auto offer = [](DWORD cap, bool on) {
+      if (on)
+        RenderDevice::caps.TextureFilterCaps |= cap;
+      else
+        RenderDevice::caps.TextureFilterCaps &= ~cap;
+    };
+    offer(D3DPTFILTERCAPS_MIPFLINEAR, c.mip_blending);
+    offer(D3DPTFILTERCAPS_MINFLINEAR, c.min_filtering);
     RenderDevice::set_sampler_mode(1);
     apply();
     RenderDevice::set_sampler_mode(0);
@@ -274,6 +280,7 @@ TEST_F(RenderStateTest, ARepeatedRequestSetsNothingAndAChangedSamplerModeOnlyIts
     if (c.max_anisotropy > 1) EXPECT_EQ(v[0], S(0, D3DSAMP_MAXANISOTROPY, c.max_anisotropy));
     EXPECT_NE(std::find(v.begin(), v.end(), S(0, D3DSAMP_MINFILTER, c.filter)), v.end()) << c.max_anisotropy;
     EXPECT_NE(std::find(v.begin(), v.end(), S(7, D3DSAMP_MIPFILTER, c.mip)), v.end()) << c.max_anisotropy;
+    EXPECT_NE(std::find(v.begin(), v.end(), S(7, D3DSAMP_MAGFILTER, c.mag)), v.end()) << c.max_anisotropy;
   }
 }
 
