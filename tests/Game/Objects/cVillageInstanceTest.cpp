@@ -201,14 +201,8 @@ TEST_F(VillageTest, TheBlockRoundTripsAndOlderFormsLoad) {
   cVillageInstance* village = Table()->CreateVillage(kVillage, 8, 1);
   ASSERT_TRUE(village);
   Fingerprint(village->m_village);
-  const std::vector<unsigned char> whole = SaveOf(village, 91);
-  bool ok = false;
-  std::unique_ptr<cVillageInstance> back = LoadOf<cVillageInstance>(whole, 91, &ok);
-  ASSERT_TRUE(ok);
-  const std::vector<unsigned char> again = SaveOf(back.get(), 91);
-  ASSERT_GE(again.size(), size_t(VillageValues::kBlockSize));
-  EXPECT_EQ(std::vector<unsigned char>(again.end() - VillageValues::kBlockSize, again.end()),
-            std::vector<unsigned char>(whole.end() - VillageValues::kBlockSize, whole.end()));
+  std::unique_ptr<cVillageInstance> back = ReloadKeepingBlock(village, VillageValues::kBlockSize);
+  ASSERT_TRUE(back);
   EXPECT_EQ(back->m_village.sideValue[7], 67);
 
   const struct {
