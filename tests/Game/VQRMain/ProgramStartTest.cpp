@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "ChildProgram.h"
+
 #ifdef QM_GAME_DIR
 
 namespace QM_FILE_LOCAL {
@@ -38,10 +40,7 @@ protected:
     home_ = pattern;
   }
   void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    KillChild(&pid_);
     if (errors_ >= 0) close(errors_);
     std::system(("rm -rf '" + home_ + "'").c_str());
   }
@@ -76,18 +75,7 @@ protected:
   }
 
   // The exit status, or -1 when the program is still running at the deadline.
-  int WaitForExit(std::chrono::seconds limit) {
-    const Clock::time_point deadline = Clock::now() + limit;
-    int status = 0;
-    pid_t done = 0;
-    while (Clock::now() < deadline && done == 0) {
-      done = waitpid(pid_, &status, WNOHANG);
-      if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (done != pid_) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int WaitForExit(std::chrono::seconds limit) { return WaitForChildExit(&pid_, Clock::now() + limit); }
 
   // Everything written to stderr; the program must have ended or been stopped.
   std::string Errors() {

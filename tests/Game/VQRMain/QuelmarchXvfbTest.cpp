@@ -58,6 +58,7 @@ unsigned char* DeflateForPng(unsigned char* data, int length, int* outLength, in
 #pragma GCC diagnostic pop
 
 #include "Game/Multiplayer/NetMachines.h"
+#include "ChildProgram.h"
 #include "StartupSteps.h"
 #include "TempFolder.h"
 
@@ -294,12 +295,7 @@ protected:
     home_ = temp_.Path();
     deadline_ = Clock::now() + std::chrono::seconds(180);
   }
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
+  void TearDown() override { KillChild(&pid_); }
 
   std::string StartupLog() const { return ReadFile(home_ + "/data/Quelmarch/Startup.log"); }
 
@@ -339,17 +335,7 @@ protected:
     return false;
   }
 
-  int WaitForExit() {
-    int status = 0;
-    pid_t done = 0;
-    while (Clock::now() < deadline_ && done == 0) {
-      done = waitpid(pid_, &status, WNOHANG);
-      if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (done != pid_) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int WaitForExit() { return WaitForChildExit(&pid_, deadline_); }
 
   // A game folder of its own under the test's home (hard links to the built one where the file
   // system allows), which the program is then started from.
