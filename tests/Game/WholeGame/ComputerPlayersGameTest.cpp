@@ -168,8 +168,7 @@ TEST(ComputerPlays, TwoComputerSidesPlayTwinFordsToTheSameEndHoldingTheSameWorld
 
 TEST(WholeGameAI, TheComputersSideGetsAPlayerThatCountsItsSideAndIsPaidOnTheGameClock) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   const int16_t local = static_cast<int16_t>(game.LocalSide()->m_index);
   const int16_t computer = local == 0 ? 1 : 0;
   EXPECT_FALSE(SideManager::IsAIPlayer(local));

@@ -502,8 +502,10 @@ bool GameDriver::PlaceArmiesBelowStart(int16_t count, int16_t type) const {
   return true;
 }
 
+bool GameDriver::StartDefaultSkirmish() { return Start() && StartSkirmish(Skirmish{}); }
+
 bool GameDriver::StartHeldSkirmish(int frames) {
-  if (!Start() || !StartSkirmish(Skirmish{})) return false;
+  if (!StartDefaultSkirmish()) return false;
   HoldAllArmies();
   return RunFrames(frames);
 }

@@ -101,10 +101,7 @@ bool BoxOpen() { return cMessageBoxMenu::HasInstance() && cMessageBoxMenu::GetIn
 
 class LoadGameFlow : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(game.Start()) << game.Error();
-    ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  }
+  void SetUp() override { ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error(); }
   void TearDown() override { game.Stop(); }
 
   // Opens the load game screen (or lists the folder again) and selects the line.

@@ -29,8 +29,7 @@ std::string ScriptLog() { return ReadText(ScriptingEngine::GetInstance()->GetLog
 
 TEST(ScenarioScripts, TwinFordsRunsItsScriptFromTempAndCallsItsLevelFunctions) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   const std::string log = ScriptLog();
   // The script ran from the transfer folder, not from the scenario's own.
   const size_t loading = log.find("Loading Script: ");
@@ -53,8 +52,7 @@ TEST(ScenarioScripts, TwinFordsRunsItsScriptFromTempAndCallsItsLevelFunctions) {
 // script's function of the ford's name, once.
 TEST(ScenarioScripts, AnArmyAtAFordIsReportedToTheFordsFunction) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   ASSERT_TRUE(game.RunFrames(3));
   const std::string line = "\tTwin Fords: an army has reached the north ford.\n";
   EXPECT_EQ(ScriptLog().find(line), std::string::npos);
