@@ -116,19 +116,13 @@ TEST_F(SiteTest, ADamagedBlockIsRefused) {
   const float bad = std::numeric_limits<float>::quiet_NaN();
   std::memcpy(&nan[8], &bad, 4);
   flag[24] = 2;
-  const struct {
-    const char* what;
-    std::vector<unsigned char> bytes;
-  } cases[] = {{"cut short", std::vector<unsigned char>(good.begin(), good.end() - 1)},
-               {"empty", {}},
-               {"demon rate not a number", nan},
-               {"demon flag out of range", flag}};
+  const std::vector<NamedBytes> cases = {{"cut short", std::vector<unsigned char>(good.begin(), good.end() - 1)},
+                                         {"empty", {}},
+                                         {"demon rate not a number", nan},
+                                         {"demon flag out of range", flag}};
   SiteValues start;
   start.demonSecond = 77;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ExpectRefusedUnchanged(start, c.bytes, ScenarioAt(91));
-  }
+  ExpectEachRefusedUnchanged(start, cases, ScenarioAt(91));
 }
 
 }  // namespace QM_FILE_LOCAL

@@ -252,21 +252,16 @@ TEST_F(VillageTest, ADamagedBlockIsRefusedAndChangesNothing) {
   };
   std::vector<unsigned char> badFlag = good;
   badFlag[78] = 7;
-  const struct {
-    const char* what;
-    std::vector<unsigned char> bytes;
-  } cases[] = {{"cut in the triples", std::vector<unsigned char>(good.begin(), good.begin() + 40)},
-               {"cut in the side figures", std::vector<unsigned char>(good.begin(), good.end() - 1)},
-               {"empty", {}},
-               {"population not a number", withFloat(79, nan)},
-               {"endless regeneration", withFloat(30, inf)},
-               {"demon flag out of range", badFlag}};
+  const std::vector<NamedBytes> cases = {
+      {"cut in the triples", std::vector<unsigned char>(good.begin(), good.begin() + 40)},
+      {"cut in the side figures", std::vector<unsigned char>(good.begin(), good.end() - 1)},
+      {"empty", {}},
+      {"population not a number", withFloat(79, nan)},
+      {"endless regeneration", withFloat(30, inf)},
+      {"demon flag out of range", badFlag}};
   VillageValues start;
   start.population = 3.0f;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ExpectRefusedUnchanged(start, c.bytes, ScenarioAt(91));
-  }
+  ExpectEachRefusedUnchanged(start, cases, ScenarioAt(91));
   // The whole record cut short is refused as well.
   std::vector<unsigned char> record = SaveOf(village, 91);
   record.resize(record.size() - 5);
