@@ -118,3 +118,14 @@ protected:
 
   TempFolder temp_;
 };
+
+// The fixture's scratch folder and singletons held by a test of another kind (a window test), which
+// calls its steps by hand.
+struct HeldMapFixture : MapFixture {
+  void TestBody() override {}
+  void SetUpForTest() { SetUp(); }
+  void TearDownForTest() { TearDown(); }
+  using MapFixture::MakeMap;
+  using MapFixture::temp_;
+  using MapFixture::WriteGameData;
+};
