@@ -31,15 +31,9 @@
 #include "Platform/win32/Win32Window.h"
 #include "ProcessEnd.h"
 #include "TempFolder.h"
+#include "WholeFile.h"
 
 inline uint64_t GameTestNoPrefetch() { return 0x0FEFFFFFu; }
-
-inline std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class GameFixture : public ::testing::Test {
 protected:

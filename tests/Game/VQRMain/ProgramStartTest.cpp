@@ -18,19 +18,13 @@
 #include <vector>
 
 #include "ChildProgram.h"
+#include "WholeFile.h"
 
 #ifdef QM_GAME_DIR
 
 namespace QM_FILE_LOCAL {
 
 using Clock = std::chrono::steady_clock;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class ProgramStart : public ::testing::Test {
 protected:
@@ -86,7 +80,7 @@ protected:
     return text;
   }
 
-  std::string StartupLog() const { return ReadFile(home_ + "/data/Quelmarch/Startup.log"); }
+  std::string StartupLog() const { return ReadWholeFile(home_ + "/data/Quelmarch/Startup.log"); }
 
   std::string home_;
   pid_t pid_ = -1;

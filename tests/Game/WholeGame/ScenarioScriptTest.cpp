@@ -13,19 +13,13 @@
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "WholeFile.h"
 
 #ifdef QM_GAME_DIR
 
 namespace QM_FILE_LOCAL {
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string ScriptLog() { return ReadText(ScriptingEngine::GetInstance()->GetLogPath()); }
+std::string ScriptLog() { return ReadWholeFile(ScriptingEngine::GetInstance()->GetLogPath()); }
 
 TEST(ScenarioScripts, TwinFordsRunsItsScriptFromTempAndCallsItsLevelFunctions) {
   GameDriver game;
