@@ -9,6 +9,7 @@
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ilib/Util.h"
 #include "Platform/win32/Win32Path.h"
+#include "ParticleState.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -31,21 +32,14 @@ void write_file(const std::string& path, const std::string& text) {
   std::fclose(f);
 }
 
-class ParticleEffectTest : public ::testing::Test {
+class ParticleEffectTest : public ParticleClockTest {
 protected:
+  ParticleEffectTest() : ParticleClockTest(99) {}
   void SetUp() override {
-    sys.game_time = 1000;
-    sys.game_frame_time = 20;
-    util.seed = 99;
+    ParticleClockTest::SetUp();
     source.init();
     ASSERT_TRUE(source.compile(kSparks));
     source.system_number = 7;
-  }
-  void TearDown() override {
-    ParticleEffectList::clear();
-    ParticleEffectList::reset();
-    ParticleScriptLibrary::release();
-    sys.game_time = sys.game_frame_time = 0;
   }
   int16_t add(uint8_t mode, int32_t delay, int32_t duration, ParticleEmitter* from = nullptr) {
     return ParticleEffectList::add(nullptr, from ? from : &source, D3DVECTOR{0, 0, 0}, D3DVECTOR{5, 6, 7}, mode, 0.0f,

@@ -12,6 +12,7 @@
 #include "Engine/ar3d/VertexType.h"
 #include "Engine/ar3d/View.h"
 #include "Engine/ilib/Util.h"
+#include "ParticleState.h"
 #include "ar3d/TestView.h"
 
 #include <gtest/gtest.h>
@@ -27,18 +28,9 @@ std::string system_of(const std::string& sequences) { return "ParticleSystem \"t
 std::string sequence(const std::string& body) { return "EventSequence \"s\" {\n" + body + "\n}\n"; }
 
 // A compiled template and a playing copy of it with its proxy, as the effect list makes them.
-class ParticleEmitterTest : public ::testing::Test {
+class ParticleEmitterTest : public ParticleClockTest {
 protected:
-  void SetUp() override {
-    sys.game_time = 1000;
-    sys.game_frame_time = 20;
-    util.seed = 12345;
-  }
-  void TearDown() override {
-    ParticleEffectList::clear();
-    ParticleEffectList::reset();
-    sys.game_time = sys.game_frame_time = 0;
-  }
+  ParticleEmitterTest() : ParticleClockTest(12345) {}
 
   // The template compiled from the text, and the id of an effect playing it at once.
   ParticleEffect* play(const std::string& text, uint8_t mode = 1) {

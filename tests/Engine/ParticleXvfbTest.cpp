@@ -12,6 +12,7 @@
 #include "Engine/ar3d/View.h"
 #include "Engine/ilib/Util.h"
 #include "Engine/XvfbEngineDevice.h"
+#include "ParticleState.h"
 #include "ar3d/TestView.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +49,7 @@ protected:
   ParticleXvfb() : XvfbEngineTest({kSize}, {true, true}) {}
 
   void TearDown() override {
-    ParticleEffectList::clear();
-    ParticleEffectList::reset();
+    ForgetParticles();
     sys.game_time = sys.game_frame_time = 0;
     XvfbEngineTest::TearDown();
   }

@@ -4,6 +4,7 @@
 #include "Engine/ilib/ErrorBoxRecorder.h"
 #include "Engine/ilib/Mem.h"
 #include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,6 @@
 #include <vector>
 
 namespace QM_FILE_LOCAL {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> lines_of(CpuUsage& usage, int width, int count, int* result) {
   std::vector<char> buffer(static_cast<size_t>(width) * count, 0);
@@ -54,7 +48,7 @@ TEST_F(CpuUsageTest, TheEnginesProfilerStaysUninitialised) {
   EXPECT_EQ(cpu_usage.frame_cycle_sum, 0u);
 
   cpu_usage.write_report(path.c_str());
-  EXPECT_EQ(read_file(path), "Not Inited\r\n");
+  EXPECT_EQ(ReadWholeFile(path), "Not Inited\r\n");
   int result = -1;
   EXPECT_EQ(lines_of(cpu_usage, 40, 4, &result), std::vector<std::string>{"Not Inited"});
   EXPECT_EQ(result, 0);
@@ -106,7 +100,7 @@ TEST_F(CpuUsageTest, SectionsFormACallTreeAndAveragesComeEveryPeriod) {
   EXPECT_EQ(result, 2) << "too narrow";
 
   usage.write_report(path.c_str());
-  const std::string report = read_file(path);
+  const std::string report = ReadWholeFile(path);
   EXPECT_NE(report.find("total disp frame\r\n"), std::string::npos);
   EXPECT_NE(report.find("last records\n1\t["), std::string::npos);
   EXPECT_NE(report.find("Average frame time : "), std::string::npos);

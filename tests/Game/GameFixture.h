@@ -29,16 +29,11 @@
 #include "Platform/d3d9/NullD3D9.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Window.h"
+#include "ProcessEnd.h"
 #include "TempFolder.h"
+#include "WholeFile.h"
 
 inline uint64_t GameTestNoPrefetch() { return 0x0FEFFFFFu; }
-
-inline std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class GameFixture : public ::testing::Test {
 protected:
@@ -75,27 +70,10 @@ protected:
     if (g_Vorl && g_Vorl->m_Opened) g_Vorl->Close();
     // The engine's shutdown destroys a window the test started it with, which reaches the framework.
     DeInitAM3();
-    // The framework's static object goes back to the display mode it had, and no longer closing:
-    // a window destroyed marks the process's end, which here is not (the next test's menus would
-    // leave their frames behind on closing, and a closed screen's frame swallows its hot keys).
-    if (g_Vorl) {
-      g_Vorl->m_Windowed = vorlWindowed_;
-      g_Vorl->m_Resolution = vorlResolution_;
-      g_Vorl->m_Closing = false;
-    }
-    for (auto& cb : ErrorHandler::callback) cb = nullptr;
-    sys.is_active = sys.suspended = sys.redraw_pending = 0;
-    sys.window_gone = 0;
+    PutBackWindowState(vorlWindowed_, vorlResolution_);
     cDirectorySupport::DestroyInstance();
     cGameGlobals::Destroy();
-    // Settings read this test's registry store; the next test has its own.
-    cGameSettings::DestroyInstance();
-    cSoundSettings::DestroyInstance();
-    cVideoSettings::DestroyInstance();
-    // A sound system left behind (a volume change makes one) would be taken over by the next
-    // test's start and outlive its close.
-    if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Shutdown();
-    if (cSoundSystem::HasInstance()) delete cSoundSystem::GetInstance();
+    FreeSettingsAndSound();
     sys_set_memory_size_reader(nullptr);
     d3d9null::reset_adapter_profile();
     win32::ResetWindowSystemForTesting();

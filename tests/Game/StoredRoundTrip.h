@@ -86,6 +86,21 @@ void ExpectRefusedUnchanged(const R& start, const StoredBytes& bytes, const Stor
   EXPECT_EQ(saved(record), saved(start)) << "a refused block changes nothing";
 }
 
+// A damaged copy of a stored block, named for what is wrong with it.
+struct NamedBytes {
+  const char* what;
+  StoredBytes bytes;
+};
+
+// Each damaged copy is refused by a record that starts as `start`, and leaves it as it was.
+template <class R>
+void ExpectEachRefusedUnchanged(const R& start, const std::vector<NamedBytes>& damaged, const StoredContext& at) {
+  for (const NamedBytes& d : damaged) {
+    SCOPED_TRACE(d.what);
+    ExpectRefusedUnchanged(start, d.bytes, at);
+  }
+}
+
 // A damaged copy of a stored record, and the status its reader must give for it.
 struct DamagedRecord {
   std::string what;

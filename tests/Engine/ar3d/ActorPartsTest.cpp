@@ -17,6 +17,7 @@
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/View.h"
 #include "ModelFiles.h"
+#include "tests/Engine/ParticleState.h"
 #include "RenderStateFixture.h"
 #include "TestView.h"
 #include "TempFolder.h"
@@ -205,9 +206,7 @@ protected:
   }
   void TearDown() override {
     actor.deinit();
-    ParticleEffectList::clear();
-    ParticleEffectList::reset();
-    ParticleScriptLibrary::release();
+    ForgetParticles();
     game_values = GameValues();
     sys.game_time = sys.game_frame_time = 0;
   }

@@ -19,6 +19,7 @@
 #include "Engine/ar3d/View.h"
 #include "Engine/uti3d/TexelAnimationLibrary.h"
 #include "ModelFiles.h"
+#include "tests/Engine/ParticleState.h"
 #include "RenderStateFixture.h"
 #include "TestView.h"
 #include "TempFolder.h"
@@ -96,9 +97,7 @@ protected:
   }
   void TearDown() override {
     actor.deinit();
-    ParticleEffectList::clear();
-    ParticleEffectList::reset();
-    ParticleScriptLibrary::release();
+    ForgetParticles();
     actor_game_hooks = ActorGameHooks();
     game_values = GameValues();
     sys.game_time = sys.real_time = sys.game_frame_time = 0;

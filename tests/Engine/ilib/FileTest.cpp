@@ -11,23 +11,17 @@
 namespace QM_FILE_LOCAL {
 
 // The same reading cases run on a File and on a FileMem holding the whole file.
-struct FileReader {
-  File f;
+template <class Stream>
+struct Reader {
+  Stream f;
   int open(const std::string& path, int report, int prefix) { return f.open(path.c_str(), report, prefix); }
   int read(void* b, int n) { return f.read(b, n); }
   int read_array(void* b, int c, int s) { return f.read_array(b, c, s); }
   uint32_t get_u32() { return f.get_u32(); }
   int tell() { return f.tell(); }
 };
-
-struct MemReader {
-  FileMem m;
-  int open(const std::string& path, int report, int prefix) { return m.open(path.c_str(), report, prefix); }
-  int read(void* b, int n) { return m.read(b, n); }
-  int read_array(void* b, int c, int s) { return m.read_array(b, c, s); }
-  uint32_t get_u32() { return m.get_u32(); }
-  int tell() { return m.tell(); }
-};
+using FileReader = Reader<File>;
+using MemReader = Reader<FileMem>;
 
 // A FileMem passing every call through to an open File.
 struct PassThroughReader {
@@ -263,6 +257,17 @@ TEST(File, AppendAndOpenRw) {
   EXPECT_EQ(delete_file(path.c_str()), 0);
 }
 
+// The call ends the program, its error box's text matching `message`.
+template <class Call>
+void ExpectFatal(Call call, const std::string& message) {
+  EXPECT_EXIT(
+      {
+        ErrorBoxRecorder boxes;
+        call();
+      },
+      ::testing::ExitedWithCode(kFatalExitStatus), message);
+}
+
 TEST(FileDeathTest, OpenFailuresEndTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // Death tests run again in a child, which makes its own folder: expectations match names only.
@@ -284,21 +289,19 @@ TEST(FileDeathTest, OpenFailuresEndTheProgram) {
       {&File::open, too_long, 1, "File : file name is too long\\."},
   };
   for (const Case& c : cases) {
-    EXPECT_EXIT(
-        {
-          ErrorBoxRecorder boxes;
+    ExpectFatal(
+        [&] {
           File f;
           (f.*c.open)(c.name.c_str(), c.report, 0);
         },
-        ::testing::ExitedWithCode(kFatalExitStatus), c.expected);
+        c.expected);
   }
-  EXPECT_EXIT(
-      {
-        ErrorBoxRecorder boxes;
+  ExpectFatal(
+      [&] {
         FileMem m;
         m.open(missing.c_str(), 1, 0);
       },
-      ::testing::ExitedWithCode(kFatalExitStatus), "Error opening file [^ ]*missing\\.bin\\.");
+      "Error opening file [^ ]*missing\\.bin\\.");
 }
 
 TEST(FileDeathTest, ReportedValueReadsAndWritesEndTheProgram) {
@@ -306,30 +309,27 @@ TEST(FileDeathTest, ReportedValueReadsAndWritesEndTheProgram) {
   TempFolder temp;
   std::string path = temp.file("short.bin");
   write_all(path, {1, 2});
-  EXPECT_EXIT(
-      {
-        ErrorBoxRecorder boxes;
+  ExpectFatal(
+      [&] {
         File f;
         f.open(path.c_str(), 1, 0);
         f.get_u32();
       },
-      ::testing::ExitedWithCode(kFatalExitStatus), "Error reading file [^ ]*short\\.bin");
-  EXPECT_EXIT(
-      {
-        ErrorBoxRecorder boxes;
+      "Error reading file [^ ]*short\\.bin");
+  ExpectFatal(
+      [&] {
         FileMem m;
         m.open(path.c_str(), 1, 0);
         m.get_u32();
       },
-      ::testing::ExitedWithCode(kFatalExitStatus), "Error reading file [^ ]*short\\.bin");
-  EXPECT_EXIT(
-      {
-        ErrorBoxRecorder boxes;
+      "Error reading file [^ ]*short\\.bin");
+  ExpectFatal(
+      [&] {
         File f;
         f.open(path.c_str(), 1, 0);  // read only
         f.put_u16(1);
       },
-      ::testing::ExitedWithCode(kFatalExitStatus), "Error writing file [^ ]*short\\.bin");
+      "Error writing file [^ ]*short\\.bin");
 }
 
 // Without a display the prompt gives its default answer, No, so an unattended run never retries

@@ -105,26 +105,14 @@ protected:
   Video video;
 };
 
-struct Kind {
-  const char* name;
-  const char* container;
-  const char* file;
-  AVCodecID video;
-  AVCodecID audio;
-  int tolerance;
-  int format;
-};
-
-const Kind kKinds[] = {
-    {"AviRaw", "avi", "clip.avi", AV_CODEC_ID_RAWVIDEO, AV_CODEC_ID_PCM_S16LE, 0, VIDEO_FORMAT_AVI},
-    {"AviMjpeg", "avi", "clip.avi", AV_CODEC_ID_MJPEG, AV_CODEC_ID_PCM_S16LE, 12, VIDEO_FORMAT_AVI},
-    {"Wmv2", "asf", "clip.wmv", AV_CODEC_ID_WMV2, AV_CODEC_ID_WMAV2, 12, VIDEO_FORMAT_WINDOWS_MEDIA},
-};
-
-class VideoKinds : public VideoTest, public ::testing::WithParamInterface<Kind> {
+class VideoKinds : public VideoTest, public ::testing::WithParamInterface<ClipKind> {
 protected:
+  // The format the video reports: an ASF container is Windows Media.
+  static int format_of(const ClipKind& k) {
+    return std::strcmp(k.container, "asf") == 0 ? VIDEO_FORMAT_WINDOWS_MEDIA : VIDEO_FORMAT_AVI;
+  }
   std::string kind_clip(ClipSpec spec) {
-    const Kind& k = GetParam();
+    const ClipKind& k = GetParam();
     spec.container = k.container;
     spec.video = k.video;
     spec.audio = k.audio;
@@ -137,7 +125,7 @@ TEST_P(VideoKinds, PicturesFollowTheElapsedTimeUntilTheEnd) {
   if (path.empty()) GTEST_SKIP() << "this FFmpeg build cannot write " << GetParam().name;
   video.open(path.c_str(), nullptr);
   ASSERT_TRUE(video.is_open);
-  EXPECT_EQ(video.format, GetParam().format);
+  EXPECT_EQ(video.format, format_of(GetParam()));
   EXPECT_TRUE(video.has_video());
   EXPECT_TRUE(video.has_texture());
   EXPECT_FALSE(video.has_audio()) << "without a target the sound is left alone";
@@ -254,8 +242,8 @@ TEST_P(VideoKinds, SoundGoesToTheStreamAndStartsPastTheThreshold) {
   EXPECT_FALSE(FSOUND_IsPlaying(channel));
 }
 
-INSTANTIATE_TEST_SUITE_P(Clips, VideoKinds, ::testing::ValuesIn(kKinds),
-                         [](const ::testing::TestParamInfo<Kind>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clips, VideoKinds, ::testing::ValuesIn(kClipKinds),
+                         [](const ::testing::TestParamInfo<ClipKind>& i) { return std::string(i.param.name); });
 
 TEST_F(VideoTest, TheExtensionChoosesTheReader) {
   const std::string avi = clip("movie.avi", quarters("avi", AV_CODEC_ID_RAWVIDEO));

@@ -19,6 +19,7 @@
 #include "Framework/Core/cWindow.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Platform/d3d9/NullD3D9.h"
+#include "Platform/d3d9/WindowedPresent.h"
 #include "Platform/d3dx/D3DX9Sprite.h"
 #include "TempFolder.h"
 #include "Platform/win32/Win32Input.h"
@@ -123,14 +124,9 @@ protected:
     RenderDevice::d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(RenderDevice::d3d, nullptr);
     D3DPRESENT_PARAMETERS& pp = RenderDevice::present;
-    pp = D3DPRESENT_PARAMETERS{};
-    pp.BackBufferWidth = kWidth;
-    pp.BackBufferHeight = kHeight;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
+    pp = windowed_present(kWidth, kHeight);
     pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
     pp.hDeviceWindow = window_;
-    pp.Windowed = TRUE;
     ASSERT_EQ(RenderDevice::d3d->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
                                               &RenderDevice::device),
               D3D_OK);

@@ -27,3 +27,21 @@ inline void DropSoundSystem() {
   stale->Shutdown();
   if (cSoundSystem::HasInstance()) delete stale;
 }
+
+// A sound system of this test's own on that clock: any system an earlier test left is dropped
+// first. Null when none opened.
+inline cSoundSystem* StartSoundSystemOn(DWORD (*clock)()) {
+  DropSoundSystem();
+  cSoundSystem::SetClock(clock);
+  return cSoundSystem::GetInstance();
+}
+
+// The counterpart of OpenSoundTestWindow: the sound system shut down and its clock given back, the
+// manual output no longer chosen, and the window gone.
+inline void CloseSoundTestWindow(HWND window) {
+  if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Shutdown();
+  cSoundSystem::SetClock(nullptr);
+  unsetenv("QUELMARCH_SOUND");
+  sys.window = nullptr;
+  if (window) DestroyWindow(window);
+}

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "Framework/Base/cDirectorySupport.h"
@@ -79,6 +81,13 @@ protected:
   static std::string TextOfWidget(cVorlMenu* menu, const char* name) {
     cWindow* w = menu->FindWidget(name);
     return w && w->m_Text ? w->m_Text : "";
+  }
+
+  // A file of the English texts' folder in the scratch game folder.
+  void WriteEnglishFile(const char* name, const std::string& text) {
+    ::mkdir((home_ + "/English").c_str(), 0755);
+    std::ofstream(home_ + "/English/" + name) << text;
+    win32::ClearPathCache();
   }
 
   TempFolder temp_;

@@ -6,6 +6,7 @@
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/FrontEnd/FrontEndFixture.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,26 @@ protected:
     if (!list) return;
     EXPECT_TRUE(list->SetSelection(entry)) << name << " " << entry;
     menu->OnDropSel(list->m_Id, entry);
+  }
+  // A row of a table of choices: a bar moved to `value` or a list's entry `value` picked, and the
+  // setting it reaches, read back as `expected`.
+  template <class Setting>
+  struct Choice {
+    const char* widget;
+    bool bar;
+    int32_t value;
+    Setting (*setting)();
+    Setting expected;
+  };
+  // Every row's move, in order.
+  template <class Row, size_t N>
+  static void MakeChoices(cVorlMenu* menu, const Row (&rows)[N]) {
+    for (const Row& row : rows) {
+      if (row.bar)
+        Slide(menu, row.widget, row.value);
+      else
+        Pick(menu, row.widget, static_cast<int16_t>(row.value));
+    }
   }
   // Forgets the display changes so far.
   static void ForgetAsked() { s_DisplayChanges.clear(); }

@@ -15,11 +15,7 @@ protected:
     cTextLibrary::GetInstance()->SetLanguage(0);
   }
   // The credits file of the current language in the scratch game folder.
-  void WriteCredits(const std::string& xml) {
-    ::mkdir((home_ + "/English").c_str(), 0755);
-    std::ofstream(home_ + "/English/Credits.xml") << xml;
-    win32::ClearPathCache();
-  }
+  void WriteCredits(const std::string& xml) { WriteEnglishFile("Credits.xml", xml); }
   static cCreditsMenu* OpenCredits() {
     cCreditsMenu* credits = cCreditsMenu::GetInstance();
     credits->Open(-1, -1);

@@ -175,17 +175,9 @@ TEST_F(GraphicsOptionsMenuTest, OnlyTheAdaptersResolutionsAreOfferedAndEachEntry
   smaller->Release();
 }
 
-// Each row picks one entry (or moves one bar) and reads the setting it reaches.
-struct GraphicsCase {
-  const char* widget;
-  bool bar;
-  int16_t value;
-  int32_t (*setting)();
-  int32_t expected;
-};
-
 TEST_F(GraphicsOptionsMenuTest, AcceptedChoicesReachTheVideoSettingsAndSurviveARestart) {
-  const GraphicsCase cases[] = {
+  // Each row picks one entry (or moves one bar) and reads the setting it reaches.
+  const Choice<int32_t> cases[] = {
       {"drop_shadows", false, 3, [] { return cVideoSettings::GetInstance()->GetShadows(); }, 3},
       {"drop_texdetail", false, 0, [] { return cVideoSettings::GetInstance()->GetDetailedTextures(); }, 2},
       {"drop_antialiasing", false, 2, [] { return cVideoSettings::GetInstance()->GetAntiAliasing(); }, 2},
@@ -202,12 +194,7 @@ TEST_F(GraphicsOptionsMenuTest, AcceptedChoicesReachTheVideoSettingsAndSurviveAR
       {"drop_graphicquality", false, 4, [] { return cVideoSettings::GetInstance()->GetGraphicQuality(); }, 4},
   };
   cGraphicsOptionsMenu* screen = OpenScreen();
-  for (const auto& c : cases) {
-    if (c.bar)
-      Slide(screen, c.widget, c.value);
-    else
-      Pick(screen, c.widget, c.value);
-  }
+  MakeChoices(screen, cases);
   Slide(screen, "scroll_contrast", 120);
   Slide(screen, "scroll_brightness", 30);
   screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);

@@ -84,17 +84,9 @@ TEST_F(OptionsMenuTest, EachCodeOpensItsScreen) {
   }
 }
 
-// Each row moves one widget and names the setting it reaches, read from a settings object.
-struct GameOptionCase {
-  const char* widget;
-  bool bar;
-  int32_t value;
-  float (*setting)();
-  float expected;
-};
-
 TEST_F(OptionsMenuTest, AcceptedGameOptionsReachTheSettingsAndSurviveARestart) {
-  const GameOptionCase cases[] = {
+  // Each row moves one widget and names the setting it reaches, read from a settings object.
+  const Choice<float> cases[] = {
       {"scroll_gamespeed", true, 5, [] { return float(cGameSettings::GetInstance()->GetGameSpeed()); }, 6},
       {"scroll_camspeed", true, 50, [] { return cGameSettings::GetInstance()->GetScrollSpeed(); }, 1.5f},
       {"scroll_camzoom", true, 100, [] { return cGameSettings::GetInstance()->GetZoomSpeed(); }, 3.0f},
@@ -108,12 +100,7 @@ TEST_F(OptionsMenuTest, AcceptedGameOptionsReachTheSettingsAndSurviveARestart) {
   cGameTimer::GetInstance()->SetSpeed(3);
   cGameOptionsMenu* screen = cGameOptionsMenu::GetInstance();
   screen->Open(-1, -1);
-  for (const auto& c : cases) {
-    if (c.bar)
-      Slide(screen, c.widget, c.value);
-    else
-      Pick(screen, c.widget, static_cast<int16_t>(c.value));
-  }
+  MakeChoices(screen, cases);
   screen->OnClick(cGameOptionsMenu::kAccept, 0, 0);
   EXPECT_FALSE(screen->m_Open);
   EXPECT_TRUE(cOptionsMenu::GetInstance()->m_Open);

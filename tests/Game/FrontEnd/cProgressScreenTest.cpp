@@ -18,11 +18,7 @@ protected:
     FrontEndTest::SetUp();
     cTextLibrary::GetInstance()->SetLanguage(0);
   }
-  void WriteTips(const std::string& xml) {
-    ::mkdir((home_ + "/English").c_str(), 0755);
-    std::ofstream(home_ + "/English/TipOfTheDay.xml") << xml;
-    win32::ClearPathCache();
-  }
+  void WriteTips(const std::string& xml) { WriteEnglishFile("TipOfTheDay.xml", xml); }
   std::string OpenedMessage() {
     cProgressScreen* screen = cProgressScreen::GetInstance();
     screen->Open(100);

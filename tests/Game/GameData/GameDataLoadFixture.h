@@ -15,6 +15,7 @@
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/GameData/cTechManager.h"
 #include "GameDataFixture.h"
+#include "WholeFile.h"
 
 class GameDataLoadFixture : public GameDataFixture {
 protected:
@@ -64,9 +65,5 @@ protected:
     cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
     registry->LoadData();
     return registry;
-  }
-  static std::string ReadWholeFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 };

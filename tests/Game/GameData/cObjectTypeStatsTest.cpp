@@ -11,6 +11,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/Rules/ParticleScriptFolder.h"
 #include "GameDataFixture.h"
+#include "WholeFile.h"
 #include "DebugLogFile.h"
 
 namespace QM_FILE_LOCAL {
@@ -37,10 +38,6 @@ protected:
     return stats;
   }
   static std::string MissingFlags() { return ReadWholeFile(DebugLogFile(kMissingFlagsFile).c_str()); }
-  static std::string ReadWholeFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
 };
 
 TEST_F(ReadStatsTest, TargetsAreInferredOnlyWhenNoneIsGiven) {

@@ -30,6 +30,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
+#include "WholeFile.h"
 
 // The sections every game data file must have, so that a file of the tests' own is taken.
 inline const char* kRequiredSections =
@@ -45,17 +46,6 @@ inline const char* kTwoTerrains =
     "  <Water name=\"Lake\" file=\"Water01\" id=\"60\"/>\n"
     "  <Terrain_scheme text=\"s\"><terrain name=\"Cliff\" min_height=\"-1\" min_slope=\"30\"/>\n"
     "    <terrain name=\"Short Grass hi\" min_height=\"-1\" min_slope=\"-1\"/></Terrain_scheme>\n";
-
-inline std::string ReadWholeText(const std::string& path) {
-  std::string out;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), f)) > 0) out.append(buffer, got);
-    std::fclose(f);
-  }
-  return out;
-}
 
 class MapFixture : public ::testing::Test {
 protected:
@@ -117,4 +107,15 @@ protected:
   }
 
   TempFolder temp_;
+};
+
+// The fixture's scratch folder and singletons held by a test of another kind (a window test), which
+// calls its steps by hand.
+struct HeldMapFixture : MapFixture {
+  void TestBody() override {}
+  void SetUpForTest() { SetUp(); }
+  void TearDownForTest() { TearDown(); }
+  using MapFixture::MakeMap;
+  using MapFixture::temp_;
+  using MapFixture::WriteGameData;
 };

@@ -74,12 +74,7 @@ protected:
   }
   static uint32_t At(const std::vector<uint32_t>& p, int x, int y) { return p[static_cast<size_t>(y) * 150 + x]; }
 
-  struct Fixture : MapFixture {
-    void TestBody() override {}
-    void SetUpForTest() { SetUp(); }
-    void TearDownForTest() { TearDown(); }
-    using MapFixture::WriteGameData;
-  } map_;
+  HeldMapFixture map_;
   uint32_t (*saved_clock_)() = nullptr;
 };
 

@@ -76,12 +76,7 @@ protected:
     XvfbEngineTest::TearDown();
   }
 
-  struct Map : MapFixture {
-    void TestBody() override {}
-    void SetUpForTest() { SetUp(); }
-    void TearDownForTest() { TearDown(); }
-    using MapFixture::temp_;
-  } map_;
+  HeldMapFixture map_;
   bool map_ready = false;
 
   cVorlDisplay* display = nullptr;
@@ -90,7 +85,7 @@ protected:
 
 TEST_F(StratMapXvfb, AGeneratedMapShowsTheCataloguesTerrainColours) {
   // The demo game folder's catalogue.
-  const std::string demo = ReadWholeText(std::string(QM_GAME_DIR) + "/Assets/GameData.xml");
+  const std::string demo = ReadWholeFile(std::string(QM_GAME_DIR) + "/Assets/GameData.xml");
   ASSERT_FALSE(demo.empty());
   map_.temp_.MakeFile("Assets/GameData.xml", demo);
   win32::ClearPathCache();

@@ -297,8 +297,7 @@ protected:
     window_ = OpenSoundTestWindow("EnvironmentSoundTestWindow");
     ASSERT_NE(window_, nullptr);
     g_Now = 100000;
-    cSoundSystem::SetClock(FakeClock);
-    cSoundSystem::GetInstance();
+    StartSoundSystemOn(FakeClock);
     asset_ = new cAssetSound();
     // Our own library's entry: looped on the atmosphere track, fading over two seconds.
     asset_->Init(cEnvironmentSettings::kSoundAssetTag, "", false, kSoundAtmosphere, kSampleCached, 128, 2);
@@ -307,11 +306,7 @@ protected:
   void TearDown() override {
     cEnvironmentSettings::DestroyInstance();
     cVorlAssetSystem::DestroyInstance();
-    if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Shutdown();
-    cSoundSystem::SetClock(nullptr);
-    unsetenv("QUELMARCH_SOUND");
-    sys.window = nullptr;
-    if (window_) DestroyWindow(window_);
+    CloseSoundTestWindow(window_);
     EnvironmentTest::TearDown();
   }
   // A quiet wave of that many milliseconds at 8000 frames a second, in the game folder.

@@ -99,14 +99,7 @@ protected:
     textures.push_back(image);
   }
 
-  // MapFixture's scratch folder and singletons, reached from this window test.
-  struct Map : MapFixture {
-    void TestBody() override {}
-    void SetUpForTest() { SetUp(); }
-    void TearDownForTest() { TearDown(); }
-    using MapFixture::temp_;
-    using MapFixture::WriteGameData;
-  } map_;
+  HeldMapFixture map_;
   bool map_ready = false;
 
   std::vector<IDirect3DTexture9*> d3d_textures;

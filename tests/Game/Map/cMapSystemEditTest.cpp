@@ -159,7 +159,7 @@ protected:
     TextDisplayTest::TearDown();
   }
   void Picture(const char* name, const std::string& bytes) {
-    map_.Temp().MakeFile(name, bytes);
+    map_.temp_.MakeFile(name, bytes);
     win32::ClearPathCache();
   }
   static bool ErrorShown() {
@@ -167,14 +167,7 @@ protected:
            cMessageBoxMenu::GetInstance()->m_ButtonMode == cMessageBoxMenu::kOneButton;
   }
 
-  struct Fixture : MapFixture {
-    void TestBody() override {}
-    void SetUpForTest() { SetUp(); }
-    void TearDownForTest() { TearDown(); }
-    const TempFolder& Temp() const { return temp_; }
-    using MapFixture::MakeMap;
-    using MapFixture::WriteGameData;
-  } map_;
+  HeldMapFixture map_;
 };
 
 TEST_F(MapImportTest, HeightsComeFromTheSumOfEachPixelsBytesStretchedOverTheMap) {

@@ -127,7 +127,7 @@ TEST_F(cMapSystemSectionTest, TwoByThreeMapRoundTripsByteForByteInColumnOrder) {
   EXPECT_EQ(cMapSector::At(map, 0)->m_meshBuilt, 1);
 
   // Each load leaves the time of each of its five steps.
-  const std::string log = ReadWholeText(DebugLogFile("map_system_time_stamp.txt"));
+  const std::string log = ReadWholeFile(DebugLogFile("map_system_time_stamp.txt"));
   for (const char* step : {"Completed Uninitialize - Time: ", "Completed GlobalVisibilityMap::Load - Time: ",
                            "Completed SideManager::Reset - Time: ", "Completed Initialize - Time: ",
                            "Completed GRID_DATA_SETUP - Time: ", "Completed SetupMapSectors - Time: "})

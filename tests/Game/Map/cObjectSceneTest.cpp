@@ -77,7 +77,7 @@ TEST_F(cObjectSceneTest, SpecialCharactersAndSideColourSurviveARoundTrip) {
   scene->fog_colour = 0xFF102030u;
   ASSERT_TRUE(scene->Write("out.osc"));
 
-  const std::string text = ReadWholeText(temp_.Path() + "/out.osc");
+  const std::string text = ReadWholeFile(temp_.Path() + "/out.osc");
   EXPECT_EQ(text.rfind("<ObjectScene>\r\n\t<Camera cam_type=\"0\"", 0), 0u);
   EXPECT_NE(text.find("name=\"knight&lt;1&gt;&amp;&quot;co&apos;\""), std::string::npos);
   EXPECT_NE(text.find("side_color=\"5\""), std::string::npos);
@@ -319,7 +319,7 @@ TEST_F(cObjectSceneSaveTest, TheRunningMapIsWrittenAndReadsBack) {
   ASSERT_TRUE(scene->Save("map.osc"));
   EXPECT_EQ(scene->camera_set, 1) << "the camera is taken from the main view";
   EXPECT_EQ(scene->fog_colour, 0xFFFF7F00u) << "the environment's fog stays in the scene";
-  const std::string text = ReadWholeText(temp_.Path() + "/map.osc");
+  const std::string text = ReadWholeFile(temp_.Path() + "/map.osc");
   EXPECT_NE(text.find("\t<SkyBox name=\"Dusk\" />\r\n\t<Actor name=\"kn&lt;ight&gt;\""), std::string::npos) << text;
   EXPECT_EQ(text.find("<Particle"), std::string::npos);
 

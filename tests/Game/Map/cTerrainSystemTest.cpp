@@ -227,7 +227,7 @@ TEST_F(cTerrainSystemTest, UnreadableOrForeignFilesLeaveAnEmptyCatalogue) {
 TEST_F(cTerrainSystemTest, TheDemoGameDataHoldsTheBaseGrassWaterAndAScheme) {
   const char* source = std::getenv("QM_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
-  const std::string demo = ReadWholeText(std::string(source) + "/data/Assets/GameData.xml");
+  const std::string demo = ReadWholeFile(std::string(source) + "/data/Assets/GameData.xml");
   ASSERT_FALSE(demo.empty());
   temp_.MakeFile("Assets/GameData.xml", demo);
   win32::ClearPathCache();

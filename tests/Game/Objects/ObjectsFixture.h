@@ -134,6 +134,30 @@ protected:
     *ok = LoadInto(b.get(), bytes, version);
     return b;
   }
+  // The building saved in a saved game of that version and loaded into a fresh one of its class,
+  // once saving the copy has given back the last `blockSize` bytes of the record (its class's own
+  // block) byte for byte; null, with the failure added, where it did not.
+  template <class T>
+  static std::unique_ptr<T> ReloadKeepingBlock(T* b, size_t blockSize, int32_t version = 91) {
+    const std::vector<unsigned char> whole = SaveOf(b, version);
+    bool ok = false;
+    std::unique_ptr<T> back = LoadOf<T>(whole, version, &ok);
+    if (!ok) {
+      ADD_FAILURE() << "the saved record was refused";
+      return nullptr;
+    }
+    const std::vector<unsigned char> again = SaveOf(back.get(), version);
+    if (whole.size() < blockSize || again.size() < blockSize) {
+      ADD_FAILURE() << "a record shorter than its block: " << whole.size() << " and " << again.size();
+      return nullptr;
+    }
+    const std::vector<unsigned char> block(whole.end() - blockSize, whole.end());
+    if (std::vector<unsigned char>(again.end() - blockSize, again.end()) != block) {
+      ADD_FAILURE() << "the block came back changed (every byte counts, the reserved area too)";
+      return nullptr;
+    }
+    return back;
+  }
   static bool LoadInto(cBuildingInstance* b, const std::vector<unsigned char>& bytes, int32_t version) {
     cMemoryFile in;
     Fill(in, bytes);

@@ -1,11 +1,10 @@
 // The active objects' selection, their action state, the choice and timing of attacks, and
 // damage: the boss's per-side pools, and death.
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Engine/ar3d/Actor.h"
-#include "Engine/ar3d/AnimDef.h"
+#include "AnimClip.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "ObjectsFixture.h"
@@ -132,12 +131,7 @@ TEST_F(AttackTest, RefusalsAndFailedRollsAreToldApart) {
 
 TEST_F(AttackTest, AnActivationLongerThanTheAnimationStrikesAtItsEnd) {
   AnimDef library;
-  AnimAction clip = {};
-  std::strcpy(clip.action_id, "attack");
-  clip.start_time = 0.0f;
-  clip.end_time = 900.0f;
-  library.actions.push_back(clip);
-  library.action_index.push_back(0);
+  AddClip(library, "attack", 900.0f);
   Actor actor;
   actor.anim = &library;
   attacker->m_actor = &actor;
@@ -270,13 +264,7 @@ namespace QM_FILE_LOCAL {
 
 TEST(DisplayActorAnimationTest, ADisplayActorsUndefinedAnimationFallsBackToItsIdle) {
   AnimDef library;
-  for (const char* id : {"sway", "wave"}) {
-    AnimAction clip = {};
-    std::strcpy(clip.action_id, id);
-    clip.end_time = 500.0f;
-    library.actions.push_back(clip);
-    library.action_index.push_back(static_cast<int32_t>(library.action_index.size()));
-  }
+  for (const char* id : {"sway", "wave"}) AddClip(library, id, 500.0f);
   cMapObjectDisplay display(1, "banner");
   display.m_actors.resize(1);
   display.m_actors[0].animationName[0].Assign("sway");

@@ -1,14 +1,10 @@
 // The first animation a building plays where it is placed: an unfinished building stretches its
 // build animation over the build time, a finished one plays it at its own pace.
-#include <cstring>
-
 #include "Engine/ar3d/Actor.h"
-#include "Engine/ar3d/AnimDef.h"
-#include "Game/GameData/cMapObjectActive.h"
-#include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cGameTimer.h"
-#include "InstanceMapFixture.h"
+#include "AnimClip.h"
+#include "OneCellHall.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -17,21 +13,12 @@ public:
   bool CanPlaceAt(int16_t, int16_t, uint8_t) override { return true; }
 };
 
-class BuildingAnimationTest : public InstanceMapFixture {
+class BuildingAnimationTest : public OneCellHallFixture {
 protected:
   void SetUp() override {
-    InstanceMapFixture::SetUp();
-    MakeFlat(16, 16);
+    SetUpHall(16, 1);
     cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
-    display.m_footprint.m_width = display.m_footprint.m_height = 1;
-    display.m_footprint.m_mask.assign(1, 1);
-    display.m_radiusB = 1;
-    AnimAction clip = {};
-    std::strcpy(clip.action_id, "stand");
-    clip.start_time = 0.0f;
-    clip.end_time = 1000.0f;
-    library.actions.push_back(clip);
-    library.action_index.push_back(0);
+    AddClip(library, "stand", 1000.0f);
     actor.anim = &library;
     type.m_stats.m_time = 20;  // seconds
     lair.m_display = &display;
@@ -44,10 +31,8 @@ protected:
     lair.m_display = nullptr;
     lair.m_type = nullptr;
     lair.m_actor = nullptr;
-    InstanceMapFixture::TearDown();
+    OneCellHallFixture::TearDown();
   }
-  cBuildingDisplay display{1, "hall", "hall", "", nullptr, "stand", nullptr, nullptr};
-  cMapObjectActive type{1, cObjectTypeStats(), KIND_BUILDING, cMapObjectBase(), cPortraitRecord(), cTypeRequirements()};
   AnimDef library;
   Actor actor;
   AnyCellLair lair;

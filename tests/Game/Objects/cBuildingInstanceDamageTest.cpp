@@ -2,40 +2,29 @@
 // damage level and the display's particles at the two thresholds, the wreck that sinks over
 // 3000 ms, the ruin whose destroy stage plays for 5000 ms, and the exit cell turned with the
 // building.
-#include <cstring>
 #include <memory>
 
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorDef.h"
-#include "Engine/ar3d/AnimDef.h"
 #include "Engine/ar3d/Plane.h"
-#include "Game/GameData/cMapObjectActive.h"
-#include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "AnimClip.h"
 #include "AnyCellBuilding.h"
 #include "BoxMesh.h"
-#include "InstanceMapFixture.h"
+#include "OneCellHall.h"
 
 namespace QM_FILE_LOCAL {
 
-class BuildingDamageTest : public InstanceMapFixture {
+class BuildingDamageTest : public OneCellHallFixture {
 protected:
   void SetUp() override {
-    InstanceMapFixture::SetUp();
-    MakeFlat(24, 24);
-    display.m_footprint.m_width = display.m_footprint.m_height = 1;
-    display.m_footprint.m_mask.assign(1, 1);
-    display.m_radiusB = 40;
+    SetUpHall(24, 40);
     display.m_modelsLoaded = 1;
     Plane* box = BoxMesh();
     ASSERT_NE(box, nullptr);
     def.init_from_plane(box, nullptr);
-    AnimAction clip = {};
-    std::strcpy(clip.action_id, "stand");
-    clip.end_time = 1000.0f;
-    library.actions.push_back(clip);
-    library.action_index.push_back(0);
+    AddClip(library, "stand", 1000.0f);
     actor.def = &def;
     actor.init();
     actor.anim = &library;
@@ -56,8 +45,6 @@ protected:
     b.UpdateDamageEffects();
   }
 
-  cBuildingDisplay display{1, "hall", "hall", "", nullptr, "stand", nullptr, nullptr};
-  cMapObjectActive type{1, cObjectTypeStats(), KIND_BUILDING, cMapObjectBase(), cPortraitRecord(), cTypeRequirements()};
   ActorDef def;
   AnimDef library;
   Actor actor;

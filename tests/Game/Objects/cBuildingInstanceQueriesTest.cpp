@@ -5,14 +5,12 @@
 #include <cstdlib>
 
 #include "Engine/ar3d/View.h"
-#include "Game/GameData/cMapObjectActive.h"
-#include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "AnyCellBuilding.h"
-#include "InstanceMapFixture.h"
 #include "ObjectsFixture.h"
+#include "OneCellHall.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -78,15 +76,11 @@ TEST_F(CooldownTest, TheSearchForSpiesCoolsDownAndTheDrawStepCountsIt) {
   EXPECT_EQ(city->m_actionCooldown, 2600);
 }
 
-class OcclusionTest : public InstanceMapFixture {
+class OcclusionTest : public OneCellHallFixture {
 protected:
   using AnyCellLair = AnyCell<cLairInstance>;
   void SetUp() override {
-    InstanceMapFixture::SetUp();
-    MakeFlat(16, 16);
-    display.m_footprint.m_width = display.m_footprint.m_height = 1;
-    display.m_footprint.m_mask.assign(1, 1);
-    display.m_radiusB = 1;
+    SetUpHall(16, 1);
     display.m_modelsLoaded = 1;
     savedCamera = main_view.camera;
     savedSetting = cGameSettings::GetInstance()->m_check_building_visibility;
@@ -95,7 +89,7 @@ protected:
   void TearDown() override {
     main_view.camera = savedCamera;
     cGameSettings::GetInstance()->m_check_building_visibility = savedSetting;
-    InstanceMapFixture::TearDown();
+    OneCellHallFixture::TearDown();
   }
   // A finished lair of the fixture's display and type on the middle cell.
   void Stand(AnyCellLair& lair) {
@@ -104,8 +98,6 @@ protected:
     lair.m_complete = 1;
     ASSERT_TRUE(lair.PlaceAt(8, 8));
   }
-  cBuildingDisplay display{1, "hall", "hall", "", nullptr, "stand", nullptr, nullptr};
-  cMapObjectActive type{1, cObjectTypeStats(), KIND_BUILDING, cMapObjectBase(), cPortraitRecord(), cTypeRequirements()};
   CameraParams savedCamera;
   int32_t savedSetting = 2;
 };

@@ -153,9 +153,7 @@ protected:
     ASSERT_NE(window_, nullptr);
     g_now = 100000;
     g_sight = 0;
-    DropSoundSystem();
-    cSoundSystem::SetClock(Clock);
-    ASSERT_NE(cSoundSystem::GetInstance(), nullptr);
+    ASSERT_NE(StartSoundSystemOn(Clock), nullptr);
     cvqrSoundManager::SetClockForTesting(Clock);
     cvqrSoundManager::SetProjectionForTesting(CentreOfScreen);
     // Made before the level's objects, as the level loader makes it.
@@ -172,9 +170,7 @@ protected:
     cvqrSoundManager::DestroyInstance();
     cvqrSoundManager::SetClockForTesting(nullptr);
     cvqrSoundManager::SetProjectionForTesting(nullptr);
-    if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Shutdown();
-    cSoundSystem::SetClock(nullptr);
-    if (window_) DestroyWindow(window_);
+    CloseSoundTestWindow(window_);
     EXPECT_EQ(chdir(oldCwd_), 0);
     win32::ClearPathCache();
     BuildingLiveStateTest::TearDown();

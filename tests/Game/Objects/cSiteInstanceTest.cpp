@@ -88,19 +88,15 @@ TEST_F(SiteTest, TheBlockRoundTripsAndAnOldSiteKeepsItsTypesValues) {
   site->m_site.demonIncome = 12.5f;
   site->m_site.demonSecond = -4;
   site->m_site.demonOwned = 1;
-  const std::vector<unsigned char> whole = SaveOf(site, 91);
-  bool ok = false;
-  std::unique_ptr<cSiteInstance> back = LoadOf<cSiteInstance>(whole, 91, &ok);
-  ASSERT_TRUE(ok);
-  const std::vector<unsigned char> again = SaveOf(back.get(), 91);
-  EXPECT_EQ(std::vector<unsigned char>(again.end() - SiteValues::kBlockSize, again.end()),
-            std::vector<unsigned char>(whole.end() - SiteValues::kBlockSize, whole.end()));
+  std::unique_ptr<cSiteInstance> back = ReloadKeepingBlock(site, SiteValues::kBlockSize);
+  ASSERT_TRUE(back);
   EXPECT_EQ(back->m_site.demonSecond, -4);
 
   EXPECT_EQ(SaveOf(site, 9).size() - SaveOf(site, 8).size(), size_t(SiteValues::kBlockSize));
   // A version-8 site stores no block of its own and takes its type's values.
   for (int32_t version : {8, 9}) {
     SCOPED_TRACE(version);
+    bool ok = false;
     std::unique_ptr<cSiteInstance> loaded = LoadOf<cSiteInstance>(SaveOf(site, version), version, &ok);
     ASSERT_TRUE(ok);
     EXPECT_FLOAT_EQ(loaded->m_site.demonIncome, version == 8 ? 5.0f : 12.5f);
@@ -120,19 +116,13 @@ TEST_F(SiteTest, ADamagedBlockIsRefused) {
   const float bad = std::numeric_limits<float>::quiet_NaN();
   std::memcpy(&nan[8], &bad, 4);
   flag[24] = 2;
-  const struct {
-    const char* what;
-    std::vector<unsigned char> bytes;
-  } cases[] = {{"cut short", std::vector<unsigned char>(good.begin(), good.end() - 1)},
-               {"empty", {}},
-               {"demon rate not a number", nan},
-               {"demon flag out of range", flag}};
+  const std::vector<NamedBytes> cases = {{"cut short", std::vector<unsigned char>(good.begin(), good.end() - 1)},
+                                         {"empty", {}},
+                                         {"demon rate not a number", nan},
+                                         {"demon flag out of range", flag}};
   SiteValues start;
   start.demonSecond = 77;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ExpectRefusedUnchanged(start, c.bytes, ScenarioAt(91));
-  }
+  ExpectEachRefusedUnchanged(start, cases, ScenarioAt(91));
 }
 
 }  // namespace QM_FILE_LOCAL

@@ -201,14 +201,8 @@ TEST_F(VillageTest, TheBlockRoundTripsAndOlderFormsLoad) {
   cVillageInstance* village = Table()->CreateVillage(kVillage, 8, 1);
   ASSERT_TRUE(village);
   Fingerprint(village->m_village);
-  const std::vector<unsigned char> whole = SaveOf(village, 91);
-  bool ok = false;
-  std::unique_ptr<cVillageInstance> back = LoadOf<cVillageInstance>(whole, 91, &ok);
-  ASSERT_TRUE(ok);
-  const std::vector<unsigned char> again = SaveOf(back.get(), 91);
-  ASSERT_GE(again.size(), size_t(VillageValues::kBlockSize));
-  EXPECT_EQ(std::vector<unsigned char>(again.end() - VillageValues::kBlockSize, again.end()),
-            std::vector<unsigned char>(whole.end() - VillageValues::kBlockSize, whole.end()));
+  std::unique_ptr<cVillageInstance> back = ReloadKeepingBlock(village, VillageValues::kBlockSize);
+  ASSERT_TRUE(back);
   EXPECT_EQ(back->m_village.sideValue[7], 67);
 
   const struct {
@@ -258,21 +252,16 @@ TEST_F(VillageTest, ADamagedBlockIsRefusedAndChangesNothing) {
   };
   std::vector<unsigned char> badFlag = good;
   badFlag[78] = 7;
-  const struct {
-    const char* what;
-    std::vector<unsigned char> bytes;
-  } cases[] = {{"cut in the triples", std::vector<unsigned char>(good.begin(), good.begin() + 40)},
-               {"cut in the side figures", std::vector<unsigned char>(good.begin(), good.end() - 1)},
-               {"empty", {}},
-               {"population not a number", withFloat(79, nan)},
-               {"endless regeneration", withFloat(30, inf)},
-               {"demon flag out of range", badFlag}};
+  const std::vector<NamedBytes> cases = {
+      {"cut in the triples", std::vector<unsigned char>(good.begin(), good.begin() + 40)},
+      {"cut in the side figures", std::vector<unsigned char>(good.begin(), good.end() - 1)},
+      {"empty", {}},
+      {"population not a number", withFloat(79, nan)},
+      {"endless regeneration", withFloat(30, inf)},
+      {"demon flag out of range", badFlag}};
   VillageValues start;
   start.population = 3.0f;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ExpectRefusedUnchanged(start, c.bytes, ScenarioAt(91));
-  }
+  ExpectEachRefusedUnchanged(start, cases, ScenarioAt(91));
   // The whole record cut short is refused as well.
   std::vector<unsigned char> record = SaveOf(village, 91);
   record.resize(record.size() - 5);

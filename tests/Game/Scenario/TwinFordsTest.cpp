@@ -110,12 +110,8 @@ protected:
       ASSERT_FALSE(error) << name << ": " << error.message();
     }
     win32::ClearPathCache();
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    home = cwd;
-    setenv("QUELMARCH_HOME", cwd, 1);
-    orv = ORVMain::GetInstance();
-    cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
+    orv = FrontEndHere(&home);
+    ASSERT_NE(orv, nullptr);
     // The start-up log and the error boxes are where a load reports what went wrong.
     cGameGlobals::Create();
     s_boxes.clear();

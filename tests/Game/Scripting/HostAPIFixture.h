@@ -110,7 +110,7 @@ protected:
   }
   std::string LogText() const {
     Engine()->Log("");
-    return ReadWholeText(Engine()->GetLogPath());
+    return ReadWholeFile(Engine()->GetLogPath());
   }
   static size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;

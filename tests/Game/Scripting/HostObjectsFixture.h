@@ -69,7 +69,7 @@ protected:
   }
   std::string ScriptLog() const {
     ScriptingEngine::GetInstance()->Log("");
-    return ReadWholeText(ScriptingEngine::GetInstance()->GetLogPath());
+    return ReadWholeFile(ScriptingEngine::GetInstance()->GetLogPath());
   }
-  std::string StartupLogText() const { return ReadWholeText(temp_.Path() + "/data/Quelmarch/Startup.log"); }
+  std::string StartupLogText() const { return ReadWholeFile(temp_.Path() + "/data/Quelmarch/Startup.log"); }
 };

@@ -6,15 +6,9 @@
 #include <sstream>
 
 #include "Game/VQRMain/Globals.h"
+#include "WholeFile.h"
 
 namespace QM_FILE_LOCAL {
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 size_t CountOf(const std::string& text, const std::string& part) {
   size_t count = 0;
@@ -32,7 +26,7 @@ protected:
     cGameGlobals::Destroy();
     SettingsFixture::TearDown();
   }
-  std::string StartupLog() const { return ReadWhole(home_ + "/data/Quelmarch/Startup.log"); }
+  std::string StartupLog() const { return ReadWholeFile(home_ + "/data/Quelmarch/Startup.log"); }
 };
 
 // Every value of the three sections, away from its default, is saved and read back over
@@ -127,7 +121,7 @@ TEST_F(SettingsStoreTest, ADamagedStoreIsKeptAsABackupAndAFreshOneKeepsLaterChan
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(CountOf(said, "is refused"), 1u) << said;
   EXPECT_EQ(CountOf(said, "cannot be stored"), 0u) << said;
-  EXPECT_EQ(ReadWhole(folder + "/registry-current-user.txt.damaged"), damaged);
+  EXPECT_EQ(ReadWholeFile(folder + "/registry-current-user.txt.damaged"), damaged);
 
   // A later run reads the fresh store.
   cVideoSettings::DestroyInstance();

@@ -39,9 +39,7 @@ protected:
     window_ = OpenSoundTestWindow("MusicPlayerTestWindow");
     ASSERT_NE(window_, nullptr);
     g_Now = 50000;
-    DropSoundSystem();
-    cSoundSystem::SetClock(FakeClock);
-    ASSERT_NE(cSoundSystem::GetInstance(), nullptr);
+    ASSERT_NE(StartSoundSystemOn(FakeClock), nullptr);
     particle_random::Seed(7);
 
     std::string xml = "<Assets>\n";
@@ -62,11 +60,7 @@ protected:
     player_.Shutdown();
     cVorlAssetSystem::DestroyInstance();
     cDice::DestroyInstance();
-    if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Shutdown();
-    cSoundSystem::SetClock(nullptr);
-    unsetenv("QUELMARCH_SOUND");
-    sys.window = nullptr;
-    if (window_) DestroyWindow(window_);
+    CloseSoundTestWindow(window_);
     SettingsFixture::TearDown();
   }
 

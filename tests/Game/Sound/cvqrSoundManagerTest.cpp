@@ -69,9 +69,7 @@ protected:
     g_ScreenX = 512;
     g_ScreenY = 384;
     g_HasHandler = false;
-    DropSoundSystem();
-    cSoundSystem::SetClock(FakeClock);
-    ASSERT_NE(cSoundSystem::GetInstance(), nullptr);
+    ASSERT_NE(StartSoundSystemOn(FakeClock), nullptr);
     cvqrSoundManager::SetClockForTesting(FakeClock);
     cvqrSoundManager::SetProjectionForTesting(Project);
     cvqrSoundManager::SetCellLookupForTesting(Lookup);
@@ -82,10 +80,8 @@ protected:
     cvqrSoundManager::SetClockForTesting(nullptr);
     cvqrSoundManager::SetProjectionForTesting(nullptr);
     cvqrSoundManager::SetCellLookupForTesting(nullptr);
-    if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Shutdown();
-    cSoundSystem::SetClock(nullptr);
     GlobalVisibilityMap::DestroyInstance();
-    if (window_) DestroyWindow(window_);
+    CloseSoundTestWindow(window_);
     EXPECT_EQ(chdir(oldCwd_), 0);
     win32::ClearPathCache();
     ObjectsFixture::TearDown();

@@ -28,6 +28,7 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/Scenario/cSide.h"
 #include "Game/Scenario/StoredFields.h"
+#include "tests/Game/VQRMain/SteppingClock.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -75,16 +76,6 @@ bool WriteGroundScenario(const char* path) {
   cActiveObjectManager::DestroyInstance();
   cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
   return ok;
-}
-
-// A clock that moves 20 ms at every reading and ends the main loop after the reads asked for.
-DWORD s_now = 5000;
-int s_reads = 0;
-int s_readLimit = 0;
-DWORD SteppingClock() {
-  s_now += 20;
-  if (++s_reads == s_readLimit) PostQuitMessage(0);
-  return s_now;
 }
 
 class LevelLoadResolutionTest : public GameFixture {
@@ -179,9 +170,8 @@ protected:
     MSG drain;
     for (int i = 0; i < 256 && PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE); ++i) {
     }
-    cGameTimer::SetClock(&SteppingClock);
-    s_reads = 0;
-    s_readLimit = frames;
+    cGameTimer::SetClock(&SteppingClock::Read);
+    SteppingClock::EndAfter(frames);
     orv->m_quit = 0;
     orv->m_windowActive = 1;
     sys.is_active = 1;

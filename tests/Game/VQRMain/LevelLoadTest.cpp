@@ -34,6 +34,7 @@
 #include "Engine/ar3d/Sysar.h"
 #include "Platform/win32/Win32Window.h"
 #include "tests/Game/VQRMain/LevelTeardown.h"
+#include "tests/Game/VQRMain/SteppingClock.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -47,17 +48,6 @@ void CloseEveryRow(cSideSelection* screen) {
   }
 }
 
-// A clock that moves 20 ms at every reading; the main loop's game clock reads it once a frame,
-// and after the frames asked for a quit message ends the loop (a loop that would never end
-// fails instead of hanging).
-DWORD s_clockNow = 5000;
-int s_clockReads = 0;
-int s_clockReadLimit = 0;
-DWORD SteppingClock() {
-  s_clockNow += 20;
-  if (++s_clockReads == s_clockReadLimit) PostQuitMessage(0);
-  return s_clockNow;
-}
 std::vector<DWORD> s_sleeps;
 void NoteSleep(DWORD ms) { s_sleeps.push_back(ms); }
 
@@ -67,12 +57,8 @@ protected:
     EditorScenarioFixture::SetUp();
     SaveValeForLoading();
     if (HasFatalFailure()) return;
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    home = cwd;
-    setenv("QUELMARCH_HOME", cwd, 1);
-    orv = ORVMain::GetInstance();
-    cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
+    orv = FrontEndHere(&home);
+    ASSERT_NE(orv, nullptr);
     hidden = cVorlCursor::GetHideCount();
   }
   void TearDown() override {
@@ -158,7 +144,7 @@ TEST_F(LevelLoadTest, AScenarioLoadsIntoAPlayableGame) {
 TEST_F(LevelLoadTest, TheLoadedLevelRunsMainLoopFramesInGameMode) {
   ASSERT_EQ(orv->LoadMainGame("Vale.qsc", StoredFile::kScenario), 0);
   const int buildings = CountObjects(KIND_BUILDING);
-  cGameTimer::SetClock(&SteppingClock);
+  cGameTimer::SetClock(&SteppingClock::Read);
   cGameTimer::GetInstance()->Resync();
   cGameTimer::GetInstance()->HouseKeep();
   const int32_t startTime = cGameTimer::GetInstance()->m_total;
@@ -170,8 +156,7 @@ TEST_F(LevelLoadTest, TheLoadedLevelRunsMainLoopFramesInGameMode) {
   sys.is_active = 1;
   s_sleeps.clear();
   ORVMain::SetSleepForTesting(&NoteSleep);
-  s_clockReads = 0;
-  s_clockReadLimit = 30;
+  SteppingClock::EndAfter(30);
   orv->MainLoop();
 
   EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME) << "no request left the game";
@@ -185,8 +170,7 @@ TEST_F(LevelLoadTest, TheLoadedLevelRunsMainLoopFramesInGameMode) {
   sys.time_scale = 1.0f;
   const float dayBefore = day_clock.time;
   orv->m_quit = 0;
-  s_clockReads = 0;
-  s_clockReadLimit = 11;
+  SteppingClock::EndAfter(11);
   orv->MainLoop();
   EXPECT_GE(day_clock.time - dayBefore, 10 * 20 * 24 / 60000.0f - 1e-4f);
   EXPECT_FLOAT_EQ(light_sys.last_time, day_clock.time);

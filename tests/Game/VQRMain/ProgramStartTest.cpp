@@ -17,18 +17,14 @@
 #include <utility>
 #include <vector>
 
+#include "ChildProgram.h"
+#include "WholeFile.h"
+
 #ifdef QM_GAME_DIR
 
 namespace QM_FILE_LOCAL {
 
 using Clock = std::chrono::steady_clock;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class ProgramStart : public ::testing::Test {
 protected:
@@ -38,10 +34,7 @@ protected:
     home_ = pattern;
   }
   void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    KillChild(&pid_);
     if (errors_ >= 0) close(errors_);
     std::system(("rm -rf '" + home_ + "'").c_str());
   }
@@ -76,18 +69,7 @@ protected:
   }
 
   // The exit status, or -1 when the program is still running at the deadline.
-  int WaitForExit(std::chrono::seconds limit) {
-    const Clock::time_point deadline = Clock::now() + limit;
-    int status = 0;
-    pid_t done = 0;
-    while (Clock::now() < deadline && done == 0) {
-      done = waitpid(pid_, &status, WNOHANG);
-      if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (done != pid_) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int WaitForExit(std::chrono::seconds limit) { return WaitForChildExit(&pid_, Clock::now() + limit); }
 
   // Everything written to stderr; the program must have ended or been stopped.
   std::string Errors() {
@@ -98,7 +80,7 @@ protected:
     return text;
   }
 
-  std::string StartupLog() const { return ReadFile(home_ + "/data/Quelmarch/Startup.log"); }
+  std::string StartupLog() const { return ReadWholeFile(home_ + "/data/Quelmarch/Startup.log"); }
 
   std::string home_;
   pid_t pid_ = -1;

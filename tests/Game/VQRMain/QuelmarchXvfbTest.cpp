@@ -58,17 +58,12 @@ unsigned char* DeflateForPng(unsigned char* data, int length, int* outLength, in
 #pragma GCC diagnostic pop
 
 #include "Game/Multiplayer/NetMachines.h"
+#include "ChildProgram.h"
 #include "StartupSteps.h"
 #include "TempFolder.h"
+#include "WholeFile.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 Window FindWindowNamed(Display* display, Window parent, const char* name) {
   char* title = nullptr;
@@ -294,14 +289,9 @@ protected:
     home_ = temp_.Path();
     deadline_ = Clock::now() + std::chrono::seconds(180);
   }
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
+  void TearDown() override { KillChild(&pid_); }
 
-  std::string StartupLog() const { return ReadFile(home_ + "/data/Quelmarch/Startup.log"); }
+  std::string StartupLog() const { return ReadWholeFile(home_ + "/data/Quelmarch/Startup.log"); }
 
   void Start() {
     ASSERT_NO_FATAL_FAILURE(Launch(exe_));
@@ -339,17 +329,7 @@ protected:
     return false;
   }
 
-  int WaitForExit() {
-    int status = 0;
-    pid_t done = 0;
-    while (Clock::now() < deadline_ && done == 0) {
-      done = waitpid(pid_, &status, WNOHANG);
-      if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (done != pid_) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int WaitForExit() { return WaitForChildExit(&pid_, deadline_); }
 
   // A game folder of its own under the test's home (hard links to the built one where the file
   // system allows), which the program is then started from.
@@ -755,7 +735,7 @@ protected:
                                    "TwinFords.qsc");
   }
 
-  std::string MemoryLog() const { return ReadFile(home_ + "/data/Quelmarch/pyl_mem_log.txt"); }
+  std::string MemoryLog() const { return ReadWholeFile(home_ + "/data/Quelmarch/pyl_mem_log.txt"); }
   // Whether a level's load has ended since the memory log held `logAt` bytes: the log is written
   // in order and never cut, so a load of a run's second game is told from its first.
   bool LoadedSince(size_t logAt) const { return MemoryLog().find("End LoadMainGame()", logAt) != std::string::npos; }
@@ -1814,7 +1794,7 @@ TEST_F(QuelmarchXvfbMenu, SigtermInTheWorldEndsTheGameCleanly) {
   EXPECT_NE(log.find("ORVMain::StartORV Exiting main loop"), std::string::npos) << log;
   EXPECT_NE(log.find("Quelmarch: Exit"), std::string::npos) << log;
   // The exit writes what the settings still held in memory.
-  EXPECT_NE(ReadFile(store).find("PlayerName"), std::string::npos) << "the settings were not written";
+  EXPECT_NE(ReadWholeFile(store).find("PlayerName"), std::string::npos) << "the settings were not written";
 }
 
 namespace {
@@ -1961,7 +1941,7 @@ protected:
     }
     if (done == pid_) pid_ = -1;
     *status = done > 0 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    *said = ReadFile(errors);
+    *said = ReadWholeFile(errors);
     return boxes;
   }
 };
@@ -2008,7 +1988,7 @@ namespace {
 
 // CPU time in seconds that a process (or one of its threads) has used so far.
 double CpuSeconds(const std::string& statPath) {
-  const std::string stat = ReadFile(statPath);
+  const std::string stat = ReadWholeFile(statPath);
   // The command name in parentheses may hold spaces; the fields counted here follow it.
   const size_t close = stat.rfind(')');
   if (close == std::string::npos) return -1;
@@ -2039,7 +2019,7 @@ double WaitingSeconds(pid_t pid) {
   double seconds = 0;
   std::error_code error;
   for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-    std::istringstream fields(ReadFile(task.path().string() + "/schedstat"));
+    std::istringstream fields(ReadWholeFile(task.path().string() + "/schedstat"));
     unsigned long long running = 0, waiting = 0;
     if (fields >> running >> waiting) seconds += static_cast<double>(waiting) / 1e9;
   }
@@ -2788,7 +2768,7 @@ protected:
     pid_t pid = -1;
     Placement at;
     Presents presents;
-    std::string Log() const { return ReadFile(home + "/data/Quelmarch/Startup.log"); }
+    std::string Log() const { return ReadWholeFile(home + "/data/Quelmarch/Startup.log"); }
   };
 
   void TearDown() override {

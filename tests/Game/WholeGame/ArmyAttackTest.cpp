@@ -34,8 +34,7 @@ bool Attacking(const cArmyInstance* army, const cArmyInstance* target) {
 
 TEST(WholeGameArmies, TwoArmiesOrderedToAttackCloseInStrikeAndTheSurvivorsOrderEnds) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);
   const int16_t enemy = side == 0 ? 1 : 0;
   const int16_t fighter = FindTypeId<cArmy>(

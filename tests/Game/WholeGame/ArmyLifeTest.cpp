@@ -29,8 +29,7 @@ bool Idling(const cArmyInstance* army) {
 
 TEST(WholeGameArmies, EveryDemoTypeStandsAndIdlesAndOneKilledDiesFadesAndGoes) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   const cBuildingInstance* city = game.StartBuilding();
   ASSERT_NE(city, nullptr);
   const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);

@@ -32,8 +32,7 @@ namespace QM_FILE_LOCAL {
 
 TEST(WholeGameArmies, AnArmyOrderedAcrossTheRiverWalksThroughTheNorthernFordAndStopsOnItsGoal) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);
   const int16_t walker = FindTypeId<cArmy>([](const cArmy& type) { return !(type.m_stats.m_flags & UF_FLYER); });
   ASSERT_GE(walker, 0);
@@ -88,8 +87,7 @@ TEST(WholeGameArmies, ThePathDisplaysDrawTheBeaconLinksAndASelectedArmysWay) {
     game.Key(static_cast<WPARAM>(letter));
     game.HoldKey(VK_CONTROL, false);
   };
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);
   cArmyInstance* guard = FindObject<cArmyInstance>([&](const cArmyInstance& army) { return army.m_side == side; });
   ASSERT_NE(guard, nullptr) << "the player's guard";
@@ -132,8 +130,7 @@ TEST(WholeGameArmies, ThePathDisplaysDrawTheBeaconLinksAndASelectedArmysWay) {
 // before its gates, read back through the armies' stored records.
 TEST(WholeGameArmies, TwinFordsStartsWithTheGuardsOfBothRealmsOnTheirCells) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   int bySide[9] = {};
   for (InstanceId id = 0; id <= table->m_highestId; ++id) {

@@ -22,8 +22,7 @@ namespace QM_FILE_LOCAL {
 
 TEST(CombatGame, TheDemosAttacksAreDefinedAndABlowAsTheScriptsDealItKills) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
 
   std::set<std::string> callbacks;
   cActiveObjectManager* types = cActiveObjectManager::GetInstance();

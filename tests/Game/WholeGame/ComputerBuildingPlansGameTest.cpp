@@ -52,8 +52,7 @@ TEST(WholeGameBuildingPlans, AMortalComputerPlansQueuesAndPlacesAMine) {
 
 TEST(WholeGameBuildingPlans, ADemonComputerPlansItsPortalsAtItsLair) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   const int16_t side = ComputerSide(game);
   const AIBuildingManager& plans = SideManager::GetAIPlayer(side)->m_buildings;
   ASSERT_TRUE(game.RunUntil(

@@ -29,6 +29,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "WholeFile.h"
 
 #ifdef QM_GAME_DIR
 
@@ -43,13 +44,6 @@ struct Checksum {
     for (size_t i = 0; i < sizeof v; ++i) value = (value ^ bytes[i]) * 1099511628211ull;
   }
 };
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 uint64_t WorldChecksum() {
   Checksum sum;
@@ -168,8 +162,7 @@ TEST(ComputerPlays, TwoComputerSidesPlayTwinFordsToTheSameEndHoldingTheSameWorld
 
 TEST(WholeGameAI, TheComputersSideGetsAPlayerThatCountsItsSideAndIsPaidOnTheGameClock) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   const int16_t local = static_cast<int16_t>(game.LocalSide()->m_index);
   const int16_t computer = local == 0 ? 1 : 0;
   EXPECT_FALSE(SideManager::IsAIPlayer(local));
@@ -200,7 +193,7 @@ TEST(ComputerPlays, FourComputerSidesInTwoTeamsPlayCrossroadsForTenMinutesWithou
   EXPECT_NE(data->GetGameSide(0)->m_team, data->GetGameSide(1)->m_team);
   EXPECT_EQ(data->GetGameSide(1)->m_team, data->GetGameSide(3)->m_team);
   const std::string log = StartupLog()->GetPath();
-  const size_t logStart = ReadText(log).size();
+  const size_t logStart = ReadWholeFile(log).size();
   // What each side has done so far: its start armies count as gained, its start city as built.
   SideTally before[4];
   for (int side = 0; side < 4; ++side) before[side] = SideTally::Of(side);
@@ -215,7 +208,7 @@ TEST(ComputerPlays, FourComputerSidesInTwoTeamsPlayCrossroadsForTenMinutesWithou
     EXPECT_GT(after.recruited, before[side].recruited) << "side " << side << " recruited no army";
     EXPECT_GT(after.built, before[side].built) << "side " << side << " built nothing";
   }
-  const std::string lines = ReadText(log).substr(logStart);
+  const std::string lines = ReadWholeFile(log).substr(logStart);
   EXPECT_EQ(lines.find("ERROR"), std::string::npos) << lines;
   game.Stop();
 }

@@ -29,8 +29,7 @@ namespace QM_FILE_LOCAL {
 class EndOfGameFlow : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(game.Start()) << game.Error();
-    ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+    ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
     ASSERT_TRUE(game.RunFrames(5)) << game.Error();
   }
   void TearDown() override { game.Stop(); }

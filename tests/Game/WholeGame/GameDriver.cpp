@@ -55,6 +55,7 @@
 #include "Platform/win32/Win32Registry.h"
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32Window.h"
+#include "tests/Game/ProcessEnd.h"
 
 namespace fs = std::filesystem;
 
@@ -236,25 +237,10 @@ void GameDriver::Stop() {
   // The fog of war lives from level to level, and the registry store is read once per run.
   GlobalVisibilityMap::DestroyInstance();
   win32::ForgetRegistry();
-  // What the process's end would free: the settings read this run's registry store, and a
-  // sound system left behind would be taken over by the next start.
-  cGameSettings::DestroyInstance();
-  cSoundSettings::DestroyInstance();
-  cVideoSettings::DestroyInstance();
-  if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Shutdown();
-  if (cSoundSystem::HasInstance()) delete cSoundSystem::GetInstance();
+  FreeSettingsAndSound();
   if (cMemoryLog* log = MemoryLog()) log->Close();
   cGameGlobals::Destroy();
-  // The framework's static object goes back to the display mode it had before the run, and no
-  // longer closing: the window's destruction marked the process's end, which here is not.
-  if (g_Vorl) {
-    g_Vorl->m_Windowed = m_vorlWindowed;
-    g_Vorl->m_Resolution = m_vorlResolution;
-    g_Vorl->m_Closing = false;
-  }
-  for (auto& callback : ErrorHandler::callback) callback = nullptr;
-  sys.is_active = sys.suspended = sys.redraw_pending = 0;
-  sys.window_gone = 0;
+  PutBackWindowState(m_vorlWindowed, m_vorlResolution);
   ORVMain::SetSleepForTesting(nullptr);
   sys_set_memory_size_reader(nullptr);
   win32::SetTimeGetTimeOffset(0);
@@ -516,8 +502,10 @@ bool GameDriver::PlaceArmiesBelowStart(int16_t count, int16_t type) const {
   return true;
 }
 
+bool GameDriver::StartDefaultSkirmish() { return Start() && StartSkirmish(Skirmish{}); }
+
 bool GameDriver::StartHeldSkirmish(int frames) {
-  if (!Start() || !StartSkirmish(Skirmish{})) return false;
+  if (!StartDefaultSkirmish()) return false;
   HoldAllArmies();
   return RunFrames(frames);
 }

@@ -28,8 +28,7 @@
 //
 // Use:
 //   GameDriver game;
-//   ASSERT_TRUE(game.Start());
-//   ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{}));  // Twin Fords, side 0 against a computer
+//   ASSERT_TRUE(game.StartDefaultSkirmish());  // Twin Fords, side 0 against a computer
 //   game.RunFrames(50);
 //   ... read the world, act, run more frames ...
 //   game.Stop();   // also done by the destructor
@@ -165,6 +164,9 @@ public:
   // `count` armies of the type in a row below the local side's start building, sides 0 and 1 in
   // turn, each on the free cell nearest its place; false when one could not be placed.
   bool PlaceArmiesBelowStart(int16_t count, int16_t type) const;
+  // Start and a default skirmish: Twin Fords, side 0 against a computer. False with the error set
+  // when a step fails.
+  bool StartDefaultSkirmish();
   // Start, a default skirmish with every army held, and `frames` frames (two show the HUD): the
   // usual start of a test of the running game. False with the error set when a step fails.
   bool StartHeldSkirmish(int frames = 2);

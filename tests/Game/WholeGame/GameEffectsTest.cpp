@@ -29,8 +29,7 @@ namespace QM_FILE_LOCAL {
 
 TEST(WholeGameEffects, ABuildingUnderConstructionSparklesUntilItIsFinished) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   for (int16_t side = 0; side < cDemonstoneManager::kSides; ++side)
     EXPECT_EQ(cDemonstoneManager::GetInstance()->GetActivatedCount(side), 8) << side;
   cParticleRenderer* renderer = cParticleRenderer::GetInstance();

@@ -101,10 +101,7 @@ bool BoxOpen() { return cMessageBoxMenu::HasInstance() && cMessageBoxMenu::GetIn
 
 class LoadGameFlow : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(game.Start()) << game.Error();
-    ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
-  }
+  void SetUp() override { ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error(); }
   void TearDown() override { game.Stop(); }
 
   // Opens the load game screen (or lists the folder again) and selects the line.
@@ -120,6 +117,21 @@ protected:
     list->SetSelection(list->FindLine(line), true, false);
     menu->OnListSel(cLoadGameMenu::kList, 0);
     return menu;
+  }
+  // Saves the game through the save game screen under the name and runs the frames until the
+  // saving popup has written it (on a later frame); the saved game's path, or empty when it was
+  // never written.
+  std::string SaveAs(const char* name) {
+    cSaveGameMenu* save = cSaveGameMenu::GetInstance();
+    save->Open(-1, -1);
+    dynamic_cast<cEditor*>(save->FindWidget("filename_box"))->SetText(name);
+    save->DoSave();
+    const std::string path = SavedGamesFolder() + name + ".sav";
+    const bool written = game.RunUntil([&] {
+      std::vector<uint8_t> rows;
+      return savedgame::ReadChecked(path.c_str(), &rows) == 0;
+    });
+    return written ? path : std::string();
   }
 
   GameDriver game;
@@ -141,16 +153,8 @@ TEST_F(LoadGameFlow, ASavedGameComesBackFromTheLoadScreenWithItsArmiesWhereTheyS
   ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](const ArmyCell& a) { return !std::get<4>(a).empty(); }))
       << "the captain was given a name";
 
-  // Saved through the save game screen; the saving popup writes on a later frame.
-  cSaveGameMenu* save = cSaveGameMenu::GetInstance();
-  save->Open(-1, -1);
-  dynamic_cast<cEditor*>(save->FindWidget("filename_box"))->SetText("Ford Watch");
-  save->DoSave();
-  const std::string good = SavedGamesFolder() + "Ford Watch.sav";
-  ASSERT_TRUE(game.RunUntil([&] {
-    std::vector<uint8_t> rows;
-    return savedgame::ReadChecked(good.c_str(), &rows) == 0;
-  })) << "the save was not written";
+  const std::string good = SaveAs("Ford Watch");
+  ASSERT_FALSE(good.empty()) << "the save was not written";
   cGameTimer::GetInstance()->SetSpeed(cGameTimer::SPEED_NORMAL);
 
   // Left for the main menu.
@@ -230,15 +234,8 @@ TEST_F(LoadGameFlow, ASavedGameComesBackFromTheLoadScreenWithItsArmiesWhereTheyS
 TEST_F(LoadGameFlow, ASaveOfAnotherLevelLoadedInAGameFreesTheModelsOnlyTheLeftLevelUsed) {
   game.HoldAllArmies();
   cGameTimer::GetInstance()->SetSpeed(cGameTimer::SPEED_PAUSED);
-  cSaveGameMenu* save = cSaveGameMenu::GetInstance();
-  save->Open(-1, -1);
-  dynamic_cast<cEditor*>(save->FindWidget("filename_box"))->SetText("Fords Held");
-  save->DoSave();
-  const std::string saved = SavedGamesFolder() + "Fords Held.sav";
-  ASSERT_TRUE(game.RunUntil([&] {
-    std::vector<uint8_t> rows;
-    return savedgame::ReadChecked(saved.c_str(), &rows) == 0;
-  })) << "the save was not written";
+  const std::string saved = SaveAs("Fords Held");
+  ASSERT_FALSE(saved.empty()) << "the save was not written";
   const std::vector<ArmyCell> fords = Armies();
   ORVMain::GetInstance()->RequestEndGame(0, 1);
   ASSERT_TRUE(game.RunUntil([] { return cGameMode::Get().IsFrontEnd() && MenuOpen(); }, 200));

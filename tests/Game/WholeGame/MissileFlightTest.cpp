@@ -60,8 +60,7 @@ D3DVECTOR LaunchPoint(const cArmyInstance* shooter) {
 
 TEST(WholeGameMissiles, ABowmansArrowFliesWithItsTrailAndItsCallbackGetsItsHandleAndTheTarget) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   cMissileManager* types = cMissileManager::GetInstance();
   ASSERT_TRUE(types->IsLoaded());
   const int16_t arrow = types->LookupMissileId("arrow");

@@ -13,24 +13,17 @@
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "WholeFile.h"
 
 #ifdef QM_GAME_DIR
 
 namespace QM_FILE_LOCAL {
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string ScriptLog() { return ReadText(ScriptingEngine::GetInstance()->GetLogPath()); }
+std::string ScriptLog() { return ReadWholeFile(ScriptingEngine::GetInstance()->GetLogPath()); }
 
 TEST(ScenarioScripts, TwinFordsRunsItsScriptFromTempAndCallsItsLevelFunctions) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   const std::string log = ScriptLog();
   // The script ran from the transfer folder, not from the scenario's own.
   const size_t loading = log.find("Loading Script: ");
@@ -53,8 +46,7 @@ TEST(ScenarioScripts, TwinFordsRunsItsScriptFromTempAndCallsItsLevelFunctions) {
 // script's function of the ford's name, once.
 TEST(ScenarioScripts, AnArmyAtAFordIsReportedToTheFordsFunction) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   ASSERT_TRUE(game.RunFrames(3));
   const std::string line = "\tTwin Fords: an army has reached the north ford.\n";
   EXPECT_EQ(ScriptLog().find(line), std::string::npos);

@@ -27,8 +27,7 @@ using script_globals::Number;
 
 TEST(SpellRegistration, TwinFordsRegistersTheDemosSpellsAndEffectsAndTheirInstancesAct) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   const std::string log = LogText();
   SpellManager* spells = SpellManager::GetInstance();
   EffectManager* effects = EffectManager::GetInstance();
@@ -82,8 +81,7 @@ TEST(SpellRegistration, TwinFordsRegistersTheDemosSpellsAndEffectsAndTheirInstan
 // The fords' flags: their triggers answer the flag's id, a script's trigger none.
 TEST(SpellRegistration, TwinFordsFlagTriggersAnswerTheirFlags) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   ASSERT_TRUE(script_globals::Run(
       "north = HOST_GET_FLAG_ID_FROM_NAME('NorthFord') south = HOST_GET_FLAG_ID_FROM_NAME('SouthFord')\n"
       "missing = HOST_GET_FLAG_ID_FROM_NAME('northford')\n"

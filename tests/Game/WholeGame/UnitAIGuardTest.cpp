@@ -37,8 +37,7 @@ std::string Describe(const cMapObjectActiveInstance* army) {
 class WholeGameUnitAI : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(game.Start()) << game.Error();
-    ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+    ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
     side = static_cast<int16_t>(game.LocalSide()->m_index);
     table = cActiveObjectInstanceManager::GetInstance();
   }

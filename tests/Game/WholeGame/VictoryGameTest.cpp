@@ -20,8 +20,7 @@ namespace QM_FILE_LOCAL {
 
 TEST(WholeGameVictory, RemovingTheEnemysLastForcesEndsTheGameInVictory) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   const int16_t local = static_cast<int16_t>(game.LocalSide()->m_index);
   ASSERT_TRUE(game.RunFrames(30)) << game.Error();
   ASSERT_FALSE(cVictoryConditions::IsGameOver()) << "both sides stand";
@@ -54,8 +53,7 @@ TEST(WholeGameVictory, RemovingTheEnemysLastForcesEndsTheGameInVictory) {
 // victory type's objectives again.
 TEST(WholeGameVictory, ASavedGarrisonAndTheObjectivesComeBackWithTheGame) {
   GameDriver game;
-  ASSERT_TRUE(game.Start()) << game.Error();
-  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   cBuildingInstance* city = game.StartBuilding();
   ASSERT_NE(city, nullptr);
   const int16_t local = city->m_side;

@@ -116,13 +116,7 @@ void pretransformed_quad(Ctx& c) {
 void transformed_quads(Ctx& c) {
   c.clear(kBlue);
   c.rs(D3DRS_LIGHTING, FALSE);  // vertices without normals would light to black
-  // Orthographic, left-handed: one unit a pixel, origin in the middle, y up the screen.
-  D3DMATRIX proj;
-  std::memset(&proj, 0, sizeof(proj));
-  proj._11 = 2.0f / kSize;
-  proj._22 = 2.0f / kSize;
-  proj._33 = 1.0f / 10.0f;
-  proj._44 = 1.0f;
+  const D3DMATRIX proj = pixel_ortho(kSize, 10.0f);
   c.ok(c.device->SetTransform(D3DTS_PROJECTION, &proj), "SetTransform");
   c.ok(c.device->SetFVF(kWorldFvf), "SetFVF");
   // Clockwise on screen: a front face, kept with the default culling.
@@ -477,12 +471,7 @@ TEST_F(GlDeviceXvfb, AThousandSpritesCompileNoProgramAfterTheFirstFrame) {
             D3D_OK);
   Ctx c{device, ""};
   IDirect3DTexture9* textures[2] = {c.checker(), c.checker()};
-  D3DMATRIX proj;
-  std::memset(&proj, 0, sizeof(proj));
-  proj._11 = 2.0f / kSize;
-  proj._22 = 2.0f / kSize;
-  proj._33 = 1.0f / 100.0f;
-  proj._44 = 1.0f;
+  const D3DMATRIX proj = pixel_ortho(kSize, 100.0f);
 
   auto frame = [&]() {
     c.ok(device->BeginScene(), "BeginScene");

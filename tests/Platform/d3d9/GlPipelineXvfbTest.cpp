@@ -223,16 +223,8 @@ std::string hex(D3DCOLOR c) {
   return text;
 }
 
-// Orthographic, left-handed: one unit a pixel, origin in the middle, y up, depth 0..100.
-D3DMATRIX ortho() {
-  D3DMATRIX m;
-  std::memset(&m, 0, sizeof(m));
-  m._11 = 2.0f / kSize;
-  m._22 = 2.0f / kSize;
-  m._33 = 1.0f / 100.0f;
-  m._44 = 1.0f;
-  return m;
-}
+// One unit a pixel, depth 0..100.
+D3DMATRIX ortho() { return pixel_ortho(kSize, 100.0f); }
 
 D3DMATRIX identity() {
   D3DMATRIX m;

@@ -1,4 +1,5 @@
-// Presentation parameters of the small windowed device most device tests draw on.
+// Presentation parameters of the small windowed device most device tests draw on, and the
+// projection that draws on it pixel for pixel.
 #pragma once
 
 #include "Platform/d3d9/D3D9.h"
@@ -19,4 +20,16 @@ inline D3DPRESENT_PARAMETERS windowed_present(UINT width, UINT height, bool dept
     pp.AutoDepthStencilFormat = D3DFMT_D24S8;
   }
   return pp;
+}
+
+// Orthographic, left-handed: one unit a pixel of a square target `size` pixels across, origin in
+// the middle, y up the screen, depth 0 .. `depth`.
+inline D3DMATRIX pixel_ortho(UINT size, float depth) {
+  D3DMATRIX m;
+  std::memset(&m, 0, sizeof(m));
+  m._11 = 2.0f / size;
+  m._22 = 2.0f / size;
+  m._33 = 1.0f / depth;
+  m._44 = 1.0f;
+  return m;
 }

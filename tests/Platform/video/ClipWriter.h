@@ -200,3 +200,20 @@ inline uint32_t quarter_colour(int frame, int x, int y, int width, int height) {
   if (!right && bottom) return 0x404040;
   return 0xE08020;
 }
+
+// The kinds of clip the game meets: a container with its picture and sound codecs, and what a lossy
+// codec may change in a flat block of colour.
+struct ClipKind {
+  const char* name;
+  const char* container;
+  const char* file;
+  AVCodecID video;
+  AVCodecID audio;
+  int tolerance;
+};
+
+inline const ClipKind kClipKinds[] = {
+    {"AviRaw", "avi", "clip.avi", AV_CODEC_ID_RAWVIDEO, AV_CODEC_ID_PCM_S16LE, 0},
+    {"AviMjpeg", "avi", "clip.avi", AV_CODEC_ID_MJPEG, AV_CODEC_ID_PCM_S16LE, 12},
+    {"Wmv2", "asf", "clip.wmv", AV_CODEC_ID_WMV2, AV_CODEC_ID_WMAV2, 12},
+};

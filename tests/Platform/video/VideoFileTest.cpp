@@ -20,25 +20,10 @@ uint32_t pixel_at(const VIDEOSAMPLE& s, int x, int y) {
   return c & 0xFFFFFFu;
 }
 
-struct Kind {
-  const char* name;
-  const char* container;
-  const char* file;
-  AVCodecID video;
-  AVCodecID audio;
-  int tolerance;  // what a lossy codec may change in a flat block of colour
-};
-
-const Kind kKinds[] = {
-    {"AviRaw", "avi", "clip.avi", AV_CODEC_ID_RAWVIDEO, AV_CODEC_ID_PCM_S16LE, 0},
-    {"AviMjpeg", "avi", "clip.avi", AV_CODEC_ID_MJPEG, AV_CODEC_ID_PCM_S16LE, 12},
-    {"Wmv2", "asf", "clip.wmv", AV_CODEC_ID_WMV2, AV_CODEC_ID_WMAV2, 12},
-};
-
-class VideoFileKinds : public ::testing::TestWithParam<Kind> {
+class VideoFileKinds : public ::testing::TestWithParam<ClipKind> {
 protected:
   void SetUp() override {
-    const Kind& k = GetParam();
+    const ClipKind& k = GetParam();
     if (!clip_encoder_available(k.video) || !clip_encoder_available(k.audio))
       GTEST_SKIP() << "this FFmpeg build cannot write " << k.name;
     spec.container = k.container;
@@ -73,6 +58,14 @@ protected:
         EXPECT_LE(colour_distance(pixel_at(s, x, row), quarter_colour(frame, x, y, w, h)), tol)
             << "frame " << frame << " at " << x << "," << y << std::hex << " got " << pixel_at(s, x, row);
       }
+  }
+
+  // The picture stream and the sound stream, both selected.
+  void select_both(int* v, int* a) {
+    *v = stream_of(VIDEOSTREAM_VIDEO);
+    *a = stream_of(VIDEOSTREAM_AUDIO);
+    ASSERT_TRUE(VideoFile_SelectStream(file, *v, VIDEOFILE_SELECT));
+    ASSERT_TRUE(VideoFile_SelectStream(file, *a, VIDEOFILE_SELECT));
   }
 
   TempFolder folder;
@@ -130,9 +123,8 @@ TEST_P(VideoFileKinds, BottomUpPicturesAndSkippedConversion) {
 }
 
 TEST_P(VideoFileKinds, AnyStreamReadGivesBothInTimeAndSoundAsPcm) {
-  const int v = stream_of(VIDEOSTREAM_VIDEO), a = stream_of(VIDEOSTREAM_AUDIO);
-  ASSERT_TRUE(VideoFile_SelectStream(file, v, VIDEOFILE_SELECT));
-  ASSERT_TRUE(VideoFile_SelectStream(file, a, VIDEOFILE_SELECT));
+  int v = 0, a = 0;
+  ASSERT_NO_FATAL_FAILURE(select_both(&v, &a));
   VIDEOSAMPLE s;
   int frames = 0;
   int64_t sound_bytes = 0, last_sound_end = 0;
@@ -157,9 +149,8 @@ TEST_P(VideoFileKinds, AnyStreamReadGivesBothInTimeAndSoundAsPcm) {
 }
 
 TEST_P(VideoFileKinds, OneStreamReadKeepsTheOthersSamples) {
-  const int v = stream_of(VIDEOSTREAM_VIDEO), a = stream_of(VIDEOSTREAM_AUDIO);
-  ASSERT_TRUE(VideoFile_SelectStream(file, v, VIDEOFILE_SELECT));
-  ASSERT_TRUE(VideoFile_SelectStream(file, a, VIDEOFILE_SELECT));
+  int v = 0, a = 0;
+  ASSERT_NO_FATAL_FAILURE(select_both(&v, &a));
   VIDEOSAMPLE s;
   // All the sound first, as an AVI reader running ahead of the pictures does...
   int64_t end = 0;
@@ -187,8 +178,8 @@ TEST_P(VideoFileKinds, SeekToTheStartPlaysAgain) {
   expect_frame(s, 0, false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Clips, VideoFileKinds, ::testing::ValuesIn(kKinds),
-                         [](const ::testing::TestParamInfo<Kind>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clips, VideoFileKinds, ::testing::ValuesIn(kClipKinds),
+                         [](const ::testing::TestParamInfo<ClipKind>& i) { return std::string(i.param.name); });
 
 TEST(VideoFile, PcmSoundComesOutAsWritten) {
   TempFolder folder;

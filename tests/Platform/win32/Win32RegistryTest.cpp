@@ -38,6 +38,20 @@ protected:
     EXPECT_EQ(RegQueryValueExA(key, name, nullptr, type, data.data(), &size), ERROR_SUCCESS);
     return data;
   }
+  // A four-byte value of that stored type, read back as a T.
+  template <class T>
+  T QueryFourBytes(HKEY key, const char* name, DWORD storedType) {
+    DWORD type = 0;
+    const std::vector<BYTE> data = Query(key, name, &type);
+    EXPECT_EQ(type, storedType) << name;
+    T value{};
+    if (data.size() != sizeof value) {
+      ADD_FAILURE() << name << " holds " << data.size() << " bytes";
+      return value;
+    }
+    std::memcpy(&value, data.data(), sizeof value);
+    return value;
+  }
   void WriteStore(const std::string& text) {
     std::string folder = win32::GetUserConfigFolder();
     win32::MakeFolders(folder);
@@ -82,18 +96,8 @@ TEST_F(Win32RegistryTest, EachTypeSurvivesAReopenFromDisk) {
   std::vector<BYTE> data = Query(reopened, "playername", &type);
   EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
   EXPECT_EQ(std::string(data.begin(), data.end()), std::string(text, sizeof(text)));
-  data = Query(reopened, "COUNT", &type);
-  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
-  ASSERT_EQ(data.size(), 4u);
-  DWORD readNumber = 0;
-  std::memcpy(&readNumber, data.data(), 4);
-  EXPECT_EQ(readNumber, number);
-  data = Query(reopened, "Volume", &type);
-  EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
-  ASSERT_EQ(data.size(), 4u);
-  float readVolume = 0;
-  std::memcpy(&readVolume, data.data(), 4);
-  EXPECT_EQ(readVolume, volume);
+  EXPECT_EQ(QueryFourBytes<DWORD>(reopened, "COUNT", REG_DWORD), number);
+  EXPECT_EQ(QueryFourBytes<float>(reopened, "Volume", REG_BINARY), volume);
   EXPECT_EQ(Query(reopened, "flag", &type), std::vector<BYTE>{1});
   EXPECT_TRUE(Query(reopened, "Empty", &type).empty());
   EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));

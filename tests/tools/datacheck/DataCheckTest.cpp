@@ -12,17 +12,11 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "WholeFile.h"
 
 namespace fs = std::filesystem;
 
 namespace QM_FILE_LOCAL {
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A view of the game folder in `root`: every entry linked, except along the path of `damaged`,
 // whose folders are real and whose file is a copy passed through `damage`.
@@ -39,7 +33,7 @@ bool MirrorWithDamage(const fs::path& game, const fs::path& root, const fs::path
     if (std::next(part) != damaged.end()) fs::create_directory(to, error);
   }
   std::ofstream out(to, std::ios::binary);
-  out << damage(ReadAll(from));
+  out << damage(ReadWholeFile(from));
   return !error && out.good();
 }
 
@@ -104,7 +98,8 @@ TEST_F(DataCheckTest, TheGameFolderPassesAndEachDamagedFileIsNamedInAnErrorLine)
     const fs::path root = fs::path(temp_.Path()) / ("case" + std::to_string(index++));
     ASSERT_TRUE(fs::create_directory(root));
     ASSERT_TRUE(MirrorWithDamage(QM_GAME_DIR, root, c.file, c.damage)) << c.file;
-    ASSERT_NE(ReadAll(root / c.file), ReadAll(fs::path(QM_GAME_DIR) / c.file)) << "no damage done to " << c.file;
+    ASSERT_NE(ReadWholeFile(root / c.file), ReadWholeFile(fs::path(QM_GAME_DIR) / c.file))
+        << "no damage done to " << c.file;
     const std::vector<std::string> errors = CheckIn(root.string());
     ASSERT_EQ(errors.size(), 1u) << c.file;
     EXPECT_EQ(errors[0].rfind("ERROR: ", 0), 0u) << errors[0];

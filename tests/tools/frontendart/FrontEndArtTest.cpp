@@ -1,5 +1,7 @@
 #include "tools/frontendart/FrontEndArt.h"
 
+#include "WholeFile.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,11 +17,6 @@
 
 namespace QM_FILE_LOCAL {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 // The game folder's front-end pictures come only from the tool: each one the assets or the
@@ -27,11 +24,11 @@ bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 TEST(FrontEndArt, DrawsEveryFrontEndPictureTheAssetsNameAPowerOfTwoInSize) {
   const char* source = std::getenv("QM_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
-  const std::string assets = ReadAll(std::string(source) + "/data/Assets/Assets.xml");
+  const std::string assets = ReadWholeFile(std::string(source) + "/data/Assets/Assets.xml");
   ASSERT_FALSE(assets.empty());
   std::string data = assets;
   for (const char* campaign : {"Fordfolk", "Undermarch", "Trials"})
-    data += ReadAll(std::string(source) + "/data/Assets/Campaign/" + campaign + ".xml");
+    data += ReadWholeFile(std::string(source) + "/data/Assets/Campaign/" + campaign + ".xml");
 
   std::map<std::string, frontendart::Picture> drawn;
   for (frontendart::Picture& p : frontendart::pictures()) drawn[p.file] = p;
@@ -56,7 +53,7 @@ TEST(FrontEndArt, WritesThePicturesAsPngAndReportsAFolderItCannotMake) {
   std::string error;
   ASSERT_TRUE(frontendart::generate((root / "Assets/Graphics/FrontEnd").string(), &error)) << error;
   for (const frontendart::Picture& p : frontendart::pictures()) {
-    const std::string bytes = ReadAll((root / "Assets/Graphics/FrontEnd" / p.file).string());
+    const std::string bytes = ReadWholeFile((root / "Assets/Graphics/FrontEnd" / p.file).string());
     EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n") << p.file;
   }
 

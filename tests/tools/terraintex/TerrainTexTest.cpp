@@ -1,5 +1,7 @@
 #include "tools/terraintex/TerrainTex.h"
 
+#include "WholeFile.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,17 +13,12 @@
 
 namespace QM_FILE_LOCAL {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The texture file names the demo game data's terrains and water name.
 std::set<std::string> FilesNamedByTheGameData() {
   const char* source = std::getenv("QM_SOURCE_DIR");
   std::set<std::string> files;
   if (!source) return files;
-  const std::string data = ReadAll(std::string(source) + "/data/Assets/GameData.xml");
+  const std::string data = ReadWholeFile(std::string(source) + "/data/Assets/GameData.xml");
   for (const char* element : {"<Terrain ", "<Water "}) {
     for (size_t at = data.find(element); at != std::string::npos; at = data.find(element, at + 1)) {
       const size_t end = data.find('>', at);
