@@ -3,6 +3,8 @@
 #pragma once
 
 #include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TextureBase.h"
 
 #include <cstdint>
@@ -20,6 +22,21 @@ inline Plane* quad_plane() {
   p->set_triangle(0, 0, 0, 1, 2);
   p->set_triangle(1, 0, 0, 2, 3);
   return p;
+}
+
+// A field of `count` scene objects carrying quads, in rows of `per_row` boxes `spacing` apart,
+// each `size` wide and `height` high; the quads cast shadows from `cast_level` on.
+inline void add_quad_field(Scene& scene, int count, int per_row, float spacing, float size, float height,
+                           int32_t cast_level) {
+  for (int i = 0; i < count; ++i) {
+    const float x = static_cast<float>(i % per_row) * spacing, y = static_cast<float>(i / per_row) * spacing;
+    const BoundingBox b{{x, y, 0}, {x + size, y + size, height}, {x + size / 2, y + size / 2, height / 2}};
+    SceneObject* o = scene.add_object();
+    o->reset(&b);
+    Plane* quad = quad_plane();
+    quad->shadow_cast_level = cast_level;
+    o->set_plane(quad);
+  }
 }
 
 // A map prop: 24 vertices filled from seed and 12 triangles in kPropMaterials groups of four;

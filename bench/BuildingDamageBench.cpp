@@ -7,9 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "Engine/ar3d/Actor.h"
-#include "Engine/ar3d/ActorDef.h"
-#include "Engine/ar3d/Plane.h"
+#include "BoxActors.h"
 #include "Engine/ar3d/View.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
@@ -25,7 +23,6 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "tests/Game/Objects/BoxMesh.h"
 
 namespace {
 
@@ -51,23 +48,17 @@ void BM_BuildingDamageStep500(benchmark::State& state) {
   display.m_footprint.m_mask.assign(1, 1);
   display.m_radiusB = 1;
   display.m_modelsLoaded = 1;
-  ActorDef def;
-  Plane* box = BoxMesh();
-  if (!box) {
+  BoxActors box;
+  if (!box.Make(500)) {
     state.SkipWithError("the box mesh could not be set up");
     return;
   }
-  def.init_from_plane(box, nullptr);
-  std::vector<std::unique_ptr<Actor>> actors;
   std::vector<std::unique_ptr<Lair>> lairs;
   for (int i = 0; i < 500; ++i) {
-    actors.emplace_back(new Actor());
-    actors.back()->def = &def;
-    actors.back()->init();
     lairs.emplace_back(new Lair());
     Lair& lair = *lairs.back();
     lair.m_display = &display;
-    lair.m_actor = actors.back().get();
+    lair.m_actor = box.actors[static_cast<size_t>(i)].get();
     lair.m_complete = 1;
     lair.m_stats.m_maxLife[0] = lair.m_stats.m_maxLife[2] = 1000;
     lair.PlaceAt(static_cast<int16_t>(2 + (i % 25) * 2), static_cast<int16_t>(2 + (i / 25) * 3));
@@ -83,7 +74,7 @@ void BM_BuildingDamageStep500(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 500);
   lairs.clear();
-  actors.clear();
+  box.actors.clear();
   cMapSystem::DestroyInstance();
   cListManager::DestroyInstance();
   cGameScenarioData::DestroyInstance();

@@ -10,14 +10,11 @@
 #include "AllocationCounter.h"
 #include "ArmyTableScope.h"
 #include "BenchView.h"
-#include "Engine/ar3d/Actor.h"
-#include "Engine/ar3d/ActorDef.h"
-#include "Engine/ar3d/Plane.h"
+#include "BoxActors.h"
 #include "Engine/ar3d/View.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cHealthBar.h"
-#include "tests/Game/Objects/BoxMesh.h"
 
 namespace {
 
@@ -27,21 +24,15 @@ void BM_HudUpdate200HealthBars(benchmark::State& state) {
   ArmyTableScope scope;
   bench::aim_view(main_view, [](CameraParams&) {});
   cGameTimer::GetInstance()->m_total = 1000;
-  ActorDef def;
-  Plane* box = BoxMesh();
-  if (!box) {
+  BoxActors box;
+  if (!box.Make(kBars)) {
     state.SkipWithError("the box mesh could not be set up");
     return;
   }
-  def.init_from_plane(box, nullptr);
-  std::vector<std::unique_ptr<Actor>> actors;
   std::vector<cArmyInstance*> armies;
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   for (int i = 0; i < kBars; ++i) {
-    actors.emplace_back(new Actor());
-    Actor& actor = *actors.back();
-    actor.def = &def;
-    actor.init();
+    Actor& actor = *box.actors[static_cast<size_t>(i)];
     actor.shown = 1;
     // A fan in front of the default camera, which looks along +x from (-100, 0, 0).
     actor.set_position(400.0f + 10.0f * (i % 20), -150.0f + 15.0f * (i % 20), -100.0f + 10.0f * (i / 20));

@@ -21,13 +21,7 @@ void BM_LightGlowFrame(benchmark::State& state) {
   bench::NullDeviceScope device(bench::NullDeviceOptions().dynamic_buffers().render_requests());
   Scene scene;
   scene.init();
-  for (int i = 0; i < 300; ++i) {
-    const float x = static_cast<float>(i % 20) * 100.0f, y = static_cast<float>(i / 20) * 100.0f;
-    const BoundingBox b{{x, y, 0}, {x + 60, y + 60, 80}, {x + 30, y + 30, 40}};
-    SceneObject* o = scene.add_object();
-    o->reset(&b);
-    o->set_plane(bench::quad_plane());
-  }
+  bench::add_quad_field(scene, 300, 20, 100.0f, 60.0f, 80.0f, 0);
   View view;
   bench::aim_view(view, [](CameraParams& cam) {
     cam.target = {1000, 750, 0};

@@ -35,14 +35,7 @@ struct MapScene {
   MapScene() {
     scene.init();
     def.init_from_plane(bench::quad_plane(), nullptr);
-    for (int y = 0; y < kSide; ++y)
-      for (int x = 0; x < kSide; ++x) {
-        const float x0 = static_cast<float>(x) * kSector, y0 = static_cast<float>(y) * kSector;
-        const BoundingBox b{{x0, y0, 0}, {x0 + kSector, y0 + kSector, 50}, {x0 + kSector / 2, y0 + kSector / 2, 25}};
-        SceneObject* o = scene.add_object();
-        o->reset(&b);
-        o->set_plane(bench::quad_plane());
-      }
+    bench::add_quad_field(scene, kSide * kSide, kSide, kSector, kSector, 50.0f, 0);
     for (int i = 0; i < kActors; ++i) {
       Actor* a = &actors[static_cast<size_t>(i)];
       scene.get_object(1 + (i * 7) % (kSide * kSide))->attach_actor(a);

@@ -102,15 +102,7 @@ void BM_ShadowMapPass(benchmark::State& state) {
   ShadowDevice device;
   Scene scene;
   scene.init();
-  for (int i = 0; i < 3000; ++i) {
-    const float x = static_cast<float>(i % 60) * 80.0f, y = static_cast<float>(i / 60) * 80.0f;
-    const BoundingBox b{{x, y, 0}, {x + 40, y + 40, 40}, {x + 20, y + 20, 20}};
-    SceneObject* o = scene.add_object();
-    o->reset(&b);
-    Plane* caster = bench::quad_plane();
-    caster->shadow_cast_level = 1;  // only casters are drawn into the map
-    o->set_plane(caster);
-  }
+  bench::add_quad_field(scene, 3000, 60, 80.0f, 40.0f, 40.0f, 1);  // only casters are drawn into the map
   Light* sun = scene.add_light();
   sun->init(LIGHT_DIRECTIONAL);
   sun->pitch = 0.9f;

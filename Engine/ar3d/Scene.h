@@ -187,6 +187,9 @@ private:
   void draw_sky_and_billboards(View* view);
   void object_prologue(View* view, SceneObject* object, bool portals);
   void object_epilogue(View* view, bool portals);
+  // One object's whole pass of the scene's own drawing: its still parts (when the still part is
+  // drawn) before its moving ones.
+  void draw_every_part(View* view, SceneObject* object, int pass, bool still, bool portals);
   void build_occluder_display();
 };
 

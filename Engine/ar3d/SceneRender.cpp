@@ -109,6 +109,16 @@ void Scene::object_epilogue(View* view, bool portals) {
   if (portals) view->clear_cull_planes();
 }
 
+void Scene::draw_every_part(View* view, SceneObject* object, int pass, bool still, bool portals) {
+  object_prologue(view, object, portals);
+  if (still) {
+    object->draw(view, pass, 0, SCENE_FILTER_ALL);
+    object->draw(view, pass, 0, 0);
+  }
+  object->draw(view, pass, 1, 0);
+  object_epilogue(view, portals);
+}
+
 void Scene::render(View* view) {
   const bool shadow_view = view->shadow_depth_pass != 0;
   const int glow_pass = View::get_glow_pass();
@@ -168,15 +178,7 @@ void Scene::render(View* view) {
         object_epilogue(view, portals);
       }
     } else {
-      for (SceneObject* o : visible) {
-        object_prologue(view, o, portals);
-        if (still) {
-          o->draw(view, 1, 0, SCENE_FILTER_ALL);
-          o->draw(view, 1, 0, 0);
-        }
-        o->draw(view, 1, 1, 0);
-        object_epilogue(view, portals);
-      }
+      for (SceneObject* o : visible) draw_every_part(view, o, 1, still, portals);
     }
     if (own_stages) RenderDevice::set_pass_stage(PASS_SHADOWS);
     if (stencil)
@@ -193,16 +195,7 @@ void Scene::render(View* view) {
     // The second pass: what is drawn over the first, each by its render mode.
     if (own_stages) RenderDevice::set_pass_stage(PASS_MESHES);
     view->pass_counter = 0;
-    for (size_t i = visible.size(); i-- > 0;) {
-      SceneObject* o = visible[i];
-      object_prologue(view, o, portals);
-      if (still) {
-        o->draw(view, 2, 0, SCENE_FILTER_ALL);
-        o->draw(view, 2, 0, 0);
-      }
-      o->draw(view, 2, 1, 0);
-      object_epilogue(view, portals);
-    }
+    for (size_t i = visible.size(); i-- > 0;) draw_every_part(view, visible[i], 2, still, portals);
     for (Actor* a : actors)
       if (a->has_geometry() && StillBackdrop::draws(*a)) a->draw(view, 2);
     if (view->portals_enabled)

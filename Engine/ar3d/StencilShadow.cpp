@@ -153,25 +153,19 @@ void place_volume(Plane* volume, Actor* a) {
   f->invalidate();
 }
 
-void fill_scene_quad(const View* view, QuadVertex out[4]) {
+// The view's corners (0 top left, 1 bottom left, 2 top right, 3 bottom right) in the order the
+// quad is drawn in.
+template <size_t N>
+void fill_view_quad(const View* view, const int (&order)[N], QuadVertex (&out)[N]) {
   const float l = static_cast<float>(view->left), t = static_cast<float>(view->top);
   const float r = static_cast<float>(view->right + 1), b = static_cast<float>(view->bottom + 1);
-  out[0] = corner(l, t);
-  out[1] = corner(l, b);
-  out[2] = corner(r, t);
-  out[3] = corner(r, b);
+  const QuadVertex corners[4] = {corner(l, t), corner(l, b), corner(r, t), corner(r, b)};
+  for (size_t i = 0; i < N; ++i) out[i] = corners[order[i]];
 }
 
-void fill_object_quad(const View* view, QuadVertex out[6]) {
-  const float l = static_cast<float>(view->left), t = static_cast<float>(view->top);
-  const float r = static_cast<float>(view->right + 1), b = static_cast<float>(view->bottom + 1);
-  out[0] = corner(l, t);
-  out[1] = corner(r, b);
-  out[2] = corner(r, t);
-  out[3] = corner(l, t);
-  out[4] = corner(l, b);
-  out[5] = corner(r, b);
-}
+// The scene's quad is a strip, an object's a list of two triangles.
+const int kSceneQuad[4] = {0, 1, 2, 3};
+const int kObjectQuad[6] = {0, 3, 2, 0, 1, 3};
 
 // The quad's colour and states; false when the shared vertex buffer refused it.
 bool prepare_quad(QuadVertex* quad, int count, uint8_t alpha) {
@@ -254,7 +248,7 @@ void Scene::draw_shadow_volumes(View* view, SceneObject* const* objects, int cou
   set_state(D3DRS_STENCILENABLE, TRUE);
   unbind_stages();
   QuadVertex quad[4];
-  fill_scene_quad(view, quad);
+  fill_view_quad(view, kSceneQuad, quad);
   int32_t ambient = 0, direct = 0;
   shadow_light_sums(lights.data(), static_cast<int>(lights.size()), &ambient, &direct);
   const bool masking = colour_masking();
@@ -322,7 +316,7 @@ void SceneObject::draw_light_shadows(View* view, Light* const* scene_lights, int
   set_state(D3DRS_STENCILENABLE, TRUE);
   unbind_stages();
   QuadVertex quad[6];
-  fill_object_quad(view, quad);
+  fill_view_quad(view, kObjectQuad, quad);
   int32_t ambient = 0, direct = 0;
   shadow_light_sums(scene_lights, scene_count, &ambient, &direct);
   ambient /= 2;

@@ -78,6 +78,16 @@ void TextureBase::set_interface(IDirect3DBaseTexture9* base, int32_t w, int32_t 
   alpha_bits = -1;
 }
 
+void TextureBase::adopt_described(IDirect3DBaseTexture9* made, const D3DSURFACE_DESC* level0, DWORD level_count,
+                                  int32_t creation_kind) {
+  if (!level0) {
+    ErrorHandler::fatal("Cannot read texture surface desc");
+    return;
+  }
+  set_interface(made, static_cast<int32_t>(level0->Width), static_cast<int32_t>(level0->Height),
+                static_cast<int32_t>(level_count), creation_kind);
+}
+
 void TextureBase::set_name(const char* new_name) {
   if (!new_name) new_name = "";
   if (manager) TextureManager::rename(this, new_name);
@@ -116,15 +126,9 @@ int32_t TextureBase::texture_alpha_kind(IDirect3DTexture9* texture) {
   if (is_loading()) return alpha_kind;
   D3DSURFACE_DESC desc;
   if (!is_ready() || !texture || FAILED(texture->GetLevelDesc(0, &desc))) return alpha_kind = -2;
+  if (texture_format_alpha_bits(desc.Format) == 0) return alpha_kind = 0;
   int32_t result = -2;
   switch (desc.Format) {
-    case D3DFMT_R8G8B8:
-    case D3DFMT_X8R8G8B8:
-    case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5:
-    case D3DFMT_R3G3B2:
-    case D3DFMT_X4R4G4B4:
-    case D3DFMT_P8: return alpha_kind = 0;
     case D3DFMT_A8R8G8B8:
     case D3DFMT_A1R5G5B5:
     case D3DFMT_A4R4G4B4:

@@ -22,6 +22,11 @@ enum {
 
 constexpr int TEXTURE_NAME_MAX = 32;
 
+// Direct3D or D3DX refused to make a texture: the video settings fall back to the adapter's
+// rating and are saved, then the program ends with "Cannot create texture". Returns 0 for the
+// creation call to pass on when the fatal report returns (only while another box is up).
+int texture_creation_failed();
+
 class TextureBase {
 public:
   IDirect3DBaseTexture9* base_texture = nullptr;  // one reference held
@@ -75,11 +80,35 @@ protected:
     return total;
   }
   static uint32_t level_memory(const D3DSURFACE_DESC& desc);
+
+  // What Direct3D made, in place of what `slot` held; a refusal goes through
+  // texture_creation_failed. 1 when made.
+  template <class T>
+  int take_made(T** slot, HRESULT made_result, T* made, int32_t w, int32_t h, int32_t level_count,
+                int32_t creation_kind) {
+    if (FAILED(made_result) || !made) return texture_creation_failed();
+    if (*slot) (*slot)->Release();
+    *slot = made;
+    set_interface(made, w, h, level_count, creation_kind);
+    return 1;
+  }
+  // A texture made elsewhere, with a reference of its own in `slot`; its size comes from its
+  // level-0 description, which must be readable.
+  template <class T>
+  void adopt_into(T** slot, T* made, int32_t creation_kind) {
+    if (!made) return;
+    made->AddRef();
+    if (*slot) (*slot)->Release();
+    *slot = made;
+    D3DSURFACE_DESC desc;
+    const bool described = SUCCEEDED(made->GetLevelDesc(0, &desc));
+    adopt_described(made, described ? &desc : nullptr, made->GetLevelCount(), creation_kind);
+  }
+
+private:
+  void adopt_described(IDirect3DBaseTexture9* made, const D3DSURFACE_DESC* level0, DWORD level_count,
+                       int32_t creation_kind);
 };
 
-// Direct3D or D3DX refused to make a texture: the video settings fall back to the adapter's
-// rating and are saved, then the program ends with "Cannot create texture". Returns 0 for the
-// creation call to pass on when the fatal report returns (only while another box is up).
-int texture_creation_failed();
 // Alpha bits of a level format: -1 when the format gives no answer.
 int32_t texture_format_alpha_bits(D3DFORMAT format);

@@ -1,7 +1,6 @@
 #include "Engine/ar3d/TextureBumpEnv.h"
 
 #include "Engine/ar3d/RenderDevice.h"
-#include "Engine/ar3d/Texture2DImage.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Platform/d3dx/D3DX9Tex.h"
 
@@ -47,33 +46,8 @@ bool convert_level(IDirect3DTexture9* source, IDirect3DTexture9* dest, UINT leve
 
 }  // namespace
 
-TextureBumpEnv::~TextureBumpEnv() {
-  if (texture) texture->Release();
-  texture = nullptr;
-}
-
-uint32_t TextureBumpEnv::get_memory_size() { return memory_of(texture, 1); }
-int32_t TextureBumpEnv::get_alpha_kind() { return texture_alpha_kind(texture); }
-
-int32_t TextureBumpEnv::get_alpha_bits() {
-  D3DSURFACE_DESC desc;
-  return alpha_bits_of(texture && SUCCEEDED(texture->GetLevelDesc(0, &desc)) ? &desc : nullptr);
-}
-
 int TextureBumpEnv::create(int32_t w, int32_t h, int32_t level_count, int32_t format_code) {
-  IDirect3DTexture9* made = nullptr;
-  const HRESULT hr =
-      D3DXCreateTexture(RenderDevice::device, static_cast<UINT>(w), static_cast<UINT>(h),
-                        static_cast<UINT>(level_count), 0, code_to_format(format_code), D3DPOOL_MANAGED, &made);
-  if (FAILED(hr) || !made) return texture_creation_failed();
-  if (texture) texture->Release();
-  texture = made;
-  set_interface(made, w, h, level_count, TEXTURE_KIND_BUMP);
-  return 1;
-}
-
-void TextureBumpEnv::adopt(IDirect3DTexture9* made, int32_t creation_kind) {
-  adopt_2d(this, &texture, made, creation_kind);
+  return make(w, h, level_count, 0, code_to_format(format_code), D3DPOOL_MANAGED, TEXTURE_KIND_BUMP);
 }
 
 void TextureBumpEnv::build_from_height_map(IDirect3DTexture9* source, IDirect3DTexture9** out) {

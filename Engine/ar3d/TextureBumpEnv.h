@@ -1,19 +1,11 @@
 // A du/dv bump texture, built from a height map or created empty.
 #pragma once
 
-#include "Engine/ar3d/TextureBase.h"
+#include "Engine/ar3d/Texture2DBase.h"
 
-class TextureBumpEnv : public TextureBase {
+class TextureBumpEnv : public Texture2DBase {
 public:
-  IDirect3DTexture9* texture = nullptr;  // the same object as base_texture; its own reference
-
-  ~TextureBumpEnv() override;
-  uint32_t get_memory_size() override;
-  int32_t get_alpha_kind() override;
-  int32_t get_alpha_bits() override;
-
   int create(int32_t w, int32_t h, int32_t level_count, int32_t format_code);
-  void adopt(IDirect3DTexture9* made, int32_t creation_kind);
   // A new V8U8 texture of the height map's size and levels (one reference for the caller), or
   // null when none can be made. The height is the first byte of each source texel; a map whose
   // format has no such byte is refused.

@@ -26,15 +26,13 @@ char WideToAnsi(char16_t w) {
   return '?';
 }
 
-}  // namespace
-
-HRESULT ConvertAnsiToWide(char16_t* buffer, const char* text, int size) {
+// The whole text, terminator included, must fit: a cut conversion is a failure.
+template <class To, class From, class Convert>
+HRESULT ConvertWhole(To* buffer, const From* text, int size, Convert convert) {
   if (!buffer || !text || size < 1) return E_INVALIDARG;
-  // The whole text, terminator included, must fit: a cut conversion is a failure.
-  int i = 0;
   bool complete = false;
-  for (; i < size; ++i) {
-    buffer[i] = AnsiToWide(static_cast<unsigned char>(text[i]));
+  for (int i = 0; i < size; ++i) {
+    buffer[i] = convert(text[i]);
     if (text[i] == 0) {
       complete = true;
       break;
@@ -44,19 +42,14 @@ HRESULT ConvertAnsiToWide(char16_t* buffer, const char* text, int size) {
   return complete ? S_OK : E_FAIL;
 }
 
+}  // namespace
+
+HRESULT ConvertAnsiToWide(char16_t* buffer, const char* text, int size) {
+  return ConvertWhole(buffer, text, size, [](char c) { return AnsiToWide(static_cast<unsigned char>(c)); });
+}
+
 HRESULT ConvertWideToAnsi(char* buffer, const char16_t* text, int size) {
-  if (!buffer || !text || size < 1) return E_INVALIDARG;
-  int i = 0;
-  bool complete = false;
-  for (; i < size; ++i) {
-    buffer[i] = WideToAnsi(text[i]);
-    if (text[i] == 0) {
-      complete = true;
-      break;
-    }
-  }
-  buffer[size - 1] = 0;
-  return complete ? S_OK : E_FAIL;
+  return ConvertWhole(buffer, text, size, WideToAnsi);
 }
 
 HRESULT CopyAnsiString(char* buffer, const char* text, int size) {

@@ -82,6 +82,18 @@ cWindow* Target(int x, int y, bool claiming) {
 int16_t LocalX(cWindow* w, int x) { return Short(x - w->GetAbsX()); }
 int16_t LocalY(cWindow* w, int y) { return Short(y - w->GetAbsY()); }
 
+// A button going down: the widget under the pointer takes it, else the game's input handler.
+bool RoutePress(bool& held, int x, int y, int16_t (cWindow::*onWidget)(int16_t, int16_t),
+                int16_t (cVorlInputHandler::*onGame)(int16_t, int16_t)) {
+  held = true;
+  if (cWindow* target = Target(x, y, false)) {
+    (target->*onWidget)(LocalX(target, x), LocalY(target, y));
+    return true;
+  }
+  if (cVorlInputHandler* handler = Handler()) (handler->*onGame)(Short(x), Short(y));
+  return false;
+}
+
 }  // namespace
 
 void ClearKeyStates() { std::memset(g_KeyState, 0, sizeof(g_KeyState)); }
@@ -231,13 +243,7 @@ bool RouteTimer(uint32_t time) {
 }
 
 bool RouteLeftDown(int x, int y) {
-  InputState::s_LeftHeld = true;
-  if (cWindow* target = Target(x, y, false)) {
-    target->OnLDown(LocalX(target, x), LocalY(target, y));
-    return true;
-  }
-  if (cVorlInputHandler* handler = Handler()) handler->OnLeftDown(Short(x), Short(y));
-  return false;
+  return RoutePress(InputState::s_LeftHeld, x, y, &cWindow::OnLDown, &cVorlInputHandler::OnLeftDown);
 }
 
 bool RouteLeftUp(int x, int y) {
@@ -259,13 +265,7 @@ bool RouteLeftDouble(int x, int y) {
 }
 
 bool RouteRightDown(int x, int y) {
-  InputState::s_RightHeld = true;
-  if (cWindow* target = Target(x, y, false)) {
-    target->OnRDown(LocalX(target, x), LocalY(target, y));
-    return true;
-  }
-  if (cVorlInputHandler* handler = Handler()) handler->OnRightDown(Short(x), Short(y));
-  return false;
+  return RoutePress(InputState::s_RightHeld, x, y, &cWindow::OnRDown, &cVorlInputHandler::OnRightDown);
 }
 
 bool RouteRightUp(int x, int y) {
@@ -276,13 +276,7 @@ bool RouteRightUp(int x, int y) {
 }
 
 bool RouteMiddleDown(int x, int y) {
-  InputState::s_MiddleHeld = true;
-  if (cWindow* target = Target(x, y, false)) {
-    target->OnMDown(LocalX(target, x), LocalY(target, y));
-    return true;
-  }
-  if (cVorlInputHandler* handler = Handler()) handler->OnMiddleDown(Short(x), Short(y));
-  return false;
+  return RoutePress(InputState::s_MiddleHeld, x, y, &cWindow::OnMDown, &cVorlInputHandler::OnMiddleDown);
 }
 
 bool RouteMiddleUp(int x, int y) {

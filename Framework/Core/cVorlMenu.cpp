@@ -31,6 +31,18 @@ struct Walk {
 
 bool Closing() { return g_Vorl != nullptr && g_Vorl->m_Closing; }
 
+// Every menu on the stack that wants the call, the next taken before the call, since a menu may
+// leave the stack in its own call.
+template <class Call>
+void CallEach(bool cVorlMenu::*wants, Call call) {
+  cVorlMenu* menu = cVorlMenu::First();
+  while (menu) {
+    cVorlMenu* next = cVorlMenu::Next();
+    if (menu->*wants) call(menu);
+    menu = next;
+  }
+}
+
 }  // namespace
 
 // --- The stack ------------------------------------------------------------------------------
@@ -78,30 +90,15 @@ void cVorlMenu::CloseAll() {
 }
 
 void cVorlMenu::TimerAll(uint32_t time) {
-  cVorlMenu* menu = First();
-  while (menu) {
-    cVorlMenu* next = Next();
-    if (menu->m_Timer) menu->OnTimer(time);
-    menu = next;
-  }
+  CallEach(&cVorlMenu::m_Timer, [time](cVorlMenu* menu) { menu->OnTimer(time); });
 }
 
 void cVorlMenu::UpdateAll(uint32_t time) {
-  cVorlMenu* menu = First();
-  while (menu) {
-    cVorlMenu* next = Next();
-    if (menu->m_UpdateDraw) menu->Update(time);
-    menu = next;
-  }
+  CallEach(&cVorlMenu::m_UpdateDraw, [time](cVorlMenu* menu) { menu->Update(time); });
 }
 
 void cVorlMenu::DrawAll(uint32_t time) {
-  cVorlMenu* menu = First();
-  while (menu) {
-    cVorlMenu* next = Next();
-    if (menu->m_UpdateDraw) menu->Draw(time);
-    menu = next;
-  }
+  CallEach(&cVorlMenu::m_UpdateDraw, [time](cVorlMenu* menu) { menu->Draw(time); });
 }
 
 bool cVorlMenu::TakesInput(cVorlMenu* menu) {

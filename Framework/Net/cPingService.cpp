@@ -23,6 +23,13 @@ void CopyName(char (&to)[N], const char* from) {
   to[i] = '\0';
 }
 
+// At the end of a queue.
+void Append(cPingService::Ping*& queue, cPingService::Ping* p) {
+  cPingService::Ping** link = &queue;
+  while (*link) link = &(*link)->next;
+  *link = p;
+}
+
 // An unprivileged echo socket, where the system allows one (net.ipv4.ping_group_range).
 int EchoSocket() { return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP); }
 
@@ -106,13 +113,11 @@ bool cPingService::Request(const char* host, const char* secondHost, Callback ca
   p->value1 = value1;
   p->value2 = value2;
   CopyName(p->text, text);
-  if (urgent || !m_requestQueue) {
+  if (urgent) {
     p->next = m_requestQueue;
     m_requestQueue = p;
   } else {
-    Ping* last = m_requestQueue;
-    while (last->next) last = last->next;
-    last->next = p;
+    Append(m_requestQueue, p);
   }
   return true;
 }
@@ -211,13 +216,7 @@ bool cPingService::ServeOneRequest() {
   result->result = answer >= 0 ? 1 : 0;
   result->roundTripMs = answer >= 0 ? static_cast<uint32_t>(answer) : 0;
   result->next = nullptr;
-  if (!m_resultQueue) {
-    m_resultQueue = result;
-  } else {
-    Ping* last = m_resultQueue;
-    while (last->next) last = last->next;
-    last->next = result;
-  }
+  Append(m_resultQueue, result);
   return true;
 }
 

@@ -113,24 +113,19 @@ int32_t cRegistryKey::GetValueSize(const cString& name) {
   return result == ERROR_SUCCESS ? int32_t(size) : -1;
 }
 
-int32_t cRegistryKey::GetSubKeyCount() {
-  HKEY key = nullptr;
-  if (!OpenKey(KEY_ALL_ACCESS, &key, false)) return -1;
-  DWORD count = 0;
-  LONG result = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 nullptr, nullptr);
-  RegCloseKey(key);
-  return result == ERROR_SUCCESS ? int32_t(count) : -1;
-}
+int32_t cRegistryKey::GetSubKeyCount() { return CountEntries(false); }
 
-int32_t cRegistryKey::GetValueCount() {
+int32_t cRegistryKey::GetValueCount() { return CountEntries(true); }
+
+int32_t cRegistryKey::CountEntries(bool values) {
   HKEY key = nullptr;
   if (!OpenKey(KEY_ALL_ACCESS, &key, false)) return -1;
-  DWORD count = 0;
-  LONG result = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
-                                 nullptr, nullptr);
+  DWORD subKeys = 0, valueCount = 0;
+  LONG result = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &valueCount, nullptr,
+                                 nullptr, nullptr, nullptr);
   RegCloseKey(key);
-  return result == ERROR_SUCCESS ? int32_t(count) : -1;
+  if (result != ERROR_SUCCESS) return -1;
+  return int32_t(values ? valueCount : subKeys);
 }
 
 bool cRegistryKey::ReadBytes(const cString& name, void* data, DWORD size) {

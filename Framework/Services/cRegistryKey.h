@@ -65,6 +65,8 @@ public:
 
 private:
   bool OpenKey(REGSAM access, HKEY* key, bool keepError);
+  // Sub-keys or values of the key; -1 when it cannot be opened or read.
+  int32_t CountEntries(bool values);
   void CloseKey(HKEY key, bool flush);
   bool ReadBytes(const cString& name, void* data, DWORD size);
   bool WriteValue(const cString& name, DWORD type, const void* data, DWORD size);

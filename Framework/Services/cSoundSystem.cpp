@@ -412,99 +412,79 @@ void cSoundSystem::StopChannel(int slot, int fadeSeconds) {
   StopFadeOrCut(m_Channels[slot], fadeSeconds, Now());
 }
 
-void cSoundSystem::PlayMusic(int index, int fadeSeconds) {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
-  if (!m_Initialised || !ValidSample(index)) return;
-  if (IsMusicPlaying()) {
-    if (m_Music.index == index) return;
-    if (!m_Music.fading) {
-      StopMusic(fadeSeconds);
+bool cSoundSystem::TrackPlaying(const AtmosphereTrack& t) const {
+  return m_Initialised && t.sample && FSOUND_IsPlaying(t.channel);
+}
+
+bool cSoundSystem::StartTrack(AtmosphereTrack& t, int index, int fadeSeconds) {
+  if (!m_Initialised || !ValidSample(index)) return false;
+  if (TrackPlaying(t)) {
+    if (t.index == index) return false;
+    if (!t.fading) {
+      StopTrack(t, fadeSeconds);
     } else if (fadeSeconds <= 0) {
-      // Asked for at once while fading out: the fading music ends now and the new one
+      // Asked for at once while fading out: the fading track ends now and the new one
       // starts, rather than the fade going on to act on the new one.
-      m_Music.fading = false;
-      m_Music.pending = -1;
-      StopMusic(0);
+      t.fading = false;
+      t.pending = -1;
+      StopTrack(t, 0);
     }
     if (fadeSeconds > 0) {
-      m_Music.pending = index;
-      return;
+      t.pending = index;
+      return false;
     }
   }
-  if (!LoadSample(index)) return;
+  if (!LoadSample(index)) return false;
   SampleSlot& s = m_Samples[index];
-  m_Music.sample = s.sample;
-  const int channel = FSOUND_PlaySound(FSOUND_FREE, s.sample);
+  t.sample = s.sample;
+  t.channel = FSOUND_PlaySound(FSOUND_FREE, s.sample);
   s.lastUsed = Now();
   ++s.playCount;
-  m_Music.index = index;
-  m_Music.channel = channel;
+  t.index = index;
+  return true;
+}
+
+void cSoundSystem::StopTrack(AtmosphereTrack& t, int fadeSeconds) {
+  if (!m_Initialised || !t.sample) return;
+  if (fadeSeconds > 0) {
+    t.fading = true;
+    t.fadeStart = Now();
+    t.fadeDuration = static_cast<uint32_t>(fadeSeconds) * 1000;
+    t.pending = -1;
+    return;
+  }
+  FSOUND_StopSound(t.channel);
+  FreeSample(t.index);
+  t.sample = nullptr;
+}
+
+void cSoundSystem::PlayMusic(int index, int fadeSeconds) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  if (!StartTrack(m_Music, index, fadeSeconds)) return;
   m_Music.ducked = 0;
   m_Music.ramp = false;
-  FSOUND_SetVolumeAbsolute(channel, m_MusicVolume);
-  FSOUND_SetPan(channel, FSOUND_STEREOPAN);
-  FSOUND_SetPriority(channel, kMusicPriority);
+  FSOUND_SetVolumeAbsolute(m_Music.channel, m_MusicVolume);
+  FSOUND_SetPan(m_Music.channel, FSOUND_STEREOPAN);
+  FSOUND_SetPriority(m_Music.channel, kMusicPriority);
 }
 
 void cSoundSystem::StopMusic(int fadeSeconds) {
   std::lock_guard<std::recursive_mutex> hold(m_Lock);
-  if (!m_Initialised || !m_Music.sample) return;
-  if (fadeSeconds > 0) {
-    m_Music.fading = true;
-    m_Music.fadeStart = Now();
-    m_Music.fadeDuration = static_cast<uint32_t>(fadeSeconds) * 1000;
-    m_Music.pending = -1;
-    return;
-  }
-  FSOUND_StopSound(m_Music.channel);
-  FreeSample(m_Music.index);
-  m_Music.sample = nullptr;
+  StopTrack(m_Music, fadeSeconds);
 }
 
 void cSoundSystem::PlayAtmosphere(int index, int fadeSeconds) {
   std::lock_guard<std::recursive_mutex> hold(m_Lock);
-  if (!m_Initialised || !ValidSample(index)) return;
-  if (IsAtmospherePlaying()) {
-    if (m_Atmosphere.index == index) return;
-    if (!m_Atmosphere.fading) {
-      StopAtmosphere(0, fadeSeconds);
-    } else if (fadeSeconds <= 0) {
-      m_Atmosphere.fading = false;
-      m_Atmosphere.pending = -1;
-      StopAtmosphere(0, 0);
-    }
-    if (fadeSeconds > 0) {
-      m_Atmosphere.pending = index;
-      return;
-    }
-  }
-  if (!LoadSample(index)) return;
-  SampleSlot& s = m_Samples[index];
-  m_Atmosphere.sample = s.sample;
-  const int channel = FSOUND_PlaySound(FSOUND_FREE, s.sample);
-  s.lastUsed = Now();
-  ++s.playCount;
-  m_Atmosphere.index = index;
-  m_Atmosphere.channel = channel;
+  if (!StartTrack(m_Atmosphere, index, fadeSeconds)) return;
   // Relative, so the atmosphere follows the effects volume.
-  FSOUND_SetVolume(channel, 255);
-  FSOUND_SetPan(channel, 128);
-  FSOUND_SetPriority(channel, s.priority);
+  FSOUND_SetVolume(m_Atmosphere.channel, 255);
+  FSOUND_SetPan(m_Atmosphere.channel, 128);
+  FSOUND_SetPriority(m_Atmosphere.channel, m_Samples[index].priority);
 }
 
 void cSoundSystem::StopAtmosphere(int, int fadeSeconds) {
   std::lock_guard<std::recursive_mutex> hold(m_Lock);
-  if (!m_Initialised || !m_Atmosphere.sample) return;
-  if (fadeSeconds > 0) {
-    m_Atmosphere.fading = true;
-    m_Atmosphere.fadeStart = Now();
-    m_Atmosphere.fadeDuration = static_cast<uint32_t>(fadeSeconds) * 1000;
-    m_Atmosphere.pending = -1;
-    return;
-  }
-  FSOUND_StopSound(m_Atmosphere.channel);
-  FreeSample(m_Atmosphere.index);
-  m_Atmosphere.sample = nullptr;
+  StopTrack(m_Atmosphere, fadeSeconds);
 }
 
 void cSoundSystem::Pause() {
@@ -659,12 +639,12 @@ int cSoundSystem::GetChannelSample(int slot) {
 
 bool cSoundSystem::IsMusicPlaying() {
   std::lock_guard<std::recursive_mutex> hold(m_Lock);
-  return m_Initialised && m_Music.sample && FSOUND_IsPlaying(m_Music.channel);
+  return TrackPlaying(m_Music);
 }
 
 bool cSoundSystem::IsAtmospherePlaying() {
   std::lock_guard<std::recursive_mutex> hold(m_Lock);
-  return m_Initialised && m_Atmosphere.sample && FSOUND_IsPlaying(m_Atmosphere.channel);
+  return TrackPlaying(m_Atmosphere);
 }
 
 bool cSoundSystem::IsSamplePlaying(int index) {

@@ -137,6 +137,12 @@ private:
     uint32_t rampStart;
   };
 
+  bool TrackPlaying(const AtmosphereTrack& t) const;
+  // Starts the sample on the track, or leaves it to follow the fade under way: true when it
+  // started now, on the track's channel.
+  bool StartTrack(AtmosphereTrack& t, int index, int fadeSeconds);
+  void StopTrack(AtmosphereTrack& t, int fadeSeconds);
+
   static DWORD Now();
   bool ValidSample(int index) const;
   bool ValidSlot(int slot) const;

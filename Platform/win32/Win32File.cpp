@@ -95,6 +95,16 @@ bool ResolveExisting(LPCSTR name, std::string& path, struct stat& info) {
   return true;
 }
 
+// An existing file that a call may only take as a file: a folder is refused, as Windows does.
+bool ResolveExistingFile(LPCSTR name, std::string& path, struct stat& info) {
+  if (!ResolveExisting(name, path, info)) return false;
+  if (S_ISDIR(info.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return true;
+}
+
 enum class Token { Literal, Star, DosStar, DosQuestion, DosDot };
 
 struct PatternToken {
@@ -304,6 +314,18 @@ bool CopyRegularFile(const std::string& source, const std::string& target) {
   return ok;
 }
 
+// The status of an open file's handle; false without one, the last error set when the system
+// refused it.
+bool StatHandle(HANDLE file, struct stat* info) {
+  FileObject* object = GetFile(file);
+  if (!object) return false;
+  if (fstat(object->m_fd, info) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool MatchPattern(const char* pattern, const char* name) {
@@ -464,13 +486,8 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD metho
 }
 
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
-  win32::FileObject* object = win32::GetFile(file);
-  if (!object) return INVALID_FILE_SIZE;
   struct stat info;
-  if (fstat(object->m_fd, &info) != 0) {
-    SetLastError(win32::ErrorFromErrno(errno));
-    return INVALID_FILE_SIZE;
-  }
+  if (!win32::StatHandle(file, &info)) return INVALID_FILE_SIZE;
   uint64_t size = static_cast<uint64_t>(info.st_size);
   if (sizeHigh) *sizeHigh = static_cast<DWORD>(size >> 32);
   SetLastError(ERROR_SUCCESS);
@@ -478,13 +495,8 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
 }
 
 BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite) {
-  win32::FileObject* object = win32::GetFile(file);
-  if (!object) return FALSE;
   struct stat info;
-  if (fstat(object->m_fd, &info) != 0) {
-    SetLastError(win32::ErrorFromErrno(errno));
-    return FALSE;
-  }
+  if (!win32::StatHandle(file, &info)) return FALSE;
   // Linux keeps no creation time in stat; the last-write time stands in for it.
   if (creation) *creation = win32::ToFileTime(info.st_mtim);
   if (lastAccess) *lastAccess = win32::ToFileTime(info.st_atim);
@@ -501,11 +513,7 @@ LONG CompareFileTime(const FILETIME* a, const FILETIME* b) {
 BOOL DeleteFileA(LPCSTR name) {
   std::string path;
   struct stat info;
-  if (!win32::ResolveExisting(name, path, info)) return FALSE;
-  if (S_ISDIR(info.st_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
+  if (!win32::ResolveExistingFile(name, path, info)) return FALSE;
   if (unlink(path.c_str()) != 0) {
     SetLastError(win32::ErrorFromErrno(errno));
     return FALSE;
@@ -517,11 +525,7 @@ BOOL DeleteFileA(LPCSTR name) {
 BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExists) {
   std::string from;
   struct stat info;
-  if (!win32::ResolveExisting(existing, from, info)) return FALSE;
-  if (S_ISDIR(info.st_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
+  if (!win32::ResolveExistingFile(existing, from, info)) return FALSE;
   std::string to;
   PathState state = win32::ResolveInFolder(target, to);
   if (state == PathState::Invalid) return FALSE;

@@ -455,12 +455,11 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
 }
 
 ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
-  if (wc == nullptr || wc->cbSize != sizeof(WNDCLASSEXA) || wc->lpszClassName == nullptr ||
-      IS_INTRESOURCE(wc->lpszClassName)) {
+  if (wc == nullptr || wc->cbSize != sizeof(WNDCLASSEXA)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  return Register(wc->lpszClassName, wc->style, wc->lpfnWndProc, wc->cbWndExtra, wc->hInstance, wc->hIcon, wc->hCursor);
+  return RegisterClassA(wc);
 }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {

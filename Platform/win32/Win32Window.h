@@ -280,18 +280,10 @@ struct WNDCLASSA {
   LPCSTR lpszClassName;
 };
 
-struct WNDCLASSEXA {
+// The extended record adds its own size and a small icon to the plain one; callers set
+// members by name, so where the two extra members stand in memory does not matter.
+struct WNDCLASSEXA : WNDCLASSA {
   UINT cbSize;
-  UINT style;
-  WNDPROC lpfnWndProc;
-  int cbClsExtra;
-  int cbWndExtra;
-  HINSTANCE hInstance;
-  HICON hIcon;
-  HCURSOR hCursor;
-  HBRUSH hbrBackground;
-  LPCSTR lpszMenuName;
-  LPCSTR lpszClassName;
   HICON hIconSm;
 };
 typedef WNDCLASSA WNDCLASS;

@@ -67,7 +67,10 @@ bool build(Format format, const std::vector<Item>& items, std::vector<unsigned c
 
 bool write_file(Format format, const std::vector<Item>& items, const std::string& path, std::string* error) {
   std::vector<unsigned char> image;
-  if (!build(format, items, &image, error)) return false;
+  return build(format, items, &image, error) && write_bytes(path, image, error);
+}
+
+bool write_bytes(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error) {
   HANDLE file = CreateFile(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     if (error) *error = "cannot create " + path;
@@ -75,10 +78,10 @@ bool write_file(Format format, const std::vector<Item>& items, const std::string
   }
   size_t put = 0;
   bool ok = true;
-  while (ok && put < image.size()) {
-    DWORD piece = static_cast<DWORD>(image.size() - put > 0x40000000u ? 0x40000000u : image.size() - put);
+  while (ok && put < bytes.size()) {
+    DWORD piece = static_cast<DWORD>(bytes.size() - put > 0x40000000u ? 0x40000000u : bytes.size() - put);
     DWORD written = 0;
-    ok = WriteFile(file, image.data() + put, piece, &written, nullptr) && written > 0;
+    ok = WriteFile(file, bytes.data() + put, piece, &written, nullptr) && written > 0;
     put += written;
   }
   CloseHandle(file);

@@ -25,6 +25,8 @@ bool build(Format format, const std::vector<Item>& items, std::vector<unsigned c
 
 // Builds the library and writes it to `path` (through the platform's path layer).
 bool write_file(Format format, const std::vector<Item>& items, const std::string& path, std::string* error);
+// Writes the bytes as the whole file (through the platform's path layer).
+bool write_bytes(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error);
 
 // Reads a whole file (through the platform's path layer); false when it cannot be read.
 bool read_file(const std::string& path, std::vector<unsigned char>* out);

@@ -8,6 +8,7 @@
 
 #include "Game/VQRMain/CursorTable.h"
 #include "Platform/win32/LittleEndian.h"
+#include "tools/common/ToolFiles.h"
 #include "tools/ResArchive/ResArchiveWriter.h"
 
 #include "tools/common/StbImageWrite.h"
@@ -103,15 +104,7 @@ bool WritePicture(const std::filesystem::path& path, const Picture& p, std::stri
 }
 
 bool WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string* error) {
-  FILE* f = std::fopen(path.string().c_str(), "wb");
-  if (!f) {
-    *error = "cannot write " + path.string();
-    return false;
-  }
-  const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
-  const bool ok = std::fclose(f) == 0 && written == bytes.size();
-  if (!ok) *error = "cannot write " + path.string();
-  return ok;
+  return demo_tools::write_bytes(path.string(), bytes, error);
 }
 
 void PutTag(std::vector<uint8_t>& out, const char* tag) {
@@ -316,24 +309,23 @@ bool generate(const std::string& folder, std::string* error) {
     return false;
   }
 
-  for (const MissileTexture& t : missile_textures()) {
-    const std::string file = (missiles / t.file).string();
-    if (!stbi_write_tga(file.c_str(), kSpot, kSpot, 4, missile_texture(t, kSpot).data())) {
-      *error = "cannot write " + file;
-      return false;
+  // The missiles' and the particle systems' textures are drawn alike, each into its folder.
+  const auto writeTextures = [&](const fs::path& folder, const std::vector<MissileTexture>& textures) {
+    for (const MissileTexture& t : textures) {
+      const std::string file = (folder / t.file).string();
+      if (!stbi_write_tga(file.c_str(), kSpot, kSpot, 4, missile_texture(t, kSpot).data())) {
+        *error = "cannot write " + file;
+        return false;
+      }
     }
-  }
+    return true;
+  };
+  if (!writeTextures(missiles, missile_textures())) return false;
   // The particle systems' textures, and the default "particle.bmp": a white glow on black, for
   // additive blending.
   const fs::path gameParticle = root / "Assets" / "Particle";
   fs::create_directories(gameParticle, ec);
-  for (const MissileTexture& t : particle_textures()) {
-    const std::string file = (gameParticle / t.file).string();
-    if (!stbi_write_tga(file.c_str(), kSpot, kSpot, 4, missile_texture(t, kSpot).data())) {
-      *error = "cannot write " + file;
-      return false;
-    }
-  }
+  if (!writeTextures(gameParticle, particle_textures())) return false;
   std::vector<uint8_t> glow = particle_spot(kSpot), rgb;
   for (size_t p = 0; p < glow.size(); p += 4)
     for (int c = 0; c < 3; ++c) rgb.push_back(glow[p + 3]);

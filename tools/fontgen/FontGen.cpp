@@ -74,21 +74,7 @@ int next_pow2(int v) {
 }  // namespace
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    if (error) *error = "cannot create " + path;
-    return false;
-  }
-  size_t put = 0;
-  bool ok = true;
-  while (ok && put < bytes.size()) {
-    DWORD written = 0;
-    ok = WriteFile(file, bytes.data() + put, static_cast<DWORD>(bytes.size() - put), &written, nullptr) && written > 0;
-    put += written;
-  }
-  CloseHandle(file);
-  if (!ok && error) *error = "cannot write " + path;
-  return ok;
+  return res_archive::write_bytes(path, bytes, error);
 }
 
 bool render_face(const FaceSpec& spec, FacePage* out, std::string* error) {

@@ -1,6 +1,7 @@
 #include "tools/frontendart/FrontEndArt.h"
 
 #include "tools/common/SideColours.h"
+#include "tools/common/ToolFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -848,12 +849,7 @@ namespace {
 
 // Writes the pictures into folder, made when missing.
 bool writePictures(const std::string& folder, const std::vector<Picture>& pictures, std::string* error) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    *error = "cannot make " + folder + ": " + ec.message();
-    return false;
-  }
+  if (!demo_tools::make_folder(folder, error)) return false;
   for (const Picture& p : pictures) {
     const std::string name = (std::filesystem::path(folder) / p.file).string();
     // The loader tells the formats apart by their contents; a name ending in ".png" is a PNG.

@@ -1,6 +1,7 @@
 #include "tools/skytex/SkyTex.h"
 
 #include "Platform/win32/LittleEndian.h"
+#include "tools/common/ToolFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,17 +105,7 @@ bool write_all(const std::string& folder, std::string* error) {
   for (const char* name : {"sun01a", "len01a", "len02a", "len03a", "moon01", "LFlare", "thunder01", "thunder02",
                            "thunder03", "thunder04"}) {
     const std::string path = folder + "/" + name + ".tga";
-    const std::vector<uint8_t> bytes = tga_bytes(draw(name));
-    FILE* f = std::fopen(path.c_str(), "wb");
-    const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f && std::fclose(f) != 0) {
-      *error = "cannot write " + path;
-      return false;
-    }
-    if (!ok) {
-      *error = "cannot write " + path;
-      return false;
-    }
+    if (!demo_tools::write_bytes(path, tga_bytes(draw(name)), error)) return false;
   }
   return true;
 }

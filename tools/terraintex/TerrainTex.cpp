@@ -1,5 +1,7 @@
 #include "tools/terraintex/TerrainTex.h"
 
+#include "tools/common/ToolFiles.h"
+
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -179,12 +181,7 @@ Texture draw(const std::string& name, int detail) {
 }
 
 bool generate(const std::string& folder, std::string* error) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    *error = "cannot make " + folder + ": " + ec.message();
-    return false;
-  }
+  if (!demo_tools::make_folder(folder, error)) return false;
   for (const std::string& name : base_names()) {
     for (int detail = 0; detail < 3; ++detail) {
       const Texture t = draw(name, detail);

@@ -1,5 +1,6 @@
 #include "tools/terraintex/WaterCube.h"
 
+#include "tools/common/ToolFiles.h"
 #include "tools/terraintex/DdsHeader.h"
 
 #include <cmath>
@@ -73,25 +74,10 @@ std::vector<uint8_t> water_cube_dds(const std::string& name) {
 }
 
 bool write_water_cubes(const std::string& folder, std::string* error) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    *error = "cannot make " + folder + ": " + ec.message();
-    return false;
-  }
+  if (!demo_tools::make_folder(folder, error)) return false;
   for (const char* name : {"water_env", "frensel_lookup"}) {
-    const std::vector<uint8_t> bytes = water_cube_dds(name);
     const std::string file = (std::filesystem::path(folder) / (std::string(name) + ".dds")).string();
-    FILE* f = std::fopen(file.c_str(), "wb");
-    const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f && std::fclose(f) != 0) {
-      *error = "cannot write " + file;
-      return false;
-    }
-    if (!written) {
-      *error = "cannot write " + file;
-      return false;
-    }
+    if (!demo_tools::write_bytes(file, water_cube_dds(name), error)) return false;
   }
   return true;
 }
