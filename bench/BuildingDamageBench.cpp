@@ -38,6 +38,8 @@ public:
 
 void BM_BuildingDamageStep500(benchmark::State& state) {
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
+  // A game's map asks for the game's scenario as it sets up its sectors.
+  cGameScenarioData::GetInstance();
   cMapSystem* map = cMapSystem::GetInstance();
   map->Initialize(64, 64);
   map->SetupMapSectors();
