@@ -8,6 +8,7 @@
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cScrollbar.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/InGame/cPauseMenu.h"
 #include "Game/Scenario/GameMode.h"
 
 cScrollbar* FindScrollbar(cVorlMenu* menu, const char* name) {
@@ -56,3 +57,10 @@ void FormatValueLabel(const char* format, float value, char* out, int size) {
 }
 
 bool OptionsOverLevel() { return cGameMode::Get().IsRunningGame() || cGameMode::Get().IsRunningEditor(); }
+
+int16_t cOptionsScreen::Close() {
+  const bool wasOpen = m_Open;
+  const int16_t result = cVorlMenu::Close();
+  if (wasOpen && OptionsOverLevel()) cPauseMenu::GetInstance()->ResumeGame();
+  return result;
+}

@@ -1,12 +1,33 @@
-// What the options screens share: finding and filling their lists and bars, the text of a
-// value's label, and the run mode they open over.
+// What the options screens share: their base, finding and filling their lists and bars, the
+// text of a value's label, and the run mode they open over.
 #pragma once
 
 #include <cstdint>
 
+#include "Framework/Core/cVorlMenu.h"
+
 class cDropList;
 class cScrollbar;
-class cVorlMenu;
+
+// An options screen: its buttons' clicks and its bars' moves reach one handler with the widget's
+// id (tests put their own in its place). Over a level each screen pauses the game at its own
+// opening, and the game runs on when the screen closes.
+class cOptionsScreen : public cVorlMenu {
+public:
+  // Resumes the game only when the screen was open over a level: only then did it pause it.
+  int16_t Close() override;
+  int16_t OnClick(int32_t source, int16_t, int16_t) override { return Forward(source); }
+  int16_t OnScroll(int32_t source, int32_t) override { return Forward(source); }
+
+  void (*m_Handler)(int code) = nullptr;
+
+protected:
+  cOptionsScreen(const char* screenFile, void (*handler)(int code)) : cVorlMenu(screenFile), m_Handler(handler) {}
+  int16_t Forward(int32_t source) {
+    if (m_Handler) m_Handler(source);
+    return 0;
+  }
+};
 
 // The named widget of that kind, null when the description lacks it or names another kind.
 cScrollbar* FindScrollbar(cVorlMenu* menu, const char* name);

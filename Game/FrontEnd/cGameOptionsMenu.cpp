@@ -40,26 +40,8 @@ void FillToggle(cVorlMenu* menu, const char* name, const char* off, const char* 
 }  // namespace
 
 cGameOptionsMenu::cGameOptionsMenu()
-    : cVorlMenu("Assets\\Screens\\GamePlayOptionsMenu.xml"), m_Handler(&cGameOptionsMenu::Handle) {}
+    : cOptionsScreen("Assets\\Screens\\GamePlayOptionsMenu.xml", &cGameOptionsMenu::Handle) {}
 cGameOptionsMenu::~cGameOptionsMenu() = default;
-
-int16_t cGameOptionsMenu::Close() {
-  // Only a screen that was open paused the game.
-  const bool wasOpen = m_Open;
-  const int16_t result = cVorlMenu::Close();
-  if (wasOpen && OptionsOverLevel()) cPauseMenu::GetInstance()->ResumeGame();
-  return result;
-}
-
-int16_t cGameOptionsMenu::OnClick(int32_t source, int16_t, int16_t) {
-  if (m_Handler) m_Handler(source);
-  return 0;
-}
-
-int16_t cGameOptionsMenu::OnScroll(int32_t source, int32_t) {
-  if (m_Handler) m_Handler(source);
-  return 0;
-}
 
 int16_t cGameOptionsMenu::OnOpen() {
   cGameSettings* settings = cGameSettings::GetInstance();

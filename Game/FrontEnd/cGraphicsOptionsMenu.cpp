@@ -100,31 +100,12 @@ int32_t Chosen(int32_t stored, int32_t shown, int32_t choice) { return choice ==
 }  // namespace
 
 cGraphicsOptionsMenu::cGraphicsOptionsMenu()
-    : cVorlMenu("Assets\\Screens\\GraphicsOptionsMenu.xml"), m_Handler(&cGraphicsOptionsMenu::Handle) {
+    : cOptionsScreen("Assets\\Screens\\GraphicsOptionsMenu.xml", &cGraphicsOptionsMenu::Handle) {
   if (cGameMode::Get().GetRunMode() == ORVMain::MODE_FRONT_END) cVideoSettings::GetInstance()->Load();
   Fill();
 }
 
 cGraphicsOptionsMenu::~cGraphicsOptionsMenu() = default;
-
-int16_t cGraphicsOptionsMenu::Close() {
-  // Only a screen that was open paused the game.
-  if (m_Open && OptionsOverLevel()) cPauseMenu::GetInstance()->ResumeGame();
-  return cVorlMenu::Close();
-}
-
-int16_t cGraphicsOptionsMenu::OnClick(int32_t source, int16_t, int16_t) {
-  if (m_Handler) m_Handler(source);
-  return 0;
-}
-int16_t cGraphicsOptionsMenu::OnScroll(int32_t source, int32_t) {
-  if (m_Handler) m_Handler(source);
-  return 0;
-}
-int16_t cGraphicsOptionsMenu::OnDropSel(int32_t source, int32_t) {
-  if (m_Handler) m_Handler(source);
-  return 0;
-}
 
 int16_t cGraphicsOptionsMenu::OnOpen() {
   if (cGameMode::Get().GetRunMode() == ORVMain::MODE_FRONT_END)

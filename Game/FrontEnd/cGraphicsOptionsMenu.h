@@ -9,12 +9,12 @@
 #include <cstdint>
 
 #include "Framework/Base/Singleton.h"
-#include "Framework/Core/cVorlMenu.h"
+#include "Game/FrontEnd/OptionsWidgets.h"
 
 template <class T>
 class Singleton;
 
-class cGraphicsOptionsMenu : public cVorlMenu, public SingletonBase<cGraphicsOptionsMenu> {
+class cGraphicsOptionsMenu : public cOptionsScreen, public SingletonBase<cGraphicsOptionsMenu> {
 public:
   // Click codes and the event ids the screen description gives its widgets.
   enum {
@@ -41,13 +41,9 @@ public:
   enum { kMaxResolutions = 6 };
 
   ~cGraphicsOptionsMenu() override;
-  int16_t Close() override;
-  int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
-  int16_t OnScroll(int32_t source, int32_t value) override;
-  int16_t OnDropSel(int32_t source, int32_t value) override;
+  int16_t OnDropSel(int32_t source, int32_t) override { return Forward(source); }
   int16_t OnOpen() override;
 
-  void (*m_Handler)(int code) = nullptr;
   // The display mode of each entry of "drop_res".
   int16_t m_Resolutions[kMaxResolutions] = {};
   int32_t m_ResolutionCount = 0;

@@ -52,7 +52,7 @@ void ShowRefused(const std::string& name) {
 
 }  // namespace
 
-cLoadGameMenu::cLoadGameMenu() : cPausingMenu("Assets\\Screens\\LoadGameMenu.xml") {}
+cLoadGameMenu::cLoadGameMenu() : cPausingMenu("Assets\\Screens\\LoadGameMenu.xml", &Handle, kLoad) {}
 cLoadGameMenu::~cLoadGameMenu() = default;
 
 bool cLoadGameMenu::OpenDefault() {
@@ -138,19 +138,6 @@ bool cLoadGameMenu::LoadSelected() {
 int16_t cLoadGameMenu::OnKey(int16_t code) {
   if (code == kEscapeKey) Close();
   return 1;
-}
-
-int16_t cLoadGameMenu::OnClick(int32_t source, int16_t, int16_t) {
-  m_handler(source);
-  return 0;
-}
-int16_t cLoadGameMenu::OnListSel(int32_t source, int32_t) {
-  m_handler(source);
-  return 0;
-}
-int16_t cLoadGameMenu::OnListDbl(int32_t, int32_t) {
-  m_handler(kLoad);
-  return 0;
 }
 
 void cLoadGameMenu::OnLoadAnswer(bool yes) {

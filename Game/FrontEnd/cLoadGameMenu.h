@@ -14,8 +14,6 @@
 template <class T>
 class Singleton;
 
-typedef void (*LoadMenuHandler)(int32_t code);
-
 struct SaveGameEntry {
   std::string displayName;
   std::string fileName;
@@ -35,9 +33,6 @@ public:
 
   ~cLoadGameMenu() override;
   int16_t OnKey(int16_t code) override;
-  int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
-  int16_t OnListSel(int32_t source, int32_t value) override;
-  int16_t OnListDbl(int32_t source, int32_t value) override;
   int16_t OnOpen() override;
 
   // Lists the saved games again and selects the one saved or loaded last.
@@ -52,7 +47,6 @@ public:
   std::string SelectedName();
 
   std::vector<SaveGameEntry> m_entries;
-  LoadMenuHandler m_handler = &Handle;
 
 private:
   friend class Singleton<cLoadGameMenu>;

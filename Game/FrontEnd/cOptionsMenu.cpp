@@ -15,21 +15,8 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/FrontEnd/ShowNotAvailable.h"
 
-cOptionsMenu::cOptionsMenu() : cVorlMenu("Assets\\Screens\\OptionsMenu.xml"), m_Handler(&cOptionsMenu::Handle) {}
+cOptionsMenu::cOptionsMenu() : cOptionsScreen("Assets\\Screens\\OptionsMenu.xml", &cOptionsMenu::Handle) {}
 cOptionsMenu::~cOptionsMenu() = default;
-
-int16_t cOptionsMenu::Close() {
-  // Only a screen that was open paused the game.
-  const bool wasOpen = m_Open;
-  const int16_t result = cVorlMenu::Close();
-  if (wasOpen && OptionsOverLevel()) cPauseMenu::GetInstance()->ResumeGame();
-  return result;
-}
-
-int16_t cOptionsMenu::OnClick(int32_t source, int16_t, int16_t) {
-  if (m_Handler) m_Handler(source);
-  return 0;
-}
 
 int16_t cOptionsMenu::OnOpen() {
   const bool overLevel = OptionsOverLevel();

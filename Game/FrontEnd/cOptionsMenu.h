@@ -7,22 +7,18 @@
 #include <cstdint>
 
 #include "Framework/Base/Singleton.h"
-#include "Framework/Core/cVorlMenu.h"
+#include "Game/FrontEnd/OptionsWidgets.h"
 
 template <class T>
 class Singleton;
 
-class cOptionsMenu : public cVorlMenu, public SingletonBase<cOptionsMenu> {
+class cOptionsMenu : public cOptionsScreen, public SingletonBase<cOptionsMenu> {
 public:
   // The click codes the screen description gives its buttons.
   enum { kGraphics = 0, kSound = 1, kGame = 2, kCredits = 3, kVideo = 4, kBack = 5 };
 
   ~cOptionsMenu() override;
-  int16_t Close() override;
-  int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
   int16_t OnOpen() override;
-
-  void (*m_Handler)(int code) = nullptr;
 
 private:
   friend class Singleton<cOptionsMenu>;

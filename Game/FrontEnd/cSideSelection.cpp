@@ -742,30 +742,31 @@ void ApplyGameSetup(const GameSetup& s) {
   game->m_dominationPoints = uint32_t(s.pointTarget);
 }
 
-void SideSelectionDrawTeams(int32_t, UserDrawRecord*) {
+namespace {
+
+// Beside each shown row with a race, the image's piece for the row's value (pieces 40 pixels
+// apart in the image), at the column's place in the row.
+void DrawRowPieces(cGraphicAsset* cSideSelection::*imageOf, int16_t SideRow::*value, int32_t x, int32_t y,
+                   int32_t width, int32_t height) {
   if (!cSideSelection::HasInstance()) return;
   cSideSelection* s = cSideSelection::GetInstance();
   if (!s->m_Open) return;
-  cAssetBitmapImage* image = dynamic_cast<cAssetBitmapImage*>(s->m_TeamsImage);
+  cAssetBitmapImage* image = dynamic_cast<cAssetBitmapImage*>(s->*imageOf);
   if (!image) return;
   for (int p = 0; p < cSideSelection::kRows; ++p) {
     if (s->m_Order[p] < 0) continue;
     const SideRow& row = s->m_Rows[s->m_Order[p]];
     if (row.race == SideRow::kNoRace) continue;
-    image->DrawPart(40 * row.team, 0, 857, 112 + 40 * p, 0, 40, 30, 40, 30);
+    image->DrawPart(40 * (row.*value), 0, x, y + 40 * p, 0, width, height, width, height);
   }
 }
 
+}  // namespace
+
+void SideSelectionDrawTeams(int32_t, UserDrawRecord*) {
+  DrawRowPieces(&cSideSelection::m_TeamsImage, &SideRow::team, 857, 112, 40, 30);
+}
+
 void SideSelectionDrawColors(int32_t, UserDrawRecord*) {
-  if (!cSideSelection::HasInstance()) return;
-  cSideSelection* s = cSideSelection::GetInstance();
-  if (!s->m_Open) return;
-  cAssetBitmapImage* image = dynamic_cast<cAssetBitmapImage*>(s->m_ColoursImage);
-  if (!image) return;
-  for (int p = 0; p < cSideSelection::kRows; ++p) {
-    if (s->m_Order[p] < 0) continue;
-    const SideRow& row = s->m_Rows[s->m_Order[p]];
-    if (row.race == SideRow::kNoRace) continue;
-    image->DrawPart(40 * row.colour, 0, 932, 118 + 40 * p, 0, 20, 15, 20, 15);
-  }
+  DrawRowPieces(&cSideSelection::m_ColoursImage, &SideRow::colour, 932, 118, 20, 15);
 }

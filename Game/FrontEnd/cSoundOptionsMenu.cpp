@@ -28,25 +28,10 @@ void SetSetting(cSoundSettings* settings, int channel, int32_t value) {
 }  // namespace
 
 cSoundOptionsMenu::cSoundOptionsMenu()
-    : cVorlMenu("Assets\\Screens\\SoundOptionsMenu.xml"), m_Handler(&cSoundOptionsMenu::Handle) {
+    : cOptionsScreen("Assets\\Screens\\SoundOptionsMenu.xml", &cSoundOptionsMenu::Handle) {
   Synchronise();
 }
 cSoundOptionsMenu::~cSoundOptionsMenu() = default;
-
-int16_t cSoundOptionsMenu::Close() {
-  // Only a screen that was open paused the game.
-  if (m_Open && OptionsOverLevel()) cPauseMenu::GetInstance()->ResumeGame();
-  return cVorlMenu::Close();
-}
-
-int16_t cSoundOptionsMenu::OnClick(int32_t source, int16_t, int16_t) {
-  if (m_Handler) m_Handler(source);
-  return 0;
-}
-int16_t cSoundOptionsMenu::OnScroll(int32_t source, int32_t) {
-  if (m_Handler) m_Handler(source);
-  return 0;
-}
 
 int16_t cSoundOptionsMenu::OnOpen() {
   if (OptionsOverLevel()) cPauseMenu::GetInstance()->PauseGame();

@@ -7,26 +7,22 @@
 #include <cstdint>
 
 #include "Framework/Base/Singleton.h"
-#include "Framework/Core/cVorlMenu.h"
+#include "Game/FrontEnd/OptionsWidgets.h"
 
 template <class T>
 class Singleton;
 
-class cSoundOptionsMenu : public cVorlMenu, public SingletonBase<cSoundOptionsMenu> {
+class cSoundOptionsMenu : public cOptionsScreen, public SingletonBase<cSoundOptionsMenu> {
 public:
   enum { kCancel = 0, kAccept = 1, kSoundBar = 10, kMusicBar = 11, kVoiceBar = 12 };
   enum Channel { kEffects = 0, kMusic = 1, kVoices = 2, kAllChannels = 3 };
 
   ~cSoundOptionsMenu() override;
-  int16_t Close() override;
-  int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
-  int16_t OnScroll(int32_t source, int32_t value) override;
   int16_t OnOpen() override;
 
   // Sets one channel's volume (0 to 1), or all three, then starts or stops the streams.
   void SetVolume(int channel, float volume);
 
-  void (*m_Handler)(int code) = nullptr;
   float m_SavedSoundVolume = 0.0f;
   float m_SavedMusicVolume = 0.0f;
   float m_SavedVoiceVolume = 0.0f;

@@ -60,14 +60,6 @@ template class cDefinitionList<RealmDefinition, 100>;
 
 namespace {
 
-cAgeManager* s_ages = nullptr;
-cCivManager* s_civs = nullptr;
-cRealmManager* s_realms = nullptr;
-// Set while the loader's pass that created the list appends its elements.
-bool s_agesFromPass = false;
-bool s_civsFromPass = false;
-bool s_realmsFromPass = false;
-
 cString GameDataInEffect() {
   cString path("");
   GetGameDataPath(path);
@@ -106,27 +98,7 @@ cString ReloadPath(const char* customDataFile) {
 
 // Ages.
 
-cAgeManager* cAgeManager::GetInstance() {
-  if (!s_ages) {
-    s_ages = new cAgeManager;
-    s_ages->Load(GameDataInEffect().GetText());
-  }
-  return s_ages;
-}
-bool cAgeManager::HasInstance() { return s_ages != nullptr; }
-void cAgeManager::DestroyInstance() {
-  delete s_ages;
-  s_ages = nullptr;
-  s_agesFromPass = false;
-}
-void cAgeManager::ReadElement(cXMLFile& xml, XmlElement* element) {
-  if (!s_ages) {
-    s_ages = new cAgeManager;
-    s_agesFromPass = true;
-  }
-  if (s_agesFromPass) s_ages->Append(xml, element, "Age");
-}
-void cAgeManager::EndElementPass() { s_agesFromPass = false; }
+void cAgeManager::ReadInEffect() { Load(GameDataInEffect().GetText()); }
 void cAgeManager::Reload(const char* customDataFile) { Load(ReloadPath(customDataFile).GetText()); }
 void cAgeManager::Load(const char* path) {
   m_sourcePath.Assign(path ? path : "");
@@ -135,29 +107,10 @@ void cAgeManager::Load(const char* path) {
 
 // Civilisations.
 
-cCivManager* cCivManager::GetInstance() {
-  if (!s_civs) {
-    // Civilisations name their age, so the ages come first.
-    cAgeManager::GetInstance();
-    s_civs = new cCivManager;
-    s_civs->ReadFile(GameDataInEffect().GetText(), "Civ");
-  }
-  return s_civs;
+void cCivManager::ReadInEffect() {
+  cAgeManager::GetInstance();
+  ReadFile(GameDataInEffect().GetText(), "Civ");
 }
-bool cCivManager::HasInstance() { return s_civs != nullptr; }
-void cCivManager::DestroyInstance() {
-  delete s_civs;
-  s_civs = nullptr;
-  s_civsFromPass = false;
-}
-void cCivManager::ReadElement(cXMLFile& xml, XmlElement* element) {
-  if (!s_civs) {
-    s_civs = new cCivManager;
-    s_civsFromPass = true;
-  }
-  if (s_civsFromPass) s_civs->Append(xml, element, "Civ");
-}
-void cCivManager::EndElementPass() { s_civsFromPass = false; }
 void cCivManager::Reload(const char* customDataFile) { ReadFile(ReloadPath(customDataFile).GetText(), "Civ"); }
 
 bool cCivManager::ReadExtra(cXMLFile& xml, XmlElement* element, CivDefinition& out) {
@@ -177,27 +130,7 @@ int16_t cCivManager::GetCivsOfAge(int16_t age, CivDefinition** out, int16_t max)
 
 // Realms.
 
-cRealmManager* cRealmManager::GetInstance() {
-  if (!s_realms) {
-    s_realms = new cRealmManager;
-    s_realms->ReadFile(GameDataInEffect().GetText(), "Realm");
-  }
-  return s_realms;
-}
-bool cRealmManager::HasInstance() { return s_realms != nullptr; }
-void cRealmManager::DestroyInstance() {
-  delete s_realms;
-  s_realms = nullptr;
-  s_realmsFromPass = false;
-}
-void cRealmManager::ReadElement(cXMLFile& xml, XmlElement* element) {
-  if (!s_realms) {
-    s_realms = new cRealmManager;
-    s_realmsFromPass = true;
-  }
-  if (s_realmsFromPass) s_realms->Append(xml, element, "Realm");
-}
-void cRealmManager::EndElementPass() { s_realmsFromPass = false; }
+void cRealmManager::ReadInEffect() { ReadFile(GameDataInEffect().GetText(), "Realm"); }
 void cRealmManager::Reload(const char* customDataFile) { ReadFile(ReloadPath(customDataFile).GetText(), "Realm"); }
 
 bool cRealmManager::ReadExtra(cXMLFile& xml, XmlElement* element, RealmDefinition& out) {

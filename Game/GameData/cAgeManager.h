@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Framework/Base/cString.h"
+#include "Game/GameData/PassFilledList.h"
 
 class cXMLFile;
 struct XmlElement;
@@ -73,15 +74,8 @@ protected:
   int16_t m_count;
 };
 
-class cAgeManager : public cDefinitionList<AgeDefinition, 10> {
+class cAgeManager : public cDefinitionList<AgeDefinition, 10>, public cPassFilledList<cAgeManager> {
 public:
-  static cAgeManager* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
-  // The loader's single pass over the game data: while the pass that created the list runs,
-  // each "Age" element is appended; an existing list ignores them.
-  static void ReadElement(cXMLFile& xml, XmlElement* element);
-  static void EndElementPass();
   // Reads the list again from customDataFile when it is a valid game data file, else from
   // the demo's "Assets\GameData.xml".
   void Reload(const char* customDataFile);
@@ -90,33 +84,33 @@ public:
   cString m_sourcePath;
 
 private:
+  friend class cPassFilledList<cAgeManager>;
+  void ReadInEffect();
+  void ReadPassElement(cXMLFile& xml, XmlElement* element) { Append(xml, element, "Age"); }
   void Load(const char* path);
 };
 
-class cCivManager : public cDefinitionList<CivDefinition, 100> {
+class cCivManager : public cDefinitionList<CivDefinition, 100>, public cPassFilledList<cCivManager> {
 public:
-  static cCivManager* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
-  static void ReadElement(cXMLFile& xml, XmlElement* element);
-  static void EndElementPass();
   void Reload(const char* customDataFile);
   // The civilisations of that age in list order, at most max of them; returns how many.
   int16_t GetCivsOfAge(int16_t age, CivDefinition** out, int16_t max) const;
 
 private:
+  friend class cPassFilledList<cCivManager>;
+  // Civilisations name their age, so the ages are read first.
+  void ReadInEffect();
+  void ReadPassElement(cXMLFile& xml, XmlElement* element) { Append(xml, element, "Civ"); }
   bool ReadExtra(cXMLFile& xml, XmlElement* element, CivDefinition& out) override;
 };
 
-class cRealmManager : public cDefinitionList<RealmDefinition, 100> {
+class cRealmManager : public cDefinitionList<RealmDefinition, 100>, public cPassFilledList<cRealmManager> {
 public:
-  static cRealmManager* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
-  static void ReadElement(cXMLFile& xml, XmlElement* element);
-  static void EndElementPass();
   void Reload(const char* customDataFile);
 
 private:
+  friend class cPassFilledList<cRealmManager>;
+  void ReadInEffect();
+  void ReadPassElement(cXMLFile& xml, XmlElement* element) { Append(xml, element, "Realm"); }
   bool ReadExtra(cXMLFile& xml, XmlElement* element, RealmDefinition& out) override;
 };

@@ -15,10 +15,6 @@
 
 namespace {
 
-cTechManager* s_techs = nullptr;
-// Set while the loader's pass that created the list reads its elements.
-bool s_fromPass = false;
-
 // One tech's stored state.
 struct StoredTech {
   cString name;
@@ -48,29 +44,11 @@ struct TechBlock {
 
 }  // namespace
 
-cTechManager* cTechManager::GetInstance() {
-  if (!s_techs) {
-    s_techs = new cTechManager;
-    cString path("");
-    GetGameDataPath(path);
-    s_techs->ReadFile(path.GetText());
-  }
-  return s_techs;
+void cTechManager::ReadInEffect() {
+  cString path("");
+  GetGameDataPath(path);
+  ReadFile(path.GetText());
 }
-bool cTechManager::HasInstance() { return s_techs != nullptr; }
-void cTechManager::DestroyInstance() {
-  delete s_techs;
-  s_techs = nullptr;
-  s_fromPass = false;
-}
-void cTechManager::ReadElement(cXMLFile& xml, XmlElement* element) {
-  if (!s_techs) {
-    s_techs = new cTechManager;
-    s_fromPass = true;
-  }
-  if (s_fromPass) s_techs->ReadTech(xml, element);
-}
-void cTechManager::EndElementPass() { s_fromPass = false; }
 
 void cTechManager::ReadFile(const char* path) {
   cXMLFile xml;

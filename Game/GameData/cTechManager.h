@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Framework/Base/cString.h"
+#include "Game/GameData/PassFilledList.h"
 #include "Game/GameData/cTech.h"
 #include "Game/Scenario/StoredFields.h"
 
@@ -22,20 +23,13 @@ struct TechPortrait {
   cString file;
 };
 
-class cTechManager {
+// Made on first use from every "Tech" element of the game data in effect, or by the level
+// loader's pass.
+class cTechManager : public cPassFilledList<cTechManager> {
 public:
   enum { kBlockVersion = 18, kEditorSkipVersion = 33 };
   // The most techs and the longest name (with its terminating zero) a stored block may carry.
   enum { kMaxStoredTechs = 4096, kMaxStoredName = 256 };
-
-  // Created on first use, reading every "Tech" element of the game data in effect.
-  static cTechManager* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
-  // The level loader's single pass over the game data: while the pass that created the list
-  // runs, each "Tech" element is read; an existing list ignores them.
-  static void ReadElement(cXMLFile& xml, XmlElement* element);
-  static void EndElementPass();
 
   virtual ~cTechManager() = default;
   cTechManager(const cTechManager&) = delete;
@@ -66,7 +60,10 @@ public:
   int16_t Load(cFile& stream, const StoredContext& at);
 
 private:
+  friend class cPassFilledList<cTechManager>;
   cTechManager() = default;
+  void ReadInEffect();
+  void ReadPassElement(cXMLFile& xml, XmlElement* element) { ReadTech(xml, element); }
   void ReadFile(const char* path);
 
   std::vector<std::unique_ptr<cTech>> m_techs;

@@ -20,13 +20,6 @@ void CopyCaption(char* out, int size, const char* text) {
 cFloatingButton::cFloatingButton(int32_t position, int16_t width, int16_t height)
     : cFloatingGraphic(position, width, height) {}
 
-cFloatingButton::~cFloatingButton() {
-  ClearFloatingImageList(m_hoverImages);
-  ClearFloatingImageList(m_pressedImages);
-  ClearFloatingImageList(m_disabledImages);
-  ClearFloatingImageList(m_disabledOverlayImages);
-}
-
 void cFloatingButton::SetFont(int16_t fontIndex) {
   m_fontIndex = fontIndex;
   m_font = std::make_unique<cFont>(fontIndex);
@@ -34,28 +27,13 @@ void cFloatingButton::SetFont(int16_t fontIndex) {
 
 void cFloatingButton::SetCaption(const char* text) { CopyCaption(m_caption, kCaptionSize, text); }
 
-void cFloatingButton::SetImage(const cFloatingImage& image, int32_t flags) {
-  if (flags & kImageHover) PutImage(m_hoverImages, image, true);
-  if (flags & kImagePressed) PutImage(m_pressedImages, image, true);
-  if (flags & kImageDisabled) PutImage(m_disabledImages, image, true);
-  if (flags & kImageDisabledOverlay) PutImage(m_disabledOverlayImages, image, true);
-  cFloatingGraphic::SetImage(image, flags);
-}
-
-void cFloatingButton::AddImage(const cFloatingImage& image, int32_t flags) {
-  if (flags & kImageHover) PutImage(m_hoverImages, image, false);
-  if (flags & kImagePressed) PutImage(m_pressedImages, image, false);
-  if (flags & kImageDisabled) PutImage(m_disabledImages, image, false);
-  if (flags & kImageDisabledOverlay) PutImage(m_disabledOverlayImages, image, false);
-  cFloatingGraphic::AddImage(image, flags);
-}
-
-void cFloatingButton::SetResolution(int16_t resolutionClass) {
-  ConvertList(m_hoverImages, resolutionClass);
-  ConvertList(m_pressedImages, resolutionClass);
-  ConvertList(m_disabledImages, resolutionClass);
-  ConvertList(m_disabledOverlayImages, resolutionClass);
-  cFloatingGraphic::SetResolution(resolutionClass);
+int cFloatingButton::ImageLists(FlaggedList* out) {
+  int n = cFloatingGraphic::ImageLists(out);
+  out[n++] = {kImageHover, &m_hoverImages};
+  out[n++] = {kImagePressed, &m_pressedImages};
+  out[n++] = {kImageDisabled, &m_disabledImages};
+  out[n++] = {kImageDisabledOverlay, &m_disabledOverlayImages};
+  return n;
 }
 
 bool cFloatingButton::DrawLists(const cFloatingImageList* const* lists, int count, int32_t x, int32_t y, bool tinted) {
@@ -78,33 +56,42 @@ bool cFloatingButton::DrawLists(const cFloatingImageList* const* lists, int coun
   return true;
 }
 
-void cFloatingButton::Draw(int32_t offset, const int16_t* clip) {
+void cFloatingButton::DrawFace(int32_t offset, const int16_t* clip, const cFloatingImageList* const face[kFaceLists],
+                               bool tinted, int16_t captionX, int16_t captionY, uint32_t justification) {
   if (!m_visible) return;
   const int32_t x = PositionX(offset) + X(), y = PositionY(offset) + Y();
   ComputeClip(clip, PackPosition(static_cast<int16_t>(x), static_cast<int16_t>(y)));
-  const cFloatingImageList* lists[5] = {};
+  const cFloatingImageList* lists[kFaceLists] = {};
   if (m_enabled) {
     if (m_mouseState == kStateIdle) {
-      lists[0] = &m_images;
+      lists[kFaceBase] = face[kFaceBase];
     } else if (m_mouseState == kStateHover) {
-      if (m_baseOnHover) lists[0] = &m_images;
-      lists[1] = &m_hoverImages;
+      if (m_baseOnHover) lists[kFaceBase] = face[kFaceBase];
+      lists[kFaceHover] = face[kFaceHover];
     } else {
-      if (m_baseOnPress) lists[0] = &m_images;
-      lists[2] = &m_pressedImages;
+      if (m_baseOnPress) lists[kFaceBase] = face[kFaceBase];
+      lists[kFacePressed] = face[kFacePressed];
     }
   } else {
+    // Without disabled images a disabled widget is not drawn, whichever face it shows.
     if (m_disabledImages.size() == 0) return;
-    if (m_baseOnDisable) lists[0] = &m_images;
-    lists[3] = &m_disabledImages;
-    lists[4] = &m_disabledOverlayImages;
+    if (m_baseOnDisable) lists[kFaceBase] = face[kFaceBase];
+    lists[kFaceDisabled] = face[kFaceDisabled];
+    lists[kFaceOverlay] = face[kFaceOverlay];
   }
-  if (!DrawLists(lists, 5, x, y, true)) return;
+  if (!DrawLists(lists, kFaceLists, x, y, tinted)) return;
   if (!m_font) m_font = std::make_unique<cFont>(0);
   if (m_caption[0] == '\0') return;
   const int32_t sink = m_mouseState >= kStateLeft ? 1 : 0;
-  m_font->DrawTextBox(static_cast<int16_t>(x + m_captionOffset[0]), static_cast<int16_t>(y + m_captionOffset[1] + sink),
-                      m_width, m_height, m_caption, static_cast<uint32_t>(m_captionJustification), 255, -1, -1, -1);
+  m_font->DrawTextBox(static_cast<int16_t>(x + captionX), static_cast<int16_t>(y + captionY + sink), m_width, m_height,
+                      m_caption, justification, 255, -1, -1, -1);
+}
+
+void cFloatingButton::Draw(int32_t offset, const int16_t* clip) {
+  const cFloatingImageList* const face[kFaceLists] = {&m_images, &m_hoverImages, &m_pressedImages, &m_disabledImages,
+                                                      &m_disabledOverlayImages};
+  DrawFace(offset, clip, face, true, m_captionOffset[0], m_captionOffset[1],
+           static_cast<uint32_t>(m_captionJustification));
 }
 
 void cFloatingButton::Report(int32_t pressed, int32_t button) {
@@ -114,9 +101,9 @@ void cFloatingButton::Report(int32_t pressed, int32_t button) {
 
 void cFloatingButton::Click(uint8_t pressed, int32_t value) { Report(pressed, value); }
 
-bool cFloatingButton::OnMouse(int32_t position, int32_t button) {
+bool cFloatingButton::TrackPress(int32_t position, int32_t button, const PressRule& rule, bool* released) {
   if (!m_visible || !m_mouseEnabled) return false;
-  if (MouseOver(position, true) && TakeFloatingMouse()) {
+  if (MouseOver(position, rule.edgesIncluded) && TakeFloatingMouse()) {
     if (!m_enabled) {
       if (m_mouseState == kStateIdle) {
         if (m_hoverCallback) m_hoverCallback(m_id, 1);
@@ -129,14 +116,15 @@ bool cFloatingButton::OnMouse(int32_t position, int32_t button) {
       if (m_hoverCallback) m_hoverCallback(m_id, 1);
       m_mouseState = kStateHover;
     } else if (m_mouseState == kStateHover) {
-      if (button >= 1 && button <= 3) {
+      if (button >= 1 && button <= rule.lastButton) {
         Report(1, button);
         m_mouseState = static_cast<int16_t>(kStateLeft + button - 1);
       }
     } else if (button != held) {
       Report(0, held);
       m_mouseState = kStateHover;
-    } else if (m_hoverCallback) {
+      if (released) *released = true;
+    } else if (rule.hoverWhileHeld && m_hoverCallback) {
       m_hoverCallback(m_id, 1);
     }
     return true;
@@ -145,4 +133,8 @@ bool cFloatingButton::OnMouse(int32_t position, int32_t button) {
     m_hoverCallback(m_id, 0);
   m_mouseState = kStateIdle;
   return false;
+}
+
+bool cFloatingButton::OnMouse(int32_t position, int32_t button) {
+  return TrackPress(position, button, {true, 3, true}, nullptr);
 }

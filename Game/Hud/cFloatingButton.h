@@ -14,15 +14,9 @@ public:
   enum { kCaptionSize = 100 };
 
   cFloatingButton(int32_t position, int16_t width, int16_t height);
-  ~cFloatingButton() override;
 
-  using cFloatingObject::AddImage;
-  using cFloatingObject::SetImage;
   void Draw(int32_t offset, const int16_t* clip) override;
   bool OnMouse(int32_t position, int32_t button) override;
-  void SetImage(const cFloatingImage& image, int32_t flags) override;
-  void AddImage(const cFloatingImage& image, int32_t flags) override;
-  void SetResolution(int16_t resolutionClass) override;
   virtual cFont* GetFont() { return m_font.get(); }
   // A copy of the caption.
   virtual cString* GetText() { return new cString(m_caption); }
@@ -50,8 +44,26 @@ public:
   FloatingClickCallback m_clickCallback = nullptr;
 
 protected:
+  // The lists of one face of the widget, by the state they are drawn in; null for none.
+  enum { kFaceBase, kFaceHover, kFacePressed, kFaceDisabled, kFaceOverlay, kFaceLists };
+  // How a widget takes presses: whether the left and top edges count as over it, the highest
+  // mouse button that presses it, and whether a press held over it calls the hover callback.
+  struct PressRule {
+    bool edgesIncluded;
+    int32_t lastButton;
+    bool hoverWhileHeld;
+  };
+
+  int ImageLists(FlaggedList* out) override;
+  // The face's lists for the mouse state (the base list under the others where the widget asks
+  // for it), then the caption at an offset from the widget, sunk a pixel while pressed.
+  void DrawFace(int32_t offset, const int16_t* clip, const cFloatingImageList* const face[kFaceLists], bool tinted,
+                int16_t captionX, int16_t captionY, uint32_t justification);
   // Draws the lists in order; false when an empty texture slot ended the draw.
   bool DrawLists(const cFloatingImageList* const* lists, int count, int32_t x, int32_t y, bool tinted);
+  // Hover, press and release: a press reports (1, button), letting go of it (0, button). True
+  // while the widget holds the mouse; `released` (may be null) is set when a press was let go of.
+  bool TrackPress(int32_t position, int32_t button, const PressRule& rule, bool* released);
   void Report(int32_t pressed, int32_t button);
 
   char m_caption[kCaptionSize] = "";

@@ -7,19 +7,18 @@
 class cFloatingCheckbox : public cFloatingButton {
 public:
   cFloatingCheckbox(int32_t position, int16_t width, int16_t height, uint8_t checked);
-  ~cFloatingCheckbox() override;
 
-  using cFloatingObject::AddImage;
-  using cFloatingObject::SetImage;
+  // A checked box draws its pieces untinted and its caption centred, two pixels down.
   void Draw(int32_t offset, const int16_t* clip) override;
+  // Only the left and right buttons press it, and only strictly inside its edges.
   bool OnMouse(int32_t position, int32_t button) override;
-  void SetImage(const cFloatingImage& image, int32_t flags) override;
-  void AddImage(const cFloatingImage& image, int32_t flags) override;
-  void SetResolution(int16_t resolutionClass) override;
 
   cFloatingImageList m_checkedImages{30};
   cFloatingImageList m_checkedHoverImages{30};
   cFloatingImageList m_checkedPressedImages{30};
   cFloatingImageList m_checkedDisabledImages{30};
   uint8_t m_checked;
+
+protected:
+  int ImageLists(FlaggedList* out) override;
 };

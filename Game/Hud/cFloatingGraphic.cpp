@@ -8,22 +8,24 @@ cFloatingGraphic::cFloatingGraphic(int32_t position, int16_t width, int16_t heig
 
 cFloatingGraphic::~cFloatingGraphic() { ClearFloatingImageList(m_images); }
 
-void cFloatingGraphic::ConvertList(cFloatingImageList& list, int16_t toClass) const {
-  for (int i = 0; i < list.size(); ++i) list[i] = BuildFloatingImage(m_resolution, toClass, list[i]);
+int cFloatingGraphic::ImageLists(FlaggedList* out) {
+  out[0] = {kImageBase, &m_images};
+  return 1;
 }
 
-void cFloatingGraphic::PutImage(cFloatingImageList& list, const cFloatingImage& image, bool replace) const {
-  if (replace) ClearFloatingImageList(list);
-  AppendFloatingImage(list, BuildFloatingImage(2, m_resolution, image));
+void cFloatingGraphic::PutImage(const cFloatingImage& image, int32_t flags, bool replace) {
+  FlaggedList lists[kMostImageLists];
+  const int count = ImageLists(lists);
+  for (int l = 0; l < count; ++l) {
+    if (!(flags & lists[l].flag)) continue;
+    if (replace) ClearFloatingImageList(*lists[l].list);
+    AppendFloatingImage(*lists[l].list, BuildFloatingImage(2, m_resolution, image));
+  }
 }
 
-void cFloatingGraphic::SetImage(const cFloatingImage& image, int32_t flags) {
-  if (flags & kImageBase) PutImage(m_images, image, true);
-}
+void cFloatingGraphic::SetImage(const cFloatingImage& image, int32_t flags) { PutImage(image, flags, true); }
 
-void cFloatingGraphic::AddImage(const cFloatingImage& image, int32_t flags) {
-  if (flags & kImageBase) PutImage(m_images, image, false);
-}
+void cFloatingGraphic::AddImage(const cFloatingImage& image, int32_t flags) { PutImage(image, flags, false); }
 
 cFloatingImage* cFloatingGraphic::SetImage(const cFloatingImage& image) {
   ClearFloatingImageList(m_images);
@@ -32,7 +34,12 @@ cFloatingImage* cFloatingGraphic::SetImage(const cFloatingImage& image) {
 }
 
 void cFloatingGraphic::SetResolution(int16_t resolutionClass) {
-  ConvertList(m_images, resolutionClass);
+  FlaggedList lists[kMostImageLists];
+  const int count = ImageLists(lists);
+  for (int l = 0; l < count; ++l) {
+    cFloatingImageList& list = *lists[l].list;
+    for (int i = 0; i < list.size(); ++i) list[i] = BuildFloatingImage(m_resolution, resolutionClass, list[i]);
+  }
   m_resolution = resolutionClass;
 }
 

@@ -22,10 +22,17 @@ public:
   FloatingHoverCallback m_hoverCallback = nullptr;
 
 protected:
-  // Converts every record of a list to a new class.
-  void ConvertList(cFloatingImageList& list, int16_t toClass) const;
-  // Replace or append the record (converted from class 2) in a list.
-  void PutImage(cFloatingImageList& list, const cFloatingImage& image, bool replace) const;
+  // An image list and the flag that names it in SetImage and AddImage.
+  struct FlaggedList {
+    int32_t flag;
+    cFloatingImageList* list;
+  };
+  enum { kMostImageLists = 9 };
+  // Every image list of the widget, its base class's first: setting, adding and changing the
+  // resolution treat them all alike. Returns how many it wrote.
+  virtual int ImageLists(FlaggedList* out);
+  // Replace or append the record (converted from class 2) in each list the flags name.
+  void PutImage(const cFloatingImage& image, int32_t flags, bool replace);
   // Hover only, with the given edge rule: the graphic's and the text's mouse handling.
   bool HoverOnly(int32_t position, FloatingHoverCallback callback);
 };

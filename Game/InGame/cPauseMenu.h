@@ -37,13 +37,30 @@ private:
 };
 
 // A screen of its own that holds the game paused through the pause box while it is open: the
-// saved-game screens. A derived screen's OnOpen calls this one's first.
+// saved-game screens. Their clicks and list choices reach one handler with the widget's id
+// (tests put their own in its place), and a double click on a line does what the screen's own
+// button does. A derived screen's OnOpen calls this one's first.
 class cPausingMenu : public cVorlMenu {
 public:
+  using Handler = void (*)(int32_t widget);
+
   int16_t OnOpen() override;
   // Resumes the game only when the screen was open.
   int16_t Close() override;
+  int16_t OnClick(int32_t source, int16_t, int16_t) override { return Forward(source); }
+  int16_t OnListSel(int32_t source, int32_t) override { return Forward(source); }
+  int16_t OnListDbl(int32_t, int32_t) override { return Forward(m_doubleClickWidget); }
+
+  Handler m_handler;
 
 protected:
-  explicit cPausingMenu(const char* screenFile) : cVorlMenu(screenFile) {}
+  cPausingMenu(const char* screenFile, Handler handler, int32_t doubleClickWidget)
+      : cVorlMenu(screenFile), m_handler(handler), m_doubleClickWidget(doubleClickWidget) {}
+  int16_t Forward(int32_t widget) {
+    m_handler(widget);
+    return 0;
+  }
+
+private:
+  int32_t m_doubleClickWidget;
 };

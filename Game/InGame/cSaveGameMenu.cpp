@@ -38,7 +38,7 @@ void SaveFailed() { cNotificationPanel::AddMessage(frontend::Text("[SAVEFAILURE]
 
 }  // namespace
 
-cSaveGameMenu::cSaveGameMenu() : cPausingMenu("Assets\\Screens\\SaveGameMenu.xml") {}
+cSaveGameMenu::cSaveGameMenu() : cPausingMenu("Assets\\Screens\\SaveGameMenu.xml", &Handle, kSave) {}
 cSaveGameMenu::~cSaveGameMenu() = default;
 
 bool cSaveGameMenu::IsSafeName(const char* name) {
@@ -118,19 +118,6 @@ int16_t cSaveGameMenu::OnKey(int16_t code) {
     Close();
   }
   return 1;
-}
-
-int16_t cSaveGameMenu::OnClick(int32_t source, int16_t, int16_t) {
-  m_handler(source);
-  return 0;
-}
-int16_t cSaveGameMenu::OnListSel(int32_t source, int32_t) {
-  m_handler(source);
-  return 0;
-}
-int16_t cSaveGameMenu::OnListDbl(int32_t, int32_t) {
-  m_handler(kSave);
-  return 0;
 }
 
 int16_t cSaveGameMenu::OnEdit(int32_t source, int32_t) {

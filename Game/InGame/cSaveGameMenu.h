@@ -11,8 +11,6 @@
 #include "Framework/Core/cVorlMenu.h"
 #include "Game/InGame/cPauseMenu.h"
 
-typedef void (*SaveMenuHandler)(int32_t widget);
-
 class cSaveGameMenu : public cPausingMenu, public SingletonBase<cSaveGameMenu> {
 public:
   enum { kClose = 0, kSave = 1, kDelete = 2, kNameBox = 10, kList = 20 };
@@ -33,10 +31,7 @@ public:
 
   ~cSaveGameMenu() override;
   int16_t OnKey(int16_t code) override;
-  int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
   int16_t OnEdit(int32_t source, int32_t value) override;
-  int16_t OnListSel(int32_t source, int32_t value) override;
-  int16_t OnListDbl(int32_t source, int32_t value) override;
   int16_t OnOpen() override;
 
   // Rebuilds the list from the folder: the quick save is not listed, the game saved last is
@@ -47,7 +42,6 @@ public:
   void DoSave();
 
   std::map<int32_t, std::pair<std::string, std::string>> m_saves;
-  SaveMenuHandler m_handler = &Handle;
 
 private:
   friend class Singleton<cSaveGameMenu>;

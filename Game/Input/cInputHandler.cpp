@@ -181,39 +181,25 @@ int16_t cInputHandler::OnLeftUp(int16_t, int16_t) {
 
 int16_t cInputHandler::OnRightUp(int16_t x, int16_t y) { return cInputHandler::OnLeftUp(x, y); }
 
-void cInputHandler::SetRotating(bool on) {
+void cInputHandler::SetRotating(bool on) { SetDrag(on, &m_rotating, &m_rotateAnchorX, &m_rotateAnchorY); }
+
+void cInputHandler::SetPanning(bool on) { SetDrag(on, &m_panning, &m_panAnchorX, &m_panAnchorY); }
+
+void cInputHandler::SetDrag(bool on, uint8_t* flag, int16_t* anchorX, int16_t* anchorY) {
   if (on) {
     if (m_rotating || m_panning) return;
-    m_rotating = 1;
-    m_rotateAnchorX = m_mouseX;
-    m_rotateAnchorY = m_mouseY;
+    *flag = 1;
+    *anchorX = m_mouseX;
+    *anchorY = m_mouseY;
     if (cSelectionManager::IsDragSelecting()) cSelectionManager::SetDragStart(-1, -1);
     LockCursor(Pack(m_mouseX, m_mouseY));
     ShowHardwareCursor(true);
-  } else if (m_rotating) {
-    EndDrag(&m_rotating, m_rotateAnchorX, m_rotateAnchorY);
+  } else if (*flag) {
+    *flag = 0;
+    LockCursor(-1);
+    ShowHardwareCursor(false);
+    SetCursorPosition(Pack(*anchorX, *anchorY));
   }
-}
-
-void cInputHandler::SetPanning(bool on) {
-  if (on) {
-    if (m_rotating || m_panning) return;
-    m_panning = 1;
-    m_panAnchorX = m_mouseX;
-    m_panAnchorY = m_mouseY;
-    if (cSelectionManager::IsDragSelecting()) cSelectionManager::SetDragStart(-1, -1);
-    LockCursor(Pack(m_mouseX, m_mouseY));
-    ShowHardwareCursor(true);
-  } else if (m_panning) {
-    EndDrag(&m_panning, m_panAnchorX, m_panAnchorY);
-  }
-}
-
-void cInputHandler::EndDrag(uint8_t* flag, int16_t anchorX, int16_t anchorY) {
-  *flag = 0;
-  LockCursor(-1);
-  ShowHardwareCursor(false);
-  SetCursorPosition(Pack(anchorX, anchorY));
 }
 
 int16_t cInputHandler::OnMouseMove(int16_t x, int16_t y) {

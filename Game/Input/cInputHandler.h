@@ -224,7 +224,9 @@ private:
   // Where the view line through the screen centre meets z = 0; false when it never does.
   bool CentreOnPlane(float out[3]) const;
   void StartTransition(int32_t mode, int32_t duration);
-  void EndDrag(uint8_t* flag, int16_t anchorX, int16_t anchorY);
+  // Starts a rotating or panning drag (not while either runs): the cursor is held where the
+  // drag began; ending it lets the cursor go back there.
+  void SetDrag(bool on, uint8_t* flag, int16_t* anchorX, int16_t* anchorY);
   void JumpTo(bool forward);
 
   uint32_t m_ghostColour = 0;

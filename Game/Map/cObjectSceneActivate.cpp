@@ -16,17 +16,14 @@
 #include "Engine/ar3d/DisplayMode.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/Model.h"
-#include "Engine/ar3d/PlaneMaterial.h"
+#include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/SceneObject.h"
-#include "Engine/ar3d/SkyBox.h"
 #include "Engine/ar3d/StillBackdrop.h"
-#include "Engine/ar3d/TextureBase.h"
-#include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/TransformFrame.h"
-#include "Engine/ilib/FileMem.h"
 #include "Engine/ilib/FileTxt.h"
+#include "Game/Map/SkyPlane.h"
 #include "Game/Map/cObjectScene.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Platform/win32/CRuntime.h"
@@ -36,11 +33,6 @@ namespace {
 
 bool SameText(const cString& a, const cString& b) { return std::strcmp(TextOf(a), TextOf(b)) == 0; }
 
-constexpr float kSkyHalfSize = 2000.0f;
-constexpr int32_t kSkyRenderMode = 5;
-constexpr int32_t kScatteringTextureMode = 17;
-constexpr uint32_t kAllFaces = 63;
-constexpr uint32_t kCubeCapability = 0x800;  // D3DPTEXTURECAPS_CUBEMAP
 constexpr float kBoundsStart = 1000.0f;
 constexpr float kBoundsMargin = 1000.0f;
 constexpr const char* kParticleFolder = "Assets\\Particle";
@@ -70,14 +62,6 @@ SceneObject* ObjectAt(const D3DVECTOR& p) {
 }
 
 ColorRGBA ColourOf(D3DCOLOR c) { return ColorRGBA(c); }
-
-void SetSkyTexture(PlaneMaterial& material, const char* name, int32_t type) {
-  material.render_mode = kSkyRenderMode;
-  TextureBase* texture = TextureManager::load(name, type, 0);
-  if (!texture) return;
-  material.set_texture(0, texture);
-  TextureManager::release(texture);
-}
 
 struct ScriptFile {
   std::string path;
@@ -241,42 +225,8 @@ void SceneSkyBox::create() {
   char sky_name[80];
   std::snprintf(sky_name, sizeof sky_name, "%s", TextOf(name));
   LightSys::load(sky_name, &main_scene);
-  SkyBox box;
-  if (const char* mesh = LightSys::scattering_sky_mesh()) {
-    char file[128];
-    std::snprintf(file, sizeof file, "Assets\\Ardune\\%s", mesh);
-    FileMem f;
-    if (f.open(file, 0) && box.read_mesh(&f, 0)) {
-      for (int32_t i = 0; i < box.material_count; ++i) {
-        box.materials[i].texture_mode = kScatteringTextureMode;
-        box.materials[i].render_mode = kSkyRenderMode;
-      }
-    }
-    box.set_scattering(1);
-  } else if (RenderDevice::caps.TextureCaps & kCubeCapability) {
-    box.setup(1);
-    const int32_t first = box.add_materials(1);
-    if (first >= 0) {
-      SetSkyTexture(box.materials[first], sky_name, TEXTURE_LOAD_CUBE);
-      box.build(kSkyHalfSize, first, kAllFaces);
-    }
-  } else {
-    std::snprintf(sky_name, sizeof sky_name, "%s_simple", TextOf(name));
-    box.setup(0);
-    const int32_t first = box.add_materials(6);
-    if (first >= 0) {
-      for (int k = 0; k < 6; ++k) SetSkyTexture(box.materials[first + k], sky_name, TEXTURE_LOAD_2D);
-      box.build(kSkyHalfSize, first, kAllFaces);
-    }
-  }
-  // The scene owns and deletes a plain plane: the box is handed over as a clone of it.
-  Plane* plane = new Plane;
-  plane->clone(&box, false);
-  box.destroy();
-  plane->mark_dirty(0xFFFFFFFFu);
-  plane->group_by_material(true);
-  sky = plane;
-  main_scene.set_sky(plane);
+  sky = BuildSkyPlane(sky_name);
+  main_scene.set_sky(sky);
 }
 
 void SceneSkyBox::remove() {

@@ -10,14 +10,9 @@
 #include "Engine/ar3d/ScreenGlow.h"
 #include "Engine/ar3d/Fog.h"
 #include "Engine/ar3d/Light.h"
-#include "Engine/ar3d/PlaneMaterial.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/Scene.h"
-#include "Engine/ar3d/SkyBox.h"
-#include "Engine/ar3d/TextureBase.h"
-#include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/View.h"
-#include "Engine/ilib/FileMem.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Framework/Text/cVorlCursor.h"
 #include "Game/GameData/cGameDataDocument.h"
@@ -26,6 +21,7 @@
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Map/SkyPlane.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
@@ -42,10 +38,6 @@ constexpr float kCameraPitch = 0.87266463f;
 constexpr float kNearPlane = 8.0f;
 constexpr float kFarPerspective = 10001.0f;
 constexpr float kFarOrthographic = 16385.0f;
-constexpr float kSkyHalfSize = 2000.0f;
-constexpr int32_t kSkyRenderMode = 5;
-constexpr int32_t kScatteringTextureMode = 17;
-constexpr uint32_t kAllFaces = 63;
 
 uint8_t LowByte(int value) { return static_cast<uint8_t>(value & 0xFF); }
 
@@ -92,28 +84,6 @@ void ApplyLight(cXMLFile& xml, XmlElement* e, Light* light) {
   light->heading = FloatOr(xml, e, "h_dir", 0.87266463f);
   light->pitch = FloatOr(xml, e, "v_dir", 0.87266463f);
   light->set_dirty();
-}
-
-// The material takes its own reference; the loader's goes back at once.
-void SetMaterialTexture(PlaneMaterial& material, const char* name, int32_t type) {
-  material.render_mode = kSkyRenderMode;
-  TextureBase* texture = TextureManager::load(name, type, 0);
-  if (!texture) return;
-  material.set_texture(0, texture);
-  TextureManager::release(texture);
-}
-
-void BuildScatteringSky(Plane* plane, const char* mesh) {
-  char path[128];
-  std::snprintf(path, sizeof path, "Assets\\Ardune\\%s", mesh);
-  FileMem file;
-  if (file.open(path, 0) && plane->read_mesh(&file, 0)) {
-    for (int32_t i = 0; i < plane->material_count; ++i) {
-      plane->materials[i].texture_mode = kScatteringTextureMode;
-      plane->materials[i].render_mode = kSkyRenderMode;
-    }
-  }
-  plane->set_scattering(1);
 }
 
 }  // namespace
@@ -259,38 +229,11 @@ void cScenarioLoader::SetupLights(const char* gameDataPath) {
 }
 
 void cScenarioLoader::SetupSky() {
-  // Built aside as the engine's sky box, then handed to the scene as a clone of the plain plane
-  // type that the scene owns and deletes.
-  SkyBox box;
   cEnvironmentSettings* environment = cEnvironmentSettings::GetInstance();
   char name[80];
   std::snprintf(name, sizeof name, "%s", environment->GetSkyName());
   LightSys::load(name, &main_scene);
   screen_glow.create();
   environment->UpdateSunDirection();
-
-  if (const char* mesh = LightSys::scattering_sky_mesh()) {
-    BuildScatteringSky(&box, mesh);
-  } else if (RenderDevice::caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) {
-    box.setup(1);
-    const int32_t first = box.add_materials(1);
-    if (first >= 0) {
-      SetMaterialTexture(box.materials[first], name, TEXTURE_LOAD_CUBE);
-      box.build(kSkyHalfSize, first, kAllFaces);
-    }
-  } else {
-    std::snprintf(name, sizeof name, "%s_simple", environment->GetSkyName());
-    box.setup(0);
-    const int32_t first = box.add_materials(6);
-    if (first >= 0) {
-      for (int k = 0; k < 6; ++k) SetMaterialTexture(box.materials[first + k], name, TEXTURE_LOAD_2D);
-      box.build(kSkyHalfSize, first, kAllFaces);
-    }
-  }
-  Plane* sky = new Plane;
-  sky->clone(&box, false);
-  box.destroy();
-  sky->mark_dirty(0xFFFFFFFFu);
-  sky->group_by_material(true);
-  main_scene.set_sky(sky);
+  main_scene.set_sky(BuildSkyPlane(name));
 }
