@@ -27,7 +27,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "tests/Game/Objects/BoxMesh.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class Lair : public cLairInstance {
 public:
@@ -91,4 +91,4 @@ void BM_BuildingDamageStep500(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildingDamageStep500);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include "Game/Hud/cHealthBar.h"
 #include "tests/Game/Objects/BoxMesh.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kBars = 200;
 
@@ -77,4 +77,4 @@ void BM_HudUpdate200HealthBars(benchmark::State& state) {
 }
 BENCHMARK(BM_HudUpdate200HealthBars);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL
