@@ -17,7 +17,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "TwinFordsBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int16_t kSide = 0, kFoe = 1, kTown = 2020, kSpearman = 1;
 
@@ -112,4 +112,4 @@ void BM_ThreatNearBase(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreatNearBase)->Arg(0)->Arg(1);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -33,7 +33,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "TwinFordsBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kSides = 8;
 constexpr int kArmiesPerSide = 125;
@@ -322,4 +322,4 @@ void BM_DuelAllPairs(benchmark::State& state) {
 }
 BENCHMARK(BM_DuelAllPairs)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kActors = 200;
 constexpr int kBones = 24;
@@ -117,4 +117,4 @@ void BM_TrackSample(benchmark::State& state) {
 }
 BENCHMARK(BM_TrackSample)->Arg(0)->Arg(1);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

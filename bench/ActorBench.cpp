@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kActors = 300;
 constexpr int kBones = 20;
@@ -160,4 +160,4 @@ void BM_PoseAndDrawPartedActors(benchmark::State& state) {
 }
 BENCHMARK(BM_PoseAndDrawPartedActors)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "Game/Armies/cMoveOrder.h"
 #include "Game/Hud/HudOrderLines.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 enum ArmyState { IDLE = 0, HEALING = 1, DYING = 2 };
 
@@ -68,4 +68,4 @@ void BM_ArmyOrderLines2000(benchmark::State& state) {
 }
 BENCHMARK(BM_ArmyOrderLines2000);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

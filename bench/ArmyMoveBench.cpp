@@ -23,7 +23,7 @@
 #include "TwinFordsBench.h"
 #include "Walkers.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kArmies = 500;
 constexpr int32_t kTick = 50;
@@ -72,4 +72,4 @@ void BM_ArmyMoveTwinFords(benchmark::State& state) {
 // 0: the reference, standing; 1: walking.
 BENCHMARK(BM_ArmyMoveTwinFords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

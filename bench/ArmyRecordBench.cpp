@@ -10,7 +10,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cMoveOrder.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kArmies = 2000;
 
@@ -46,4 +46,4 @@ void BM_ArmyRecords2000(benchmark::State& state) {
 }
 BENCHMARK(BM_ArmyRecords2000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -21,7 +21,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "TwinFordsBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int32_t kFrame = 16;
 
@@ -148,4 +148,4 @@ void BM_BuildingThinks(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildingThinks)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

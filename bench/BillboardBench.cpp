@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void BM_BillboardOrient(benchmark::State& state) {
   View view;
@@ -56,4 +56,4 @@ void BM_TextureProjectorMatrix(benchmark::State& state) {
 }
 BENCHMARK(BM_TextureProjectorMatrix);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

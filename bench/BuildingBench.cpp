@@ -12,7 +12,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "TableUpdateBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void BM_BuildingUpdatePass2000(benchmark::State& state) {
   cActiveObjectInstanceManager* table = bench::GameTable();
@@ -33,4 +33,4 @@ void BM_BuildingUpdatePass2000(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildingUpdatePass2000);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

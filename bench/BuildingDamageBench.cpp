@@ -24,7 +24,7 @@
 #include "Game/Settings/cGameSettings.h"
 #include "Game/VQRMain/ORVMain.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class Lair : public cLairInstance {
 public:
@@ -84,4 +84,4 @@ void BM_BuildingDamageStep500(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildingDamageStep500);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -18,7 +18,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 cActiveObjectInstanceManager* Stand2000() {
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
@@ -72,4 +72,4 @@ void BM_BuildingValueRefresh2000(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildingValueRefresh2000);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

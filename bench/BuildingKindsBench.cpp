@@ -12,7 +12,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "TableUpdateBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void BM_BuildingKindsUpdatePass2000(benchmark::State& state) {
   cActiveObjectInstanceManager* table = bench::GameTable();
@@ -34,4 +34,4 @@ void BM_BuildingKindsUpdatePass2000(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildingKindsUpdatePass2000);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

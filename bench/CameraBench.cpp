@@ -14,7 +14,7 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/VQRMain/ORVMain.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 DWORD g_Now = 1000;
 DWORD Clock() { return g_Now; }
@@ -63,4 +63,4 @@ void BM_FloatingButtonRowMousePass(benchmark::State& state) {
 }
 BENCHMARK(BM_FloatingButtonRowMousePass);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -24,7 +24,7 @@
 #include "bench/GameFolderBench.h"
 #include "bench/SpriteDisplayBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The demo series loaded, its first battle the running episode.
 bool LoadSeries() {
@@ -110,4 +110,4 @@ void BM_SeriesMedalsDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_SeriesMedalsDraw);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

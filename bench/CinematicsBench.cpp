@@ -17,7 +17,7 @@
 #include "bench/ScratchFolderBench.h"
 #include "bench/SpriteDisplayBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // 50 displays over four pictures of one bitmap, each with keys on every parameter.
 std::string FiftyDisplays() {
@@ -85,4 +85,4 @@ void BM_CutSceneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CutSceneFrame);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

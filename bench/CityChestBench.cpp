@@ -12,7 +12,7 @@
 #include "Game/Objects/cChestInstance.h"
 #include "TableUpdateBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void BM_CityAndChestUpdatePass(benchmark::State& state) {
   cActiveObjectInstanceManager* table = bench::GameTable();
@@ -30,4 +30,4 @@ void BM_CityAndChestUpdatePass(benchmark::State& state) {
 }
 BENCHMARK(BM_CityAndChestUpdatePass);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "Engine/ar3d/Collision.h"
 #include "Engine/ar3d/Math3D.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Sweeps decide where every moving unit stops, each frame: sweeps per second for each pair of
 // shapes, over a fixed mix of hits, misses and near misses.
@@ -176,4 +176,4 @@ void BM_PolygonOverlapsRect(benchmark::State& state) {
 }
 BENCHMARK(BM_PolygonOverlapsRect);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "Game/Rules/cCombat.h"
 #include "Game/Scenario/cGameSide.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kCommanders = 200;
 constexpr int kFighters = 64;
@@ -109,4 +109,4 @@ void BM_LeadershipAt200Commanders(benchmark::State& state) {
 }
 BENCHMARK(BM_LeadershipAt200Commanders);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

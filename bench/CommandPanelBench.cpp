@@ -12,7 +12,7 @@
 #include "Game/Rules/SpellManager.h"
 #include "Game/Scenario/GameMode.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kArmies = 128;
 constexpr int kSpells = 4;
@@ -43,4 +43,4 @@ void BM_CommandPanelRefresh128(benchmark::State& state) {
 }
 BENCHMARK(BM_CommandPanelRefresh128);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Scenario-sized streams: write one, then read it back whole.
 std::vector<unsigned char> ScenarioLikeBytes(size_t size) {
@@ -57,4 +57,4 @@ void BM_CompressedRead(benchmark::State& state) {
 }
 BENCHMARK(BM_CompressedRead)->Arg(300000)->Arg(4 << 20);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

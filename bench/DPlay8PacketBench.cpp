@@ -9,7 +9,7 @@
 #include "Platform/dplay8/DPlay8Machine.h"
 #include "Platform/dplay8/DPlay8Wire.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Reading a relayed message reads its header only: the payload is handed on where it lies in
 // the received packet, so one size tells it all.
@@ -101,4 +101,4 @@ void BM_HostSendsToItself(benchmark::State& state) {
 }
 BENCHMARK(BM_HostSendsToItself);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

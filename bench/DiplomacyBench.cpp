@@ -16,7 +16,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "bench/AllocationCounter.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class DiplomacyWorld {
 public:
@@ -69,4 +69,4 @@ void BM_GetLegalActions(benchmark::State& state) {
 }
 BENCHMARK(BM_GetLegalActions)->Arg(0)->Arg(100);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "Game/Multiplayer/cNetContext.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 template <class R>
 std::vector<uint8_t> Framed(int16_t id, const R& record) {
@@ -56,4 +56,4 @@ void BM_DispatchAFramesMessages(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchAFramesMessages);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

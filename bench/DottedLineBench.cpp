@@ -8,7 +8,7 @@
 #include "AllocationCounter.h"
 #include "Game/Hud/cAnimatedLine.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kLines = 50;
 
@@ -31,4 +31,4 @@ void BM_DottedLines50(benchmark::State& state) {
 }
 BENCHMARK(BM_DottedLines50);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -2,11 +2,11 @@
 // registered once when the program starts, as the game's static objects do.
 #include "Game/Map/cMapSector.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 [[maybe_unused]] const bool s_registered = [] {
   cMapSectorMaker::Register(DrawingSectorMaker());
   return true;
 }();
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

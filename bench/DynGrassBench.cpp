@@ -22,7 +22,7 @@
 #include "Game/Settings/cVideoSettings.h"
 #include "Platform/win32/Win32Path.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const char* kGameData =
     "<GameData>\n"
@@ -115,4 +115,4 @@ void BM_GrassFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GrassFrame);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

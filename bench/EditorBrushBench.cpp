@@ -13,7 +13,7 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "bench/ScratchFolderBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int16_t kSize = 500, kCentre = 250, kRadius = 30;
 
@@ -110,4 +110,4 @@ void BM_EditorFillMap(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorFillMap)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -22,7 +22,7 @@
 #include "bench/AllocationCounter.h"
 #include "bench/GameFolderBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 DWORD g_Now = 1000;
 DWORD Clock() { return g_Now; }
@@ -98,4 +98,4 @@ void BM_ObjectivesRefreshTwentyPerList(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjectivesRefreshTwentyPerList);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The engine's copy against the C library's, over sizes from a cache line to past the caches.
 void BM_FastCopy(benchmark::State& state) {
@@ -32,4 +32,4 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy)->RangeMultiplier(4)->Range(64, 16 << 20);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingPanel.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kPanels = 300;
 
@@ -64,4 +64,4 @@ void BM_PlainVirtualCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainVirtualCalls);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

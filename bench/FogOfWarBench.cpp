@@ -20,7 +20,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kMap = 200;
 constexpr int kViewers = 1000;
@@ -104,4 +104,4 @@ void BM_FogRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_FogRefresh);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include "Game/Map/cMapBlocker.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 cMapBlocker ModelMask(int points) {
   cMapBlocker m;
@@ -52,4 +52,4 @@ void BM_FootprintFromPoints(benchmark::State& state) {
 }
 BENCHMARK(BM_FootprintFromPoints)->Arg(5000);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

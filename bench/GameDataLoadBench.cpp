@@ -9,7 +9,7 @@
 #include "Platform/win32/Win32Path.h"
 #include "ScratchFolderBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void DestroyAll() {
   cActiveObjectManager::DestroyInstance();
@@ -46,4 +46,4 @@ void BM_LoadDemoGameData(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDemoGameData)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

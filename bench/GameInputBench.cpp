@@ -19,7 +19,7 @@
 #include "Game/Objects/cListManager.h"
 #include "TwinFordsBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A ray falling onto the middle of the west bank, past the armies placed there.
 bool WestBankRay(int, int, LineSegment* out) {
@@ -100,4 +100,4 @@ void BM_GameInputMove128(benchmark::State& state) {
 }
 BENCHMARK(BM_GameInputMove128)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -18,7 +18,7 @@
 #include "TwinFordsBench.h"
 #include "tests/Game/Multiplayer/NetFrames.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Twin Fords with a one-player session whose host (this machine) sends every message; the game
 // mode says which end takes them.
@@ -111,4 +111,4 @@ void BM_ClientTakesDamage(benchmark::State& state) {
 }
 BENCHMARK(BM_ClientTakesDamage);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "bench/BenchView.h"
 #include "bench/NullDeviceBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kSystems = 30;
 constexpr int kParticles = 2000;
@@ -88,4 +88,4 @@ void BM_GameParticleFill(benchmark::State& state) {
 }
 BENCHMARK(BM_GameParticleFill)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

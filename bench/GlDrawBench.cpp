@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 LRESULT CALLBACK bench_proc(HWND hwnd, UINT message, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, message, w, l); }
 
@@ -139,4 +139,4 @@ void BM_GlDrawCallsWithStateChanges(benchmark::State& state) {
 }
 BENCHMARK(BM_GlDrawCallsWithStateChanges)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -15,7 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 int32_t game_mode() { return HDR_RUN_MODE_GAME; }
 void no_draw() {}
@@ -88,4 +88,4 @@ void BM_HdrBloomFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HdrBloomFrame);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

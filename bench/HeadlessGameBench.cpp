@@ -23,7 +23,7 @@
 #include "Platform/d3d9/NullD3D9.h"
 #include "Engine/ar3d/RenderDevice.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kFramesPerIteration = 50;  // one second of system time at the driver's step
 // Game seconds per wall second a computer-against-computer game should reach on one core.
@@ -119,4 +119,4 @@ void BM_HeadlessCrossroadsFourComputers(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessCrossroadsFourComputers)->Unit(benchmark::kMillisecond)->Iterations(60);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

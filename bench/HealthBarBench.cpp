@@ -16,7 +16,7 @@
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cHealthBar.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kBars = 200;
 
@@ -68,4 +68,4 @@ void BM_HudUpdate200HealthBars(benchmark::State& state) {
 }
 BENCHMARK(BM_HudUpdate200HealthBars);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

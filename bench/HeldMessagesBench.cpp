@@ -10,7 +10,7 @@
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cNetContext.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 uint64_t g_struck = 0;
 
@@ -69,4 +69,4 @@ void BM_ReferenceAFramesSwingsAtOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceAFramesSwingsAtOnce)->Arg(16)->Arg(256);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -32,7 +32,7 @@
 #include "bench/MapWorldBench.h"
 #include "bench/ScratchFolderBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int16_t kMap = 120;
 constexpr int kArmies = 1000;
@@ -216,4 +216,4 @@ void BM_MissileRingOfHundred(benchmark::State& state) {
 }
 BENCHMARK(BM_MissileRingOfHundred);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

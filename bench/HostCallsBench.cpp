@@ -17,7 +17,7 @@
 #include "bench/MapWorldBench.h"
 #include "bench/ScratchFolderBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kArmies = 100;
 
@@ -94,4 +94,4 @@ void BM_HostObjectHasEffect(benchmark::State& state) {
 }
 BENCHMARK(BM_HostObjectHasEffect);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "Game/Scripting/ScriptingEngine.h"
 #include "bench/ScratchFolderBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kArmies = 100, kCallsPerRound = 1000;
 
@@ -41,4 +41,4 @@ BENCHMARK(BM_HostGetSideFromLua);
 void BM_HostIsAliveFromLua(benchmark::State& state) { AskFromLua(state, "HOST_IS_ALIVE"); }
 BENCHMARK(BM_HostIsAliveFromLua);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

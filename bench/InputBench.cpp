@@ -8,7 +8,7 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/VQRMain/ORVMain.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 DWORD g_Now = 1000;
 DWORD Clock() { return g_Now; }
@@ -52,4 +52,4 @@ void BM_ScreenToGridFine(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenToGridFine);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

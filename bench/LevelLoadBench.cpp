@@ -39,7 +39,7 @@
 #include "ScratchFolderBench.h"
 #include "tools/scenariomaker/ScenarioMaker.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A scratch working folder with the demo game data and the demo scenario made from it.
 using bench::EndTheGame;
@@ -277,4 +277,4 @@ void BM_EditorBuildingPaneRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorBuildingPaneRefresh)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

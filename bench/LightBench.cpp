@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A frame of a level: the scene's ambient and sun around everything, then 60 lit objects
 // (torches, fires) each switching its two point lights on around its own drawing. A quarter of
@@ -79,4 +79,4 @@ void BM_DeviceFogPerDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_DeviceFogPerDraw);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -15,7 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void BM_LightGlowFrame(benchmark::State& state) {
   bench::NullDeviceScope device(bench::NullDeviceOptions().dynamic_buffers().render_requests());
@@ -47,4 +47,4 @@ void BM_LightGlowFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LightGlowFrame)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

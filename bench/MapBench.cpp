@@ -11,7 +11,7 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A 500 x 500 map, the largest square one, with four terrains in bands so that blends mix.
 // Settings and game data are looked for in a scratch folder, which holds none.
@@ -136,4 +136,4 @@ void BM_GroundHeight(benchmark::State& state) {
 }
 BENCHMARK(BM_GroundHeight);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

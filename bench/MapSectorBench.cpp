@@ -12,7 +12,7 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void BM_SectorBuild(benchmark::State& state) {
   bench::ScratchHome home;
@@ -42,4 +42,4 @@ void BM_SectorBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_SectorBuild);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

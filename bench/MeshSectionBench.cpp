@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A strip over an n by n grid: one row of quads after another, joined by degenerate steps.
 std::vector<uint16_t> grid_strip(int n) {
@@ -133,4 +133,4 @@ void BM_ReadSkinnedSection500(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSkinnedSection500)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include "Platform/win32/Win32Window.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void BM_PeekAnEmptyQueue(benchmark::State& state) {
   MSG msg;
@@ -13,4 +13,4 @@ void BM_PeekAnEmptyQueue(benchmark::State& state) {
 }
 BENCHMARK(BM_PeekAnEmptyQueue);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "bench/BenchView.h"
 #include "bench/NullDeviceBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kMissiles = 2000;
 constexpr int32_t kFrame = 20;  // ms
@@ -88,4 +88,4 @@ void BM_MissileDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_MissileDraw)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/VQRMain/ORVMain.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // 2,000 armies over eight sides, each side under four live statistics modifications.
 class ModifiedScope {
@@ -66,4 +66,4 @@ void BM_SideModificationAddRemove(benchmark::State& state) {
 }
 BENCHMARK(BM_SideModificationAddRemove);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "Engine/ilib/FileMem.h"
 #include "tests/Engine/ar3d/AnimFileWriter.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // One group of `vertices` plane vertices, all morphed, with `targets` targets.
 bool MakeMorph(MorphData* m, int vertices, int targets) {
@@ -79,4 +79,4 @@ void BM_MorphAnimation(benchmark::State& state) {
 }
 BENCHMARK(BM_MorphAnimation)->Arg(8)->Arg(300);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

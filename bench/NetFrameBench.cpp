@@ -11,7 +11,7 @@
 #include "Game/Multiplayer/cNetContext.h"
 #include "tests/Game/Multiplayer/InertPeer.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Takes every send and keeps nothing: what the network costs is not measured here.
 class DiscardingPeer : public InertPeer {
@@ -92,4 +92,4 @@ void BM_SendToTheHostOfAOnePlayerSession(benchmark::State& state) {
 }
 BENCHMARK(BM_SendToTheHostOfAOnePlayerSession);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

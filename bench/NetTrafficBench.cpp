@@ -14,7 +14,7 @@
 #include "TwinFordsBench.h"
 #include "Walkers.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kArmies = 200;
 constexpr int kClients = 3;
@@ -83,4 +83,4 @@ void BM_NetTrafficCrossroads200Armies(benchmark::State& state) {
 }
 BENCHMARK(BM_NetTrafficCrossroads200Armies)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

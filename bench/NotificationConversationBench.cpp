@@ -14,7 +14,7 @@
 #include "Game/Scenario/GameMode.h"
 #include "Platform/win32/Win32Time.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void BM_NotificationUpdateLines(benchmark::State& state) {
   cGameMode::SetRunMode(cGameMode::MODE_GAME);
@@ -64,4 +64,4 @@ void BM_ReadConversation200Stages(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadConversation200Stages);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -25,7 +25,7 @@
 
 #include <cstring>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class GlowScope : public bench::NullDeviceScope {
 public:
@@ -100,4 +100,4 @@ void BM_ObjectGlowFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjectGlowFrame);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

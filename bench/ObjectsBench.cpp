@@ -17,7 +17,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // 5,000 armies over eight sides, one in every twentieth slot so that the pass also steps over
 // empty slots, as a played game leaves them.
@@ -99,4 +99,4 @@ void BM_SaveInstanceTable(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveInstanceTable)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "NetSessionBench.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const int16_t kOrderId = 497;  // an id of the game's range that no handler takes
 
@@ -48,4 +48,4 @@ BENCHMARK(BM_OrderToHostOverLoopback)->Unit(benchmark::kMillisecond)->Iterations
 void BM_OrderToHostOverABadLine(benchmark::State& state) { OrderToHost(state, true); }
 BENCHMARK(BM_OrderToHostOverABadLine)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kLive = 20000;
 
@@ -94,4 +94,4 @@ void BM_ParticleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleFrame)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A library's worth of scripts, each like the ones the game ships: one to three sequences of
 // properties and timed events, comments, RANDOM ranges.
@@ -86,4 +86,4 @@ void BM_ApplyDueEvents(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyDueEvents);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -14,7 +14,7 @@
 
 #include "ScratchFolderBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A scratch working folder holding "Assets/Particle/spark.psys", and the manager made over it.
 struct ScriptFolder : bench::ScratchFolder {
@@ -75,4 +75,4 @@ void BM_ParticleSystemRemoveActorEffects(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleSystemRemoveActorEffects);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

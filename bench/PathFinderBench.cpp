@@ -25,7 +25,7 @@
 #include "AllocationCounter.h"
 #include "TwinFordsBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The searches are timed by this thread's processor time: on a busy machine the wall clock would
 // count the other programs' turns too.
@@ -320,4 +320,4 @@ void BM_PathBuildTablesMaze(benchmark::State& state) {
 }
 BENCHMARK(BM_PathBuildTablesMaze)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A layout-5 plane of n vertices on a bumpy grid with n triangles over them, one frame.
 Plane* grid_plane(int32_t n, int materials) {
@@ -65,4 +65,4 @@ void BM_PlaneTangentFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaneTangentFrames);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kPlanes = 5000;
 constexpr int kMaterials = bench::kPropMaterials;  // per plane; the last one blended
@@ -77,4 +77,4 @@ void BM_PlaneDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaneDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

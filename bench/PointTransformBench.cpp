@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Points through an affine matrix, as morphs, grass patches and picking move them.
 void BM_PointTransform(benchmark::State& state) {
@@ -24,4 +24,4 @@ void BM_PointTransform(benchmark::State& state) {
 }
 BENCHMARK(BM_PointTransform)->Arg(1024)->Arg(100000);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

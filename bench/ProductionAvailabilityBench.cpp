@@ -6,7 +6,7 @@
 
 #include "Game/GameData/cActiveObjectManager.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void Fill(cActiveObjectManager& registry) {
   for (int16_t side = 0; side < 8; ++side) {
@@ -29,4 +29,4 @@ void BM_ProductionPanelQueries(benchmark::State& state) {
 }
 BENCHMARK(BM_ProductionPanelQueries);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kOptions = 16;
 
@@ -80,4 +80,4 @@ void BM_ProductionInfoFillAndLayOut(benchmark::State& state) {
 }
 BENCHMARK(BM_ProductionInfoFillAndLayOut);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

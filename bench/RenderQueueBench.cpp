@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The render device with its dynamic buffers and vertex-shader system over a null device,
 // reading the demo game folder's fragments.
@@ -150,4 +150,4 @@ void BM_PlaneQueueFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaneQueueFrame);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

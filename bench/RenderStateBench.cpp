@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 struct Material {
   int8_t vertex_type;
@@ -60,4 +60,4 @@ void BM_RenderStateRepeat(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderStateRepeat);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

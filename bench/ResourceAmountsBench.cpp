@@ -7,7 +7,7 @@
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void BM_OwnedStockTakesIncome(benchmark::State& state) {
   cResourceAmounts stock(400, 600, 100, 0, 0, 0);
@@ -38,4 +38,4 @@ void BM_DemonCanAfford(benchmark::State& state) {
 }
 BENCHMARK(BM_DemonCanAfford);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

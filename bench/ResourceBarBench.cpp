@@ -17,7 +17,7 @@
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameSide.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kArmies = 128;
 
@@ -91,4 +91,4 @@ void BM_InfoPanelFrame128(benchmark::State& state) {
 }
 BENCHMARK(BM_InfoPanelFrame128);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "Game/Rules/cStatisticsManager.h"
 #include "bench/AllocationCounter.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void BM_ResultTableLayout(benchmark::State& state) {
   const int columns = static_cast<int>(state.range(0));
@@ -75,4 +75,4 @@ void BM_ChatOverlayFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ChatOverlayFrame)->Arg(0)->Arg(9);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

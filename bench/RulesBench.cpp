@@ -15,7 +15,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kArmies = 1000;
 
@@ -106,4 +106,4 @@ void BM_TriggerPass100Zones(benchmark::State& state) {
 }
 BENCHMARK(BM_TriggerPass100Zones);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include "Game/Scenario/cGameScenarioData.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void FillGame(cGameScenarioData& game) {
   for (int16_t i = 0; i < 8; ++i) game.CreateSide(i);
@@ -41,4 +41,4 @@ void BM_AreSpecialsHostileAllPairs(benchmark::State& state) {
 }
 BENCHMARK(BM_AreSpecialsHostileAllPairs);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

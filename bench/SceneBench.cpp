@@ -19,7 +19,7 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kSide = 50;  // sectors per row
 constexpr float kSector = 100.0f;
@@ -89,4 +89,4 @@ void BM_SceneRender(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneRender)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

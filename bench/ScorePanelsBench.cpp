@@ -15,7 +15,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void BM_ScorePanelsAndStripsFrame(benchmark::State& state) {
   ArmyTableScope scope;
@@ -69,4 +69,4 @@ void BM_ScorePanelsAndStripsFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ScorePanelsAndStripsFrame);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

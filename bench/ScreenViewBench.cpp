@@ -15,7 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 class ScreenScope : public bench::NullDeviceScope {
 public:
@@ -85,4 +85,4 @@ void BM_ScreenViewFillOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenViewFillOnly);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

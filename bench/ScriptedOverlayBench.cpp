@@ -15,7 +15,7 @@
 #include "bench/GameFolderBench.h"
 #include "bench/SpriteDisplayBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void BM_AnimationOverlayUpdate200(benchmark::State& state) {
   bench::GameFolderView folder;
@@ -85,4 +85,4 @@ void BM_DemonstoneIconsRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_DemonstoneIconsRefresh);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "Game/Scripting/ScriptingEngine.h"
 #include "ScratchFolderBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 const char kLoop[] = "function run(n) local s = 0 for i = 1, n do s = s + host(i) end return s end";
 const char kEvent[] = "function ev(a, b, c) return a + b + c end";
@@ -99,4 +99,4 @@ void BM_ScriptCallDispatch_RawPcall(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptCallDispatch_RawPcall);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

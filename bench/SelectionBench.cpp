@@ -11,7 +11,7 @@
 #include "Game/Input/cInputHandler.h"
 #include "Game/Input/cSelectionManager.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kArmies = 2000;
 
@@ -59,4 +59,4 @@ void BM_DragSelect2000(benchmark::State& state) {
 }
 BENCHMARK(BM_DragSelect2000);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

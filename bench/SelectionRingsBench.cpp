@@ -12,7 +12,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "bench/NullDeviceBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kSelected = 128, kHovered = 20;
 
@@ -64,4 +64,4 @@ void BM_RingPass128Selected20Hovered(benchmark::State& state) {
 }
 BENCHMARK(BM_RingPass128Selected20Hovered);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "Game/HudCommand/cSelectionsPanel.h"
 #include "Game/Scenario/GameMode.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kArmies = 128;
 
@@ -73,4 +73,4 @@ void BM_SelectionsPanelIdleUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectionsPanelIdleUpdate);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

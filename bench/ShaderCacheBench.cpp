@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The vertex-shader system over a null device that records no calls, reading the demo game
 // folder's fragments.
@@ -67,4 +67,4 @@ void BM_ShaderLink(benchmark::State& state) {
 }
 BENCHMARK(BM_ShaderLink);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -22,7 +22,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 Plane* torus(int rings, int sides) {
   Plane* p = new Plane();
@@ -130,4 +130,4 @@ void BM_ShadowMapPass(benchmark::State& state) {
 }
 BENCHMARK(BM_ShadowMapPass)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -15,7 +15,7 @@
 
 #include "bench/SpriteDisplayBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A picture strip of its own texture, as the screen's "img_teams" and "img_colors" are.
 struct Strip {
@@ -61,4 +61,4 @@ void BM_SideRowPictures(benchmark::State& state) {
 }
 BENCHMARK(BM_SideRowPictures);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

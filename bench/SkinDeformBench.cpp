@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A skinned mesh as the engine poses it each frame: 100,000 vertices of two influences each
 // over 40 bones, the bone matrices read from an array of frames, positions and normals written
@@ -48,4 +48,4 @@ void BM_SkinDeform(benchmark::State& state) {
 }
 BENCHMARK(BM_SkinDeform)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

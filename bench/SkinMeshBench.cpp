@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void BM_SkinMeshDeform(benchmark::State& state) {
   const int influences = static_cast<int>(state.range(0));
@@ -38,4 +38,4 @@ void BM_SkinMeshDeform(benchmark::State& state) {
 }
 BENCHMARK(BM_SkinMeshDeform)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

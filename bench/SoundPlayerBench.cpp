@@ -14,7 +14,7 @@
 #include "Game/Sound/cvqrSoundManager.h"
 #include "Game/VQRMain/ORVMain.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void BM_SoundPlayerUpdatePass(benchmark::State& state) {
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
@@ -39,4 +39,4 @@ void BM_SoundPlayerUpdatePass(benchmark::State& state) {
 }
 BENCHMARK(BM_SoundPlayerUpdatePass);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

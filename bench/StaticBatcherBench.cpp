@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kPlanes = 5000;
 constexpr int kMaterials = bench::kPropMaterials;  // per plane
@@ -99,4 +99,4 @@ void BM_StaticBatcherDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_StaticBatcherDraw)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

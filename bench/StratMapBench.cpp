@@ -7,7 +7,7 @@
 
 #include "Game/Map/StratMap.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr uint32_t kSide = 150;
 
@@ -68,4 +68,4 @@ void BM_StratMapFogSector(benchmark::State& state) {
 }
 BENCHMARK(BM_StratMapFogSector);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

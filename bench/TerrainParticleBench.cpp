@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A scratch working folder with one endless script, and the manager made over it.
 struct EmitterFolder {
@@ -66,4 +66,4 @@ void BM_TerrainParticleFindInSphere(benchmark::State& state) {
 }
 BENCHMARK(BM_TerrainParticleFindInSphere);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

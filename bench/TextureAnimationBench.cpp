@@ -13,7 +13,7 @@
 
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // The render device over a null device that records no calls.
 class NullDevice : public bench::NullDeviceScope {
@@ -83,4 +83,4 @@ void BM_TextureProgramApply(benchmark::State& state) {
 }
 BENCHMARK(BM_TextureProgramApply);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

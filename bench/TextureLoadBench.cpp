@@ -19,7 +19,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kFiles = 24;
 constexpr int kSide = 256;
@@ -158,4 +158,4 @@ void BM_TextureFrameWithFullCache(benchmark::State& state) {
 }
 BENCHMARK(BM_TextureFrameWithFullCache);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // A scene's worth of animated actors: 500 actors of 30 bones under one root, every bone
 // changed every frame, then the whole tree brought up to date.
@@ -42,4 +42,4 @@ void BM_FrameTreeUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameTreeUpdate)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

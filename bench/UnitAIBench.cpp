@@ -22,7 +22,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "TwinFordsBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kArmies = 1000;
 constexpr int32_t kFrame = 16;
@@ -106,4 +106,4 @@ void BM_UnitAIThinkPass(benchmark::State& state) {
 // 0: the reference, every army manual; 1: every army normal.
 BENCHMARK(BM_UnitAIThinkPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kSides = 8, kPerSide = 500;
 
@@ -70,4 +70,4 @@ void BM_ComputeFormation128(benchmark::State& state) {
 }
 BENCHMARK(BM_ComputeFormation128)->Arg(0)->Arg(1);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

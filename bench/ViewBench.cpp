@@ -9,7 +9,7 @@
 #include "Engine/ar3d/View.h"
 #include "bench/BenchView.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 // Scene culling classifies every tree node's box against the six frustum planes each frame;
 // the boxes are spread around the camera so that all three answers occur.
@@ -94,4 +94,4 @@ void BM_PlaneIntersectSegment(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaneIntersectSegment)->Arg(1)->Arg(7);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

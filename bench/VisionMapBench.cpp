@@ -20,7 +20,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int16_t kMap = 200;
 constexpr int32_t kRadius = 10;
@@ -51,4 +51,4 @@ void BM_VisionAddRemoveApply(benchmark::State& state) {
 }
 BENCHMARK(BM_VisionAddRemoveApply);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

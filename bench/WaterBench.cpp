@@ -13,7 +13,7 @@
 #include "Game/Map/cWaterSurface.h"
 #include "Game/Settings/cVideoSettings.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void BM_WaveFieldAdvance(benchmark::State& state) {
   WaveField field;
@@ -60,4 +60,4 @@ void BM_WaterSurfaceWaves(benchmark::State& state) {
 }
 BENCHMARK(BM_WaterSurfaceWaves);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

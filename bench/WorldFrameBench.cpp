@@ -49,7 +49,7 @@
 #include "GameFolderBench.h"
 #include "bench/LevelBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 constexpr int kResolution1024x768 = 2;
 
@@ -390,4 +390,4 @@ void BM_WorldBattleFrame1024x768(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldBattleFrame1024x768)->Unit(benchmark::kMillisecond)->Iterations(30)->MeasureProcessCPUTime();
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

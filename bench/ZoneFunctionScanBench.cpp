@@ -10,7 +10,7 @@
 #include "Game/Editor/cZoneFunctionList.h"
 #include "bench/ScratchFolderBench.h"
 
-namespace {
+namespace QM_FILE_LOCAL {
 
 void WriteScenario() {
   std::filesystem::create_directories("Scenario/Bench");
@@ -44,4 +44,4 @@ void BM_ZoneFunctionScanOf50Files(benchmark::State& state) {
 }
 BENCHMARK(BM_ZoneFunctionScanOf50Files)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace QM_FILE_LOCAL

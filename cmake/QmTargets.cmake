@@ -37,10 +37,11 @@ function(qm_hot_sources)
 endfunction()
 
 # qm_batched_tests(TARGET)
-# Test sources keep their helpers and fixtures in `namespace QM_FILE_LOCAL`. Compiled alone it is
-# anonymous; in a batch of files (QM_UNITY) it is a namespace of the file's own, so that the same
-# helper name in two files of a batch does not clash. The tests took three quarters of the
-# sanitized tree's compile time file by file: a batch reads gtest's and the game's headers once.
+# Test and benchmark sources keep their helpers and fixtures in `namespace QM_FILE_LOCAL`. Compiled
+# alone it is anonymous; in a batch of files (QM_UNITY) it is a namespace of the file's own, so that
+# the same helper name in two files of a batch does not clash. The tests took three quarters of the
+# sanitized tree's compile time file by file, the benchmarks five seconds a file: a batch reads
+# gtest's, the benchmark library's and the game's headers once.
 function(qm_batched_tests target)
   if(QM_UNITY AND QM_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16

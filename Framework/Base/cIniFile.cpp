@@ -25,13 +25,13 @@ bool ReadLine(FILE* f, std::string& line) {
   return true;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
 void Trim(std::string& line) {
   size_t start = 0;
-  while (start < line.size() && IsBlank(line[start])) ++start;
+  while (start < line.size() && IsSpaceOrTab(line[start])) ++start;
   size_t end = line.size();
-  while (end > start && IsBlank(line[end - 1])) --end;
+  while (end > start && IsSpaceOrTab(line[end - 1])) --end;
   line = line.substr(start, end - start);
 }
 

@@ -115,6 +115,12 @@ const FFmpeg& ff() { return g_FFmpeg; }
 
 constexpr AVRational kHundredNs = {1, 10000000};
 
+}  // namespace
+
+// An open file's streams, which the file's own struct holds: a type it holds by value cannot be
+// file-local while the struct is not.
+namespace video_file_streams {
+
 struct QueuedFrame {
   AVFrame* frame;
   uint64_t order;  // when it was decoded: the any-stream read hands frames out in this order
@@ -140,6 +146,13 @@ struct Stream {
   bool selected() const { return (flags & VIDEOFILE_SELECT) != 0; }
 };
 
+}  // namespace video_file_streams
+
+namespace {
+
+using video_file_streams::QueuedFrame;
+using video_file_streams::Stream;
+
 void clear_queues(Stream& s) {
   for (AVPacket* p : s.packets) ff().av_packet_free(&p);
   s.packets.clear();
@@ -158,7 +171,7 @@ void quiet_logging() {
 
 struct VIDEOFILE {
   AVFormatContext* format = nullptr;
-  std::vector<Stream> streams;
+  std::vector<video_file_streams::Stream> streams;
   AVPacket* packet = nullptr;
   bool demux_ended = false;
   uint64_t next_order = 0;
