@@ -25,19 +25,19 @@
 
 namespace {
 
-struct QuadVertex {
+struct ShadeQuadVertex {
   float x, y, z, rhw;
   D3DCOLOR colour;
   float u, v;
 };
-static_assert(sizeof(QuadVertex) == 28, "vertex type 0");
+static_assert(sizeof(ShadeQuadVertex) == 28, "vertex type 0");
 
 constexpr int32_t SHADOW_VOLUME_RENDER_MODE = 19;
 constexpr int32_t SHADOW_QUAD_RENDER_MODE = 20;
 constexpr int32_t SHADOW_QUAD_TEXTURE_MODE = 0x20011;
 constexpr uint8_t SCENE_MIN_ALPHA = 32;
 
-QuadVertex corner(float x, float y) { return QuadVertex{x, y, 1.0f, 1.0f, 0, 0.0f, 0.0f}; }
+ShadeQuadVertex corner(float x, float y) { return ShadeQuadVertex{x, y, 1.0f, 1.0f, 0, 0.0f, 0.0f}; }
 
 void set_state(D3DRENDERSTATETYPE s, DWORD v) { RenderDevice::device->SetRenderState(s, v); }
 
@@ -153,7 +153,7 @@ void place_volume(Plane* volume, Actor* a) {
   f->invalidate();
 }
 
-void fill_scene_quad(const View* view, QuadVertex out[4]) {
+void fill_scene_quad(const View* view, ShadeQuadVertex out[4]) {
   const float l = static_cast<float>(view->left), t = static_cast<float>(view->top);
   const float r = static_cast<float>(view->right + 1), b = static_cast<float>(view->bottom + 1);
   out[0] = corner(l, t);
@@ -162,7 +162,7 @@ void fill_scene_quad(const View* view, QuadVertex out[4]) {
   out[3] = corner(r, b);
 }
 
-void fill_object_quad(const View* view, QuadVertex out[6]) {
+void fill_object_quad(const View* view, ShadeQuadVertex out[6]) {
   const float l = static_cast<float>(view->left), t = static_cast<float>(view->top);
   const float r = static_cast<float>(view->right + 1), b = static_cast<float>(view->bottom + 1);
   out[0] = corner(l, t);
@@ -174,7 +174,7 @@ void fill_object_quad(const View* view, QuadVertex out[6]) {
 }
 
 // The quad's colour and states; false when the shared vertex buffer refused it.
-bool prepare_quad(QuadVertex* quad, int count, uint8_t alpha) {
+bool prepare_quad(ShadeQuadVertex* quad, int count, uint8_t alpha) {
   for (int i = 0; i < count; ++i) quad[i].colour = static_cast<D3DCOLOR>(alpha) << 24;
   RenderDevice::set_render_mode(SHADOW_QUAD_RENDER_MODE);
   RenderDevice::set_texture_mode(SHADOW_QUAD_TEXTURE_MODE);
@@ -253,7 +253,7 @@ void Scene::draw_shadow_volumes(View* view, SceneObject* const* objects, int cou
   if (!dev) return;
   set_state(D3DRS_STENCILENABLE, TRUE);
   unbind_stages();
-  QuadVertex quad[4];
+  ShadeQuadVertex quad[4];
   fill_scene_quad(view, quad);
   int32_t ambient = 0, direct = 0;
   shadow_light_sums(lights.data(), static_cast<int>(lights.size()), &ambient, &direct);
@@ -321,7 +321,7 @@ void SceneObject::draw_light_shadows(View* view, Light* const* scene_lights, int
 
   set_state(D3DRS_STENCILENABLE, TRUE);
   unbind_stages();
-  QuadVertex quad[6];
+  ShadeQuadVertex quad[6];
   fill_object_quad(view, quad);
   int32_t ambient = 0, direct = 0;
   shadow_light_sums(scene_lights, scene_count, &ambient, &direct);
