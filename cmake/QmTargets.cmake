@@ -27,9 +27,12 @@ endfunction()
 
 # qm_hot_sources(FILES...)
 # Sources that every test runs over the whole demo data (each texture's pixels, each screen's
-# characters, each glyph's placing): a sanitized debug tree compiles them optimised, as they took
-# a quarter of its tests' time unoptimised. The sanitizers check them all the same. Call it from
-# the directory that makes their library.
+# characters, each glyph's placing; each model's meshes and bones, each map sector's mesh, each
+# scenario's fields; the null device's recording of each call): a sanitized debug tree compiles
+# them optimised, as they took a quarter of its tests' time unoptimised. The sanitizers check them
+# all the same. A file given its own options leaves its batch (QM_UNITY), which moves the files
+# after it into other batches: a file-local name that two files of a new batch share then clashes.
+# Call it from the directory that makes their library.
 function(qm_hot_sources)
   if(QM_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
     set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS -O2)

@@ -25,19 +25,19 @@
 
 namespace {
 
-struct QuadVertex {
+struct ShadeQuadVertex {
   float x, y, z, rhw;
   D3DCOLOR colour;
   float u, v;
 };
-static_assert(sizeof(QuadVertex) == 28, "vertex type 0");
+static_assert(sizeof(ShadeQuadVertex) == 28, "vertex type 0");
 
 constexpr int32_t SHADOW_VOLUME_RENDER_MODE = 19;
 constexpr int32_t SHADOW_QUAD_RENDER_MODE = 20;
 constexpr int32_t SHADOW_QUAD_TEXTURE_MODE = 0x20011;
 constexpr uint8_t SCENE_MIN_ALPHA = 32;
 
-QuadVertex corner(float x, float y) { return QuadVertex{x, y, 1.0f, 1.0f, 0, 0.0f, 0.0f}; }
+ShadeQuadVertex corner(float x, float y) { return ShadeQuadVertex{x, y, 1.0f, 1.0f, 0, 0.0f, 0.0f}; }
 
 void set_state(D3DRENDERSTATETYPE s, DWORD v) { RenderDevice::device->SetRenderState(s, v); }
 
@@ -156,10 +156,10 @@ void place_volume(Plane* volume, Actor* a) {
 // The view's corners (0 top left, 1 bottom left, 2 top right, 3 bottom right) in the order the
 // quad is drawn in.
 template <size_t N>
-void fill_view_quad(const View* view, const int (&order)[N], QuadVertex (&out)[N]) {
+void fill_view_quad(const View* view, const int (&order)[N], ShadeQuadVertex (&out)[N]) {
   const float l = static_cast<float>(view->left), t = static_cast<float>(view->top);
   const float r = static_cast<float>(view->right + 1), b = static_cast<float>(view->bottom + 1);
-  const QuadVertex corners[4] = {corner(l, t), corner(l, b), corner(r, t), corner(r, b)};
+  const ShadeQuadVertex corners[4] = {corner(l, t), corner(l, b), corner(r, t), corner(r, b)};
   for (size_t i = 0; i < N; ++i) out[i] = corners[order[i]];
 }
 
@@ -168,7 +168,7 @@ const int kSceneQuad[4] = {0, 1, 2, 3};
 const int kObjectQuad[6] = {0, 3, 2, 0, 1, 3};
 
 // The quad's colour and states; false when the shared vertex buffer refused it.
-bool prepare_quad(QuadVertex* quad, int count, uint8_t alpha) {
+bool prepare_quad(ShadeQuadVertex* quad, int count, uint8_t alpha) {
   for (int i = 0; i < count; ++i) quad[i].colour = static_cast<D3DCOLOR>(alpha) << 24;
   RenderDevice::set_render_mode(SHADOW_QUAD_RENDER_MODE);
   RenderDevice::set_texture_mode(SHADOW_QUAD_TEXTURE_MODE);
@@ -247,7 +247,7 @@ void Scene::draw_shadow_volumes(View* view, SceneObject* const* objects, int cou
   if (!dev) return;
   set_state(D3DRS_STENCILENABLE, TRUE);
   unbind_stages();
-  QuadVertex quad[4];
+  ShadeQuadVertex quad[4];
   fill_view_quad(view, kSceneQuad, quad);
   int32_t ambient = 0, direct = 0;
   shadow_light_sums(lights.data(), static_cast<int>(lights.size()), &ambient, &direct);
@@ -315,7 +315,7 @@ void SceneObject::draw_light_shadows(View* view, Light* const* scene_lights, int
 
   set_state(D3DRS_STENCILENABLE, TRUE);
   unbind_stages();
-  QuadVertex quad[6];
+  ShadeQuadVertex quad[6];
   fill_view_quad(view, kObjectQuad, quad);
   int32_t ambient = 0, direct = 0;
   shadow_light_sums(scene_lights, scene_count, &ambient, &direct);

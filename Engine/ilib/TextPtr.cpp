@@ -31,7 +31,7 @@ uint32_t (*g_upper)(uint32_t) = c_toupper;
 
 uchar g_lead3[256] = {};  // lead bytes of mode 3
 int g_unit = 1;
-int g_mode = 0;
+int g_textMode = 0;
 
 // ---------------------------------------------------------------------------
 // Character rules of each mode.
@@ -549,7 +549,7 @@ void set_code_page(const char* locale_name, unsigned code_page, int mode, const 
   }
   if (mode < 0 || mode > 3) return;
 
-  g_mode = mode;
+  g_textMode = mode;
   g_unit = mode == 2 ? 2 : 1;
   switch (mode) {
     case 0: g_r = &kSingle; break;
@@ -567,7 +567,7 @@ void set_code_page(const char* locale_name, unsigned code_page, int mode, const 
   }
 }
 
-int text_mode() { return g_mode; }
+int text_mode() { return g_textMode; }
 int text_unit_size() { return g_unit; }
 uint32_t char_lower(uint32_t ch) { return g_lower(ch); }
 uint32_t char_upper(uint32_t ch) { return g_upper(ch); }

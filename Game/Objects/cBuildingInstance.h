@@ -90,6 +90,9 @@ class cBuildingInstance : public cMapObjectActiveInstance {
 public:
   enum { kRaces = 2, kProductionKinds = 4 };
   enum { kDrawCategory = 10 };
+  // The attachment type (a portal) that the type-scoped modifications and the change to a lair
+  // single out.
+  static constexpr int16_t kSwitchedType = 2143;
   // How far PlaceAt looks for a free cell: in play, and while a saved game or the editor loads.
   enum { kSearchRadius = 4, kLoadSearchRadius = 16 };
   // Largest count of local techs or rally points a stored block may carry.

@@ -13,8 +13,6 @@ using building_lookup::BuildingById;
 
 namespace {
 
-const int16_t kSwitchedType = 2143;
-
 const cModification* Definition(const LiveModification& record) {
   return cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex);
 }
@@ -117,7 +115,7 @@ bool cBuildingInstance::AddModification(LiveModification* record) {
       option.allowanceModCount = static_cast<int16_t>(option.allowanceMods.size());
       if (option.kind == production->m_prodType)
         AddLimit(option, static_cast<const cAllowanceModification&>(*production), 1);
-      if (option.id == kSwitchedType) switched = true;
+      if (option.id == cBuildingInstance::kSwitchedType) switched = true;
     } else {
       if (Holds(option.costMods, record)) continue;
       option.costMods.push_back(record);
@@ -153,7 +151,7 @@ void cBuildingInstance::RemoveModification(LiveModification* record) {
           option.allowanceModCount = static_cast<int16_t>(option.allowanceMods.size());
           if (production && option.kind == production->m_prodType)
             AddLimit(option, static_cast<const cAllowanceModification&>(*production), -1);
-          if (option.id == kSwitchedType) switched = true;
+          if (option.id == cBuildingInstance::kSwitchedType) switched = true;
         } else {
           if (!Drop(option.costMods, record)) continue;
           option.costModCount = static_cast<int16_t>(option.costMods.size());
@@ -164,7 +162,7 @@ void cBuildingInstance::RemoveModification(LiveModification* record) {
 }
 
 void cBuildingInstance::SwitchTypeScopedMods() {
-  const ProductionOption* option = FindProductionOption(1, kSwitchedType);
+  const ProductionOption* option = FindProductionOption(1, cBuildingInstance::kSwitchedType);
   SetTypeScopedMods(option && option->limit >= 1.0f);
 }
 

@@ -254,7 +254,7 @@ void cBuildingInstance::SetTypeScopedMods(bool on) {
   const std::vector<InstanceId> attached = m_attached;
   for (InstanceId id : attached) {
     cBuildingInstance* child = building_lookup::BuildingById(id);
-    if (!child || child->m_typeId != 2143) continue;
+    if (!child || child->m_typeId != kSwitchedType) continue;
     if (on)
       child->ApplyTypeModifications();
     else

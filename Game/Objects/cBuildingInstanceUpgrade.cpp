@@ -22,8 +22,6 @@
 
 namespace {
 
-const int16_t kSwitchedType = 2143;
-
 const char* NoticeTag(int32_t action) {
   switch (action) {
     case UPGRADE_FORTIFY: return "[FORTIFY_NOTIFY]";
@@ -218,7 +216,7 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
   for (const auto& entry : kept) {
     cBuildingInstance* child = building_lookup::BuildingById(entry.first);
     if (!child) continue;
-    if (newKind == BK_LAIR && child->m_typeId == kSwitchedType) {
+    if (newKind == BK_LAIR && child->m_typeId == cBuildingInstance::kSwitchedType) {
       child->m_destroyOnDeath = 1;
       child->Die(nullptr);
       continue;

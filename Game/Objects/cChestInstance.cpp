@@ -39,8 +39,6 @@ const int32_t kKindWeights[5] = {40, 10, 20, 20, 10};
 
 int32_t Roll() { return crt::rand(); }
 
-cMapSystem* Map() { return cMapSystem::GetInstance(); }
-
 ChestRewardMessage Resource(int16_t side, int32_t resource, int32_t amount) {
   ChestRewardMessage m;
   m.id = 320;
@@ -70,7 +68,7 @@ cChestInstance::cChestInstance() { m_activeKind = KIND_CHEST; }
 cChestInstance::~cChestInstance() {
   // A chest may outlive its level's map (one a screen or a test holds): no cell names it then.
   if (cMapSystem::HasInstance()) {
-    if (cMapGrid* cell = Map()->GetGrid(m_gridPos))
+    if (cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(m_gridPos))
       if (cell->m_chest == this) cMapGridOccupants::RemoveChest(*cell);
     // The square's other cells name the chest without holding it in their sector.
     ForSquare([this](cMapGrid* cell) {
@@ -85,7 +83,7 @@ cChestInstance::~cChestInstance() {
 
 template <class Each>
 void cChestInstance::ForSquare(Each each) {
-  cMapSystem* map = Map();
+  cMapSystem* map = cMapSystem::GetInstance();
   if (m_gridPos.IsNone()) return;
   const int32_t r = GetRadius();
   for (int32_t x = m_gridPos.x - r; x <= m_gridPos.x + r; ++x)
@@ -105,7 +103,7 @@ bool cChestInstance::PlaceAt(int16_t x, int16_t y) {
     return false;
   }
   cMapObjectActiveInstance::PlaceAt(x, y);
-  cMapGrid* centre = Map()->GetGrid(x, y);
+  cMapGrid* centre = cMapSystem::GetInstance()->GetGrid(x, y);
   m_sectorIndex = centre ? cMapGridOccupants::SetChest(*centre, this) : int16_t(-1);
   m_position[0] = x * static_cast<float>(kCellSize);
   m_position[1] = y * static_cast<float>(kCellSize);
@@ -121,12 +119,12 @@ bool cChestInstance::PlaceAt(int16_t x, int16_t y) {
   m_position[2] = centre ? static_cast<float>(centre->m_height) : 0.0f;
   SetTransparency(100, true, true);
   if (m_actor) m_actor->set_position(m_position[0], m_position[1], m_position[2]);
-  if (m_sectorIndex >= 0) Map()->RefreshSectorsInRect(GridPos(x, y), GridPos(x, y));
+  if (m_sectorIndex >= 0) cMapSystem::GetInstance()->RefreshSectorsInRect(GridPos(x, y), GridPos(x, y));
   return true;
 }
 
 void cChestInstance::RemoveFromMap() {
-  if (cMapGrid* centre = Map()->GetGrid(m_gridPos))
+  if (cMapGrid* centre = cMapSystem::GetInstance()->GetGrid(m_gridPos))
     if (centre->m_chest) cMapGridOccupants::RemoveChest(*centre);
   ForSquare([this](cMapGrid* cell) {
     if (cell->m_chest == this) {
@@ -160,7 +158,7 @@ bool cChestInstance::Select() {
   if (m_selected) return true;
   HoverOff();
   cListManager::GetInstance()->DeselectAll();
-  Map()->m_selectedChest = m_id;
+  cMapSystem::GetInstance()->m_selectedChest = m_id;
   m_selected = 1;
   if (cGameMode::Get().IsRunningGame()) cObjectListeners::SelectionChanged();
   return true;
@@ -168,7 +166,7 @@ bool cChestInstance::Select() {
 
 bool cChestInstance::Deselect() {
   if (!m_selected) return true;
-  if (Map()->m_selectedChest == m_id) Map()->m_selectedChest = -1;
+  if (cMapSystem::GetInstance()->m_selectedChest == m_id) cMapSystem::GetInstance()->m_selectedChest = -1;
   m_selected = 0;
   if (cGameMode::Get().IsRunningGame()) cObjectListeners::SelectionChanged();
   return true;
@@ -250,7 +248,7 @@ void cChestInstance::Update(int32_t gameTime, int32_t realTime) {
     cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_id);
     return;
   }
-  if (Map()->m_selectedChest != m_id) m_selected = 0;
+  if (cMapSystem::GetInstance()->m_selectedChest != m_id) m_selected = 0;
 }
 
 int16_t cChestInstance::Save(cFile& stream, const StoredContext& at) {

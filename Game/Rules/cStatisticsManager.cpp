@@ -11,7 +11,7 @@ namespace {
 
 constexpr int32_t kTravelFlush = 100000000;
 
-bool ValidSide(int side) { return side >= 0 && side < SideStatistics::kSides; }
+bool ValidStatisticsSide(int side) { return side >= 0 && side < SideStatistics::kSides; }
 
 }  // namespace
 
@@ -42,7 +42,9 @@ void cStatisticsManager::RefreshRaceFlags() {
 
 bool cStatisticsManager::IsDemonSide(int side) { return GetInstance()->PaysAsDemon(side); }
 
-bool cStatisticsManager::PaysAsDemon(int side) const { return ValidSide(side) && m_sides[side].m_isDemon != 0; }
+bool cStatisticsManager::PaysAsDemon(int side) const {
+  return ValidStatisticsSide(side) && m_sides[side].m_isDemon != 0;
+}
 
 void cStatisticsManager::FlushTravel() {
   const int side = m_travelSide;
@@ -50,7 +52,7 @@ void cStatisticsManager::FlushTravel() {
   const int64_t y = m_travelY;
   m_travelX = m_travelY = 0;
   m_travelSide = -1;
-  if (!ValidSide(side)) return;
+  if (!ValidStatisticsSide(side)) return;
   m_sides[side].m_mouseTravel +=
       static_cast<int32_t>(static_cast<int64_t>(std::sqrt(static_cast<double>(x * x + y * y))) / 1000);
 }
@@ -67,19 +69,19 @@ void cStatisticsManager::BookResource(int side, int resource, int16_t whole, int
 }
 
 void cStatisticsManager::AddStat(int kind, int side, int other, int32_t value, int extra, int count) {
-  if (!ValidSide(side) || kind < 0 || kind > STAT_REAL_TIME) return;
+  if (!ValidStatisticsSide(side) || kind < 0 || kind > STAT_REAL_TIME) return;
   cStatisticsManager* stats = GetInstance();
   SideStatistics& s = stats->m_sides[side];
   switch (kind) {
     case STAT_ARMIES_KILLED:
       ++s.m_armiesKilled;
-      if (ValidSide(other)) ++s.m_killsBySide[other];
+      if (ValidStatisticsSide(other)) ++s.m_killsBySide[other];
       break;
     case STAT_ARMIES_LOST: ++s.m_armiesLost; break;
     case STAT_ARMIES_GAINED: ++s.m_armiesGained; break;
     case STAT_BUILDINGS_RAZED:
       ++s.m_buildingsRazed;
-      if (ValidSide(other)) ++s.m_razedBySide[other];
+      if (ValidStatisticsSide(other)) ++s.m_razedBySide[other];
       break;
     case STAT_BUILDINGS_BUILT: s.m_buildingsBuilt += count; break;
     case STAT_BUILDINGS_CAPTURED: ++s.m_buildingsCaptured; break;
@@ -116,7 +118,7 @@ void cStatisticsManager::AddStat(int kind, int side, int other, int32_t value, i
 }
 
 int32_t cStatisticsManager::GetStat(int kind, int side, int other) {
-  if (!ValidSide(side) || kind < 0 || kind > STAT_REAL_TIME) return 0;
+  if (!ValidStatisticsSide(side) || kind < 0 || kind > STAT_REAL_TIME) return 0;
   cStatisticsManager* stats = GetInstance();
   SideStatistics& s = stats->m_sides[side];
   switch (kind) {
@@ -129,8 +131,8 @@ int32_t cStatisticsManager::GetStat(int kind, int side, int other) {
     case STAT_BUILDINGS_LOST: return s.m_buildingsLost;
     case STAT_SPELLS_CAST: return s.m_spellsCast;
     case STAT_MOUSE_CLICKS: return s.m_mouseClicks;
-    case STAT_KILLS_BY_SIDE: return ValidSide(other) ? s.m_killsBySide[other] : 0;
-    case STAT_RAZED_BY_SIDE: return ValidSide(other) ? s.m_razedBySide[other] : 0;
+    case STAT_KILLS_BY_SIDE: return ValidStatisticsSide(other) ? s.m_killsBySide[other] : 0;
+    case STAT_RAZED_BY_SIDE: return ValidStatisticsSide(other) ? s.m_razedBySide[other] : 0;
     // The pending travel goes to the side whose moves it is, whichever side is asked about.
     case STAT_MOUSE_TRAVEL: stats->FlushTravel(); return s.m_mouseTravel;
     case STAT_RESOURCES_GAINED:

@@ -13,13 +13,13 @@
 
 namespace {
 
-D3DVECTOR Sub(const D3DVECTOR& a, const D3DVECTOR& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-D3DVECTOR Add(const D3DVECTOR& a, const D3DVECTOR& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-D3DVECTOR Normalised(const D3DVECTOR& a) {
+D3DVECTOR Difference(const D3DVECTOR& a, const D3DVECTOR& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+D3DVECTOR Sum(const D3DVECTOR& a, const D3DVECTOR& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+D3DVECTOR UnitOrZero(const D3DVECTOR& a) {
   const float l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
   return l > 0.0f ? D3DVECTOR{a.x / l, a.y / l, a.z / l} : D3DVECTOR{0.0f, 0.0f, 0.0f};
 }
-D3DVECTOR Cross(const D3DVECTOR& a, const D3DVECTOR& b) {
+D3DVECTOR CrossProduct(const D3DVECTOR& a, const D3DVECTOR& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
@@ -163,10 +163,10 @@ HRESULT cTrail::Draw() {
     D3DVECTOR aPrev = i > 0 ? m_segments[static_cast<size_t>(i - 1)].from : a;
     D3DVECTOR bNext = i + 1 < count ? m_segments[static_cast<size_t>(i + 1)].to : bEnd;
     if (jitter) {
-      if (i >= 1) a = Add(a, m_segments[static_cast<size_t>(i - 1)].jitter);
-      if (i + 1 < count) bEnd = Add(bEnd, s.jitter);
-      if (i >= 2) aPrev = Add(aPrev, m_segments[static_cast<size_t>(i - 2)].jitter);
-      if (i + 2 < count) bNext = Add(bNext, m_segments[static_cast<size_t>(i + 1)].jitter);
+      if (i >= 1) a = Sum(a, m_segments[static_cast<size_t>(i - 1)].jitter);
+      if (i + 1 < count) bEnd = Sum(bEnd, s.jitter);
+      if (i >= 2) aPrev = Sum(aPrev, m_segments[static_cast<size_t>(i - 2)].jitter);
+      if (i + 2 < count) bNext = Sum(bNext, m_segments[static_cast<size_t>(i + 1)].jitter);
     }
     if (main_view.classify_sphere(&a, 50.0f) == 0) continue;
     if (!vertices) {
@@ -184,8 +184,8 @@ HRESULT cTrail::Draw() {
       indices = static_cast<uint16_t*>(x);
     }
     const float w = static_cast<float>(s.width);
-    const D3DVECTOR s1 = Cross(Normalised(Sub(t, a)), Normalised(Sub(bEnd, aPrev)));
-    const D3DVECTOR s2 = Cross(Normalised(Sub(t, bEnd)), Normalised(Sub(bNext, a)));
+    const D3DVECTOR s1 = CrossProduct(UnitOrZero(Difference(t, a)), UnitOrZero(Difference(bEnd, aPrev)));
+    const D3DVECTOR s2 = CrossProduct(UnitOrZero(Difference(t, bEnd)), UnitOrZero(Difference(bNext, a)));
     const D3DVECTOR w1 = {s1.x * w, s1.y * w, s1.z * w}, w2 = {s2.x * w, s2.y * w, s2.z * w};
     const D3DCOLOR colour = AlphaWhite(s.alpha);
     MissileVertex* q = vertices + b;

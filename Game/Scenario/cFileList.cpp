@@ -15,8 +15,6 @@
 
 namespace {
 
-const char kGameScenarioFolder[] = "Scenario\\";
-
 std::string UserFolder(int index) { return cDirectorySupport::FolderText(index); }
 
 template <size_t N>

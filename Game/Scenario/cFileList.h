@@ -6,6 +6,9 @@
 
 #include "Framework/Base/Singleton.h"
 
+// The game folder's scenario folders, relative to the game folder.
+inline constexpr char kGameScenarioFolder[] = "Scenario\\";
+
 template <class T>
 class Singleton;
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-const char kGameScenarioFolder[] = "Scenario\\";
-
 std::string UserScenarioFolder() { return cDirectorySupport::FolderText(cDirectorySupport::kScenario); }
 
 std::string LanguageCode(int16_t index) {

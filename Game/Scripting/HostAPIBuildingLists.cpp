@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int16_t kArmies = 1, kBuildings = 2;
 constexpr int16_t kAllSides = -1, kPlayableSides = 8;
 
 using Keep = bool (*)(const cMapObjectActiveInstance&);
@@ -48,7 +47,7 @@ int SideList(lua_State* L, const char* name, bool minusOneIsEvery) {
   int32_t side = 0;
   if (!args.Int(1, &side)) return args.Nil();
   if (side == kAllSides && !minusOneIsEvery) return HostHandOut(args, std::vector<int32_t>());
-  return HostHandOut(args, Kept(kBuildings, side, keep));
+  return HostHandOut(args, Kept(kHostBuildings, side, keep));
 }
 
 template <int16_t filter, Keep keep>
@@ -84,7 +83,7 @@ int DemonstonesWithinRange(lua_State* L) {
   // A negative radius holds nothing; squares are taken in 64 bits so that no radius overflows.
   const int64_t reach = radius < 0 ? -1 : int64_t{radius} * radius;
   std::vector<int32_t> ids;
-  for (int32_t id : HostWalk(cListManager::LIST_ALL, kBuildings, 0)) {
+  for (int32_t id : HostWalk(cListManager::LIST_ALL, kHostBuildings, 0)) {
     const cMapObjectActiveInstance* o = HostObjectById(id);
     if (!o || KindOf(*o) != BK_DEMONSTONE || o->m_gridPos.IsNone()) continue;
     const int64_t dx = o->m_gridPos.x - int64_t{x}, dy = o->m_gridPos.y - int64_t{y};
@@ -119,30 +118,30 @@ int AttachedBuildingsOfType(lua_State* L) {
 #NAME, [](lua_State * L) { return MapList<FILTER, KEEP>(L, #NAME); } \
   }
 
-const HostFunction kBuilt[] = {
+const HostFunction kBuildingListFunctions[] = {
     {"HOST_GET_MAX_PLAYABLE_SIDES", &MaxPlayableSides},
     SIDE_LIST(HOST_GET_BUILDINGS_OF_SIDE, Any, true),
     SIDE_LIST(HOST_GET_BUILDINGS_OF_SIDE_IF_CITY_OR_LAIR, CityOrLair, true),
     SIDE_LIST(HOST_GET_BUILDINGS_OF_SIDE_IF_CITY_OR_VILLAGE_OR_LAIR, CityVillageOrLair, true),
     // The side's own cities, whether or not demons hold them: -1 is no side here.
     SIDE_LIST(HOST_GET_ACTIVE_OBJECTS_OF_MY_DEMONIZED_CITIES, City, false),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMONSTONE, kBuildings, LiveDemonstone),
+    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMONSTONE, kHostBuildings, LiveDemonstone),
     {"HOST_GET_DEMONSTONE_WITHIN_RANGE", &DemonstonesWithinRange},
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE, kBuildings, CityOrVillage),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE_OR_LAIR, kBuildings, CityVillageOrLair),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_LAIR, kBuildings, Lair),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_CITY, kBuildings, City),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_GOD, kArmies, God),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_LORD, kArmies, Lord),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_HUMAN, kArmies, Mortal),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMON, kArmies, Demon),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMON_HUNTER, kArmies, DemonHunter),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_TANEBRAE, kArmies, Tanebrae),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMON_ATTACHMENT, kBuildings, Portal),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_SITE, kBuildings, Site),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_VILLAGE, kBuildings, Village),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_VILLAGE_NOT_CAMP, kBuildings, VillageNotCamp),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_CAMP, kBuildings, IsCamp),
+    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE, kHostBuildings, CityOrVillage),
+    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE_OR_LAIR, kHostBuildings, CityVillageOrLair),
+    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_LAIR, kHostBuildings, Lair),
+    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_CITY, kHostBuildings, City),
+    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_GOD, kHostArmies, God),
+    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_LORD, kHostArmies, Lord),
+    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_HUMAN, kHostArmies, Mortal),
+    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMON, kHostArmies, Demon),
+    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMON_HUNTER, kHostArmies, DemonHunter),
+    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_TANEBRAE, kHostArmies, Tanebrae),
+    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMON_ATTACHMENT, kHostBuildings, Portal),
+    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_SITE, kHostBuildings, Site),
+    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_VILLAGE, kHostBuildings, Village),
+    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_VILLAGE_NOT_CAMP, kHostBuildings, VillageNotCamp),
+    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_CAMP, kHostBuildings, IsCamp),
     {"HOST_GET_ATTACHED_BUILDING_OF_TYPE", &AttachedBuildingsOfType},
 };
 
@@ -152,5 +151,5 @@ const HostFunction kBuilt[] = {
 }  // namespace
 
 void RegisterBuildingListsFunctions(HostRegistrar& r) {
-  for (const HostFunction& f : kBuilt) r.Function(f.name, f.function);
+  for (const HostFunction& f : kBuildingListFunctions) r.Function(f.name, f.function);
 }

@@ -71,9 +71,7 @@ bool HostSidesAllied(int32_t a, int32_t b) {
 
 namespace {
 
-constexpr int16_t kArmies = 1, kArmiesAndBuildings = 3;
-
-HostObjectRegistry* Registry() { return ScriptingEngine::GetInstance()->GetHostObjects(); }
+HostObjectRegistry* ObjectRegistry() { return ScriptingEngine::GetInstance()->GetHostObjects(); }
 
 const cMapObjectActiveInstance* ObjectById(int32_t id) { return HostObjectById(id); }
 std::vector<int32_t> Walk(int16_t list, int16_t filter, int16_t key) { return HostWalk(list, filter, key); }
@@ -91,7 +89,7 @@ ActiveObjectList* ListArg(const HostArgs& args, int index) {
 
 // Lists are looked up by their handle after every call back into a script.
 ActiveObjectList* Relook(lua_State* L, int index) {
-  return lua_ispointer(L, index) && Registry() ? Registry()->FindList(lua_getpointer(L, index)) : nullptr;
+  return lua_ispointer(L, index) && ObjectRegistry() ? ObjectRegistry()->FindList(lua_getpointer(L, index)) : nullptr;
 }
 
 // The area search's result, kept between calls so that counting allocates nothing; no script
@@ -140,7 +138,7 @@ int HostAPI::HOST_GET_ACTIVE_OBJECTS_IF(lua_State* L) {
   const HostArgs args(L, "HOST_GET_ACTIVE_OBJECTS_IF");
   if (!args.IsFunction(1)) return args.Nil();
   std::vector<int32_t> chosen;
-  for (int32_t id : Walk(cListManager::LIST_ALL, kArmiesAndBuildings, 0)) {
+  for (int32_t id : Walk(cListManager::LIST_ALL, kHostArmiesAndBuildings, 0)) {
     if (StopsCallbacks(L)) break;
     // An object an earlier call removed is not offered.
     if (!ObjectById(id)) continue;
@@ -152,7 +150,7 @@ int HostAPI::HOST_GET_ACTIVE_OBJECTS_IF(lua_State* L) {
 int HostAPI::HOST_DELETE_ACTIVE_OBJECT_LIST(lua_State* L) {
   const HostArgs args(L, "HOST_DELETE_ACTIVE_OBJECT_LIST");
   if (!args.IsPointer(1) || !lua_getpointer(L, 1)) return args.None();
-  if (!Registry() || !Registry()->DeleteList(lua_getpointer(L, 1))) args.WarnInvalid();
+  if (!ObjectRegistry() || !ObjectRegistry()->DeleteList(lua_getpointer(L, 1))) args.WarnInvalid();
   return args.None();
 }
 
@@ -213,7 +211,7 @@ int HostAPI::HOST_INSERT_ACTIVE_OBJECT_INTO_LIST(lua_State* L) {
     args.WarnIndex();
     return args.None();
   }
-  if (!Registry()->Charge(1)) return args.None();
+  if (!ObjectRegistry()->Charge(1)) return args.None();
   const int at = list->insert_at(position);
   (*list)[at] = id;
   return args.None();
@@ -229,7 +227,7 @@ int HostAPI::HOST_REMOVE_ACTIVE_OBJECT_FROM_LIST(lua_State* L) {
     return args.None();
   }
   list->erase(position);
-  Registry()->Refund(1);
+  ObjectRegistry()->Refund(1);
   return args.None();
 }
 
@@ -250,7 +248,7 @@ int HostAPI::HOST_REMOVE_ACTIVE_OBJECTS_FROM_LIST_IF(lua_State* L) {
     if (!after || position >= after->size()) break;
     if (remove) {
       after->erase(position);
-      Registry()->Refund(1);
+      ObjectRegistry()->Refund(1);
     } else {
       ++position;
     }
@@ -287,7 +285,7 @@ int HostAPI::HOST_GET_ACTIVE_OBJECTS_OF_TYPE_FOR_SIDE(lua_State* L) {
   int32_t type = 0;
   if (!args.Side(1, true, &side) || !args.Int(2, &type)) return args.Nil();
   std::vector<int32_t> ids;
-  for (int32_t id : Walk(cListManager::LIST_SIDE, kArmiesAndBuildings, side)) {
+  for (int32_t id : Walk(cListManager::LIST_SIDE, kHostArmiesAndBuildings, side)) {
     const cMapObjectActiveInstance* o = ObjectById(id);
     if (o && o->m_typeId == static_cast<int16_t>(type)) ids.push_back(id);
   }
@@ -320,7 +318,7 @@ int HostAPI::HOST_GET_ACTIVE_ARMY_FOR_SIDE(lua_State* L) {
   const HostArgs args(L, "HOST_GET_ACTIVE_ARMY_FOR_SIDE");
   int16_t side = 0;
   if (!args.Side(1, true, &side)) return args.Nil();
-  return HandOut(args, Walk(cListManager::LIST_SIDE, kArmies, side));
+  return HandOut(args, Walk(cListManager::LIST_SIDE, kHostArmies, side));
 }
 
 int HostAPI::HOST_COUNT_ENEMY_ARMIES_WITHIN_RANGE(lua_State* L) {

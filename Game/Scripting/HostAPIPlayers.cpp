@@ -45,7 +45,7 @@ constexpr const char* kPlayersNames[] = {
 
 constexpr int32_t kDefaultObjectiveValue = 50;
 
-const cGameSide* SideRecord(int16_t side) { return cGameScenarioData::GetInstance()->GetGameSide(side); }
+const cGameSide* PlayerSideRecord(int16_t side) { return cGameScenarioData::GetInstance()->GetGameSide(side); }
 
 // --- Player tests ---
 
@@ -54,7 +54,7 @@ int IsAI(lua_State* L) {
   const HostArgs args(L, "HOST_IS_AI");
   int16_t side = 0;
   if (!args.Side(1, true, &side)) return args.Nil();
-  const cGameSide* record = side == cScenarioData::kNeutralSide ? nullptr : SideRecord(side);
+  const cGameSide* record = side == cScenarioData::kNeutralSide ? nullptr : PlayerSideRecord(side);
   return side == cScenarioData::kNeutralSide || (record && record->m_controller == cSide::kComputer) ? args.Number(1)
                                                                                                      : args.Nil();
 }
@@ -62,7 +62,7 @@ int IsAI(lua_State* L) {
 int IsHumanPlayer(lua_State* L) {
   const HostArgs args(L, "HOST_IS_HUMANPLAYER");
   int16_t side = 0;
-  const cGameSide* record = args.Side(1, true, &side) ? SideRecord(side) : nullptr;
+  const cGameSide* record = args.Side(1, true, &side) ? PlayerSideRecord(side) : nullptr;
   return record && record->m_controller == cSide::kHuman ? args.Number(1) : args.Nil();
 }
 

@@ -305,7 +305,7 @@ int TradingPercentage(lua_State* L) {
 #NAME, [](lua_State * L) { return SetType<KIND_>(L, #NAME); } \
   }
 
-const HostFunction kBuilt[] = {
+const HostFunction kResourceFunctions[] = {
     {"HOST_GET_OBJECT_COST", &ObjectCost},
     {"HOST_SET_RESOURCE", &SetSideResource},
     {"HOST_GET_RESOURCE", &SideResource},
@@ -344,5 +344,5 @@ const HostFunction kBuilt[] = {
 }  // namespace
 
 void RegisterResourcesFunctions(HostRegistrar& r) {
-  for (const HostFunction& f : kBuilt) r.Function(f.name, f.function);
+  for (const HostFunction& f : kResourceFunctions) r.Function(f.name, f.function);
 }

@@ -21,6 +21,8 @@ cBuildingInstance* HostBuildingById(int32_t id);
 // in the list's order, walked before any script runs so that a script that removes objects
 // cannot pull the walk from under it.
 std::vector<int32_t> HostWalk(int16_t list, int16_t filter, int16_t key);
+// HostWalk's filters.
+constexpr int16_t kHostArmies = 1, kHostBuildings = 2, kHostArmiesAndBuildings = 3;
 // A new list holding the ids, as a pointer value; nil when the scripts' lists are at their limit.
 int HostHandOut(const HostArgs& args, const int32_t* ids, int count);
 inline int HostHandOut(const HostArgs& args, const std::vector<int32_t>& ids) {

@@ -63,7 +63,7 @@ Layer& TheLayer() {
   return layer;
 }
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using LayerLock = std::lock_guard<std::recursive_mutex>;
 
 bool Fail(Layer& l, int error) {
   l.error = error;
@@ -311,7 +311,7 @@ using namespace sound;
 
 bool FSOUND_SetOutput(int outputType) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   if (l.initialised) return Fail(l, FMOD_ERR_INIT);
   if (outputType < FSOUND_OUTPUT_NOSOUND || outputType > FSOUND_OUTPUT_NOSOUND_NONREALTIME)
     return Fail(l, FMOD_ERR_INVALID_PARAM);
@@ -321,13 +321,13 @@ bool FSOUND_SetOutput(int outputType) {
 
 int FSOUND_GetOutput() {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   return l.initialised ? l.output->OutputType() : l.requestedOutput;
 }
 
 bool FSOUND_SetDriver(int driver) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   // One driver: the default device.
   if (l.initialised) return Fail(l, FMOD_ERR_INIT);
   if (driver != 0) return Fail(l, FMOD_ERR_INVALID_PARAM);
@@ -337,7 +337,7 @@ bool FSOUND_SetDriver(int driver) {
 
 bool FSOUND_SetHWND(void* window) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   l.window = window;
   return true;
 }
@@ -393,25 +393,25 @@ void FSOUND_Close() {
 
 int FSOUND_GetError() {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   return l.error;
 }
 
 int FSOUND_GetOutputRate() {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   return l.initialised ? l.mixRate : 0;
 }
 
 int FSOUND_GetMaxChannels() {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   return static_cast<int>(l.channels.size());
 }
 
 int FSOUND_GetChannelsPlaying() {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   int n = 0;
   for (size_t i = 0; i < l.channels.size(); ++i)
     if (StillPlaying(l, static_cast<int>(i), l.channels[i])) ++n;
@@ -420,14 +420,14 @@ int FSOUND_GetChannelsPlaying() {
 
 void FSOUND_SetSpeakerMode(unsigned int speakerMode) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   // Kept for the settings; OpenAL Soft lays out its speakers from its own configuration.
   l.speakerMode = speakerMode;
 }
 
 void FSOUND_SetSFXMasterVolume(int volume) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   l.sfxVolume = Clamp255(volume);
   if (!l.initialised) return;
   for (size_t i = 0; i < l.channels.size(); ++i)
@@ -437,13 +437,13 @@ void FSOUND_SetSFXMasterVolume(int volume) {
 
 int FSOUND_GetSFXMasterVolume() {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   return l.sfxVolume;
 }
 
 FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* nameOrData, unsigned int mode, int length) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   if (!l.initialised) {
     Fail(l, FMOD_ERR_UNINITIALIZED);
     return nullptr;
@@ -498,7 +498,7 @@ FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* nameOrData, unsigned in
 
 void FSOUND_Sample_Free(FSOUND_SAMPLE* sample) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   // A handle already freed (or never ours) is ignored rather than freed twice.
   if (!l.initialised || !KnownSample(l, sample)) return;
   FreeSampleLocked(l, sample);
@@ -506,26 +506,26 @@ void FSOUND_Sample_Free(FSOUND_SAMPLE* sample) {
 
 FSOUND_SAMPLE* FSOUND_Sample_Get(int index) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   if (index < 0 || index >= static_cast<int>(l.samples.size())) return nullptr;
   return l.samples[static_cast<size_t>(index)];
 }
 
 unsigned int FSOUND_Sample_GetLength(FSOUND_SAMPLE* sample) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   return KnownSample(l, sample) ? sample->frames : 0;
 }
 
 unsigned int FSOUND_Sample_GetMode(FSOUND_SAMPLE* sample) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   return KnownSample(l, sample) ? sample->mode : 0;
 }
 
 int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   if (!l.initialised) {
     Fail(l, FMOD_ERR_UNINITIALIZED);
     return -1;
@@ -539,13 +539,13 @@ int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample) {
 
 bool FSOUND_StopSound(int channel) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   return ForChannels(l, channel, [&](int i, Channel& c) { StopChannel(l, i, c); });
 }
 
 bool FSOUND_IsPlaying(int channel) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   int i = 0;
   Channel* c = FindChannel(l, channel, &i);
   return c && StillPlaying(l, i, *c);
@@ -553,7 +553,7 @@ bool FSOUND_IsPlaying(int channel) {
 
 FSOUND_SAMPLE* FSOUND_GetCurrentSample(int channel) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   Channel* c = FindChannel(l, channel);
   return c ? c->sample : nullptr;
 }
@@ -562,7 +562,7 @@ namespace {
 
 bool SetVolumeOf(int channel, int volume, bool absolute) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   return ForChannels(l, channel, [&](int i, Channel& c) {
     c.volume = Clamp255(volume);
     c.absolute = absolute;
@@ -573,7 +573,7 @@ bool SetVolumeOf(int channel, int volume, bool absolute) {
 template <typename Fn>
 bool SetOnChannels(int channel, Fn set) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   return ForChannels(l, channel, [&](int i, Channel& c) {
     set(c);
     if (c.active) l.output->Apply(i, c, l.sfxVolume);
@@ -583,7 +583,7 @@ bool SetOnChannels(int channel, Fn set) {
 template <typename T, typename Fn>
 T GetOfChannel(int channel, T none, Fn get) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   Channel* c = FindChannel(l, channel);
   return c ? get(*c) : none;
 }
@@ -635,7 +635,7 @@ bool FSOUND_GetPaused(int channel) {
 
 bool FSOUND_SetCurrentPosition(int channel, unsigned int frame) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   int i = 0;
   Channel* c = FindChannel(l, channel, &i);
   if (!c || !StillPlaying(l, i, *c) || !c->sample) return Fail(l, FMOD_ERR_INVALID_PARAM);
@@ -645,7 +645,7 @@ bool FSOUND_SetCurrentPosition(int channel, unsigned int frame) {
 
 unsigned int FSOUND_GetCurrentPosition(int channel) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   int i = 0;
   Channel* c = FindChannel(l, channel, &i);
   if (!c || !(c->sample || c->stream)) return 0;
@@ -661,7 +661,7 @@ bool FSOUND_3D_SetAttributes(int channel, const float* position, const float* ve
 
 bool FSOUND_3D_GetAttributes(int channel, float* position, float* velocity) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   Channel* c = FindChannel(l, channel);
   if (!c) return Fail(l, FMOD_ERR_INVALID_PARAM);
   if (position) std::copy(c->position, c->position + 3, position);
@@ -672,7 +672,7 @@ bool FSOUND_3D_GetAttributes(int channel, float* position, float* velocity) {
 void FSOUND_3D_Listener_SetAttributes(const float* position, const float* velocity, float fx, float fy, float fz,
                                       float ux, float uy, float uz) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   if (position) std::copy(position, position + 3, l.listener.position);
   if (velocity) std::copy(velocity, velocity + 3, l.listener.velocity);
   const float forward[3] = {fx, fy, fz};
@@ -684,7 +684,7 @@ void FSOUND_3D_Listener_SetAttributes(const float* position, const float* veloci
 void FSOUND_3D_Listener_GetAttributes(float* position, float* velocity, float* fx, float* fy, float* fz, float* ux,
                                       float* uy, float* uz) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   const Listener& s = l.listener;
   if (position) std::copy(s.position, s.position + 3, position);
   if (velocity) std::copy(s.velocity, s.velocity + 3, velocity);
@@ -696,13 +696,13 @@ void FSOUND_3D_Listener_GetAttributes(float* position, float* velocity, float* f
 
 void FSOUND_3D_Update() {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   if (l.initialised) l.output->SetListener(l.listener);
 }
 
 FSOUND_STREAM* FSOUND_Stream_Create(FSOUND_STREAMCALLBACK callback, int length, unsigned int mode, int rate) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   if (!l.initialised) {
     Fail(l, FMOD_ERR_UNINITIALIZED);
     return nullptr;
@@ -733,7 +733,7 @@ FSOUND_STREAM* FSOUND_Stream_Create(FSOUND_STREAMCALLBACK callback, int length, 
 
 FSOUND_STREAM* FSOUND_Stream_Open(const char* nameOrData, unsigned int mode, int offset, int length) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   if (!l.initialised) {
     Fail(l, FMOD_ERR_UNINITIALIZED);
     return nullptr;
@@ -781,7 +781,7 @@ FSOUND_STREAM* FSOUND_Stream_Open(const char* nameOrData, unsigned int mode, int
 
 int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   if (!l.initialised) {
     Fail(l, FMOD_ERR_UNINITIALIZED);
     return -1;
@@ -799,7 +799,7 @@ int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream) {
 
 bool FSOUND_Stream_Stop(FSOUND_STREAM* stream) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   if (!l.initialised || !KnownStream(l, stream)) return Fail(l, FMOD_ERR_INVALID_PARAM);
   if (stream->channel >= 0) StopChannel(l, stream->channel, l.channels[static_cast<size_t>(stream->channel)]);
   return true;
@@ -807,7 +807,7 @@ bool FSOUND_Stream_Stop(FSOUND_STREAM* stream) {
 
 bool FSOUND_Stream_Close(FSOUND_STREAM* stream) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   if (!l.initialised || !KnownStream(l, stream)) return Fail(l, FMOD_ERR_INVALID_PARAM);
   CloseStreamLocked(l, stream);
   return true;
@@ -815,7 +815,7 @@ bool FSOUND_Stream_Close(FSOUND_STREAM* stream) {
 
 int SoundLayer_Advance(unsigned int milliseconds) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   if (!l.initialised) return -1;
   const int64_t frames = static_cast<int64_t>(milliseconds) * l.mixRate / 1000;
   if (frames > 0x7fffffff) return -1;
@@ -824,25 +824,25 @@ int SoundLayer_Advance(unsigned int milliseconds) {
 
 int SoundLayer_Render(short* out, int frames) {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   if (!l.initialised || frames < 0) return -1;
   return l.output->Render(out, frames);
 }
 
 unsigned int SoundLayer_GetSpeakerMode() {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   return l.speakerMode;
 }
 
 void* SoundLayer_GetHWND() {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   return l.window;
 }
 
 const char* SoundLayer_GetOutputName() {
   Layer& l = TheLayer();
-  Lock lock(l.mutex);
+  LayerLock lock(l.mutex);
   return l.initialised ? l.output->Name() : "none";
 }

@@ -73,7 +73,7 @@ bool DialogEnded(HWND dialog) {
 
 std::vector<HWND> ChildrenInOrder(HWND dialog) {
   std::vector<HWND> out;
-  for (HWND h : S().creationOrder) {
+  for (HWND h : win32::detail::S().creationOrder) {
     Window* w = Find(h);
     if (w && w->parent == dialog && (w->style & WS_CHILD)) out.push_back(h);
   }
