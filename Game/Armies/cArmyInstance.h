@@ -266,6 +266,9 @@ public:
   void InstallHostPath(GridPos at, const GridPath& path);
   void TakePathTick(GridPos to);
   void TakeStop(GridPos cell);
+  // Before a step or stop of the host's: a swing this machine plays from the host's word and
+  // has yet to strike strikes now, at its own time.
+  void StrikeBeforeHostsStep();
   // The host's step for a client's request: searched anew to `goal`, the client's own path
   // kept when nothing better is found, installed and sent to every player. False, nothing
   // changed, when the search finds nothing and the client's path is no walk for this army.

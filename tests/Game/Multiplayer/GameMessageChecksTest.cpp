@@ -666,6 +666,49 @@ TEST_F(GameMessageChecksTest, TheHostsWordOfADeathAheadWaitsBehindItsHitAndEndsT
   EXPECT_EQ(victim->m_refireDelay, -1);
 }
 
+// The host moves an army on once its swing has struck, and its step or stop may reach a client
+// whose clock is behind that strike: the swing strikes there first, at its own time, as it did
+// on the host; put aside for the walk, it never would, and the army's refire clock would part
+// from the host's.
+TEST_F(GameMessageChecksTest, TheHostsStepAheadOfASwingsStrikeLetsTheSwingStrikeFirst) {
+  for (const int16_t id : {int16_t{302}, int16_t{303}}) {
+    SCOPED_TRACE(id);
+    Be(HOST);
+    cArmyInstance* hosts = PlacedArmy(kHostSide, 10, 10 + 4 * (id - 302));
+    Be(CLIENT);
+    cArmyInstance* clients = PlacedArmy(kClientSide, 11, 10 + 4 * (id - 302));
+    ASSERT_TRUE(hosts && clients);
+    Clock(1000);
+    cAttackMessage swing;
+    swing.attacker = hosts->m_id;
+    swing.victim = clients->m_id;
+    swing.time = 1000;
+    Deliver(CLIENT, HOST, Framed(330, swing));
+    ASSERT_EQ(hosts->m_animAction, ACTION_ATTACK);
+    ASSERT_EQ(hosts->m_strikeDone, 0);
+    const int32_t strike = hosts->m_strikeTime;
+    ASSERT_GT(strike, 1000) << "the swing is still before its strike";
+
+    hosts->m_path.Clear();
+    if (id == 302) {
+      cPathTickMessage tick;
+      tick.army = hosts->m_id;
+      tick.from = {hosts->m_gridPos.x, hosts->m_gridPos.y};
+      tick.to = {hosts->m_gridPos.x, static_cast<int16_t>(hosts->m_gridPos.y + 1)};
+      Deliver(CLIENT, HOST, Framed(302, tick));
+      EXPECT_EQ(hosts->m_animAction, ACTION_MOVE) << "the step is taken";
+    } else {
+      cStopMessage stop;
+      stop.army = hosts->m_id;
+      stop.cell = {hosts->m_gridPos.x, hosts->m_gridPos.y};
+      Deliver(CLIENT, HOST, Framed(303, stop));
+      EXPECT_EQ(hosts->GetAction().action, ACTION_IDLE) << "the stop is taken";
+    }
+    EXPECT_EQ(hosts->m_lastAttackTime, strike) << "the swing struck at its own time";
+    EXPECT_GE(hosts->m_refireDelay, 0);
+  }
+}
+
 // After the end of the game the army messages are dropped with their line, while the end, the
 // time, research and captures still run.
 TEST_F(GameMessageChecksTest, AfterTheEndOnlyTheEndTimeResearchAndCapturesRun) {
