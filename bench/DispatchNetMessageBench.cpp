@@ -38,11 +38,13 @@ void BM_DispatchAFramesMessages(benchmark::State& state) {
   cPathMessage path;
   path.army = 7;
   path.count = 40;
+  cDamageMessage hit;
+  hit.time = 0;
   std::vector<std::vector<uint8_t>> frame = {
       Framed(302, cPathTickMessage()),
       Framed(302, cPathTickMessage()),
       Framed(330, cAttackMessage()),
-      Framed(331, cDamageMessage()),
+      Framed(331, hit),
       Framed(300, path),
   };
   std::vector<uint8_t> wrong = Framed(331, cDamageMessage());

@@ -102,6 +102,7 @@ void BM_ClientTakesDamage(benchmark::State& state) {
   hit.victim = victim->m_id;
   hit.attacker = -1;
   hit.damage = 0;
+  hit.time = 0;
   const std::vector<uint8_t> m = Framed(331, hit);
   const uint64_t before = bench::Allocations();
   for (auto _ : state) DispatchNetMessage(session.host(), m.data(), static_cast<uint16_t>(m.size()));

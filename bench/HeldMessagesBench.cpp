@@ -14,11 +14,8 @@ namespace QM_FILE_LOCAL {
 
 uint64_t g_struck = 0;
 
-// What a held swing's step does before the game's part: the record read back from its bytes.
-void Strike(uint32_t, const uint8_t* bytes, uint16_t size) {
-  cAttackMessage message;
-  if (DecodeNet(&message, bytes, size)) g_struck += static_cast<uint64_t>(message.victim);
-}
+// The game's part of a swing, kept to a sum: what is measured is the wait and the reading back.
+void Strike(const cAttackMessage& message) { g_struck += static_cast<uint64_t>(message.victim); }
 
 cAttackMessage Swing(int32_t i, int32_t time) {
   cAttackMessage m;
@@ -41,7 +38,7 @@ void BM_HoldAndReleaseAFramesSwings(benchmark::State& state) {
   uint64_t allocations = 0, frames = 0;
   for (auto _ : state) {
     const uint64_t before = bench::Allocations();
-    for (int32_t i = 0; i < count; ++i) context.HoldRecord(Swing(i, now + 1), &Strike, 1);
+    for (int32_t i = 0; i < count; ++i) context.HoldRecord<cAttackMessage, &Strike>(Swing(i, now + 1), 1);
     context.ReleaseHeld(++now);
     // The first frame grows the lists.
     if (frames++ > 0) allocations += bench::Allocations() - before;
@@ -60,7 +57,8 @@ void BM_ReferenceAFramesSwingsAtOnce(benchmark::State& state) {
     for (int32_t i = 0; i < count; ++i) {
       uint8_t bytes[cAttackMessage::SIZE];
       EncodeNet(Swing(i, now), bytes);
-      Strike(1, bytes, sizeof bytes);
+      cAttackMessage message;
+      if (DecodeNet(&message, bytes, sizeof bytes)) Strike(message);
     }
     allocations += bench::Allocations() - before;
     ++frames;

@@ -84,9 +84,17 @@ void CallFriends(const cVisibleUnits& seen, InstanceId enemy) {
     if (cArmyInstance* army = ArmyById(seen.m_friends[i])) army->m_unitAI.AttackTarget(enemy, false);
 }
 
+bool SwingingBeforeStrike(const cBuildingInstance& building) {
+  return building.GetAction().action == ACTION_ATTACK && building.m_animAction == ACTION_ATTACK &&
+         !building.m_strikeDone;
+}
+
 // The building's own shot: a started attack becomes its action; one it could not start ends an
-// attack it was making.
+// attack it was making. A swing before its strike is left alone: choosing an attack puts the one
+// chosen in the swing's place, or none when none is ready, and the swing would never strike here
+// while the other machines, told of its start, play it to its strike.
 void Shoot(cBuildingInstance* building, InstanceId enemy) {
+  if (SwingingBeforeStrike(*building)) return;
   const InstanceId self = building->m_id;
   const int8_t started = building->Attack(enemy);
   if (BuildingById(self) != building) return;
@@ -145,7 +153,9 @@ void cBuildingAI::Think(cBuildingInstance* building, uint32_t now) {
   const bool canAttack = building->CanAttack();
   if (canAttack && building->GetAction().action == ACTION_ATTACK) {
     const cMapObjectActiveInstance* target = ObjectById(building->GetAction().targetId);
-    if (!target || !target->m_alive) building->SetAction(ACTION_IDLE, -1, -1, nullptr);
+    // A swing at a target that died since it began still strikes, as on the machines told of it.
+    if ((!target || !target->m_alive) && !SwingingBeforeStrike(*building))
+      building->SetAction(ACTION_IDLE, -1, -1, nullptr);
   }
   const bool computer = building->IsComputerControlled();
   if (building->m_garrisonCount <= 0 && !canAttack && !computer) return;

@@ -12,6 +12,7 @@
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetRefusals.h"
 #include "Game/Multiplayer/SendToAll.h"
+#include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Rules/cDemonstoneManager.h"
@@ -277,17 +278,10 @@ void HandleNetMessage(int16_t id, uint32_t, const cDismissUnitMessage& message) 
   army->MarkRemoved();
 }
 
-// An army's death: the host decides (327) and tells everyone (326). The killer counts only while
-// it lives on the side the message names.
-void HandleNetMessage(int16_t id, uint32_t, const cArmyDieMessage& message) {
-  const bool request = id == 327;
-  if (cGameMode::Get().IsSessionEnded()) {
-    NetLog(request ? "Receive request army die (%d) attacked by (%d) but the game has ended, therefore this msg can be "
-                     "ignored"
-                   : "Receive army die (%d) attacked by (%d) but the game has ended, therefore this msg can be ignored",
-           message.army, message.attacker);
-    return;
-  }
+namespace {
+
+// The killer counts only while it lives on the side the message names.
+void CarryOutDeath(bool request, const cArmyDieMessage& message) {
   // A decided death takes the army off the table's list of class-6 armies, also on a machine
   // where it has died already.
   if (!request) cActiveObjectInstanceManager::GetInstance()->RemoveClass6Army(message.army);
@@ -302,6 +296,28 @@ void HandleNetMessage(int16_t id, uint32_t, const cArmyDieMessage& message) {
     army->Die(killer);
   else
     army->ActualDie(killer, message.time);
+}
+
+void CarryOutDecidedDeath(const cArmyDieMessage& message) { CarryOutDeath(false, message); }
+
+}  // namespace
+
+// An army's death: the host decides (327) and tells everyone (326). The host's word of a death
+// ahead of this machine's clock waits for it, as the hit that killed the army waits: carried out
+// first, it would leave that hit a dead army to fall on, and the army its life.
+void HandleNetMessage(int16_t id, uint32_t sender, const cArmyDieMessage& message) {
+  const bool request = id == 327;
+  if (cGameMode::Get().IsSessionEnded()) {
+    NetLog(request ? "Receive request army die (%d) attacked by (%d) but the game has ended, therefore this msg can be "
+                     "ignored"
+                   : "Receive army die (%d) attacked by (%d) but the game has ended, therefore this msg can be ignored",
+           message.army, message.attacker);
+    return;
+  }
+  if (!request && message.time > cArmyInstance::Now() &&
+      cNetContext::GetCurrent()->HoldRecord<cArmyDieMessage, &CarryOutDecidedDeath>(message, sender))
+    return;
+  CarryOutDeath(request, message);
 }
 
 // A promotion: the host decides (341) and tells everyone (340).
@@ -405,8 +421,9 @@ const char* RefuseNetMessage(int16_t, uint32_t sender, const cDismissUnitMessage
   return netcheck::SpeaksFor(sender, m.side) ? nullptr : "the side is not the sender's";
 }
 
-const char* RefuseNetMessage(int16_t, uint32_t sender, const cArmyDieMessage& m) {
+const char* RefuseNetMessage(int16_t id, uint32_t sender, const cArmyDieMessage& m) {
   if (const char* why = ArmyIdRefusal(m.army)) return why;
+  if (id == 326 && !netcheck::WithinPeersClock(m.time)) return "the death is dated past any peer's clock";
   if (!netcheck::IsSide(m.side)) return "the side is out of range";
   if (!netcheck::IsIdOrNone(m.attacker)) return "the attacker's id is out of range";
   if (m.attackerSide != -1 && !netcheck::IsSide(m.attackerSide)) return "the attacker's side is out of range";

@@ -76,9 +76,20 @@ void BeginReceivedSwing(const cAttackMessage& message) {
   if (swinging()) attacker->AttackUpdate(now);
 }
 
-void BeginHeldSwing(uint32_t, const uint8_t* bytes, uint16_t size) {
-  cAttackMessage message;
-  if (DecodeNet(&message, bytes, size)) BeginReceivedSwing(message);
+// The host's hit, dated when the host dealt it.
+void ApplyReceivedDamage(const cDamageMessage& message) {
+  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  DP8Machine& machine = cNetContext::GetCurrent()->Machine();
+  InstanceId attacker = message.attacker;
+  if (!message.chest && !table->GetObject(attacker)) {
+    machine.Log("OUTOFSYNC: Got damage message for non existant attacker(%d)!", attacker);
+    attacker = kNoInstance;
+  }
+  if (!table->GetObject(message.victim)) return;
+  machine.Log(
+      message.chest ? "Client got Chest Damage: %4d -> %4d (damage %3d)" : "Client got Damage: %4d -> %4d (damage %3d)",
+      attacker, message.victim, message.damage);
+  cCombat::GetInstance()->ApplyDamage(attacker, message.victim, message.damage, message.time);
 }
 
 }  // namespace
@@ -117,26 +128,20 @@ void HandleNetMessage(int16_t, uint32_t sender, const cAttackMessage& message) {
   }
   // A swing begun ahead of this machine's clock waits for it: begun now, it would take the place
   // of the swing before it ahead of that one's strike.
-  if (message.time > cArmyInstance::Now() && cNetContext::GetCurrent()->HoldRecord(message, &BeginHeldSwing, sender))
+  if (message.time > cArmyInstance::Now() &&
+      cNetContext::GetCurrent()->HoldRecord<cAttackMessage, &BeginReceivedSwing>(message, sender))
     return;
   BeginReceivedSwing(message);
 }
 
-// The host's resolved hit; the host applied it when it resolved it.
-void HandleNetMessage(int16_t, uint32_t, const cDamageMessage& message) {
+// The host's resolved hit; the host applied it when it resolved it. A hit dealt ahead of this
+// machine's clock waits for it: dealt now, the victim would lose life before the host's did.
+void HandleNetMessage(int16_t, uint32_t sender, const cDamageMessage& message) {
   if (cGameMode::Get().IsHost()) return;
-  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  DP8Machine& machine = cNetContext::GetCurrent()->Machine();
-  InstanceId attacker = message.attacker;
-  if (!message.chest && !table->GetObject(attacker)) {
-    machine.Log("OUTOFSYNC: Got damage message for non existant attacker(%d)!", attacker);
-    attacker = kNoInstance;
-  }
-  if (!table->GetObject(message.victim)) return;
-  machine.Log(
-      message.chest ? "Client got Chest Damage: %4d -> %4d (damage %3d)" : "Client got Damage: %4d -> %4d (damage %3d)",
-      attacker, message.victim, message.damage);
-  cCombat::GetInstance()->ApplyDamage(attacker, message.victim, message.damage);
+  if (message.time > cArmyInstance::Now() &&
+      cNetContext::GetCurrent()->HoldRecord<cDamageMessage, &ApplyReceivedDamage>(message, sender))
+    return;
+  ApplyReceivedDamage(message);
 }
 
 // The host's knock-back of an army; the host applied it already.
@@ -209,6 +214,8 @@ const char* RefuseNetMessage(int16_t, uint32_t sender, const cAttackMessage& m) 
 const char* RefuseNetMessage(int16_t, uint32_t, const cDamageMessage& m) {
   if (const char* why = ObjectIdRefusal(m.victim, "the victim's id is out of range")) return why;
   if (!netcheck::IsIdOrNone(m.attacker)) return "the attacker's id is out of range";
+  if (m.time < 0) return "the hit carries no game time";
+  if (!netcheck::WithinPeersClock(m.time)) return "the hit is dated past any peer's clock";
   // The amount is the host's own word, whatever its sign.
   return IsFlag(m.chest) ? nullptr : "the chest flag is neither on nor off";
 }

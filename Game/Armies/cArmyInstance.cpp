@@ -317,13 +317,21 @@ void cArmyInstance::Regenerate(int32_t elapsed) {
     }
     return;
   }
-  if (rate > 0.0001f && s.m_life < maxLife) {
-    s.m_life = std::min(maxLife, s.m_life + step);
-    RefreshPanel();
-  } else if (rate < -0.0001f) {
+  if (rate < -0.0001f) {
     if (s.m_life > 0.0f) s.m_life += step;
     RefreshPanel();
+  } else {
+    RegrowLife(elapsed);
   }
+}
+
+void cArmyInstance::RegrowLife(int32_t elapsed) {
+  cObjectStats& s = m_stats;
+  const float rate = s.m_healthRegen[cObjectStats::FINAL] + (IsOnMap() ? 0.0f : 1.0f);
+  const float maxLife = s.m_maxLife[cObjectStats::FINAL];
+  if ((s.m_class & 0xFF) == CLASS_DIABLO || rate <= 0.0001f || s.m_life >= maxLife) return;
+  s.m_life = std::min(maxLife, s.m_life + static_cast<float>(elapsed) * rate / 1000.0f);
+  RefreshPanel();
 }
 
 int32_t cArmyInstance::FadePercent(int32_t now) const {

@@ -105,6 +105,9 @@ public:
   // the army's regeneration there, paid here after the pass of `lastPass`; the passes are `step`
   // game ms apart.
   void PayPower(int32_t cost, int32_t paidAt, int32_t lastPass, int32_t step);
+  // The life's regrowth over `elapsed` game ms, up to the most it may have; nothing under a
+  // lasting drain, and nothing to the boss, whose values are its sides' own.
+  void RegrowLife(int32_t elapsed);
   // Once the buildings of a saved game are read: every army in a building's garrison group is
   // in that building; an army left off the map and in no building goes.
   static void RestoreGarrisons();
@@ -263,6 +266,9 @@ public:
   void InstallHostPath(GridPos at, const GridPath& path);
   void TakePathTick(GridPos to);
   void TakeStop(GridPos cell);
+  // Before a step or stop of the host's: a swing this machine plays from the host's word and
+  // has yet to strike strikes now, at its own time.
+  void StrikeBeforeHostsStep();
   // The host's step for a client's request: searched anew to `goal`, the client's own path
   // kept when nothing better is found, installed and sent to every player. False, nothing
   // changed, when the search finds nothing and the client's path is no walk for this army.

@@ -64,6 +64,10 @@ void cArmyInstance::ActualDie(cMapObjectActiveInstance* killer, int32_t diedAt) 
   CallEventScripts(cArmyEventScripts::ON_DESTROY, args, 2);
   m_alive = 0;
   m_dieAskedAt = -1;
+  // The host decides the death; the owner's machine may have begun a swing before the word of
+  // it came, which the others, hearing of it from a dead army, dropped. A dead army never swings
+  // again, so its refire clock is cleared on every machine.
+  m_lastAttackTime = m_refireDelay = -1;
   if (killer) {
     m_killerId = killer->m_id;
     if (killer->m_side != 8) {

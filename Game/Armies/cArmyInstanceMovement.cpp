@@ -746,7 +746,18 @@ void cArmyInstance::InstallHostPath(GridPos at, const GridPath& path) {
   WaitUntilReleased();
 }
 
+// The host moves an army on only once its swing has struck. Its step reaches a machine whose
+// clock is behind the host's before that strike: the step would put the walk in the swing's
+// place, and the swing, which struck on the host and on every machine the step reached later,
+// would never strike here.
+void cArmyInstance::StrikeBeforeHostsStep() {
+  if (IsLocallyControlled() || m_action.action != ACTION_ATTACK || m_animAction != ACTION_ATTACK || m_strikeDone)
+    return;
+  AttackUpdate(m_strikeTime);
+}
+
 void cArmyInstance::TakePathTick(GridPos to) {
+  StrikeBeforeHostsStep();
   if (m_path.GetCount() > 0) {
     m_path.At(0).cell = to;
     ForceToCell(to.x, to.y);
@@ -758,6 +769,7 @@ void cArmyInstance::TakePathTick(GridPos to) {
 }
 
 void cArmyInstance::TakeStop(GridPos cell) {
+  StrikeBeforeHostsStep();
   if (IsOnMap() && m_gridPos != cell && m_garrisonBuildingId == kNoInstance) MoveToCell(cell.x, cell.y, 0);
   // A stop that comes before the last glide ends leaves the army on its cell, not short of it.
   if (IsOnMap() && m_gridPos == cell && m_segmentEnd[0] == static_cast<float>(cell.x * kCell) &&

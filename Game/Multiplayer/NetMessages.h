@@ -644,14 +644,17 @@ struct cAttackMessage {  // 330
   }
 };
 struct cDamageMessage {  // 331
-  enum { SIZE = 13 };
+  enum { SIZE = 17 };
   int32_t victim = -1;
   int32_t attacker = -1;
   int32_t damage = 0;
   uint8_t chest = 0;
+  // The host's game time of the hit: every machine dates the hit from it (the building's tally,
+  // the time of combat, the regrowth after it), whenever the message reached it.
+  int32_t time = -1;
   template <class F>
   void Fields(F& f) {
-    NetFields(f, victim, attacker, damage, chest);
+    NetFields(f, victim, attacker, damage, chest, time);
   }
 };
 struct cCaptureMessage {  // 332

@@ -57,12 +57,13 @@ public:
   // A message longer than a held one keeps is carried out at once (false).
   using HeldStep = void (*)(uint32_t sender, const uint8_t* message, uint16_t size);
   bool Hold(int32_t time, HeldStep run, uint32_t sender, const uint8_t* message, uint16_t size);
-  // The same for a message record, held as it travelled.
-  template <class M>
-  bool HoldRecord(const M& message, HeldStep run, uint32_t sender) {
+  // The same for a message record, held as it travelled; when its time comes it is read back
+  // and handed to `Run`, the step that carries out one that came in time.
+  template <class M, void (*Run)(const M&)>
+  bool HoldRecord(const M& message, uint32_t sender) {
     uint8_t bytes[M::SIZE];
     EncodeNet(message, bytes);
-    return Hold(message.time, run, sender, bytes, sizeof bytes);
+    return Hold(message.time, &RunHeldRecord<M, Run>, sender, bytes, sizeof bytes);
   }
   // The held messages whose time has come, in the order they arrived.
   void ReleaseHeld(int32_t now);
@@ -70,6 +71,12 @@ public:
   void DropHeld() { m_held.clear(); }
 
 private:
+  template <class M, void (*Run)(const M&)>
+  static void RunHeldRecord(uint32_t, const uint8_t* bytes, uint16_t size) {
+    M message;
+    if (DecodeNet(&message, bytes, size)) Run(message);
+  }
+
   // Kept by value: a fight holds a swing a frame, and neither list allocates once it has grown.
   struct HeldMessage {
     int32_t time;

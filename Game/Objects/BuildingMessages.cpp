@@ -78,11 +78,6 @@ void CreateFromWord(const cCreateBuildingMessage& message) {
     parent->AttachBuilding(building->m_id);
 }
 
-void CreateHeldBuilding(uint32_t, const uint8_t* bytes, uint16_t size) {
-  cCreateBuildingMessage message;
-  if (DecodeNet(&message, bytes, size)) CreateFromWord(message);
-}
-
 }  // namespace
 
 // A building made ahead of this machine's clock waits for it; one made earlier is built up to
@@ -94,7 +89,7 @@ void HandleNetMessage(int16_t, uint32_t sender, const cCreateBuildingMessage& me
     return;
   }
   if (message.time > cGameTimer::GameTime() &&
-      cNetContext::GetCurrent()->HoldRecord(message, &CreateHeldBuilding, sender))
+      cNetContext::GetCurrent()->HoldRecord<cCreateBuildingMessage, &CreateFromWord>(message, sender))
     return;
   CreateFromWord(message);
 }

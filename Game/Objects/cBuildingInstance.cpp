@@ -230,18 +230,7 @@ void cBuildingInstance::CatchUp(int32_t gameTime) {
   }
 }
 
-void cBuildingInstance::Regrow(int32_t gameTime) {
-  const float r = m_stats.m_healthRegen[cObjectStats::FINAL];
-  const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
-  const int32_t dt = gameTime - StepFrom(gameTime);
-  if (r > 0.0001f && m_stats.m_life < maxLife) {
-    m_stats.m_life += static_cast<float>(dt) * r / 1000.0f;
-    if (m_stats.m_life >= maxLife) {
-      m_stats.m_life = maxLife;
-      building_lookup::RunSlot(m_scripts, cBuildingEventScripts::ON_FINISHLIFEREGEN, m_id, 0, 0, 1);
-    }
-  }
-}
+void cBuildingInstance::Regrow(int32_t gameTime) { RegrowLife(gameTime - StepFrom(gameTime)); }
 
 void cBuildingInstance::UpdateConstruction(int32_t time) {
   const int32_t dt = time - StepFrom(time);
@@ -350,7 +339,11 @@ void cBuildingInstance::StartAction() {
 }
 
 void cBuildingInstance::ContinueAction() {
-  if (m_action.action == ACTION_ATTACK) StartAttackOnTarget();
+  if (m_action.action != ACTION_ATTACK) return;
+  // A target that died during the swing gets no other: the next think lets it go.
+  const cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(m_action.targetId);
+  if (target && !target->m_alive) return;
+  StartAttackOnTarget();
 }
 
 void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
@@ -413,6 +406,17 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
   if (m_demonizeEffect != -1 && !ParticleSystemManager::GetParticleEffect(m_demonizeEffect)) m_demonizeEffect = -1;
   const bool show = !cGameMode::Get().IsGame() || m_selected;
   UpdateRallyLines(show);
+}
+
+void cBuildingInstance::RegrowLife(int32_t elapsed) {
+  const float r = m_stats.m_healthRegen[cObjectStats::FINAL];
+  const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
+  if (r <= 0.0001f || m_stats.m_life >= maxLife) return;
+  m_stats.m_life += static_cast<float>(elapsed) * r / 1000.0f;
+  if (m_stats.m_life >= maxLife) {
+    m_stats.m_life = maxLife;
+    building_lookup::RunSlot(m_scripts, cBuildingEventScripts::ON_FINISHLIFEREGEN, m_id, 0, 0, 1);
+  }
 }
 
 void cBuildingInstance::StepRepair(int32_t time) {

@@ -222,6 +222,9 @@ public:
   // A repair message (316) whose sender was accepted: on the host a request to start or stop,
   // on a client the host's step or stop. False when it changed nothing.
   bool ApplyRepair(bool onHost, float amount, uint8_t repairing);
+  // The life's regeneration over `elapsed` game ms, up to the most it may have; the building's
+  // script hears when it is whole again.
+  void RegrowLife(int32_t elapsed);
   // The wreck's sinking, in place of the rest of the update while the building collapses.
   virtual void UpdateCollapse(int32_t time);
   // The display's particles on the actor, following it.

@@ -45,17 +45,18 @@ void VictoryMessages::SendTimeExtended(int32_t remaining) {
 }
 
 namespace {
-void CarryOutHeldCast(uint32_t, const uint8_t* bytes, uint16_t size) {
-  cCastSpellMessage m;
-  if (DecodeNet(&m, bytes, size)) SpellManager::GetInstance()->CarryOutCast(m.caster, m.spell, m.x, m.y, m.time);
+void CarryOutCast(const cCastSpellMessage& m) {
+  SpellManager::GetInstance()->CarryOutCast(m.caster, m.spell, m.x, m.y, m.time);
 }
 }  // namespace
 
 // A cast made ahead of this machine's clock waits for it, so the caster pays for it and its
 // store refills from the same frame on every machine.
 void HandleNetMessage(int16_t, uint32_t sender, const cCastSpellMessage& m) {
-  if (m.time > cGameTimer::GameTime() && cNetContext::GetCurrent()->HoldRecord(m, &CarryOutHeldCast, sender)) return;
-  SpellManager::GetInstance()->CarryOutCast(m.caster, m.spell, m.x, m.y, m.time);
+  if (m.time > cGameTimer::GameTime() &&
+      cNetContext::GetCurrent()->HoldRecord<cCastSpellMessage, &CarryOutCast>(m, sender))
+    return;
+  CarryOutCast(m);
 }
 
 // The winner's allies win with it; everyone else has lost.

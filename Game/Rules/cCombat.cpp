@@ -56,6 +56,28 @@ bool RunEffectHooks(InstanceId strikerId, cMapObjectActiveInstance*& striker, In
   return struck && struck->m_alive;
 }
 
+// A victim whole before a hit dealt on the host at `hitAt` and applied here only now: on the
+// host it regrew in every update pass from that of the hit on, while here, being whole, it took
+// nothing. Those passes are given back step by step, as the owner's update grows life, so the
+// sums are the same to the last bit; once whole again the rest would take nothing either.
+void RegrowSince(cMapObjectActiveInstance& victim, int32_t hitAt) {
+  const int32_t lastPass = cActiveObjectInstanceManager::GetInstance()->m_previousTickTime;
+  const int32_t step = cGameTimer::GetInstance()->m_scaledDelta;
+  if (step <= 0) return;
+  const float& life = victim.m_stats.m_life;
+  const float maxLife = victim.m_stats.m_maxLife[kFinal];
+  cArmyInstance* army = AsArmy(&victim);
+  cBuildingInstance* building =
+      victim.m_activeKind == KIND_BUILDING ? static_cast<cBuildingInstance*>(&victim) : nullptr;
+  if (!army && !building) return;
+  for (int64_t t = hitAt; t <= lastPass && life < maxLife; t += step) {
+    if (army)
+      army->RegrowLife(step);
+    else
+      building->RegrowLife(step);
+  }
+}
+
 }  // namespace
 
 void cCombat::SendDamage(InstanceId attacker, InstanceId victim, int32_t amount, bool chest) {
@@ -64,6 +86,7 @@ void cCombat::SendDamage(InstanceId attacker, InstanceId victim, int32_t amount,
   message.attacker = attacker;
   message.damage = amount;
   message.chest = chest ? 1 : 0;
+  message.time = cGameTimer::GameTime();
   if (SendToAll(331, message))
     cNetContext::GetCurrent()->Machine().Log(chest ? "Server sending Chest Damage: %4d -> %4d (damage %3d)"
                                                    : "Server sending Damage: %4d -> %4d (damage %3d)",
@@ -187,7 +210,11 @@ float cCombat::GetTerrainFactor(const cMapObjectActiveInstance* attacker, const 
   return factor;
 }
 
-void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t amount) {
+void cCombat::ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount) {
+  ApplyDamage(attacker, victim, amount, cGameTimer::GameTime());
+}
+
+void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t amount, int32_t hitAt) {
   cMapObjectActiveInstance* victim = cActiveObjectInstanceManager::Find(victimId);
   if (!victim || !victim->m_alive) return;
   cMapObjectActiveInstance* attacker = cActiveObjectInstanceManager::Find(attackerId);
@@ -200,13 +227,15 @@ void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t am
       if (b->m_kind == BK_LAIR || b->m_kind == BK_CITY || b->m_kind == BK_VILLAGE) return;
   }
   const int16_t sideBefore = victim->m_side;
+  const bool wasWhole = victim->m_stats.m_life >= victim->m_stats.m_maxLife[kFinal];
   victim->TakeDamage(attackerId, amount);
   // What the hit did may have taken either off the table.
   victim = cActiveObjectInstanceManager::Find(victimId);
   attacker = cActiveObjectInstanceManager::Find(attackerId);
   if (!victim) return;
+  if (wasWhole && victim->m_alive) RegrowSince(*victim, hitAt);
   const bool keptSide = victim->m_side == sideBefore;
-  const int32_t now = cGameTimer::GameTime();
+  const int32_t now = hitAt;
 
   if (cArmyInstance* army = AsArmy(victim)) {
     cMoraleManager::NotifyCommanderAttacked(army);

@@ -30,6 +30,10 @@ public:
   // (-1 none) to the victim, with what follows a hit: friendly fire refused, the building's
   // tally and attack notice, the commander's notice, the attacker unmasked.
   void ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount);
+  // The same hit dealt at the game time `hitAt`, not after this machine's clock: the host's hit
+  // told to a client applies dated when the host dealt it. A victim whole before a hit dealt
+  // before this machine's last update pass regrows the life those passes grew on the host.
+  void ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount, int32_t hitAt);
   // The damage an effect on the defender throws back at the attacker: trunc(amount * factor +
   // addend), not held to 1, so a rebound may heal. Nothing when the effects reflect nothing.
   void Rebound(InstanceId defender, InstanceId attacker, int32_t amount, float factor, float addend);

@@ -13,6 +13,7 @@
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/Armies/cOrder.h"
 #include "Game/GameData/cArmy.h"
+#include "Game/GameData/cAttackSet.h"
 #include "Game/Objects/cBuildingInstance.h"
 
 namespace QM_FILE_LOCAL {
@@ -131,6 +132,39 @@ TEST_F(BuildingAITest, APlayersTowerShootsAndWakesWhatItSeesButSendsItsGarrisonO
 
   tower->TakeDamage(enemy->m_id, 1);
   EXPECT_TRUE(AllSentOut(inside, enemy->m_id, tower->m_id)) << "hit, it sends the garrison out and back";
+}
+
+// A tower's swing is played to its strike on every machine told of its start, so its own keeps
+// it too: seeing its enemy again (choosing anew would put no attack in its place, none may
+// repeat at once) or its target dead.
+TEST_F(BuildingAITest, ASwingBeforeItsStrikeIsKeptWhenTheTowerSeesItsEnemyAgainOrItsTargetDies) {
+  Clock(1000);
+  cBuildingInstance* tower = Tower(0, 30, 30);
+  cArmyInstance* enemy = Unit(1, tower->m_gridPos, 4, 0);
+  auto& attacks = const_cast<cMapObjectActive*>(tower->m_type)->m_attacks.attacks;
+  const auto kept = attacks;
+  for (cAttackDefinition& a : attacks) a.allow_repeat_attack = 0;
+  tower->m_ai.Think(tower, 1000);
+  ASSERT_EQ(tower->m_animAction, ACTION_ATTACK);
+  ASSERT_EQ(tower->m_strikeDone, 0);
+  const int16_t attack = tower->m_currentAttack;
+  const int32_t strike = tower->m_strikeTime;
+  ASSERT_GE(attack, 0);
+
+  Clock(1001);
+  tower->m_ai.RespondToEnemy(tower, enemy->m_id, nullptr, false);
+  EXPECT_EQ(tower->GetAction().action, ACTION_ATTACK);
+  EXPECT_EQ(tower->m_currentAttack, attack);
+  // Its target dying before the strike leaves the swing too, and the think after the strike
+  // lets the target go.
+  enemy->m_alive = 0;
+  tower->m_ai.Think(tower, tower->m_ai.m_nextThink);
+  EXPECT_EQ(tower->GetAction().action, ACTION_ATTACK);
+  tower->AttackUpdate(strike);
+  EXPECT_EQ(tower->m_lastAttackTime, strike) << "the swing struck";
+  tower->m_ai.Think(tower, tower->m_ai.m_nextThink);
+  EXPECT_EQ(tower->GetAction().action, ACTION_IDLE);
+  attacks = kept;
 }
 
 TEST_F(BuildingAITest, ANeutralBuildingCallsItsFriendsAndSendsItsGarrisonUnlessHeld) {

@@ -5,6 +5,7 @@
 // host and a client over the loopback network, on one shared world.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -22,9 +23,11 @@
 #include "Game/Multiplayer/LobbyResult.h"
 #include "Game/Multiplayer/NetFrames.h"
 #include "Game/Multiplayer/NetMachines.h"
+#include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Rules/cVictoryConditions.h"
+#include "Game/Scenario/cGameTimer.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -379,10 +382,13 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
     d.victim = clients->m_id;
     d.attacker = hosts->m_id;
     d.damage = 3;
+    d.time = 0;
     CaseOf<cDamageMessage> kd("the host's damage", 331, CLIENT, HOST, d);
     kd.Forge("victim 100000", [](cDamageMessage& r) { r.victim = 100000; })
         .Forge("attacker -2", [](cDamageMessage& r) { r.attacker = -2; })
-        .Forge("a chest flag of 2", [](cDamageMessage& r) { r.chest = 2; });
+        .Forge("a chest flag of 2", [](cDamageMessage& r) { r.chest = 2; })
+        .Forge("no game time", [](cDamageMessage& r) { r.time = -1; })
+        .Forge("a time far past any peer's clock", [](cDamageMessage& r) { r.time = INT32_MAX; });
     hostOnly(kd);
     cases.push_back(kd.c);
 
@@ -569,6 +575,140 @@ TEST_F(GameMessageChecksTest, AWordOfABuildingBuildsItFromItsMakersTime) {
   EXPECT_NE(Table()->GetObject(4011), nullptr) << "made once the clock reached its time";
 }
 
+// The host's hit reaches a client dated when the host dealt it. One dealt before the client's
+// last update pass applies at that time (the building's tally and the time of combat), and a
+// building whole before it gets back the regrowth those passes gave the host's; one dealt ahead of
+// the client's clock waits for it.
+TEST_F(GameMessageChecksTest, TheHostsHitAppliesAtItsOwnTimeBehindAndWaitsAhead) {
+  Be(HOST);
+  cBuildingInstance* city = Table()->CreateCity(kCity, kHostSide, 1);
+  Be(CLIENT);
+  cArmyInstance* striker = PlacedArmy(kClientSide, 20, 20);
+  ASSERT_TRUE(city && striker && city->PlaceAt(40, 10));
+  const int32_t fin = cObjectStats::FINAL;
+  city->m_stats.m_healthRegen[fin] = 3.0f;
+  const float maxLife = city->m_stats.m_maxLife[fin];
+  city->m_stats.m_life = maxLife;
+  const int32_t kStep = 50;
+  Clock(10000);
+  cGameTimer::GetInstance()->m_scaledDelta = kStep;
+  Table()->m_previousTickTime = 10000;
+
+  cDamageMessage hit;
+  hit.victim = city->m_id;
+  hit.attacker = striker->m_id;
+  hit.damage = 100;
+  hit.time = 9800;
+  Deliver(CLIENT, HOST, Framed(331, hit));
+  // The host's city grew back in its passes of 9800 to 10000, a step at a time.
+  float expected = maxLife - 100.0f;
+  for (int pass = 0; pass < 5; ++pass)
+    expected = std::min(maxLife, expected + static_cast<float>(kStep) * 3.0f / 1000.0f);
+  EXPECT_EQ(city->m_stats.m_life, expected);
+  EXPECT_EQ(city->m_lastHitBySide[kClientSide], 9800);
+  EXPECT_EQ(city->m_damageBySide[kClientSide], 100);
+  EXPECT_EQ(city->m_lastCombatTime, 9800);
+  EXPECT_EQ(striker->m_lastCombatTime, 9800);
+
+  hit.damage = 40;
+  hit.time = 10500;
+  Deliver(CLIENT, HOST, Framed(331, hit));
+  EXPECT_EQ(city->m_stats.m_life, expected) << "a hit ahead of the clock waits for it";
+  cNetContext::GetCurrent()->ReleaseHeld(10450);
+  EXPECT_EQ(city->m_stats.m_life, expected);
+  Clock(10500);
+  cNetContext::GetCurrent()->ReleaseHeld(10500);
+  EXPECT_EQ(city->m_stats.m_life, expected - 40.0f) << "a city not whole before the hit gets nothing back";
+  EXPECT_EQ(city->m_lastHitBySide[kClientSide], 10500);
+  EXPECT_EQ(city->m_damageBySide[kClientSide], 140) << "hits of one side within the window add up";
+  EXPECT_EQ(city->m_lastCombatTime, 10500);
+}
+
+// The host's word of a death dated ahead of a client's clock waits behind the hit that killed,
+// which waits too: carried out at once, it left the hit a dead army and the army its life. The
+// army's owner may have swung before the word came, a swing the other machines dropped from a
+// dead army: its refire clock goes with the death.
+TEST_F(GameMessageChecksTest, TheHostsWordOfADeathAheadWaitsBehindItsHitAndEndsTheSwing) {
+  Be(HOST);
+  cArmyInstance* killer = PlacedArmy(kHostSide, 21, 20);
+  Be(CLIENT);
+  cArmyInstance* victim = PlacedArmy(kClientSide, 20, 20);
+  ASSERT_TRUE(killer && victim);
+  victim->m_invincible = 0;
+  Clock(10000);
+  victim->m_lastAttackTime = 9990;
+  victim->m_refireDelay = 0;
+
+  cDamageMessage hit;
+  hit.victim = victim->m_id;
+  hit.attacker = killer->m_id;
+  hit.damage = static_cast<int32_t>(victim->m_stats.m_life) + 5;
+  hit.time = 10100;
+  cArmyDieMessage death;
+  death.army = victim->m_id;
+  death.side = kClientSide;
+  death.attacker = killer->m_id;
+  death.attackerSide = kHostSide;
+  death.time = 10100;
+  const float life = victim->m_stats.m_life;
+  Deliver(CLIENT, HOST, Framed(331, hit));
+  Deliver(CLIENT, HOST, Framed(326, death));
+  EXPECT_TRUE(victim->m_alive);
+  EXPECT_EQ(victim->m_stats.m_life, life);
+
+  Clock(10100);
+  cNetContext::GetCurrent()->ReleaseHeld(10100);
+  EXPECT_FALSE(victim->m_alive);
+  EXPECT_EQ(victim->m_stats.m_life, 0.0f) << "the hit fell before the death";
+  EXPECT_EQ(victim->m_deathTime, 10100);
+  EXPECT_EQ(victim->m_lastCombatTime, 10100);
+  EXPECT_EQ(victim->m_lastAttackTime, -1);
+  EXPECT_EQ(victim->m_refireDelay, -1);
+}
+
+// The host moves an army on once its swing has struck, and its step or stop may reach a client
+// whose clock is behind that strike: the swing strikes there first, at its own time, as it did
+// on the host; put aside for the walk, it never would, and the army's refire clock would part
+// from the host's.
+TEST_F(GameMessageChecksTest, TheHostsStepAheadOfASwingsStrikeLetsTheSwingStrikeFirst) {
+  for (const int16_t id : {int16_t{302}, int16_t{303}}) {
+    SCOPED_TRACE(id);
+    Be(HOST);
+    cArmyInstance* hosts = PlacedArmy(kHostSide, 10, 10 + 4 * (id - 302));
+    Be(CLIENT);
+    cArmyInstance* clients = PlacedArmy(kClientSide, 11, 10 + 4 * (id - 302));
+    ASSERT_TRUE(hosts && clients);
+    Clock(1000);
+    cAttackMessage swing;
+    swing.attacker = hosts->m_id;
+    swing.victim = clients->m_id;
+    swing.time = 1000;
+    Deliver(CLIENT, HOST, Framed(330, swing));
+    ASSERT_EQ(hosts->m_animAction, ACTION_ATTACK);
+    ASSERT_EQ(hosts->m_strikeDone, 0);
+    const int32_t strike = hosts->m_strikeTime;
+    ASSERT_GT(strike, 1000) << "the swing is still before its strike";
+
+    hosts->m_path.Clear();
+    if (id == 302) {
+      cPathTickMessage tick;
+      tick.army = hosts->m_id;
+      tick.from = {hosts->m_gridPos.x, hosts->m_gridPos.y};
+      tick.to = {hosts->m_gridPos.x, static_cast<int16_t>(hosts->m_gridPos.y + 1)};
+      Deliver(CLIENT, HOST, Framed(302, tick));
+      EXPECT_EQ(hosts->m_animAction, ACTION_MOVE) << "the step is taken";
+    } else {
+      cStopMessage stop;
+      stop.army = hosts->m_id;
+      stop.cell = {hosts->m_gridPos.x, hosts->m_gridPos.y};
+      Deliver(CLIENT, HOST, Framed(303, stop));
+      EXPECT_EQ(hosts->GetAction().action, ACTION_IDLE) << "the stop is taken";
+    }
+    EXPECT_EQ(hosts->m_lastAttackTime, strike) << "the swing struck at its own time";
+    EXPECT_GE(hosts->m_refireDelay, 0);
+  }
+}
+
 // After the end of the game the army messages are dropped with their line, while the end, the
 // time, research and captures still run.
 TEST_F(GameMessageChecksTest, AfterTheEndOnlyTheEndTimeResearchAndCapturesRun) {
@@ -724,6 +864,7 @@ TEST_F(GameMessageChecksTest, CombatRelaysChestsAndTheBossNotices) {
   damage.attacker = 7777;
   damage.damage = 2;
   damage.chest = 1;
+  damage.time = 0;
   c.log.clear();
   Deliver(CLIENT, HOST, Framed(331, damage));
   EXPECT_FLOAT_EQ(hosts->m_stats.m_life, life - 2.0f);

@@ -399,8 +399,9 @@ std::vector<Golden> Goldens() {
         m.attacker = 71;
         m.damage = 72;
         m.chest = 1;
+        m.time = 51060;
       },
-      Bytes().i32(70).i32(71).i32(72).u8(1)));
+      Bytes().i32(70).i32(71).i32(72).u8(1).i32(51060)));
   g.push_back(Case<cCaptureMessage>(
       332,
       [](cCaptureMessage& m) {

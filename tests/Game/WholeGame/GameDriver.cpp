@@ -379,7 +379,7 @@ void GameDriver::Type(const std::string& text) {
 
 // --- The skirmish ------------------------------------------------------------------------------
 
-bool GameDriver::ChooseMap(const std::string& map) {
+bool GameDriver::ChooseMap(const std::string& map, int victory) {
   cMapSelection* maps = cMapSelection::GetInstance();
   if (!maps->m_Open) return Fail("no map selection after the name");
   // The list reads one map's details per timer tick.
@@ -398,6 +398,7 @@ bool GameDriver::ChooseMap(const std::string& map) {
         list->GetAbsY() + list->m_Edge + (line - list->m_TopLine) * list->m_LineHeight + list->m_LineHeight / 2);
   if (!RunFrames(2)) return false;
   if (list->GetSelection() != line) return Fail("the map's line was not selected");
+  if (victory != 0 && !ChooseInDropList(maps, "drop_victory", victory)) return false;
   return ClickWidget(maps, "butt_continue") && RunFrames(2);
 }
 

@@ -91,9 +91,10 @@ public:
   // Main menu, player name (the first time in the run), map selection, side selection, start:
   // true once the chosen map runs as a game with the sides chosen.
   bool StartSkirmish(const Skirmish& choices);
-  // On the open map selection: the map's line clicked once the list has read every map, then
-  // continue; false when the map is not listed or the side selection does not follow.
-  bool ChooseMap(const std::string& map);
+  // On the open map selection: the map's line clicked once the list has read every map, the
+  // victory list's entry chosen (0 leaves the map's own), then continue; false when the map is
+  // not listed or the side selection does not follow.
+  bool ChooseMap(const std::string& map, int victory = 0);
   // The program's quit, its main loop to its end and everything closed, as the program closes.
   void Stop();
 

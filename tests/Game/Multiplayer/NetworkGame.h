@@ -1,0 +1,199 @@
+// The test's end of a network game between three programs on this computer: each player a
+// process of its own (NetworkPlayer.cpp) running the whole game on the null device, worked
+// through its window's message queue as a player works it. The fixture gives the players their
+// orders, meets them in the host's lobby and holds them to the same game time: every machine
+// runs the same frames, then all stop while what each sent before arrives everywhere, and only
+// then are their states compared.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Multiplayer/LossyRelay.h"
+#include "Game/Multiplayer/SeparatePrograms.h"
+#include "Game/WholeGame/GameDriver.h"
+
+namespace netgame {
+
+using separate::Order;
+using separate::Reply;
+
+// What the test asks of a player.
+enum Op : int32_t {
+  kHost = 1,   // a: the victory entry (0: the map's own); open a game and take the first side; the port it hosts on
+  kJoin,       // a: the port to find the game at, b: the lobby position to take
+  kStart,      // the host starts once every player is ready; all wait for the level
+  kRun,        // a: frames at the driver's step
+  kDrain,      // until what every machine sent before has arrived here
+  kChecksum,   // the state's fingerprint
+  kChat,       // a line typed into the chat overlay
+  kChatSeen,   // how many lines of the overlay are greetings
+  kMove,       // the first army of the local side clicked and sent some cells away; its id
+  kCellOf,     // a: an object's id; its cell as x * 65536 + y, or 0 when it is not there
+  kRecruit,    // a: how many; the start building clicked, its first army ordered on the production page; the queue
+  kArmies,     // a: a side; its live armies
+  kHighestId,  // the highest object id in use
+  kObjectSum,  // a: an object's id; its part of the state's fingerprint
+  kObjectIs,   // a: an object's id; its type * 256 + its side, or kNoObject
+  kDumpLine,   // a: an object's id, b: a line; the lines of its shared record, and that line's text
+  kWalkTo,  // a: a cell as x * 65536 + y, b: which army of the local side on the map; it clicked and sent there; its id
+  kAttack,  // a: an enemy's id, b: which army of the local side on the map; it clicked and sent against the enemy
+  kShows,   // a: an object's id; 1 when this machine shows it (the fog hides it from the side)
+  kClock,   // the game time
+  kOnMap,   // the local side's armies on the map
+  kOwnArmy,     // b: which army of the local side on the map; its id
+  kBuildingOf,  // a: a side; its start building's id while it stands, else kNoObject
+  kLife,        // a: an object's id; its life, 0 when it is gone or dead
+  kNotice,      // the end-of-game notice: 0 while closed, else 1 + 2 for a victory + 256 * (the winner + 1); its texts
+  kStatistics,  // the notice's continue clicked; 1 + 2 for a victory once the statistics screen shows
+};
+
+constexpr uint32_t kNoObject = 0xFFFFFFFFu;
+
+const char* const kPlayerCase = "NetworkGamePlayer.Plays";
+constexpr int kPlayers = 3;
+
+class NetworkGame : public ::testing::Test {
+protected:
+  // Every player given the order; their replies. Fails the test when one fails or is silent.
+  std::vector<uint32_t> All(const Order& order, const std::vector<int>& who = {0, 1, 2}) {
+    std::vector<uint32_t> values;
+    for (int i : who) EXPECT_TRUE(players_[i].Send(order)) << "player " << i;
+    for (int i : who) {
+      Reply reply;
+      if (!players_[i].Receive(&reply)) {
+        ADD_FAILURE() << "player " << i << " did not answer order " << order.op;
+        values.push_back(0);
+        continue;
+      }
+      EXPECT_TRUE(reply.ok) << reply.text;
+      values.push_back(reply.value);
+    }
+    return values;
+  }
+  uint32_t One(int i, const Order& order) { return All(order, {i}).front(); }
+  // An order that runs frames on one machine alone; the others then run as many, so that all
+  // stand at the same game time again.
+  uint32_t OnOne(int i, const Order& order) {
+    const uint32_t value = One(i, order);
+    const std::vector<uint32_t> clocks = All({kClock, 0, 0});
+    const uint32_t latest = *std::max_element(clocks.begin(), clocks.end());
+    for (int other = 0; other < kPlayers; ++other)
+      if (clocks[size_t(other)] < latest)
+        One(other, {kRun, static_cast<int32_t>((latest - clocks[size_t(other)]) / GameDriver::kStep), 0});
+    return value;
+  }
+  // A player's answer in words.
+  std::string TextOf(int i, const Order& order) {
+    Reply reply;
+    if (!players_[i].Send(order) || !players_[i].Receive(&reply)) {
+      ADD_FAILURE() << "player " << i << " did not answer order " << order.op;
+      return {};
+    }
+    EXPECT_TRUE(reply.ok) << reply.text;
+    return reply.text;
+  }
+  // Frames on every machine, a game second at a time: no machine waits for the others long
+  // enough for its peers to take its silence for a lost line.
+  void Run(int32_t frames) {
+    for (int32_t done = 0; done < frames && !HasFailure(); done += kSecond)
+      All({kRun, std::min(kSecond, frames - done), 0});
+  }
+
+  // The players started and met in the host's lobby, each on its row, the game started.
+  enum Line { kDirect, kThroughRelay };
+  void Meet(Line line = kDirect, int32_t victory = 0) {
+    for (int i = 0; i < kPlayers; ++i)
+      ASSERT_TRUE(players_[i].Start(kPlayerCase, i == 0 ? "host" : "client" + std::to_string(i)));
+    const uint32_t port = One(0, {kHost, victory, 0});
+    ASSERT_FALSE(HasFailure());
+    hostPort_ = static_cast<uint16_t>(port);
+    uint16_t relayPort = 0;
+    if (line == kThroughRelay) {
+      relay_ = std::make_unique<LossyRelay>(hostPort_, 142);
+      relayPort = relay_->Port();
+      ASSERT_NE(relayPort, 0);
+    }
+    // The host serves its lobby until all are ready; the two join one after the other, each
+    // then waiting in the lobby, and all meet in the level.
+    ASSERT_TRUE(players_[0].Send({kStart, 0, 0}));
+    for (int i = 1; i < kPlayers; ++i) {
+      ASSERT_EQ(One(i, {kJoin, relayPort != 0 ? relayPort : hostPort_, i}), 1u);
+      ASSERT_TRUE(players_[i].Send({kStart, 0, 0}));
+    }
+    for (int i = 0; i < kPlayers; ++i) {
+      Reply reply;
+      ASSERT_TRUE(players_[i].Receive(&reply)) << "player " << i << " never reached the level";
+      ASSERT_TRUE(reply.ok) << reply.text;
+      sides_.push_back(reply.value);
+    }
+  }
+
+  // Every machine at the same game time with all that was sent before arrived everywhere: two
+  // rounds of markers, as a request that reaches the host in the first may be answered in it.
+  std::vector<uint32_t> Checksums(const std::vector<int>& who = {0, 1, 2}) {
+    All({kDrain, 0, 0});
+    All({kDrain, 0, 0});
+    return All({kChecksum, 0, 0}, who);
+  }
+
+  // The state of every machine named (all by default: one whose game has ended no longer follows
+  // the others) the same as the others'; where not, the objects that differ, named with what
+  // each machine holds under the id.
+  void ExpectInStep(const std::string& when, const std::vector<int>& who = {0, 1, 2}) {
+    const std::vector<uint32_t> sums = Checksums(who);
+    if (sums == std::vector<uint32_t>(who.size(), sums[0])) return;
+    const std::vector<uint32_t> highest = All({kHighestId, 0, 0}, who);
+    std::string differing;
+    int shown = 0;
+    for (int32_t id = 0; id <= int32_t(*std::max_element(highest.begin(), highest.end())) && shown < 8; ++id) {
+      const std::vector<uint32_t> object = All({kObjectSum, id, 0}, who);
+      if (object == std::vector<uint32_t>(who.size(), object[0])) continue;
+      ++shown;
+      differing += "\n  object " + std::to_string(id) + ":";
+      for (uint32_t is : All({kObjectIs, id, 0}, who))
+        differing +=
+            is == kNoObject ? " none" : " type " + std::to_string(is >> 8) + " side " + std::to_string(is & 0xFF) + ";";
+      differing += DifferingFields(id, who);
+    }
+    ADD_FAILURE() << when << ": the machines' states differ" << differing;
+  }
+
+  // The lines of an object's record in which the machines differ (the first few), each with
+  // what every machine holds there.
+  std::string DifferingFields(int32_t id, const std::vector<int>& who) {
+    const std::vector<uint32_t> counts = All({kDumpLine, id, 0}, who);
+    const uint32_t most = *std::max_element(counts.begin(), counts.end());
+    std::string fields;
+    int shown = 0;
+    for (int32_t line = 0; line < int32_t(most) && shown < 6 && !HasFatalFailure(); ++line) {
+      std::vector<std::string> texts;
+      for (int i : who) texts.push_back(TextOf(i, {kDumpLine, id, line}));
+      if (texts == std::vector<std::string>(who.size(), texts[0])) continue;
+      ++shown;
+      fields += "\n    line " + std::to_string(line) + ":";
+      for (const std::string& text : texts) fields += " [" + text + "]";
+    }
+    return shown > 0 ? fields : "\n    (no printed field differs: a kind's own fields do)";
+  }
+
+  void TearDown() override {
+    for (separate::PlayerProcess& p : players_) p.Kill();
+  }
+
+  // A third of a game minute, and a second, at the driver's step.
+  static constexpr int32_t kFrames = 1000;
+  static constexpr int32_t kSecond = 50;
+
+  separate::PlayerProcess players_[kPlayers];
+  uint16_t hostPort_ = 0;
+  std::vector<uint32_t> sides_;
+  std::unique_ptr<LossyRelay> relay_;
+};
+
+}  // namespace netgame

@@ -1,0 +1,120 @@
+// A whole network game between three programs on this computer, to its end: the host opens
+// Crossroads for annihilation, the two others join through the screens, and the three play more
+// than ten game minutes with orders on every machine (chat, recruiting, moves, attacks), their
+// states compared every game minute. The host's armies raze the clients' start buildings while
+// the clients' armies march on the host's town; the game ends when the clients' sides have
+// nothing left, and every machine shows the same outcome on its end-of-game notice and its
+// statistics.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Game/Multiplayer/NetworkGame.h"
+
+#ifdef QM_GAME_DIR
+
+namespace QM_FILE_LOCAL {
+
+using namespace netgame;
+
+class NetworkGamePlays : public NetworkGame {
+protected:
+  static constexpr int32_t kMinute = 60 * kSecond;
+  // The victory list's entries: the map's own, then annihilation.
+  static constexpr int32_t kAnnihilation = 1;
+
+  static int32_t Cell(int x, int y) { return x * 65536 + y; }
+
+  // The machines whose game goes on: a machine whose side has lost ends its game and no longer
+  // follows the others.
+  std::vector<int> Playing() {
+    std::vector<int> playing;
+    const std::vector<uint32_t> notices = All({kNotice, 0, 0});
+    for (int i = 0; i < kPlayers; ++i)
+      if (notices[size_t(i)] == 0) playing.push_back(i);
+    return playing;
+  }
+
+  // A player's armies on the map, each sent to the cell near its target once, and against the
+  // target once its machine shows it there.
+  void Campaign(int player, uint32_t target, int32_t near) {
+    if (target == kNoObject) return;
+    std::map<uint32_t, int>& stage = stage_[player];
+    if (target != target_[player]) stage.clear();
+    target_[player] = target;
+    const bool shown = One(player, {kShows, static_cast<int32_t>(target), 0}) == 1;
+    const int32_t armies = static_cast<int32_t>(One(player, {kOnMap, 0, 0}));
+    for (int32_t which = 0; which < armies && !HasFatalFailure(); ++which) {
+      const uint32_t id = One(player, {kOwnArmy, 0, which});
+      if (shown && stage[id] < 2) {
+        EXPECT_EQ(OnOne(player, {kAttack, static_cast<int32_t>(target), which}), target);
+        stage[id] = 2;
+      } else if (stage[id] == 0) {
+        EXPECT_EQ(OnOne(player, {kWalkTo, near, which}), id);
+        stage[id] = 1;
+      }
+    }
+  }
+
+  uint32_t target_[kPlayers] = {kNoObject, kNoObject, kNoObject};
+  std::map<uint32_t, int> stage_[kPlayers];
+};
+
+// Off until the machines stay in step past the first minutes: it stops at the first difference
+// and names the objects that differ (the regrowth given back after a late hit can be one step off,
+// a swing one machine starts that the others do not play, and a side nobody plays whose armies'
+// effects differ on the host).
+TEST_F(NetworkGamePlays, DISABLED_TenMinutesBetweenThreeProgramsEndInAnnihilationAlike) {
+  ASSERT_NO_FATAL_FAILURE(Meet(kDirect, kAnnihilation));
+  ExpectInStep("as the level starts");
+  All({kChat, 0, 0});
+  Checksums();
+  EXPECT_EQ(All({kChatSeen, 0, 0}), std::vector<uint32_t>(kPlayers, kPlayers)) << "every machine shows each greeting";
+
+  // The host trains a strike force, each client an army for its garrison.
+  EXPECT_GE(OnOne(0, {kRecruit, 6, 0}), 1u);
+  for (int client = 1; client < kPlayers; ++client) EXPECT_GE(OnOne(client, {kRecruit, 1, 0}), 1u);
+
+  const int32_t hostTown = Cell(40, 40);
+  const int32_t nearLair = Cell(162, 38), nearTown = Cell(38, 162);
+  int minute = 0;
+  std::vector<int> playing = {0, 1, 2};
+  // The first difference ends the play: what follows it says nothing more, and the frames stop
+  // running once the test has failed.
+  for (; minute < 40 && playing.size() > 1 && !HasFailure(); ++minute) {
+    // The clients send what they have on the map at the host's town, and against it once they
+    // see it; from the third minute the host's force goes against the first client's start
+    // building, then the second's.
+    for (int client = 1; client < kPlayers; ++client)
+      if (std::find(playing.begin(), playing.end(), client) != playing.end())
+        Campaign(client, One(client, {kBuildingOf, static_cast<int32_t>(sides_[0]), 0}), hostTown);
+    if (minute >= 2) {
+      const uint32_t lair = One(0, {kBuildingOf, static_cast<int32_t>(sides_[1]), 0});
+      if (lair != kNoObject)
+        Campaign(0, lair, nearLair);
+      else
+        Campaign(0, One(0, {kBuildingOf, static_cast<int32_t>(sides_[2]), 0}), nearTown);
+    }
+    Run(kMinute);
+    playing = Playing();
+    ExpectInStep("after game minute " + std::to_string(minute + 1), playing);
+  }
+  ASSERT_FALSE(HasFailure()) << "the machines parted after game minute " << minute;
+  EXPECT_GE(minute, 10) << "the game ran ten game minutes";
+  ASSERT_EQ(playing, std::vector<int>{0}) << "the clients' sides were not annihilated in " << minute << " game minutes";
+
+  // Every machine shows the end: the host's side won, both clients' lost.
+  const std::vector<uint32_t> notices = All({kNotice, 0, 0});
+  EXPECT_EQ(notices[0], 1u + 2u + 256u * (sides_[0] + 1)) << TextOf(0, {kNotice, 0, 0});
+  for (int client = 1; client < kPlayers; ++client)
+    EXPECT_EQ(notices[size_t(client)] & 3u, 1u) << "client " << client << ": " << TextOf(client, {kNotice, 0, 0});
+  EXPECT_EQ(All({kStatistics, 0, 0}), (std::vector<uint32_t>{3u, 1u, 1u}))
+      << "the statistics of a won and two lost games";
+}
+
+}  // namespace QM_FILE_LOCAL
+
+#endif

@@ -1,0 +1,460 @@
+// A player of the network game tests (NetworkGame.h), in a process of its own: the test binary
+// started again on the one case that plays, which carries out the test's orders one by one on
+// the whole game and answers each. Both the sanitized tests and the release tree's plays hold it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Engine/ar3d/Actor.h"
+#include "Framework/Core/cVorlMenu.h"
+#include "Framework/Widgets/cListBox.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Armies/cAttackOrder.h"
+#include "Game/FrontEnd/SideRow.h"
+#include "Game/FrontEnd/cMainMenu.h"
+#include "Game/FrontEnd/cMultiplayerEnumGames.h"
+#include "Game/FrontEnd/cMultiplayerGameName.h"
+#include "Game/FrontEnd/cMultiplayerIPAddress.h"
+#include "Game/FrontEnd/cMultiplayerProtocol.h"
+#include "Game/FrontEnd/cSideSelection.h"
+#include "Game/HudCommand/cFunctionPanel.h"
+#include "Game/HudCommand/cProductionSubPanel.h"
+#include "Game/InGame/cVictoryDefeatClickMeMenu.h"
+#include "Game/InGame/cVictoryDefeatMenu.h"
+#include "Game/InGame/cMultiplayerChat.h"
+#include "Game/Input/cGameInputHandler.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Multiplayer/DispatchNetMessage.h"
+#include "Game/Multiplayer/NetworkGame.h"
+#include "Game/Multiplayer/SeparatePrograms.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Multiplayer/cNetContext.h"
+#include "Game/Objects/GameStateChecksum.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/cGameTimer.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/WholeGame/GameDriver.h"
+#include "Platform/win32/LittleEndian.h"
+#include "Platform/win32/Win32Input.h"
+
+#ifdef QM_GAME_DIR
+
+namespace QM_FILE_LOCAL {
+
+using namespace netgame;
+
+// The longest a player waits on the screens for another program's answer.
+constexpr std::chrono::milliseconds kAnswerWait{60000};
+// A message id of the game's range that no part of the game sends: the drain's marker.
+constexpr int16_t kMarker = 499;
+
+// --- The player, in its own process -----------------------------------------------------------
+
+int g_markers = 0;
+// The markers by their sender's id: a drain that waits in vain says whose marker it lacks.
+std::map<uint32_t, int> g_markersFrom;
+
+// What arrives while a drain pumps the session: the markers are counted, the rest goes where the
+// game sends it.
+void DrainDispatch(uint32_t sender, const uint8_t* message, uint16_t size) {
+  if (size >= 2 && le_i16(message) == kMarker) {
+    ++g_markers;
+    ++g_markersFrom[sender];
+    return;
+  }
+  DispatchNetMessage(sender, message, size);
+}
+
+class NetworkPlayer {
+public:
+  bool Do(const Order& order, uint32_t* value) {
+    switch (order.op) {
+      case kHost: return Host(order.a, value);
+      case kJoin: return Join(static_cast<uint16_t>(order.a), order.b, value);
+      case kStart: return StartGame(value);
+      case kRun: *value = static_cast<uint32_t>(order.a); return game_.RunFrames(order.a) || Fail(game_.Error());
+      case kDrain: return Drain(value);
+      case kChecksum: *value = SharedStateChecksum(); return true;
+      case kChat: return Chat();
+      case kChatSeen: *value = Greetings(); return true;
+      case kMove: return Move(value);
+      case kCellOf: *value = CellOf(order.a); return true;
+      case kRecruit: return Recruit(std::max(order.a, 1), value);
+      case kArmies: *value = ArmiesOf(order.a); return true;
+      case kHighestId:
+        *value = static_cast<uint32_t>(cActiveObjectInstanceManager::GetInstance()->m_highestId);
+        return true;
+      case kObjectSum: *value = SharedObjectChecksum(order.a); return true;
+      case kObjectIs: *value = ObjectIs(order.a); return true;
+      case kDumpLine: *value = DumpLine(order.a, order.b); return true;
+      case kWalkTo: return WalkTo(GridPos(int16_t(order.a >> 16), int16_t(order.a & 0xFFFF)), order.b, value);
+      case kAttack: return AttackWith(order.a, order.b, value);
+      case kShows: *value = Shows(order.a); return true;
+      case kClock: *value = static_cast<uint32_t>(cGameTimer::GameTime()); return true;
+      case kOnMap: *value = static_cast<uint32_t>(OwnArmiesOnMap().size()); return true;
+      case kOwnArmy: {
+        const std::vector<cArmyInstance*> armies = OwnArmiesOnMap();
+        if (order.b < 0 || size_t(order.b) >= armies.size()) return Fail("no army " + std::to_string(order.b));
+        *value = static_cast<uint32_t>(armies[size_t(order.b)]->m_id);
+        return true;
+      }
+      case kBuildingOf: *value = BuildingOf(order.a); return true;
+      case kLife: *value = LifeOf(order.a); return true;
+      case kNotice: *value = Notice(); return true;
+      case kStatistics: return Statistics(value);
+    }
+    return Fail("unknown order " + std::to_string(order.op));
+  }
+  const std::string& Error() const { return error_; }
+  // What the last order answers in words beside its number.
+  const std::string& Text() const { return text_; }
+
+private:
+  bool Fail(const std::string& why) {
+    error_ = why;
+    return false;
+  }
+  // The name box of a screen emptied and typed into, as a player replaces what it holds.
+  bool TypeInto(cVorlMenu* screen, const char* widget, const std::string& text) {
+    if (!game_.ClickWidget(screen, widget)) return Fail(game_.Error());
+    for (int i = 0; i < 64; ++i) game_.Key(VK_BACK);
+    game_.Type(text);
+    return game_.RunFrames(2) || Fail(game_.Error());
+  }
+  bool Click(cVorlMenu* screen, const char* widget, int frames = 2) {
+    return (game_.ClickWidget(screen, widget) && game_.RunFrames(frames)) || Fail(game_.Error());
+  }
+  // Main menu, multiplayer, the player's name and the internet connection.
+  bool OpenProtocol(const char* name) {
+    if (!game_.Start()) return Fail(game_.Error());
+    // Sockets on the loopback interface only: the test's game is nobody else's.
+    DP8Machine& machine = cNetContext::GetCurrent()->Machine();
+    machine.loopbackOnly = true;
+    // The longest silence a session allows: a machine loading the level under the sanitizers
+    // on a busy computer answers nobody for many seconds.
+    machine.peerTimeoutMs = 30000;
+    if (!Click(cMainMenu::GetInstance(), "butt_multiplayer")) return false;
+    cMultiplayerProtocol* protocol = cMultiplayerProtocol::GetInstance();
+    if (!protocol->m_Open) return Fail("no protocol screen after the multiplayer button");
+    if (!TypeInto(protocol, "name_box", name)) return false;
+    if (std::string(protocol->m_Name) != name) return Fail(std::string("the name box holds ") + protocol->m_Name);
+    return Click(protocol, "radio_tcpipinternet");
+  }
+  // The lobby row at the position taken by this player and marked ready.
+  bool TakeRow(int position) {
+    cSideSelection* sides = cSideSelection::GetInstance();
+    if (!game_.RunUntilWithin([sides, position] { return sides->m_Open && sides->m_Order[position] >= 0; },
+                              kAnswerWait))
+      return Fail("no side selection with a row at position " + std::to_string(position));
+    auto row = [sides, position]() -> const SideRow& { return sides->m_Rows[sides->m_Order[position]]; };
+    const std::string drop = "drop_side" + std::to_string(position);
+    if (!game_.ChooseInDropList(sides, drop.c_str(), 0)) return Fail(game_.Error());
+    if (!game_.RunUntilWithin(
+            [&] { return row().controller == SideRow::kHuman && row().playerIndex == sides->m_LocalPlayer; },
+            kAnswerWait))
+      return Fail("the row at position " + std::to_string(position) + " never became this player's");
+    const std::string ready = "check_ready" + std::to_string(position);
+    if (!Click(sides, ready.c_str())) return false;
+    if (!game_.RunUntilWithin([&] { return row().ready != 0; }, kAnswerWait))
+      return Fail("the row at position " + std::to_string(position) + " never showed ready");
+    return true;
+  }
+
+  bool Host(int victory, uint32_t* port) {
+    // Any free port: several tests may host at once.
+    cNetContext::GetCurrent()->SetPort(0);
+    if (!OpenProtocol("Hal") || !Click(cMultiplayerProtocol::GetInstance(), "butt_create")) return false;
+    cMultiplayerGameName* name = cMultiplayerGameName::GetInstance();
+    if (!name->m_Open) return Fail("no game name screen after create");
+    if (!TypeInto(name, "name_box", "Three Roads")) return false;
+    // Two to eight players: four is the third entry.
+    if (!game_.ChooseInDropList(name, "drop_maxplayers", 2) || !Click(name, "butt_continue") ||
+        !game_.ChooseMap("Crossroads", victory))
+      return Fail(game_.Error());
+    if (!TakeRow(0)) return false;
+    *port = cNetContext::GetCurrent()->Machine().listenPort;
+    return *port != 0 || Fail("the host listens on no port");
+  }
+
+  bool Join(uint16_t port, int position, uint32_t* joined) {
+    cNetContext::GetCurrent()->SetPort(port);
+    if (!OpenProtocol(position == 1 ? "Ann" : "Bob") || !Click(cMultiplayerProtocol::GetInstance(), "butt_join"))
+      return false;
+    cMultiplayerIPAddress* address = cMultiplayerIPAddress::GetInstance();
+    if (!address->m_Open) return Fail("no address screen after join");
+    if (!TypeInto(address, "name_box", "127.0.0.1") || !Click(address, "butt_continue")) return false;
+    cMultiplayerEnumGames* search = cMultiplayerEnumGames::GetInstance();
+    if (!search->m_Open) return Fail("no game search after the address");
+    if (!game_.RunUntilWithin([] { return cMultiplayerEnumGames::s_GameCount > 0; }, kAnswerWait))
+      return Fail("the search found no game");
+    // Joining waits for the host's admission within the button's frame.
+    if (!Click(search, "butt_continue")) return false;
+    if (!TakeRow(position)) return false;
+    *joined = 1;
+    return true;
+  }
+
+  bool StartGame(uint32_t* side) {
+    cSideSelection* sides = cSideSelection::GetInstance();
+    if (sides->m_Host) {
+      auto allReady = [sides] {
+        int ready = 0;
+        for (const SideRow& row : sides->m_Rows) ready += row.controller == SideRow::kHuman && row.ready;
+        return ready == kPlayers;
+      };
+      if (!game_.RunUntilWithin(allReady, kAnswerWait)) return Fail("the players never were all ready");
+      if (!Click(sides, "butt_start", 1)) return false;
+    }
+    // The scenario travels and every machine waits for the others at the start barrier (a loaded
+    // computer loads the level slowly under the sanitizers).
+    if (!game_.RunUntilWithin([this] { return cGameMode::Get().IsRunningGame() && game_.App()->m_levelActive; },
+                              2 * kAnswerWait))
+      return Fail("the level did not start");
+    *side = static_cast<uint32_t>(cGameMode::Get().GetLocalSide());
+    return true;
+  }
+
+  // A marker to every other machine, which travels behind all this machine sent before; the
+  // session is pumped until the markers of the others have come.
+  bool Drain(uint32_t* count) {
+    cMultiplayerManager* session = cMultiplayerManager::GetInstance();
+    const int awaited = g_markers + kPlayers - 1;
+    if (session->Send(cMultiplayerManager::TARGET_ALL, kMarker, nullptr, 0, &DrainDispatch, true, true, false) != 0)
+      return Fail("the marker was not sent");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (g_markers < awaited) {
+      if (std::chrono::steady_clock::now() > end) {
+        std::string from;
+        for (const auto& [sender, count] : g_markersFrom)
+          from += " " + std::to_string(sender) + ":" + std::to_string(count);
+        return Fail("the markers of the others never came (" + std::to_string(g_markers) + " of " +
+                    std::to_string(awaited) + "; by sender" + from + ")");
+      }
+      session->Update(&DrainDispatch, false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    *count = static_cast<uint32_t>(g_markers);
+    return true;
+  }
+
+  bool Chat() {
+    const std::string name = cMultiplayerManager::GetInstance()->GetPlayerName().GetText();
+    game_.Key(VK_RETURN);
+    if (!game_.RunFrames(1)) return Fail(game_.Error());
+    game_.Type("Greetings from " + name);
+    game_.Key(VK_RETURN);
+    return game_.RunFrames(2) || Fail(game_.Error());
+  }
+  static uint32_t Greetings() {
+    if (!cMultiplayerChat::HasInstance()) return 0;
+    const cMultiplayerChat* chat = cMultiplayerChat::GetInstance();
+    uint32_t count = 0;
+    for (int i = 0; i < chat->m_LineCount; ++i) count += chat->m_Text[i].find("Greetings from ") != std::string::npos;
+    return count;
+  }
+
+  // The local side's armies on the map, in the side list's order.
+  static std::vector<cArmyInstance*> OwnArmiesOnMap() {
+    std::vector<cArmyInstance*> armies;
+    cListIterator it;
+    it.Init(cListManager::LIST_SIDE, 1, cGameMode::Get().GetLocalSide());
+    for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next())
+      if (o->m_alive && o->m_gridPos.x >= 0) armies.push_back(static_cast<cArmyInstance*>(o));
+    return armies;
+  }
+  // An army of the local side on the map (the first, or the one at the place given) clicked in view.
+  bool SelectArmy(cArmyInstance** selected, int which = 0) {
+    const std::vector<cArmyInstance*> armies = OwnArmiesOnMap();
+    if (which < 0 || size_t(which) >= armies.size())
+      return Fail("the local side has no army " + std::to_string(which) + " on the map");
+    cArmyInstance* army = armies[size_t(which)];
+    cGameInputHandler::GetInstance()->LookAtExact(army->m_position);
+    if (!game_.RunFrames(3)) return Fail(game_.Error());
+    int x = 0, y = 0;
+    if (!GameDriver::PointOver(army, &x, &y)) return Fail("the army is not in view");
+    game_.Click(x, y);
+    if (!game_.RunFrames(2)) return Fail(game_.Error());
+    if (!army->m_selected) return Fail("the click did not select the army");
+    *selected = army;
+    return true;
+  }
+  // The army clicked in view, then a right click on a free cell in view a few cells away.
+  bool Move(uint32_t* id) {
+    cArmyInstance* army = nullptr;
+    if (!SelectArmy(&army)) return false;
+    int x = 0, y = 0;
+    const cMapSystem* map = cMapSystem::GetInstance();
+    for (int16_t d = 4; d < 10; ++d)
+      for (const GridPos step : {GridPos(1, 0), GridPos(0, 1), GridPos(-1, 0), GridPos(0, -1)}) {
+        const GridPos cell(static_cast<int16_t>(army->m_gridPos.x + step.x * d),
+                           static_cast<int16_t>(army->m_gridPos.y + step.y * d));
+        const cMapGrid* grid = map->GetGrid(cell);
+        if (!grid || !grid->IsFree() || !GameDriver::PointOverCell(cell, &x, &y)) continue;
+        game_.RightClick(x, y);
+        *id = static_cast<uint32_t>(army->m_id);
+        return game_.RunFrames(2) || Fail(game_.Error());
+      }
+    return Fail("no free cell in view near the army");
+  }
+  // The army clicked, the view taken to a far cell and a right click on it there.
+  bool WalkTo(GridPos cell, int which, uint32_t* id) {
+    cArmyInstance* army = nullptr;
+    if (!SelectArmy(&army, which)) return false;
+    const cMapGrid* grid = cMapSystem::GetInstance()->GetGrid(cell);
+    if (!grid) return Fail("the cell is off the map");
+    const float at[3] = {cell.x * 60.0f + 30.0f, cell.y * 60.0f + 30.0f, static_cast<float>(grid->m_height)};
+    cGameInputHandler::GetInstance()->LookAtExact(at);
+    int x = 0, y = 0;
+    if (!game_.RunFrames(3) || !GameDriver::PointOverCell(cell, &x, &y)) return Fail("the cell is not in view");
+    game_.RightClick(x, y);
+    *id = static_cast<uint32_t>(army->m_id);
+    return game_.RunFrames(2) || Fail(game_.Error());
+  }
+  // The army clicked, then a right click on the enemy as this machine shows it: the pick passes
+  // over what the fog hides, so the enemy must stand where this side sees it.
+  bool AttackWith(int32_t enemyId, int which, uint32_t* target) {
+    cArmyInstance* army = nullptr;
+    if (!SelectArmy(&army, which)) return false;
+    const cMapObjectActiveInstance* enemy = cActiveObjectInstanceManager::GetInstance()->GetObject(enemyId);
+    if (!enemy || !enemy->m_alive) return Fail("no living enemy " + std::to_string(enemyId));
+    cGameInputHandler::GetInstance()->LookAtExact(enemy->m_position);
+    int x = 0, y = 0;
+    if (!game_.RunFrames(3) || !GameDriver::PointOver(enemy, &x, &y)) return Fail("the enemy is not in view");
+    game_.RightClick(x, y);
+    if (!game_.RunFrames(2)) return Fail(game_.Error());
+    const auto* order = dynamic_cast<const cAttackOrder*>(army->m_orders.Front());
+    if (!order)
+      return Fail("the right click on the enemy gave no attack but order " +
+                  std::to_string(army->m_orders.Front() ? army->m_orders.Front()->m_type : -1));
+    *target = static_cast<uint32_t>(order->GetTargetId());
+    return true;
+  }
+  // The command panel's first member (the armies) and the first button of its page, at their
+  // places on the 1024 x 768 screen, clicked as many times as armies are wanted.
+  bool Recruit(int count, uint32_t* queued) {
+    cBuildingInstance* town = game_.StartBuilding();
+    if (!town) return Fail("the local side has no start building");
+    cGameInputHandler::GetInstance()->LookAtExact(town->m_position);
+    int x = 0, y = 0;
+    if (!game_.RunFrames(3) || !GameDriver::PointOver(town, &x, &y)) return Fail("the start building is not in view");
+    game_.Click(x, y);
+    if (!game_.RunFrames(2) || !town->m_selected) return Fail("the click did not select the start building");
+    constexpr int kPanelX = 816, kPanelY = 547, kPageX = 888, kPageY = 67;
+    game_.Click(kPanelX + 33 + 21, kPanelY + 46 + 21);
+    if (!game_.RunFrames(2)) return Fail(game_.Error());
+    const cProductionSubPanel* page = cFunctionPanel::GetActivePage();
+    if (!page || page->m_itemCount < 1) return Fail("no armies page");
+    for (int i = 0; i < count; ++i) {
+      game_.Click(kPageX + page->Button(0)->X() + 26, kPageY + page->Button(0)->Y() + 26);
+      if (!game_.RunFrames(2)) return Fail(game_.Error());
+    }
+    *queued = static_cast<uint32_t>(town->m_production.GetItemCount());
+    return *queued > 0 || Fail("nothing was queued");
+  }
+  static uint32_t ArmiesOf(int32_t side) {
+    uint32_t count = 0;
+    const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    for (InstanceId id = 0; id <= table->m_highestId; ++id)
+      if (const auto* army = dynamic_cast<const cArmyInstance*>(table->GetObject(id)))
+        count += army->m_side == side && army->m_alive;
+    return count;
+  }
+  static uint32_t ObjectIs(int32_t id) {
+    const cMapObjectActiveInstance* o = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+    return o ? static_cast<uint32_t>(static_cast<uint16_t>(o->m_typeId)) * 256u + static_cast<uint8_t>(o->m_side)
+             : kNoObject;
+  }
+  // The record is split into its lines: each fits a reply.
+  uint32_t DumpLine(int32_t id, int32_t line) {
+    const std::string dump = SharedObjectDump(id);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < dump.size();) {
+      const size_t end = std::min(dump.find('\n', at), dump.size());
+      lines.push_back(dump.substr(at, end - at));
+      at = end + 1;
+    }
+    text_ = line >= 0 && size_t(line) < lines.size() ? lines[size_t(line)] : "";
+    return static_cast<uint32_t>(lines.size());
+  }
+  static uint32_t Shows(int32_t id) {
+    const cMapObjectActiveInstance* o = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+    return o && o->m_actor && o->m_actor->shown ? 1u : 0u;
+  }
+  static uint32_t BuildingOf(int32_t side) {
+    const cGameSide* present = cGameScenarioData::SideInGame(static_cast<int16_t>(side));
+    const cMapObjectActiveInstance* building =
+        present ? cActiveObjectInstanceManager::GetInstance()->GetObject(present->m_startCity) : nullptr;
+    return building && building->m_alive ? static_cast<uint32_t>(building->m_id) : kNoObject;
+  }
+  static uint32_t LifeOf(int32_t id) {
+    const cMapObjectActiveInstance* o = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+    return o && o->m_alive ? static_cast<uint32_t>(std::max(0.0f, o->m_stats.m_life)) : 0u;
+  }
+  // The end-of-game notice as this machine shows it: its heading and its reason in the text.
+  uint32_t Notice() {
+    if (!cVictoryDefeatClickMeMenu::HasInstance() || !cVictoryDefeatClickMeMenu::GetInstance()->m_Open) return 0;
+    cVictoryDefeatClickMeMenu* notice = cVictoryDefeatClickMeMenu::GetInstance();
+    text_.clear();
+    for (const char* widget : {"str_heading", "str_reason"}) {
+      const cWindow* w = notice->FindWidget(widget);
+      text_ += std::string(text_.empty() ? "" : " / ") + (w && w->m_Text ? w->m_Text : "");
+    }
+    return 1u + (notice->m_victory ? 2u : 0u) + 256u * static_cast<uint32_t>(notice->m_winner + 1);
+  }
+  // The player goes on from the notice to the statistics of the game.
+  bool Statistics(uint32_t* shown) {
+    if (!Notice()) return Fail("no end-of-game notice");
+    if (!Click(cVictoryDefeatClickMeMenu::GetInstance(), "butt_continue")) return false;
+    cVictoryDefeatMenu* stats = cVictoryDefeatMenu::GetInstance();
+    if (!game_.RunUntil([stats] { return stats->m_Open; }, 200)) return Fail("no statistics after the notice");
+    *shown = 1u + (stats->m_victory ? 2u : 0u);
+    return true;
+  }
+  static uint32_t CellOf(int32_t id) {
+    const cMapObjectActiveInstance* o = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+    return o ? static_cast<uint32_t>(o->m_gridPos.x) * 65536u + static_cast<uint16_t>(o->m_gridPos.y) : 0u;
+  }
+
+  GameDriver game_;
+  std::string error_, text_;
+};
+
+// The one case that plays: it runs only in a process the test started.
+TEST(NetworkGamePlayer, Plays) {
+  separate::PlayerLink link;
+  if (!link.Open()) GTEST_SKIP() << "a player of the network game test, in the processes that test starts";
+  NetworkPlayer player;
+  Order order;
+  // Between orders the session's line is kept (acknowledgements, resends) while what arrives
+  // waits for the next frame: a player held at the test's barrier still answers its peers.
+  auto keepLine = [] {
+    if (!cNetContext::GetCurrent()->HasPeer()) return;
+    cDirectPlayPeer* peer = cDirectPlayPeer::GetInstance();
+    peer->SetNetworkWorkSuspended(true);
+    cMultiplayerManager::GetInstance()->Update(&DispatchNetMessage, false);
+    peer->SetNetworkWorkSuspended(false);
+  };
+  while (link.Next(&order, keepLine)) {
+    uint32_t value = 0;
+    const bool ok = player.Do(order, &value);
+    link.Answer(ok, value, ok ? player.Text() : link.Role() + ": " + player.Error());
+  }
+}
+
+}  // namespace QM_FILE_LOCAL
+
+#endif
