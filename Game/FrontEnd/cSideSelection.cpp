@@ -183,8 +183,17 @@ void cSideSelection::InitRowFromScenario(SideRow* out, int side) {
   if (m_ListedRows < kRows) m_Order[m_ListedRows++] = int16_t(side);
 }
 
+// A host's session hands it its place in the table with an update after the hosting, and the
+// host opens this screen at once: the place is read from the session whenever it knows it, so
+// that the row the host takes is its own and its side carries its player id into the game.
+int16_t cSideSelection::LocalPlayer() const {
+  if (m_SinglePlayer || !InSession()) return m_LocalPlayer;
+  const int16_t index = cMultiplayerManager::GetInstance()->GetLocalIndex();
+  return index >= 0 ? index : m_LocalPlayer;
+}
+
 bool cSideSelection::IsLocalEditable(const SideRow& row) const {
-  if (row.controller == SideRow::kHuman && row.playerIndex == m_LocalPlayer) return true;
+  if (row.controller == SideRow::kHuman && row.playerIndex == LocalPlayer()) return true;
   return row.controller == SideRow::kComputer && m_Host;
 }
 
@@ -210,7 +219,7 @@ void cSideSelection::FillControllerList(int position, const SideRow& row) {
   };
   const char* local = TextOf(cGameSettings::GetInstance()->GetPlayerName());
   const bool network = !m_SinglePlayer;
-  const bool heldByLocal = row.controller == SideRow::kHuman && row.playerIndex == m_LocalPlayer;
+  const bool heldByLocal = row.controller == SideRow::kHuman && row.playerIndex == LocalPlayer();
   int16_t selected = 0;
   bool enabled = true;
   if (!m_Host) {
@@ -296,6 +305,7 @@ void cSideSelection::FillCivList(int position, const SideRow& row) {
 
 void cSideSelection::ApplyRow(const SideRow& in) {
   if (in.side < 0 || in.side >= kRows) return;
+  m_LocalPlayer = LocalPlayer();
   SideRow row = in;
   const int position = PositionOf(row.side);
   if (row.controller == SideRow::kHuman) {
@@ -555,7 +565,7 @@ int16_t cSideSelection::OnDropSel(int32_t source, int32_t value) {
     SetSideRowName(&row, "");
     switch (code) {
       case kCodeLocal:
-        row.playerIndex = m_LocalPlayer;
+        row.playerIndex = LocalPlayer();
         row.controller = SideRow::kHuman;
         SetSideRowName(&row, TextOf(cGameSettings::GetInstance()->GetPlayerName()));
         break;

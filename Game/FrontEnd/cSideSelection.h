@@ -109,6 +109,8 @@ private:
   void SendRow(const SideRow& row);
   void RefreshHeader();
   bool IsLocalEditable(const SideRow& row) const;
+  // This machine's place in the session's player table, -1 while the session has not given it.
+  int16_t LocalPlayer() const;
   // The civilisations listed for the set-up's age, in list order.
   std::vector<const Civ*> ListedCivs() const;
   void FillControllerList(int position, const SideRow& row);

@@ -31,7 +31,9 @@ uint32_t Mix(uint32_t hash, const uint8_t* bytes, int32_t count) {
 // garrison's group (given in the order in which it saw the first army of each garrison come; its
 // members count). So is the way an army faces: it turns a step a frame on each machine from the
 // frame the host's step reached it, which is that machine's drawing of the move, not where the
-// army stands.
+// army stands. A site's cooldowns of diplomacy and espionage by side are the attempting machine's
+// alone: its screen and its computer players start them, and no message tells the others of an
+// attempt, only of its outcome.
 template <class Record>
 void SetAside(cMapObjectActiveInstance* object, bool sharedOnly, Record record) {
   if (auto* army = dynamic_cast<cArmyInstance*>(object)) {
@@ -63,7 +65,10 @@ void SetAside(cMapObjectActiveInstance* object, bool sharedOnly, Record record) 
   std::swap(stock, building->m_stock);
   const int32_t group = building->m_garrisonGroup;
   building->m_garrisonGroup = -1;
+  int32_t cooldowns[8][2] = {};
+  std::swap(cooldowns, building->m_sideCooldowns);
   record();
+  std::swap(cooldowns, building->m_sideCooldowns);
   building->m_garrisonGroup = group;
   std::swap(production, building->m_production);
   std::swap(stock, building->m_stock);

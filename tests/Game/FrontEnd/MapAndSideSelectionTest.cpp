@@ -10,6 +10,7 @@
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Multiplayer/NetMachines.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
@@ -334,6 +335,37 @@ TEST_F(SideSelectionTest, APlayerLeavingOpensHisRowAndKeepsTheOthersPlayers) {
   EXPECT_EQ(screen->m_Rows[1].controller, SideRow::kHuman) << "the local player keeps his side";
   EXPECT_EQ(screen->m_Rows[1].playerIndex, session->GetLocalIndex());
   EXPECT_EQ(screen->m_LocalPosition, 1);
+}
+
+// The host opens the side selection as soon as it hosts, before its session has handed it its
+// place in the player table (that comes with an update): the row it takes is its own all the
+// same, and its side carries its player id into the game, by which the others know its answers.
+TEST_F(SideSelectionTest, TheHostsRowIsItsOwnWhenItsPlaceInTheTableCameAfterTheScreenOpened) {
+  MakeScenario("Duel", 100, 100, 2, 0);
+  cMapSelection* maps = OpenMaps();
+  GameSetup setup;
+  maps->BuildSetup(&setup);
+  maps->Hide();
+  NetMachine h;
+  cConnectionSettings tcp = TcpTo(nullptr);
+  cMultiplayerManager* session = h.Use();
+  ASSERT_EQ(session->Initialize(&tcp, false), 0);
+  ASSERT_TRUE(session->Host("Test Game", 4));
+  ASSERT_EQ(session->GetLocalIndex(), -1) << "the table comes with an update";
+  cSideSelection::OpenScreen(1, setup, 0);
+  ASSERT_TRUE(PumpUntil([&] { return session->GetLocalIndex() == 0; }, [&] { h.Update(); }));
+  cSideSelection* screen = cSideSelection::GetInstance();
+  const int16_t side = screen->m_Order[0];
+  ASSERT_GE(side, 0);
+  Choose(screen, "drop_side%d", 0, 0);
+  ASSERT_EQ(screen->m_Rows[side].controller, SideRow::kHuman);
+  EXPECT_EQ(screen->m_Rows[side].playerIndex, 0);
+  EXPECT_EQ(screen->m_LocalPosition, 0);
+  screen->ApplySidesToScenario();
+  const cGameSide* record = cGameScenarioData::GetInstance()->GetGameSide(side);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->m_playerId, static_cast<int32_t>(h.Id()));
+  EXPECT_EQ(cGameScenarioData::GetInstance()->m_localSide, side);
 }
 
 TEST_F(SideSelectionTest, StartWritesTheSidesAndAsksForTheLevel) {

@@ -51,6 +51,13 @@ enum Op : int32_t {
   kLife,        // a: an object's id; its life, 0 when it is gone or dead
   kNotice,      // the end-of-game notice: 0 while closed, else 1 + 2 for a victory + 256 * (the winner + 1); its texts
   kStatistics,  // the notice's continue clicked; 1 + 2 for a victory once the statistics screen shows
+  kPlace,       // the start building clicked, its first building option that is offered chosen on the buildings
+                // page and its ghost set down on a free cell near it; the option's type
+  kBuildings,   // a: a side; its buildings that stand
+  kStation,     // a: a site's id, b: how many; the local side's ambassadors kept there, told to every machine
+  kOffer,       // a: a site's id; its diplomacy screen, the alliance chosen and sent; 1 when the screen closed
+  kAnswer,      // a: 1 yes, 0 no; the question box answered by a click; 1 when a question was open
+  kAllied,      // a: a side, b: another; 1 when this machine holds them allied
 };
 
 constexpr uint32_t kNoObject = 0xFFFFFFFFu;

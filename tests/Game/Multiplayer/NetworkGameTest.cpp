@@ -90,6 +90,31 @@ TEST_F(NetworkGameTest, ThreeProgramsMeetThroughTheScreensAndPlayInStep) {
   ExpectInStep("in the fight");
   Run(10 * kSecond);
   ExpectInStep("later in the fight");
+
+  // The first client's player sets a building down beside its start building, as a player does
+  // with the buildings page and the mouse: the host builds it, and it stands on every machine.
+  const int32_t builder = static_cast<int32_t>(sides_[1]);
+  const uint32_t standing = One(0, {kBuildings, builder, 0});
+  OnOne(1, {kPlace, 0, 0});
+  Run(kSecond);
+  ExpectInStep("after a client's building");
+  EXPECT_EQ(All({kBuildings, builder, 0}), std::vector<uint32_t>(kPlayers, standing + 1))
+      << "the client's building stands on every machine";
+
+  // The second client's ambassadors at the host's town offer an alliance on the diplomacy screen;
+  // the host's player is asked and says yes, and every machine holds the two sides allied.
+  const int32_t town = static_cast<int32_t>(One(0, {kBuildingOf, static_cast<int32_t>(sides_[0]), 0}));
+  const int32_t host = static_cast<int32_t>(sides_[0]), asker = static_cast<int32_t>(sides_[2]);
+  EXPECT_EQ(One(2, {kStation, town, 2}), 2u);
+  EXPECT_EQ(OnOne(2, {kOffer, town, 0}), 1u);
+  Checksums();
+  EXPECT_EQ(One(1, {kAnswer, 1, 0}), 0u) << "only the owner's player is asked";
+  EXPECT_EQ(One(2, {kAnswer, 1, 0}), 0u) << "only the owner's player is asked";
+  EXPECT_EQ(OnOne(0, {kAnswer, 1, 0}), 1u) << "the owner's player is asked";
+  Checksums();
+  EXPECT_EQ(All({kAllied, asker, host}), std::vector<uint32_t>(kPlayers, 1u));
+  EXPECT_EQ(All({kAllied, host, asker}), std::vector<uint32_t>(kPlayers, 1u));
+  ExpectInStep("after the alliance");
 }
 
 TEST_F(NetworkGameTest, OverALossyLineTheGameGoesOnInStep) {

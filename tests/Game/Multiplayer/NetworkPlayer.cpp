@@ -24,16 +24,22 @@
 #include "Game/FrontEnd/cMultiplayerIPAddress.h"
 #include "Game/FrontEnd/cMultiplayerProtocol.h"
 #include "Game/FrontEnd/cSideSelection.h"
+#include "Game/FrontEnd/cYesNoMenu.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cMapObject.h"
 #include "Game/HudCommand/cFunctionPanel.h"
 #include "Game/HudCommand/cProductionSubPanel.h"
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/InGame/cVictoryDefeatMenu.h"
+#include "Game/InGame/cDiplomacyMenu.h"
+#include "Game/InGame/cDiplomaticActionManager.h"
 #include "Game/InGame/cMultiplayerChat.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetworkGame.h"
+#include "Game/Multiplayer/SendToAll.h"
 #include "Game/Multiplayer/SeparatePrograms.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
@@ -116,6 +122,16 @@ public:
       case kLife: *value = LifeOf(order.a); return true;
       case kNotice: *value = Notice(); return true;
       case kStatistics: return Statistics(value);
+      case kPlace: return Place(value);
+      case kBuildings: *value = BuildingsOf(order.a); return true;
+      case kStation: return Station(order.a, order.b, value);
+      case kOffer: return Offer(order.a, value);
+      case kAnswer: return Answer(order.a != 0, value);
+      case kAllied: {
+        const cGameSide* side = cGameScenarioData::SideInGame(static_cast<int16_t>(order.a));
+        *value = side && side->IsAlliedWith(static_cast<int16_t>(order.b)) ? 1u : 0u;
+        return true;
+      }
     }
     return Fail("unknown order " + std::to_string(order.op));
   }
@@ -364,6 +380,109 @@ private:
     }
     *queued = static_cast<uint32_t>(town->m_production.GetItemCount());
     return *queued > 0 || Fail("nothing was queued");
+  }
+  // The start building clicked in view, then its buildings member on the command panel (its
+  // second place) and the first button of the page that is enabled; the ghost is moved over the
+  // cells near the building until one takes it, and set down there with a click.
+  bool Place(uint32_t* type) {
+    cBuildingInstance* town = game_.StartBuilding();
+    if (!town) return Fail("the local side has no start building");
+    cGameInputHandler* input = cGameInputHandler::GetInstance();
+    input->LookAtExact(town->m_position);
+    int x = 0, y = 0;
+    if (!game_.RunFrames(3) || !GameDriver::PointOver(town, &x, &y)) return Fail("the start building is not in view");
+    game_.Click(x, y);
+    if (!game_.RunFrames(2) || !town->m_selected) return Fail("the click did not select the start building");
+    constexpr int kPanelX = 816, kPanelY = 547, kPageX = 888, kPageY = 67;
+    game_.Click(kPanelX + 33 + 54 + 21, kPanelY + 46 + 21);
+    if (!game_.RunFrames(2)) return Fail(game_.Error());
+    const cProductionSubPanel* page = cFunctionPanel::GetActivePage();
+    if (!page || page->m_page != 1)
+      return Fail("the buildings member opened no buildings page (its member " +
+                  std::string(cFunctionPanel::GetInstance()->GetMember(1)->m_visible ? "shows" : "is hidden") + ", " +
+                  std::to_string(town->m_productionOptionCount[town->GetRace() == 0 ? 0 : 1][1]) +
+                  " building options)");
+    int chosen = -1;
+    for (int i = 0; i < page->m_itemCount && chosen < 0; ++i)
+      if (page->Button(i)->m_enabled) chosen = i;
+    // The usual reason: the stock does not pay for any (a side starts with less than a building costs).
+    if (chosen < 0)
+      return Fail("none of the " + std::to_string(page->m_itemCount) + " building options is offered; the stock holds" +
+                  Amounts(game_.LocalSide()->m_resources) + ", the first costs" + Amounts(page->GetItem(0)->cost));
+    game_.Click(kPageX + page->Button(chosen)->X() + 26, kPageY + page->Button(chosen)->Y() + 26);
+    if (!game_.RunFrames(2)) return Fail(game_.Error());
+    if (!input->m_placement.m_active) return Fail("the building option started no placement");
+    const cMapObject* placed = cActiveObjectManager::GetInstance()->GetTypeAt(input->m_placement.m_typeIndex);
+    for (int16_t d = 5; d < 14; ++d)
+      for (const GridPos step : {GridPos(1, 1), GridPos(-1, 1), GridPos(1, -1), GridPos(-1, -1), GridPos(0, 1),
+                                 GridPos(1, 0), GridPos(0, -1), GridPos(-1, 0)}) {
+        const GridPos cell(static_cast<int16_t>(town->m_gridPos.x + step.x * d),
+                           static_cast<int16_t>(town->m_gridPos.y + step.y * d));
+        if (!GameDriver::PointOverCell(cell, &x, &y)) continue;
+        game_.MoveMouse(x, y);
+        if (!game_.RunFrames(2)) return Fail(game_.Error());
+        if (input->m_placement.m_cellX < 0 ||
+            !input->CanPlaceAt(input->m_placement.m_cellX, input->m_placement.m_cellY))
+          continue;
+        game_.Click(x, y);
+        if (!game_.RunFrames(2)) return Fail(game_.Error());
+        if (input->m_placement.m_active) return Fail("the click did not set the building down");
+        *type = placed ? static_cast<uint32_t>(placed->m_id) : 0u;
+        return true;
+      }
+    return Fail("no cell near the start building takes the building");
+  }
+  // The count an ambassador's entering sets, sent to the others as the site's garrison sends it.
+  bool Station(int32_t siteId, int32_t count, uint32_t* kept) {
+    cBuildingInstance* site = DiplomaticSite(siteId);
+    const int16_t side = cGameMode::Get().GetLocalSide();
+    if (!site || side < 0 || side > 7) return Fail("no site " + std::to_string(siteId));
+    site->m_ambassadorsInside[side] = count;
+    cSiteAgentsMessage message;
+    message.side = side;
+    message.site = siteId;
+    message.kind = 0;
+    message.count = static_cast<int16_t>(count);
+    if (!SendToAll(368, message)) return Fail("no session to send the agents by");
+    *kept = static_cast<uint32_t>(count);
+    return true;
+  }
+  // The diplomacy screen at the site as the command panel's diplomacy button opens it, the
+  // alliance's option clicked and then OK.
+  bool Offer(int32_t siteId, uint32_t* closed) {
+    cDiplomacyMenu* screen = cDiplomacyMenu::GetInstance();
+    screen->SetMode(cDiplomacyMenu::kAmbassadors);
+    screen->SetSite(siteId);
+    screen->Open(-1, -1);
+    if (!game_.RunFrames(2)) return Fail(game_.Error());
+    const cDiplomaticAction* alliance = cDiplomaticActionManager::GetInstance()->FindAction("AmbassadorAlliance");
+    int option = -1;
+    for (size_t i = 0; i < screen->GetOffered().size(); ++i)
+      if (screen->GetOffered()[i].action == alliance) option = static_cast<int>(i);
+    if (option < 0) return Fail("the screen offers no alliance at site " + std::to_string(siteId));
+    if (!Click(screen, ("radio_opt" + std::to_string(option)).c_str())) return false;
+    if (screen->GetSelectedIndex() != option) return Fail("the click did not choose the alliance");
+    if (!Click(screen, "butt_doit")) return false;
+    *closed = screen->m_Open ? 0u : 1u;
+    return *closed == 1 || Fail("the screen stayed open after OK");
+  }
+  bool Answer(bool yes, uint32_t* asked) {
+    *asked = cYesNoMenu::HasInstance() && cYesNoMenu::GetInstance()->m_Open ? 1u : 0u;
+    if (!*asked) return true;
+    return Click(cYesNoMenu::GetInstance(), yes ? "butt_yes" : "butt_no");
+  }
+  static std::string Amounts(const cResourceAmounts& amounts) {
+    std::string text;
+    for (float amount : amounts.m_amount) text += " " + std::to_string(static_cast<int>(amount));
+    return text;
+  }
+  static uint32_t BuildingsOf(int32_t side) {
+    uint32_t count = 0;
+    const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    for (InstanceId id = 0; id <= table->m_highestId; ++id)
+      if (const auto* building = dynamic_cast<const cBuildingInstance*>(table->GetObject(id)))
+        count += building->m_side == side && building->m_alive;
+    return count;
   }
   static uint32_t ArmiesOf(int32_t side) {
     uint32_t count = 0;

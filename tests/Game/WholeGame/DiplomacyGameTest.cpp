@@ -16,6 +16,7 @@
 #include "Game/InGame/cDiplomaticActionManager.h"
 #include "Game/InGame/cDiplomaticSettingsMenu.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/GameStateChecksum.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/cGameSide.h"
@@ -73,6 +74,13 @@ TEST_F(WholeGameDiplomacy, TheLevelsScriptsRegisterTheActionsAndTheScreenAttempt
   ASSERT_TRUE(game.RunUntil([&] { return !screen->m_Open; })) << game.Error();
   EXPECT_EQ(player->m_resources.m_amount[cResourceAmounts::GOLD], 175.0f) << "the script took the gift's price";
   EXPECT_FALSE(site->IsCooldownOver(local, true));
+  // No message tells the other machines of an attempt: the cooldown is no part of what they
+  // compare of the site, which is the same as the others' without one.
+  const uint32_t shared = SharedObjectChecksum(site->m_id);
+  const auto cooldowns = site->m_sideCooldowns[local][0];
+  site->m_sideCooldowns[local][0] = 0;
+  EXPECT_EQ(SharedObjectChecksum(site->m_id), shared);
+  site->m_sideCooldowns[local][0] = cooldowns;
 
   // The end of the game closes the diplomacy screens.
   screen->SetSite(site->m_id);

@@ -300,6 +300,11 @@ void GameDriver::RightClick(int x, int y) {
   Post(WM_RBUTTONUP, 0, PointAt(x, y));
 }
 
+void GameDriver::MoveMouse(int x, int y) {
+  ToWindow(&x, &y);
+  Post(WM_MOUSEMOVE, 0, PointAt(x, y));
+}
+
 bool GameDriver::Drag(int x0, int y0, int x1, int y1, int frames) {
   ToWindow(&x0, &y0);
   ToWindow(&x1, &y1);

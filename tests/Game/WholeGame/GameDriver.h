@@ -139,6 +139,8 @@ public:
   // --- Acting on the map with the mouse ----------------------------------------------------------
   // A right click (press and release) at a point of the 1024 x 768 layout.
   void RightClick(int x, int y);
+  // The mouse moved to a point of the 1024 x 768 layout with no button held.
+  void MoveMouse(int x, int y);
   // A left-button drag between two points of the 1024 x 768 layout, as a player drags a box:
   // the press, `frames` moves a frame apart with the button held, the release at the end point
   // and the frame that carries it out; false when a frame never came. With `frames` 0 the whole
