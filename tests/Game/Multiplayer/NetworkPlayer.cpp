@@ -100,7 +100,7 @@ public:
       case kMove: return Move(value);
       case kCellOf: *value = CellOf(order.a); return true;
       case kRecruit: return Recruit(std::max(order.a, 1), value);
-      case kArmies: *value = ArmiesOf(order.a); return true;
+      case kArmies: *value = LiveOf<cArmyInstance>(order.a); return true;
       case kHighestId:
         *value = static_cast<uint32_t>(cActiveObjectInstanceManager::GetInstance()->m_highestId);
         return true;
@@ -123,7 +123,7 @@ public:
       case kNotice: *value = Notice(); return true;
       case kStatistics: return Statistics(value);
       case kPlace: return Place(value);
-      case kBuildings: *value = BuildingsOf(order.a); return true;
+      case kBuildings: *value = LiveOf<cBuildingInstance>(order.a); return true;
       case kStation: return Station(order.a, order.b, value);
       case kOffer: return Offer(order.a, value);
       case kAnswer: return Answer(order.a != 0, value);
@@ -476,20 +476,14 @@ private:
     for (float amount : amounts.m_amount) text += " " + std::to_string(static_cast<int>(amount));
     return text;
   }
-  static uint32_t BuildingsOf(int32_t side) {
+  // The live objects of kind T (buildings, armies) of a side.
+  template <class T>
+  static uint32_t LiveOf(int32_t side) {
     uint32_t count = 0;
     const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
     for (InstanceId id = 0; id <= table->m_highestId; ++id)
-      if (const auto* building = dynamic_cast<const cBuildingInstance*>(table->GetObject(id)))
-        count += building->m_side == side && building->m_alive;
-    return count;
-  }
-  static uint32_t ArmiesOf(int32_t side) {
-    uint32_t count = 0;
-    const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-    for (InstanceId id = 0; id <= table->m_highestId; ++id)
-      if (const auto* army = dynamic_cast<const cArmyInstance*>(table->GetObject(id)))
-        count += army->m_side == side && army->m_alive;
+      if (const auto* object = dynamic_cast<const T*>(table->GetObject(id)))
+        count += object->m_side == side && object->m_alive;
     return count;
   }
   static uint32_t ObjectIs(int32_t id) {
