@@ -343,6 +343,61 @@ bool d3d9_decode_color(D3DFORMAT format, const BYTE* pixel, D3DCOLOR* color) {
   return true;
 }
 
+void d3d9_dxt_palette(WORD c0, WORD c1, bool three_colour, DWORD palette[4]) {
+  // Each channel's top bits repeat into the bits it lacks, so the ends reach 0 and 255.
+  const auto opaque = [](WORD c) -> DWORD {
+    const DWORD r = (c >> 11) & 0x1F, g = (c >> 5) & 0x3F, b = c & 0x1F;
+    return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+  };
+  const auto mix = [](DWORD a, DWORD b, DWORD wa, DWORD wb, DWORD total) {
+    DWORD out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const DWORD ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+      out |= ((ca * wa + cb * wb) / total) << shift;
+    }
+    return out;
+  };
+  palette[0] = opaque(c0);
+  palette[1] = opaque(c1);
+  if (three_colour) {
+    palette[2] = mix(palette[0], palette[1], 1, 1, 2);
+    palette[3] = 0;
+  } else {
+    palette[2] = mix(palette[0], palette[1], 2, 1, 3);
+    palette[3] = mix(palette[0], palette[1], 1, 2, 3);
+  }
+}
+
+void d3d9_decode_dxt_block(D3DFORMAT format, const BYTE* block, DWORD texels[16]) {
+  // Only DXT1 keeps its colours in the first half and may pick three-colour mode.
+  const bool dxt1 = format == D3DFMT_DXT1;
+  const BYTE* colour = dxt1 ? block : block + 8;
+  const WORD c0 = le16(colour), c1 = le16(colour + 2);
+  DWORD palette[4];
+  d3d9_dxt_palette(c0, c1, dxt1 && c0 <= c1, palette);
+  const DWORD indices = le32(colour + 4);
+  for (int i = 0; i < 16; ++i) texels[i] = palette[(indices >> (2 * i)) & 3];
+  if (dxt1) return;
+  if (format == D3DFMT_DXT2 || format == D3DFMT_DXT3) {
+    for (int i = 0; i < 16; ++i) {
+      const DWORD a4 = (block[i / 2] >> ((i & 1) * 4)) & 0xF;
+      texels[i] = (texels[i] & 0xFFFFFF) | ((a4 * 17) << 24);
+    }
+    return;
+  }
+  const DWORD a0 = block[0], a1 = block[1];
+  DWORD alpha[8] = {a0, a1, 0, 0, 0, 0, 0, 255};
+  if (a0 > a1) {
+    for (DWORD k = 1; k < 7; ++k) alpha[k + 1] = ((7 - k) * a0 + k * a1) / 7;
+  } else {
+    for (DWORD k = 1; k < 5; ++k) alpha[k + 1] = ((5 - k) * a0 + k * a1) / 5;
+    alpha[6] = 0;
+  }
+  uint64_t bits = 0;
+  for (int k = 0; k < 6; ++k) bits |= static_cast<uint64_t>(block[2 + k]) << (8 * k);
+  for (int i = 0; i < 16; ++i) texels[i] = (texels[i] & 0xFFFFFF) | (alpha[(bits >> (3 * i)) & 7] << 24);
+}
+
 bool d3d9_encode_depth_stencil(D3DFORMAT format, float z, DWORD stencil, bool write_z, bool write_stencil,
                                BYTE* pixel) {
   z = clamp01(z);

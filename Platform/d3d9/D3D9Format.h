@@ -41,6 +41,13 @@ bool d3d9_encode_color(D3DFORMAT format, D3DCOLOR color, BYTE* pixel);
 // Reads one pixel of the format as A8R8G8B8; formats without alpha read as opaque.
 bool d3d9_decode_color(D3DFORMAT format, const BYTE* pixel, D3DCOLOR* color);
 
+// The four A8R8G8B8 colours a DXT colour block picks from, given its two 565 ends: the ends
+// and the two thirds between them, or, with `three_colour` (a DXT1 block whose first end is
+// not above the second), the ends, half way, and transparent black.
+void d3d9_dxt_palette(WORD c0, WORD c1, bool three_colour, DWORD palette[4]);
+// One 4x4 block of a DXT format as A8R8G8B8 texels, row by row.
+void d3d9_decode_dxt_block(D3DFORMAT format, const BYTE* block, DWORD texels[16]);
+
 // Writes depth (0..1) and/or stencil into one pixel of a depth format, keeping the part
 // that is not written. False for a format that is not a depth format.
 bool d3d9_encode_depth_stencil(D3DFORMAT format, float z, DWORD stencil, bool write_z, bool write_stencil, BYTE* pixel);

@@ -24,20 +24,6 @@ UINT packed_pixel_bytes(const GlFormat& gl, D3DFORMAT format) {
   return d3d9_bytes_per_pixel(format);
 }
 
-DWORD rgb565_to_8888(WORD c) {
-  const DWORD r = ((c >> 11) & 31) * 255 / 31, g = ((c >> 5) & 63) * 255 / 63, b = (c & 31) * 255 / 31;
-  return 0xFF000000u | (r << 16) | (g << 8) | b;
-}
-
-DWORD mix(DWORD a, DWORD b, DWORD wa, DWORD wb, DWORD div) {
-  DWORD out = 0;
-  for (int s = 0; s < 32; s += 8) {
-    const DWORD ca = (a >> s) & 0xFF, cb = (b >> s) & 0xFF;
-    out |= ((ca * wa + cb * wb) / div) << s;
-  }
-  return out;
-}
-
 }  // namespace
 
 bool gl_format_of(D3DFORMAT format, bool compressed_ok, GlFormat* out) {
@@ -158,56 +144,17 @@ void gl_unpack_level(D3DFORMAT format, const GlFormat& gl, const BYTE* packed, U
 }
 
 void gl_decode_dxt(D3DFORMAT format, const BYTE* blocks, UINT pitch, UINT width, UINT height, BYTE* bgra) {
-  const bool dxt1 = format == D3DFMT_DXT1;
-  const UINT block_bytes = dxt1 ? 8 : 16;
+  const UINT block_bytes = format == D3DFMT_DXT1 ? 8 : 16;
   for (UINT by = 0; by < (height + 3) / 4; ++by) {
     for (UINT bx = 0; bx < (width + 3) / 4; ++bx) {
-      const BYTE* b = blocks + static_cast<size_t>(by) * pitch + static_cast<size_t>(bx) * block_bytes;
-      const BYTE* colour = dxt1 ? b : b + 8;
-      const WORD c0 = le16(colour);
-      const WORD c1 = le16(colour + 2);
-      DWORD palette[4];
-      palette[0] = rgb565_to_8888(c0);
-      palette[1] = rgb565_to_8888(c1);
-      if (!dxt1 || c0 > c1) {
-        palette[2] = mix(palette[0], palette[1], 2, 1, 3);
-        palette[3] = mix(palette[0], palette[1], 1, 2, 3);
-      } else {
-        palette[2] = mix(palette[0], palette[1], 1, 1, 2);
-        palette[3] = 0;  // transparent black
-      }
-      BYTE alpha[16];
-      if (format == D3DFMT_DXT2 || format == D3DFMT_DXT3) {
-        for (int i = 0; i < 16; ++i) {
-          const BYTE nibble = static_cast<BYTE>((b[i / 2] >> ((i & 1) * 4)) & 0xF);
-          alpha[i] = static_cast<BYTE>(nibble * 17);
-        }
-      } else if (format == D3DFMT_DXT4 || format == D3DFMT_DXT5) {
-        DWORD a[8];
-        a[0] = b[0];
-        a[1] = b[1];
-        if (a[0] > a[1]) {
-          for (DWORD i = 1; i < 7; ++i) a[i + 1] = ((7 - i) * a[0] + i * a[1]) / 7;
-        } else {
-          for (DWORD i = 1; i < 5; ++i) a[i + 1] = ((5 - i) * a[0] + i * a[1]) / 5;
-          a[6] = 0;
-          a[7] = 255;
-        }
-        uint64_t bitsv = 0;
-        for (int i = 0; i < 6; ++i) bitsv |= static_cast<uint64_t>(b[2 + i]) << (8 * i);
-        for (int i = 0; i < 16; ++i) alpha[i] = static_cast<BYTE>(a[(bitsv >> (3 * i)) & 7]);
-      } else {
-        std::memset(alpha, 0xFF, sizeof(alpha));
-      }
-      const DWORD indices = le32(colour + 4);
+      DWORD texels[16];
+      d3d9_decode_dxt_block(format, blocks + static_cast<size_t>(by) * pitch + static_cast<size_t>(bx) * block_bytes,
+                            texels);
       for (UINT py = 0; py < 4; ++py) {
         for (UINT px = 0; px < 4; ++px) {
           const UINT x = bx * 4 + px, y = by * 4 + py;
           if (x >= width || y >= height) continue;
-          const UINT i = py * 4 + px;
-          DWORD c = palette[(indices >> (2 * i)) & 3];
-          if (!dxt1) c = (c & 0x00FFFFFFu) | (static_cast<DWORD>(alpha[i]) << 24);
-          put_le32(bgra + (static_cast<size_t>(y) * width + x) * 4, c);
+          put_le32(bgra + (static_cast<size_t>(y) * width + x) * 4, texels[py * 4 + px]);
         }
       }
     }

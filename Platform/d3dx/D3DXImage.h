@@ -56,7 +56,5 @@ bool format_has_alpha(D3DFORMAT format);
 // The 32-byte pixel format record of a DDS header for the format; false when DDS files
 // cannot name it.
 bool dds_pixel_format(D3DFORMAT format, BYTE pf[32]);
-// The ARGB pixels of one 4x4 block, row by row.
-void decode_dxt_block(D3DFORMAT format, const BYTE* block, DWORD pixels[16]);
 
 }  // namespace d3dx

@@ -12,40 +12,9 @@
 namespace d3dx {
 namespace {
 
-DWORD expand565(WORD c) {
-  const DWORD r = (c >> 11) & 0x1F, g = (c >> 5) & 0x3F, b = c & 0x1F;
-  return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
-}
-
 WORD pack565(DWORD argb) {
   const DWORD r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
   return static_cast<WORD>(((r * 31 + 127) / 255) << 11 | ((g * 63 + 127) / 255) << 5 | ((b * 31 + 127) / 255));
-}
-
-DWORD mix(DWORD a, DWORD b, DWORD wa, DWORD wb, DWORD total) {
-  DWORD out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const DWORD ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-    out |= ((ca * wa + cb * wb) / total) << shift;
-  }
-  return out;
-}
-
-// The colour half of a block: four colours, or three and transparent black.
-void decode_color_block(const BYTE* block, bool allow_three, DWORD pixels[16]) {
-  const WORD c0 = le16(block), c1 = le16(block + 2);
-  DWORD palette[4];
-  palette[0] = 0xFF000000u | expand565(c0);
-  palette[1] = 0xFF000000u | expand565(c1);
-  if (c0 > c1 || !allow_three) {
-    palette[2] = 0xFF000000u | mix(palette[0], palette[1], 2, 1, 3);
-    palette[3] = 0xFF000000u | mix(palette[0], palette[1], 1, 2, 3);
-  } else {
-    palette[2] = 0xFF000000u | mix(palette[0], palette[1], 1, 1, 2);
-    palette[3] = 0;
-  }
-  const DWORD indices = le32(block + 4);
-  for (int i = 0; i < 16; ++i) pixels[i] = palette[(indices >> (2 * i)) & 3];
 }
 
 // A DXT1 block that keeps transparent texels: three-colour mode between the darkest and
@@ -61,8 +30,8 @@ void encode_dxt1_with_transparency(const DWORD pixels[16], BYTE* block) {
   }
   WORD c0 = lo >= 0 ? pack565(pixels[lo]) : 0, c1 = hi >= 0 ? pack565(pixels[hi]) : 0;
   if (c0 > c1) std::swap(c0, c1);  // c0 <= c1 selects three-colour mode
-  DWORD palette[3] = {expand565(c0), expand565(c1), 0};
-  palette[2] = mix(palette[0], palette[1], 1, 1, 2);
+  DWORD palette[4];
+  d3d9_dxt_palette(c0, c1, true, palette);
   DWORD indices = 0;
   for (int i = 0; i < 16; ++i) {
     DWORD index = 3;
@@ -141,32 +110,6 @@ bool format_has_alpha(D3DFORMAT f) {
   }
 }
 
-void decode_dxt_block(D3DFORMAT format, const BYTE* block, DWORD pixels[16]) {
-  if (format == D3DFMT_DXT1) {
-    decode_color_block(block, true, pixels);
-    return;
-  }
-  decode_color_block(block + 8, false, pixels);
-  if (format == D3DFMT_DXT2 || format == D3DFMT_DXT3) {
-    for (int i = 0; i < 16; ++i) {
-      const DWORD a4 = (block[i / 2] >> ((i & 1) * 4)) & 0xF;
-      pixels[i] = (pixels[i] & 0xFFFFFF) | ((a4 * 17) << 24);
-    }
-    return;
-  }
-  const DWORD a0 = block[0], a1 = block[1];
-  DWORD alpha[8] = {a0, a1, 0, 0, 0, 0, 0, 255};
-  if (a0 > a1) {
-    for (DWORD k = 1; k < 7; ++k) alpha[k + 1] = ((7 - k) * a0 + k * a1) / 7;
-  } else {
-    for (DWORD k = 1; k < 5; ++k) alpha[k + 1] = ((5 - k) * a0 + k * a1) / 5;
-    alpha[6] = 0;
-  }
-  uint64_t bits = 0;
-  for (int k = 0; k < 6; ++k) bits |= static_cast<uint64_t>(block[2 + k]) << (8 * k);
-  for (int i = 0; i < 16; ++i) pixels[i] = (pixels[i] & 0xFFFFFF) | (alpha[(bits >> (3 * i)) & 7] << 24);
-}
-
 bool surface_to_argb(D3DFORMAT format, const ImageSurface& s, Argb* out) {
   out->width = s.width;
   out->height = s.height;
@@ -178,7 +121,7 @@ bool surface_to_argb(D3DFORMAT format, const ImageSurface& s, Argb* out) {
     for (UINT by = 0; by < blocks_y; ++by) {
       for (UINT bx = 0; bx < blocks_x; ++bx) {
         DWORD block[16];
-        decode_dxt_block(format, s.data.data() + static_cast<size_t>(by) * row_bytes + bx * block_bytes, block);
+        d3d9_decode_dxt_block(format, s.data.data() + static_cast<size_t>(by) * row_bytes + bx * block_bytes, block);
         for (UINT y = 0; y < 4; ++y)
           for (UINT x = 0; x < 4; ++x)
             if (by * 4 + y < s.height && bx * 4 + x < s.width)
