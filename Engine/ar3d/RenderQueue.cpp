@@ -60,6 +60,16 @@ std::unique_ptr<Node> take(std::unique_ptr<Node>& head, int& count) {
   return node;
 }
 
+// The node after the cursor, kept from an earlier frame or taken from the free list; the
+// cursor moves onto it.
+template <class Node>
+Node* next_node(std::unique_ptr<Node>& first, Node*& cursor, std::unique_ptr<Node>& free_head, int& free_count) {
+  std::unique_ptr<Node>& slot = cursor ? cursor->next : first;
+  if (!slot) slot = take(free_head, free_count);
+  cursor = slot.get();
+  return cursor;
+}
+
 void return_nodes(QueueItem& item) {
   while (item.vertex_runs) {
     std::unique_ptr<VertexRun> node = std::move(item.vertex_runs);
@@ -248,47 +258,47 @@ void RenderQueue::begin_item(uint8_t force_new) {
   current_item->stamp = frame_now();
 }
 
-VertexRun* RenderQueue::next_vertex_run() {
-  QueueItem* item = current_item;
-  std::unique_ptr<VertexRun>& slot = item->vertex_cursor ? item->vertex_cursor->next : item->vertex_runs;
-  if (!slot) slot = take(g_free.vertex_head, g_free.vertex_count);
-  item->vertex_cursor = slot.get();
-  return slot.get();
+VertexRun* RenderQueue::next_vertex_run(uint32_t first, uint32_t end, uint32_t primitive_count,
+                                        TransformFrame* transform, uint32_t bone_count) {
+  VertexRun* run =
+      next_node(current_item->vertex_runs, current_item->vertex_cursor, g_free.vertex_head, g_free.vertex_count);
+  run->vertex_count = end - first;
+  run->first_vertex = first;
+  run->primitive_count = primitive_count;
+  run->transform = transform;
+  run->bone_count = bone_count;
+  return run;
 }
 
-IndexedRun* RenderQueue::next_indexed_run() {
-  QueueItem* item = current_item;
-  std::unique_ptr<IndexedRun>& slot = item->indexed_cursor ? item->indexed_cursor->next : item->indexed_runs;
-  if (!slot) slot = take(g_free.indexed_head, g_free.indexed_count);
-  item->indexed_cursor = slot.get();
-  return slot.get();
+IndexedRun* RenderQueue::next_indexed_run(uint32_t minimum, uint32_t limit, uint32_t start, uint32_t end,
+                                          uint32_t primitive_count, TransformFrame* transform, uint32_t bone_count) {
+  IndexedRun* run =
+      next_node(current_item->indexed_runs, current_item->indexed_cursor, g_free.indexed_head, g_free.indexed_count);
+  run->vertex_count = static_cast<uint16_t>(limit - minimum);
+  run->min_index = static_cast<uint16_t>(minimum);
+  run->index_count = end - start;
+  run->first_index = start;
+  run->primitive_count = primitive_count;
+  run->transform = transform;
+  run->bone_count = bone_count;
+  return run;
 }
 
 void RenderQueue::add_vertex_run(const void* vertex_data, uint32_t first, uint32_t end, uint32_t primitive_count,
                                  TransformFrame* transform, uint32_t bone_count) {
   if (!current_item || !vertex_data || end < first) return;
-  VertexRun* run = next_vertex_run();
-  run->vertex_count = end - first;
-  run->first_vertex = first;
+  VertexRun* run = next_vertex_run(first, end, primitive_count, transform, bone_count);
   run->vertex_data =
       static_cast<const uint8_t*>(vertex_data) + static_cast<size_t>(first) * stride_of(current_item->key.vertex_type);
   run->vertex_buffer = nullptr;
-  run->primitive_count = primitive_count;
-  run->transform = transform;
-  run->bone_count = bone_count;
 }
 
 void RenderQueue::add_vertex_run_from_buffer(IDirect3DVertexBuffer9* buffer, uint32_t first, uint32_t end,
                                              uint32_t primitive_count, TransformFrame* transform, uint32_t bone_count) {
   if (!current_item || !buffer || end < first) return;
-  VertexRun* run = next_vertex_run();
-  run->vertex_count = end - first;
-  run->first_vertex = first;
+  VertexRun* run = next_vertex_run(first, end, primitive_count, transform, bone_count);
   run->vertex_data = nullptr;
   run->vertex_buffer = buffer;
-  run->primitive_count = primitive_count;
-  run->transform = transform;
-  run->bone_count = bone_count;
 }
 
 void RenderQueue::add_indexed_run(const void* vertex_data, uint32_t vertex_count, int32_t minimum, int32_t limit,
@@ -304,18 +314,12 @@ void RenderQueue::add_indexed_run(const void* vertex_data, uint32_t vertex_count
     }
     if (limit < minimum) limit = minimum;  // no index: an empty range
   }
-  IndexedRun* run = next_indexed_run();
-  run->vertex_count = static_cast<uint16_t>(limit - minimum);
-  run->min_index = static_cast<uint16_t>(minimum);
+  IndexedRun* run = next_indexed_run(static_cast<uint32_t>(minimum), static_cast<uint32_t>(limit), start, end,
+                                     primitive_count, transform, bone_count);
   run->vertex_data = static_cast<const uint8_t*>(vertex_data);
   run->vertex_buffer = nullptr;
-  run->index_count = end - start;
-  run->first_index = start;
   run->index_data = indices + start;
   run->index_buffer = nullptr;
-  run->primitive_count = primitive_count;
-  run->transform = transform;
-  run->bone_count = bone_count;
 }
 
 void RenderQueue::add_indexed_run_from_buffers(IDirect3DVertexBuffer9* vertex_buffer, uint32_t minimum, uint32_t limit,
@@ -323,18 +327,11 @@ void RenderQueue::add_indexed_run_from_buffers(IDirect3DVertexBuffer9* vertex_bu
                                                uint32_t primitive_count, TransformFrame* transform,
                                                uint32_t bone_count) {
   if (!current_item || !vertex_buffer || !index_buffer || end < start || limit < minimum) return;
-  IndexedRun* run = next_indexed_run();
-  run->vertex_count = static_cast<uint16_t>(limit - minimum);
-  run->min_index = static_cast<uint16_t>(minimum);
+  IndexedRun* run = next_indexed_run(minimum, limit, start, end, primitive_count, transform, bone_count);
   run->vertex_data = nullptr;
   run->vertex_buffer = vertex_buffer;
-  run->index_count = end - start;
-  run->first_index = start;
   run->index_data = nullptr;
   run->index_buffer = index_buffer;
-  run->primitive_count = primitive_count;
-  run->transform = transform;
-  run->bone_count = bone_count;
 }
 
 // ---------------------------------------------------------------------------

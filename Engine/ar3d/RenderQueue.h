@@ -170,8 +170,12 @@ public:
 private:
   bool registered_ = false;
 
-  VertexRun* next_vertex_run();
-  IndexedRun* next_indexed_run();
+  // The current item's next run, its extent and transform set: the caller says where its
+  // vertices (and indices) lie.
+  VertexRun* next_vertex_run(uint32_t first, uint32_t end, uint32_t primitive_count, TransformFrame* transform,
+                             uint32_t bone_count);
+  IndexedRun* next_indexed_run(uint32_t minimum, uint32_t limit, uint32_t start, uint32_t end, uint32_t primitive_count,
+                               TransformFrame* transform, uint32_t bone_count);
   void draw_item(QueueItem& item, Scene* scene, View* view, bool first, const QueueKey& previous);
   void switch_lights(int32_t set_id, bool on);
   void release_light(int32_t id);
