@@ -4,20 +4,6 @@
 
 namespace {
 
-uint8_t wrap(int v) { return static_cast<uint8_t>(v & 0xFF); }
-
-uint8_t wrap_scaled(int k, uint8_t channel) { return wrap(static_cast<int16_t>(k) * static_cast<int>(channel)); }
-
-// k x channel truncated toward zero, then reduced modulo 256; fmod keeps products beyond the
-// range of int well defined.
-uint8_t wrap_scaled(float k, uint8_t channel) {
-  const float product = k * static_cast<float>(channel);
-  if (!std::isfinite(product)) return 0;
-  double r = std::fmod(std::trunc(static_cast<double>(product)), 256.0);
-  if (r < 0.0) r += 256.0;
-  return static_cast<uint8_t>(static_cast<int>(r) & 0xFF);
-}
-
 D3DCOLORVALUE& bytes_to_value(D3DCOLORVALUE& out, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   out.r = r * COLOR_BYTE_TO_FLOAT;
   out.g = g * COLOR_BYTE_TO_FLOAT;
@@ -34,29 +20,6 @@ D3DCOLORVALUE& bytes_to_value_scaled(D3DCOLORVALUE& out, uint8_t r, uint8_t g, u
   out.a = a * COLOR_BYTE_TO_FLOAT;
   return out;
 }
-
-template <class Color, class Op>
-Color per_channel(const Color& a, const Color& b, Op op) {
-  Color r;
-  r.red = op(a.red, b.red);
-  r.green = op(a.green, b.green);
-  r.blue = op(a.blue, b.blue);
-  r.alpha = op(a.alpha, b.alpha);
-  return r;
-}
-
-template <class Color, class K>
-Color scaled(const Color& c, K k) {
-  Color r;
-  r.red = wrap_scaled(k, c.red);
-  r.green = wrap_scaled(k, c.green);
-  r.blue = wrap_scaled(k, c.blue);
-  r.alpha = wrap_scaled(k, c.alpha);
-  return r;
-}
-
-uint8_t add(uint8_t a, uint8_t b) { return wrap(a + b); }
-uint8_t subtract(uint8_t a, uint8_t b) { return wrap(a - b); }
 
 }  // namespace
 
@@ -131,16 +94,19 @@ ColorBGRA& color_from_rgb(ColorBGRA& out, uint8_t r, uint8_t g, uint8_t b) {
   return out;
 }
 
-ColorRGBA color_add(const ColorRGBA& a, const ColorRGBA& b) { return per_channel(a, b, add); }
-ColorRGBA color_subtract(const ColorRGBA& a, const ColorRGBA& b) { return per_channel(a, b, subtract); }
-ColorRGBA color_scale(int k, const ColorRGBA& c) { return scaled(c, k); }
-ColorRGBA color_scale(const ColorRGBA& c, int k) { return scaled(c, k); }
-ColorRGBA color_scale(float k, const ColorRGBA& c) { return scaled(c, k); }
-ColorRGBA color_scale(const ColorRGBA& c, float k) { return scaled(c, k); }
+namespace color_detail {
 
-ColorBGRA color_add(const ColorBGRA& a, const ColorBGRA& b) { return per_channel(a, b, add); }
-ColorBGRA color_subtract(const ColorBGRA& a, const ColorBGRA& b) { return per_channel(a, b, subtract); }
-ColorBGRA color_scale(int k, const ColorBGRA& c) { return scaled(c, k); }
-ColorBGRA color_scale(const ColorBGRA& c, int k) { return scaled(c, k); }
-ColorBGRA color_scale(float k, const ColorBGRA& c) { return scaled(c, k); }
-ColorBGRA color_scale(const ColorBGRA& c, float k) { return scaled(c, k); }
+uint8_t wrap_scaled(int k, uint8_t channel) {
+  return static_cast<uint8_t>((static_cast<int16_t>(k) * static_cast<int>(channel)) & 0xFF);
+}
+
+// fmod keeps products beyond the range of int well defined.
+uint8_t wrap_scaled(float k, uint8_t channel) {
+  const float product = k * static_cast<float>(channel);
+  if (!std::isfinite(product)) return 0;
+  double r = std::fmod(std::trunc(static_cast<double>(product)), 256.0);
+  if (r < 0.0) r += 256.0;
+  return static_cast<uint8_t>(static_cast<int>(r) & 0xFF);
+}
+
+}  // namespace color_detail

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "Platform/d3d9/D3D9Types.h"
 
@@ -44,19 +45,50 @@ ColorBGRA& color_set_value(ColorBGRA& c, D3DCOLOR value);
 ColorBGRA& color_from_rgba(ColorBGRA& out, const ColorRGBA& c);
 ColorBGRA& color_from_rgb(ColorBGRA& out, uint8_t r, uint8_t g, uint8_t b);
 
-// Channel arithmetic, each channel reduced modulo 256. The integer factor is the engine's
-// signed 16-bit one (taken as int so that literals pick it over the float form).
-ColorRGBA color_add(const ColorRGBA& a, const ColorRGBA& b);
-ColorRGBA color_subtract(const ColorRGBA& a, const ColorRGBA& b);
-ColorRGBA color_scale(int k, const ColorRGBA& c);
-ColorRGBA color_scale(const ColorRGBA& c, int k);
-// k x channel truncated toward zero.
-ColorRGBA color_scale(float k, const ColorRGBA& c);
-ColorRGBA color_scale(const ColorRGBA& c, float k);
+namespace color_detail {
 
-ColorBGRA color_add(const ColorBGRA& a, const ColorBGRA& b);
-ColorBGRA color_subtract(const ColorBGRA& a, const ColorBGRA& b);
-ColorBGRA color_scale(int k, const ColorBGRA& c);
-ColorBGRA color_scale(const ColorBGRA& c, int k);
-ColorBGRA color_scale(float k, const ColorBGRA& c);
-ColorBGRA color_scale(const ColorBGRA& c, float k);
+// A channel times k, reduced modulo 256: the integer factor as the engine's signed 16-bit one,
+// the float product truncated toward zero.
+uint8_t wrap_scaled(int k, uint8_t channel);
+uint8_t wrap_scaled(float k, uint8_t channel);
+
+template <class Color>
+using IfColor = typename std::enable_if<std::is_same<Color, ColorRGBA>::value || std::is_same<Color, ColorBGRA>::value,
+                                        Color>::type;
+
+template <class Color, class Op>
+Color per_channel(const Color& a, const Color& b, Op op) {
+  Color r;
+  r.red = op(a.red, b.red);
+  r.green = op(a.green, b.green);
+  r.blue = op(a.blue, b.blue);
+  r.alpha = op(a.alpha, b.alpha);
+  return r;
+}
+
+template <class Color, class K>
+Color scaled(const Color& c, K k) {
+  return per_channel(c, c, [k](uint8_t channel, uint8_t) { return wrap_scaled(k, channel); });
+}
+
+}  // namespace color_detail
+
+// Channel arithmetic on either layout, each channel reduced modulo 256.
+template <class Color>
+color_detail::IfColor<Color> color_add(const Color& a, const Color& b) {
+  return color_detail::per_channel(a, b, [](uint8_t x, uint8_t y) { return static_cast<uint8_t>((x + y) & 0xFF); });
+}
+template <class Color>
+color_detail::IfColor<Color> color_subtract(const Color& a, const Color& b) {
+  return color_detail::per_channel(a, b, [](uint8_t x, uint8_t y) { return static_cast<uint8_t>((x - y) & 0xFF); });
+}
+// k x each channel, in either order: an integer factor as the engine's signed 16-bit one, a
+// float product truncated toward zero.
+template <class Color, class K>
+color_detail::IfColor<Color> color_scale(K k, const Color& c) {
+  return color_detail::scaled(c, k);
+}
+template <class Color, class K>
+color_detail::IfColor<Color> color_scale(const Color& c, K k) {
+  return color_detail::scaled(c, k);
+}
