@@ -76,6 +76,10 @@ bool sweep_box_box(float* t, BoundingBox a, D3DVECTOR v, BoundingBox b);
 // --- Static overlaps. Touching overlaps unless said otherwise.
 
 bool sphere_overlaps_sphere(BoundingSphere a, BoundingSphere b);
+// The radius of the circle in which the sphere meets the height range [zlo, zhi] nearest its
+// centre (its own radius when the centre lies within the range). False when it misses the
+// range; a sphere exactly its radius beyond a cap meets it only with `touching`.
+bool sphere_section_in_heights(float* section, BoundingSphere s, float zlo, float zhi, bool touching);
 bool sphere_overlaps_box(BoundingSphere s, D3DVECTOR min, D3DVECTOR max);
 bool cylinder_overlaps_cylinder(Cylinder a, Cylinder b);
 // A sphere exactly its radius above or below the cylinder does not overlap.

@@ -39,19 +39,24 @@ bool cylinder_overlaps_cylinder(Cylinder a, Cylinder b) {
   return std::fabs(a.center.z - b.center.z) <= (a.height + b.height) * 0.5f;
 }
 
-bool cylinder_overlaps_sphere(Cylinder c, BoundingSphere s) {
-  const float zlo = c.center.z - c.height * 0.5f, zhi = c.center.z + c.height * 0.5f;
+bool sphere_section_in_heights(float* section, BoundingSphere s, float zlo, float zhi, bool touching) {
   const float z = s.center.z, r = s.radius;
-  float section;
   if (zlo <= z && z <= zhi) {
-    section = r;
-  } else if (zhi < z && z < zhi + r) {
-    section = std::sqrt(r * r - (z - zhi) * (z - zhi));
-  } else if (zlo - r < z && z < zlo) {
-    section = std::sqrt(r * r - (zlo - z) * (zlo - z));
+    *section = r;
+  } else if (zhi < z && (touching ? z <= zhi + r : z < zhi + r)) {
+    *section = std::sqrt(r * r - (z - zhi) * (z - zhi));
+  } else if (z < zlo && (touching ? zlo - r <= z : zlo - r < z)) {
+    *section = std::sqrt(r * r - (zlo - z) * (zlo - z));
   } else {
     return false;
   }
+  return true;
+}
+
+bool cylinder_overlaps_sphere(Cylinder c, BoundingSphere s) {
+  float section;
+  if (!sphere_section_in_heights(&section, s, c.center.z - c.height * 0.5f, c.center.z + c.height * 0.5f, false))
+    return false;
   const float dx = c.center.x - s.center.x, dy = c.center.y - s.center.y;
   const float reach = c.radius + section;
   return reach * reach >= dx * dx + dy * dy;

@@ -120,18 +120,9 @@ bool sector_column_overlaps_cylinder(SectorColumn s, Cylinder c) {
 }
 
 bool sector_column_overlaps_sphere(SectorColumn s, BoundingSphere b) {
-  const float zlo = s.center.z - s.height * 0.5f, zhi = s.center.z + s.height * 0.5f;
-  const float z = b.center.z, r = b.radius;
   float section;
-  if (zlo <= z && z <= zhi) {
-    section = r;
-  } else if (zlo - r <= z && z < zlo) {
-    section = std::sqrt(r * r - (zlo - z) * (zlo - z));
-  } else if (zhi < z && z <= zhi + r) {
-    section = std::sqrt(r * r - (z - zhi) * (z - zhi));
-  } else {
+  if (!sphere_section_in_heights(&section, b, s.center.z - s.height * 0.5f, s.center.z + s.height * 0.5f, true))
     return false;
-  }
   if (!(value_at(s.planeA, b.center.x, b.center.y, b.center.z) + section >= 0.0f)) return false;
   if (!(value_at(s.planeB, b.center.x, b.center.y, b.center.z) + section >= 0.0f)) return false;
   const float dx = s.center.x - b.center.x, dy = s.center.y - b.center.y;
