@@ -1,6 +1,5 @@
 #include "Engine/LightSys.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,22 +52,17 @@ public:
     if (!label(field)) return false;
     const char* t = txt_.get_token(1);
     if (!t) return fail(field, "missing");
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(t, &end, 10);
-    if (end == t || *end || errno) return fail(field, "not a whole number");
+    int64_t v = 0;
+    if (!filetxt_whole_integer(t, &v)) return fail(field, "not a whole number");
     if (v < lo || v > hi) return fail(field, "out of range");
-    *out = v;
+    *out = static_cast<long>(v);
     return true;
   }
   bool real(const char* field, float* out) {
     if (!label(field)) return false;
     const char* t = txt_.get_token(1);
     if (!t) return fail(field, "missing");
-    char* end = nullptr;
-    const float v = std::strtof(t, &end);
-    if (end == t || *end || !std::isfinite(v)) return fail(field, "not a number");
-    *out = v;
+    if (!filetxt_whole_real(t, out)) return fail(field, "not a number");
     return true;
   }
   // After the label, the rest of the line (at most 64 characters).

@@ -13,7 +13,6 @@
 
 #include <strings.h>
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cmath>
@@ -92,10 +91,8 @@ public:
   int32_t integer() {
     const char* t = value();
     if (!t) return 0;
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(t, &end, 10);
-    if (end == t || *end || errno || v < INT32_MIN || v > INT32_MAX) {
+    int64_t v = 0;
+    if (!filetxt_whole_integer(t, &v) || v < INT32_MIN || v > INT32_MAX) {
       fail_value(t);
       return 0;
     }
@@ -105,9 +102,8 @@ public:
   float real() {
     const char* t = value();
     if (!t) return 0.0f;
-    char* end = nullptr;
-    const float v = std::strtof(t, &end);
-    if (end == t || *end || !std::isfinite(v)) {
+    float v = 0.0f;
+    if (!filetxt_whole_real(t, &v)) {
       fail_value(t);
       return 0.0f;
     }

@@ -4,6 +4,8 @@
 #include "Engine/ilib/Mem.h"
 #include "Platform/win32/Win32File.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -176,4 +178,21 @@ int FileTxt::read_text_block(char* buffer, int size) {
   }
   if (size > 0) buffer[stored] = 0;
   return stored + 1;
+}
+
+bool filetxt_whole_integer(const char* word, int64_t* out) {
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(word, &end, 10);
+  if (end == word || *end || errno) return false;
+  *out = v;
+  return true;
+}
+
+bool filetxt_whole_real(const char* word, float* out) {
+  char* end = nullptr;
+  const float v = std::strtof(word, &end);
+  if (end == word || *end || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
 }

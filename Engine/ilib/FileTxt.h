@@ -5,6 +5,8 @@
 
 #include "Engine/ilib/File.h"
 
+#include <cstdint>
+
 constexpr char FILETXT_END = 0x1A;
 constexpr int FILETXT_TOKEN_MAX = 128;
 
@@ -46,3 +48,8 @@ private:
   bool at_line_end() const { return *text_pos == '\r' || *text_pos == '\n'; }
   bool at_end() const { return *text_pos == FILETXT_END; }
 };
+
+// A word read whole: false unless all of it is a decimal integer within the range of int64_t,
+// or a finite number.
+bool filetxt_whole_integer(const char* word, int64_t* out);
+bool filetxt_whole_real(const char* word, float* out);

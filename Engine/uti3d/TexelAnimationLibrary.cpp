@@ -11,7 +11,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -102,10 +101,8 @@ private:
   int32_t integer(int32_t low, int32_t high) {
     const char* t = token();
     if (!t) return 0;
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(t, &end, 10);
-    if (end == t || *end || errno || v < low || v > high) {
+    int64_t v = 0;
+    if (!filetxt_whole_integer(t, &v) || v < low || v > high) {
       refuse("\"%.40s\" is not a number from %d to %d", t, low, high);
       return 0;
     }
@@ -116,9 +113,8 @@ private:
   float real() {
     const char* t = token();
     if (!t) return 0.0f;
-    char* end = nullptr;
-    const float v = std::strtof(t, &end);
-    if (end == t || *end || !std::isfinite(v)) {
+    float v = 0.0f;
+    if (!filetxt_whole_real(t, &v)) {
       refuse("\"%.40s\" is not a number", t);
       return 0.0f;
     }
