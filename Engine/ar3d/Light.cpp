@@ -1,5 +1,6 @@
 #include "Engine/ar3d/Light.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -278,4 +279,41 @@ const Light* Light::ambient_at(int i) { return i >= 0 && i < g_ambient_top ? g_a
 
 Light* Light::slot_light(int s) {
   return s >= 0 && s < LIGHT_DEVICE_SLOTS ? static_cast<Light*>(RenderDevice::light_slots[s]) : nullptr;
+}
+
+Light* add_owned_light(std::vector<Light*>& lights) {
+  Light* l = new Light();
+  lights.push_back(l);
+  return l;
+}
+
+bool remove_owned_light(std::vector<Light*>& lights, Light* light) {
+  auto it = std::find(lights.begin(), lights.end(), light);
+  if (it == lights.end()) return false;
+  lights.erase(it);
+  delete light;
+  return true;
+}
+
+void remove_owned_lights(std::vector<Light*>& lights) {
+  while (!lights.empty()) {
+    Light* l = lights.back();
+    lights.pop_back();
+    delete l;
+  }
+}
+
+Light* owned_light_at(const std::vector<Light*>& lights, int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= lights.size()) return nullptr;
+  return lights[static_cast<size_t>(index)];
+}
+
+void enable_active_lights(const std::vector<Light*>& lights) {
+  for (Light* l : lights)
+    if (l->is_active()) l->enable();
+}
+
+void disable_active_lights(const std::vector<Light*>& lights) {
+  for (size_t i = lights.size(); i-- > 0;)
+    if (lights[i]->is_active()) lights[i]->disable();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Platform/d3d9/D3D9Types.h"
 
@@ -104,3 +105,15 @@ private:
   void release_slot();
   bool leave_ambient_stack();
 };
+
+// A list of lights that its holder (a scene, or one scene object for its own lights) owns:
+// each is made by add and deleted when it leaves the list.
+Light* add_owned_light(std::vector<Light*>& lights);
+// False when the light is not in the list; it is then left alone.
+bool remove_owned_light(std::vector<Light*>& lights, Light* light);
+void remove_owned_lights(std::vector<Light*>& lights);
+// Null outside the list.
+Light* owned_light_at(const std::vector<Light*>& lights, int32_t index);
+// The active lights of the list go on for a drawing, and off again in the reverse order.
+void enable_active_lights(const std::vector<Light*>& lights);
+void disable_active_lights(const std::vector<Light*>& lights);

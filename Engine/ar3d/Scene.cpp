@@ -233,45 +233,27 @@ SceneObject** Scene::find_objects_along_segment(const LineSegment* segment, int*
   return results.empty() ? nullptr : results.data();
 }
 
-Light* Scene::add_light() {
-  Light* l = new Light();
-  lights.push_back(l);
-  return l;
-}
+Light* Scene::add_light() { return add_owned_light(lights); }
 
 void Scene::remove_light(Light* light) {
-  auto it = std::find(lights.begin(), lights.end(), light);
-  if (it == lights.end()) return;
+  // The chosen lights are cleared only when the light was the scene's to delete.
+  if (std::find(lights.begin(), lights.end(), light) == lights.end()) return;
   if (shader_light == light) shader_light = nullptr;
   if (shadow_light == light) shadow_light = nullptr;
-  lights.erase(it);
-  delete light;
+  remove_owned_light(lights, light);
 }
 
 void Scene::remove_all_lights() {
-  while (!lights.empty()) {
-    Light* l = lights.back();
-    lights.pop_back();
-    delete l;
-  }
+  remove_owned_lights(lights);
   shader_light = nullptr;
   shadow_light = nullptr;
 }
 
-Light* Scene::get_light(int32_t index) const {
-  if (index < 0 || index >= light_count()) return nullptr;
-  return lights[static_cast<size_t>(index)];
-}
+Light* Scene::get_light(int32_t index) const { return owned_light_at(lights, index); }
 
-void Scene::enable_lights() {
-  for (Light* l : lights)
-    if (l->is_active()) l->enable();
-}
+void Scene::enable_lights() { enable_active_lights(lights); }
 
-void Scene::disable_lights() {
-  for (size_t i = lights.size(); i-- > 0;)
-    if (lights[i]->is_active()) lights[i]->disable();
-}
+void Scene::disable_lights() { disable_active_lights(lights); }
 
 void Scene::set_shader_light(Light* light) {
   shader_light = light;

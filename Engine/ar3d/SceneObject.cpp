@@ -132,31 +132,13 @@ void SceneObject::detach_all_actors() {
   first = last = nullptr;
 }
 
-Light* SceneObject::add_light() {
-  Light* l = new Light();
-  lights.push_back(l);
-  return l;
-}
+Light* SceneObject::add_light() { return add_owned_light(lights); }
 
-void SceneObject::remove_light(Light* light) {
-  auto it = std::find(lights.begin(), lights.end(), light);
-  if (it == lights.end()) return;
-  lights.erase(it);
-  delete light;
-}
+void SceneObject::remove_light(Light* light) { remove_owned_light(lights, light); }
 
-void SceneObject::remove_all_lights() {
-  while (!lights.empty()) {
-    Light* l = lights.back();
-    lights.pop_back();
-    delete l;
-  }
-}
+void SceneObject::remove_all_lights() { remove_owned_lights(lights); }
 
-Light* SceneObject::get_light(int32_t index) const {
-  if (index < 0 || index >= light_count()) return nullptr;
-  return lights[static_cast<size_t>(index)];
-}
+Light* SceneObject::get_light(int32_t index) const { return owned_light_at(lights, index); }
 
 void SceneObject::add_portal(Portal* portal) { portals.push_back(portal); }
 

@@ -57,15 +57,9 @@ void flush_batches(ActorBatchList* list, View* view, int pass) {
 }
 }  // namespace
 
-void SceneObject::enable_own_lights() {
-  for (Light* l : lights)
-    if (l->is_active()) l->enable();
-}
+void SceneObject::enable_own_lights() { enable_active_lights(lights); }
 
-void SceneObject::disable_own_lights() {
-  for (size_t i = lights.size(); i-- > 0;)
-    if (lights[i]->is_active()) lights[i]->disable();
-}
+void SceneObject::disable_own_lights() { disable_active_lights(lights); }
 
 bool SceneObject::passes_cull_box(View* view) const {
   if (!has_cull_box) return true;
