@@ -259,6 +259,14 @@ const char* Content(cXMLFile& xml, XmlElement* e) {
   return text ? text : "";
 }
 
+// A new asset of the kind, set up from the arguments that follow its tag.
+template <class Asset, class... Args>
+Asset* Made(const char* tag, Args... args) {
+  Asset* a = new Asset();
+  a->Init(tag, args...);
+  return a;
+}
+
 cAsset* MakeAsset(cXMLFile& xml, XmlElement* e) {
   const char* tag = Text(xml, e, "tag");
   if (Named(e, "Animation")) {
@@ -274,52 +282,27 @@ cAsset* MakeAsset(cXMLFile& xml, XmlElement* e) {
     }
     return a;
   }
-  if (Named(e, "Bitmap")) {
-    cAssetBitmap* a = new cAssetBitmap();
-    a->Init(tag, Content(xml, e), Int(xml, e, "precache") != 0);
-    return a;
-  }
-  if (Named(e, "BitmapImage")) {
-    cAssetBitmapImage* a = new cAssetBitmapImage();
-    a->Init(tag, Text(xml, e, "bitmap"), Int(xml, e, "x"), Int(xml, e, "y"), Int(xml, e, "width"),
-            Int(xml, e, "height"), Int(xml, e, "destwidth"), Int(xml, e, "destheight"), Int(xml, e, "red", 255),
-            Int(xml, e, "green", 255), Int(xml, e, "blue", 255), Int(xml, e, "alpha", 255));
-    return a;
-  }
-  if (Named(e, "Color")) {
-    cAssetColor* a = new cAssetColor();
-    a->Init(tag, Int(xml, e, "red"), Int(xml, e, "green"), Int(xml, e, "blue"), Int(xml, e, "alpha"));
-    return a;
-  }
-  if (Named(e, "Cursor")) {
-    cAssetCursor* a = new cAssetCursor();
-    a->Init(tag, Text(xml, e, "image"), Int(xml, e, "hotx"), Int(xml, e, "hoty"), Int(xml, e, "width"),
-            Int(xml, e, "height"));
-    return a;
-  }
-  if (Named(e, "Font")) {
-    cAssetFont* a = new cAssetFont();
-    a->Init(tag, Int(xml, e, "index"));
-    return a;
-  }
-  if (Named(e, "Sound")) {
-    cAssetSound* a = new cAssetSound();
-    a->Init(tag, Content(xml, e), Int(xml, e, "precache") != 0,
-            cAssetSound::CategoryFromType(xml.GetAttribute(e, "type")),
-            cAssetSound::CacheModeFromWord(xml.GetAttribute(e, "cache")),
-            cAssetSound::PriorityFromLevel(Int(xml, e, "priority")), Int(xml, e, "fade"));
-    return a;
-  }
-  if (Named(e, "UserGraphic")) {
-    cAssetUserGraphic* a = new cAssetUserGraphic();
-    a->Init(tag, Text(xml, e, "callback"), Int(xml, e, "data"), Int(xml, e, "destwidth"), Int(xml, e, "destheight"));
-    return a;
-  }
-  if (Named(e, "UserSound")) {
-    cAssetUserSound* a = new cAssetUserSound();
-    a->Init(tag, Text(xml, e, "callback"), Int(xml, e, "data"));
-    return a;
-  }
+  if (Named(e, "Bitmap")) return Made<cAssetBitmap>(tag, Content(xml, e), Int(xml, e, "precache") != 0);
+  if (Named(e, "BitmapImage"))
+    return Made<cAssetBitmapImage>(tag, Text(xml, e, "bitmap"), Int(xml, e, "x"), Int(xml, e, "y"),
+                                   Int(xml, e, "width"), Int(xml, e, "height"), Int(xml, e, "destwidth"),
+                                   Int(xml, e, "destheight"), Int(xml, e, "red", 255), Int(xml, e, "green", 255),
+                                   Int(xml, e, "blue", 255), Int(xml, e, "alpha", 255));
+  if (Named(e, "Color"))
+    return Made<cAssetColor>(tag, Int(xml, e, "red"), Int(xml, e, "green"), Int(xml, e, "blue"), Int(xml, e, "alpha"));
+  if (Named(e, "Cursor"))
+    return Made<cAssetCursor>(tag, Text(xml, e, "image"), Int(xml, e, "hotx"), Int(xml, e, "hoty"),
+                              Int(xml, e, "width"), Int(xml, e, "height"));
+  if (Named(e, "Font")) return Made<cAssetFont>(tag, Int(xml, e, "index"));
+  if (Named(e, "Sound"))
+    return Made<cAssetSound>(tag, Content(xml, e), Int(xml, e, "precache") != 0,
+                             cAssetSound::CategoryFromType(xml.GetAttribute(e, "type")),
+                             cAssetSound::CacheModeFromWord(xml.GetAttribute(e, "cache")),
+                             cAssetSound::PriorityFromLevel(Int(xml, e, "priority")), Int(xml, e, "fade"));
+  if (Named(e, "UserGraphic"))
+    return Made<cAssetUserGraphic>(tag, Text(xml, e, "callback"), Int(xml, e, "data"), Int(xml, e, "destwidth"),
+                                   Int(xml, e, "destheight"));
+  if (Named(e, "UserSound")) return Made<cAssetUserSound>(tag, Text(xml, e, "callback"), Int(xml, e, "data"));
   return nullptr;
 }
 
