@@ -45,18 +45,16 @@ void cCheckBox::Init(int16_t id, int16_t x, int16_t y, int16_t width, int16_t he
   m_Click = true;
 }
 
+void cCheckBox::Choose() { m_Value = m_Value ? 0 : 1; }
+
 int16_t cCheckBox::OnLUp(int16_t x, int16_t y) {
-  if (IsInside(x, y)) m_Value = m_Value ? 0 : 1;
+  if (IsInside(x, y)) Choose();
   return cButton::OnLUp(x, y);
 }
 
 int16_t cCheckBox::OnKey(int16_t code) {
-  switch (CheckHotKey(code)) {
-    case kHotKeyIgnored: return 0;
-    case kHotKeySwallowed: return 1;
-    case kHotKeyTaken: break;
-  }
-  m_Value = m_Value ? 0 : 1;
+  // The button answers an ignored or swallowed key alike; only a taken one changes the value.
+  if (CheckHotKey(code) == kHotKeyTaken) Choose();
   return cButton::OnKey(code);
 }
 

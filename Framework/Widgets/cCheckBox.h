@@ -27,6 +27,8 @@ public:
   int16_t OnLUp(int16_t x, int16_t y) override;
   int16_t OnKey(int16_t code) override;
   int16_t Draw() override;
+  // What a click or the hot key does to the value: here it turns the check over.
+  virtual void Choose();
 
   int16_t m_BoxWidth;
   cGraphicAsset* m_CheckedGraphics[4];  // by state; the button's own four are the unchecked ones

@@ -54,21 +54,7 @@ void cRadioButton::SetValue(int32_t value) {
   m_Value = value;
 }
 
-int16_t cRadioButton::OnLUp(int16_t x, int16_t y) {
-  if (IsInside(x, y)) {
-    ClearGroup();
-    m_Value = 1;
-  }
-  return cButton::OnLUp(x, y);
-}
-
-int16_t cRadioButton::OnKey(int16_t code) {
-  switch (CheckHotKey(code)) {
-    case kHotKeyIgnored: return 0;
-    case kHotKeySwallowed: return 1;
-    case kHotKeyTaken: break;
-  }
+void cRadioButton::Choose() {
   ClearGroup();
   m_Value = 1;
-  return cButton::OnKey(code);
 }

@@ -25,8 +25,8 @@ public:
             cAudioAsset* releaseSound);
 
   void SetValue(int32_t value) override;
-  int16_t OnLUp(int16_t x, int16_t y) override;
-  int16_t OnKey(int16_t code) override;
+  // Sets it, clearing the group.
+  void Choose() override;
 
   // Every sibling of any class with this group number gets SetValue (0).
   void ClearGroup();
