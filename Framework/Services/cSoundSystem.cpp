@@ -74,6 +74,12 @@ unsigned int SpeakerModeFor(int setting) {
 // so the clock's wrap does not matter).
 bool StartedBy(uint32_t start, uint32_t moment) { return static_cast<int32_t>(moment - start) >= 0; }
 
+void SetVector(float* v, float x, float y, float z) {
+  v[0] = x;
+  v[1] = y;
+  v[2] = z;
+}
+
 }  // namespace
 
 void cSoundSystem::SetClock(DWORD (*clock)()) { s_Clock = clock; }
@@ -763,44 +769,36 @@ void cSoundSystem::Update() {
   }
 }
 
-void cSoundSystem::SetChannelPosition(int slot, float x, float y, float z) {
+void cSoundSystem::SetChannel3D(int slot, const float* position, const float* velocity) {
   std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised || !m_3DEnabled || !ValidSlot(slot)) return;
   const ChannelSlot& c = m_Channels[slot];
   if (!c.inUse || !m_Samples[c.sampleIndex].is3D) return;
+  FSOUND_3D_SetAttributes(c.channel, position, velocity);
+}
+
+void cSoundSystem::SetChannelPosition(int slot, float x, float y, float z) {
   const float v[3] = {x, y, z};
-  FSOUND_3D_SetAttributes(c.channel, v, nullptr);
+  SetChannel3D(slot, v, nullptr);
 }
 
 void cSoundSystem::SetChannelVelocity(int slot, float x, float y, float z) {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
-  if (!m_Initialised || !m_3DEnabled || !ValidSlot(slot)) return;
-  const ChannelSlot& c = m_Channels[slot];
-  if (!c.inUse || !m_Samples[c.sampleIndex].is3D) return;
   const float v[3] = {x, y, z};
-  FSOUND_3D_SetAttributes(c.channel, nullptr, v);
+  SetChannel3D(slot, nullptr, v);
 }
 
 void cSoundSystem::SetListenerPosition(float x, float y, float z) {
   std::lock_guard<std::recursive_mutex> hold(m_Lock);
-  m_ListenerPosition[0] = x;
-  m_ListenerPosition[1] = y;
-  m_ListenerPosition[2] = z;
+  SetVector(m_ListenerPosition, x, y, z);
 }
 
 void cSoundSystem::SetListenerVelocity(float x, float y, float z) {
   std::lock_guard<std::recursive_mutex> hold(m_Lock);
-  m_ListenerVelocity[0] = x;
-  m_ListenerVelocity[1] = y;
-  m_ListenerVelocity[2] = z;
+  SetVector(m_ListenerVelocity, x, y, z);
 }
 
 void cSoundSystem::SetListenerOrientation(float fx, float fy, float fz, float ux, float uy, float uz) {
   std::lock_guard<std::recursive_mutex> hold(m_Lock);
-  m_ListenerForward[0] = fx;
-  m_ListenerForward[1] = fy;
-  m_ListenerForward[2] = fz;
-  m_ListenerUp[0] = ux;
-  m_ListenerUp[1] = uy;
-  m_ListenerUp[2] = uz;
+  SetVector(m_ListenerForward, fx, fy, fz);
+  SetVector(m_ListenerUp, ux, uy, uz);
 }

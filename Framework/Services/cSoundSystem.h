@@ -152,6 +152,8 @@ private:
   void ApplyVoiceLevel(const ChannelSlot& c);
   void ApplySpeakerMode();
   bool EvictFor(int kilobytes, uint32_t now);
+  // Either vector may be null (left as it was); nothing for a slot without a 3D sample.
+  void SetChannel3D(int slot, const float* position, const float* velocity);
 
   bool m_Initialised;
   int32_t m_MemoryBudget;
