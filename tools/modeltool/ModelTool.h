@@ -24,12 +24,15 @@ struct Vertex {
   uint8_t bone = 0;
 };
 
-struct Material {
+// A material of a mesh of vertices of type V: its colour, its texture, and its own vertices.
+template <class V>
+struct MaterialOf {
   Vec3 diffuse{0.8f, 0.8f, 0.8f};
   std::string texture;  // empty: none
-  std::vector<Vertex> vertices;
+  std::vector<V> vertices;
   std::vector<uint16_t> triangles;  // three per triangle, into this material's vertices
 };
+using Material = MaterialOf<Vertex>;
 
 struct Mesh {
   std::vector<Material> materials;

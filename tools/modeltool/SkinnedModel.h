@@ -30,12 +30,7 @@ struct SkinnedVertex {
   Influence influence[4];
 };
 
-struct SkinnedMaterial {
-  Vec3 diffuse{0.8f, 0.8f, 0.8f};
-  std::string texture;  // empty: none
-  std::vector<SkinnedVertex> vertices;
-  std::vector<uint16_t> triangles;  // three per triangle, into this material's vertices
-};
+using SkinnedMaterial = MaterialOf<SkinnedVertex>;
 
 struct SkinnedMesh {
   int32_t frame_count = 0;  // one bone frame per bone
