@@ -58,16 +58,10 @@ void BM_ProcessQueue(benchmark::State& state) {
   for (int p = 0; p < AIBuildingManager::kPriorities; ++p)
     player.m_buildings.InsertByTypeId(p, kSpearman, 0, 0, AIBuildingManager::kMaxEntries, dear, town->m_id,
                                       AIRequester());
-  uint64_t allocations = 0, passes = 0;
-  for (auto _ : state) {
-    const uint64_t before = bench::Allocations();
-    player.m_buildings.ProcessQueue();
-    allocations += bench::Allocations() - before;
-    ++passes;
-  }
+  const double allocations = bench::AllocationsPerStep(state, [&] { player.m_buildings.ProcessQueue(); });
   state.counters["waiting"] = player.m_buildings.GetList(0).size() + player.m_buildings.GetList(1).size() +
                               player.m_buildings.GetList(2).size();
-  state.counters["allocs_per_pass"] = passes ? static_cast<double>(allocations) / static_cast<double>(passes) : 0.0;
+  state.counters["allocs_per_pass"] = allocations;
 }
 BENCHMARK(BM_ProcessQueue);
 

@@ -288,16 +288,10 @@ void BM_AIMilitary(benchmark::State& state) {
     }
   };
   for (int i = 0; i < 3; ++i) step();
-  uint64_t allocations = 0, steps = 0;
-  for (auto _ : state) {
-    const uint64_t before = bench::Allocations();
-    step();
-    allocations += bench::Allocations() - before;
-    ++steps;
-  }
+  const double allocations = bench::AllocationsPerStep(state, step);
   benchmark::DoNotOptimize(threat);
   state.counters["members"] = joined;
-  state.counters["allocs_per_step"] = steps ? static_cast<double>(allocations) / static_cast<double>(steps) : 0.0;
+  state.counters["allocs_per_step"] = allocations;
   SideManager::DestroyInstance();
 }
 BENCHMARK(BM_AIMilitary)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);

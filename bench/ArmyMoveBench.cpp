@@ -51,22 +51,16 @@ void BM_ArmyMoveTwinFords(benchmark::State& state) {
   // A minute of game time first: every army is under way and every store has grown.
   for (int i = 0; i < 60000 / kTick; ++i) tick();
   searches = 0;
-  uint64_t allocations = 0, ticks = 0;
-  for (auto _ : state) {
-    const uint64_t before = bench::Allocations();
-    tick();
-    allocations += bench::Allocations() - before;
-    ++ticks;
-  }
+  const double allocations = bench::AllocationsPerStep(state, tick);
+  const double ticks = static_cast<double>(state.iterations());
   int walking = 0;
   for (InstanceId id : ids) {
     const cMapObjectActiveInstance* army = table->GetObject(id);
     walking += army && army->m_action.action == ACTION_MOVE;
   }
-  state.counters[moving ? "ticks_per_s" : "ref_ticks_per_s"] =
-      benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
-  state.counters["allocs_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
-  state.counters["searches_per_tick"] = static_cast<double>(searches) / static_cast<double>(ticks);
+  state.counters[moving ? "ticks_per_s" : "ref_ticks_per_s"] = benchmark::Counter(ticks, benchmark::Counter::kIsRate);
+  state.counters["allocs_per_tick"] = allocations;
+  state.counters["searches_per_tick"] = static_cast<double>(searches) / ticks;
   state.counters["walking_at_end"] = walking;
 }
 // 0: the reference, standing; 1: walking.

@@ -123,7 +123,7 @@ void BM_BuildingThinks(benchmark::State& state) {
     return;
   }
   int32_t now = 1000;
-  uint64_t thinks = 0, allocations = 0, frames = 0;
+  uint64_t thinks = 0;
   auto frame = [&] {
     now += kFrame;
     cGameTimer::GetInstance()->m_total = now;
@@ -135,15 +135,11 @@ void BM_BuildingThinks(benchmark::State& state) {
   };
   for (int i = 0; i < 100; ++i) frame();
   thinks = 0;
-  for (auto _ : state) {
-    const uint64_t before = bench::Allocations();
-    frame();
-    allocations += bench::Allocations() - before;
-    ++frames;
-  }
-  state.counters["thinks_per_frame"] = static_cast<double>(thinks) / static_cast<double>(frames);
-  state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+  const double allocations = bench::AllocationsPerStep(state, frame);
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["thinks_per_frame"] = static_cast<double>(thinks) / frames;
+  state.counters["frames_per_s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  state.counters["allocs_per_frame"] = allocations;
   for (cBuildingInstance* tower : towers) tower->m_gridPos = GridPos();
 }
 BENCHMARK(BM_BuildingThinks)->Unit(benchmark::kMillisecond);

@@ -61,14 +61,7 @@ void BM_BriefingFrameWhileTheVoiceWaits(benchmark::State& state) {
   briefing->OpenScreen();
   // The first part becomes due; the clock held still keeps it waiting.
   briefing->Update(0);
-  uint64_t allocations = 0, frames = 0;
-  for (auto _ : state) {
-    const uint64_t before = bench::Allocations();
-    briefing->Update(0);
-    allocations += bench::Allocations() - before;
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0.0;
+  state.counters["allocs_per_frame"] = bench::AllocationsPerStep(state, [&] { briefing->Update(0); });
   briefing->Close();
   cvqrSoundManager::DestroyInstance();
   win32::FreezeTimeGetTime(false);

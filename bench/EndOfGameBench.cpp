@@ -84,14 +84,7 @@ void BM_ObjectivesRefreshTwentyPerList(benchmark::State& state) {
     }
   cObjectivesMenu* screen = cObjectivesMenu::GetInstance();
   screen->Refresh(lists);
-  uint64_t allocations = 0, refreshes = 0;
-  for (auto _ : state) {
-    const uint64_t before = bench::Allocations();
-    screen->Refresh(lists);
-    allocations += bench::Allocations() - before;
-    ++refreshes;
-  }
-  state.counters["allocs_per_refresh"] = refreshes ? static_cast<double>(allocations) / refreshes : 0.0;
+  state.counters["allocs_per_refresh"] = bench::AllocationsPerStep(state, [&] { screen->Refresh(lists); });
   DestroyInGameScreens();
   cTextLibrary::DestroyInstance();
   RootWindow::Destroy();

@@ -68,16 +68,11 @@ void BM_GameInputAfterMove500(benchmark::State& state) {
   input->m_mouseY = 384;
   armies.front()->Select();
   input->OnAfterMove();
-  uint64_t allocations = 0, moves = 0;
-  for (auto _ : state) {
-    const uint64_t before = bench::Allocations();
-    input->OnAfterMove();
-    allocations += bench::Allocations() - before;
-    ++moves;
-  }
+  const double allocations = bench::AllocationsPerStep(state, [&] { input->OnAfterMove(); });
   cInputHandler::SetSegmentSourceForTesting(nullptr);
-  state.counters["moves_per_s"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
-  state.counters["allocs_per_move"] = static_cast<double>(allocations) / static_cast<double>(moves);
+  state.counters["moves_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["allocs_per_move"] = allocations;
 }
 BENCHMARK(BM_GameInputAfterMove500)->Unit(benchmark::kMicrosecond);
 

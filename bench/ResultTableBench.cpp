@@ -33,16 +33,12 @@ void BM_ResultTableLayout(benchmark::State& state) {
   }
   std::vector<cVictoryDefeatMPMenu::Cell> cells;
   table->Layout(cells);
-  uint64_t allocations = 0, frames = 0;
-  for (auto _ : state) {
-    const uint64_t before = bench::Allocations();
+  const double allocations = bench::AllocationsPerStep(state, [&] {
     table->Layout(cells);
-    allocations += bench::Allocations() - before;
-    ++frames;
     benchmark::DoNotOptimize(cells.data());
-  }
+  });
   state.counters["cells"] = static_cast<double>(cells.size());
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0.0;
+  state.counters["allocs_per_frame"] = allocations;
   cVictoryDefeatMPMenu::DestroyInstance();
   cStatisticsManager::DestroyInstance();
 }

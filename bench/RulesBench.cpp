@@ -95,13 +95,7 @@ void BM_TriggerPass100Zones(benchmark::State& state) {
         ScriptCall("", 0), ScriptCall("", 0), ScriptCall("", 0),
         GridPos(static_cast<int16_t>(6 + (i % 10) * 12), static_cast<int16_t>(6 + (i / 10) * 12)), 6, -1);
   events->Update();
-  uint64_t allocations = 0;
-  for (auto _ : state) {
-    const uint64_t before = bench::Allocations();
-    events->Update();
-    allocations += bench::Allocations() - before;
-  }
-  state.counters["allocs_per_pass"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_pass"] = bench::AllocationsPerStep(state, [&] { events->Update(); });
   state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_TriggerPass100Zones);

@@ -35,14 +35,7 @@ void BM_AnimationOverlayUpdate200(benchmark::State& state) {
     overlay->AddAnimation(i % 2 ? "img_fe_button_active" : "img_CursorMain", (i * 37) % 1000, (i * 53) % 740, -1);
   const uint32_t now = timeGetTime();
   overlay->Update(now);  // the sprite batch and the textures are made in the first frame
-  uint64_t allocations = 0, frames = 0;
-  for (auto _ : state) {
-    const uint64_t before = bench::Allocations();
-    overlay->Update(now);
-    allocations += bench::Allocations() - before;
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0.0;
+  state.counters["allocs_per_frame"] = bench::AllocationsPerStep(state, [&] { overlay->Update(now); });
   state.counters["animations"] = static_cast<double>(overlay->Queue().size());
   cAnimMenu::DestroyInstance();
   win32::FreezeTimeGetTime(false);
@@ -68,14 +61,7 @@ void BM_DemonstoneIconsRefresh(benchmark::State& state) {
   cDemonStoneMenu* screen = cDemonStoneMenu::GetInstance();
   screen->OpenCentred();
   screen->RefreshIcons();
-  uint64_t allocations = 0, frames = 0;
-  for (auto _ : state) {
-    const uint64_t before = bench::Allocations();
-    screen->RefreshIcons();
-    allocations += bench::Allocations() - before;
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0.0;
+  state.counters["allocs_per_frame"] = bench::AllocationsPerStep(state, [&] { screen->RefreshIcons(); });
   screen->Close();
   cDemonStoneMenu::DestroyInstance();
   cDemonstoneManager::DestroyInstance();

@@ -87,20 +87,15 @@ void BM_UnitAIThinkPass(benchmark::State& state) {
   // Ten seconds of game time first: every army has thought and given its orders.
   for (int i = 0; i < 10000 / kFrame; ++i) frame();
   thinks = 0;
-  uint64_t allocations = 0, frames = 0;
-  for (auto _ : state) {
-    const uint64_t before = bench::Allocations();
-    frame();
-    allocations += bench::Allocations() - before;
-    ++frames;
-  }
-  state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  const double allocations = bench::AllocationsPerStep(state, frame);
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["frames_per_s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
   // The time of a think is the frame's time shared out over its thinks.
-  state.counters["thinks_per_frame"] = static_cast<double>(thinks) / static_cast<double>(frames);
+  state.counters["thinks_per_frame"] = static_cast<double>(thinks) / frames;
   if (thinks > 0)
     state.counters["s_per_think"] =
         benchmark::Counter(static_cast<double>(thinks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = allocations;
   state.counters["armies_seeing_enemies"] = seeing;
 }
 // 0: the reference, every army manual; 1: every army normal.
