@@ -538,13 +538,18 @@ void cSoundSystem::ApplyVoiceLevel(const ChannelSlot& c) {
   FSOUND_SetVolumeAbsolute(c.channel, ClampByte(static_cast<int64_t>(c.volume) * m_VoiceVolume / 255));
 }
 
+cSoundSystem::ChannelSlot* cSoundSystem::SteadyChannel(int slot) {
+  if (!m_Initialised || !ValidSlot(slot)) return nullptr;
+  ChannelSlot& c = m_Channels[slot];
+  return c.inUse && !c.fading ? &c : nullptr;
+}
+
 void cSoundSystem::SetChannelPan(int slot, float pan) {
   std::lock_guard<std::recursive_mutex> hold(m_Lock);
-  if (!m_Initialised || !ValidSlot(slot)) return;
-  ChannelSlot& c = m_Channels[slot];
-  if (!c.inUse || c.fading) return;
-  c.pan = ByteFromFloat(pan);
-  FSOUND_SetPan(c.channel, c.pan);
+  ChannelSlot* c = SteadyChannel(slot);
+  if (!c) return;
+  c->pan = ByteFromFloat(pan);
+  FSOUND_SetPan(c->channel, c->pan);
 }
 
 float cSoundSystem::GetChannelPan(int slot) {
@@ -556,14 +561,13 @@ float cSoundSystem::GetChannelPan(int slot) {
 
 void cSoundSystem::SetChannelVolume(int slot, float volume) {
   std::lock_guard<std::recursive_mutex> hold(m_Lock);
-  if (!m_Initialised || !ValidSlot(slot)) return;
-  ChannelSlot& c = m_Channels[slot];
-  if (!c.inUse || c.fading) return;
-  c.volume = ByteFromFloat(volume);
-  if (m_Samples[c.sampleIndex].category == kSoundVoice)
-    ApplyVoiceLevel(c);
+  ChannelSlot* c = SteadyChannel(slot);
+  if (!c) return;
+  c->volume = ByteFromFloat(volume);
+  if (m_Samples[c->sampleIndex].category == kSoundVoice)
+    ApplyVoiceLevel(*c);
   else
-    FSOUND_SetVolume(c.channel, c.volume);
+    FSOUND_SetVolume(c->channel, c->volume);
 }
 
 float cSoundSystem::GetChannelVolume(int slot) {

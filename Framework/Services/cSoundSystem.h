@@ -152,6 +152,9 @@ private:
   void ApplyVoiceLevel(const ChannelSlot& c);
   void ApplySpeakerMode();
   bool EvictFor(int kilobytes, uint32_t now);
+  // The slot's channel while it plays and is not fading out; null otherwise (nor when the
+  // system is not running).
+  ChannelSlot* SteadyChannel(int slot);
   // Either vector may be null (left as it was); nothing for a slot without a 3D sample.
   void SetChannel3D(int slot, const float* position, const float* velocity);
 
