@@ -197,28 +197,25 @@ int Fog::make_lookup_texture(IDirect3DTexture9** out, int32_t, int32_t) {
   return 0;
 }
 
-int Fog::ensure_ramp(int32_t width, int32_t height) {
-  if (ramp && ramp_width == width && ramp_height == height) return 1;
+int Fog::ensure_lookup(IDirect3DTexture9*& texture, int32_t& valid, int32_t& texture_width, int32_t& texture_height,
+                       int32_t width, int32_t height) {
+  if (texture && texture_width == width && texture_height == height) return 1;
   IDirect3DTexture9* made = nullptr;
   if (!make_lookup_texture(&made, width, height) || !made) return 0;
-  if (ramp) ramp->Release();
-  ramp = made;
-  ramp_valid = 0;
-  ramp_width = width;
-  ramp_height = height;
+  if (texture) texture->Release();
+  texture = made;
+  valid = 0;
+  texture_width = width;
+  texture_height = height;
   return 1;
 }
 
+int Fog::ensure_ramp(int32_t width, int32_t height) {
+  return ensure_lookup(ramp, ramp_valid, ramp_width, ramp_height, width, height);
+}
+
 int Fog::ensure_table(int32_t width, int32_t height) {
-  if (table && table_width == width && table_height == height) return 1;
-  IDirect3DTexture9* made = nullptr;
-  if (!make_lookup_texture(&made, width, height) || !made) return 0;
-  if (table) table->Release();
-  table = made;
-  table_valid = 0;
-  table_width = width;
-  table_height = height;
-  return 1;
+  return ensure_lookup(table, table_valid, table_width, table_height, width, height);
 }
 
 int Fog::fill_ramp() {

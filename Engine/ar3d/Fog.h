@@ -69,6 +69,10 @@ public:
   int fill_table(float viewer_z);
 
 private:
+  // A lookup texture of the size in `texture` (made anew, and marked unfilled, when the size
+  // changed). 0 when none could be made; the old one then stays.
+  static int ensure_lookup(IDirect3DTexture9*& texture, int32_t& valid, int32_t& texture_width, int32_t& texture_height,
+                           int32_t width, int32_t height);
   static void bind(int32_t stage, IDirect3DTexture9* texture);
   static void set_fog_constant(const float (&value)[4]);
 };
