@@ -23,78 +23,68 @@ void register_listener(Plane* p) {
   RenderDevice::add_reset_listener(&p->reset_listener);
 }
 
-bool fill_vertex_buffer(Plane* p) {
-  IDirect3DDevice9* device = RenderDevice::device;
-  const int32_t stride = plane_vertex_stride(p->vertex_type);
-  const VertexType* vt = vertex_type_info(p->vertex_type);
-  const UINT size = static_cast<UINT>(p->vertex_count) * static_cast<UINT>(stride);
-  if (p->vertex_buffer) {
-    D3DVERTEXBUFFER_DESC desc{};
-    if (FAILED(p->vertex_buffer->GetDesc(&desc)) || desc.Size < size || desc.Format != D3DFMT_VERTEXDATA) {
-      p->vertex_buffer->Release();
-      p->vertex_buffer = nullptr;
+// Keeps the buffer while it holds `size` bytes of the format, else makes a new one (`make`
+// creates it into `buffer`), then copies the bytes over it. A buffer that cannot be locked holds
+// nothing worth drawing: it is released, and the draw is skipped.
+template <class Desc, class Buffer, class Make>
+bool refill(Plane* p, Buffer*& buffer, D3DFORMAT format, const void* bytes, UINT size, Make make,
+            const char* create_failure, const char* lock_failure) {
+  if (buffer) {
+    Desc desc{};
+    if (FAILED(buffer->GetDesc(&desc)) || desc.Size < size || desc.Format != format) {
+      buffer->Release();
+      buffer = nullptr;
     }
   }
-  if (!p->vertex_buffer) {
-    const DWORD usage = RenderDevice::dynamic_vb_usage | D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY |
-                        (p->vertex_type == 6 ? D3DUSAGE_POINTS : 0);
-    // Layout 5 is drawn through its vertex declaration.
-    const DWORD fvf = p->vertex_type == 5 ? 0 : vt->fvf;
-    const HRESULT hr = device->CreateVertexBuffer(size, usage, fvf, D3DPOOL_DEFAULT, &p->vertex_buffer, nullptr);
+  if (!buffer) {
+    const HRESULT hr = make();
     if (FAILED(hr)) {
-      p->vertex_buffer = nullptr;
-      report_failure("Cannot create vertex buffer (%s)", hr);
+      buffer = nullptr;
+      report_failure(create_failure, hr);
       return false;
     }
     register_listener(p);
   }
   void* data = nullptr;
-  const HRESULT hr = p->vertex_buffer->Lock(0, 0, &data, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK);
+  const HRESULT hr = buffer->Lock(0, 0, &data, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK);
   if (FAILED(hr)) {
-    // A buffer that could not be filled holds nothing worth drawing: the draw is skipped.
-    p->vertex_buffer->Release();
-    p->vertex_buffer = nullptr;
-    report_failure("Cannot lock vertex buffer (%s)", hr);
+    buffer->Release();
+    buffer = nullptr;
+    report_failure(lock_failure, hr);
     return false;
   }
-  std::memcpy(data, p->vertices, size);
-  p->vertex_buffer->Unlock();
+  std::memcpy(data, bytes, size);
+  buffer->Unlock();
   return true;
+}
+
+bool fill_vertex_buffer(Plane* p) {
+  IDirect3DDevice9* device = RenderDevice::device;
+  const int32_t stride = plane_vertex_stride(p->vertex_type);
+  const UINT size = static_cast<UINT>(p->vertex_count) * static_cast<UINT>(stride);
+  return refill<D3DVERTEXBUFFER_DESC>(
+      p, p->vertex_buffer, D3DFMT_VERTEXDATA, p->vertices, size,
+      [&] {
+        const DWORD usage = RenderDevice::dynamic_vb_usage | D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY |
+                            (p->vertex_type == 6 ? D3DUSAGE_POINTS : 0);
+        // Layout 5 is drawn through its vertex declaration.
+        const DWORD fvf = p->vertex_type == 5 ? 0 : vertex_type_info(p->vertex_type)->fvf;
+        return device->CreateVertexBuffer(size, usage, fvf, D3DPOOL_DEFAULT, &p->vertex_buffer, nullptr);
+      },
+      "Cannot create vertex buffer (%s)", "Cannot lock vertex buffer (%s)");
 }
 
 bool fill_index_buffer(Plane* p) {
   IDirect3DDevice9* device = RenderDevice::device;
   // Line and point entries go in as they are, with their 0xFFFF.
   const UINT size = static_cast<UINT>(p->triangle_count) * 6u;
-  if (p->index_buffer) {
-    D3DINDEXBUFFER_DESC desc{};
-    if (FAILED(p->index_buffer->GetDesc(&desc)) || desc.Size < size || desc.Format != D3DFMT_INDEX16) {
-      p->index_buffer->Release();
-      p->index_buffer = nullptr;
-    }
-  }
-  if (!p->index_buffer) {
-    const DWORD usage = RenderDevice::dynamic_ib_usage | D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY;
-    const HRESULT hr =
-        device->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &p->index_buffer, nullptr);
-    if (FAILED(hr)) {
-      p->index_buffer = nullptr;
-      report_failure("Cannot create index buffer (%s)", hr);
-      return false;
-    }
-    register_listener(p);
-  }
-  void* data = nullptr;
-  const HRESULT hr = p->index_buffer->Lock(0, 0, &data, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK);
-  if (FAILED(hr)) {
-    p->index_buffer->Release();
-    p->index_buffer = nullptr;
-    report_failure("Cannot lock index buffer (%s)", hr);
-    return false;
-  }
-  std::memcpy(data, p->triangles, size);
-  p->index_buffer->Unlock();
-  return true;
+  const DWORD usage = RenderDevice::dynamic_ib_usage | D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY;
+  return refill<D3DINDEXBUFFER_DESC>(
+      p, p->index_buffer, D3DFMT_INDEX16, p->triangles, size,
+      [&] {
+        return device->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &p->index_buffer, nullptr);
+      },
+      "Cannot create index buffer (%s)", "Cannot lock index buffer (%s)");
 }
 
 }  // namespace
