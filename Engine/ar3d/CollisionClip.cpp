@@ -3,42 +3,13 @@
 
 #include "Engine/ar3d/Collision.h"
 
-int outcode_2d(float x, float y, float xmin, float xmax, float ymin, float ymax) {
-  int code = 0;
-  if (x < xmin) {
-    code |= 8;
-  } else if (x > xmax) {
-    code |= 4;
-  }
-  if (y < ymin) {
-    code |= 2;
-  } else if (y > ymax) {
-    code |= 1;
-  }
-  return code;
-}
-
-int outcode_3d(float x, float y, float z, float xmin, float xmax, float ymin, float ymax, float zmin, float zmax) {
-  int code = 0;
-  if (x < xmin) {
-    code |= 0x10;
-  } else if (x > xmax) {
-    code |= 0x20;
-  }
-  if (y < ymin) {
-    code |= 4;
-  } else if (y > ymax) {
-    code |= 8;
-  }
-  if (z < zmin) {
-    code |= 2;
-  } else if (z > zmax) {
-    code |= 1;
-  }
-  return code;
-}
-
 namespace {
+
+// One axis's bits of an outcode: `below` under the range, `above` over it.
+int axis_code(float v, float lo, float hi, int below, int above) {
+  if (v < lo) return below;
+  return v > hi ? above : 0;
+}
 
 bool finite2(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
 
@@ -48,6 +19,14 @@ bool finite2(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
 constexpr int kMaxClipSteps = 16;
 
 }  // namespace
+
+int outcode_2d(float x, float y, float xmin, float xmax, float ymin, float ymax) {
+  return axis_code(x, xmin, xmax, 8, 4) | axis_code(y, ymin, ymax, 2, 1);
+}
+
+int outcode_3d(float x, float y, float z, float xmin, float xmax, float ymin, float ymax, float zmin, float zmax) {
+  return axis_code(x, xmin, xmax, 0x10, 0x20) | axis_code(y, ymin, ymax, 4, 8) | axis_code(z, zmin, zmax, 2, 1);
+}
 
 bool segment_2d_overlaps_rect(float x0, float y0, float x1, float y1, float xmin, float xmax, float ymin, float ymax) {
   // A NaN coordinate has no region; an infinite one would turn the crossings into NaNs.
