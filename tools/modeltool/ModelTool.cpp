@@ -285,6 +285,19 @@ void banner(Mesh& mesh, Vec3 foot, float top, const std::string& side_texture) {
   for (Vertex& v : cloth.vertices) v.bone = 1;
 }
 
+// Thin pointed stems (reeds, grass blades) of the material's colour, scattered within `spread`
+// of the centre, each of its own height and lean. One draw per statement: the order of a call's
+// arguments is the compiler's own, and every build must write the same model.
+void add_stems(Material& m, Random& rnd, int count, float spread, float width, float min_height, float extra_height,
+               float lean_range) {
+  for (int i = 0; i < count; ++i) {
+    const float a = 2 * PI * rnd.next(), r = spread * rnd.next();
+    const float height = min_height + extra_height * rnd.next();
+    const float lean = lean_range * (rnd.next() - 0.5f);
+    add_column(m, {r * std::cos(a), r * std::sin(a), 0}, width, 0.0f, height, 3, m.diffuse, 4, lean);
+  }
+}
+
 }  // namespace
 
 Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture, Stage stage) {
@@ -389,28 +402,14 @@ Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture
     }
     case Kind::Reeds: {
       Material& reed = mesh.materials[mesh.material({0.42f, 0.5f, 0.22f})];
-      const int stems = detail == 0 ? 14 : detail == 1 ? 9 : 5;
-      for (int i = 0; i < stems; ++i) {
-        // One draw per statement: the order of a call's arguments is the compiler's own, and
-        // every build must write the same model.
-        const float a = 2 * PI * rnd.next(), r = 1.6f * rnd.next();
-        const float height = 2.5f + 1.5f * rnd.next();
-        const float lean = 0.6f * (rnd.next() - 0.5f);
-        add_column(reed, {r * std::cos(a), r * std::sin(a), 0}, 0.12f, 0.0f, height, 3, reed.diffuse, 4, lean);
-      }
+      add_stems(reed, rnd, detail == 0 ? 14 : detail == 1 ? 9 : 5, 1.6f, 0.12f, 2.5f, 1.5f, 0.6f);
       break;
     }
     case Kind::GrassTuft:
     case Kind::DryTuft: {
       const Vec3 colour = kind == Kind::GrassTuft ? Vec3{0.36f, 0.55f, 0.2f} : Vec3{0.62f, 0.56f, 0.3f};
       Material& blades = mesh.materials[mesh.material(colour)];
-      const int count = detail == 0 ? 7 : detail == 1 ? 5 : 3;
-      for (int i = 0; i < count; ++i) {
-        const float a = 2 * PI * rnd.next(), r = 4.0f * rnd.next();
-        const float height = 12.0f + 10.0f * rnd.next();
-        const float lean = 0.5f * (rnd.next() - 0.5f);
-        add_column(blades, {r * std::cos(a), r * std::sin(a), 0}, 0.9f, 0.0f, height, 3, blades.diffuse, 4, lean);
-      }
+      add_stems(blades, rnd, detail == 0 ? 7 : detail == 1 ? 5 : 3, 4.0f, 0.9f, 12.0f, 10.0f, 0.5f);
       break;
     }
     case Kind::Flag: {
