@@ -21,6 +21,16 @@ namespace {
 const D3DMATRIX kIdentity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
 constexpr float kPitchLimit = 1.5725416560468908f;    // 90.1 degrees
 constexpr float kRollLimit = 0.0017453292519943296f;  // 0.1 degrees
+
+// A part the view owns lets go of what it holds on the device before it is deleted.
+template <class Part>
+void release_owned(Part*& part) {
+  if (!part) return;
+  part->release();
+  delete part;
+  part = nullptr;
+}
+
 }  // namespace
 
 void CameraParams::init() {
@@ -80,16 +90,8 @@ void View::release() {
     delete camera_frame;
     camera_frame = nullptr;
   }
-  if (fog) {
-    fog->release();
-    delete fog;
-    fog = nullptr;
-  }
-  if (glow) {
-    glow->release();
-    delete glow;
-    glow = nullptr;
-  }
+  release_owned(fog);
+  release_owned(glow);
 }
 
 void View::set_target(DisplaySurface* surface, DisplaySurface* depth_surface, int32_t x0, int32_t y0, int32_t x1,
@@ -261,35 +263,22 @@ const D3DMATRIX* View::get_camera_matrix() {
   return camera_frame ? camera_frame->get_world_matrix() : &kIdentity;
 }
 
-const D3DMATRIX* View::get_view_matrix() {
+const D3DMATRIX* View::updated(const D3DMATRIX& matrix) {
   update_matrices();
-  return &view_matrix;
+  return &matrix;
 }
 
-const D3DMATRIX* View::get_projection_matrix() {
-  update_matrices();
-  return &projection_matrix;
-}
+const D3DMATRIX* View::get_view_matrix() { return updated(view_matrix); }
 
-const D3DMATRIX* View::get_device_view_matrix() {
-  update_matrices();
-  return &device_view_matrix;
-}
+const D3DMATRIX* View::get_projection_matrix() { return updated(projection_matrix); }
 
-const D3DMATRIX* View::get_mirrored_camera_matrix() {
-  update_matrices();
-  return &mirrored_camera_matrix;
-}
+const D3DMATRIX* View::get_device_view_matrix() { return updated(device_view_matrix); }
 
-const D3DMATRIX* View::get_device_projection_matrix() {
-  update_matrices();
-  return &device_projection;
-}
+const D3DMATRIX* View::get_mirrored_camera_matrix() { return updated(mirrored_camera_matrix); }
 
-const D3DMATRIX* View::get_device_view_projection() {
-  update_matrices();
-  return &device_view_projection;
-}
+const D3DMATRIX* View::get_device_projection_matrix() { return updated(device_projection); }
+
+const D3DMATRIX* View::get_device_view_projection() { return updated(device_view_projection); }
 
 void View::set_fog_range(float start, float end) {
   fog_start = start;

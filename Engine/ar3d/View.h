@@ -212,6 +212,8 @@ public:
   void render_reflections();
 
 private:
+  // One of the view's matrices, brought up to date with the camera first.
+  const D3DMATRIX* updated(const D3DMATRIX& matrix);
   float plane_distance_near(const D3DVECTOR& p) const;
 };
 
