@@ -123,6 +123,34 @@ bool prefix_ignoring_case(const char* text, const char* prefix) {
 
 bool is(const Token* t, int type) { return t && t->type == type; }
 
+// How a tuple such as XYZ(...) or RGBA(...) is named, and what is said when it is malformed.
+struct TupleWords {
+  ParticleTokenType keyword;
+  const char* missing;
+  const char* open;
+  const char* comma;
+};
+
+const TupleWords kXyzWords = {PTOKEN_XYZ, kMsgXyz, kMsgXyzOpen, kMsgVectorComma};
+const TupleWords kRgbaWords = {PTOKEN_RGBA, kMsgRgba, kMsgRgbaOpen, kMsgColorComma};
+
+// The tuple's `count` numbers (each a number or a Random range); the cursor is left on its
+// closing parenthesis.
+bool parse_tuple(ParticleEmitterTokenizer& p, const TupleWords& words, int count, float ranges[][2]) {
+  Token* t = p.current_token();
+  if (!t) return p.fail(PARTICLE_MSG_END_OF_FILE);
+  if (t->type != words.keyword) return p.fail(words.missing);
+  if (!(t = p.next_token())) return false;
+  if (t->type != PTOKEN_OPEN_PAREN) return p.fail(words.open);
+  for (int i = 0; i < count; ++i) {
+    if (!p.next_token() || !p.parse_number(ranges[i])) return false;
+    const bool last = i == count - 1;
+    if (!is(p.current_token(), last ? PTOKEN_CLOSE_PAREN : PTOKEN_COMMA))
+      return p.fail(last ? kMsgVectorClose : words.comma);
+  }
+  return true;
+}
+
 }  // namespace
 
 int compare_keyword_text(const char* a, const char* b) { return compare_upper(a, b); }
@@ -228,34 +256,16 @@ bool ParticleEmitterTokenizer::parse_number(float range[2]) {
 }
 
 bool ParticleEmitterTokenizer::parse_vector(D3DVECTOR& low, D3DVECTOR& high) {
-  Token* t = current_token();
-  if (!t) return fail(PARTICLE_MSG_END_OF_FILE);
-  if (t->type != PTOKEN_XYZ) return fail(kMsgXyz);
-  if (!(t = next_token())) return false;
-  if (t->type != PTOKEN_OPEN_PAREN) return fail(kMsgXyzOpen);
   float c[3][2];
-  for (int i = 0; i < 3; ++i) {
-    if (!next_token() || !parse_number(c[i])) return false;
-    if (!is(current_token(), i < 2 ? PTOKEN_COMMA : PTOKEN_CLOSE_PAREN))
-      return fail(i < 2 ? kMsgVectorComma : kMsgVectorClose);
-  }
+  if (!parse_tuple(*this, kXyzWords, 3, c)) return false;
   low = {c[0][0], c[1][0], c[2][0]};
   high = {c[0][1], c[1][1], c[2][1]};
   return next_token() != nullptr;
 }
 
 bool ParticleEmitterTokenizer::parse_color(uint8_t low[4], uint8_t high[4]) {
-  Token* t = current_token();
-  if (!t) return fail(PARTICLE_MSG_END_OF_FILE);
-  if (t->type != PTOKEN_RGBA) return fail(kMsgRgba);
-  if (!(t = next_token())) return false;
-  if (t->type != PTOKEN_OPEN_PAREN) return fail(kMsgRgbaOpen);
   float c[4][2];
-  for (int i = 0; i < 4; ++i) {
-    if (!next_token() || !parse_number(c[i])) return false;
-    if (!is(current_token(), i < 3 ? PTOKEN_COMMA : PTOKEN_CLOSE_PAREN))
-      return fail(i < 3 ? kMsgColorComma : kMsgVectorClose);
-  }
+  if (!parse_tuple(*this, kRgbaWords, 4, c)) return false;
   for (int i = 0; i < 4; ++i) {
     low[i] = particle_low_byte(c[i][0]);
     high[i] = particle_low_byte(c[i][1]);
