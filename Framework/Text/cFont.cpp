@@ -9,23 +9,6 @@ namespace {
 
 bool IsBlank(uint32_t c) { return c == ' ' || c == '\t'; }
 
-// Whole characters of the text, at most `limit` bytes, then a terminator unit.
-void CopyCharacters(char* out, const char* text, int limit) {
-  const int unit = text_unit_size();
-  int used = 0;
-  TextPtr p(text);
-  while (p.get() != 0) {
-    TextPtr next = p;
-    next.next();
-    const int bytes = static_cast<int>(next.ptr() - p.ptr());
-    if (used + bytes > limit) break;
-    std::memcpy(out + used, p.ptr(), static_cast<size_t>(bytes));
-    used += bytes;
-    p = next;
-  }
-  std::memset(out + used, 0, static_cast<size_t>(unit));
-}
-
 }  // namespace
 
 cFont::cFont(int16_t font) : m_Font(0), m_LineHeight(0) { SetFont(font); }
@@ -188,9 +171,9 @@ void cFont::DrawTextBox(int16_t x, int16_t y, int16_t width, int16_t height, con
     count = 1;
     if (flags & kJustifyEllipsis) {
       const int fit = FitLength(width, text);
-      if (fit >= 1) CopyCharacters(lines[0], text, fit < lineMax ? fit : lineMax);
+      if (fit >= 1) CopyWholeCharacters(lines[0], text, fit < lineMax ? fit : lineMax);
     } else {
-      CopyCharacters(lines[0], text, lineMax);
+      CopyWholeCharacters(lines[0], text, lineMax);
     }
   } else {
     count = WrapText(text, width, allowed, (flags & kJustifyEllipsis) != 0, lines);

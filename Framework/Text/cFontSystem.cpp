@@ -42,24 +42,23 @@ void ReadChannels(cIniFile& ini, const cString& section, const char* prefix, con
   }
 }
 
-// Copies whole characters of the text that fit `size` bytes together with a terminator unit.
-void CopyCut(char* out, size_t size, const char* text) {
+}  // namespace
+
+void CopyWholeCharacters(char* out, const char* text, int limit) {
   const int unit = text_unit_size();
-  size_t used = 0;
+  int used = 0;
   TextPtr p(text);
   while (p.get() != 0) {
     TextPtr next = p;
     next.next();
-    const size_t bytes = static_cast<size_t>(next.ptr() - p.ptr());
-    if (used + bytes + unit > size) break;
-    std::memcpy(out + used, p.ptr(), bytes);
+    const int bytes = static_cast<int>(next.ptr() - p.ptr());
+    if (used + bytes > limit) break;
+    std::memcpy(out + used, p.ptr(), static_cast<size_t>(bytes));
     used += bytes;
     p = next;
   }
   std::memset(out + used, 0, static_cast<size_t>(unit));
 }
-
-}  // namespace
 
 void cFontSystem::DestroyInstance() {
   if (cFontSystem* fonts = Singleton<cFontSystem>::Peek()) fonts->Unload();
@@ -260,7 +259,7 @@ int16_t cFontSystem::QueueText(int16_t font, const char* text, int32_t x, int32_
   r.extendGreen = Byte(r.green * f.ExtendGreen / 255);
   r.extendBlue = Byte(r.blue * f.ExtendBlue / 255);
   r.extendAlpha = Byte(r.alpha * f.ExtendAlpha / 255);
-  CopyCut(r.text, sizeof(r.text), text ? text : "");
+  CopyWholeCharacters(r.text, text ? text : "", static_cast<int>(sizeof(r.text)) - text_unit_size());
   ++m_QueueCount;
   return 0;
 }

@@ -84,3 +84,7 @@ private:
   int16_t m_QueueCount;
   uint8_t m_Loaded;
 };
+
+// Copies the whole characters of the text that fit in `limit` bytes, then a terminator unit:
+// `out` holds limit + text_unit_size() bytes. A character the limit would cut is left out.
+void CopyWholeCharacters(char* out, const char* text, int limit);
