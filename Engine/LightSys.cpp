@@ -158,9 +158,21 @@ void zero_transition(LightTransition* t) {
   ScatteringParameters::set_defaults(&t->scattering);
 }
 
-void blend_scattering(ScatteringParameters& cur, const ScatteringParameters& delta, float w, float step) {
+// A transition that has run its time is cleared; only its factor stays.
+void end_transition(LightTransition* t) {
+  const float factor = t->factor;
+  zero_transition(t);
+  t->factor = factor;
+}
+
+// The multipliers and the sun's colour move by w of their deltas.
+void blend_scattering_colours(ScatteringParameters& cur, const ScatteringParameters& delta, float w) {
   for (int i = 0; i < 5; ++i) cur.values[SCATTER_MULTIPLIERS + i] += w * delta.values[SCATTER_MULTIPLIERS + i];
   for (int i = 0; i < 3; ++i) cur.values[SCATTER_SUN_COLOUR + i] += w * delta.values[SCATTER_SUN_COLOUR + i];
+}
+
+void blend_scattering(ScatteringParameters& cur, const ScatteringParameters& delta, float w, float step) {
+  blend_scattering_colours(cur, delta, w);
   for (int i = 0; i < 3; ++i) cur.values[SCATTER_SUN_DIRECTION + i] += step * delta.values[SCATTER_SUN_DIRECTION + i];
 }
 
@@ -431,9 +443,7 @@ void LightSys::update_step() {
   const float dt = day_clock.elapsed_since(last_time);
 
   if (transition.remaining <= 0.0f) {
-    const float factor = transition.factor;
-    zero_transition(&transition);
-    transition.factor = factor;
+    end_transition(&transition);
   } else {
     const float step = std::fmin(dt, transition.remaining);
     const float w = step * transition.factor;
@@ -453,18 +463,10 @@ void LightSys::update_step() {
   }
 
   if (special_transition.remaining <= 0.0f) {
-    const float weight = special_transition.factor;
-    zero_transition(&special_transition);
-    special_transition.factor = weight;
+    end_transition(&special_transition);
   } else {
     const float step = std::fmin(dt, special_transition.remaining);
-    const float w = step * special_transition.factor;
-    for (int i = 0; i < 5; ++i)
-      current.scattering.values[SCATTER_MULTIPLIERS + i] +=
-          w * special_transition.scattering.values[SCATTER_MULTIPLIERS + i];
-    for (int i = 0; i < 3; ++i)
-      current.scattering.values[SCATTER_SUN_COLOUR + i] +=
-          w * special_transition.scattering.values[SCATTER_SUN_COLOUR + i];
+    blend_scattering_colours(current.scattering, special_transition.scattering, step * special_transition.factor);
     special_transition.remaining -= dt;
   }
 
