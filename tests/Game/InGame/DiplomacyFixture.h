@@ -80,13 +80,6 @@ protected:
       "RequestFunc = 'Request', DecisionFunc = 'Decide', AcceptFunc = 'Accept', RefuseFunc = 'Refuse'";
   // The calls written so far, which are then forgotten.
   static std::string Calls() { return Log(); }
-  // Writes the file, folders made as needed.
-  static void WriteFile(const std::string& path, const std::string& text) {
-    for (size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1))
-      mkdir(path.substr(0, at).c_str(), 0755);
-    std::ofstream(path, std::ios::binary) << text;
-    win32::ClearPathCache();
-  }
 
   std::unique_ptr<NetMachine> session_;
 };
