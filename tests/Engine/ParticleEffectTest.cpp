@@ -203,9 +203,6 @@ class ParticleScriptLibraryTest : public ParticleEffectTest {
 protected:
   void SetUp() override {
     ParticleEffectTest::SetUp();
-    char buffer[4096];
-    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-    cwd = buffer;
     ASSERT_EQ(mkdir((dir.Path() + "/SCRIPT").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((dir.Path() + "/SCRIPT/PSCRIPT").c_str(), 0755), 0);
     write_file(dir.Path() + "/SCRIPT/PSCRIPT/Sparks.txt", kSparks);
@@ -213,14 +210,11 @@ protected:
     write_file(dir.Path() + "/SCRIPT/PSCRIPT/notes.doc", "not a script");
   }
   void load() {
-    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
-    win32::ClearPathCache();
+    ASSERT_TRUE(dir.Enter());
     ParticleScriptLibrary::load();
-    ASSERT_EQ(chdir(cwd.c_str()), 0);
-    win32::ClearPathCache();
+    ASSERT_TRUE(dir.Leave());
   }
   TempFolder dir;
-  std::string cwd;
 };
 
 TEST_F(ParticleScriptLibraryTest, LoadingCompilesEveryScriptOnceAndFindsThemByFileName) {

@@ -151,28 +151,20 @@ TEST(TextureEffectParseTest, DamagedEntriesAreRefusedWithTheReason) {
 // The table over the null device, loaded from an archive in a folder of its own.
 class TextureProgramTest : public RenderStateFixture {
 protected:
-  void SetUp() override {
-    RenderStateFixture::SetUp();
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    cwd_ = cwd;
-  }
   void TearDown() override {
     TextureEffectTable::release();
     RenderStateFixture::TearDown();
   }
 
   void load(const std::vector<res_archive::Item>& items) {
-    ASSERT_EQ(chdir(folder_.Path().c_str()), 0);
-    win32::ClearPathCache();
+    ASSERT_TRUE(folder_.Enter());
     std::string error;
     mkdir((folder_.Path() + "/RESOURCE").c_str(), 0755);
     ASSERT_TRUE(
         res_archive::write_file(res_archive::Format::Reslx, items, folder_.Path() + "/RESOURCE/texteff.res", &error))
         << error;
     TextureEffectTable::load();
-    ASSERT_EQ(chdir(cwd_.c_str()), 0);
-    win32::ClearPathCache();
+    ASSERT_TRUE(folder_.Leave());
   }
   static res_archive::Item item(const char* name, const std::string& text) {
     return {name, std::vector<unsigned char>(text.begin(), text.end())};
@@ -191,7 +183,6 @@ protected:
   }
 
   TempFolder folder_;
-  std::string cwd_;
 };
 
 TEST_F(TextureProgramTest, DamagedEntriesAreRefusedByNameAndTheOthersKeepTheirNumbers) {

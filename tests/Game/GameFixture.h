@@ -38,14 +38,8 @@ inline uint64_t GameTestNoPrefetch() { return 0x0FEFFFFFu; }
 class GameFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_FALSE(temp_.Path().empty());
+    ASSERT_TRUE(temp_.Enter());
     home_ = temp_.Path();
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-    cwd_ = cwd;
-    ASSERT_EQ(chdir(home_.c_str()), 0);
-    win32::ClearPathCache();
-    setenv("QUELMARCH_HOME", home_.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     win32::ResetWindowSystemForTesting();
     d3d9null::reset_adapter_profile();
@@ -77,9 +71,7 @@ protected:
     sys_set_memory_size_reader(nullptr);
     d3d9null::reset_adapter_profile();
     win32::ResetWindowSystemForTesting();
-    ASSERT_EQ(chdir(cwd_.c_str()), 0);
-    win32::ClearPathCache();
-    unsetenv("QUELMARCH_HOME");
+    ASSERT_TRUE(temp_.Leave());
   }
 
   std::string StartupLog() const { return ReadWholeFile(home_ + "/data/Quelmarch/Startup.log"); }
@@ -88,7 +80,7 @@ protected:
   static inline std::vector<DWORD> sleeps;
 
   TempFolder temp_;
-  std::string home_, cwd_;
+  std::string home_;
   bool vorlWindowed_ = true;
   int16_t vorlResolution_ = 0;
 };

@@ -73,6 +73,16 @@ template <class R, class Save, class Load>
   return ::testing::AssertionFailure() << FirstDifference(first, second);
 }
 
+// The same for a record with a field list whose own Save(stream, at) and Load(stream, at) take
+// the stored context; a failure also prints both records field by field.
+template <class R>
+::testing::AssertionResult SaveLoadRoundTrip(R& filled, R& fresh, const StoredContext& at) {
+  ::testing::AssertionResult result = SaveLoadRoundTrip(
+      filled, fresh, [&](R& r, cFile& f) { return r.Save(f, at); }, [&](R& r, cFile& f) { return r.Load(f, at); });
+  if (!result) result << "\nsaved:\n" << DumpRecord(filled, at) << "loaded:\n" << DumpRecord(fresh, at);
+  return result;
+}
+
 // A record that starts as `start` refuses the damaged bytes through its Load and is left as it
 // was: it saves the bytes `start` saves.
 template <class R>

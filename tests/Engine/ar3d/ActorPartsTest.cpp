@@ -18,6 +18,7 @@
 #include "Engine/ar3d/View.h"
 #include "ModelFiles.h"
 #include "tests/Engine/ParticleState.h"
+#include "ActorDrawFixture.h"
 #include "RenderStateFixture.h"
 #include "TestView.h"
 #include "TempFolder.h"
@@ -431,51 +432,28 @@ TEST_F(PartedActorTest, TheShadowMeshComesFromTheFirstPartThatHasOne) {
   EXPECT_NEAR(actor.part_frames[1].local._41, 50.0f, 1e-3f) << "posed through the shared frames";
 }
 
-// Parted drawing over the null device: draws counted as they reach it.
-class PartedActorDrawTest : public RenderStateFixture {
+// Parted drawing: a body, a cloak and a sword.
+class PartedActorDrawTest : public ActorDrawFixture {
 protected:
   void SetUp() override {
-    RenderStateFixture::SetUp();
-    game_values = GameValues();
-    sys.game_time = 1000;
-    sys.game_frame_time = 16;
+    ActorDrawFixture::SetUp();
     picture.kind = TEXTURE_KIND_2D;
     body.init_from_plane(make_plane(3, 2), nullptr);
     cloak.init_from_plane(make_plane(3, 1), nullptr);
     // Another texture, the same render state as the body's first material.
     cloak.model->plane->materials[0].set_texture(0, &picture);
     sword.init_from_plane(make_plane(2, 1, 0x300), nullptr);
+    defs = {&body, &cloak, &sword};
     actor.parted = 1;
     actor.part_defs[0] = &body;
     actor.part_defs[1] = &cloak;
     actor.init();
     actor.set_part(2, &sword, 2);
-    open_test_view(view);
-    ASSERT_EQ(RenderDevice::device->BeginScene(), D3D_OK);
-  }
-  void TearDown() override {
-    if (null_device()->in_scene()) RenderDevice::device->EndScene();
-    actor.deinit();
-    body.deinit();
-    cloak.deinit();
-    sword.deinit();
-    game_values = GameValues();
-    sys.game_time = sys.game_frame_time = 0;
-    RenderStateFixture::TearDown();
-  }
-  std::vector<d3d9null::CallRecord> draws_of(int32_t pass) {
-    mark();
-    actor.draw(&view, pass);
-    std::vector<d3d9null::CallRecord> out;
-    for (const d3d9null::CallRecord& r : null_device()->log())
-      if (r.call == d3d9null::Call::DrawIndexedPrimitive || r.call == d3d9null::Call::DrawPrimitive) out.push_back(r);
-    return out;
+    begin_drawing();
   }
 
   TextureBase picture;
   ActorDef body, cloak, sword;
-  View view;
-  Actor actor;
 };
 
 TEST_F(PartedActorDrawTest, EveryPartDrawsAndEqualMaterialsDrawInOneRun) {

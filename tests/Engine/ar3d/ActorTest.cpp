@@ -20,6 +20,7 @@
 #include "Engine/uti3d/TexelAnimationLibrary.h"
 #include "ModelFiles.h"
 #include "tests/Engine/ParticleState.h"
+#include "ActorDrawFixture.h"
 #include "RenderStateFixture.h"
 #include "TestView.h"
 #include "TempFolder.h"
@@ -650,39 +651,20 @@ TEST_F(ActorTest, ProjectorsKeepTintingOnUntilTheLastIsRemoved) {
   actor.add_projector(new TextureProjector());  // deinit frees it
 }
 
-// Drawing over the null device: draws counted as they reach it.
-class ActorDrawTest : public RenderStateFixture {
+// Drawing one triangle, upright in the plane x = 0.
+class ActorDrawTest : public ActorDrawFixture {
 protected:
   void SetUp() override {
-    RenderStateFixture::SetUp();
-    game_values = GameValues();
-    sys.game_time = 1000;
-    sys.game_frame_time = 16;
+    ActorDrawFixture::SetUp();
     def.init_from_plane(make_plane(1), nullptr);
+    defs = {&def};
     int stride = 0;
     float* v = static_cast<float*>(def.model->plane->get_vertices(&stride));
     const float corners[3][3] = {{0, 0, 0}, {0, 10, 0}, {0, 0, 10}};
     for (int i = 0; i < 3; ++i) std::memcpy(reinterpret_cast<uint8_t*>(v) + i * stride, corners[i], 12);
     actor.def = &def;
     actor.init();
-    open_test_view(view);
-    ASSERT_EQ(RenderDevice::device->BeginScene(), D3D_OK);
-  }
-  void TearDown() override {
-    if (null_device()->in_scene()) RenderDevice::device->EndScene();
-    actor.deinit();
-    def.deinit();
-    game_values = GameValues();
-    sys.game_time = sys.game_frame_time = 0;
-    RenderStateFixture::TearDown();
-  }
-  int draws_of(int32_t pass) {
-    mark();
-    actor.draw(&view, pass);
-    const auto& log = null_device()->log();
-    return static_cast<int>(std::count_if(log.begin(), log.end(), [](const d3d9null::CallRecord& r) {
-      return r.call == d3d9null::Call::DrawIndexedPrimitive || r.call == d3d9null::Call::DrawPrimitive;
-    }));
+    begin_drawing();
   }
 
   // A projector looking down onto the actor's triangle, or far behind the camera.
@@ -697,8 +679,6 @@ protected:
   }
 
   ActorDef def;
-  View view;
-  Actor actor;
 };
 
 TEST_F(ActorDrawTest, ProjectorsDrawThePlaneAgainPerBatchOfFourAndRestoreItsMaterials) {
@@ -707,7 +687,7 @@ TEST_F(ActorDrawTest, ProjectorsDrawThePlaneAgainPerBatchOfFourAndRestoreItsMate
   actor.set_alpha(255, 2);
   const PlaneMaterial before = actor.plane->materials[0];
   actor.add_projector(projector(&picture, 0.75f));
-  EXPECT_EQ(draws_of(1), 2) << "once for itself, once under the projector";
+  EXPECT_EQ(draw_count(1), 2) << "once for itself, once under the projector";
   float c[4] = {};
   ASSERT_EQ(null_device()->GetPixelShaderConstantF(1, c, 1), D3D_OK);
   EXPECT_EQ(c[3], 0.75f) << "the intensity rides in the constant's fourth component";
@@ -720,15 +700,15 @@ TEST_F(ActorDrawTest, ProjectorsDrawThePlaneAgainPerBatchOfFourAndRestoreItsMate
   EXPECT_EQ(actor.plane->materials[0].textures[0], before.textures[0]);
 
   for (int i = 0; i < 4; ++i) actor.add_projector(projector(&picture, 1.0f));
-  EXPECT_EQ(draws_of(1), 3) << "five projectors make two batches";
+  EXPECT_EQ(draw_count(1), 3) << "five projectors make two batches";
   actor.add_projector(projector(&picture, 1.0f, false));
-  EXPECT_EQ(draws_of(1), 3) << "one the view cannot see takes no stage";
+  EXPECT_EQ(draw_count(1), 3) << "one the view cannot see takes no stage";
 
   view.shadow_lit_pass = 1;
   actor.set_alpha(200, 0);
-  EXPECT_EQ(draws_of(1), 0) << "its material is blended now, and a faded actor shows no projections";
+  EXPECT_EQ(draw_count(1), 0) << "its material is blended now, and a faded actor shows no projections";
   actor.set_alpha(255, 0);
-  EXPECT_EQ(draws_of(1), 3);
+  EXPECT_EQ(draw_count(1), 3);
   EXPECT_EQ(view.shadow_lit_pass, 1) << "the lit-pass flag comes back";
   actor.deinit();
   EXPECT_EQ(picture.ref_count, 1) << "every reference the projections took is let go";
@@ -753,18 +733,18 @@ TEST_F(ActorDrawTest, TheActorsShallowPlaneQueuesItsModelsGeometry) {
 }
 
 TEST_F(ActorDrawTest, TheBlendedPassSkipsAnOpaqueActorUnlessATimedFadeRuns) {
-  EXPECT_EQ(draws_of(1), 1);
+  EXPECT_EQ(draw_count(1), 1);
   EXPECT_EQ(actor.drawn_plane, actor.plane);
-  EXPECT_EQ(draws_of(2), 0);
+  EXPECT_EQ(draw_count(2), 0);
   actor.set_alpha(255, 2);
   actor.fade_speed = 1.0f;
   actor.fade_start = 1000;
   sys.game_time = 1500;
-  EXPECT_EQ(draws_of(2), 1) << "fading in, half way";
+  EXPECT_EQ(draw_count(2), 1) << "fading in, half way";
   EXPECT_EQ(actor.alpha_fade, 127);
-  EXPECT_EQ(draws_of(1), 0) << "its material is blended meanwhile";
+  EXPECT_EQ(draw_count(1), 0) << "its material is blended meanwhile";
   actor.shown = 0;
-  EXPECT_EQ(draws_of(2), 0);
+  EXPECT_EQ(draw_count(2), 0);
   EXPECT_FALSE(actor.is_visible(&view, 1));
 }
 

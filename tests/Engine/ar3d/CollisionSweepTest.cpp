@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <random>
@@ -33,16 +34,30 @@ void check(const char* what, bool hit, float t, Expect want, float tolerance = 1
   }
 }
 
+// A worked case: a shape moving by `v`, the hit it should make, and what the case shows.
+template <class Shape>
+struct WorkedCase {
+  Shape from;
+  D3DVECTOR v;
+  Expect want;
+  const char* what;
+};
+
+// Each case through `sweep(&t, from, v)`, checked against its expectation.
+template <class Shape, size_t N, class Fn>
+void check_each(const WorkedCase<Shape> (&cases)[N], Fn sweep) {
+  for (const WorkedCase<Shape>& k : cases) {
+    float t = -1;
+    const bool hit = sweep(&t, k.from, k.v);
+    check(k.what, hit, t, k.want);
+  }
+}
+
 // --- Cylinders and tori
 
 TEST(CylinderSweep, WorkedCases) {
   const Cylinder c = {{0, 0, 0}, 1, 2};  // spans z -1 .. 1
-  struct SphereCase {
-    BoundingSphere s;
-    D3DVECTOR v;
-    Expect want;
-    const char* what;
-  } spheres[] = {
+  const WorkedCase<BoundingSphere> spheres[] = {
       {{{-5, 0, 0}, 1}, {10, 0, 0}, {true, 0.3f}, "horizontally into the side"},
       {{{0, 0, 5}, 1}, {0, 0, -10}, {true, 0.3f}, "onto the middle of the top"},
       {{{1.5f, 0, 5}, 1}, {0, 0, -10}, {true, (5 - 1 - std::sqrt(0.75f)) / 10}, "onto the rim, outside the disc"},
@@ -56,22 +71,18 @@ TEST(CylinderSweep, WorkedCases) {
       {{{-5, 3, 0}, 1}, {10, 0, 0}, {false, 0}, "passing beside"},
       {{{0, 0, 5}, 1}, {0, 0, 10}, {false, 0}, "rising away"},
   };
-  for (const SphereCase& k : spheres) {
+  for (const WorkedCase<BoundingSphere>& k : spheres) {
     float t = -1;
-    const bool hit = sweep_sphere_cylinder(&t, k.s, k.v, c);
+    const bool hit = sweep_sphere_cylinder(&t, k.from, k.v, c);
     check(k.what, hit, t, k.want);
     float back = -1;
-    EXPECT_EQ(sweep_cylinder_sphere(&back, c, neg(k.v), k.s), hit) << k.what << " (roles swapped)";
+    EXPECT_EQ(sweep_cylinder_sphere(&back, c, neg(k.v), k.from), hit) << k.what << " (roles swapped)";
     if (hit) {
       EXPECT_EQ(back, t) << k.what;
     }
   }
 
-  struct PointCase {
-    D3DVECTOR p, v;
-    Expect want;
-    const char* what;
-  } points[] = {
+  const WorkedCase<D3DVECTOR> points[] = {
       {{0.5f, 0, 3}, {0, 0, -4}, {true, 0.5f}, "inside the circle, falling onto the top"},
       {{0.5f, 0, -3}, {0, 0, 4}, {true, 0.5f}, "inside the circle, rising into the bottom"},
       {{-5, 2, 3}, {10, 0, -4}, {false, 0}, "beside it, changing height"},
@@ -80,18 +91,9 @@ TEST(CylinderSweep, WorkedCases) {
       {{0, 0, 0}, {0, 0, 0}, {true, 0}, "inside, still"},
       {{3, 0, 3}, {0, 0, -8}, {false, 0}, "falling beside it"},
   };
-  for (const PointCase& k : points) {
-    float t = -1;
-    const bool got_t = sweep_point_cylinder(&t, k.p, k.v, c);
-    check(k.what, got_t, t, k.want);
-  }
+  check_each(points, [&](float* t, D3DVECTOR p, D3DVECTOR v) { return sweep_point_cylinder(t, p, v, c); });
 
-  struct CylinderCase {
-    Cylinder a;
-    D3DVECTOR v;
-    Expect want;
-    const char* what;
-  } cylinders[] = {
+  const WorkedCase<Cylinder> cylinders[] = {
       {{{0, 0, 2}, 1, 2}, {0, 0, -1}, {true, 0}, "stacked, pressing down"},
       {{{0, 0, 2}, 1, 2}, {3, 0, 0}, {false, 0}, "stacked, sliding off"},
       {{{0, 0, 4}, 1, 2}, {0, 0, -4}, {true, 0.5f}, "dropping onto it"},
@@ -101,11 +103,7 @@ TEST(CylinderSweep, WorkedCases) {
       {{{0, 0, 5}, 1, 2}, {0, 0, 4}, {false, 0}, "rising away"},
       {{{0, 0, 0}, 0, 2}, {1, 0, 0}, {false, 0}, "no radius"},
   };
-  for (const CylinderCase& k : cylinders) {
-    float t = -1;
-    const bool got_t = sweep_cylinder_cylinder(&t, k.a, k.v, c);
-    check(k.what, got_t, t, k.want);
-  }
+  check_each(cylinders, [&](float* t, const Cylinder& a, D3DVECTOR v) { return sweep_cylinder_cylinder(t, a, v, c); });
 }
 
 TEST(CylinderSweep, PointAgainstTorus) {
@@ -130,12 +128,7 @@ TEST(CylinderSweep, PointAgainstTorus) {
 // --- Boxes
 
 TEST(BoxSweep, SpheresAgainstABox) {
-  struct Case {
-    BoundingSphere s;
-    D3DVECTOR v;
-    Expect want;
-    const char* what;
-  } cases[] = {
+  const WorkedCase<BoundingSphere> cases[] = {
       {{{-5, 0.5f, 0.5f}, 0.5f}, {10, 0, 0}, {true, 0.45f}, "straight at the middle of a face"},
       {{{-5, 1.3f, 0.5f}, 0.5f}, {10, 0, 0}, {true, 0.46f}, "grazing an edge"},
       {{{-2, -2, -2}, 0.5f}, {3, 3, 3}, {true, (2 - 0.5f / std::sqrt(3.0f)) / 3}, "along the diagonal at a corner"},
@@ -145,18 +138,18 @@ TEST(BoxSweep, SpheresAgainstABox) {
       {{{0.5f, 0.5f, 3}, 0.5f}, {0, 0, -1}, {false, 0}, "falling short"},
       {{{0.5f, 0.5f, 3}, 0.5f}, {0, 0, -1.5f}, {true, 1}, "arriving at the end of the step"},
   };
-  for (const Case& k : cases) {
+  for (const WorkedCase<BoundingSphere>& k : cases) {
     float t = -1;
-    const bool hit = sweep_sphere_box(&t, &k.s, &k.v, &kUnit);
+    const bool hit = sweep_sphere_box(&t, &k.from, &k.v, &kUnit);
     check(k.what, hit, t, k.want);
     float back = -1;
-    EXPECT_EQ(sweep_box_sphere(&back, kUnit, neg(k.v), k.s), hit) << k.what;
+    EXPECT_EQ(sweep_box_sphere(&back, kUnit, neg(k.v), k.from), hit) << k.what;
     if (hit) {
       EXPECT_EQ(back, t) << k.what;
     }
     // The same box as an oriented box turned a quarter about z round its centre.
     const OrientedBox turned = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {0.5f, 0.5f, 0.5f}};
-    const BoundingSphere s2 = {{1 - k.s.center.y, k.s.center.x, k.s.center.z}, k.s.radius};
+    const BoundingSphere s2 = {{1 - k.from.center.y, k.from.center.x, k.from.center.z}, k.from.radius};
     const D3DVECTOR v2 = {-k.v.y, k.v.x, k.v.z};
     float tt = -1;
     const bool got_tt = sweep_sphere_oriented_box(&tt, s2, v2, &turned);
@@ -168,12 +161,7 @@ TEST(BoxSweep, SpheresAgainstABox) {
 }
 
 TEST(BoxSweep, CylindersAgainstABox) {
-  struct Case {
-    Cylinder c;
-    D3DVECTOR v;
-    Expect want;
-    const char* what;
-  } cases[] = {
+  const WorkedCase<Cylinder> cases[] = {
       {{{0.5f, 0.5f, 3}, 0.5f, 2}, {0, 0, -4}, {true, 0.25f}, "dropping onto the top"},
       {{{1.3f, 0.5f, 3}, 0.5f, 2}, {0, 0, -4}, {true, 0.25f}, "axis beyond the box, within r of it"},
       {{{1.45f, 1.45f, 3}, 0.5f, 2}, {0, 0, -4}, {false, 0}, "axis off the corner, farther than r from it"},
@@ -186,16 +174,16 @@ TEST(BoxSweep, CylindersAgainstABox) {
       {{{-2, 0.5f, 3}, 0.5f, 2}, {4, 0, 0}, {false, 0}, "passing over"},
       {{{-2, 3, 5}, 0.5f, 2}, {3.5f, -3, -5}, {true, 0.6f}, "falling at a slant onto the top, near an edge"},
   };
-  for (const Case& k : cases) {
+  for (const WorkedCase<Cylinder>& k : cases) {
     float t = -1;
-    const bool hit = sweep_cylinder_box(&t, k.c, k.v, kUnit);
+    const bool hit = sweep_cylinder_box(&t, k.from, k.v, kUnit);
     check(k.what, hit, t, k.want);
     float back = -1;
-    EXPECT_EQ(sweep_box_cylinder(&back, kUnit, neg(k.v), k.c), hit) << k.what;
+    EXPECT_EQ(sweep_box_cylinder(&back, kUnit, neg(k.v), k.from), hit) << k.what;
     // Turned a quarter about z: the cylinder stays upright in the box's frame.
     const OrientedBox turned = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {0.5f, 0.5f, 0.5f}};
-    Cylinder c2 = k.c;
-    c2.center = {1 - k.c.center.y, k.c.center.x, k.c.center.z};
+    Cylinder c2 = k.from;
+    c2.center = {1 - k.from.center.y, k.from.center.x, k.from.center.z};
     const D3DVECTOR v2 = {-k.v.y, k.v.x, k.v.z};
     float tt = -1;
     const bool got_tt = sweep_cylinder_oriented_box(&tt, c2, v2, turned);
@@ -234,12 +222,7 @@ TEST(OrientedBoxSweep, AgainstOneFace) {
   const OrientedBox corner_first = turned_box({2, 2, 5}, {1, 1, 1}, 0.5f, 0.6f, 0);
   OrientedBox corner_beside = corner_first;
   corner_beside.center.x = -0.9f;
-  struct Case {
-    OrientedBox a;
-    D3DVECTOR v;
-    Expect want;
-    const char* what;
-  } cases[] = {
+  const WorkedCase<OrientedBox> cases[] = {
       {flat, down, {true, 0.625f}, "falling flat: the face polygon decides"},
       {edge_first, down, {true, (3 - half_depth_z(edge_first)) / 4}, "edge first: the segment decides"},
       {corner_first, down, {true, (3 - half_depth_z(corner_first)) / 4}, "corner first: the point decides"},
@@ -248,11 +231,9 @@ TEST(OrientedBoxSweep, AgainstOneFace) {
       {turned_box({2, 2, 2.5f}, {1, 1, 1}, 0, 0, 0), {0, 0, -1}, {true, 0}, "resting, pressed into it"},
       {turned_box({6, 2, 2.5f}, {1, 1, 1}, 0, 0, 0), {0, 0, -1}, {false, 0}, "resting beside it, pressed"},
   };
-  for (const Case& k : cases) {
-    float t = -1;
-    const bool got_t = sweep_oriented_box_face(&t, k.a, k.v, top, 4, 4, 2);
-    check(k.what, got_t, t, k.want);
-  }
+  check_each(cases, [&](float* t, const OrientedBox& a, D3DVECTOR v) {
+    return sweep_oriented_box_face(t, a, v, top, 4, 4, 2);
+  });
 
   const BoundingBox b = box({10, 10, 0}, {14, 14, 2});
   OrientedBox inside = turned_box({10.2f, 10.2f, 0.2f}, {1, 1, 1}, 0.3f, 0, 0);
@@ -273,23 +254,15 @@ TEST(OrientedBoxSweep, AgainstOneFace) {
 
 TEST(OrientedBoxSweep, Pairings) {
   const OrientedBox b = turned_box({0, 0, 0}, {2, 2, 2}, 0, 0, 0.4f);
-  struct Case {
-    OrientedBox a;
-    D3DVECTOR v;
-    Expect want;
-    const char* what;
-  } cases[] = {
+  const WorkedCase<OrientedBox> cases[] = {
       {turned_box({0, 0, 5}, {2, 2, 2}, 0, 0, 0.4f), {0, 0, -8}, {true, 0.375f}, "falling flat"},
       {turned_box({0, 0, 50}, {2, 2, 2}, 0, 0, 0), {0.1f, 0, 0}, {false, 0}, "circles touch, far apart in height"},
       {turned_box({10, 0, 0}, {2, 2, 2}, 0, 0, 0), {0, 5, 0}, {false, 0}, "circles never meet"},
       {turned_box({0, 0, 0.5f}, {1, 1, 1}, 0, 0, 0), {0, 0, 0}, {true, 0}, "inside, still"},
       {turned_box({0, 0, 0}, {8, 8, 0.5f}, 0, 0, 0), {0, 0, 0}, {true, 0}, "wider on all sides, no corner inside"},
   };
-  for (const Case& k : cases) {
-    float t = -1;
-    const bool got_t = sweep_oriented_box_oriented_box(&t, k.a, k.v, b);
-    check(k.what, got_t, t, k.want);
-  }
+  check_each(cases,
+             [&](float* t, const OrientedBox& a, D3DVECTOR v) { return sweep_oriented_box_oriented_box(t, a, v, b); });
 
   // Two bars turned onto their long edges, crossing edge on edge: no corner meets a face.
   const float d = 0.1f * std::sqrt(2.0f);

@@ -7,7 +7,7 @@
 #include "Engine/ar3d/SkinMesh.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ilib/FileMem.h"
-#include "TextureFixture.h"
+#include "MeshSectionFixture.h"
 #include "MeshSectionBytes.h"
 
 #include <array>
@@ -20,8 +20,8 @@ namespace QM_FILE_LOCAL {
 
 using mesh_bytes::Bytes;
 
+using texture_test::MeshSectionFixture;
 using texture_test::solid_tga;
-using texture_test::TextureFixture;
 
 struct Influence {
   int32_t bone;
@@ -136,20 +136,14 @@ void expect_vec(const D3DVECTOR& a, const D3DVECTOR& b, const std::string& what)
   EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
 }
 
-class PlaneMeshSkinnedTest : public TextureFixture {
+class PlaneMeshSkinnedTest : public MeshSectionFixture {
 protected:
   void SetUp() override {
-    TextureFixture::SetUp();
-    make("rock.tga", solid_tga(8, 8));
-    make("bark.tga", solid_tga(8, 8));
-    make("glass.tga", solid_tga(8, 8, 0x80FFFFFFu));
-    start();
-    plane_mesh::log_output = [](const char* line) { texture_test::log_lines().push_back(line); };
+    MeshSectionFixture::SetUp();
     saved_skinning = RenderDevice::vs_skinning;
     saved_bones = VertexShaderSystem::max_bone_count;
     saved_shaders = RenderDevice::hw_vertex_shaders;
     saved_bump = RenderDevice::bump_mapping;
-    plane.init(1, 0);
   }
   void TearDown() override {
     plane.destroy();
@@ -158,46 +152,24 @@ protected:
     VertexShaderSystem::max_bone_count = saved_bones;
     RenderDevice::hw_vertex_shaders = saved_shaders;
     RenderDevice::bump_mapping = saved_bump;
-    plane_mesh::log_output = nullptr;
-    TextureFixture::TearDown();
+    MeshSectionFixture::TearDown();
   }
-  // The section in a block of exactly its size, so that a read past its end is caught.
   int read(Plane& p, SkinMesh& s, const std::string& bytes, bool hardware = false) {
-    std::vector<uint8_t> image(bytes.begin(), bytes.end());
-    FileMem f;
-    f.open_memory(image.data(), static_cast<int>(image.size()));
-    std::strcpy(f.name, "unit.sec");
-    const int result = p.read_skinned_mesh(&f, &s, hardware, 0);
-    last_end = f.tell();
-    return result;
+    return read_section("unit.sec", bytes, [&](FileMem* f) { return p.read_skinned_mesh(f, &s, hardware, 0); });
   }
   int read_rigid(Plane& p, SkinMesh& s, const std::string& bytes) {
-    std::vector<uint8_t> image(bytes.begin(), bytes.end());
-    FileMem f;
-    f.open_memory(image.data(), static_cast<int>(image.size()));
-    std::strcpy(f.name, "rigid.sec");
-    const int result = p.read_rigid_mesh(&f, &s, 0);
-    last_end = f.tell();
-    return result;
+    return read_section("rigid.sec", bytes, [&](FileMem* f) { return p.read_rigid_mesh(f, &s, 0); });
   }
   template <class V>
   static V* vertex(Plane& p, int i) {
     int stride = 0;
     return reinterpret_cast<V*>(static_cast<uint8_t*>(p.get_vertices(&stride)) + i * stride);
   }
-  static std::vector<std::array<uint16_t, 3>> triangles(const Plane& p) {
-    std::vector<std::array<uint16_t, 3>> out;
-    for (int t = 0; t < p.triangle_count; ++t)
-      out.push_back({p.triangles[3 * t], p.triangles[3 * t + 1], p.triangles[3 * t + 2]});
-    return out;
-  }
   static std::string all_lines() {
     std::string out;
     for (const std::string& l : texture_test::log_lines()) out += l + "\n";
     return out;
   }
-  static bool logged(const std::string& part) { return texture_test::logged(part); }
-  static int32_t users(const char* name) { return texture_test::users(name); }
   // What a refused read may leave: triangles that name filled vertices only, and no more skin
   // records than vertices.
   static bool consistent(const Plane& p, const SkinMesh& s) {
@@ -206,9 +178,7 @@ protected:
     return s.vertex_count() <= p.vertex_count;
   }
 
-  Plane plane;
   SkinMesh skin;
-  int last_end = 0;
   int saved_skinning = 0, saved_bones = 0, saved_shaders = 0, saved_bump = 0;
 };
 

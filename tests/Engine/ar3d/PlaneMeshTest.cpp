@@ -5,7 +5,7 @@
 #include "Engine/ar3d/PlaneMesh.h"
 #include "Engine/ilib/File.h"
 #include "Engine/ilib/FileMem.h"
-#include "TextureFixture.h"
+#include "MeshSectionFixture.h"
 #include "MeshSectionBytes.h"
 
 #include <array>
@@ -17,8 +17,8 @@ namespace QM_FILE_LOCAL {
 
 using mesh_bytes::Bytes;
 
+using texture_test::MeshSectionFixture;
 using texture_test::solid_tga;
-using texture_test::TextureFixture;
 
 struct V1 {
   D3DVECTOR pos, normal;
@@ -83,32 +83,11 @@ std::string section_0(int32_t texture = 0, const std::vector<std::string>& textu
   return b.s;
 }
 
-class PlaneMeshTest : public TextureFixture {
+class PlaneMeshTest : public MeshSectionFixture {
 protected:
-  void SetUp() override {
-    TextureFixture::SetUp();
-    make("rock.tga", solid_tga(8, 8));
-    make("bark.tga", solid_tga(8, 8));
-    make("sky#3D#.tga", solid_tga(8, 8));
-    make("glass.tga", solid_tga(8, 8, 0x80FFFFFFu));
-    start();
-    plane_mesh::log_output = [](const char* line) { texture_test::log_lines().push_back(line); };
-    plane.init(1, 0);
-  }
-  void TearDown() override {
-    plane.destroy();
-    plane_mesh::log_output = nullptr;
-    TextureFixture::TearDown();
-  }
-  // The section in a block of exactly its size, so that a read past its end is caught.
+  void SetUp() override { SetUpWith({"sky#3D#.tga"}); }
   int read(Plane& p, const std::string& bytes) {
-    std::vector<uint8_t> image(bytes.begin(), bytes.end());
-    FileMem f;
-    f.open_memory(image.data(), static_cast<int>(image.size()));
-    std::strcpy(f.name, "model.sec");
-    const int result = p.read_mesh(&f, 0);
-    last_end = f.tell();
-    return result;
+    return read_section("model.sec", bytes, [&](FileMem* f) { return p.read_mesh(f, 0); });
   }
   V1* vertex(Plane& p, int i) {
     int stride = 0;
@@ -120,17 +99,6 @@ protected:
       if (p.triangles[t] >= p.vertex_count) return false;
     return true;
   }
-  std::vector<std::array<uint16_t, 3>> triangles(const Plane& p) {
-    std::vector<std::array<uint16_t, 3>> out;
-    for (int t = 0; t < p.triangle_count; ++t)
-      out.push_back({p.triangles[3 * t], p.triangles[3 * t + 1], p.triangles[3 * t + 2]});
-    return out;
-  }
-  static bool logged(const std::string& part) { return texture_test::logged(part); }
-  static int32_t users(const char* name) { return texture_test::users(name); }
-
-  Plane plane;
-  int last_end = 0;
 };
 
 TEST_F(PlaneMeshTest, AnUnknownVersionGivesAnEmptyOneFramePlane) {

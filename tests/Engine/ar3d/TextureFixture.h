@@ -40,25 +40,26 @@ inline int32_t users(const char* name) {
   return t->ref_count - cached;
 }
 
-// An uncompressed TGA, rows top-down: 32-bit from ARGB texels, or 8-bit grey.
-inline std::string tga32(int w, int h, const std::vector<uint32_t>& argb) {
+// The header of an uncompressed TGA of that image type (2 true colour, 3 grey), rows top-down.
+inline std::string tga_header(char type, int w, int h, char bits, char descriptor) {
   std::string f(18, '\0');
-  f[2] = 2;
+  f[2] = type;
   put_le16(&f[12], static_cast<uint32_t>(w));
   put_le16(&f[14], static_cast<uint32_t>(h));
-  f[16] = 32;
-  f[17] = 0x28;
+  f[16] = bits;
+  f[17] = descriptor;
+  return f;
+}
+
+// An uncompressed TGA, rows top-down: 32-bit from ARGB texels, or 8-bit grey.
+inline std::string tga32(int w, int h, const std::vector<uint32_t>& argb) {
+  std::string f = tga_header(2, w, h, 32, 0x28);
   for (uint32_t p : argb) append_le32(f, p);
   return f;
 }
 
 inline std::string tga_grey(int w, int h, const std::vector<uint8_t>& grey) {
-  std::string f(18, '\0');
-  f[2] = 3;
-  put_le16(&f[12], static_cast<uint32_t>(w));
-  put_le16(&f[14], static_cast<uint32_t>(h));
-  f[16] = 8;
-  f[17] = 0x20;
+  std::string f = tga_header(3, w, h, 8, 0x20);
   for (uint8_t g : grey) f += static_cast<char>(g);
   return f;
 }

@@ -64,11 +64,6 @@ const char kRune[] =
 // A library loaded from an archive of the given entries, in a folder of its own.
 class TexelAnimationLibraryTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    cwd_ = cwd;
-  }
   void TearDown() override { TexelAnimationLibrary::release(); }
 
   void load(const std::vector<std::pair<std::string, std::string>>& entries) {
@@ -80,15 +75,12 @@ protected:
     ASSERT_TRUE(
         res_archive::write_file(res_archive::Format::Reslx, items, folder_.Path() + "/RESOURCE/textran.res", &error))
         << error;
-    ASSERT_EQ(chdir(folder_.Path().c_str()), 0);
-    win32::ClearPathCache();
+    ASSERT_TRUE(folder_.Enter());
     TexelAnimationLibrary::load();
-    ASSERT_EQ(chdir(cwd_.c_str()), 0);
-    win32::ClearPathCache();
+    ASSERT_TRUE(folder_.Leave());
   }
 
   TempFolder folder_;
-  std::string cwd_;
 };
 
 TEST_F(TexelAnimationLibraryTest, FixtureEntriesParseToTheirModelsSetsAndAnimations) {
@@ -231,11 +223,9 @@ TEST_F(TexelAnimationLibraryTest, EntriesThatDoNotFitAreRefusedByNameAndTheRestL
 }
 
 TEST_F(TexelAnimationLibraryTest, AMissingArchiveLeavesTheLibraryEmpty) {
-  ASSERT_EQ(chdir(folder_.Path().c_str()), 0);
-  win32::ClearPathCache();
+  ASSERT_TRUE(folder_.Enter());
   TexelAnimationLibrary::load();
-  ASSERT_EQ(chdir(cwd_.c_str()), 0);
-  win32::ClearPathCache();
+  ASSERT_TRUE(folder_.Leave());
   EXPECT_EQ(TexelAnimationLibrary::models.count, 0);
   EXPECT_EQ(TexelAnimationLibrary::find_model("lake"), nullptr);
   EXPECT_EQ(TexelAnimationLibrary::find_set("lake", 0, nullptr), nullptr);

@@ -26,13 +26,7 @@ protected:
     // A closing framework keeps a closed screen's frame among the root window's children, where
     // its hot keys take the keys of the screens opened after it.
     ASSERT_FALSE(g_Vorl && g_Vorl->m_Closing) << "a test before this one left the framework closing";
-    const char* source = std::getenv("QM_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    ASSERT_EQ(std::system(("mkdir -p Assets/Screens && cp '" + std::string(source) +
-                           "/data/Assets/Screens/'*.xml Assets/Screens/")
-                              .c_str()),
-              0);
-    win32::ClearPathCache();
+    ASSERT_NO_FATAL_FAILURE(CopySourceData("Assets/Screens", "*.xml"));
     // The game data's path was asked of the custom data screen before its description was here.
     DestroyAllScreens();
     ASSERT_EQ(RootWindow::Create(), 0);
@@ -54,6 +48,18 @@ protected:
     RootWindow::Destroy();
     cTextLibrary::DestroyInstance();
     EditorFixture::TearDown();
+  }
+
+  // The source tree's demo data files of that folder (data/<folder>/<files>) copied into the same
+  // folder of the working folder.
+  static void CopySourceData(const std::string& folder, const std::string& files) {
+    const char* source = std::getenv("QM_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(
+        std::system(("mkdir -p " + folder + " && cp '" + source + "/data/" + folder + "/'" + files + " " + folder + "/")
+                        .c_str()),
+        0);
+    win32::ClearPathCache();
   }
 
   static std::string TextOf(cVorlMenu* menu, const char* name) {

@@ -32,13 +32,7 @@ TEST_F(ParticlesPaneTest, WithoutContinuousScriptsTheListIsEmptyAndNoScriptIsCho
 }
 
 TEST_F(ParticlesPaneTest, TheContinuousScriptsAreOfferedByTheirIdsAndTheRadiosSetTheOperation) {
-  const char* source = std::getenv("QM_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  ASSERT_EQ(std::system(("mkdir -p Assets/Particle && cp '" + std::string(source) +
-                         "/data/Assets/Particle/'*.psys Assets/Particle/")
-                            .c_str()),
-            0);
-  win32::ClearPathCache();
+  ASSERT_NO_FATAL_FAILURE(CopySourceData("Assets/Particle", "*.psys"));
   ParticleSystemManager::GetInstance();
   int continuous = 0;
   for (int32_t id = 0; id < ParticleSystemManager::GetParticleSystemCount(); ++id)

@@ -29,6 +29,7 @@
 #include "Game/Map/cUtility.h"
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
+#include "tests/Game/BuiltGameFolder.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
@@ -37,20 +38,9 @@
 class FrontEndTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char exe[PATH_MAX] = {};
-    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
-    std::string screens = exe;
-    screens = screens.substr(0, screens.rfind('/')) + "/../game/Assets/Screens";
-    ASSERT_FALSE(temp_.Path().empty());
+    ASSERT_TRUE(temp_.Enter());
     home_ = temp_.Path();
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-    cwd_ = cwd;
-    ASSERT_EQ(
-        std::system(("mkdir -p '" + home_ + "/Assets' && cp -r '" + screens + "' '" + home_ + "/Assets/'").c_str()), 0);
-    ASSERT_EQ(chdir(home_.c_str()), 0);
-    setenv("QUELMARCH_HOME", home_.c_str(), 1);
-    win32::ClearPathCache();
+    ASSERT_TRUE(CopyBuiltScreens());
     ASSERT_EQ(RootWindow::Create(), 0);
     cTextLibrary* text = cTextLibrary::GetInstance();
     for (const char* tag : {"[YES]", "[NO]", "[OK]", "[OKAY]", "[CHEATENABLED]", "[DEFAULTPLAYERNAME]", "[COPYRIGHT]"})
@@ -73,9 +63,7 @@ protected:
     cDirectorySupport::DestroyInstance();
     RootWindow::Destroy();
     cTextLibrary::DestroyInstance();
-    ASSERT_EQ(chdir(cwd_.c_str()), 0);
-    win32::ClearPathCache();
-    unsetenv("QUELMARCH_HOME");
+    ASSERT_TRUE(temp_.Leave());
   }
 
   static std::string TextOfWidget(cVorlMenu* menu, const char* name) {
@@ -91,5 +79,5 @@ protected:
   }
 
   TempFolder temp_;
-  std::string home_, cwd_;
+  std::string home_;
 };

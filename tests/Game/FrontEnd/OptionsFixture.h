@@ -7,6 +7,8 @@
 #include "Game/FrontEnd/FrontEndFixture.h"
 
 #include <cstddef>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,27 @@ protected:
         Slide(menu, row.widget, row.value);
       else
         Pick(menu, row.widget, static_cast<int16_t>(row.value));
+    }
+  }
+  // The scratch copy of the demo screen description without the line of the control that starts
+  // with `control`, as a description that lacks the control would read.
+  void LeaveOutControl(const std::string& screen, const std::string& control) {
+    const std::string path = home_ + "/Assets/Screens/" + screen;
+    std::ifstream in(path);
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = xml.find(control);
+    ASSERT_NE(at, std::string::npos) << control;
+    xml.erase(at, xml.find('\n', at) - at);
+    std::ofstream(path) << xml;
+  }
+  // The screen's accept pressed asks the application for exactly the display change `change`
+  // ("windowed resolution force"), or for none when `change` is null.
+  static void ExpectAcceptAsks(cVorlMenu* screen, int32_t accept, const char* change, const std::string& what) {
+    ForgetAsked();
+    screen->OnClick(accept, 0, 0);
+    EXPECT_EQ(DisplayChangesAsked(), change ? 1 : 0) << what;
+    if (change) {
+      EXPECT_TRUE(DisplayChangeAsked(change)) << what;
     }
   }
   // Forgets the display changes so far.

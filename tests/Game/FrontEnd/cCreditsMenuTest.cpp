@@ -6,6 +6,8 @@
 #include <iterator>
 #include <vector>
 
+#include "tests/Game/BuiltGameFolder.h"
+
 namespace QM_FILE_LOCAL {
 
 class CreditsMenuTest : public OptionsTest {
@@ -117,10 +119,7 @@ TEST_F(CreditsMenuTest, TheScreenClosesOnceTheLastLineHasLeftTheBand) {
 }
 
 TEST_F(CreditsMenuTest, TheDemoCreditsNameTheTeam) {
-  char exe[PATH_MAX] = {};
-  ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
-  std::string demo = exe;
-  demo = demo.substr(0, demo.rfind('/')) + "/../game/English/Credits.xml";
+  const std::string demo = BuiltGameFile("English/Credits.xml");
   std::ifstream in(demo);
   ASSERT_TRUE(in.good()) << demo;
   WriteCredits(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));

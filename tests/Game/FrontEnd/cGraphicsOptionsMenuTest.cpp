@@ -117,12 +117,7 @@ TEST_F(GraphicsOptionsMenuTest, ADisplayChangeComesOnlyFromWhatNeedsIt) {
     RenderDevice::windowed = c.deviceWindowed;
     cGraphicsOptionsMenu* screen = OpenScreen();
     Pick(screen, "drop_res", c.resolutionEntry);
-    ForgetAsked();
-    screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);
-    EXPECT_EQ(DisplayChangesAsked(), c.change ? 1 : 0) << c.what;
-    if (c.change) {
-      EXPECT_TRUE(DisplayChangeAsked(c.change)) << c.what;
-    }
+    ExpectAcceptAsks(screen, cGraphicsOptionsMenu::kAccept, c.change, c.what);
     cVorlMenu::CloseAll();
   }
 }
@@ -285,13 +280,7 @@ TEST_F(GraphicsOptionsMenuTest, StoredValuesBeyondTheBarsShowAtTheirEnds) {
 
 TEST_F(GraphicsOptionsMenuTest, ADescriptionWithoutOneOfItsControlsChangesNothingButCancelStillWorks) {
   // The demo description without its glow list.
-  const std::string path = home_ + "/Assets/Screens/GraphicsOptionsMenu.xml";
-  std::ifstream in(path);
-  std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t at = xml.find("<Droplist name=\"drop_glow\"");
-  ASSERT_NE(at, std::string::npos);
-  xml.erase(at, xml.find('\n', at) - at);
-  std::ofstream(path) << xml;
+  ASSERT_NO_FATAL_FAILURE(LeaveOutControl("GraphicsOptionsMenu.xml", "<Droplist name=\"drop_glow\""));
 
   cGraphicsOptionsMenu* screen = OpenScreen();
   ASSERT_TRUE(screen->m_Open);

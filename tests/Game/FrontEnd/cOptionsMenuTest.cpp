@@ -199,12 +199,7 @@ TEST_F(OptionsMenuTest, TheDisplayChangesOnlyWhenWindowedOrFullScreenChanges) {
     cGameOptionsMenu* screen = cGameOptionsMenu::GetInstance();
     screen->Open(-1, -1);
     Pick(screen, "drop_fullscreen", c.choice);
-    ForgetAsked();
-    screen->OnClick(cGameOptionsMenu::kAccept, 0, 0);
-    EXPECT_EQ(DisplayChangesAsked(), c.change ? 1 : 0) << c.choice;
-    if (c.change) {
-      EXPECT_TRUE(DisplayChangeAsked(c.change)) << c.choice;
-    }
+    ExpectAcceptAsks(screen, cGameOptionsMenu::kAccept, c.change, "full screen choice " + std::to_string(c.choice));
     EXPECT_EQ(cVideoSettings::GetInstance()->GetFullscreen(), c.choice);
     cVorlMenu::CloseAll();
   }

@@ -90,13 +90,7 @@ TEST_F(SoundOptionsMenuTest, AcceptStoresTheSliderPositionsAndTheySurviveARestar
 }
 
 TEST_F(SoundOptionsMenuTest, WithoutOneOfItsSlidersOnlyCancelActs) {
-  const std::string path = home_ + "/Assets/Screens/SoundOptionsMenu.xml";
-  std::ifstream in(path);
-  std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t at = xml.find("<HScrollbar name=\"scroll_voice\"");
-  ASSERT_NE(at, std::string::npos);
-  xml.erase(at, xml.find('\n', at) - at);
-  std::ofstream(path) << xml;
+  ASSERT_NO_FATAL_FAILURE(LeaveOutControl("SoundOptionsMenu.xml", "<HScrollbar name=\"scroll_voice\""));
 
   const float music = sound_->GetMusicVolume();
   cSoundOptionsMenu* screen = cSoundOptionsMenu::GetInstance();

@@ -24,6 +24,7 @@
 #include "Game/Objects/cVillageInstance.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Platform/win32/Win32Path.h"
+#include "tests/Game/BuiltGameFolder.h"
 
 class DiplomacyFixture : public RulesFixture {
 protected:
@@ -34,10 +35,7 @@ protected:
     cDiplomaticActionManager::DestroyInstance();
     Side(0)->m_controller = cSide::kHuman;
     // The boxes read the demo game folder's screen descriptions from the working folder.
-    char exe[PATH_MAX] = {};
-    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
-    const std::string game = std::string(exe).substr(0, std::string(exe).rfind('/')) + "/../game/Assets/Screens";
-    ASSERT_EQ(std::system(("mkdir -p Assets && cp -r '" + game + "' Assets/").c_str()), 0);
+    ASSERT_TRUE(CopyBuiltScreens());
     win32::ClearPathCache();
     ASSERT_EQ(RootWindow::Create(), 0);
   }
@@ -82,13 +80,6 @@ protected:
       "RequestFunc = 'Request', DecisionFunc = 'Decide', AcceptFunc = 'Accept', RefuseFunc = 'Refuse'";
   // The calls written so far, which are then forgotten.
   static std::string Calls() { return Log(); }
-  // Writes the file, folders made as needed.
-  static void WriteFile(const std::string& path, const std::string& text) {
-    for (size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1))
-      mkdir(path.substr(0, at).c_str(), 0755);
-    std::ofstream(path, std::ios::binary) << text;
-    win32::ClearPathCache();
-  }
 
   std::unique_ptr<NetMachine> session_;
 };

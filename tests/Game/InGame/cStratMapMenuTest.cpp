@@ -18,6 +18,7 @@
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/Input/InputFixture.h"
+#include "tests/Game/BuiltGameFolder.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -34,11 +35,7 @@ class cStratMapMenuTest : public InputFixture {
 protected:
   void SetUp() override {
     InputFixture::SetUp();
-    char exe[PATH_MAX] = {};
-    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
-    std::string screens = exe;
-    screens = screens.substr(0, screens.rfind('/')) + "/../game/Assets/Screens";
-    ASSERT_EQ(std::system(("mkdir -p Assets && cp -r '" + screens + "' Assets/").c_str()), 0);
+    ASSERT_TRUE(CopyBuiltScreens());
     win32::ClearPathCache();
     ASSERT_EQ(RootWindow::Create(), 0);
     ClearKeyStates();

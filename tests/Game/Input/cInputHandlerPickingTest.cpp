@@ -17,43 +17,14 @@
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
-#include "InputFixture.h"
+#include "PickingFixture.h"
 
 namespace QM_FILE_LOCAL {
 
-// The view segment every screen point gives in these tests.
-LineSegment g_Segment;
-bool FixedSegment(int, int, LineSegment* out) {
-  *out = g_Segment;
-  return true;
-}
-
-class cInputHandlerPickingTest : public InputFixture {
-protected:
-  void SetUp() override {
-    InputFixture::SetUp();
-    cInputHandler::SetSegmentSourceForTesting(&FixedSegment);
-    handler_ = GameHandler();
-  }
-  void TearDown() override {
-    cActiveObjectInstanceManager::DestroyInstance();
-    cListManager::DestroyInstance();
-    cTerrainSystem::DestroyInstance();
-    InputFixture::TearDown();
-  }
-  // A flat map of ground height 0.
-  static cMapSystem* FlatMap(int16_t size) {
-    cMapSystem* map = cMapSystem::GetInstance();
-    EXPECT_TRUE(map->Initialize(size, size));
-    for (int16_t x = 0; x < size; ++x)
-      for (int16_t y = 0; y < size; ++y) map->GetGrid(x, y)->m_height = 0;
-    return map;
-  }
-  cInputHandler* handler_ = nullptr;
-};
+using cInputHandlerPickingTest = PickingFixture;
 
 TEST_F(cInputHandlerPickingTest, WithoutMapCellsNothingIsChanged) {
-  g_Segment = {{100.0f, 100.0f, 1000.0f}, {100.0f, 100.0f, -1000.0f}};
+  s_segment = {{100.0f, 100.0f, 1000.0f}, {100.0f, 100.0f, -1000.0f}};
   int16_t x = 7, y = 8;
   handler_->ScreenToGrid(512, 384, &x, &y);
   handler_->ScreenToGridFine(512, 384, &x, &y);
@@ -70,7 +41,7 @@ TEST_F(cInputHandlerPickingTest, WithoutMapCellsNothingIsChanged) {
 
 TEST_F(cInputHandlerPickingTest, PlaneCrossingsAndARayParallelToThePlane) {
   FlatMap(20);
-  g_Segment = {{130.0f, 250.0f, 1000.0f}, {130.0f, 250.0f, -1000.0f}};
+  s_segment = {{130.0f, 250.0f, 1000.0f}, {130.0f, 250.0f, -1000.0f}};
   int16_t x = -5, y = -5;
   handler_->ScreenToGridEstimate(512, 384, &x, &y);
   EXPECT_EQ(x, 2);
@@ -79,7 +50,7 @@ TEST_F(cInputHandlerPickingTest, PlaneCrossingsAndARayParallelToThePlane) {
   EXPECT_EQ(x, 130);
   EXPECT_EQ(y, 250);
   // Past the map's edge the estimate is given unchecked, and the fine pick refuses it.
-  g_Segment = {{-130.0f, 250.0f, 1000.0f}, {-130.0f, 250.0f, -1000.0f}};
+  s_segment = {{-130.0f, 250.0f, 1000.0f}, {-130.0f, 250.0f, -1000.0f}};
   handler_->ScreenToGridEstimate(512, 384, &x, &y);
   EXPECT_EQ(x, -2);
   handler_->ScreenToGridFine(512, 384, &x, &y);
@@ -87,7 +58,7 @@ TEST_F(cInputHandlerPickingTest, PlaneCrossingsAndARayParallelToThePlane) {
   EXPECT_EQ(y, -1);
 
   // A level ray meets no plane of constant height: nothing is given rather than a division by 0.
-  g_Segment = {{0.0f, 0.0f, 300.0f}, {900.0f, 900.0f, 300.0f}};
+  s_segment = {{0.0f, 0.0f, 300.0f}, {900.0f, 900.0f, 300.0f}};
   x = 7;
   y = 8;
   handler_->ScreenToGridEstimate(512, 384, &x, &y);
@@ -102,7 +73,7 @@ TEST_F(cInputHandlerPickingTest, TheFinePickTakesTheFirstBoxInScanOrder) {
   cMapSystem* map = FlatMap(20);
   // A ray that falls toward smaller y along x = 330 (column 5); it meets the box of cell
   // (5, 8) first on its way, but the scan reaches row 4 first.
-  g_Segment = {{330.0f, 600.0f, 400.0f}, {330.0f, 0.0f, 0.0f}};
+  s_segment = {{330.0f, 600.0f, 400.0f}, {330.0f, 0.0f, 0.0f}};
   map->GetGrid(5, 4)->m_height = 250;
   map->GetGrid(5, 8)->m_height = 400;
   int16_t x = -5, y = -5;
@@ -157,7 +128,7 @@ cMapObjectActiveInstance* Place(InstanceId id, int32_t kind, Actor* actor) {
 
 TEST_F(cInputHandlerPickingTest, AFarSoldierIsPickedByANearMissAndATrueHitWinsOverOne) {
   FlatMap(20);
-  g_Segment = {{0.0f, 0.0f, 100.0f}, {10000.0f, 0.0f, 100.0f}};
+  s_segment = {{0.0f, 0.0f, 100.0f}, {10000.0f, 0.0f, 100.0f}};
   // The ray passes 35 units beside the soldier's model: within the 40 of its distance.
   Target soldier(5000.0f, 45.0f);
   cMapObjectActiveInstance* army = Place(10, KIND_ARMY, &soldier.actor);

@@ -21,28 +21,17 @@
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
-#include "InputFixture.h"
+#include "PickingFixture.h"
 
 namespace QM_FILE_LOCAL {
 
-LineSegment g_Segment;
-bool FixedSegment(int, int, LineSegment* out) {
-  *out = g_Segment;
-  return true;
-}
-
 constexpr int16_t kDisplayId = 4242;
 
-class cInputHandlerPlacementTest : public InputFixture {
+class cInputHandlerPlacementTest : public PickingFixture {
 protected:
   void SetUp() override {
-    InputFixture::SetUp();
-    cInputHandler::SetSegmentSourceForTesting(&FixedSegment);
-    handler_ = GameHandler();
-    map_ = cMapSystem::GetInstance();
-    ASSERT_TRUE(map_->Initialize(40, 40));
-    for (int16_t x = 0; x < 40; ++x)
-      for (int16_t y = 0; y < 40; ++y) map_->GetGrid(x, y)->m_height = 0;
+    PickingFixture::SetUp();
+    map_ = FlatMap(40);
     // A building display without a building type, with a 2 by 2 footprint.
     cMapObjectDisplayManager* displays = cMapObjectDisplayManager::GetInstance();
     auto* display = new cBuildingDisplay(kDisplayId, "test_house", "", "", "", "", "", "");
@@ -62,12 +51,8 @@ protected:
   void TearDown() override {
     cInputHandler::DestroyHandlers();
     cMapObjectDisplayManager::DestroyInstance();
-    cActiveObjectInstanceManager::DestroyInstance();
-    cListManager::DestroyInstance();
-    cTerrainSystem::DestroyInstance();
-    InputFixture::TearDown();
+    PickingFixture::TearDown();
   }
-  cInputHandler* handler_ = nullptr;
   cMapSystem* map_ = nullptr;
 };
 
@@ -172,7 +157,7 @@ TEST_F(cInputHandlerPlacementTest, TheGhostIsRemovedOverTheHudOffTheMapOrWhenThe
 
   handler_->m_overHud = 0;
   ghost();
-  g_Segment = {{-500.0f, -500.0f, 1000.0f}, {-400.0f, -400.0f, 900.0f}};
+  s_segment = {{-500.0f, -500.0f, 1000.0f}, {-400.0f, -400.0f, 900.0f}};
   handler_->UpdatePlacement();
   EXPECT_EQ(p.m_ghost, nullptr) << "off the map";
 
@@ -198,7 +183,7 @@ TEST_F(cInputHandlerPlacementTest, TheGhostIsMadeUnderTheCursorFollowsItAndTurns
   display->m_modelsLoaded = 1;
 
   cBuildingPlacement& p = handler_->m_placement;
-  g_Segment = {{1230.0f, 1230.0f, 1000.0f}, {1230.0f, 1230.0f, 900.0f}};
+  s_segment = {{1230.0f, 1230.0f, 1000.0f}, {1230.0f, 1230.0f, 900.0f}};
   handler_->UpdatePlacement();
   ASSERT_NE(p.m_ghost, nullptr);
   EXPECT_EQ(p.m_cellX, 21);
@@ -207,7 +192,7 @@ TEST_F(cInputHandlerPlacementTest, TheGhostIsMadeUnderTheCursorFollowsItAndTurns
 
   // Over the steep ground the ghost moves to turns red.
   for (int16_t x = 22; x <= 26; ++x) map_->GetGrid(x, 24)->m_height = 500;
-  g_Segment = {{1470.0f, 1470.0f, 1000.0f}, {1470.0f, 1470.0f, 900.0f}};
+  s_segment = {{1470.0f, 1470.0f, 1000.0f}, {1470.0f, 1470.0f, 900.0f}};
   handler_->UpdatePlacement();
   EXPECT_EQ(p.m_cellX, 25);
   EXPECT_EQ(p.m_cellY, 25);
@@ -215,7 +200,7 @@ TEST_F(cInputHandlerPlacementTest, TheGhostIsMadeUnderTheCursorFollowsItAndTurns
 
   // With the left button held the ghost stays and turns instead.
   handler_->m_buttonState = cInputHandler::kButtonLeft;
-  g_Segment = {{2000.0f, 2000.0f, 1000.0f}, {2000.0f, 2000.0f, 900.0f}};
+  s_segment = {{2000.0f, 2000.0f, 1000.0f}, {2000.0f, 2000.0f, 900.0f}};
   handler_->UpdatePlacement();
   EXPECT_EQ(p.m_cellX, 25);
   handler_->m_buttonState = cInputHandler::kButtonNone;

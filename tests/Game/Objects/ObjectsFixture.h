@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/View.h"
 #include "Framework/Base/cMemoryFile.h"
+#include "tests/Game/StoredRoundTrip.h"
 #include "Game/AI/SideManager.h"
 #include "Game/GameData/GameDataLoadFixture.h"
 #include "Game/Rules/cVictoryConditions.h"
@@ -157,6 +160,47 @@ protected:
       return nullptr;
     }
     return back;
+  }
+  // A city's or a village's block saved in a scenario of each version whose layout differs (whole
+  // from 14, without the side figures before, without the food triple before 11): of its size,
+  // loaded into fresh values that round-trip, which `check(loaded, version)` then looks at.
+  template <class Values, class Check>
+  static void ExpectEachBlockLayoutLoads(const Values& values, Check check) {
+    const struct {
+      int32_t version;
+      size_t size;
+    } layouts[] = {{91, Values::kBlockSize},
+                   {14, Values::kBlockSize},
+                   {13, Values::kBlockSize13},
+                   {11, Values::kBlockSize13},
+                   {10, Values::kBlockSize10}};
+    for (const auto& c : layouts) {
+      SCOPED_TRACE(c.version);
+      cMemoryFile file;
+      Empty(file);
+      ASSERT_EQ(values.Save(file, ScenarioAt(c.version)), kStoredOk);
+      EXPECT_EQ(Contents(file).size(), c.size);
+      Fill(file, Contents(file));
+      Values loaded;
+      ASSERT_EQ(loaded.Load(file, ScenarioAt(c.version)), kStoredOk);
+      EXPECT_TRUE(FieldsRoundTrip(values, Values(), ScenarioAt(c.version)));
+      check(loaded, c.version);
+    }
+  }
+  // The lowest and the highest attitude the building rolls to each of sides 0 to 2 over many
+  // rolls; side 3, which does not exist, must get none each time.
+  static std::vector<std::pair<int32_t, int32_t>> RolledAttitudeRanges(cBuildingInstance* b) {
+    std::vector<std::pair<int32_t, int32_t>> ranges(3, {100, -100});
+    for (int roll = 0; roll < 200; ++roll) {
+      b->m_disposition[3] = 9;
+      b->RollAttitudes();
+      EXPECT_EQ(b->m_disposition[3], 0) << "a side that does not exist";
+      for (int s = 0; s < 3; ++s) {
+        ranges[s].first = std::min(ranges[s].first, b->m_disposition[s]);
+        ranges[s].second = std::max(ranges[s].second, b->m_disposition[s]);
+      }
+    }
+    return ranges;
   }
   static bool LoadInto(cBuildingInstance* b, const std::vector<unsigned char>& bytes, int32_t version) {
     cMemoryFile in;

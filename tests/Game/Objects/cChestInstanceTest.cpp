@@ -204,10 +204,7 @@ TEST_F(ChestTest, RecordsOfVersions72And73Read) {
       EXPECT_FLOAT_EQ(back.m_heading, c.heading);
     }
     cChestInstance fresh;
-    EXPECT_TRUE(SaveLoadRoundTrip(
-        back, fresh, [&](cChestInstance& r, cFile& f) { return r.Save(f, at); },
-        [&](cChestInstance& r, cFile& f) { return r.Load(f, at); }))
-        << DumpRecord(back, at) << DumpRecord(fresh, at);
+    EXPECT_TRUE(SaveLoadRoundTrip(back, fresh, at));
 
     // A record cut short is refused (the table then drops the chest it made for it).
     Fill(file, std::vector<unsigned char>(bytes.begin(), bytes.end() - 2));

@@ -84,29 +84,7 @@ TEST_F(CityTest, TheBlockRoundTripsAndOlderVersionsLoad) {
   EXPECT_EQ(back->m_city.ambassadorCost[7], 37);
 
   // The older forms of the block: shorter, the food triple missing before version 11.
-  const struct {
-    int32_t version;
-    size_t size;
-  } sizes[] = {{91, CityValues::kBlockSize},
-               {14, CityValues::kBlockSize},
-               {13, CityValues::kBlockSize13},
-               {11, CityValues::kBlockSize13},
-               {10, CityValues::kBlockSize10}};
-  for (const auto& c : sizes) {
-    cMemoryFile probe;
-    Empty(probe);
-    EXPECT_EQ(city->m_city.Save(probe, ScenarioAt(c.version)), kStoredOk);
-    EXPECT_EQ(Contents(probe).size(), c.size) << c.version;
-  }
-  for (int32_t version : {10, 13}) {
-    SCOPED_TRACE(version);
-    cMemoryFile file;
-    Empty(file);
-    ASSERT_EQ(city->m_city.Save(file, ScenarioAt(version)), kStoredOk);
-    Fill(file, Contents(file));
-    CityValues v;
-    ASSERT_EQ(v.Load(file, ScenarioAt(version)), kStoredOk);
-    EXPECT_TRUE(FieldsRoundTrip(city->m_city, CityValues(), ScenarioAt(version)));
+  ExpectEachBlockLayoutLoads(city->m_city, [](const CityValues& v, int32_t version) {
     for (int i = 0; i < 3; ++i) {
       EXPECT_FLOAT_EQ(v.foodRate[i], version == 10 ? 0.0f : 3.5f + i);
       EXPECT_FLOAT_EQ(v.decline[i], 4.5f + i) << "the triples after the missing one keep their place";
@@ -114,10 +92,10 @@ TEST_F(CityTest, TheBlockRoundTripsAndOlderVersionsLoad) {
     }
     EXPECT_FLOAT_EQ(v.population, 33.25f);
     EXPECT_EQ(v.demonHeld, 1);
-    for (int32_t cost : v.ambassadorCost) EXPECT_EQ(cost, 10);
-    EXPECT_EQ(v.reserved[0], 50);
-    EXPECT_EQ(v.reserved[4], 50);
-  }
+    for (int s = 0; s < 8; ++s) EXPECT_EQ(v.ambassadorCost[s], version >= 14 ? 30 + s : 10);
+    EXPECT_EQ(v.reserved[0], version >= 14 ? 1 : 50);
+    EXPECT_EQ(v.reserved[4], version >= 14 ? 5 : 50);
+  });
 }
 
 TEST_F(CityTest, ATruncatedBlockIsRefusedAndChangesNothing) {
@@ -172,28 +150,12 @@ TEST_F(CityTest, AttitudesFavourTheCitysCivilisationAndShunDemons) {
   cCityInstance* city = Table()->CreateCity(kCity, 8, 1);
   ASSERT_TRUE(city);
   const int16_t civ = dynamic_cast<const cCity*>(city->m_type)->m_own.civ;
-  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   ASSERT_NO_FATAL_FAILURE(CreateSides(3));
-  scenario->GetGameSide(0)->m_race = cSide::kMortal;
-  scenario->GetGameSide(0)->m_civilisation = civ;
-  scenario->GetGameSide(1)->m_race = cSide::kMortal;
-  scenario->GetGameSide(1)->m_civilisation = static_cast<int16_t>(civ + 1);
-  scenario->GetGameSide(2)->m_race = cSide::kDemon;
-  int32_t low[3] = {100, 100, 100}, high[3] = {-100, -100, -100};
-  for (int roll = 0; roll < 200; ++roll) {
-    city->RollAttitudes();
-    EXPECT_EQ(city->m_disposition[3], 0);
-    for (int s = 0; s < 3; ++s) {
-      low[s] = std::min(low[s], city->m_disposition[s]);
-      high[s] = std::max(high[s], city->m_disposition[s]);
-    }
-  }
-  EXPECT_EQ(low[0], 0);
-  EXPECT_EQ(high[0], 7);
-  EXPECT_EQ(low[1], -3);
-  EXPECT_EQ(high[1], 4);
-  EXPECT_EQ(low[2], -20);
-  EXPECT_EQ(high[2], -20);
+  MakeSide(0, cSide::kMortal)->m_civilisation = civ;
+  MakeSide(1, cSide::kMortal)->m_civilisation = static_cast<int16_t>(civ + 1);
+  MakeSide(2, cSide::kDemon);
+  const std::vector<std::pair<int32_t, int32_t>> expected = {{0, 7}, {-3, 4}, {-20, -20}};
+  EXPECT_EQ(RolledAttitudeRanges(city), expected);
 }
 
 TEST_F(CityTest, ACityModificationChangesItsOwnValuesOnceAndComesOffAgain) {

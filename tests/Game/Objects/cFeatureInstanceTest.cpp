@@ -61,12 +61,7 @@ TEST_F(FeatureTest, ARecordSavesAgainAsItWasRead) {
       if (version >= 7) feature.SetScale(0.5f);
       feature.m_actor->set_position(40.0f, 50.0f, 6.0f);
       cFeatureInstance fresh;
-      EXPECT_TRUE(SaveLoadRoundTrip(
-          feature, fresh, [&](cFeatureInstance& o, cFile& f) { return o.Save(f, at); },
-          [&](cFeatureInstance& o, cFile& f) { return o.Load(f, at); }))
-          << "saved:\n"
-          << DumpRecord(feature, at) << "loaded:\n"
-          << DumpRecord(fresh, at);
+      EXPECT_TRUE(SaveLoadRoundTrip(feature, fresh, at));
     }
   }
 }

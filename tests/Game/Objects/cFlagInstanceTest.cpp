@@ -135,12 +135,7 @@ TEST_F(FlagTest, ARecordSavesAgainAsItWasReadAndATooLongTextIsNotWritten) {
       flag.m_flagName = "ford";
       flag.m_script = "OnFord";
       cFlagInstance fresh;
-      EXPECT_TRUE(SaveLoadRoundTrip(
-          flag, fresh, [&](cFlagInstance& o, cFile& f) { return o.Save(f, at); },
-          [&](cFlagInstance& o, cFile& f) { return o.Load(f, at); }))
-          << "saved:\n"
-          << DumpRecord(flag, at) << "loaded:\n"
-          << DumpRecord(fresh, at);
+      EXPECT_TRUE(SaveLoadRoundTrip(flag, fresh, at));
     }
   }
   cFlagInstance flag(6);

@@ -205,34 +205,17 @@ TEST_F(VillageTest, TheBlockRoundTripsAndOlderFormsLoad) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->m_village.sideValue[7], 67);
 
-  const struct {
-    int32_t version;
-    size_t size;
-  } sizes[] = {{91, VillageValues::kBlockSize},
-               {14, VillageValues::kBlockSize},
-               {13, VillageValues::kBlockSize13},
-               {11, VillageValues::kBlockSize13},
-               {10, VillageValues::kBlockSize10}};
-  for (const auto& c : sizes) {
-    SCOPED_TRACE(c.version);
-    cMemoryFile file;
-    Empty(file);
-    ASSERT_EQ(village->m_village.Save(file, ScenarioAt(c.version)), kStoredOk);
-    EXPECT_EQ(Contents(file).size(), c.size);
-    Fill(file, Contents(file));
-    VillageValues v;
-    ASSERT_EQ(v.Load(file, ScenarioAt(c.version)), kStoredOk);
-    EXPECT_TRUE(FieldsRoundTrip(village->m_village, VillageValues(), ScenarioAt(c.version)));
+  ExpectEachBlockLayoutLoads(village->m_village, [](const VillageValues& v, int32_t version) {
     for (int i = 0; i < 3; ++i) {
-      EXPECT_FLOAT_EQ(v.foodFraction[i], c.version <= 10 ? 0.0f : 2.5f + i);
+      EXPECT_FLOAT_EQ(v.foodFraction[i], version <= 10 ? 0.0f : 2.5f + i);
       EXPECT_FLOAT_EQ(v.regeneration[i], 3.5f + i) << "the values after the missing triple keep their place";
       EXPECT_FLOAT_EQ(v.bloodIncome[i], 6.5f + i);
     }
     EXPECT_FLOAT_EQ(v.population, 17.25f);
     EXPECT_EQ(v.demonOwned, 1);
-    EXPECT_EQ(v.ambassadorCost[3], c.version >= 14 ? 33 : 10);
-    EXPECT_EQ(v.sideValue[3], c.version >= 14 ? 63 : 50);
-  }
+    EXPECT_EQ(v.ambassadorCost[3], version >= 14 ? 33 : 10);
+    EXPECT_EQ(v.sideValue[3], version >= 14 ? 63 : 50);
+  });
 }
 
 TEST_F(VillageTest, ADamagedBlockIsRefusedAndChangesNothing) {

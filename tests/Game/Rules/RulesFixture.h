@@ -12,6 +12,7 @@
 #include "Game/Rules/EventManager.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Platform/win32/Win32Path.h"
 
 class RulesFixture : public ArmyFixture {
 protected:
@@ -27,11 +28,16 @@ protected:
     ScriptingEngine::DestroyInstance();
     ArmyFixture::TearDown();
   }
-  // Writes the file (folders made as needed) and runs it in the state.
-  static bool Script(const std::string& path, const std::string& text) {
+  // Writes the file, folders made as needed; the path layer forgets what it knew of them.
+  static void WriteFile(const std::string& path, const std::string& text) {
     for (size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1))
       mkdir(path.substr(0, at).c_str(), 0755);
-    std::ofstream(path) << text;
+    std::ofstream(path, std::ios::binary) << text;
+    win32::ClearPathCache();
+  }
+  // Writes the file and runs it in the state.
+  static bool Script(const std::string& path, const std::string& text) {
+    WriteFile(path, text);
     return ScriptingEngine::GetInstance()->LoadScript(path.c_str());
   }
   // A Lua function that appends its name and arguments to the global "calls".

@@ -286,9 +286,7 @@ TEST_F(DemonstoneTest, TheBlockRoundTripsAndOldVersionsLeaveOutStonesOrEssence) 
   const_cast<cActivatedStone&>(Stones()->GetActivatedStones(7)[0]).cooldown = 1234;
   cDemonstoneManager fresh;
   EXPECT_TRUE(FieldsRoundTrip(*Stones(), fresh, SavedGameAt(91)));
-  EXPECT_TRUE(SaveLoadRoundTrip(
-      *Stones(), fresh, [](cDemonstoneManager& s, cFile& f) { return s.Save(f, SavedGameAt(91)); },
-      [](cDemonstoneManager& s, cFile& f) { return s.Load(f, SavedGameAt(91)); }));
+  EXPECT_TRUE(SaveLoadRoundTrip(*Stones(), fresh, SavedGameAt(91)));
   EXPECT_EQ(fresh.GetTakenCount(3, 6), 1);
   EXPECT_EQ(fresh.GetActivatedStones(7)[0].cooldown, 1234);
   EXPECT_EQ(fresh.GetEssence(3), 80);

@@ -62,23 +62,17 @@ TEST_F(HostGarrisonsTest, FreeAndExitCellsStayOnTheMap) {
 TEST_F(HostGarrisonsTest, SideTests) {
   Building(Table()->CreateBlankLair(20), 1, 24, 20);
   cGameScenarioData::GetInstance()->GetGameSide(2)->m_startCity = 77;
-  const struct {
-    const char* call;
-    double answer;  // -2 for nil
-  } cases[] = {
-      {"HOST_IS_NEUTRAL_SIDE(8)", 1},        {"HOST_IS_NEUTRAL_SIDE(65544)", -2},
-      {"HOST_IS_NEUTRAL_SIDE(0)", -2},       {"HOST_GET_START_CITY(2)", 77},
-      {"HOST_GET_START_CITY(0)", -1},        {"HOST_GET_START_CITY(8)", -2},
-      {"HOST_IS_ONLY_CITY_LEFT(1, 20)", 1},  {"HOST_IS_ONLY_CITY_LEFT(1, 21)", -2},
-      {"HOST_IS_ONLY_CITY_LEFT(0, 20)", -2},
-  };
-  for (const auto& c : cases) {
-    ASSERT_TRUE(Run(std::string("v = ") + c.call));
-    if (c.answer == -2)
-      EXPECT_EQ(Tag("v"), LUA_TNIL) << c.call;
-    else
-      EXPECT_EQ(Number("v"), c.answer) << c.call;
-  }
+  const double nil = -2;  // -1 is a start city's answer
+  script_globals::ExpectAnswers({{"HOST_IS_NEUTRAL_SIDE(8)", 1},
+                                 {"HOST_IS_NEUTRAL_SIDE(65544)", nil},
+                                 {"HOST_IS_NEUTRAL_SIDE(0)", nil},
+                                 {"HOST_GET_START_CITY(2)", 77},
+                                 {"HOST_GET_START_CITY(0)", -1},
+                                 {"HOST_GET_START_CITY(8)", nil},
+                                 {"HOST_IS_ONLY_CITY_LEFT(1, 20)", 1},
+                                 {"HOST_IS_ONLY_CITY_LEFT(1, 21)", nil},
+                                 {"HOST_IS_ONLY_CITY_LEFT(0, 20)", nil}},
+                                nil);
   Building(Table()->CreateBlankCity(21), 1, 30, 20);
   ASSERT_TRUE(Run("v = HOST_IS_ONLY_CITY_LEFT(1, 20)"));
   EXPECT_EQ(Tag("v"), LUA_TNIL) << "a second building of the side";

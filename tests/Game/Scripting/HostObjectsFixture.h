@@ -54,18 +54,8 @@ protected:
     lua_setglobal(L(), name);
   }
   // Each call with the value it gives: a number, or -1 for nil.
-  struct Answer {
-    const char* call;
-    double expected;
-  };
-  static void ExpectAnswers(std::initializer_list<Answer> answers) {
-    for (const Answer& a : answers) {
-      ASSERT_TRUE(Run(std::string("r = ") + a.call));
-      if (a.expected == -1)
-        EXPECT_EQ(Tag("r"), LUA_TNIL) << a.call;
-      else
-        EXPECT_EQ(Number("r"), a.expected) << a.call;
-    }
+  static void ExpectAnswers(std::initializer_list<script_globals::Answer> answers) {
+    script_globals::ExpectAnswers(answers);
   }
   std::string ScriptLog() const {
     ScriptingEngine::GetInstance()->Log("");

@@ -14,21 +14,18 @@ using HostPlayersTest = HostAPIFixture;
 TEST_F(HostPlayersTest, ComputerAndHumanPlayers) {
   cGameScenarioData::GetInstance()->GetGameSide(0)->m_controller = cSide::kHuman;
   cGameScenarioData::GetInstance()->GetGameSide(1)->m_controller = cSide::kComputer;
-  const struct {
-    const char* call;
-    bool one;
-  } cases[] = {
-      {"HOST_IS_AI(8)", true},           {"HOST_IS_HUMANPLAYER(8)", false}, {"HOST_IS_AI(1)", true},
-      {"HOST_IS_HUMANPLAYER(1)", false}, {"HOST_IS_AI(0)", false},          {"HOST_IS_HUMANPLAYER(0)", true},
-      {"HOST_IS_AI(6)", false},          {"HOST_IS_HUMANPLAYER(6)", false}, {"HOST_IS_AI(65544)", false},
-  };
-  for (const auto& c : cases) {
-    ASSERT_TRUE(Run(std::string("v = ") + c.call));
-    if (c.one)
-      EXPECT_EQ(Number("v"), 1.0) << c.call;
-    else
-      EXPECT_EQ(Tag("v"), LUA_TNIL) << c.call;
-  }
+  // 1 or nil.
+  script_globals::ExpectAnswers({
+      {"HOST_IS_AI(8)", 1},
+      {"HOST_IS_HUMANPLAYER(8)", -1},
+      {"HOST_IS_AI(1)", 1},
+      {"HOST_IS_HUMANPLAYER(1)", -1},
+      {"HOST_IS_AI(0)", -1},
+      {"HOST_IS_HUMANPLAYER(0)", 1},
+      {"HOST_IS_AI(6)", -1},
+      {"HOST_IS_HUMANPLAYER(6)", -1},
+      {"HOST_IS_AI(65544)", -1},
+  });
 }
 
 TEST_F(HostPlayersTest, ObjectivesKeepTheirValuesAndStates) {

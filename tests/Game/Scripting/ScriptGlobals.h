@@ -50,5 +50,21 @@ inline int Tag(const char* name) {
   lua_settop(State(), -2);
   return tag;
 }
+// A call with the number it gives.
+struct Answer {
+  const char* call;
+  double expected;
+};
+// Each call run and its value checked; a case that expects `nil` (a number none of the calls
+// gives, -1 unless named) expects the call to give nil.
+inline void ExpectAnswers(std::initializer_list<Answer> answers, double nil = -1) {
+  for (const Answer& a : answers) {
+    ASSERT_TRUE(Run(std::string("r = ") + a.call));
+    if (a.expected == nil)
+      EXPECT_EQ(Tag("r"), LUA_TNIL) << a.call;
+    else
+      EXPECT_EQ(Number("r"), a.expected) << a.call;
+  }
+}
 
 }  // namespace script_globals

@@ -21,7 +21,7 @@ protected:
   void SetUp() override {
     ASSERT_FALSE(temp_.Path().empty());
     home_ = temp_.Path();
-    setenv("QUELMARCH_HOME", home_.c_str(), 1);
+    temp_.SetHome();
     win32::ClearPathCache();
     // Settings an earlier test made (a level load reads them) were read from that test's store.
     cGameSettings::DestroyInstance();

@@ -22,6 +22,7 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Platform/win32/Win32Sync.h"
 #include "TempFolder.h"
+#include "tests/Game/BuiltGameFolder.h"
 #include "Game/FrontEnd/cPopupMenu.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cCampaignData.h"
@@ -54,11 +55,7 @@ protected:
     sys.is_active = 1;
     // The screens the loop opens, from the demo game folder; opening the main menu starts its
     // background scene.
-    char exe[PATH_MAX] = {};
-    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
-    std::string screens = exe;
-    screens = screens.substr(0, screens.rfind('/')) + "/../game/Assets/Screens";
-    ASSERT_EQ(std::system(("mkdir -p Assets && cp -r '" + screens + "' Assets/").c_str()), 0);
+    ASSERT_TRUE(CopyBuiltScreens());
     WriteFile("Assets/Screens/MainMenu.xml", "<Menu x=\"0\" y=\"0\" width=\"1024\" height=\"768\" draw=\"on\"/>");
     WriteFile("Assets/Screens/PopupMenu.xml",
               "<Menu x=\"-1\" y=\"-1\" width=\"300\" height=\"100\"><String name=\"str_message\"/></Menu>");

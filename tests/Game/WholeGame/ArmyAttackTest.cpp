@@ -42,15 +42,9 @@ TEST(WholeGameArmies, TwoArmiesOrderedToAttackCloseInStrikeAndTheSurvivorsOrderE
   ASSERT_GE(fighter, 0);
 
   // Both on the western bank, a dozen cells apart.
-  const cMapSystem* map = cMapSystem::GetInstance();
-  GridPos west, east;
-  map->FindFreeGrid(&west, GridPos(36, 32), 1, 6, nullptr, GridPos());
-  map->FindFreeGrid(&east, GridPos(48, 32), 1, 6, nullptr, GridPos());
-  ASSERT_FALSE(west.IsNone());
-  ASSERT_FALSE(east.IsNone());
+  cArmyInstance* ours = ArmyNear(fighter, side, GridPos(36, 32), 1, 6);
+  cArmyInstance* theirs = ArmyNear(fighter, enemy, GridPos(48, 32), 1, 6);
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  cArmyInstance* ours = table->CreateArmyAt(fighter, side, west, 0);
-  cArmyInstance* theirs = table->CreateArmyAt(fighter, enemy, east, 0);
   ASSERT_TRUE(ours && theirs);
   const int start = Gap(ours, theirs);
   ASSERT_GE(start, 8);

@@ -17,6 +17,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
@@ -41,10 +42,7 @@ TEST(WholeGameArmies, EveryDemoTypeStandsAndIdlesAndOneKilledDiesFadesAndGoes) {
   for (int i = 0; i < types->GetTypeCount(); ++i) {
     const cArmy* type = dynamic_cast<const cArmy*>(types->GetTypeAt(i));
     if (!type) continue;
-    GridPos cell;
-    map->FindFreeGrid(&cell, city->m_gridPos, 2, 40, nullptr, GridPos());
-    ASSERT_FALSE(cell.IsNone()) << type->m_name.GetText();
-    cArmyInstance* army = table->CreateArmyAt(type->m_id, side, cell, 0);
+    cArmyInstance* army = ArmyNear(type->m_id, side, city->m_gridPos, 2, 40);
     ASSERT_NE(army, nullptr) << type->m_name.GetText();
     ids.push_back(army->m_id);
   }

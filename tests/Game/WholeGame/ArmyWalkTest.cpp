@@ -38,13 +38,9 @@ TEST(WholeGameArmies, AnArmyOrderedAcrossTheRiverWalksThroughTheNorthernFordAndS
   ASSERT_GE(walker, 0);
 
   // West of the northern ford (61, 32) to as far east of it.
-  const cMapSystem* map = cMapSystem::GetInstance();
-  GridPos start, goal;
-  map->FindFreeGrid(&start, GridPos(48, 32), 1, 6, nullptr, GridPos());
-  map->FindFreeGrid(&goal, GridPos(74, 32), 1, 6, nullptr, GridPos());
-  ASSERT_FALSE(start.IsNone());
+  const GridPos goal = FreeCellNear(GridPos(74, 32), 1, 6);
   ASSERT_FALSE(goal.IsNone());
-  cArmyInstance* army = cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(walker, side, start, 0);
+  cArmyInstance* army = ArmyNear(walker, side, GridPos(48, 32), 1, 6);
   ASSERT_NE(army, nullptr);
   army->m_orders.AddOrder(std::make_unique<cMoveOrder>(goal), cOrderQueue::ADD_REPLACE, false);
 
@@ -108,9 +104,7 @@ TEST(WholeGameArmies, ThePathDisplaysDrawTheBeaconLinksAndASelectedArmysWay) {
   const size_t links = finder->DisplayLinesDrawn();
   EXPECT_GT(links, 0u) << "the beacons about the start city";
 
-  GridPos goal;
-  cMapSystem::GetInstance()->FindFreeGrid(&goal, GridPos(guard->m_gridPos.x + 20, guard->m_gridPos.y), 1, 6, nullptr,
-                                          GridPos());
+  const GridPos goal = FreeCellNear(GridPos(guard->m_gridPos.x + 20, guard->m_gridPos.y), 1, 6);
   ASSERT_FALSE(goal.IsNone());
   ASSERT_TRUE(guard->Select());
   guard->m_orders.AddOrder(std::make_unique<cMoveOrder>(goal), cOrderQueue::ADD_REPLACE, false);

@@ -14,18 +14,11 @@
 #include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
 namespace QM_FILE_LOCAL {
-
-// An army of the type on a free cell near the cell, or null.
-cArmyInstance* ArmyNear(int16_t type, int16_t side, GridPos near) {
-  GridPos cell;
-  cMapSystem::GetInstance()->FindFreeGrid(&cell, near, 0, 40, nullptr, GridPos());
-  if (cell.IsNone()) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(type, side, cell, 0);
-}
 
 TEST(WholeGameAttacks, ASpearmansBlowAndABowmansArrowTakeLifeThroughTheDemoScripts) {
   GameDriver game;
@@ -44,10 +37,10 @@ TEST(WholeGameAttacks, ASpearmansBlowAndABowmansArrowTakeLifeThroughTheDemoScrip
   };
   for (const Fight& fight : {Fight{"blow", 1, 1}, Fight{"arrow", 2, 4}}) {
     SCOPED_TRACE(fight.label);
-    cArmyInstance* attacker = ArmyNear(fight.type, side, away);
+    cArmyInstance* attacker = ArmyNear(fight.type, side, away, 0, 40);
     ASSERT_NE(attacker, nullptr);
-    cArmyInstance* enemy =
-        ArmyNear(1, enemySide, GridPos(static_cast<int16_t>(attacker->m_gridPos.x + fight.gap), attacker->m_gridPos.y));
+    cArmyInstance* enemy = ArmyNear(
+        1, enemySide, GridPos(static_cast<int16_t>(attacker->m_gridPos.x + fight.gap), attacker->m_gridPos.y), 0, 40);
     ASSERT_NE(enemy, nullptr);
     // The guards of the start cities would shoot on their own: only the test's armies fight.
     game.HoldAllArmies();

@@ -27,6 +27,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
@@ -138,12 +139,9 @@ TEST(WholeGameAI, AStrongComputerSideLaunchesAForceAtThePlayersTown) {
   const int32_t force = ai->m_military.CreateTaskforce(AI_TASKFORCE_ATTACK);
   ASSERT_TRUE(ai->m_military.GetTaskforce(force)->SetHome(home->m_id));
   for (int i = 0; i < 30; ++i) {
-    GridPos cell;
     const GridPos wanted(static_cast<int16_t>(home->m_gridPos.x + 2 * (i % 6)),
                          static_cast<int16_t>(home->m_gridPos.y + 6 + 2 * (i / 6)));
-    cMapSystem::GetInstance()->FindFreeGrid(&cell, wanted, 0, 30, nullptr, GridPos());
-    ASSERT_FALSE(cell.IsNone());
-    cArmyInstance* army = table->CreateArmyAt(1, computer, cell, 0);
+    cArmyInstance* army = ArmyNear(1, computer, wanted, 0, 30);
     ASSERT_NE(army, nullptr);
     ASSERT_TRUE(army->SetTaskforce(force));
   }
@@ -247,12 +245,9 @@ TEST(ComputerPlays, EveryKindOfTaskforceIsSentOutAndCarriesOutItsMission) {
   int placed = 0;
   for (const auto& g : given)
     for (int i = 0; i < g.second; ++i, ++placed) {
-      GridPos cell;
       const GridPos wanted(static_cast<int16_t>(home->m_gridPos.x + 2 * (placed % 4)),
                            static_cast<int16_t>(home->m_gridPos.y + 6 + 2 * (placed / 4)));
-      cMapSystem::GetInstance()->FindFreeGrid(&cell, wanted, 0, 30, nullptr, GridPos());
-      ASSERT_FALSE(cell.IsNone());
-      cArmyInstance* army = table->CreateArmyAt(1, local->m_index, cell, 0);
+      cArmyInstance* army = ArmyNear(1, local->m_index, wanted, 0, 30);
       ASSERT_TRUE(army && army->SetTaskforce(g.first));
     }
 

@@ -1,4 +1,5 @@
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #include <unistd.h>
 
@@ -499,11 +500,7 @@ bool GameDriver::PlaceArmiesBelowStart(int16_t count, int16_t type) const {
   if (!city) return false;
   for (int16_t i = 0; i < count; ++i) {
     const GridPos wanted(static_cast<int16_t>(city->m_gridPos.x + 3 * i), static_cast<int16_t>(city->m_gridPos.y + 4));
-    GridPos cell;
-    cMapSystem::GetInstance()->FindFreeGrid(&cell, wanted, 0, 20, nullptr, GridPos());
-    if (cell.IsNone()) return false;
-    if (!cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(type, static_cast<int16_t>(i % 2), cell, 0))
-      return false;
+    if (!ArmyNear(type, static_cast<int16_t>(i % 2), wanted, 0, 20)) return false;
   }
   return true;
 }

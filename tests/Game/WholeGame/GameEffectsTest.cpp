@@ -22,6 +22,7 @@
 #include "Game/Rules/cParticleRenderer.h"
 #include "Game/Rules/cParticleSystem.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
@@ -72,13 +73,8 @@ TEST(WholeGameEffects, AWalkingArmysFootstepsEachStartTheirDustOnceWithoutTouchi
   ASSERT_TRUE(game.StartHeldSkirmish()) << game.Error();
   const cBuildingInstance* city = game.StartBuilding();
   ASSERT_NE(city, nullptr);
-  const cMapSystem* map = cMapSystem::GetInstance();
-  GridPos start;
-  map->FindFreeGrid(&start, GridPos(city->m_gridPos.x, static_cast<int16_t>(city->m_gridPos.y + 4)), 0, 20, nullptr,
-                    GridPos());
-  ASSERT_FALSE(start.IsNone());
-  cArmyInstance* army = cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(
-      kSpearman, static_cast<int16_t>(game.LocalSide()->m_index), start, 0);
+  cArmyInstance* army = ArmyNear(kSpearman, static_cast<int16_t>(game.LocalSide()->m_index),
+                                 GridPos(city->m_gridPos.x, static_cast<int16_t>(city->m_gridPos.y + 4)), 0, 20);
   ASSERT_NE(army, nullptr);
   ASSERT_EQ(army->ArmyDisplay()->m_moveDust[1].phase, 0.75f);
   ASSERT_EQ(army->ArmyDisplay()->m_moveDust[1].particleId,

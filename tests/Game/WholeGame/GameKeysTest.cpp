@@ -20,6 +20,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 #include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32Window.h"
 
@@ -44,8 +45,7 @@ TEST(WholeGameKeys, AnArmyBindingHandsTheArmyOnAndUListsTheArmies) {
   // An army of side 7 under the mouse; the data binds CTRL_F5 to an army type for mortal sides.
   const GridPos home = game.StartBuilding()->m_gridPos;
   const cMapSystem* map = cMapSystem::GetInstance();
-  GridPos cell;
-  map->FindFreeGrid(&cell, GridPos(static_cast<int16_t>(home.x + 5), home.y), 1, 6, nullptr, GridPos());
+  const GridPos cell = FreeCellNear(GridPos(static_cast<int16_t>(home.x + 5), home.y), 1, 6);
   ASSERT_FALSE(cell.IsNone());
   const float world[3] = {cell.x * 60.0f, cell.y * 60.0f, static_cast<float>(map->GetGrid(cell)->m_height)};
   cGameInputHandler* input = cGameInputHandler::GetInstance();
@@ -80,9 +80,7 @@ TEST(WholeGameKeys, AnArmyBindingHandsTheArmyOnAndUListsTheArmies) {
 
   // F1 to F4 set own armies' attitudes, F5 to F7 their combat modes, and the command panel's
   // buttons follow; nothing while another side's army leads the selection.
-  GridPos enemyCell;
-  map->FindFreeGrid(&enemyCell, GridPos(static_cast<int16_t>(home.x - 5), home.y), 1, 6, nullptr, GridPos());
-  cArmyInstance* enemy = cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(type, 1, enemyCell, 0);
+  cArmyInstance* enemy = ArmyNear(type, 1, GridPos(static_cast<int16_t>(home.x - 5), home.y), 1, 6);
   ASSERT_NE(enemy, nullptr);
   enemy->m_unitAI.m_attitude = ubsMANUAL;
   cSelectionManager::ClearSelection();

@@ -32,6 +32,7 @@
 #include "Game/Objects/cDemonStoneInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 #include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32Window.h"
@@ -48,11 +49,7 @@ protected:
     ASSERT_GE(type, 0);
     const GridPos home = game.StartBuilding()->m_gridPos;
     for (int i = 0; i < 3; ++i) {
-      GridPos cell;
-      cMapSystem::GetInstance()->FindFreeGrid(&cell, GridPos(static_cast<int16_t>(home.x + 5 + 3 * i), home.y), 1, 8,
-                                              nullptr, GridPos());
-      ASSERT_FALSE(cell.IsNone());
-      cArmyInstance* army = cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(type, 0, cell, 0);
+      cArmyInstance* army = ArmyNear(type, 0, GridPos(static_cast<int16_t>(home.x + 5 + 3 * i), home.y), 1, 8);
       ASSERT_NE(army, nullptr);
       armies.push_back(army);
     }

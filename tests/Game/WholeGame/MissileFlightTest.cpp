@@ -26,6 +26,7 @@
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Session/cSaveGameFiles.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
@@ -77,7 +78,6 @@ TEST(WholeGameMissiles, ABowmansArrowFliesWithItsTrailAndItsCallbackGetsItsHandl
   const int16_t enemySide = side == 0 ? 1 : 0;
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   const cMapSystem* map = cMapSystem::GetInstance();
-  GridPos at, there;
   // A cell whose ground the camera sees, so that the arrow flies in view.
   const int16_t cx = static_cast<int16_t>(main_view.camera.target.x / 60.0f);
   const int16_t cy = static_cast<int16_t>(main_view.camera.target.y / 60.0f);
@@ -92,12 +92,10 @@ TEST(WholeGameMissiles, ABowmansArrowFliesWithItsTrailAndItsCallbackGetsItsHandl
         if (main_view.classify_sphere(&ground, 0.0f) == 2) looked = cell;
       }
   ASSERT_FALSE(looked.IsNone()) << "the camera sees no ground";
-  map->FindFreeGrid(&at, looked, 0, 40, nullptr, GridPos());
+  const GridPos at = FreeCellNear(looked, 0, 40);
   ASSERT_FALSE(at.IsNone());
   cArmyInstance* bowman = table->CreateArmyAt(2, side, at, 0);
-  map->FindFreeGrid(&there, GridPos(static_cast<int16_t>(at.x + 5), at.y), 1, 40, nullptr, GridPos());
-  ASSERT_FALSE(there.IsNone());
-  cArmyInstance* enemy = table->CreateArmyAt(1, enemySide, there, 0);
+  cArmyInstance* enemy = ArmyNear(1, enemySide, GridPos(static_cast<int16_t>(at.x + 5), at.y), 1, 40);
   ASSERT_TRUE(bowman && enemy);
   // Only the test's arrow flies: the armies shoot nothing of their own.
   game.HoldAllArmies();

@@ -14,6 +14,7 @@
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
@@ -25,13 +26,10 @@ TEST(WholeGameSelection, ARepeatingRouteShowsItsFlagsUntilTheArmyIsDeselected) {
   const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);
   const cBuildingInstance* home = game.StartBuilding();
   ASSERT_NE(home, nullptr);
-  const cMapSystem* map = cMapSystem::GetInstance();
-  GridPos at;
-  map->FindFreeGrid(&at, GridPos(static_cast<int16_t>(home->m_gridPos.x + 4), home->m_gridPos.y), 1, 8, nullptr,
-                    GridPos());
-  ASSERT_FALSE(at.IsNone());
-  cArmyInstance* army = cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(1, side, at, 0);
+  cArmyInstance* army =
+      ArmyNear(1, side, GridPos(static_cast<int16_t>(home->m_gridPos.x + 4), home->m_gridPos.y), 1, 8);
   ASSERT_NE(army, nullptr);
+  const GridPos at = army->m_gridPos;
   for (int i = 1; i <= 3; ++i)
     army->m_orders.AddOrder(std::make_unique<cMoveOrder>(GridPos(static_cast<int16_t>(at.x + 2 * i), at.y)),
                             cOrderQueue::ADD_APPEND, false);

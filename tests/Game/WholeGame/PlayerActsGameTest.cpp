@@ -33,6 +33,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "MapMouseFixture.h"
 #include "Platform/win32/Win32Input.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
@@ -124,8 +125,7 @@ protected:
 TEST_F(PlayerPlays, DragSelectedGuardsCrossTheRiverByTheNorthernFordAndStandOnTheFarBank) {
   DragSelectGuards();
   if (HasFatalFailure()) return;
-  GridPos goal;
-  cMapSystem::GetInstance()->FindFreeGrid(&goal, GridPos(72, 28), 1, 6, nullptr, GridPos());
+  const GridPos goal = FreeCellNear(GridPos(72, 28), 1, 6);
   ASSERT_FALSE(goal.IsNone());
   RightClickCell(goal);
   if (HasFatalFailure()) return;
@@ -219,10 +219,7 @@ TEST_F(PlayerBattlePlays, AQuickSaveMidBattleLoadsAsSavedAndTheBattleAndTheRecru
   // A sturdy enemy army on the player's bank, a few cells before the guards.
   const int16_t somnarch = cActiveObjectManager::GetInstance()->GetTypeId("dr_somnarch");
   ASSERT_GE(somnarch, 0);
-  GridPos there;
-  cMapSystem::GetInstance()->FindFreeGrid(&there, GridPos(30, 60), 1, 6, nullptr, GridPos());
-  ASSERT_FALSE(there.IsNone());
-  cArmyInstance* target = table->CreateArmyAt(somnarch, enemy_, there, 0);
+  cArmyInstance* target = ArmyNear(somnarch, enemy_, GridPos(30, 60), 1, 6);
   ASSERT_NE(target, nullptr);
   target->m_unitAI.m_attitude = ubsMANUAL;
   target_ = target->m_id;

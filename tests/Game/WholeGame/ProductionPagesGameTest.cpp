@@ -324,10 +324,8 @@ TEST_F(ProductionPagesGame, MembersFollowTheBuildingsOptionsAndRules) {
 TEST_F(ProductionPagesGame, AnAgentInsideLetsTheTownSearchAfterAQuestion) {
   const int16_t ambassador = cActiveObjectManager::GetInstance()->GetTypeId("ambassador");
   ASSERT_GE(ambassador, 0);
-  GridPos cell;
-  cMapSystem::GetInstance()->FindFreeGrid(
-      &cell, GridPos(town->m_gridPos.x, static_cast<int16_t>(town->m_gridPos.y + 5)), 0, 20, nullptr, GridPos());
-  cArmyInstance* agent = cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(ambassador, local, cell, 0);
+  cArmyInstance* agent =
+      ArmyNear(ambassador, local, GridPos(town->m_gridPos.x, static_cast<int16_t>(town->m_gridPos.y + 5)), 0, 20);
   ASSERT_NE(agent, nullptr);
   game.HoldAllArmies();
   town->GarrisonUnit(agent->m_id);

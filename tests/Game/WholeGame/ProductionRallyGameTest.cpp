@@ -11,6 +11,7 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
@@ -38,9 +39,7 @@ TEST(WholeGameProduction, ACityTrainsAUnitThatWalksToItsRallyPoint) {
   ProductionOptionList armies;
   ASSERT_GT(city->GetProductionOptions(side->m_race, 0, &armies), 0) << "the city trains nothing";
   const int16_t type = static_cast<int16_t>(armies[0].id & 0xFFFF);
-  GridPos rally;
-  cMapSystem::GetInstance()->FindFreeGrid(
-      &rally, GridPos(static_cast<int16_t>(city->m_gridPos.x + 9), city->m_gridPos.y), 1, 12, nullptr, GridPos());
+  const GridPos rally = FreeCellNear(GridPos(static_cast<int16_t>(city->m_gridPos.x + 9), city->m_gridPos.y), 1, 12);
   ASSERT_FALSE(rally.IsNone());
   city->AddRallyPoint(rally);
 

@@ -13,6 +13,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
@@ -28,12 +29,9 @@ TEST(WholeGamePromotion, ASpearmanRisesByPriceOrForFreeAndTakesTheVeteransLookAt
   ASSERT_TRUE(game.StartHeldSkirmish(0)) << game.Error();
   cGameSide* side = game.LocalSide();
   const int16_t sideIndex = static_cast<int16_t>(side->m_index);
-  const cMapSystem* map = cMapSystem::GetInstance();
-  GridPos at;
-  map->FindFreeGrid(&at, GridPos(46, 27), 1, 10, nullptr, GridPos());
-  ASSERT_FALSE(at.IsNone());
-  cArmyInstance* spearman = cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(1, sideIndex, at, 0);
+  cArmyInstance* spearman = ArmyNear(1, sideIndex, GridPos(46, 27), 1, 10);
   ASSERT_NE(spearman, nullptr);
+  const GridPos at = spearman->m_gridPos;
   ASSERT_TRUE(game.RunFrames(2)) << game.Error();
   const int16_t plainLook = spearman->m_display->m_id;
   const int16_t first = spearman->m_stats.m_level;

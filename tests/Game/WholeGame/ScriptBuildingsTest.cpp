@@ -15,6 +15,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
@@ -49,7 +50,7 @@ TEST(WholeGameScriptBuildings, CreatedBuildingsClearTheirSiteAndUnknownTypesMove
   GridPos spots[5];
   for (int i = 0; i < 5; ++i) {
     const GridPos near(static_cast<int16_t>(middle.x - 40 + i * 20), middle.y);
-    map->FindFreeGrid(&spots[i], near, 4, 30, nullptr, GridPos());
+    spots[i] = FreeCellNear(near, 4, 30);
     ASSERT_FALSE(spots[i].IsNone()) << i;
   }
 

@@ -122,12 +122,9 @@ protected:
     type->m_large = isLarge ? 1 : 0;
     std::vector<cArmyInstance*> made;
     for (int i = 0; i < count; ++i) {
-      GridPos cell;
       const GridPos wanted(static_cast<int16_t>(city->m_gridPos.x + 2 * (i % 8)),
                            static_cast<int16_t>(city->m_gridPos.y + 5 + 2 * (i / 8) + 6 * placed));
-      cMapSystem::GetInstance()->FindFreeGrid(&cell, wanted, 0, 20, nullptr, GridPos());
-      cArmyInstance* army =
-          cActiveObjectInstanceManager::GetInstance()->CreateArmyAt(typeId, side < 0 ? local : side, cell, 0);
+      cArmyInstance* army = ArmyNear(typeId, side < 0 ? local : side, wanted, 0, 20);
       EXPECT_NE(army, nullptr);
       if (army) made.push_back(army);
     }

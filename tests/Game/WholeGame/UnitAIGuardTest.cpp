@@ -44,9 +44,7 @@ protected:
   void TearDown() override { game.Stop(); }
   // None when no cell within the search is free.
   static GridPos Free(int16_t x, int16_t y, int16_t area = 1, int16_t search = 6) {
-    GridPos cell;
-    cMapSystem::GetInstance()->FindFreeGrid(&cell, GridPos(x, y), area, search, nullptr, GridPos());
-    return cell;
+    return FreeCellNear(GridPos(x, y), area, search);
   }
 
   // Whether the army's first order becomes an attack on the target within 2000 frames.

@@ -13,6 +13,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "tests/Game/LevelObjects.h"
 
 #ifdef QM_GAME_DIR
 
@@ -39,13 +40,10 @@ TEST(WholeGameVision, TheFogLiftsAndClosesAroundAWalkingArmyAndTheStartBuildingS
   ASSERT_TRUE(scenario->m_fogOfWar) << "the skirmish plays under the fog of war";
   const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  const cMapSystem* map = cMapSystem::GetInstance();
   EXPECT_EQ(Disagreements(side), 0);
 
   // A scout walks from the west bank's middle to its south; where it stood goes dark again.
-  GridPos from, to;
-  map->FindFreeGrid(&from, GridPos(36, 33), 1, 6, nullptr, GridPos());
-  map->FindFreeGrid(&to, GridPos(36, 60), 1, 6, nullptr, GridPos());
+  const GridPos from = FreeCellNear(GridPos(36, 33), 1, 6), to = FreeCellNear(GridPos(36, 60), 1, 6);
   ASSERT_FALSE(from.IsNone() || to.IsNone());
   cArmyInstance* scout = table->CreateArmyAt(1, side, from, 0);
   ASSERT_TRUE(scout);
@@ -67,9 +65,8 @@ TEST(WholeGameVision, TheFogLiftsAndClosesAroundAWalkingArmyAndTheStartBuildingS
   // The demo's towns shoot arrows but reach only their walls: this one is given a bowman's reach.
   home->m_stats.m_range[cObjectStats::BASE] = 6;
   home->RecomputeStats();
-  GridPos near, far;
-  map->FindFreeGrid(&far, GridPos(int16_t(home->m_gridPos.x + 25), home->m_gridPos.y), 1, 10, nullptr, GridPos());
-  map->FindFreeGrid(&near, GridPos(int16_t(home->m_gridPos.x + 4), home->m_gridPos.y), 1, 6, nullptr, GridPos());
+  const GridPos far = FreeCellNear(GridPos(int16_t(home->m_gridPos.x + 25), home->m_gridPos.y), 1, 10);
+  const GridPos near = FreeCellNear(GridPos(int16_t(home->m_gridPos.x + 4), home->m_gridPos.y), 1, 6);
   ASSERT_FALSE(far.IsNone() || near.IsNone());
   cArmyInstance* raider = table->CreateArmyAt(1, 8, far, 0);
   ASSERT_TRUE(raider);

@@ -54,16 +54,10 @@ std::string bone_tree() {
   return as_text(modeltool::write_bone_tree(s));
 }
 
-std::vector<std::string>& lines() {
-  static std::vector<std::string> l;
-  return l;
-}
-
 class AnimConvTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_FALSE(folder.Path().empty());
-    lines().clear();
     g_bone_names.init(BONE_WELL_KNOWN_NAMES, BONE_WELL_KNOWN_COUNT);
   }
   void TearDown() override {

@@ -5,6 +5,7 @@
 #include "Engine/ilib/FileMem.h"
 #include "tools/modeltool/ModelTool.h"
 #include "tools/modeltool/SkyDome.h"
+#include "ReaderReports.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +17,10 @@
 
 namespace QM_FILE_LOCAL {
 
-std::vector<std::string>& lines() {
-  static std::vector<std::string> l;
-  return l;
-}
-
 class ModelToolTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    lines().clear();
-    plane_mesh::log_output = [](const char* line) { lines().push_back(line); };
-    plane.init(1, 0);
-  }
-  void TearDown() override {
-    plane.destroy();
-    plane_mesh::log_output = nullptr;
-  }
+  void SetUp() override { plane.init(1, 0); }
+  void TearDown() override { plane.destroy(); }
   int read(const std::vector<uint8_t>& bytes) {
     plane.destroy();
     plane.init(1, 0);
@@ -41,6 +30,7 @@ protected:
     EXPECT_EQ(f.tell(), static_cast<int>(bytes.size())) << "the whole section is read";
     return r;
   }
+  ReaderReports reports;
   Plane plane;
 };
 
@@ -82,7 +72,7 @@ TEST_F(ModelToolTest, EveryKindAndDetailReadsBackWhole) {
     ASSERT_EQ(read(bytes), 1);
     EXPECT_EQ(plane.material_count, 1);
   }
-  EXPECT_TRUE(lines().empty()) << lines().front();
+  EXPECT_TRUE(ReaderReports::Lines().empty()) << ReaderReports::Lines().front();
 }
 
 // The game recolours one material by its index in the model and in each of its levels: every

@@ -14,6 +14,7 @@
 #include "Engine/ilib/FileMem.h"
 #include "TempFolder.h"
 #include "tools/modeltool/SkinnedModel.h"
+#include "ReaderReports.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +35,6 @@ namespace QM_FILE_LOCAL {
 
 using modeltool::Figure;
 
-std::vector<std::string>& report_lines() {
-  static std::vector<std::string> l;
-  return l;
-}
 std::vector<std::string>& texture_lines() {
   static std::vector<std::string> l;
   return l;
@@ -46,19 +43,15 @@ std::vector<std::string>& texture_lines() {
 class SkinnedModelTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    report_lines().clear();
     texture_lines().clear();
-    plane_mesh::log_output = [](const char* line) { report_lines().push_back(line); };
-    anim_file::log_output = [](const char* line) { report_lines().push_back(line); };
     TextureManager::log_output = [](const char* line) { texture_lines().push_back(line); };
     g_bone_names.init(BONE_WELL_KNOWN_NAMES, BONE_WELL_KNOWN_COUNT);
   }
   void TearDown() override {
     g_bone_names.deinit();
-    plane_mesh::log_output = nullptr;
-    anim_file::log_output = nullptr;
     TextureManager::log_output = nullptr;
   }
+  ReaderReports reports;
   ErrorBoxRecorder boxes;
 };
 
@@ -106,7 +99,7 @@ TEST_F(SkinnedModelTest, SkinnedSectionsReadBackWithTheirInfluencesAndBounds) {
       plane.destroy();
     }
   }
-  EXPECT_TRUE(report_lines().empty()) << report_lines().front();
+  EXPECT_TRUE(ReaderReports::Lines().empty()) << ReaderReports::Lines().front();
 }
 
 TEST_F(SkinnedModelTest, TheWriterRefusesWhatNoSectionHolds) {
@@ -376,7 +369,7 @@ TEST_F(SkinnedModelTest, EveryModelTheGameDataNamesLoadsWithoutAReportLine) {
   EXPECT_EQ(armies, 35);
   EXPECT_EQ(staged, 24);
   EXPECT_EQ(statics, 34);
-  EXPECT_TRUE(report_lines().empty()) << report_lines().front();
+  EXPECT_TRUE(ReaderReports::Lines().empty()) << ReaderReports::Lines().front();
   EXPECT_TRUE(boxes.boxes.empty());
   // The game finds textures under Assets/Ardune of its own folder, not this one, so only the
   // side-colour textures (made by the side-colour writer) and the tints may be reported missing.
@@ -450,7 +443,7 @@ TEST_F(SkinnedModelTest, TheGameFindsItsFlags) {
     EXPECT_EQ(def.model->animated, 1) << name;
     EXPECT_GT(def.model->plane->triangle_count, 0) << name;
   }
-  EXPECT_TRUE(report_lines().empty()) << report_lines().front();
+  EXPECT_TRUE(ReaderReports::Lines().empty()) << ReaderReports::Lines().front();
 }
 
 }  // namespace QM_FILE_LOCAL
