@@ -22,27 +22,6 @@
 
 namespace {
 
-constexpr const char* kPanelsNames[] = {
-    "HOST_SHOW_UI_ANIMATION",
-    "HOST_HIDE_UI_ANIMATION",
-    "HOST_SET_FLOATING_BUTTON_MOUSEDOWN_CALLBACK",
-    "HOST_GET_COMMAND_PANEL",
-    "HOST_GET_BTN_ON_COMMAND_PANEL",
-    "HOST_SET_FUNCTION_PANEL_BUTTON_CALLBACK",
-    "HOST_GET_PLACEMENT_ID",
-    "HOST_IS_DIPLOMACY_MENU_OPEN",
-    "HOST_GET_DIPLOMACY_MENU_OPTION",
-    "HOST_GET_DIPLOMACY_BUILDING",
-    "HOST_GET_QUICK_SPELL_ID",
-    "HOST_GET_SELECTION_PANEL",
-    "HOST_GET_BTN_ON_SELECTION_PANEL",
-    "HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK",
-    "HOST_DISPLAY_TIMER",
-    "HOST_HIDE_TIMER",
-    "HOST_IS_TIMER_ON",
-    "HOST_GET_TIMER",
-};
-
 // A panel's id or a child index, or nil where there is none.
 int IdOrNil(const HostArgs& args, int16_t id) { return id >= 0 ? args.Number(id) : args.Nil(); }
 
@@ -231,25 +210,24 @@ int GetTimer(lua_State* L) {
 }  // namespace
 
 void RegisterPanelsFunctions(HostRegistrar& r) {
-  r.Family<kPanelsNames>(std::make_index_sequence<sizeof kPanelsNames / sizeof *kPanelsNames>(),
-                         {
-                             {"HOST_SHOW_UI_ANIMATION", &ShowAnimation},
-                             {"HOST_HIDE_UI_ANIMATION", &HideAnimation},
-                             {"HOST_SET_FLOATING_BUTTON_MOUSEDOWN_CALLBACK", &SetFloatingButtonCallback},
-                             {"HOST_GET_COMMAND_PANEL", &CommandPanel},
-                             {"HOST_GET_BTN_ON_COMMAND_PANEL", &CommandPanelButton},
-                             {"HOST_SET_FUNCTION_PANEL_BUTTON_CALLBACK", &SetFunctionPanelCallback},
-                             {"HOST_GET_QUICK_SPELL_ID", &QuickSpellId},
-                             {"HOST_GET_PLACEMENT_ID", &PlacementId},
-                             {"HOST_IS_DIPLOMACY_MENU_OPEN", &IsDiplomacyMenuOpen},
-                             {"HOST_GET_DIPLOMACY_MENU_OPTION", &DiplomacyMenuOption},
-                             {"HOST_GET_DIPLOMACY_BUILDING", &DiplomacyBuilding},
-                             {"HOST_GET_SELECTION_PANEL", &SelectionPanel},
-                             {"HOST_GET_BTN_ON_SELECTION_PANEL", &SelectionPanelButton},
-                             {"HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK", &SetSelectionPanelSpellCallback},
-                             {"HOST_DISPLAY_TIMER", &DisplayTimer},
-                             {"HOST_HIDE_TIMER", &HideTimer},
-                             {"HOST_IS_TIMER_ON", &IsTimerOn},
-                             {"HOST_GET_TIMER", &GetTimer},
-                         });
+  r.Family({
+      {"HOST_SHOW_UI_ANIMATION", &ShowAnimation},
+      {"HOST_HIDE_UI_ANIMATION", &HideAnimation},
+      {"HOST_SET_FLOATING_BUTTON_MOUSEDOWN_CALLBACK", &SetFloatingButtonCallback},
+      {"HOST_GET_COMMAND_PANEL", &CommandPanel},
+      {"HOST_GET_BTN_ON_COMMAND_PANEL", &CommandPanelButton},
+      {"HOST_SET_FUNCTION_PANEL_BUTTON_CALLBACK", &SetFunctionPanelCallback},
+      {"HOST_GET_PLACEMENT_ID", &PlacementId},
+      {"HOST_IS_DIPLOMACY_MENU_OPEN", &IsDiplomacyMenuOpen},
+      {"HOST_GET_DIPLOMACY_MENU_OPTION", &DiplomacyMenuOption},
+      {"HOST_GET_DIPLOMACY_BUILDING", &DiplomacyBuilding},
+      {"HOST_GET_QUICK_SPELL_ID", &QuickSpellId},
+      {"HOST_GET_SELECTION_PANEL", &SelectionPanel},
+      {"HOST_GET_BTN_ON_SELECTION_PANEL", &SelectionPanelButton},
+      {"HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK", &SetSelectionPanelSpellCallback},
+      {"HOST_DISPLAY_TIMER", &DisplayTimer},
+      {"HOST_HIDE_TIMER", &HideTimer},
+      {"HOST_IS_TIMER_ON", &IsTimerOn},
+      {"HOST_GET_TIMER", &GetTimer},
+  });
 }
