@@ -212,7 +212,7 @@ int GetTypeValue(lua_State* L, const char* function, int16_t cObjectTypeStats::*
 int GetActiveLife(lua_State* L) { return GetTypeValue(L, "HOST_GET_ACTIVE_LIFE", &cObjectTypeStats::m_life); }
 int GetActiveArmor(lua_State* L) { return GetTypeValue(L, "HOST_GET_ACTIVE_ARMOR", &cObjectTypeStats::m_armor); }
 
-// A statistic's three functions, in the order scripts have always found them.
+// A statistic's three functions: its base, its final value, then the base's setter.
 template <size_t I>
 void RegisterStat(HostRegistrar& r) {
   r.Family({{kStats[I].getBase, &GetStat<I, kBase>},
