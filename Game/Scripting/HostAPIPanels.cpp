@@ -74,12 +74,16 @@ int CommandPanelButton(lua_State* L) {
   return IdOrNil(args, cCommandPanel::GetButton(kind));
 }
 
+// A panel button's script function: the button's number, first..last, then the function's name.
+bool ButtonFunction(const HostArgs& args, int32_t first, int32_t last, int32_t* button, std::string* function) {
+  return args.Int(1, button) && FunctionName(args, 2, function) && *button >= first && *button <= last;
+}
+
 int SetFunctionPanelCallback(lua_State* L) {
   const HostArgs args(L, "HOST_SET_FUNCTION_PANEL_BUTTON_CALLBACK");
   int32_t button = 0;
   std::string function;
-  if (args.Int(1, &button) && FunctionName(args, 2, &function) && button >= 1 && button <= 4)
-    cFunctionPanel::SetButtonFunction(button, function.c_str());
+  if (ButtonFunction(args, 1, 4, &button, &function)) cFunctionPanel::SetButtonFunction(button, function.c_str());
   return args.None();
 }
 
@@ -102,8 +106,7 @@ int SetSelectionPanelSpellCallback(lua_State* L) {
   const HostArgs args(L, "HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK");
   int32_t which = 0;
   std::string function;
-  if (args.Int(1, &which) && FunctionName(args, 2, &function) && (which == 0 || which == 1))
-    cSelectionsPanel::SetSpellButtonFunction(which, function.c_str());
+  if (ButtonFunction(args, 0, 1, &which, &function)) cSelectionsPanel::SetSpellButtonFunction(which, function.c_str());
   return args.None();
 }
 
