@@ -124,6 +124,17 @@ void SelectOffered(cDropList* drop, const std::vector<Entry>& list, cString& fil
   drop->SetSelection(found);
 }
 
+// The other way: the drop list's chosen entry becomes the file, marked for the next apply;
+// false when the choice names no entry.
+template <class Entry>
+bool TakeChosen(cVorlMenu* pane, const char* name, const std::vector<Entry>& list, cString& file, uint8_t& dirty) {
+  const int32_t choice = DropChoice(pane, name, -1);
+  if (choice < 0 || choice >= static_cast<int32_t>(list.size())) return false;
+  file = list[static_cast<size_t>(choice)].file;
+  dirty = 1;
+  return true;
+}
+
 void StoreSlider(cVorlMenu* pane, cEnvironmentSettings* env, const Slider& s) {
   const int32_t p = ScrollPosition(pane, s.bar, 0);
   FieldOf(env, s) = ValueFrom(s, p);
@@ -154,25 +165,15 @@ int16_t Handle(cSimpleMenu<cEnvironmentPane>*, int32_t widget) {
       env->m_fogDirty = 1;
       env->Apply();
       break;
-    case kSky: {
-      const int32_t choice = DropChoice(pane, "drop_sky", -1);
-      const auto& presets = cSkyManager::GetInstance()->m_presets;
-      if (choice < 0 || choice >= static_cast<int32_t>(presets.size())) break;
-      env->m_skyName = presets[static_cast<size_t>(choice)].file;
-      env->m_skyDirty = 1;
-      env->Apply();
-      skyChosen = true;
+    case kSky:
+      skyChosen = TakeChosen(pane, "drop_sky", cSkyManager::GetInstance()->m_presets, env->m_skyName, env->m_skyDirty);
+      if (skyChosen) env->Apply();
       break;
-    }
-    case kSound: {
-      const int32_t choice = DropChoice(pane, "drop_ambsound", -1);
-      const auto& sounds = cEnvSoundManager::GetInstance()->m_entries;
-      if (choice < 0 || choice >= static_cast<int32_t>(sounds.size())) break;
-      env->m_soundFile = sounds[static_cast<size_t>(choice)].file;
-      env->m_soundDirty = 1;
-      env->Apply();
+    case kSound:
+      if (TakeChosen(pane, "drop_ambsound", cEnvSoundManager::GetInstance()->m_entries, env->m_soundFile,
+                     env->m_soundDirty))
+        env->Apply();
       break;
-    }
     case kBack:
       pane->Close();
       if (cSettingsPane* settings = cSettingsPane::GetInstance()) settings->Open(-1, -1);

@@ -45,6 +45,24 @@ const char* WidgetText(cVorlMenu* menu, const char* name) {
   return w && w->m_Text ? w->m_Text : "";
 }
 
+namespace {
+void CopyName(char* field, int size, const char* name) {
+  std::strncpy(field, name ? name : "", static_cast<size_t>(size - 1));
+  field[size - 1] = '\0';
+}
+}  // namespace
+
+cWindow* ShowName(cVorlMenu* menu, char* field, int size, const char* name) {
+  CopyName(field, size, name);
+  return SetWidgetText(menu, "name_box", field);
+}
+
+bool TakeName(cVorlMenu* menu, int32_t source, int32_t boxId, char* field, int size) {
+  if (source != boxId) return false;
+  CopyName(field, size, WidgetText(menu, "name_box"));
+  return true;
+}
+
 void ContinueNeedsText(cVorlMenu* menu, const char* text) {
   const bool typed = text && *text;
   SetWidgetState(menu, "butt_continue", true, typed, typed ? 0 : 3);

@@ -25,6 +25,12 @@ void SetEnabled(cWindow* widget, bool enabled);
 void BeginEdit(cWindow* widget);
 // The named widget's text, "" when it is missing or empty.
 const char* WidgetText(cVorlMenu* menu, const char* name);
+// The screens that ask for a name keep it in a fixed field of the given size beside their
+// "name_box", cut to size - 1 characters (null is empty). ShowName puts the name in the field and
+// the box and returns the box; TakeName, on an edit from the box (its id), takes the box's text
+// and answers true; any other source leaves the field alone.
+cWindow* ShowName(cVorlMenu* menu, char* field, int size, const char* name);
+bool TakeName(cVorlMenu* menu, int32_t source, int32_t boxId, char* field, int size);
 
 // The application's waiting cursor on or off; nothing before the application exists.
 void SetWaitingCursor(bool on);

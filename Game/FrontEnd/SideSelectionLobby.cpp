@@ -70,26 +70,27 @@ void ChatNotice(const char* tag, const char* name) {
   }
 }
 
+// The text fields are as long as the entry's tag; the copy ends terminated whatever they hold.
+CivRealmEntry EntryOf(int16_t value, const char (&text)[sizeof CivRealmEntry::tag], int16_t civ) {
+  CivRealmEntry e;
+  e.value = value;
+  std::memcpy(e.tag, text, sizeof(e.tag));
+  e.tag[sizeof(e.tag) - 1] = 0;
+  e.civ = civ;
+  return e;
+}
+
 CivRealmLists CurrentLists() {
   CivRealmLists lists;
   const cCivManager* civs = cCivManager::GetInstance();
   for (int i = 0; i < civs->GetCount() && i < CivRealmLists::kMaxCivs; ++i) {
     const CivDefinition* civ = civs->Get(i);
-    CivRealmEntry e;
-    e.value = civ->age;
-    std::memcpy(e.tag, civ->text, sizeof(e.tag));
-    e.tag[sizeof(e.tag) - 1] = 0;
-    e.civ = civ->index;
-    lists.civs.push_back(e);
+    lists.civs.push_back(EntryOf(civ->age, civ->text, civ->index));
   }
   const cRealmManager* realms = cRealmManager::GetInstance();
   for (int i = 0; i < realms->GetCount() && i < CivRealmLists::kMaxRealms; ++i) {
     const RealmDefinition* realm = realms->Get(i);
-    CivRealmEntry e;
-    e.value = realm->index;
-    std::memcpy(e.tag, realm->text, sizeof(e.tag));
-    e.tag[sizeof(e.tag) - 1] = 0;
-    lists.realms.push_back(e);
+    lists.realms.push_back(EntryOf(realm->index, realm->text, 0));
   }
   return lists;
 }

@@ -1,7 +1,5 @@
 #include "Game/FrontEnd/cMultiplayerGameName.h"
 
-#include <cstring>
-
 #include "Framework/Widgets/cDropList.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMapSelection.h"
@@ -17,15 +15,9 @@ void cMultiplayerGameName::OpenForConnection(int32_t choice) {
   screen->Open(-1, -1);
 }
 
-void cMultiplayerGameName::SetGameName(const char* name) {
-  std::strncpy(m_GameName, name ? name : "", kNameSize - 1);
-  m_GameName[kNameSize - 1] = '\0';
-}
-
 int16_t cMultiplayerGameName::OnOpen() {
   const cGameSettings* settings = cGameSettings::GetInstance();
-  SetGameName(settings->GetPreviousGameName().GetText());
-  frontend::SetWidgetText(this, "name_box", m_GameName);
+  frontend::ShowName(this, m_GameName, kNameSize, settings->GetPreviousGameName().GetText());
   const int32_t stored = settings->GetNumPlayers();
   m_MaxPlayers = static_cast<int16_t>(stored >= kMinPlayers && stored <= kMaxPlayers ? stored : kMinPlayers);
   if (cDropList* drop = dynamic_cast<cDropList*>(FindWidget("drop_maxplayers"))) {
@@ -39,9 +31,8 @@ int16_t cMultiplayerGameName::OnOpen() {
 }
 
 int16_t cMultiplayerGameName::OnEdit(int32_t source, int32_t) {
-  if (source != kNameBoxId) return 0;
-  SetGameName(frontend::WidgetText(this, "name_box"));
-  frontend::ContinueNeedsText(this, m_GameName);
+  if (frontend::TakeName(this, source, kNameBoxId, m_GameName, kNameSize))
+    frontend::ContinueNeedsText(this, m_GameName);
   return 0;
 }
 

@@ -29,5 +29,4 @@ public:
 private:
   friend class Singleton<cMultiplayerGameName>;
   cMultiplayerGameName();
-  void SetGameName(const char* name);
 };

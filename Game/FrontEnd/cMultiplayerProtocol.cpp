@@ -1,7 +1,5 @@
 #include "Game/FrontEnd/cMultiplayerProtocol.h"
 
-#include <cstring>
-
 #include "Framework/Core/cWindow.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMultiplayerEnumGames.h"
@@ -27,11 +25,6 @@ void cMultiplayerProtocol::OpenScreen() {
   Open(-1, -1);
 }
 
-void cMultiplayerProtocol::SetName(const char* name) {
-  std::strncpy(m_Name, name ? name : "", kNameSize - 1);
-  m_Name[kNameSize - 1] = '\0';
-}
-
 void cMultiplayerProtocol::Refresh() {
   if (m_Choice == CHOICE_NONE) m_Choice = CHOICE_INTERNET;
   for (int i = 0; i < 4; ++i)
@@ -43,8 +36,7 @@ void cMultiplayerProtocol::Refresh() {
 
 int16_t cMultiplayerProtocol::OnOpen() {
   const cGameSettings* settings = cGameSettings::GetInstance();
-  SetName(settings->GetPreviousPlayerName().GetText());
-  frontend::SetWidgetText(this, "name_box", m_Name);
+  frontend::ShowName(this, m_Name, kNameSize, settings->GetPreviousPlayerName().GetText());
   const int32_t stored = settings->GetConnectionMethod();
   m_Choice = static_cast<int16_t>(stored >= CHOICE_IPX && stored <= CHOICE_ARDUNE ? stored : CHOICE_NONE);
   Refresh();
@@ -52,9 +44,7 @@ int16_t cMultiplayerProtocol::OnOpen() {
 }
 
 int16_t cMultiplayerProtocol::OnEdit(int32_t source, int32_t) {
-  if (source != kNameBoxId) return 0;
-  SetName(frontend::WidgetText(this, "name_box"));
-  Refresh();
+  if (frontend::TakeName(this, source, kNameBoxId, m_Name, kNameSize)) Refresh();
   return 0;
 }
 

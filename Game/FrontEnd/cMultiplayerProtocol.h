@@ -34,7 +34,6 @@ public:
 private:
   friend class Singleton<cMultiplayerProtocol>;
   cMultiplayerProtocol();
-  void SetName(const char* name);
   // The choice's radio button set, and join and create usable only with a name.
   void Refresh();
 };

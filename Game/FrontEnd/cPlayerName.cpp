@@ -1,6 +1,5 @@
 #include "Game/FrontEnd/cPlayerName.h"
 
-#include <cstring>
 #include <new>
 
 #include "Framework/Core/cWindow.h"
@@ -13,25 +12,18 @@ cPlayerName::cPlayerName() : cVorlMenu("Assets\\Screens\\PlayerName.xml") {}
 
 void cPlayerName::Show() { Open(-1, -1); }
 
-void cPlayerName::SetName(const char* name) {
-  std::strncpy(m_Name, name ? name : "", kNameSize - 1);
-  m_Name[kNameSize - 1] = '\0';
-}
-
 void cPlayerName::UpdateContinueButton() { frontend::ContinueNeedsText(this, m_Name); }
 
 int16_t cPlayerName::OnOpen() {
   const char* stored = cGameSettings::GetInstance()->GetPlayerName().GetText();
-  SetName(stored && *stored ? stored : frontend::Text("[DEFAULTPLAYERNAME]"));
-  if (cWindow* box = frontend::SetWidgetText(this, "name_box", m_Name)) frontend::BeginEdit(box);
+  const char* name = stored && *stored ? stored : frontend::Text("[DEFAULTPLAYERNAME]");
+  if (cWindow* box = frontend::ShowName(this, m_Name, kNameSize, name)) frontend::BeginEdit(box);
   UpdateContinueButton();
   return 0;
 }
 
 int16_t cPlayerName::OnEdit(int32_t source, int32_t) {
-  if (source != kNameBoxId) return 0;
-  SetName(frontend::WidgetText(this, "name_box"));
-  UpdateContinueButton();
+  if (frontend::TakeName(this, source, kNameBoxId, m_Name, kNameSize)) UpdateContinueButton();
   return 0;
 }
 

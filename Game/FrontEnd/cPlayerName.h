@@ -28,6 +28,5 @@ public:
 private:
   friend class Singleton<cPlayerName>;
   cPlayerName();
-  void SetName(const char* name);
   void UpdateContinueButton();
 };

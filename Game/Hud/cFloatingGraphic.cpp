@@ -61,16 +61,4 @@ void cFloatingGraphic::Draw(int32_t offset, const int16_t* clip) {
   }
 }
 
-bool cFloatingGraphic::HoverOnly(int32_t position, FloatingHoverCallback callback) {
-  if (!m_visible || !m_mouseEnabled) return false;
-  if (MouseOver(position, false) && TakeFloatingMouse()) {
-    if (m_mouseState == kStateIdle && callback) callback(m_id, 1);
-    m_mouseState = kStateHover;
-    return true;
-  }
-  if (m_mouseState == kStateHover && callback) callback(m_id, 0);
-  m_mouseState = kStateIdle;
-  return false;
-}
-
 bool cFloatingGraphic::OnMouse(int32_t position, int32_t) { return HoverOnly(position, m_hoverCallback); }

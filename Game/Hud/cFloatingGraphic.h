@@ -33,6 +33,4 @@ protected:
   virtual int ImageLists(FlaggedList* out);
   // Replace or append the record (converted from class 2) in each list the flags name.
   void PutImage(const cFloatingImage& image, int32_t flags, bool replace);
-  // Hover only, with the given edge rule: the graphic's and the text's mouse handling.
-  bool HoverOnly(int32_t position, FloatingHoverCallback callback);
 };

@@ -94,6 +94,18 @@ bool cFloatingObject::MouseOver(int32_t position, bool edgesIncluded) const {
   return inside && !cFloatingManager::GetInstance()->m_mouseTaken;
 }
 
+bool cFloatingObject::HoverOnly(int32_t position, FloatingHoverCallback callback) {
+  if (!m_visible || !m_mouseEnabled) return false;
+  if (MouseOver(position, false) && TakeFloatingMouse()) {
+    if (m_mouseState == kStateIdle && callback) callback(m_id, 1);
+    m_mouseState = kStateHover;
+    return true;
+  }
+  if (m_mouseState == kStateHover && callback) callback(m_id, 0);
+  m_mouseState = kStateIdle;
+  return false;
+}
+
 void cFloatingObject::ComputeClip(const int16_t* clip, int32_t absolute) {
   m_clipState = kClipWhole;
   if (!clip) return;

@@ -108,6 +108,11 @@ public:
   int32_t m_clipState = kClipWhole;
   cFloatingObject* m_parent = nullptr;
   int16_t m_resolution = 2;
+
+protected:
+  // The mouse handling of a widget that only reacts to hovering (a graphic, a text): the
+  // callback hears the pointer come (1) and go (0).
+  bool HoverOnly(int32_t position, FloatingHoverCallback callback);
 };
 
 // Takes the mouse for this pass of the manager; false when another widget already has.

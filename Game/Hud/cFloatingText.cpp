@@ -25,14 +25,4 @@ void cFloatingText::Draw(int32_t offset, const int16_t*) {
                       static_cast<uint32_t>(m_justification), m_alpha, m_colour[0], m_colour[1], m_colour[2]);
 }
 
-bool cFloatingText::OnMouse(int32_t position, int32_t) {
-  if (!m_visible || !m_mouseEnabled) return false;
-  if (MouseOver(position, false) && TakeFloatingMouse()) {
-    if (m_mouseState == kStateIdle && m_hoverCallback) m_hoverCallback(m_id, 1);
-    m_mouseState = kStateHover;
-    return true;
-  }
-  if (m_mouseState == kStateHover && m_hoverCallback) m_hoverCallback(m_id, 0);
-  m_mouseState = kStateIdle;
-  return false;
-}
+bool cFloatingText::OnMouse(int32_t position, int32_t) { return HoverOnly(position, m_hoverCallback); }

@@ -143,55 +143,38 @@ void cInputHandler::Scroll() {
   const float base = m_camera.target.z / 2000.0f * dt * Settings()->GetScrollSpeed() * 34.0f;
   const float keyStep = base * 45.0f, edgeStep = base * 30.0f;
   const float s = std::sin(m_camera.heading), c = std::cos(m_camera.heading);
+  // Moves the target across and ahead along the heading; true when it moved at all.
+  const auto slide = [&](float across, float ahead) {
+    bool moved = false;
+    if (std::fabs(across) > 0.0001f) {
+      m_camera.target.x -= across * s;
+      m_camera.target.y += across * c;
+      moved = true;
+    }
+    if (std::fabs(ahead) > 0.0001f) {
+      m_camera.target.x += ahead * c;
+      m_camera.target.y += ahead * s;
+      moved = true;
+    }
+    return moved;
+  };
 
   const int32_t mode = cGameMode::Get().GetRunMode();
   if (m_panning && (mode == cGameMode::MODE_EDITOR || mode == cGameMode::MODE_GAME)) {
     const float ax = static_cast<float>(m_panAnchorX - m_mouseX) * base * 0.1f;
     const float ay = static_cast<float>(m_panAnchorY - m_mouseY) * base * 0.1f;
-    if (std::fabs(ax) > 0.0001f) {
-      m_camera.target.x -= ax * s;
-      m_camera.target.y += ax * c;
-      m_cameraChanged = 1;
-    }
-    if (std::fabs(ay) > 0.0001f) {
-      m_camera.target.x += ay * c;
-      m_camera.target.y += ay * s;
-      m_cameraChanged = 1;
-    }
+    if (slide(ax, ay)) m_cameraChanged = 1;
     return;
   }
 
+  // Each way moves by its key, or else by the pointer at that screen edge.
   const bool edges = !m_rotating && !m_panning;
-  float forward = 0.0f, side = 0.0f;
-  if (PlainKeyDown('W'))
-    forward = keyStep;
-  else if (edges && m_mouseY < 4)
-    forward = edgeStep;
-  if (PlainKeyDown('S'))
-    forward -= keyStep;
-  else if (edges && m_mouseY > 763)
-    forward -= edgeStep;
-  if (PlainKeyDown('A'))
-    side = keyStep;
-  else if (edges && m_mouseX < 5)
-    side = edgeStep;
-  if (PlainKeyDown('D'))
-    side -= keyStep;
-  else if (edges && m_mouseX > 1018)
-    side -= edgeStep;
-
-  bool moved = false;
-  if (std::fabs(side) > 0.0001f) {
-    m_camera.target.x -= side * s;
-    m_camera.target.y += side * c;
-    moved = true;
-  }
-  if (std::fabs(forward) > 0.0001f) {
-    m_camera.target.x += forward * c;
-    m_camera.target.y += forward * s;
-    moved = true;
-  }
-  if (moved) {
+  const auto step = [&](char key, bool atEdge) {
+    return PlainKeyDown(key) ? keyStep : edges && atEdge ? edgeStep : 0.0f;
+  };
+  const float forward = step('W', m_mouseY < 4) - step('S', m_mouseY > 763);
+  const float side = step('A', m_mouseX < 5) - step('D', m_mouseX > 1018);
+  if (slide(side, forward)) {
     m_cameraChanged = 1;
     OnAfterMove();
   }

@@ -131,14 +131,7 @@ void cObjectivesManager::ClearAll() {
   }
 }
 
-int32_t cObjectivesManager::GetObjectivePoints(int16_t side) const {
-  if (!Valid(side)) return 0;
-  int32_t points = 0;
-  for (const std::vector<cObjective>* list : {&m_primary[side], &m_secondary[side]})
-    for (const cObjective& o : *list)
-      if (o.m_state == 1) points += o.m_points;
-  return points;
-}
+int32_t cObjectivesManager::GetObjectivePoints(int16_t side) const { return GetScorePoints(side); }
 
 // --- the support tests ---------------------------------------------------------------------
 

@@ -62,7 +62,7 @@ public:
   int32_t GetScorePoints(int16_t side) const;
   // The lists outlive a level's reset: the victory type and the scripts fill them.
   void Reset() {}
-  // The points of the side's met primary and secondary objectives; 0 for an unknown side.
+  // The same sum, as the end-of-game statistics read it; 0 for an unknown side.
   int32_t GetObjectivePoints(int16_t side) const;
 
   // One pass: defeats of every present side, then the local side's objectives and victory.

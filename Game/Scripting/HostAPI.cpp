@@ -1,7 +1,6 @@
 #include "Game/Scripting/HostAPI.h"
 
 #include <algorithm>
-#include <string>
 
 void HostRegistrar::Function(const char* name, lua_CFunction function) {
   // A function registered under a second name is the same value under both.
@@ -17,12 +16,8 @@ void HostRegistrar::Function(const char* name, lua_CFunction function) {
 
 void HostRegistrar::Constant(const char* name, int32_t value) { m_engine->SetGlobalNumber(name, value); }
 
-void HostRegistrar::Entry(const char* name, std::initializer_list<HostFunction> built) {
-  for (const HostFunction& f : built)
-    if (std::string(f.name) == name) return Function(name, f.function);
-  // A family that names a function it does not give: scripts calling it fail as for any
-  // unknown name, and the log says which.
-  m_engine->Log((std::string("ERROR: the host function ") + name + " has no body").c_str());
+void HostRegistrar::Family(std::initializer_list<HostFunction> functions) {
+  for (const HostFunction& f : functions) Function(f.name, f.function);
 }
 
 namespace {

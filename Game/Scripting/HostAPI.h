@@ -1,13 +1,12 @@
 // The host API: the global functions and numeric constants through which scripts read and
 // change the game. Every fresh interpreter state gets all of them before its first script runs
 // (ScriptingEngine::RegisterHostAPI); each family of functions lives in a file of its own and
-// registers its names in order through a HostRegistrar.
+// registers its functions in order through a HostRegistrar, each name beside its body.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <utility>
 #include <vector>
 
 #include "Game/Scripting/ScriptingEngine.h"
@@ -22,14 +21,10 @@ public:
   HostRegistrar(ScriptingEngine* engine, lua_State* L) : m_engine(engine), m_state(L) {}
   void Function(const char* name, lua_CFunction function);
   void Constant(const char* name, int32_t value);
-  // Registers a family's names in order, each with its function.
-  template <const char* const* Names, size_t... I>
-  void Family(std::index_sequence<I...>, std::initializer_list<HostFunction> built) {
-    (Entry(Names[I], built), ...);
-  }
+  // Registers a family's functions in the order given.
+  void Family(std::initializer_list<HostFunction> functions);
 
 private:
-  void Entry(const char* name, std::initializer_list<HostFunction> built);
   ScriptingEngine* m_engine;
   lua_State* m_state;
   std::vector<HostFunction> m_made;

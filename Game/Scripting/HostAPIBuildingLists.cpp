@@ -118,38 +118,36 @@ int AttachedBuildingsOfType(lua_State* L) {
 #NAME, [](lua_State * L) { return MapList<FILTER, KEEP>(L, #NAME); } \
   }
 
-const HostFunction kBuildingListFunctions[] = {
-    {"HOST_GET_MAX_PLAYABLE_SIDES", &MaxPlayableSides},
-    SIDE_LIST(HOST_GET_BUILDINGS_OF_SIDE, Any, true),
-    SIDE_LIST(HOST_GET_BUILDINGS_OF_SIDE_IF_CITY_OR_LAIR, CityOrLair, true),
-    SIDE_LIST(HOST_GET_BUILDINGS_OF_SIDE_IF_CITY_OR_VILLAGE_OR_LAIR, CityVillageOrLair, true),
-    // The side's own cities, whether or not demons hold them: -1 is no side here.
-    SIDE_LIST(HOST_GET_ACTIVE_OBJECTS_OF_MY_DEMONIZED_CITIES, City, false),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMONSTONE, kHostBuildings, LiveDemonstone),
-    {"HOST_GET_DEMONSTONE_WITHIN_RANGE", &DemonstonesWithinRange},
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE, kHostBuildings, CityOrVillage),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE_OR_LAIR, kHostBuildings, CityVillageOrLair),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_LAIR, kHostBuildings, Lair),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_CITY, kHostBuildings, City),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_GOD, kHostArmies, God),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_LORD, kHostArmies, Lord),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_HUMAN, kHostArmies, Mortal),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMON, kHostArmies, Demon),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMON_HUNTER, kHostArmies, DemonHunter),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_TANEBRAE, kHostArmies, Tanebrae),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMON_ATTACHMENT, kHostBuildings, Portal),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_SITE, kHostBuildings, Site),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_VILLAGE, kHostBuildings, Village),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_VILLAGE_NOT_CAMP, kHostBuildings, VillageNotCamp),
-    MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_CAMP, kHostBuildings, IsCamp),
-    {"HOST_GET_ATTACHED_BUILDING_OF_TYPE", &AttachedBuildingsOfType},
-};
-
-#undef SIDE_LIST
-#undef MAP_LIST
-
 }  // namespace
 
 void RegisterBuildingListsFunctions(HostRegistrar& r) {
-  for (const HostFunction& f : kBuildingListFunctions) r.Function(f.name, f.function);
+  r.Family({
+      {"HOST_GET_MAX_PLAYABLE_SIDES", &MaxPlayableSides},
+      SIDE_LIST(HOST_GET_BUILDINGS_OF_SIDE, Any, true),
+      SIDE_LIST(HOST_GET_BUILDINGS_OF_SIDE_IF_CITY_OR_LAIR, CityOrLair, true),
+      SIDE_LIST(HOST_GET_BUILDINGS_OF_SIDE_IF_CITY_OR_VILLAGE_OR_LAIR, CityVillageOrLair, true),
+      // The side's own cities, whether or not demons hold them: -1 is no side here.
+      SIDE_LIST(HOST_GET_ACTIVE_OBJECTS_OF_MY_DEMONIZED_CITIES, City, false),
+      MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMONSTONE, kHostBuildings, LiveDemonstone),
+      {"HOST_GET_DEMONSTONE_WITHIN_RANGE", &DemonstonesWithinRange},
+      MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE, kHostBuildings, CityOrVillage),
+      MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE_OR_LAIR, kHostBuildings, CityVillageOrLair),
+      MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_LAIR, kHostBuildings, Lair),
+      MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_CITY, kHostBuildings, City),
+      MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_GOD, kHostArmies, God),
+      MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_LORD, kHostArmies, Lord),
+      MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_HUMAN, kHostArmies, Mortal),
+      MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMON, kHostArmies, Demon),
+      MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMON_HUNTER, kHostArmies, DemonHunter),
+      MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_TANEBRAE, kHostArmies, Tanebrae),
+      MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMON_ATTACHMENT, kHostBuildings, Portal),
+      MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_SITE, kHostBuildings, Site),
+      MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_VILLAGE, kHostBuildings, Village),
+      MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_VILLAGE_NOT_CAMP, kHostBuildings, VillageNotCamp),
+      MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_CAMP, kHostBuildings, IsCamp),
+      {"HOST_GET_ATTACHED_BUILDING_OF_TYPE", &AttachedBuildingsOfType},
+  });
 }
+
+#undef SIDE_LIST
+#undef MAP_LIST

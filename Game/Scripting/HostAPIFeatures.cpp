@@ -24,32 +24,6 @@
 
 namespace {
 
-constexpr const char* kFeaturesNames[] = {
-    "HOST_CHECK_DIPLOMACY_ACTION_COST",
-    "HOST_DEDUCT_DIPLOMACY_ACTION_COST",
-    "HOST_GAIN_DIPLOMACY_ACTION_COST",
-    "HOST_DIPLOMATIC_UNIT_RETIRE",
-    "HOST_ADD_TRADER_INTO_BUILDING",
-    "HOST_SET_TRANSPARENCY",
-    "HOST_ACTIVATE_ARMY_EFFECT",
-    "HOST_IS_INVINCIBLE",
-    "HOST_IS_INVISIBLE",
-    "HOST_CALC_DIST",
-    "HOST_COUNT_COMBAT_THREATS",
-    "HOST_DESTROY_FEATURES_XYR",
-    "HOST_DESTROY_FEATURE_BY_ID",
-    "HOST_CREATE_FEATURE_BY_NAME",
-    "HOST_GET_FEATURE_BY_XYR",
-    "HOST_GET_AGE_GREATER_HERO",
-    "HOST_SET_CUSTOM_ANIMATION",
-    "HOST_SET_IDLE_ANIMATION",
-    "HOST_UNIT_ENABLE_ATTACK",
-    "HOST_FREEZE_ACTIVE_OBJECT",
-    "HOST_UNIT_SET_INVINCIBLE",
-    "HOST_GET_ALLOW_SELECTION_CHANGES",
-    "HOST_SET_ALLOW_SELECTION_CHANGES",
-};
-
 // --- Units ---
 
 int SetTransparency(lua_State* L) {
@@ -359,30 +333,29 @@ int ScriptingEngine::HostAPI::HOST_COUNT_COMBAT_THREATS(lua_State* L) {
 }
 
 void RegisterFeaturesFunctions(HostRegistrar& r) {
-  r.Family<kFeaturesNames>(std::make_index_sequence<sizeof kFeaturesNames / sizeof *kFeaturesNames>(),
-                           {
-                               CHARGE(HOST_CHECK_DIPLOMACY_ACTION_COST, kCheck),
-                               CHARGE(HOST_DEDUCT_DIPLOMACY_ACTION_COST, kDeduct),
-                               CHARGE(HOST_GAIN_DIPLOMACY_ACTION_COST, kGain),
-                               {"HOST_DIPLOMATIC_UNIT_RETIRE", &DiplomaticUnitRetire},
-                               {"HOST_ADD_TRADER_INTO_BUILDING", &AddTraderIntoBuilding},
-                               {"HOST_SET_TRANSPARENCY", &SetTransparency},
-                               {"HOST_ACTIVATE_ARMY_EFFECT", &ActivateArmyEffect},
-                               {"HOST_IS_INVINCIBLE", &IsInvincible},
-                               {"HOST_IS_INVISIBLE", &IsInvisible},
-                               {"HOST_CALC_DIST", &Distance},
-                               {"HOST_COUNT_COMBAT_THREATS", &ScriptingEngine::HostAPI::HOST_COUNT_COMBAT_THREATS},
-                               {"HOST_DESTROY_FEATURES_XYR", &DestroyFeaturesAround},
-                               {"HOST_DESTROY_FEATURE_BY_ID", &DestroyFeature},
-                               {"HOST_CREATE_FEATURE_BY_NAME", &CreateFeature},
-                               {"HOST_GET_FEATURE_BY_XYR", &FeaturesAround},
-                               {"HOST_UNIT_ENABLE_ATTACK", &EnableAttack},
-                               {"HOST_FREEZE_ACTIVE_OBJECT", &Freeze},
-                               {"HOST_UNIT_SET_INVINCIBLE", &SetInvincible},
-                               {"HOST_GET_AGE_GREATER_HERO", &AgeGreaterHero},
-                               {"HOST_SET_CUSTOM_ANIMATION", &SetCustomAnimation},
-                               {"HOST_SET_IDLE_ANIMATION", &SetIdleAnimation},
-                               {"HOST_GET_ALLOW_SELECTION_CHANGES", &AllowsSelectionChanges},
-                               {"HOST_SET_ALLOW_SELECTION_CHANGES", &SetAllowSelectionChanges},
-                           });
+  r.Family({
+      CHARGE(HOST_CHECK_DIPLOMACY_ACTION_COST, kCheck),
+      CHARGE(HOST_DEDUCT_DIPLOMACY_ACTION_COST, kDeduct),
+      CHARGE(HOST_GAIN_DIPLOMACY_ACTION_COST, kGain),
+      {"HOST_DIPLOMATIC_UNIT_RETIRE", &DiplomaticUnitRetire},
+      {"HOST_ADD_TRADER_INTO_BUILDING", &AddTraderIntoBuilding},
+      {"HOST_SET_TRANSPARENCY", &SetTransparency},
+      {"HOST_ACTIVATE_ARMY_EFFECT", &ActivateArmyEffect},
+      {"HOST_IS_INVINCIBLE", &IsInvincible},
+      {"HOST_IS_INVISIBLE", &IsInvisible},
+      {"HOST_CALC_DIST", &Distance},
+      {"HOST_COUNT_COMBAT_THREATS", &ScriptingEngine::HostAPI::HOST_COUNT_COMBAT_THREATS},
+      {"HOST_DESTROY_FEATURES_XYR", &DestroyFeaturesAround},
+      {"HOST_DESTROY_FEATURE_BY_ID", &DestroyFeature},
+      {"HOST_CREATE_FEATURE_BY_NAME", &CreateFeature},
+      {"HOST_GET_FEATURE_BY_XYR", &FeaturesAround},
+      {"HOST_GET_AGE_GREATER_HERO", &AgeGreaterHero},
+      {"HOST_SET_CUSTOM_ANIMATION", &SetCustomAnimation},
+      {"HOST_SET_IDLE_ANIMATION", &SetIdleAnimation},
+      {"HOST_UNIT_ENABLE_ATTACK", &EnableAttack},
+      {"HOST_FREEZE_ACTIVE_OBJECT", &Freeze},
+      {"HOST_UNIT_SET_INVINCIBLE", &SetInvincible},
+      {"HOST_GET_ALLOW_SELECTION_CHANGES", &AllowsSelectionChanges},
+      {"HOST_SET_ALLOW_SELECTION_CHANGES", &SetAllowSelectionChanges},
+  });
 }

@@ -25,33 +25,6 @@
 
 namespace {
 
-constexpr const char* kGarrisonsNames[] = {
-    "HOST_REMOVE_FROM_GARRISON_WITHOUT_ADD_TO_MAP",
-    "HOST_REMOVE_FROM_GARRISON",
-    "HOST_FIND_FREE_GRID",
-    "HOST_GET_ARMY_RADIUS",
-    "HOST_GET_ARMY_TYPE_RADIUS",
-    "HOST_ADD_TO_MAP",
-    "HOST_GET_START_CITY",
-    "HOST_IS_ONLY_CITY_LEFT",
-    "HOST_CREATE_LAIR",
-    "HOST_CREATE_CITY",
-    "HOST_CREATE_SITE",
-    "HOST_CREATE_BUILDING_SITE",
-    "HOST_CREATE_DEMONSTONE",
-    "HOST_GET_START_BUILDING_TYPE",
-    "HOST_DESTROY_BUILDING",
-    "HOST_BUILDING_DIE",
-    "HOST_GET_BUILDING_DIRECTION",
-    "HOST_GET_BUILDING_RADIUS",
-    "HOST_CAN_BUILDING_OCCUPY_AREA",
-    "HOST_GET_BUILDING_EXIT_GRID",
-    "HOST_IS_NEUTRAL_SIDE",
-    "HOST_ENLIST_CAMP",
-    "HOST_REMOVE_FROM_MAP",
-    "HOST_SET_EXTRA_GARRISON_SIZE",
-};
-
 constexpr int32_t kAddSearch = 40;
 
 const cMapSystem* LiveMap() {
@@ -397,31 +370,30 @@ int CanOccupyArea(lua_State* L) {
 }  // namespace
 
 void RegisterGarrisonsFunctions(HostRegistrar& r) {
-  r.Family<kGarrisonsNames>(std::make_index_sequence<sizeof kGarrisonsNames / sizeof *kGarrisonsNames>(),
-                            {
-                                GARRISON(HOST_REMOVE_FROM_GARRISON_WITHOUT_ADD_TO_MAP, false),
-                                GARRISON(HOST_REMOVE_FROM_GARRISON, true),
-                                {"HOST_FIND_FREE_GRID", &FindFreeGrid},
-                                {"HOST_GET_ARMY_RADIUS", &ArmyRadius},
-                                {"HOST_ADD_TO_MAP", &AddToMap},
-                                {"HOST_GET_START_CITY", &StartCity},
-                                {"HOST_IS_ONLY_CITY_LEFT", &IsOnlyCityLeft},
-                                {"HOST_GET_BUILDING_DIRECTION", &Direction},
-                                {"HOST_GET_BUILDING_EXIT_GRID", &ExitGrid},
-                                {"HOST_IS_NEUTRAL_SIDE", &IsNeutralSide},
-                                {"HOST_SET_EXTRA_GARRISON_SIZE", &SetExtraGarrisonSize},
-                                {"HOST_GET_ARMY_TYPE_RADIUS", &ArmyTypeRadius},
-                                {"HOST_GET_BUILDING_RADIUS", &BuildingRadius},
-                                {"HOST_GET_START_BUILDING_TYPE", &StartBuildingType},
-                                {"HOST_ENLIST_CAMP", &EnlistCamp},
-                                {"HOST_DESTROY_BUILDING", &DestroyBuilding},
-                                {"HOST_BUILDING_DIE", &BuildingDie},
-                                CREATE(HOST_CREATE_LAIR, kLair),
-                                CREATE(HOST_CREATE_CITY, kCity),
-                                CREATE(HOST_CREATE_SITE, kSite),
-                                CREATE(HOST_CREATE_BUILDING_SITE, kBuildingSite),
-                                {"HOST_CREATE_DEMONSTONE", &CreateDemonstone},
-                                {"HOST_REMOVE_FROM_MAP", &RemoveFromMap},
-                                {"HOST_CAN_BUILDING_OCCUPY_AREA", &CanOccupyArea},
-                            });
+  r.Family({
+      GARRISON(HOST_REMOVE_FROM_GARRISON_WITHOUT_ADD_TO_MAP, false),
+      GARRISON(HOST_REMOVE_FROM_GARRISON, true),
+      {"HOST_FIND_FREE_GRID", &FindFreeGrid},
+      {"HOST_GET_ARMY_RADIUS", &ArmyRadius},
+      {"HOST_GET_ARMY_TYPE_RADIUS", &ArmyTypeRadius},
+      {"HOST_ADD_TO_MAP", &AddToMap},
+      {"HOST_GET_START_CITY", &StartCity},
+      {"HOST_IS_ONLY_CITY_LEFT", &IsOnlyCityLeft},
+      CREATE(HOST_CREATE_LAIR, kLair),
+      CREATE(HOST_CREATE_CITY, kCity),
+      CREATE(HOST_CREATE_SITE, kSite),
+      CREATE(HOST_CREATE_BUILDING_SITE, kBuildingSite),
+      {"HOST_CREATE_DEMONSTONE", &CreateDemonstone},
+      {"HOST_GET_START_BUILDING_TYPE", &StartBuildingType},
+      {"HOST_DESTROY_BUILDING", &DestroyBuilding},
+      {"HOST_BUILDING_DIE", &BuildingDie},
+      {"HOST_GET_BUILDING_DIRECTION", &Direction},
+      {"HOST_GET_BUILDING_RADIUS", &BuildingRadius},
+      {"HOST_CAN_BUILDING_OCCUPY_AREA", &CanOccupyArea},
+      {"HOST_GET_BUILDING_EXIT_GRID", &ExitGrid},
+      {"HOST_IS_NEUTRAL_SIDE", &IsNeutralSide},
+      {"HOST_ENLIST_CAMP", &EnlistCamp},
+      {"HOST_REMOVE_FROM_MAP", &RemoveFromMap},
+      {"HOST_SET_EXTRA_GARRISON_SIZE", &SetExtraGarrisonSize},
+  });
 }

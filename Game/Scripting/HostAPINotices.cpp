@@ -13,11 +13,6 @@
 
 namespace {
 
-constexpr const char* kNoticesNames[] = {
-    "HOST_DIPLOMATIC_FEEDBACK", "HOST_ESPIONAGE_FEEDBACK", "HOST_TXT_SPRINTF",
-    "HOST_NOTIFY_MESSAGE",      "HOST_ADD_DAMAGE_DISPLAY",
-};
-
 // --- Feedback lines and texts ---
 
 // Feedback and script texts are cut where a text line of the HUD ends.
@@ -78,12 +73,11 @@ int AddDamageDisplay(lua_State* L) {
 }  // namespace
 
 void RegisterNoticesFunctions(HostRegistrar& r) {
-  r.Family<kNoticesNames>(std::make_index_sequence<sizeof kNoticesNames / sizeof *kNoticesNames>(),
-                          {
-                              {"HOST_DIPLOMATIC_FEEDBACK", &DiplomaticFeedback},
-                              {"HOST_ESPIONAGE_FEEDBACK", &EspionageFeedback},
-                              {"HOST_TXT_SPRINTF", &TextSprintf},
-                              {"HOST_NOTIFY_MESSAGE", &NotifyMessage},
-                              {"HOST_ADD_DAMAGE_DISPLAY", &AddDamageDisplay},
-                          });
+  r.Family({
+      {"HOST_DIPLOMATIC_FEEDBACK", &DiplomaticFeedback},
+      {"HOST_ESPIONAGE_FEEDBACK", &EspionageFeedback},
+      {"HOST_TXT_SPRINTF", &TextSprintf},
+      {"HOST_NOTIFY_MESSAGE", &NotifyMessage},
+      {"HOST_ADD_DAMAGE_DISPLAY", &AddDamageDisplay},
+  });
 }

@@ -22,27 +22,6 @@
 
 namespace {
 
-constexpr const char* kPanelsNames[] = {
-    "HOST_SHOW_UI_ANIMATION",
-    "HOST_HIDE_UI_ANIMATION",
-    "HOST_SET_FLOATING_BUTTON_MOUSEDOWN_CALLBACK",
-    "HOST_GET_COMMAND_PANEL",
-    "HOST_GET_BTN_ON_COMMAND_PANEL",
-    "HOST_SET_FUNCTION_PANEL_BUTTON_CALLBACK",
-    "HOST_GET_PLACEMENT_ID",
-    "HOST_IS_DIPLOMACY_MENU_OPEN",
-    "HOST_GET_DIPLOMACY_MENU_OPTION",
-    "HOST_GET_DIPLOMACY_BUILDING",
-    "HOST_GET_QUICK_SPELL_ID",
-    "HOST_GET_SELECTION_PANEL",
-    "HOST_GET_BTN_ON_SELECTION_PANEL",
-    "HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK",
-    "HOST_DISPLAY_TIMER",
-    "HOST_HIDE_TIMER",
-    "HOST_IS_TIMER_ON",
-    "HOST_GET_TIMER",
-};
-
 // A panel's id or a child index, or nil where there is none.
 int IdOrNil(const HostArgs& args, int16_t id) { return id >= 0 ? args.Number(id) : args.Nil(); }
 
@@ -95,12 +74,16 @@ int CommandPanelButton(lua_State* L) {
   return IdOrNil(args, cCommandPanel::GetButton(kind));
 }
 
+// A panel button's script function: the button's number, first..last, then the function's name.
+bool ButtonFunction(const HostArgs& args, int32_t first, int32_t last, int32_t* button, std::string* function) {
+  return args.Int(1, button) && FunctionName(args, 2, function) && *button >= first && *button <= last;
+}
+
 int SetFunctionPanelCallback(lua_State* L) {
   const HostArgs args(L, "HOST_SET_FUNCTION_PANEL_BUTTON_CALLBACK");
   int32_t button = 0;
   std::string function;
-  if (args.Int(1, &button) && FunctionName(args, 2, &function) && button >= 1 && button <= 4)
-    cFunctionPanel::SetButtonFunction(button, function.c_str());
+  if (ButtonFunction(args, 1, 4, &button, &function)) cFunctionPanel::SetButtonFunction(button, function.c_str());
   return args.None();
 }
 
@@ -123,8 +106,7 @@ int SetSelectionPanelSpellCallback(lua_State* L) {
   const HostArgs args(L, "HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK");
   int32_t which = 0;
   std::string function;
-  if (args.Int(1, &which) && FunctionName(args, 2, &function) && (which == 0 || which == 1))
-    cSelectionsPanel::SetSpellButtonFunction(which, function.c_str());
+  if (ButtonFunction(args, 0, 1, &which, &function)) cSelectionsPanel::SetSpellButtonFunction(which, function.c_str());
   return args.None();
 }
 
@@ -231,25 +213,24 @@ int GetTimer(lua_State* L) {
 }  // namespace
 
 void RegisterPanelsFunctions(HostRegistrar& r) {
-  r.Family<kPanelsNames>(std::make_index_sequence<sizeof kPanelsNames / sizeof *kPanelsNames>(),
-                         {
-                             {"HOST_SHOW_UI_ANIMATION", &ShowAnimation},
-                             {"HOST_HIDE_UI_ANIMATION", &HideAnimation},
-                             {"HOST_SET_FLOATING_BUTTON_MOUSEDOWN_CALLBACK", &SetFloatingButtonCallback},
-                             {"HOST_GET_COMMAND_PANEL", &CommandPanel},
-                             {"HOST_GET_BTN_ON_COMMAND_PANEL", &CommandPanelButton},
-                             {"HOST_SET_FUNCTION_PANEL_BUTTON_CALLBACK", &SetFunctionPanelCallback},
-                             {"HOST_GET_QUICK_SPELL_ID", &QuickSpellId},
-                             {"HOST_GET_PLACEMENT_ID", &PlacementId},
-                             {"HOST_IS_DIPLOMACY_MENU_OPEN", &IsDiplomacyMenuOpen},
-                             {"HOST_GET_DIPLOMACY_MENU_OPTION", &DiplomacyMenuOption},
-                             {"HOST_GET_DIPLOMACY_BUILDING", &DiplomacyBuilding},
-                             {"HOST_GET_SELECTION_PANEL", &SelectionPanel},
-                             {"HOST_GET_BTN_ON_SELECTION_PANEL", &SelectionPanelButton},
-                             {"HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK", &SetSelectionPanelSpellCallback},
-                             {"HOST_DISPLAY_TIMER", &DisplayTimer},
-                             {"HOST_HIDE_TIMER", &HideTimer},
-                             {"HOST_IS_TIMER_ON", &IsTimerOn},
-                             {"HOST_GET_TIMER", &GetTimer},
-                         });
+  r.Family({
+      {"HOST_SHOW_UI_ANIMATION", &ShowAnimation},
+      {"HOST_HIDE_UI_ANIMATION", &HideAnimation},
+      {"HOST_SET_FLOATING_BUTTON_MOUSEDOWN_CALLBACK", &SetFloatingButtonCallback},
+      {"HOST_GET_COMMAND_PANEL", &CommandPanel},
+      {"HOST_GET_BTN_ON_COMMAND_PANEL", &CommandPanelButton},
+      {"HOST_SET_FUNCTION_PANEL_BUTTON_CALLBACK", &SetFunctionPanelCallback},
+      {"HOST_GET_PLACEMENT_ID", &PlacementId},
+      {"HOST_IS_DIPLOMACY_MENU_OPEN", &IsDiplomacyMenuOpen},
+      {"HOST_GET_DIPLOMACY_MENU_OPTION", &DiplomacyMenuOption},
+      {"HOST_GET_DIPLOMACY_BUILDING", &DiplomacyBuilding},
+      {"HOST_GET_QUICK_SPELL_ID", &QuickSpellId},
+      {"HOST_GET_SELECTION_PANEL", &SelectionPanel},
+      {"HOST_GET_BTN_ON_SELECTION_PANEL", &SelectionPanelButton},
+      {"HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK", &SetSelectionPanelSpellCallback},
+      {"HOST_DISPLAY_TIMER", &DisplayTimer},
+      {"HOST_HIDE_TIMER", &HideTimer},
+      {"HOST_IS_TIMER_ON", &IsTimerOn},
+      {"HOST_GET_TIMER", &GetTimer},
+  });
 }

@@ -198,43 +198,24 @@ int GetLeader(lua_State* L) {
   return leader ? args.Number(leader->m_id) : args.Nil();
 }
 
-constexpr const char* kPlacementNames[] = {
-    "HOST_SET_OBJECT_DIRECTION",
-    "HOST_ARMY_GET_ENEMY_ARMY_IN_FRONT",
-    "HOST_ARMY_MOVE_TO_MAP",
-    "HOST_SET_ARMY_LIFE_SPAN",
-    "HOST_HAS_ARMY_LIFE_SPAN",
-    "HOST_ARMY_GET_LAST_SIDE",
-    "HOST_SET_ARMY_ATTITUDE",
-    "HOST_GET_STAND_GROUND_ATTITUDE",
-    "HOST_GET_AGGRESSIVE_ATTITUDE",
-    "HOST_GET_RETREAT_ATTITUDE",
-    "HOST_GET_WAIT_FOR_COMMAND_ATTITUDE",
-    "HOST_SET_NO_UPKEEP",
-    "HOST_SET_ACTION",
-    "HOST_GET_LEADER_DIST",
-    "HOST_GET_LEADER",
-};
-
 }  // namespace
 
 void RegisterPlacementFunctions(HostRegistrar& r) {
-  r.Family<kPlacementNames>(std::make_index_sequence<sizeof kPlacementNames / sizeof *kPlacementNames>(),
-                            {
-                                {"HOST_SET_OBJECT_DIRECTION", SetObjectDirection},
-                                {"HOST_ARMY_GET_ENEMY_ARMY_IN_FRONT", ArmyGetEnemyArmyInFront},
-                                {"HOST_ARMY_MOVE_TO_MAP", ArmyMoveToMap},
-                                {"HOST_SET_ARMY_LIFE_SPAN", SetArmyLifeSpan},
-                                {"HOST_HAS_ARMY_LIFE_SPAN", HasArmyLifeSpan},
-                                {"HOST_ARMY_GET_LAST_SIDE", ArmyGetLastSide},
-                                {"HOST_SET_ARMY_ATTITUDE", SetArmyAttitude},
-                                {"HOST_GET_STAND_GROUND_ATTITUDE", GetAttitude<0>},
-                                {"HOST_GET_AGGRESSIVE_ATTITUDE", GetAttitude<1>},
-                                {"HOST_GET_RETREAT_ATTITUDE", GetAttitude<2>},
-                                {"HOST_GET_WAIT_FOR_COMMAND_ATTITUDE", GetAttitude<3>},
-                                {"HOST_SET_NO_UPKEEP", SetNoUpkeep},
-                                {"HOST_SET_ACTION", SetAction},
-                                {"HOST_GET_LEADER_DIST", GetLeaderDist},
-                                {"HOST_GET_LEADER", GetLeader},
-                            });
+  r.Family({
+      {"HOST_SET_OBJECT_DIRECTION", SetObjectDirection},
+      {"HOST_ARMY_GET_ENEMY_ARMY_IN_FRONT", ArmyGetEnemyArmyInFront},
+      {"HOST_ARMY_MOVE_TO_MAP", ArmyMoveToMap},
+      {"HOST_SET_ARMY_LIFE_SPAN", SetArmyLifeSpan},
+      {"HOST_HAS_ARMY_LIFE_SPAN", HasArmyLifeSpan},
+      {"HOST_ARMY_GET_LAST_SIDE", ArmyGetLastSide},
+      {"HOST_SET_ARMY_ATTITUDE", SetArmyAttitude},
+      {"HOST_GET_STAND_GROUND_ATTITUDE", GetAttitude<0>},
+      {"HOST_GET_AGGRESSIVE_ATTITUDE", GetAttitude<1>},
+      {"HOST_GET_RETREAT_ATTITUDE", GetAttitude<2>},
+      {"HOST_GET_WAIT_FOR_COMMAND_ATTITUDE", GetAttitude<3>},
+      {"HOST_SET_NO_UPKEEP", SetNoUpkeep},
+      {"HOST_SET_ACTION", SetAction},
+      {"HOST_GET_LEADER_DIST", GetLeaderDist},
+      {"HOST_GET_LEADER", GetLeader},
+  });
 }

@@ -17,32 +17,6 @@
 
 namespace {
 
-constexpr const char* kPlayersNames[] = {
-    "HOST_IS_AI",
-    "HOST_IS_HUMANPLAYER",
-    "HOST_SAVE_INT",
-    "HOST_LOAD_INT",
-    "HOST_SAVE_FLOAT",
-    "HOST_LOAD_FLOAT",
-    "HOST_DO_COMBAT_EXTENDED",
-    "HOST_DO_MISSILE_COMBAT_EXTENDED",
-    "HOST_GET_MISSILE_NAME",
-    "HOST_GET_MISSILE_SIDE",
-    "HOST_GET_MISSILE_OWNER",
-    "HOST_GET_MISSILE_LOCATION",
-    "HOST_GET_MISSILE_WORLD_POS",
-    "HOST_GET_MISSILE_SPLASH_RADIUS",
-    "HOST_ADD_PRIMARY_OBJECTIVE",
-    "HOST_ADD_SECONDARY_OBJECTIVE",
-    "HOST_ADD_LOSS_CONDITION",
-    "HOST_REMOVE_PRIMARY_OBJECTIVE",
-    "HOST_REMOVE_SECONDARY_OBJECTIVE",
-    "HOST_REMOVE_LOSS_CONDITION",
-    "HOST_SET_PRIMARY_OBJECTIVE_STATE",
-    "HOST_SET_SECONDARY_OBJECTIVE_STATE",
-    "HOST_SET_LOSS_CONDITION_STATE",
-};
-
 constexpr int32_t kDefaultObjectiveValue = 50;
 
 const cGameSide* PlayerSideRecord(int16_t side) { return cGameScenarioData::GetInstance()->GetGameSide(side); }
@@ -199,41 +173,39 @@ int MissileLocation(lua_State* L) {
 }  // namespace
 
 void RegisterPlayersFunctions(HostRegistrar& r) {
-  r.Family<kPlayersNames>(
-      std::make_index_sequence<sizeof kPlayersNames / sizeof *kPlayersNames>(),
-      {
-          {"HOST_IS_AI", &IsAI},
-          {"HOST_IS_HUMANPLAYER", &IsHumanPlayer},
-          {"HOST_DO_COMBAT_EXTENDED", &DoCombatExtended},
-          {"HOST_DO_MISSILE_COMBAT_EXTENDED", &DoMissileCombatExtended},
-          {"HOST_GET_MISSILE_NAME", &MissileName},
-          {"HOST_GET_MISSILE_SIDE",
-           [](lua_State* L) {
-             return MissileNumber(L, "HOST_GET_MISSILE_SIDE", [](const cMissileInstance& m) { return m.m_side; });
-           }},
-          {"HOST_GET_MISSILE_OWNER",
-           [](lua_State* L) {
-             return MissileNumber(L, "HOST_GET_MISSILE_OWNER", [](const cMissileInstance& m) { return m.m_owner; });
-           }},
-          {"HOST_GET_MISSILE_LOCATION", &MissileLocation},
-          {"HOST_GET_MISSILE_WORLD_POS", &MissileWorldPos},
-          {"HOST_GET_MISSILE_SPLASH_RADIUS",
-           [](lua_State* L) {
-             return MissileNumber(L, "HOST_GET_MISSILE_SPLASH_RADIUS",
-                                  [](const cMissileInstance& m) { return m.GetType()->m_splashRadius; });
-           }},
-          {"HOST_SAVE_INT", &ScriptingEngine::HostAPI::HOST_SAVE_INT},
-          {"HOST_LOAD_INT", &ScriptingEngine::HostAPI::HOST_LOAD_INT},
-          {"HOST_SAVE_FLOAT", &ScriptingEngine::HostAPI::HOST_SAVE_FLOAT},
-          {"HOST_LOAD_FLOAT", &ScriptingEngine::HostAPI::HOST_LOAD_FLOAT},
-          OBJECTIVE(HOST_ADD_PRIMARY_OBJECTIVE, AddObjective, kPrimary),
-          OBJECTIVE(HOST_ADD_SECONDARY_OBJECTIVE, AddObjective, kSecondary),
-          OBJECTIVE(HOST_ADD_LOSS_CONDITION, AddObjective, kLoss),
-          OBJECTIVE(HOST_REMOVE_PRIMARY_OBJECTIVE, RemoveObjective, kPrimary),
-          OBJECTIVE(HOST_REMOVE_SECONDARY_OBJECTIVE, RemoveObjective, kSecondary),
-          OBJECTIVE(HOST_REMOVE_LOSS_CONDITION, RemoveObjective, kLoss),
-          OBJECTIVE(HOST_SET_PRIMARY_OBJECTIVE_STATE, SetObjectiveState, kPrimary),
-          OBJECTIVE(HOST_SET_SECONDARY_OBJECTIVE_STATE, SetObjectiveState, kSecondary),
-          OBJECTIVE(HOST_SET_LOSS_CONDITION_STATE, SetObjectiveState, kLoss),
-      });
+  r.Family({
+      {"HOST_IS_AI", &IsAI},
+      {"HOST_IS_HUMANPLAYER", &IsHumanPlayer},
+      {"HOST_SAVE_INT", &ScriptingEngine::HostAPI::HOST_SAVE_INT},
+      {"HOST_LOAD_INT", &ScriptingEngine::HostAPI::HOST_LOAD_INT},
+      {"HOST_SAVE_FLOAT", &ScriptingEngine::HostAPI::HOST_SAVE_FLOAT},
+      {"HOST_LOAD_FLOAT", &ScriptingEngine::HostAPI::HOST_LOAD_FLOAT},
+      {"HOST_DO_COMBAT_EXTENDED", &DoCombatExtended},
+      {"HOST_DO_MISSILE_COMBAT_EXTENDED", &DoMissileCombatExtended},
+      {"HOST_GET_MISSILE_NAME", &MissileName},
+      {"HOST_GET_MISSILE_SIDE",
+       [](lua_State* L) {
+         return MissileNumber(L, "HOST_GET_MISSILE_SIDE", [](const cMissileInstance& m) { return m.m_side; });
+       }},
+      {"HOST_GET_MISSILE_OWNER",
+       [](lua_State* L) {
+         return MissileNumber(L, "HOST_GET_MISSILE_OWNER", [](const cMissileInstance& m) { return m.m_owner; });
+       }},
+      {"HOST_GET_MISSILE_LOCATION", &MissileLocation},
+      {"HOST_GET_MISSILE_WORLD_POS", &MissileWorldPos},
+      {"HOST_GET_MISSILE_SPLASH_RADIUS",
+       [](lua_State* L) {
+         return MissileNumber(L, "HOST_GET_MISSILE_SPLASH_RADIUS",
+                              [](const cMissileInstance& m) { return m.GetType()->m_splashRadius; });
+       }},
+      OBJECTIVE(HOST_ADD_PRIMARY_OBJECTIVE, AddObjective, kPrimary),
+      OBJECTIVE(HOST_ADD_SECONDARY_OBJECTIVE, AddObjective, kSecondary),
+      OBJECTIVE(HOST_ADD_LOSS_CONDITION, AddObjective, kLoss),
+      OBJECTIVE(HOST_REMOVE_PRIMARY_OBJECTIVE, RemoveObjective, kPrimary),
+      OBJECTIVE(HOST_REMOVE_SECONDARY_OBJECTIVE, RemoveObjective, kSecondary),
+      OBJECTIVE(HOST_REMOVE_LOSS_CONDITION, RemoveObjective, kLoss),
+      OBJECTIVE(HOST_SET_PRIMARY_OBJECTIVE_STATE, SetObjectiveState, kPrimary),
+      OBJECTIVE(HOST_SET_SECONDARY_OBJECTIVE_STATE, SetObjectiveState, kSecondary),
+      OBJECTIVE(HOST_SET_LOSS_CONDITION_STATE, SetObjectiveState, kLoss),
+  });
 }

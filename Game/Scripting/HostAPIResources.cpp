@@ -305,44 +305,42 @@ int TradingPercentage(lua_State* L) {
 #NAME, [](lua_State * L) { return SetType<KIND_>(L, #NAME); } \
   }
 
-const HostFunction kResourceFunctions[] = {
-    {"HOST_GET_OBJECT_COST", &ObjectCost},
-    {"HOST_SET_RESOURCE", &SetSideResource},
-    {"HOST_GET_RESOURCE", &SideResource},
-    {"HOST_GET_NEUTRAL_GOLD", &NeutralGold},
-    {"HOST_ADD_NEUTRAL_RESOURCE",
-     [](lua_State* L) { return ChangeNeutralResource<true>(L, "HOST_ADD_NEUTRAL_RESOURCE"); }},
-    {"HOST_SET_NEUTRAL_RESOURCE",
-     [](lua_State* L) { return ChangeNeutralResource<false>(L, "HOST_SET_NEUTRAL_RESOURCE"); }},
-    {"HOST_GET_NEUTRAL_RESOURCE", &NeutralResource},
-    {"HOST_GET_UPGRADE_LAIR_COST", &UpgradeLairCost},
-    {"HOST_GET_REPAIR_TIME", &RepairTime},
-    {"HOST_GET_NEUTRAL_HATEINDEX", &Hate},
-    {"HOST_SET_NEUTRAL_HATEINDEX", [](lua_State* L) { return ChangeHate<false>(L, "HOST_SET_NEUTRAL_HATEINDEX"); }},
-    {"HOST_ADD_NEUTRAL_HATEINDEX", [](lua_State* L) { return ChangeHate<true>(L, "HOST_ADD_NEUTRAL_HATEINDEX"); }},
-    {"HOST_SET_AMBASSADOR_COST", &SetAmbassadorCost},
-    {"HOST_GET_DIPLOMATIC_ACTION_BONUS", &DiplomaticActionBonus},
-    {"HOST_SET_PRODUCTION_AVAILABILITY", &SetAll},
-    TYPE(HOST_SET_PRODUCTION_AVAILABILITY_ARMY, PRODUCTION_KIND_ARMY),
-    TYPE(HOST_SET_PRODUCTION_AVAILABILITY_BUILDING, PRODUCTION_KIND_BUILDING),
-    TYPE(HOST_SET_PRODUCTION_AVAILABILITY_TECH, PRODUCTION_KIND_TECH),
-    TYPE(HOST_SET_PRODUCTION_AVAILABILITY_SPELL, PRODUCTION_KIND_SPELL),
-    KIND(HOST_SET_PRODUCTION_AVAILABILITY_ALL_ARMIES, PRODUCTION_KIND_ARMY),
-    KIND(HOST_SET_PRODUCTION_AVAILABILITY_ALL_BUILDINGS, PRODUCTION_KIND_BUILDING),
-    KIND(HOST_SET_PRODUCTION_AVAILABILITY_ALL_TECHS, PRODUCTION_KIND_TECH),
-    KIND(HOST_SET_PRODUCTION_AVAILABILITY_ALL_SPELLS, PRODUCTION_KIND_SPELL),
-    {"HOST_SET_UPGRADE_RULE", &SetUpgradeRule},
-    {"HOST_GET_AMBASSADOR_COST", &AmbassadorCost},
-    {"HOST_GET_SIDE_AMBASSADOR_COST", &SideAmbassadorCost},
-    {"HOST_GET_BUILDING_RESOURCE_PER_MINUTE", &IncomePerMinute},
-    {"HOST_GET_TRADING_PERCENTAGE", &TradingPercentage},
-};
-
-#undef KIND
-#undef TYPE
-
 }  // namespace
 
 void RegisterResourcesFunctions(HostRegistrar& r) {
-  for (const HostFunction& f : kResourceFunctions) r.Function(f.name, f.function);
+  r.Family({
+      {"HOST_GET_OBJECT_COST", &ObjectCost},
+      {"HOST_SET_RESOURCE", &SetSideResource},
+      {"HOST_GET_RESOURCE", &SideResource},
+      {"HOST_GET_NEUTRAL_GOLD", &NeutralGold},
+      {"HOST_ADD_NEUTRAL_RESOURCE",
+       [](lua_State* L) { return ChangeNeutralResource<true>(L, "HOST_ADD_NEUTRAL_RESOURCE"); }},
+      {"HOST_SET_NEUTRAL_RESOURCE",
+       [](lua_State* L) { return ChangeNeutralResource<false>(L, "HOST_SET_NEUTRAL_RESOURCE"); }},
+      {"HOST_GET_NEUTRAL_RESOURCE", &NeutralResource},
+      {"HOST_GET_UPGRADE_LAIR_COST", &UpgradeLairCost},
+      {"HOST_GET_REPAIR_TIME", &RepairTime},
+      {"HOST_GET_NEUTRAL_HATEINDEX", &Hate},
+      {"HOST_SET_NEUTRAL_HATEINDEX", [](lua_State* L) { return ChangeHate<false>(L, "HOST_SET_NEUTRAL_HATEINDEX"); }},
+      {"HOST_ADD_NEUTRAL_HATEINDEX", [](lua_State* L) { return ChangeHate<true>(L, "HOST_ADD_NEUTRAL_HATEINDEX"); }},
+      {"HOST_SET_AMBASSADOR_COST", &SetAmbassadorCost},
+      {"HOST_GET_DIPLOMATIC_ACTION_BONUS", &DiplomaticActionBonus},
+      {"HOST_SET_PRODUCTION_AVAILABILITY", &SetAll},
+      TYPE(HOST_SET_PRODUCTION_AVAILABILITY_ARMY, PRODUCTION_KIND_ARMY),
+      TYPE(HOST_SET_PRODUCTION_AVAILABILITY_BUILDING, PRODUCTION_KIND_BUILDING),
+      TYPE(HOST_SET_PRODUCTION_AVAILABILITY_TECH, PRODUCTION_KIND_TECH),
+      TYPE(HOST_SET_PRODUCTION_AVAILABILITY_SPELL, PRODUCTION_KIND_SPELL),
+      KIND(HOST_SET_PRODUCTION_AVAILABILITY_ALL_ARMIES, PRODUCTION_KIND_ARMY),
+      KIND(HOST_SET_PRODUCTION_AVAILABILITY_ALL_BUILDINGS, PRODUCTION_KIND_BUILDING),
+      KIND(HOST_SET_PRODUCTION_AVAILABILITY_ALL_TECHS, PRODUCTION_KIND_TECH),
+      KIND(HOST_SET_PRODUCTION_AVAILABILITY_ALL_SPELLS, PRODUCTION_KIND_SPELL),
+      {"HOST_SET_UPGRADE_RULE", &SetUpgradeRule},
+      {"HOST_GET_AMBASSADOR_COST", &AmbassadorCost},
+      {"HOST_GET_SIDE_AMBASSADOR_COST", &SideAmbassadorCost},
+      {"HOST_GET_BUILDING_RESOURCE_PER_MINUTE", &IncomePerMinute},
+      {"HOST_GET_TRADING_PERCENTAGE", &TradingPercentage},
+  });
 }
+
+#undef KIND
+#undef TYPE

@@ -14,23 +14,6 @@
 
 namespace {
 
-constexpr const char* kSelectionNames[] = {
-    "HOST_GET_LOCATION_OF_OBJECT",
-    "HOST_GET_WORLD_POS",
-    "HOST_GET_WORLD_POS_FROM_GRID",
-    "HOST_GET_GRID_POS",
-    "HOST_GET_FREE_LOCATION",
-    "HOST_SELECTION_ADD",
-    "HOST_SELECTION_REMOVE",
-    "HOST_SELECTION_CLEAR",
-    "HOST_GET_GROUP_FROM_SHORTCUT",
-    "HOST_REMOVE_UNIT_FROM_GROUP",
-    "HOST_REMOVE_UNIT_FROM_DEFINEDGROUPS",
-    "HOST_GET_ARMY_GROUP_SK",
-    "HOST_GET_OBJECT_SELECTABLE",
-    "HOST_SET_OBJECT_SELECTABLE",
-};
-
 using host_objects::ArmyArg;
 using host_objects::ObjectArg;
 
@@ -186,21 +169,20 @@ int HOST_REMOVE_UNIT_FROM_DEFINEDGROUPS(lua_State* L) {
 }  // namespace
 
 void RegisterSelectionFunctions(HostRegistrar& r) {
-  r.Family<kSelectionNames>(std::make_index_sequence<sizeof kSelectionNames / sizeof *kSelectionNames>(),
-                            {
-                                {"HOST_GET_LOCATION_OF_OBJECT", &HOST_GET_LOCATION_OF_OBJECT},
-                                {"HOST_GET_WORLD_POS", &HOST_GET_WORLD_POS},
-                                {"HOST_GET_WORLD_POS_FROM_GRID", &HOST_GET_WORLD_POS_FROM_GRID},
-                                {"HOST_GET_GRID_POS", &HOST_GET_GRID_POS},
-                                {"HOST_GET_FREE_LOCATION", &HOST_GET_FREE_LOCATION},
-                                {"HOST_SELECTION_ADD", &HOST_SELECTION_ADD},
-                                {"HOST_SELECTION_REMOVE", &HOST_SELECTION_REMOVE},
-                                {"HOST_SELECTION_CLEAR", &HOST_SELECTION_CLEAR},
-                                {"HOST_GET_GROUP_FROM_SHORTCUT", &HOST_GET_GROUP_FROM_SHORTCUT},
-                                {"HOST_REMOVE_UNIT_FROM_GROUP", &HOST_REMOVE_UNIT_FROM_GROUP},
-                                {"HOST_REMOVE_UNIT_FROM_DEFINEDGROUPS", &HOST_REMOVE_UNIT_FROM_DEFINEDGROUPS},
-                                {"HOST_GET_ARMY_GROUP_SK", &HOST_GET_ARMY_GROUP_SK},
-                                {"HOST_GET_OBJECT_SELECTABLE", &HOST_GET_OBJECT_SELECTABLE},
-                                {"HOST_SET_OBJECT_SELECTABLE", &HOST_SET_OBJECT_SELECTABLE},
-                            });
+  r.Family({
+      {"HOST_GET_LOCATION_OF_OBJECT", &HOST_GET_LOCATION_OF_OBJECT},
+      {"HOST_GET_WORLD_POS", &HOST_GET_WORLD_POS},
+      {"HOST_GET_WORLD_POS_FROM_GRID", &HOST_GET_WORLD_POS_FROM_GRID},
+      {"HOST_GET_GRID_POS", &HOST_GET_GRID_POS},
+      {"HOST_GET_FREE_LOCATION", &HOST_GET_FREE_LOCATION},
+      {"HOST_SELECTION_ADD", &HOST_SELECTION_ADD},
+      {"HOST_SELECTION_REMOVE", &HOST_SELECTION_REMOVE},
+      {"HOST_SELECTION_CLEAR", &HOST_SELECTION_CLEAR},
+      {"HOST_GET_GROUP_FROM_SHORTCUT", &HOST_GET_GROUP_FROM_SHORTCUT},
+      {"HOST_REMOVE_UNIT_FROM_GROUP", &HOST_REMOVE_UNIT_FROM_GROUP},
+      {"HOST_REMOVE_UNIT_FROM_DEFINEDGROUPS", &HOST_REMOVE_UNIT_FROM_DEFINEDGROUPS},
+      {"HOST_GET_ARMY_GROUP_SK", &HOST_GET_ARMY_GROUP_SK},
+      {"HOST_GET_OBJECT_SELECTABLE", &HOST_GET_OBJECT_SELECTABLE},
+      {"HOST_SET_OBJECT_SELECTABLE", &HOST_SET_OBJECT_SELECTABLE},
+  });
 }

@@ -212,83 +212,42 @@ int GetTypeValue(lua_State* L, const char* function, int16_t cObjectTypeStats::*
 int GetActiveLife(lua_State* L) { return GetTypeValue(L, "HOST_GET_ACTIVE_LIFE", &cObjectTypeStats::m_life); }
 int GetActiveArmor(lua_State* L) { return GetTypeValue(L, "HOST_GET_ACTIVE_ARMOR", &cObjectTypeStats::m_armor); }
 
-constexpr const char* kStatisticsNames[] = {
-    "HOST_GET_BASE_ARMOR",
-    "HOST_GET_FINAL_ARMOR",
-    "HOST_SET_BASE_ARMOR",
-    "HOST_GET_BASE_COMBAT",
-    "HOST_GET_FINAL_COMBAT",
-    "HOST_SET_BASE_COMBAT",
-    "HOST_GET_BASE_MOVEMENT_SPEED",
-    "HOST_GET_FINAL_MOVEMENT_SPEED",
-    "HOST_SET_BASE_MOVEMENT_SPEED",
-    "HOST_GET_BASE_ATTACK_SPEED",
-    "HOST_GET_FINAL_ATTACK_SPEED",
-    "HOST_SET_BASE_ATTACK_SPEED",
-    "HOST_GET_BASE_DAMAGE",
-    "HOST_GET_FINAL_DAMAGE",
-    "HOST_SET_BASE_DAMAGE",
-    "HOST_GET_BASE_LEADERSHIP",
-    "HOST_GET_FINAL_LEADERSHIP",
-    "HOST_SET_BASE_LEADERSHIP",
-    "HOST_GET_BASE_RANGE",
-    "HOST_GET_FINAL_RANGE",
-    "HOST_SET_BASE_RANGE",
-    "HOST_GET_BASE_MAX_LIFE",
-    "HOST_GET_FINAL_MAX_LIFE",
-    "HOST_SET_BASE_MAX_LIFE",
-    "HOST_GET_BASE_MAX_POWER",
-    "HOST_GET_FINAL_MAX_POWER",
-    "HOST_SET_BASE_MAX_POWER",
-    "HOST_GET_BASE_LIFE_REGEN",
-    "HOST_GET_FINAL_LIFE_REGEN",
-    "HOST_SET_BASE_LIFE_REGEN",
-    "HOST_GET_BASE_POWER_REGEN",
-    "HOST_GET_FINAL_POWER_REGEN",
-    "HOST_SET_BASE_POWER_REGEN",
-    "HOST_GET_CURRENT_LIFE",
-    "HOST_SET_CURRENT_LIFE",
-    "HOST_GET_CURRENT_POWER",
-    "HOST_SET_CURRENT_POWER",
-    "HOST_GET_BASE_VISION",
-    "HOST_GET_FINAL_VISION",
-    "HOST_SET_BASE_VISION",
-    "HOST_SET_LEVEL",
-    "HOST_GET_LEVEL",
-    "HOST_PROMOTE",
-    "HOST_CAN_PROMOTE",
-    "HOST_GET_UNIT_ID_FROM_ACTIVE_OBJECT",
-    "HOST_GET_CURRENT_ATTACK_RANGE",
-    "HOST_SET_ACTIVE_DAMAGE",
-    "HOST_SET_ACTIVE_POWER",
-    "HOST_GET_ACTIVE_LIFE",
-    "HOST_GET_ACTIVE_ARMOR",
-};
+// A statistic's three functions: its base, its final value, then the base's setter.
+template <size_t I>
+void RegisterStat(HostRegistrar& r) {
+  r.Family({{kStats[I].getBase, &GetStat<I, kBase>},
+            {kStats[I].getFinal, &GetStat<I, kFinal>},
+            {kStats[I].setBase, &SetStat<I>}});
+}
 
 template <size_t... I>
-void RegisterStatistics(HostRegistrar& r, std::index_sequence<I...>) {
-  r.Family<kStatisticsNames>(std::make_index_sequence<sizeof kStatisticsNames / sizeof *kStatisticsNames>(),
-                             {
-                                 HostFunction{kStats[I].getBase, &GetStat<I, kBase>}...,
-                                 HostFunction{kStats[I].getFinal, &GetStat<I, kFinal>}...,
-                                 HostFunction{kStats[I].setBase, &SetStat<I>}...,
-                                 {"HOST_GET_CURRENT_LIFE", GetCurrentLife},
-                                 {"HOST_SET_CURRENT_LIFE", SetCurrentLife},
-                                 {"HOST_GET_CURRENT_POWER", GetCurrentPower},
-                                 {"HOST_SET_CURRENT_POWER", SetCurrentPower},
-                                 {"HOST_SET_LEVEL", SetLevel},
-                                 {"HOST_GET_LEVEL", GetLevel},
-                                 {"HOST_PROMOTE", Promote},
-                                 {"HOST_CAN_PROMOTE", CanPromote},
-                                 {"HOST_GET_UNIT_ID_FROM_ACTIVE_OBJECT", GetUnitIdFromActiveObject},
-                                 {"HOST_GET_CURRENT_ATTACK_RANGE", GetCurrentAttackRange},
-                                 {"HOST_SET_ACTIVE_DAMAGE", SetActiveDamage},
-                                 {"HOST_SET_ACTIVE_POWER", SetActivePower},
-                                 {"HOST_GET_ACTIVE_LIFE", GetActiveLife},
-                                 {"HOST_GET_ACTIVE_ARMOR", GetActiveArmor},
-                             });
+void RegisterStats(HostRegistrar& r, std::index_sequence<I...>) {
+  (RegisterStat<I>(r), ...);
 }
 
 }  // namespace
 
-void RegisterStatisticsFunctions(HostRegistrar& r) { RegisterStatistics(r, std::make_index_sequence<kStatCount>()); }
+// Vision, the last row, follows the current life and power.
+void RegisterStatisticsFunctions(HostRegistrar& r) {
+  constexpr size_t kVision = kStatCount - 1;
+  RegisterStats(r, std::make_index_sequence<kVision>());
+  r.Family({
+      {"HOST_GET_CURRENT_LIFE", GetCurrentLife},
+      {"HOST_SET_CURRENT_LIFE", SetCurrentLife},
+      {"HOST_GET_CURRENT_POWER", GetCurrentPower},
+      {"HOST_SET_CURRENT_POWER", SetCurrentPower},
+  });
+  RegisterStat<kVision>(r);
+  r.Family({
+      {"HOST_SET_LEVEL", SetLevel},
+      {"HOST_GET_LEVEL", GetLevel},
+      {"HOST_PROMOTE", Promote},
+      {"HOST_CAN_PROMOTE", CanPromote},
+      {"HOST_GET_UNIT_ID_FROM_ACTIVE_OBJECT", GetUnitIdFromActiveObject},
+      {"HOST_GET_CURRENT_ATTACK_RANGE", GetCurrentAttackRange},
+      {"HOST_SET_ACTIVE_DAMAGE", SetActiveDamage},
+      {"HOST_SET_ACTIVE_POWER", SetActivePower},
+      {"HOST_GET_ACTIVE_LIFE", GetActiveLife},
+      {"HOST_GET_ACTIVE_ARMOR", GetActiveArmor},
+  });
+}

@@ -236,41 +236,23 @@ int RemoveParticleSystem(lua_State* L) {
   return HostArgs::None();
 }
 
-constexpr const char* kTimeNames[] = {
-    "HOST_CAN_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT",
-    "HOST_ADD_CREATED_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT",
-    "HOST_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_BONES_OF_ACTIVE_OBJECT",
-    "HOST_CREATE_PARTICLE_SYSTEM_FROM_ID",
-    "HOST_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT",
-    "HOST_LOOKUP_PARTICLE_SYSTEM_ID_FROM_NAME",
-    "HOST_REMOVE_PARTICLE_SYSTEM_FROM_ACTIVE_OBJECT",
-    "HOST_REMOVE_ALL_PARTICLE_SYSTEMS_FROM_ACTIVE_OBJECT",
-    "HOST_REMOVE_PARTICLE_SYSTEM_IN_AREA_BY_NAME",
-    "HOST_REMOVE_PARTICLE_SYSTEM",
-    "HOST_GET_GAME_TIME",
-    "HOST_GET_GAME_SPEED",
-    "HOST_SET_GAME_SPEED",
-    "HOST_GET_REAL_TIME",
-};
-
 }  // namespace
 
 void RegisterTimeFunctions(HostRegistrar& r) {
-  r.Family<kTimeNames>(std::make_index_sequence<sizeof kTimeNames / sizeof *kTimeNames>(),
-                       {
-                           {"HOST_CAN_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT", CanCreateOnObject},
-                           {"HOST_ADD_CREATED_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT", AddCreatedOnObject},
-                           {"HOST_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_BONES_OF_ACTIVE_OBJECT", CreateOnBones},
-                           {"HOST_CREATE_PARTICLE_SYSTEM_FROM_ID", CreateFromId},
-                           {"HOST_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT", CreateOnObject},
-                           {"HOST_LOOKUP_PARTICLE_SYSTEM_ID_FROM_NAME", LookupIdFromName},
-                           {"HOST_REMOVE_PARTICLE_SYSTEM_FROM_ACTIVE_OBJECT", RemoveFromObject},
-                           {"HOST_REMOVE_ALL_PARTICLE_SYSTEMS_FROM_ACTIVE_OBJECT", RemoveAllFromObject},
-                           {"HOST_REMOVE_PARTICLE_SYSTEM_IN_AREA_BY_NAME", RemoveInAreaByName},
-                           {"HOST_REMOVE_PARTICLE_SYSTEM", RemoveParticleSystem},
-                           {"HOST_GET_GAME_TIME", GetGameTime},
-                           {"HOST_GET_GAME_SPEED", GetGameSpeed},
-                           {"HOST_SET_GAME_SPEED", SetGameSpeed},
-                           {"HOST_GET_REAL_TIME", GetRealTime},
-                       });
+  r.Family({
+      {"HOST_CAN_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT", CanCreateOnObject},
+      {"HOST_ADD_CREATED_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT", AddCreatedOnObject},
+      {"HOST_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_BONES_OF_ACTIVE_OBJECT", CreateOnBones},
+      {"HOST_CREATE_PARTICLE_SYSTEM_FROM_ID", CreateFromId},
+      {"HOST_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT", CreateOnObject},
+      {"HOST_LOOKUP_PARTICLE_SYSTEM_ID_FROM_NAME", LookupIdFromName},
+      {"HOST_REMOVE_PARTICLE_SYSTEM_FROM_ACTIVE_OBJECT", RemoveFromObject},
+      {"HOST_REMOVE_ALL_PARTICLE_SYSTEMS_FROM_ACTIVE_OBJECT", RemoveAllFromObject},
+      {"HOST_REMOVE_PARTICLE_SYSTEM_IN_AREA_BY_NAME", RemoveInAreaByName},
+      {"HOST_REMOVE_PARTICLE_SYSTEM", RemoveParticleSystem},
+      {"HOST_GET_GAME_TIME", GetGameTime},
+      {"HOST_GET_GAME_SPEED", GetGameSpeed},
+      {"HOST_SET_GAME_SPEED", SetGameSpeed},
+      {"HOST_GET_REAL_TIME", GetRealTime},
+  });
 }

@@ -29,32 +29,6 @@
 
 namespace {
 
-constexpr const char* kVisionNames[] = {
-    "HOST_GET_TECH_GROUPID",
-    "HOST_GET_TECH_NAME",
-    "HOST_IS_TECH_READY",
-    "HOST_GET_ALLIED_SIDES",
-    "HOST_ADD_VIS",
-    "HOST_REMOVE_VIS",
-    "HOST_SET_ALLIED_VISION_SHARED",
-    "HOST_IS_ALLIED_VISION_SHARED",
-    "HOST_GET_DEMON_SIDES",
-    "HOST_DESTROY_UNIT",
-    "HOST_HAS_ENEMY_ARMY_WITHIN_RANGE",
-    "HOST_GET_ENEMY_ARMY_WITHIN_RANGE",
-    "HOST_GET_ALLY_ARMY_WITHIN_RANGE",
-    "HOST_GET_ARMY_WITHIN_RANGE",
-    "HOST_GET_NON_HERO_UNITS_WITHIN_RANGE",
-    "HOST_CONVERT_UNIT_TO_SIDE",
-    "HOST_CONVERT_BUILDING_TO_SIDE",
-    "HOST_GET_ACTIVE_OBJECT_ID_FROM_TABLE_CLOSEST_TO_POINT",
-    "HOST_GET_CLOSEST_BUILDING_CAN_GARRISON",
-    "HOST_CREATE_UNIT_IN_BUILDING",
-    "HOST_GET_BUILDING_LIST_OF_SIDE_WITHIN_RANGE",
-    "HOST_GET_ACTIVE_OBJECTS_OF_TYPE_WITHIN_RANGE",
-    "HOST_GET_BUILDING_LIST_NOT_OF_SIDE_WITHIN_RANGE",
-};
-
 constexpr int16_t kBuildings = 2;
 constexpr int32_t kNoObject = -1;
 
@@ -398,31 +372,29 @@ int DestroyUnit(lua_State* L) {
 }  // namespace
 
 void RegisterVisionFunctions(HostRegistrar& r) {
-  r.Family<kVisionNames>(
-      std::make_index_sequence<sizeof kVisionNames / sizeof *kVisionNames>(),
-      {
-          {"HOST_GET_TECH_GROUPID", &TechGroup},
-          {"HOST_GET_TECH_NAME", &TechName},
-          {"HOST_IS_TECH_READY", &TechReady},
-          {"HOST_GET_ALLIED_SIDES", &AlliedSides},
-          {"HOST_ADD_VIS", [](lua_State* L) { return ChangeVision<true>(L, "HOST_ADD_VIS"); }},
-          {"HOST_REMOVE_VIS", [](lua_State* L) { return ChangeVision<false>(L, "HOST_REMOVE_VIS"); }},
-          {"HOST_SET_ALLIED_VISION_SHARED", &SetAlliedVisionShared},
-          {"HOST_IS_ALLIED_VISION_SHARED", &IsAlliedVisionShared},
-          {"HOST_GET_DEMON_SIDES", &DemonSides},
-          {"HOST_DESTROY_UNIT", &DestroyUnit},
-          ARMIES(HOST_HAS_ENEMY_ARMY_WITHIN_RANGE, Armies::kEnemy, true),
-          ARMIES(HOST_GET_ENEMY_ARMY_WITHIN_RANGE, Armies::kEnemy, false),
-          ARMIES(HOST_GET_ALLY_ARMY_WITHIN_RANGE, Armies::kAlly, false),
-          ARMIES(HOST_GET_ARMY_WITHIN_RANGE, Armies::kAny, false),
-          ARMIES(HOST_GET_NON_HERO_UNITS_WITHIN_RANGE, Armies::kNonHeroEnemy, false),
-          {"HOST_CONVERT_UNIT_TO_SIDE", &ConvertUnit},
-          {"HOST_CONVERT_BUILDING_TO_SIDE", &ConvertBuilding},
-          {"HOST_GET_ACTIVE_OBJECT_ID_FROM_TABLE_CLOSEST_TO_POINT", &ClosestFromTable},
-          {"HOST_GET_CLOSEST_BUILDING_CAN_GARRISON", &ClosestBuildingCanGarrison},
-          {"HOST_CREATE_UNIT_IN_BUILDING", &CreateUnitInBuilding},
-          BUILDINGS(HOST_GET_BUILDING_LIST_OF_SIDE_WITHIN_RANGE, false),
-          {"HOST_GET_ACTIVE_OBJECTS_OF_TYPE_WITHIN_RANGE", &ObjectsOfTypeAround},
-          BUILDINGS(HOST_GET_BUILDING_LIST_NOT_OF_SIDE_WITHIN_RANGE, true),
-      });
+  r.Family({
+      {"HOST_GET_TECH_GROUPID", &TechGroup},
+      {"HOST_GET_TECH_NAME", &TechName},
+      {"HOST_IS_TECH_READY", &TechReady},
+      {"HOST_GET_ALLIED_SIDES", &AlliedSides},
+      {"HOST_ADD_VIS", [](lua_State* L) { return ChangeVision<true>(L, "HOST_ADD_VIS"); }},
+      {"HOST_REMOVE_VIS", [](lua_State* L) { return ChangeVision<false>(L, "HOST_REMOVE_VIS"); }},
+      {"HOST_SET_ALLIED_VISION_SHARED", &SetAlliedVisionShared},
+      {"HOST_IS_ALLIED_VISION_SHARED", &IsAlliedVisionShared},
+      {"HOST_GET_DEMON_SIDES", &DemonSides},
+      {"HOST_DESTROY_UNIT", &DestroyUnit},
+      ARMIES(HOST_HAS_ENEMY_ARMY_WITHIN_RANGE, Armies::kEnemy, true),
+      ARMIES(HOST_GET_ENEMY_ARMY_WITHIN_RANGE, Armies::kEnemy, false),
+      ARMIES(HOST_GET_ALLY_ARMY_WITHIN_RANGE, Armies::kAlly, false),
+      ARMIES(HOST_GET_ARMY_WITHIN_RANGE, Armies::kAny, false),
+      ARMIES(HOST_GET_NON_HERO_UNITS_WITHIN_RANGE, Armies::kNonHeroEnemy, false),
+      {"HOST_CONVERT_UNIT_TO_SIDE", &ConvertUnit},
+      {"HOST_CONVERT_BUILDING_TO_SIDE", &ConvertBuilding},
+      {"HOST_GET_ACTIVE_OBJECT_ID_FROM_TABLE_CLOSEST_TO_POINT", &ClosestFromTable},
+      {"HOST_GET_CLOSEST_BUILDING_CAN_GARRISON", &ClosestBuildingCanGarrison},
+      {"HOST_CREATE_UNIT_IN_BUILDING", &CreateUnitInBuilding},
+      BUILDINGS(HOST_GET_BUILDING_LIST_OF_SIDE_WITHIN_RANGE, false),
+      {"HOST_GET_ACTIVE_OBJECTS_OF_TYPE_WITHIN_RANGE", &ObjectsOfTypeAround},
+      BUILDINGS(HOST_GET_BUILDING_LIST_NOT_OF_SIDE_WITHIN_RANGE, true),
+  });
 }

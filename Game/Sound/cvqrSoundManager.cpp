@@ -90,6 +90,17 @@ void cvqrSoundManager::SetCellLookupForTesting(bool (*lookup)(int16_t, int16_t, 
 
 uint32_t cvqrSoundManager::Now() { return s_clock ? s_clock() : timeGetTime(); }
 
+cMapObjectActiveInstance* cvqrSoundManager::EnabledObject(int32_t id) const {
+  return m_enabled ? FindObject(id) : nullptr;
+}
+
+bool cvqrSoundManager::TooSoon(uint32_t* last, int32_t pauseMs) {
+  const uint32_t now = Now();
+  if (now - *last < static_cast<uint32_t>(pauseMs)) return true;
+  *last = now;
+  return false;
+}
+
 cvqrSoundManager::cvqrSoundManager() {
   for (int i = 0; i <= kHalfRangeX; ++i) m_fadeX[i] = static_cast<float>(i) / kHalfRangeX;
   for (int i = 0; i <= kHalfRangeY; ++i) m_fadeY[i] = static_cast<float>(i) / kHalfRangeY;
@@ -224,12 +235,9 @@ int32_t cvqrSoundManager::PlayAt(cMapObjectActiveInstance* object, const char* n
 
 int32_t cvqrSoundManager::PlayArmyVoice(int32_t id, int32_t avoidVariant, const char* folder, const char* kind,
                                         char (&out)[kMaxFileName]) {
-  if (!m_enabled) return -1;
-  cMapObjectActiveInstance* object = FindObject(id);
+  cMapObjectActiveInstance* object = EnabledObject(id);
   if (!object) return -1;
-  const uint32_t now = Now();
-  if (now - m_lastArmyVoiceTime < static_cast<uint32_t>(kArmyVoicePauseMs)) return avoidVariant;
-  m_lastArmyVoiceTime = now;
+  if (TooSoon(&m_lastArmyVoiceTime, kArmyVoicePauseMs)) return avoidVariant;
   const auto* army = dynamic_cast<const cArmy*>(object->m_type);
   if (!army || !army->m_soundFile[0]) return -1;
   int32_t variant = Random(0, 3);
@@ -248,8 +256,7 @@ int32_t cvqrSoundManager::PlayOrderSound(int32_t id, int32_t avoidVariant) {
 }
 
 int32_t cvqrSoundManager::PlayDeathSound(int32_t id) {
-  if (!m_enabled) return -1;
-  cMapObjectActiveInstance* object = FindObject(id);
+  cMapObjectActiveInstance* object = EnabledObject(id);
   if (!object) return -1;
   const auto* army = dynamic_cast<const cArmy*>(object->m_type);
   if (!army || !army->m_deathSound[0]) return -1;
@@ -269,8 +276,7 @@ int32_t cvqrSoundManager::PlayIdleSound(int32_t id, int32_t variant) {
 }
 
 int32_t cvqrSoundManager::PlayWeaponSound(int32_t id, bool buildingAttack) {
-  if (!m_enabled) return -1;
-  cMapObjectActiveInstance* object = FindObject(id);
+  cMapObjectActiveInstance* object = EnabledObject(id);
   if (!object || !object->m_type) return -1;
   const cAttackSet& set = object->m_type->m_attacks;
   const int16_t weapon = object->m_currentAttack;
@@ -295,12 +301,9 @@ int32_t cvqrSoundManager::PlayAttackSound(int32_t id) { return PlayWeaponSound(i
 int32_t cvqrSoundManager::PlayBuildingAttackSound(int32_t id) { return PlayWeaponSound(id, true); }
 
 int32_t cvqrSoundManager::PlayBuildingSelectSound(int32_t id, int32_t keptSampleId) {
-  if (!m_enabled) return -1;
-  cMapObjectActiveInstance* object = FindObject(id);
+  cMapObjectActiveInstance* object = EnabledObject(id);
   if (!object) return -1;
-  const uint32_t now = Now();
-  if (now - m_lastBuildingSelectTime < static_cast<uint32_t>(kBuildingSelectPauseMs)) return keptSampleId;
-  m_lastBuildingSelectTime = now;
+  if (TooSoon(&m_lastBuildingSelectTime, kBuildingSelectPauseMs)) return keptSampleId;
   const auto* type = dynamic_cast<const cBuilding*>(object->m_type);
   if (!type || !type->m_values.selectSound[0]) return -1;
   if (!FormatName(m_buildingSelectName, "%s%s", kBuildingFolder, type->m_values.selectSound)) return -1;
@@ -309,8 +312,7 @@ int32_t cvqrSoundManager::PlayBuildingSelectSound(int32_t id, int32_t keptSample
 }
 
 int32_t cvqrSoundManager::PlayDestructionSound(int32_t id) {
-  if (!m_enabled) return -1;
-  auto* building = dynamic_cast<cBuildingInstance*>(FindObject(id));
+  auto* building = dynamic_cast<cBuildingInstance*>(EnabledObject(id));
   if (!building) return -1;
   const char* format = nullptr;
   switch (building->m_kind) {
@@ -343,8 +345,7 @@ float cvqrSoundManager::FadeAt(const cMapObjectActiveInstance* object, float* pa
 }
 
 int32_t cvqrSoundManager::UpdateBuildingSound(int32_t id) {
-  if (!m_enabled) return -1;
-  auto* building = dynamic_cast<cBuildingInstance*>(FindObject(id));
+  auto* building = dynamic_cast<cBuildingInstance*>(EnabledObject(id));
   if (!building || building->m_loopSound < 0) return -1;
   float pan = 0.0f;
   const float fade = FadeAt(building, &pan);
@@ -358,8 +359,7 @@ int32_t cvqrSoundManager::UpdateBuildingSound(int32_t id) {
 }
 
 int32_t cvqrSoundManager::StopBuildingSound(int32_t id) {
-  if (!m_enabled) return -1;
-  auto* building = dynamic_cast<cBuildingInstance*>(FindObject(id));
+  auto* building = dynamic_cast<cBuildingInstance*>(EnabledObject(id));
   if (building && building->m_loopSound >= 0) Sound()->StopChannel(building->m_loopSound, 0);
   return -1;
 }

@@ -98,6 +98,11 @@ private:
   ~cvqrSoundManager() override;
 
   static uint32_t Now();
+  // The object of the id while sounds are on; null when they are off or it is gone.
+  cMapObjectActiveInstance* EnabledObject(int32_t id) const;
+  // A voice of a kind that would speak again within the pause after the last is dropped; one
+  // in time becomes the last.
+  static bool TooSoon(uint32_t* last, int32_t pauseMs);
   int32_t SampleIdFor(const char* name, bool* isNew);
   int32_t PlayArmyVoice(int32_t id, int32_t avoidVariant, const char* folder, const char* kind,
                         char (&out)[kMaxFileName]);

@@ -12,6 +12,8 @@
 #include "Game/Editor/cSettingsPane.h"
 #include "Game/Editor/cSidesPane.h"
 #include "Game/Editor/cSidesUsedPane.h"
+#include "Game/FrontEnd/cYesNoMenu.h"
+#include "Game/Map/cEnvSoundManager.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cSkyManager.h"
 #include "Game/Objects/cScenarioObjects.h"
@@ -132,6 +134,18 @@ TEST_F(SidesPanesTest, TheEnvironmentSlidersConvertBothWays) {
     pane->Refresh();
     EXPECT_STREQ(env->GetSkyName(), presets.front().file.GetText());
     EXPECT_EQ(Drop(pane, "drop_sky")->GetSelection(), 0);
+  }
+  // A chosen sky or ambient sound takes the entry's file; the sky asks whether its lighting
+  // should come along.
+  if (presets.size() > 1) {
+    Choose(pane, "drop_sky", 230, static_cast<int16_t>(presets.size() - 1));
+    EXPECT_STREQ(env->GetSkyName(), presets.back().file.GetText());
+    EXPECT_TRUE(cYesNoMenu::GetInstance()->m_Open);
+  }
+  const auto& sounds = cEnvSoundManager::GetInstance()->m_entries;
+  if (sounds.size() > 1) {
+    Choose(pane, "drop_ambsound", 240, static_cast<int16_t>(sounds.size() - 1));
+    EXPECT_STREQ(env->m_soundFile.GetText(), sounds.back().file.GetText());
   }
 }
 

@@ -422,6 +422,13 @@ TEST_F(SelectionsPanelGame, PromoteAndCommanderButtonsFollowTheUnitAndRunTheirSc
   EXPECT_FALSE(cSelectionsPanel::SetSpellButtonFunction(0, std::string(256, 'a').c_str()));
   EXPECT_TRUE(cSelectionsPanel::SetSpellButtonFunction(1, "OnSpell"));
   EXPECT_EQ(std::string(cSelectionsPanel::GetSpellButtonCallback(1).GetText()), "OnSpell");
+  // From a script: spell button 0 or 1 takes the function; another number changes nothing.
+  const std::string set =
+      "HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK(0, \"OnFirst\") "
+      "HOST_SET_SLECTION_PANEL_SPELL_BUTTON_CALLBACK(2, \"OnThird\")";
+  ASSERT_EQ(lua_dobuffer(L, set.data(), set.size(), "test"), 0);
+  EXPECT_EQ(std::string(cSelectionsPanel::GetSpellButtonCallback(0).GetText()), "OnFirst");
+  EXPECT_EQ(std::string(cSelectionsPanel::GetSpellButtonCallback(1).GetText()), "OnSpell");
 
   // The commander press runs its function whatever the list did.
   Panel()->m_callbacks[cSelectionsPanel::CALLBACK_COMMANDER].Assign("OnCommander");
