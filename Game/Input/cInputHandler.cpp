@@ -141,20 +141,21 @@ int16_t cInputHandler::OnLeftDown(int16_t x, int16_t y) {
     m_lastClickY = y;
     m_doubleClick = 0;
   }
-  if (InputState::s_RightHeld && !EndSceneRunning() && !cConversationPanel::IsShown()) SetPanning(true);
-  m_mouseX = x;
-  m_mouseY = y;
-  m_buttonState = kButtonLeft;
+  Press(x, y, kButtonLeft, InputState::s_RightHeld);
   return 0;
 }
 
 int16_t cInputHandler::OnRightDown(int16_t x, int16_t y) {
   if (m_rotating || m_panning) return 0;
-  if (InputState::s_LeftHeld && !EndSceneRunning() && !cConversationPanel::IsShown()) SetPanning(true);
+  Press(x, y, kButtonRight, InputState::s_LeftHeld);
+  return 0;
+}
+
+void cInputHandler::Press(int16_t x, int16_t y, int32_t button, bool otherHeld) {
+  if (otherHeld && !EndSceneRunning() && !cConversationPanel::IsShown()) SetPanning(true);
   m_mouseX = x;
   m_mouseY = y;
-  m_buttonState = kButtonRight;
-  return 0;
+  m_buttonState = button;
 }
 
 int16_t cInputHandler::OnMiddleDown(int16_t x, int16_t y) {

@@ -111,6 +111,9 @@ public:
   void UpdateHudHover();
   void SetRotating(bool on);
   void SetPanning(bool on);
+  // A left or right press where the pointer is; with the other button held as well the camera
+  // pans, except in an end scene or a conversation.
+  void Press(int16_t x, int16_t y, int32_t button, bool otherHeld);
   // Each handler's Update runs it first.
   void UpdateFrame();
 
