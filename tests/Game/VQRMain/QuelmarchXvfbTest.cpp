@@ -1075,9 +1075,10 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheWorldAndTheCameraMoves) {
   SaveScreen(tilted, "quelmarch-world-tilted.ppm");
   EXPECT_GT(ChangedIn(world, tilted, at_, whole), AreaOf(at_, whole) / 4) << "page down did not tilt the camera";
 
-  // Each way of moving the camera changes the picture: a turn, a zoom, a scroll at the edge.
+  // Each way of moving the camera changes the picture: a zoom, a turn, a scroll at the edge.
   // Each input is held (the wheel turned a notch at a time) until a quarter of the picture has
-  // changed.
+  // changed. The zoom comes first, facing the river: how far a held key turns the camera depends
+  // on how slowly the frames come, and a turn that went far took the river out of sight.
   Shot before = tilted;
   const auto moved = [&](const Shot& s) { return ChangedIn(before, s, at_, whole) > AreaOf(at_, whole) / 4; };
   const Placement at = at_;
@@ -1085,11 +1086,6 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheWorldAndTheCameraMoves) {
     const char* what;
     std::function<bool()> move;
   } moves[] = {
-      {"turn",
-       [&] {
-         Shot seen;
-         return HoldUntil([](bool down) { FakeKey(XK_Left, down); }, moved, &seen);
-       }},
       {"zoom",
        [&] {
          // Wheel notches (X button 5, pressed and let go, one notch a picture) out to the zoom's
@@ -1107,6 +1103,11 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheWorldAndTheCameraMoves) {
            last = seen;
          }
          return moved(last);
+       }},
+      {"turn",
+       [&] {
+         Shot seen;
+         return HoldUntil([](bool down) { FakeKey(XK_Left, down); }, moved, &seen);
        }},
       {"scroll",
        [&] {
