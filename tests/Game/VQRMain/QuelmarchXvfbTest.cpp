@@ -287,7 +287,6 @@ protected:
     exe_ = exe;
     ASSERT_FALSE(temp_.Path().empty());
     home_ = temp_.Path();
-    deadline_ = Clock::now() + std::chrono::seconds(180);
   }
   void TearDown() override { KillChild(&pid_); }
 
@@ -311,7 +310,7 @@ protected:
   }
   void WaitForMainLoop() {
     bool looping = false;
-    while (Clock::now() < deadline_ && !looping) {
+    for (const Clock::time_point until = Deadline(); Clock::now() < until && !looping;) {
       looping = StartupLog().find("ORVMain::StartORV Entering main loop") != std::string::npos;
       if (!looping) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -321,7 +320,7 @@ protected:
   // Screenshots until one passes the test (the first frames can still be black).
   template <typename Test>
   bool WaitForScreen(Test test, Shot* last, std::chrono::milliseconds poll = std::chrono::milliseconds(250)) {
-    while (Clock::now() < deadline_) {
+    for (const Clock::time_point until = Deadline(); Clock::now() < until;) {
       *last = GrabScreen();
       if (last->width > 0 && test(*last)) return true;
       std::this_thread::sleep_for(poll);
@@ -329,7 +328,12 @@ protected:
     return false;
   }
 
-  int WaitForExit() { return WaitForChildExit(&pid_, deadline_); }
+  int WaitForExit() { return WaitForChildExit(&pid_, Deadline()); }
+
+  // The end of one wait for an effect. Each wait has its own: on a loaded machine the steps
+  // before it may have taken most of any time set for the whole test, and a wait that found
+  // its effect late is no failure of the program.
+  Clock::time_point Deadline() const { return Clock::now() + patience_; }
 
   // A game folder of its own under the test's home (hard links to the built one where the file
   // system allows), which the program is then started from.
@@ -357,7 +361,8 @@ protected:
   TempFolder temp_;
   std::string exe_, home_;
   pid_t pid_ = -1;
-  Clock::time_point deadline_;
+  // How long one wait may last.
+  std::chrono::seconds patience_{180};
   Clock::time_point started_;    // when the program was started
   std::string game_, builtExe_;  // a game folder of the test's own, and the built program
 };
@@ -365,7 +370,7 @@ protected:
 TEST_F(QuelmarchXvfb, StartsOpensItsWindowAndEndsWhenTheWindowIsClosed) {
   ASSERT_NO_FATAL_FAILURE(Start());
   bool closed = false;
-  while (Clock::now() < deadline_ && !closed) {
+  for (const Clock::time_point until = Deadline(); Clock::now() < until && !closed;) {
     closed = SendClose("Quelmarch");
     if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -569,9 +574,10 @@ protected:
     return SettledIn({kBox, kQuitButton}, &settled) ? settled : Shot();
   }
 
-  // Waits for `count` pictures presented from now on; false when the program presents none
-  // before the test's deadline.
-  bool Pictures(int count) { return presents_.Wait(count, deadline_); }
+  // Waits for `count` pictures presented from now on; false when the program has not presented
+  // them by `until` (by default a wait's own deadline).
+  bool Pictures(int count) { return Pictures(count, Deadline()); }
+  bool Pictures(int count, Clock::time_point until) { return presents_.Wait(count, until); }
 
   // A player's click: the pointer moves there and the left button goes down and up, two
   // pictures apart each, so that at least one whole frame of the program sees the pointer there
@@ -591,7 +597,7 @@ protected:
   bool HoldUntil(Press press, Effect effect, Shot* seen) {
     press(true);
     bool shown = false;
-    while (!shown && Pictures(1)) {
+    for (const Clock::time_point until = Deadline(); !shown && Pictures(1, until);) {
       *seen = GrabScreen();
       shown = seen->width > 0 && effect(*seen);
     }
@@ -603,7 +609,7 @@ protected:
   // backdrop beside it, on the same row.
   void ShowMainMenu() {
     ASSERT_NO_FATAL_FAILURE(Start());
-    while (Clock::now() < deadline_ && !FindPlacement("Quelmarch", &at_))
+    for (const Clock::time_point until = Deadline(); Clock::now() < until && !FindPlacement("Quelmarch", &at_);)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_GT(at_.width, 0) << "no window named Quelmarch";
     ASSERT_TRUE(presents_.Watch("Quelmarch")) << "the window's pictures cannot be counted";
@@ -768,8 +774,8 @@ protected:
   bool SettledIn(const std::vector<Box>& boxes, Shot* shot, int moving = 0) {
     Shot previous;
     int still = 0;
-    while (still < 8) {
-      if (!Pictures(1)) {
+    for (const Clock::time_point until = Deadline(); still < 8;) {
+      if (!Pictures(1, until)) {
         // What kept changing, for a look at the pictures.
         if (previous.width > 0) SaveScreen(previous, "quelmarch-unsettled.ppm");
         return false;
@@ -1069,9 +1075,10 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheWorldAndTheCameraMoves) {
   SaveScreen(tilted, "quelmarch-world-tilted.ppm");
   EXPECT_GT(ChangedIn(world, tilted, at_, whole), AreaOf(at_, whole) / 4) << "page down did not tilt the camera";
 
-  // Each way of moving the camera changes the picture: a turn, a zoom, a scroll at the edge.
+  // Each way of moving the camera changes the picture: a zoom, a turn, a scroll at the edge.
   // Each input is held (the wheel turned a notch at a time) until a quarter of the picture has
-  // changed.
+  // changed. The zoom comes first, facing the river: how far a held key turns the camera depends
+  // on how slowly the frames come, and a turn that went far took the river out of sight.
   Shot before = tilted;
   const auto moved = [&](const Shot& s) { return ChangedIn(before, s, at_, whole) > AreaOf(at_, whole) / 4; };
   const Placement at = at_;
@@ -1079,18 +1086,14 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheWorldAndTheCameraMoves) {
     const char* what;
     std::function<bool()> move;
   } moves[] = {
-      {"turn",
-       [&] {
-         Shot seen;
-         return HoldUntil([](bool down) { FakeKey(XK_Left, down); }, moved, &seen);
-       }},
       {"zoom",
        [&] {
          // Wheel notches (X button 5, pressed and let go, one notch a picture) out to the zoom's
          // limit: until three notches in a row change the picture by less than the world's own
          // waving, however many notches a slow frame takes in at once.
          Shot last = before;
-         for (int notch = 0, idle = 0; notch < 60 && idle < 3 && Clock::now() < deadline_; ++notch) {
+         const Clock::time_point until = Deadline();
+         for (int notch = 0, idle = 0; notch < 60 && idle < 3 && Clock::now() < until; ++notch) {
            FakeButton(5, true);
            FakeButton(5, false);
            if (!Pictures(2)) return false;
@@ -1100,6 +1103,11 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheWorldAndTheCameraMoves) {
            last = seen;
          }
          return moved(last);
+       }},
+      {"turn",
+       [&] {
+         Shot seen;
+         return HoldUntil([](bool down) { FakeKey(XK_Left, down); }, moved, &seen);
        }},
       {"scroll",
        [&] {
@@ -1241,7 +1249,12 @@ TEST_F(QuelmarchXvfbMenu, TwinFordsShowsTheGuardsOfBothSidesMovingAtTheirStartCi
   // shown (several steps of an idle motion).
   const auto moving = [&](const Shot& first, uint32_t colour) {
     int most = 0;
-    for (int picture = 0; picture < 20 && most < kGuardMoving && Pictures(1);) {
+    for (int picture = 0; picture < 20 && most < kGuardMoving;) {
+      // A program that stopped presenting is told apart from figures that stand still.
+      if (!Pictures(1)) {
+        ADD_FAILURE() << "no picture came while the figures were watched";
+        break;
+      }
       const Shot later = GrabScreen();
       if (later.width == 0) break;
       // The city's banners flutter in its side's colour: only what moves beside it counts.
@@ -1929,11 +1942,12 @@ protected:
     int boxes = 0;
     int raw = 0;
     pid_t done = 0;
-    while (Clock::now() < deadline_ && done == 0) {
+    const Clock::time_point until = Deadline();
+    while (Clock::now() < until && done == 0) {
       if (SendClose("Quelmarch Error")) {
         ++boxes;
         // The box takes a moment to go; it is not counted twice.
-        while (Clock::now() < deadline_ && SendClose("Quelmarch Error"))
+        while (Clock::now() < until && SendClose("Quelmarch Error"))
           std::this_thread::sleep_for(std::chrono::milliseconds(200));
       }
       done = waitpid(pid_, &raw, WNOHANG);
@@ -2097,7 +2111,7 @@ TEST_F(QuelmarchXvfbPacing, IdleMainMenuKeepsToTheRefreshOnAFractionOfACore) {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     Window window = 0;
-    while (Clock::now() < deadline_ && !window) {
+    for (const Clock::time_point until = Deadline(); Clock::now() < until && !window;) {
       window = FindWindowNamed(display, DefaultRootWindow(display), "Quelmarch");
       if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -2532,8 +2546,6 @@ void QuelmarchXvfbMenu::PlayAMapMadeInTheEditor() {
 // the last one left the program, as a player's do, so a screen that leaves something behind shows here.
 TEST_F(QuelmarchXvfbMenu, ANewcomersWalkThroughSkirmishesASaveTheTutorialsTheSeriesAndTheEditorInOneRun) {
   if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
-  // Every step of the walk within one deadline.
-  deadline_ = Clock::now() + std::chrono::seconds(600);
   ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
   menu_ = Settled();
   ASSERT_GT(menu_.width, 0) << "the menu did not settle";
@@ -2798,18 +2810,18 @@ protected:
   // Its window found and its pictures counted.
   bool Watch(Program* p) {
     OnDisplay on(p->display);
-    while (Clock::now() < deadline_ && !FindPlacement("Quelmarch", &p->at))
+    for (const Clock::time_point until = Deadline(); Clock::now() < until && !FindPlacement("Quelmarch", &p->at);)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return p->at.width > 0 && p->presents.Watch("Quelmarch");
   }
   void Click(Program* p, const Box& box) {
     OnDisplay on(p->display);
     FakeMotion(p->at.ScreenX(box.x + box.width / 2), p->at.ScreenY(box.y + box.height / 2));
-    p->presents.Wait(2, deadline_);
+    p->presents.Wait(2, Deadline());
     FakeButton(1, true);
-    p->presents.Wait(2, deadline_);
+    p->presents.Wait(2, Deadline());
     FakeButton(1, false);
-    p->presents.Wait(2, deadline_);
+    p->presents.Wait(2, Deadline());
   }
   Shot Grab(Program* p) {
     OnDisplay on(p->display);
@@ -2818,8 +2830,9 @@ protected:
   // Pictures of the program until `effect` shows, at most `pictures` of them.
   template <typename Effect>
   bool Shows(Program* p, Effect effect, int pictures) {
-    for (int i = 0; i < pictures && Clock::now() < deadline_; ++i) {
-      if (!p->presents.Wait(1, deadline_)) return false;
+    const Clock::time_point until = Deadline();
+    for (int i = 0; i < pictures && Clock::now() < until; ++i) {
+      if (!p->presents.Wait(1, until)) return false;
       const Shot s = Grab(p);
       if (s.width > 0 && effect(s)) return true;
     }
@@ -2834,20 +2847,20 @@ protected:
 
 TEST_F(QuelmarchXvfbNet, TwoProgramsMeetInTheLobbyAndStartTheSameGame) {
   if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
-  // Two programs load the map on one machine.
-  deadline_ = Clock::now() + std::chrono::seconds(420);
-  joiner_.display = server_.Start(deadline_);
+  // Two programs load the map on one machine: each wait may take longer.
+  patience_ = std::chrono::seconds(420);
+  joiner_.display = server_.Start(Deadline());
   ASSERT_FALSE(joiner_.display.empty()) << "no second virtual server";
   host_.home = home_ + "/host";
   joiner_.home = home_ + "/joiner";
 
   ASSERT_NO_FATAL_FAILURE(
       Launch(&host_, {"-LOBBY", "-HOST", "-NUMPLAYERS:2", "-LEVEL:\"Twin Fords\"", "-PNAME:\"Ysolde\""}));
-  while (Clock::now() < deadline_ && PlayersOfGame("YsoldeLobbyGame") != 1)
+  for (const Clock::time_point until = Deadline(); Clock::now() < until && PlayersOfGame("YsoldeLobbyGame") != 1;)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_EQ(PlayersOfGame("YsoldeLobbyGame"), 1) << "the host's game is not found\n" << host_.Log();
   ASSERT_NO_FATAL_FAILURE(Launch(&joiner_, {"-LOBBY", "-IP:127.0.0.1", "-PNAME:\"Brannoc\"", "-HNAME:\"Ysolde\""}));
-  while (Clock::now() < deadline_ && PlayersOfGame("YsoldeLobbyGame") != 2)
+  for (const Clock::time_point until = Deadline(); Clock::now() < until && PlayersOfGame("YsoldeLobbyGame") != 2;)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_EQ(PlayersOfGame("YsoldeLobbyGame"), 2) << "the second program did not join\n" << joiner_.Log();
   ASSERT_TRUE(Watch(&host_)) << "the host's window";
