@@ -1105,8 +1105,11 @@ void GlDevice::apply_present() {
   if (present_.SwapEffect == D3DSWAPEFFECT_COPY) {
     // The front buffer keeps what was shown, for screenshots, by taking the back buffer's GL
     // copy: the back buffer gets its content back only if it is used before it is written
-    // whole (settle_back), which a frame that starts with a clear never does.
-    if (current) {
+    // whole (settle_back), which a frame that starts with a clear never does. A hidden window
+    // showed nothing, so its front keeps what it had and the back keeps its picture: taking it
+    // would leave the back to be made anew, a whole target's memory written before the first
+    // picture is shown.
+    if (current && shown) {
       GlLevelState& st = image->state[index];
       st.memory_newer = false;
       st.gl_newer = true;  // the front's memory copy is older than what was shown

@@ -409,6 +409,32 @@ TEST_F(GlDeviceXvfb, TheFrontBufferKeepsTheShownFrameWithoutACopyPerPresent) {
   EXPECT_EQ(front_pixel(50, 10), kBlue) << "the front still shows the frame presented";
 }
 
+// The engine clears and presents once before its window is shown. That present shows nothing,
+// so the back buffer keeps its GL copy: the first frame shown makes no second colour target
+// before its picture (a whole target's memory at the start), and draws over what it kept.
+TEST_F(GlDeviceXvfb, APresentToAHiddenWindowKeepsTheBackBuffersCopy) {
+  d3d9gl::GlDevice* gl_device = d3d9gl::device_of(device);
+  ASSERT_NE(gl_device, nullptr);
+  Ctx c{device, ""};
+  ShowWindow(hwnd, SW_HIDE);
+  c.ok(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlue, 1.0f, 0), "Clear");
+  c.ok(device->Present(nullptr, nullptr, nullptr, nullptr), "Present");
+  const uint64_t images = gl_device->images_made();
+  ShowWindow(hwnd, SW_SHOW);
+  c.ok(device->BeginScene(), "BeginScene");
+  c.quad(10, 20, 30, 50, kRed);
+  c.ok(device->EndScene(), "EndScene");
+  ASSERT_EQ(c.failure, "");
+  EXPECT_EQ(gl_device->images_made() - images, 0u);
+  EXPECT_EQ(gl_device->front_copies(), 0u);
+  const std::vector<D3DCOLOR> pixels = back_buffer_pixels(device);
+  ASSERT_EQ(pixels.size(), kSize * kSize);
+  EXPECT_EQ(pixels[2 * kSize + 2], kBlue) << "the hidden frame's picture is kept to draw over";
+  EXPECT_EQ(pixels[25 * kSize + 15], kRed);
+  c.ok(device->Present(nullptr, nullptr, nullptr, nullptr), "Present");
+  ASSERT_EQ(c.failure, "");
+}
+
 // With a ramp that changes nothing the present is a plain copy; any other ramp is applied to
 // what the window shows (read back from the window's own front buffer) and not to what a
 // screenshot of the front buffer gives, as before.
