@@ -734,7 +734,8 @@ void cArmyInstance::MoveStraightTo(int16_t x, int16_t y) {
 
 // --- the host's word on a client, and a client's request on the host ---------------------------
 
-void cArmyInstance::InstallHostPath(GridPos at, const GridPath& path) {
+void cArmyInstance::InstallHostPath(GridPos at, const GridPath& path, int32_t time) {
+  SettleSwingOnHostsWord(time);
   if (IsOnMap()) MoveToCell(at.x, at.y, 0);
   const PathRequest own = m_path.request;
   m_path = path;
@@ -746,18 +747,19 @@ void cArmyInstance::InstallHostPath(GridPos at, const GridPath& path) {
   WaitUntilReleased();
 }
 
-// The host moves an army on only once its swing has struck. Its step reaches a machine whose
-// clock is behind the host's before that strike: the step would put the walk in the swing's
-// place, and the swing, which struck on the host and on every machine the step reached later,
-// would never strike here.
-void cArmyInstance::StrikeBeforeHostsStep() {
-  if (IsLocallyControlled() || m_action.action != ACTION_ATTACK || m_animAction != ACTION_ATTACK || m_strikeDone)
-    return;
-  AttackUpdate(m_strikeTime);
+// The host's path, step or stop gave up the swing the army made there at `time`: here it ends as
+// it ended there, struck or not, whichever of the two clocks ran ahead. Over, it plays no more
+// of its moments: the army idles until the host's steps move it, as any army the host moves.
+void cArmyInstance::SettleSwingOnHostsWord(int32_t time) {
+  if (IsLocallyControlled() || m_animAction != ACTION_ATTACK || time < 0) return;
+  SettleSwingAt(time);
+  m_animAction = ACTION_NONE;
+  SetAction(ACTION_IDLE, -1, -1, nullptr);
+  ProcessAction();
 }
 
-void cArmyInstance::TakePathTick(GridPos to) {
-  StrikeBeforeHostsStep();
+void cArmyInstance::TakePathTick(GridPos to, int32_t time) {
+  SettleSwingOnHostsWord(time);
   if (m_path.GetCount() > 0) {
     m_path.At(0).cell = to;
     ForceToCell(to.x, to.y);
@@ -768,8 +770,8 @@ void cArmyInstance::TakePathTick(GridPos to) {
   }
 }
 
-void cArmyInstance::TakeStop(GridPos cell) {
-  StrikeBeforeHostsStep();
+void cArmyInstance::TakeStop(GridPos cell, int32_t time) {
+  SettleSwingOnHostsWord(time);
   if (IsOnMap() && m_gridPos != cell && m_garrisonBuildingId == kNoInstance) MoveToCell(cell.x, cell.y, 0);
   // A stop that comes before the last glide ends leaves the army on its cell, not short of it.
   if (IsOnMap() && m_gridPos == cell && m_segmentEnd[0] == static_cast<float>(cell.x * kCell) &&

@@ -881,10 +881,13 @@ void cMapObjectActiveInstance::SetAction(int32_t action, int16_t x, int16_t y, c
 }
 
 void cMapObjectActiveInstance::ProcessAction() {
-  if (m_action.changed)
-    StartAction();
-  else
-    ContinueAction();
+  if (!m_action.changed) return ContinueAction();
+  // A swing given up for another action has struck when its moment had come: whether it struck
+  // then follows from the strike's time and the time it was given up, which every machine that
+  // learns of the next action knows.
+  if (m_animAction == ACTION_ATTACK)
+    if (const cAttackDefinition* attack = CurrentAttack()) PlaySwingUntil(*attack, GameNow());
+  StartAction();
 }
 
 void cMapObjectActiveInstance::RunAction(int32_t time) {
@@ -1230,27 +1233,45 @@ void cMapObjectActiveInstance::PlayAnimation(int32_t action, const char* name) {
 void cMapObjectActiveInstance::AttackUpdate(int32_t time) {
   const cAttackDefinition* attack = m_action.action == ACTION_ATTACK ? CurrentAttack() : nullptr;
   if (!attack) return ProcessAction();
+  PlaySwingUntil(*attack, time);
+  if (time >= m_animEnd && m_strikeDone && m_effectDone && m_secondaryDone) ProcessAction();
+}
+
+void cMapObjectActiveInstance::PlaySwingUntil(const cAttackDefinition& attack, int32_t time) {
   if (!m_strikeDone && time >= m_strikeTime) {
     m_strikeDone = 1;
     if (m_action.targetId != -1 && !m_strikeCallback.IsEmpty()) {
       const double self = m_id;
       CallScriptNumber(m_strikeCallback.GetText(), 1, &self);
     }
+    m_lastAttackTimeBeforeStrike = m_lastAttackTime;
+    m_refireDelayBeforeStrike = m_refireDelay;
     // The strike's time on the attacker's machine, not this frame's: the refire waits from the
     // same moment on every machine.
     m_lastAttackTime = m_strikeTime;
-    m_refireDelay = std::max(0, attack->refire);
+    m_refireDelay = std::max(0, attack.refire);
   }
   if (!m_effectDone && time >= m_effectTime) {
     m_effectDone = 1;
     // Effects off screen would only be paid for and never seen.
-    if (m_attackEffect != -1 && m_actor && IsOnScreen()) StartAttackEffect(*attack);
+    if (m_attackEffect != -1 && m_actor && IsOnScreen()) StartAttackEffect(attack);
   }
   if (!m_secondaryDone && time >= m_secondaryTime) {
     m_secondaryDone = 1;
-    if (m_attackSecondaryEffect != -1) StartSecondaryEffect(*attack);
+    if (m_attackSecondaryEffect != -1) StartSecondaryEffect(attack);
   }
-  if (time >= m_animEnd && m_strikeDone && m_effectDone && m_secondaryDone) ProcessAction();
+}
+
+void cMapObjectActiveInstance::SettleSwingAt(int32_t time) {
+  if (m_animAction != ACTION_ATTACK) return;
+  if (const cAttackDefinition* attack = CurrentAttack()) PlaySwingUntil(*attack, time);
+  if (m_strikeDone && m_strikeTime > time) {
+    m_strikeDone = 0;
+    m_lastAttackTime = m_lastAttackTimeBeforeStrike;
+    m_refireDelay = m_refireDelayBeforeStrike;
+  }
+  if (m_effectDone && m_effectTime > time) m_effectDone = 0;
+  if (m_secondaryDone && m_secondaryTime > time) m_secondaryDone = 0;
 }
 
 void cMapObjectActiveInstance::StartAttackEffect(const cAttackDefinition& attack) {

@@ -180,9 +180,12 @@ public:
   int32_t StartAttackOnTarget();
   // A random idle of the three (action 8, 1 or 0), as far as the display has them.
   void PlayIdleAnimation();
-  // The attack's strike and its effects, each once; then, when the animation is over, the next
-  // step of the action.
+  // The attack's strike and its effects, each once; then, when the animation is over or the
+  // action is another, the next step of the action.
   void AttackUpdate(int32_t time);
+  // The swing as it stood at `time` on the machine that gave it up then: the moments up to it
+  // played, those after it taken back (this machine's clock may have passed them already).
+  void SettleSwingAt(int32_t time);
   // The active record after the base record.
   template <class F>
   void Fields(F& f, const StoredContext& at) {
@@ -309,6 +312,8 @@ private:
   // target's actor.
   void StartAttackEffect(const cAttackDefinition& attack);
   void StartSecondaryEffect(const cAttackDefinition& attack);
+  // The swing's strike and effects whose moments `time` has reached, each once.
+  void PlaySwingUntil(const cAttackDefinition& attack, int32_t time);
   // Blood or the hit effect of the type, at the main actor.
   void StartHitEffect();
 
@@ -377,6 +382,8 @@ public:
   int16_t m_attackEffect = -1, m_attackMissile = -1, m_attackSecondaryEffect = -1;
   float m_secondaryOffset[3] = {0.0f, 0.0f, 0.0f};
   uint8_t m_strikeDone = 0, m_effectDone = 0, m_secondaryDone = 0;
+  // What the last strike replaced, for a strike taken back.
+  int32_t m_lastAttackTimeBeforeStrike = -1, m_refireDelayBeforeStrike = -1;
   cString m_strikeCallback;
   float m_cameraShakeMagnitude = 0.0f;
   int32_t m_cameraShakeDuration = 0;
