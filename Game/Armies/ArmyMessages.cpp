@@ -170,7 +170,7 @@ void HandleNetMessage(int16_t, uint32_t sender, const cPathMessage& message) {
     return;
   }
   if (!cGameMode::Get().IsHost()) {
-    static_assert(cPathMessage::MAX_SIZE <= cNetContext::MAX_HELD_SIZE, "a path waits whole");
+    static_assert(int{cPathMessage::MAX_SIZE} <= int{cNetContext::MAX_HELD_SIZE}, "a path waits whole");
     uint8_t bytes[cPathMessage::MAX_SIZE];
     const uint16_t size = EncodeNet(message, bytes);
     if (message.time <= cArmyInstance::Now() ||
