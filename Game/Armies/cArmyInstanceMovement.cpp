@@ -748,12 +748,15 @@ void cArmyInstance::InstallHostPath(GridPos at, const GridPath& path, int32_t ti
 }
 
 // The host's path, step or stop gave up the swing the army made there at `time`: here it ends as
-// it ended there, struck or not, whichever of the two clocks ran ahead. Over, it plays no more
-// of its moments: the army idles until the host's steps move it, as any army the host moves.
+// it ended there, struck or not, whichever of the two clocks ran ahead. So it does on the machine
+// whose player the army is: the host may have given the swing up before its strike, or after it
+// where this machine's walk took the swing's place first. Over, it plays no more of its moments;
+// an army the host moves for another machine idles until the host's steps move it.
 void cArmyInstance::SettleSwingOnHostsWord(int32_t time) {
-  if (IsLocallyControlled() || m_animAction != ACTION_ATTACK || time < 0) return;
+  if (m_animAction != ACTION_ATTACK || time < 0 || m_swingBegan > time) return;
   SettleSwingAt(time);
   m_animAction = ACTION_NONE;
+  if (IsLocallyControlled()) return;
   SetAction(ACTION_IDLE, -1, -1, nullptr);
   ProcessAction();
 }

@@ -1076,6 +1076,7 @@ void cMapObjectActiveInstance::StartAttackAnimation(int32_t angle, int32_t began
   // effects keep their moments from the swing's start there, so the strike falls in the same frame
   // on every machine (at once when that moment has passed). The animation is drawn from now.
   const int32_t shift = m_animStart - began;
+  m_swingBegan = began;
   m_strikeTime -= shift;
   m_effectTime -= shift;
   m_secondaryTime -= shift;
@@ -1263,7 +1264,8 @@ void cMapObjectActiveInstance::PlaySwingUntil(const cAttackDefinition& attack, i
 }
 
 void cMapObjectActiveInstance::SettleSwingAt(int32_t time) {
-  if (m_animAction != ACTION_ATTACK) return;
+  // A swing begun after `time` is not the one given up then.
+  if (m_animAction != ACTION_ATTACK || m_swingBegan > time) return;
   if (const cAttackDefinition* attack = CurrentAttack()) PlaySwingUntil(*attack, time);
   if (m_strikeDone && m_strikeTime > time) {
     m_strikeDone = 0;

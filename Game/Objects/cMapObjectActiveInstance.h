@@ -184,7 +184,8 @@ public:
   // action is another, the next step of the action.
   void AttackUpdate(int32_t time);
   // The swing as it stood at `time` on the machine that gave it up then: the moments up to it
-  // played, those after it taken back (this machine's clock may have passed them already).
+  // played, those after it taken back (this machine's clock may have passed them already). A
+  // swing begun after `time` stays as it is.
   void SettleSwingAt(int32_t time);
   // The active record after the base record.
   template <class F>
@@ -382,8 +383,9 @@ public:
   int16_t m_attackEffect = -1, m_attackMissile = -1, m_attackSecondaryEffect = -1;
   float m_secondaryOffset[3] = {0.0f, 0.0f, 0.0f};
   uint8_t m_strikeDone = 0, m_effectDone = 0, m_secondaryDone = 0;
-  // What the last strike replaced, for a strike taken back.
-  int32_t m_lastAttackTimeBeforeStrike = -1, m_refireDelayBeforeStrike = -1;
+  // What the last strike replaced, for a strike taken back, and the game time the swing began on
+  // the attacker's machine.
+  int32_t m_lastAttackTimeBeforeStrike = -1, m_refireDelayBeforeStrike = -1, m_swingBegan = 0;
   cString m_strikeCallback;
   float m_cameraShakeMagnitude = 0.0f;
   int32_t m_cameraShakeDuration = 0;
