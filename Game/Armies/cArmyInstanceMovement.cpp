@@ -821,6 +821,10 @@ bool cArmyInstance::AcceptPathRequest(const GridPath& proposed, GridPos goal) {
   SendPath();
   if (m_path.GetCount() > 0 && m_path.PeekNext() == m_gridPos) m_path.PopNext();
   ResetWait();
+  // The walk takes the place of a swing the army makes: the swing ends as of now, the time the
+  // path carries, so that every machine ends it alike, struck when its moment has come. Its blow
+  // lands on no one: the player sent the army elsewhere.
+  GiveUpSwingAt(Now());
   SetAction(ACTION_MOVE, m_path.request.dst.x, m_path.request.dst.y, nullptr);
   ProcessAction();
   // The client's player chose this walk: the army's own AI leaves it be for a while.

@@ -881,13 +881,10 @@ void cMapObjectActiveInstance::SetAction(int32_t action, int16_t x, int16_t y, c
 }
 
 void cMapObjectActiveInstance::ProcessAction() {
-  if (!m_action.changed) return ContinueAction();
-  // A swing given up for another action has struck when its moment had come: whether it struck
-  // then follows from the strike's time and the time it was given up, which every machine that
-  // learns of the next action knows.
-  if (m_animAction == ACTION_ATTACK)
-    if (const cAttackDefinition* attack = CurrentAttack()) PlaySwingUntil(*attack, GameNow());
-  StartAction();
+  if (m_action.changed)
+    StartAction();
+  else
+    ContinueAction();
 }
 
 void cMapObjectActiveInstance::RunAction(int32_t time) {
@@ -1234,14 +1231,14 @@ void cMapObjectActiveInstance::PlayAnimation(int32_t action, const char* name) {
 void cMapObjectActiveInstance::AttackUpdate(int32_t time) {
   const cAttackDefinition* attack = m_action.action == ACTION_ATTACK ? CurrentAttack() : nullptr;
   if (!attack) return ProcessAction();
-  PlaySwingUntil(*attack, time);
+  PlaySwingUntil(*attack, time, true);
   if (time >= m_animEnd && m_strikeDone && m_effectDone && m_secondaryDone) ProcessAction();
 }
 
-void cMapObjectActiveInstance::PlaySwingUntil(const cAttackDefinition& attack, int32_t time) {
+void cMapObjectActiveInstance::PlaySwingUntil(const cAttackDefinition& attack, int32_t time, bool lands) {
   if (!m_strikeDone && time >= m_strikeTime) {
     m_strikeDone = 1;
-    if (m_action.targetId != -1 && !m_strikeCallback.IsEmpty()) {
+    if (lands && m_action.targetId != -1 && !m_strikeCallback.IsEmpty()) {
       const double self = m_id;
       CallScriptNumber(m_strikeCallback.GetText(), 1, &self);
     }
@@ -1263,10 +1260,15 @@ void cMapObjectActiveInstance::PlaySwingUntil(const cAttackDefinition& attack, i
   }
 }
 
+void cMapObjectActiveInstance::GiveUpSwingAt(int32_t time) {
+  if (m_animAction != ACTION_ATTACK) return;
+  if (const cAttackDefinition* attack = CurrentAttack()) PlaySwingUntil(*attack, time, false);
+}
+
 void cMapObjectActiveInstance::SettleSwingAt(int32_t time) {
   // A swing begun after `time` is not the one given up then.
   if (m_animAction != ACTION_ATTACK || m_swingBegan > time) return;
-  if (const cAttackDefinition* attack = CurrentAttack()) PlaySwingUntil(*attack, time);
+  if (const cAttackDefinition* attack = CurrentAttack()) PlaySwingUntil(*attack, time, true);
   if (m_strikeDone && m_strikeTime > time) {
     m_strikeDone = 0;
     m_lastAttackTime = m_lastAttackTimeBeforeStrike;

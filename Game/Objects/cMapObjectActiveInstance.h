@@ -180,13 +180,16 @@ public:
   int32_t StartAttackOnTarget();
   // A random idle of the three (action 8, 1 or 0), as far as the display has them.
   void PlayIdleAnimation();
-  // The attack's strike and its effects, each once; then, when the animation is over or the
-  // action is another, the next step of the action.
+  // The attack's strike and its effects, each once; then, when the animation is over, the next
+  // step of the action.
   void AttackUpdate(int32_t time);
   // The swing as it stood at `time` on the machine that gave it up then: the moments up to it
   // played, those after it taken back (this machine's clock may have passed them already). A
   // swing begun after `time` stays as it is.
   void SettleSwingAt(int32_t time);
+  // A swing given up at `time` for another action: the moments it reached play, each once, but
+  // its blow lands on no one.
+  void GiveUpSwingAt(int32_t time);
   // The active record after the base record.
   template <class F>
   void Fields(F& f, const StoredContext& at) {
@@ -313,8 +316,9 @@ private:
   // target's actor.
   void StartAttackEffect(const cAttackDefinition& attack);
   void StartSecondaryEffect(const cAttackDefinition& attack);
-  // The swing's strike and effects whose moments `time` has reached, each once.
-  void PlaySwingUntil(const cAttackDefinition& attack, int32_t time);
+  // The swing's strike and effects whose moments `time` has reached, each once; the strike
+  // lands on the target (its script runs) only with `lands`.
+  void PlaySwingUntil(const cAttackDefinition& attack, int32_t time, bool lands);
   // Blood or the hit effect of the type, at the main actor.
   void StartHitEffect();
 
