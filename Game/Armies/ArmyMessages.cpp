@@ -44,6 +44,7 @@ void MakePathMessage(const cArmyInstance& army, cPathMessage& m) {
   m.at = {army.m_gridPos.x, army.m_gridPos.y};
   m.first = NetCell();
   m.goal = {army.m_path.request.dst.x, army.m_path.request.dst.y};
+  m.time = cGameMode::Get().IsHost() ? cArmyInstance::Now() : -1;
   army.m_path.Encode(m);
 }
 
@@ -81,6 +82,7 @@ void cArmyInstance::SendPathTick(int16_t x, int16_t y) const {
   m.army = m_id;
   m.from = {m_gridPos.x, m_gridPos.y};
   m.to = {x, y};
+  m.time = Now();
   if (SendToAll(302, m))
     NetLog("Server: unit %d moved successful from (%d,%d) to (%d,%d). A pathtick (%d,%d) has been sent.", m_id,
            m_gridPos.x, m_gridPos.y, x, y, x, y);
@@ -90,6 +92,7 @@ void cArmyInstance::SendStop() const {
   cStopMessage m;
   m.army = m_id;
   m.cell = {m_gridPos.x, m_gridPos.y};
+  m.time = Now();
   if (SendToAll(303, m)) NetLog("Sending Stop for unit: %4d. (%3d,%3d).", m_id, m_gridPos.x, m_gridPos.y);
 }
 
@@ -109,10 +112,70 @@ void HandleNetMessage(int16_t, uint32_t, const cSetLifeMessage& message) {
     army->m_stats.m_life = static_cast<float>(message.value);
 }
 
+namespace {
+
+// The host's path for an army, on a client at the host's time of it.
+void InstallReceivedPath(const cPathMessage& message) {
+  cArmyInstance* army = KnownArmy(message.army, "Got path message");
+  if (!army) return;
+  if (!army->IsOnMap()) {
+    NetLog("Got path message for army not on map(%d)!", message.army);
+    return;
+  }
+  const cMapSystem* map = cArmyInstance::Map();
+  CompactPath compact;
+  static_cast<cPathMessage&>(compact) = message;
+  GridPath path;
+  if (!compact.Decode(path, map->m_width, map->m_height)) {
+    NetLog("Got a path for unit %d that does not lie on the map: ignored", message.army);
+    return;
+  }
+  cPathMessage current;
+  MakePathMessage(*army, current);
+  if (SamePath(message, current) || !OnMap(message.at)) return;
+  army->InstallHostPath(GridPos(message.at.x, message.at.y), path, message.time);
+}
+
+void RunHeldPath(uint32_t, const uint8_t* bytes, uint16_t size) {
+  CompactPath message;
+  if (DecodeNet(static_cast<cPathMessage*>(&message), bytes, size)) InstallReceivedPath(message);
+}
+
+// The host's step and stop, at the host's time of them.
+void TakeReceivedStep(const cPathTickMessage& message) {
+  cArmyInstance* army = KnownArmy(message.army, "Got pathtick message");
+  if (army && army->IsOnMap() && OnMap(message.to))
+    army->TakePathTick(GridPos(message.to.x, message.to.y), message.time);
+}
+
+void TakeReceivedStop(const cStopMessage& message) {
+  cArmyInstance* army = KnownArmy(message.army, "Got stop");
+  if (army && OnMap(message.cell)) army->TakeStop(GridPos(message.cell.x, message.cell.y), message.time);
+}
+
+// An army's path, steps and stops from the host ahead of this machine's clock wait for it, in the
+// order they came: taken at once, a step would cut a swing the host let strike, and a later path
+// would overtake the steps of the one before it.
+template <class M, void (*Run)(const M&)>
+bool HeldForHostsTime(const M& message, uint32_t sender) {
+  return message.time > cArmyInstance::Now() && cNetContext::GetCurrent()->HoldRecord<M, Run>(message, sender);
+}
+
+}  // namespace
+
 // The host takes a client's path for its own army as a request; a client installs the host's.
 void HandleNetMessage(int16_t, uint32_t sender, const cPathMessage& message) {
   if (cGameMode::Get().IsSessionEnded()) {
     NetLog("Receive path army (%d) but the game has ended, therefore this msg can be ignored", message.army);
+    return;
+  }
+  if (!cGameMode::Get().IsHost()) {
+    static_assert(int{cPathMessage::MAX_SIZE} <= int{cNetContext::MAX_HELD_SIZE}, "a path waits whole");
+    uint8_t bytes[cPathMessage::MAX_SIZE];
+    const uint16_t size = EncodeNet(message, bytes);
+    if (message.time <= cArmyInstance::Now() ||
+        !cNetContext::GetCurrent()->Hold(message.time, &RunHeldPath, sender, bytes, size))
+      InstallReceivedPath(message);
     return;
   }
   cArmyInstance* army = KnownArmy(message.army, "Got path message");
@@ -132,11 +195,6 @@ void HandleNetMessage(int16_t, uint32_t sender, const cPathMessage& message) {
   cPathMessage current;
   MakePathMessage(*army, current);
   if (SamePath(message, current)) return;
-  if (!cGameMode::Get().IsHost()) {
-    if (!OnMap(message.at)) return;
-    army->InstallHostPath(GridPos(message.at.x, message.at.y), path);
-    return;
-  }
   // The dispatcher's check refused it already; a handler called on its own trusts no sender.
   if (!netcheck::SpeaksForObject(sender, *army)) return;
   for (int32_t i = 0; i < path.GetCount(); ++i) {
@@ -157,14 +215,13 @@ void HandleNetMessage(int16_t, uint32_t sender, const cPathMessage& message) {
 }
 
 // The host's step of an army: the client makes the same one.
-void HandleNetMessage(int16_t, uint32_t, const cPathTickMessage& message) {
+void HandleNetMessage(int16_t, uint32_t sender, const cPathTickMessage& message) {
   if (cGameMode::Get().IsHost()) return;
   if (cGameMode::Get().IsSessionEnded()) {
     NetLog("Receive pathtick army (%d) but the game has ended, therefore this msg can be ignored", message.army);
     return;
   }
-  cArmyInstance* army = KnownArmy(message.army, "Got pathtick message");
-  if (army && army->IsOnMap() && OnMap(message.to)) army->TakePathTick(GridPos(message.to.x, message.to.y));
+  if (!HeldForHostsTime<cPathTickMessage, &TakeReceivedStep>(message, sender)) TakeReceivedStep(message);
 }
 
 // The host ends an army's move; only it steps armies, so only its stops count.
@@ -174,8 +231,7 @@ void HandleNetMessage(int16_t, uint32_t sender, const cStopMessage& message) {
     return;
   }
   if (cGameMode::Get().IsHost() || !netcheck::FromHost(sender)) return;
-  cArmyInstance* army = KnownArmy(message.army, "Got stop");
-  if (army && OnMap(message.cell)) army->TakeStop(GridPos(message.cell.x, message.cell.y));
+  if (!HeldForHostsTime<cStopMessage, &TakeReceivedStop>(message, sender)) TakeReceivedStop(message);
 }
 // The host ends or sets an army's invisibility; clients take it.
 void HandleNetMessage(int16_t, uint32_t, const cConcealMessage& message) {

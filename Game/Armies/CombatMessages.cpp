@@ -56,8 +56,8 @@ void PostBossNotice(int32_t side, const char* what, int32_t percent = 0) {
 }
 
 // A swing of an attacker this machine does not control, dated from its start on the attacker's
-// machine. The swing before it strikes first when its moment has come, and this one strikes at
-// once when its own has passed. A held swing's victim may have died here already, by a word of
+// machine. The swing before it ends as it stood there when this one took its place, and this one
+// strikes at once when its own moment has passed. A held swing's victim may have died here already, by a word of
 // its death that came as early as the swing: the swing still plays, as it did there.
 void BeginReceivedSwing(const cAttackMessage& message) {
   cMapObjectActiveInstance* attacker = netcheck::Living(message.attacker);
@@ -67,7 +67,7 @@ void BeginReceivedSwing(const cAttackMessage& message) {
   auto swinging = [attacker] {
     return attacker->m_animAction == ACTION_ATTACK && attacker->GetAction().action == ACTION_ATTACK;
   };
-  if (swinging()) attacker->AttackUpdate(now);
+  if (attacker->m_animAction == ACTION_ATTACK) attacker->SettleSwingAt(message.time);
   attacker->SetCurrentAttack(message.attack);
   attacker->SetAction(ACTION_ATTACK, -1, -1, victim);
   attacker->StartAttackAnimation(

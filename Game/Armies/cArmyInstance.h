@@ -263,12 +263,13 @@ public:
   void SendStop() const;
   // A client's steps for the host's messages. Each takes cells that the caller checked lie on
   // the map: the host's path standing at `at`, its step to `to` and its stop on `cell`.
-  void InstallHostPath(GridPos at, const GridPath& path);
-  void TakePathTick(GridPos to);
-  void TakeStop(GridPos cell);
-  // Before a step or stop of the host's: a swing this machine plays from the host's word and
-  // has yet to strike strikes now, at its own time.
-  void StrikeBeforeHostsStep();
+  void InstallHostPath(GridPos at, const GridPath& path, int32_t time);
+  // Each is taken at the host's game time of it, `time` (-1 unknown).
+  void TakePathTick(GridPos to, int32_t time);
+  void TakeStop(GridPos cell, int32_t time);
+  // Before a path, step or stop of the host's at `time`: a swing this machine plays from the
+  // host's word ends as it stood on the host then.
+  void SettleSwingOnHostsWord(int32_t time);
   // The host's step for a client's request: searched anew to `goal`, the client's own path
   // kept when nothing better is found, installed and sent to every player. False, nothing
   // changed, when the search finds nothing and the client's path is no walk for this army.

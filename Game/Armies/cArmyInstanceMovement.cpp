@@ -734,7 +734,8 @@ void cArmyInstance::MoveStraightTo(int16_t x, int16_t y) {
 
 // --- the host's word on a client, and a client's request on the host ---------------------------
 
-void cArmyInstance::InstallHostPath(GridPos at, const GridPath& path) {
+void cArmyInstance::InstallHostPath(GridPos at, const GridPath& path, int32_t time) {
+  SettleSwingOnHostsWord(time);
   if (IsOnMap()) MoveToCell(at.x, at.y, 0);
   const PathRequest own = m_path.request;
   m_path = path;
@@ -746,18 +747,22 @@ void cArmyInstance::InstallHostPath(GridPos at, const GridPath& path) {
   WaitUntilReleased();
 }
 
-// The host moves an army on only once its swing has struck. Its step reaches a machine whose
-// clock is behind the host's before that strike: the step would put the walk in the swing's
-// place, and the swing, which struck on the host and on every machine the step reached later,
-// would never strike here.
-void cArmyInstance::StrikeBeforeHostsStep() {
-  if (IsLocallyControlled() || m_action.action != ACTION_ATTACK || m_animAction != ACTION_ATTACK || m_strikeDone)
-    return;
-  AttackUpdate(m_strikeTime);
+// The host's path, step or stop gave up the swing the army made there at `time`: here it ends as
+// it ended there, struck or not, whichever of the two clocks ran ahead. So it does on the machine
+// whose player the army is: the host may have given the swing up before its strike, or after it
+// where this machine's walk took the swing's place first. Over, it plays no more of its moments;
+// an army the host moves for another machine idles until the host's steps move it.
+void cArmyInstance::SettleSwingOnHostsWord(int32_t time) {
+  if (m_animAction != ACTION_ATTACK || time < 0 || m_swingBegan > time) return;
+  SettleSwingAt(time);
+  m_animAction = ACTION_NONE;
+  if (IsLocallyControlled()) return;
+  SetAction(ACTION_IDLE, -1, -1, nullptr);
+  ProcessAction();
 }
 
-void cArmyInstance::TakePathTick(GridPos to) {
-  StrikeBeforeHostsStep();
+void cArmyInstance::TakePathTick(GridPos to, int32_t time) {
+  SettleSwingOnHostsWord(time);
   if (m_path.GetCount() > 0) {
     m_path.At(0).cell = to;
     ForceToCell(to.x, to.y);
@@ -768,8 +773,8 @@ void cArmyInstance::TakePathTick(GridPos to) {
   }
 }
 
-void cArmyInstance::TakeStop(GridPos cell) {
-  StrikeBeforeHostsStep();
+void cArmyInstance::TakeStop(GridPos cell, int32_t time) {
+  SettleSwingOnHostsWord(time);
   if (IsOnMap() && m_gridPos != cell && m_garrisonBuildingId == kNoInstance) MoveToCell(cell.x, cell.y, 0);
   // A stop that comes before the last glide ends leaves the army on its cell, not short of it.
   if (IsOnMap() && m_gridPos == cell && m_segmentEnd[0] == static_cast<float>(cell.x * kCell) &&
@@ -816,6 +821,10 @@ bool cArmyInstance::AcceptPathRequest(const GridPath& proposed, GridPos goal) {
   SendPath();
   if (m_path.GetCount() > 0 && m_path.PeekNext() == m_gridPos) m_path.PopNext();
   ResetWait();
+  // The walk takes the place of a swing the army makes: the swing ends as of now, the time the
+  // path carries, so that every machine ends it alike, struck when its moment has come. Its blow
+  // lands on no one: the player sent the army elsewhere.
+  GiveUpSwingAt(Now());
   SetAction(ACTION_MOVE, m_path.request.dst.x, m_path.request.dst.y, nullptr);
   ProcessAction();
   // The client's player chose this walk: the army's own AI leaves it be for a while.

@@ -90,6 +90,7 @@ uint16_t EncodeNet(const cPathMessage& record, uint8_t* out) {
   w.Cell(record.at);
   w.Cell(record.first);
   w.Cell(record.goal);
+  w.I32(record.time);
   for (int i = 0; i < record.count; ++i) w.U16(record.entries[i]);
   return w.Size();
 }
@@ -106,6 +107,7 @@ bool DecodeNet(cPathMessage* record, const uint8_t* in, uint16_t size) {
   r(out.at);
   r(out.first);
   r(out.goal);
+  out.time = r.I32();
   for (int i = 0; i < out.count; ++i) out.entries[i] = r.U16();
   if (!r.AtEnd()) {
     record->count = 0;

@@ -383,14 +383,17 @@ struct cMapSeedMessage {
 
 // ---- Armies, orders and units ----
 
-// 300: 18 + 2 x n bytes, n from 0 to 500.
+// 300: 22 + 2 x n bytes, n from 0 to 500.
 struct cPathMessage {
-  enum { MAX_ENTRIES = 500, MIN_SIZE = 18, MAX_SIZE = 18 + 2 * 500 };
+  enum { MAX_ENTRIES = 500, MIN_SIZE = 22, MAX_SIZE = 22 + 2 * 500 };
   int32_t army = -1;
   int16_t count = 0;
   NetCell at;
   NetCell first;
   NetCell goal;
+  // The host's game time of the path (-1 in a client's request): with the host's steps and stops
+  // it reaches every machine in the order the army took them, on the host's clock.
+  int32_t time = -1;
   uint16_t entries[MAX_ENTRIES] = {};  // direction in the low byte, run length in the high byte
   uint16_t Size() const;
 };
@@ -398,22 +401,27 @@ uint16_t EncodeNet(const cPathMessage& record, uint8_t* out);
 bool DecodeNet(cPathMessage* record, const uint8_t* in, uint16_t size);
 
 struct cPathTickMessage {  // 302
-  enum { SIZE = 12 };
+  enum { SIZE = 16 };
   int32_t army = -1;
   NetCell from;
   NetCell to;
+  // The host's game time of the step: a machine behind it takes the step when its clock gets
+  // there, so that what the army did before the step (a swing, a strike) plays out first.
+  int32_t time = -1;
   template <class F>
   void Fields(F& f) {
-    NetFields(f, army, from, to);
+    NetFields(f, army, from, to, time);
   }
 };
 struct cStopMessage {  // 303
-  enum { SIZE = 8 };
+  enum { SIZE = 12 };
   int32_t army = -1;
   NetCell cell;
+  // The host's game time of the stop, taken as the step's.
+  int32_t time = -1;
   template <class F>
   void Fields(F& f) {
-    NetFields(f, army, cell);
+    NetFields(f, army, cell, time);
   }
 };
 struct cGarrisonMessage {  // 304

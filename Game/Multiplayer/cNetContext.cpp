@@ -68,10 +68,9 @@ void cNetContext::DestroyTransfer() {
 }
 
 bool cNetContext::Hold(int32_t time, HeldStep run, uint32_t sender, const uint8_t* message, uint16_t size) {
-  HeldMessage held{time, run, sender, size, {}};
-  if (size > held.bytes.size()) return false;
-  std::copy(message, message + size, held.bytes.begin());
-  m_held.push_back(held);
+  if (size > MAX_HELD_SIZE) return false;
+  m_held.push_back({time, run, sender, size, static_cast<uint32_t>(m_heldBytes.size())});
+  m_heldBytes.insert(m_heldBytes.end(), message, message + size);
   return true;
 }
 
@@ -79,13 +78,21 @@ void cNetContext::ReleaseHeld(int32_t now) {
   if (m_held.empty()) return;
   // A step may hold again: the due ones leave the list, in the order they came, before any runs.
   size_t kept = 0;
-  for (const HeldMessage& m : m_held) {
+  m_keptBytes.clear();
+  m_releasingBytes.clear();
+  for (HeldMessage m : m_held) {
+    const uint8_t* bytes = m_heldBytes.data() + m.at;
+    std::vector<uint8_t>& pool = m.time > now ? m_keptBytes : m_releasingBytes;
+    const uint32_t at = static_cast<uint32_t>(pool.size());
+    pool.insert(pool.end(), bytes, bytes + m.size);
+    m.at = at;
     if (m.time > now)
       m_held[kept++] = m;
     else
       m_releasing.push_back(m);
   }
   m_held.resize(kept);
-  for (const HeldMessage& m : m_releasing) m.run(m.sender, m.bytes.data(), m.size);
+  m_heldBytes.swap(m_keptBytes);
+  for (const HeldMessage& m : m_releasing) m.run(m.sender, m_releasingBytes.data() + m.at, m.size);
   m_releasing.clear();
 }

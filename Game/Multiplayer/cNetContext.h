@@ -54,7 +54,8 @@ public:
   // clock runs ahead): it waits here, and `run` carries it out at the end of the first frame
   // that reaches the time, after that frame's object step, as it acted on the machine that sent
   // it.
-  // A message longer than a held one keeps is carried out at once (false).
+  // A message longer than MAX_HELD_SIZE is carried out at once (false).
+  enum { MAX_HELD_SIZE = 1024 };
   using HeldStep = void (*)(uint32_t sender, const uint8_t* message, uint16_t size);
   bool Hold(int32_t time, HeldStep run, uint32_t sender, const uint8_t* message, uint16_t size);
   // The same for a message record, held as it travelled; when its time comes it is read back
@@ -68,7 +69,10 @@ public:
   // The held messages whose time has come, in the order they arrived.
   void ReleaseHeld(int32_t now);
   // A level's end: what waits for its clock goes with it.
-  void DropHeld() { m_held.clear(); }
+  void DropHeld() {
+    m_held.clear();
+    m_heldBytes.clear();
+  }
 
 private:
   template <class M, void (*Run)(const M&)>
@@ -77,15 +81,17 @@ private:
     if (DecodeNet(&message, bytes, size)) Run(message);
   }
 
-  // Kept by value: a fight holds a swing a frame, and neither list allocates once it has grown.
+  // Their bytes lie in one pool, each message at its offset: a fight holds a swing a frame, and
+  // neither the lists nor the pools allocate once they have grown.
   struct HeldMessage {
     int32_t time;
     HeldStep run;
     uint32_t sender;
     uint16_t size;
-    std::array<uint8_t, 32> bytes;
+    uint32_t at;
   };
   std::vector<HeldMessage> m_held, m_releasing;
+  std::vector<uint8_t> m_heldBytes, m_keptBytes, m_releasingBytes;
   DP8Machine m_machine;
   cMessageSender m_sender;
   cDirectPlayPeer* m_peer = nullptr;

@@ -1073,6 +1073,7 @@ void cMapObjectActiveInstance::StartAttackAnimation(int32_t angle, int32_t began
   // effects keep their moments from the swing's start there, so the strike falls in the same frame
   // on every machine (at once when that moment has passed). The animation is drawn from now.
   const int32_t shift = m_animStart - began;
+  m_swingBegan = began;
   m_strikeTime -= shift;
   m_effectTime -= shift;
   m_secondaryTime -= shift;
@@ -1230,27 +1231,51 @@ void cMapObjectActiveInstance::PlayAnimation(int32_t action, const char* name) {
 void cMapObjectActiveInstance::AttackUpdate(int32_t time) {
   const cAttackDefinition* attack = m_action.action == ACTION_ATTACK ? CurrentAttack() : nullptr;
   if (!attack) return ProcessAction();
+  PlaySwingUntil(*attack, time, true);
+  if (time >= m_animEnd && m_strikeDone && m_effectDone && m_secondaryDone) ProcessAction();
+}
+
+void cMapObjectActiveInstance::PlaySwingUntil(const cAttackDefinition& attack, int32_t time, bool lands) {
   if (!m_strikeDone && time >= m_strikeTime) {
     m_strikeDone = 1;
-    if (m_action.targetId != -1 && !m_strikeCallback.IsEmpty()) {
+    if (lands && m_action.targetId != -1 && !m_strikeCallback.IsEmpty()) {
       const double self = m_id;
       CallScriptNumber(m_strikeCallback.GetText(), 1, &self);
     }
+    m_lastAttackTimeBeforeStrike = m_lastAttackTime;
+    m_refireDelayBeforeStrike = m_refireDelay;
     // The strike's time on the attacker's machine, not this frame's: the refire waits from the
     // same moment on every machine.
     m_lastAttackTime = m_strikeTime;
-    m_refireDelay = std::max(0, attack->refire);
+    m_refireDelay = std::max(0, attack.refire);
   }
   if (!m_effectDone && time >= m_effectTime) {
     m_effectDone = 1;
     // Effects off screen would only be paid for and never seen.
-    if (m_attackEffect != -1 && m_actor && IsOnScreen()) StartAttackEffect(*attack);
+    if (m_attackEffect != -1 && m_actor && IsOnScreen()) StartAttackEffect(attack);
   }
   if (!m_secondaryDone && time >= m_secondaryTime) {
     m_secondaryDone = 1;
-    if (m_attackSecondaryEffect != -1) StartSecondaryEffect(*attack);
+    if (m_attackSecondaryEffect != -1) StartSecondaryEffect(attack);
   }
-  if (time >= m_animEnd && m_strikeDone && m_effectDone && m_secondaryDone) ProcessAction();
+}
+
+void cMapObjectActiveInstance::GiveUpSwingAt(int32_t time) {
+  if (m_animAction != ACTION_ATTACK) return;
+  if (const cAttackDefinition* attack = CurrentAttack()) PlaySwingUntil(*attack, time, false);
+}
+
+void cMapObjectActiveInstance::SettleSwingAt(int32_t time) {
+  // A swing begun after `time` is not the one given up then.
+  if (m_animAction != ACTION_ATTACK || m_swingBegan > time) return;
+  if (const cAttackDefinition* attack = CurrentAttack()) PlaySwingUntil(*attack, time, true);
+  if (m_strikeDone && m_strikeTime > time) {
+    m_strikeDone = 0;
+    m_lastAttackTime = m_lastAttackTimeBeforeStrike;
+    m_refireDelay = m_refireDelayBeforeStrike;
+  }
+  if (m_effectDone && m_effectTime > time) m_effectDone = 0;
+  if (m_secondaryDone && m_secondaryTime > time) m_secondaryDone = 0;
 }
 
 void cMapObjectActiveInstance::StartAttackEffect(const cAttackDefinition& attack) {

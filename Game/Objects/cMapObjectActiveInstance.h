@@ -183,6 +183,13 @@ public:
   // The attack's strike and its effects, each once; then, when the animation is over, the next
   // step of the action.
   void AttackUpdate(int32_t time);
+  // The swing as it stood at `time` on the machine that gave it up then: the moments up to it
+  // played, those after it taken back (this machine's clock may have passed them already). A
+  // swing begun after `time` stays as it is.
+  void SettleSwingAt(int32_t time);
+  // A swing given up at `time` for another action: the moments it reached play, each once, but
+  // its blow lands on no one.
+  void GiveUpSwingAt(int32_t time);
   // The active record after the base record.
   template <class F>
   void Fields(F& f, const StoredContext& at) {
@@ -309,6 +316,9 @@ private:
   // target's actor.
   void StartAttackEffect(const cAttackDefinition& attack);
   void StartSecondaryEffect(const cAttackDefinition& attack);
+  // The swing's strike and effects whose moments `time` has reached, each once; the strike
+  // lands on the target (its script runs) only with `lands`.
+  void PlaySwingUntil(const cAttackDefinition& attack, int32_t time, bool lands);
   // Blood or the hit effect of the type, at the main actor.
   void StartHitEffect();
 
@@ -377,6 +387,9 @@ public:
   int16_t m_attackEffect = -1, m_attackMissile = -1, m_attackSecondaryEffect = -1;
   float m_secondaryOffset[3] = {0.0f, 0.0f, 0.0f};
   uint8_t m_strikeDone = 0, m_effectDone = 0, m_secondaryDone = 0;
+  // What the last strike replaced, for a strike taken back, and the game time the swing began on
+  // the attacker's machine.
+  int32_t m_lastAttackTimeBeforeStrike = -1, m_refireDelayBeforeStrike = -1, m_swingBegan = 0;
   cString m_strikeCallback;
   float m_cameraShakeMagnitude = 0.0f;
   int32_t m_cameraShakeDuration = 0;

@@ -666,46 +666,122 @@ TEST_F(GameMessageChecksTest, TheHostsWordOfADeathAheadWaitsBehindItsHitAndEndsT
   EXPECT_EQ(victim->m_refireDelay, -1);
 }
 
-// The host moves an army on once its swing has struck, and its step or stop may reach a client
-// whose clock is behind that strike: the swing strikes there first, at its own time, as it did
-// on the host; put aside for the walk, it never would, and the army's refire clock would part
-// from the host's.
-TEST_F(GameMessageChecksTest, TheHostsStepAheadOfASwingsStrikeLetsTheSwingStrikeFirst) {
-  for (const int16_t id : {int16_t{302}, int16_t{303}}) {
-    SCOPED_TRACE(id);
+// A player's move order reaches the host while his army swings there: the host gives the swing
+// up for the walk, struck or not by then, and tells its path and step at that time. A third
+// machine plays the same army's swing from its start and gets the path and step with its clock
+// behind the host's (it holds them, and its frame may pass the strike before it takes them) or
+// ahead (it struck already): either way the swing ends as it ended on the host. Two armies alike
+// stand for the one army on the two machines, since the machines here share one world.
+TEST_F(GameMessageChecksTest, AMoveOrderThatCutsASwingOnTheHostEndsItAlikeOnAnotherMachine) {
+  const int16_t kThirdSide = 3;
+  Be(HOST);
+  const struct {
+    const char* what;
+    bool afterStrike;  // the order comes after the swing's strike, before its end
+    bool ahead;        // the third machine's clock runs ahead of the host's
+  } kCases[] = {
+      {"before the strike, behind; the next frame passes the strike", false, false},
+      {"before the strike, ahead", false, true},
+      {"after the strike, behind", true, false},
+      {"after the strike, ahead", true, true},
+  };
+  int16_t row = 10;
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.what);
     Be(HOST);
-    cArmyInstance* hosts = PlacedArmy(kHostSide, 10, 10 + 4 * (id - 302));
-    Be(CLIENT);
-    cArmyInstance* clients = PlacedArmy(kClientSide, 11, 10 + 4 * (id - 302));
-    ASSERT_TRUE(hosts && clients);
+    cArmyInstance* onHost = PlacedArmy(kClientSide, 10, row);
+    cArmyInstance* onThird = PlacedArmy(kClientSide, 30, row);
+    cArmyInstance* victim = PlacedArmy(kHostSide, 11, row);
+    cArmyInstance* victim2 = PlacedArmy(kHostSide, 31, row);
+    ASSERT_TRUE(onHost && onThird && victim && victim2);
     Clock(1000);
     cAttackMessage swing;
-    swing.attacker = hosts->m_id;
-    swing.victim = clients->m_id;
+    swing.attacker = onHost->m_id;
+    swing.victim = victim->m_id;
     swing.time = 1000;
-    Deliver(CLIENT, HOST, Framed(330, swing));
-    ASSERT_EQ(hosts->m_animAction, ACTION_ATTACK);
-    ASSERT_EQ(hosts->m_strikeDone, 0);
-    const int32_t strike = hosts->m_strikeTime;
-    ASSERT_GT(strike, 1000) << "the swing is still before its strike";
+    Deliver(HOST, CLIENT, Framed(330, swing));
+    ASSERT_EQ(onHost->m_animAction, ACTION_ATTACK);
+    const int32_t strike = onHost->m_strikeTime;
+    ASSERT_GT(strike, 1030);
+    const int32_t order = k.afterStrike ? strike + 10 : 1020;
+    // The fixture's swing has no length past its strike: one of a real animation's.
+    onHost->m_animEnd = strike + 500;
 
-    hosts->m_path.Clear();
-    if (id == 302) {
-      cPathTickMessage tick;
-      tick.army = hosts->m_id;
-      tick.from = {hosts->m_gridPos.x, hosts->m_gridPos.y};
-      tick.to = {hosts->m_gridPos.x, static_cast<int16_t>(hosts->m_gridPos.y + 1)};
-      Deliver(CLIENT, HOST, Framed(302, tick));
-      EXPECT_EQ(hosts->m_animAction, ACTION_MOVE) << "the step is taken";
-    } else {
-      cStopMessage stop;
-      stop.army = hosts->m_id;
-      stop.cell = {hosts->m_gridPos.x, hosts->m_gridPos.y};
-      Deliver(CLIENT, HOST, Framed(303, stop));
-      EXPECT_EQ(hosts->GetAction().action, ACTION_IDLE) << "the stop is taken";
+    // The host: the client's path request for his army, as his move order sends it.
+    Clock(order);
+    cPathMessage request;
+    request.army = onHost->m_id;
+    request.at = request.first = {10, row};
+    request.goal = {10, static_cast<int16_t>(row + 3)};
+    request.count = 1;
+    request.entries[0] = 0x0302;
+    c.got.clear();
+    Deliver(HOST, CLIENT, Framed(300, request));
+    ASSERT_NE(onHost->m_animAction, ACTION_ATTACK) << "the walk took the swing's place";
+    const uint8_t struck = onHost->m_strikeDone;
+    const int32_t lastAttack = onHost->m_lastAttackTime, refire = onHost->m_refireDelay;
+    EXPECT_EQ(struck, k.afterStrike ? 1 : 0);
+    // The host's frames walk the army into its first cell, and the step goes with it.
+    for (int32_t t = order + 50; t < order + 5000 && onHost->m_gridPos == GridPos(10, row); t += 50) {
+      Clock(t);
+      onHost->Update(t, t);
     }
-    EXPECT_EQ(hosts->m_lastAttackTime, strike) << "the swing struck at its own time";
-    EXPECT_GE(hosts->m_refireDelay, 0);
+    ASSERT_NE(onHost->m_gridPos, GridPos(10, row));
+    EXPECT_EQ(onHost->m_lastAttackTime, lastAttack);
+    ASSERT_TRUE(Flushed(h, c, {&h, &c}));
+    cPathMessage path;
+    cPathTickMessage step;
+    for (const NetMachine::Got& got : c.got) {
+      if (got.id == 300) ASSERT_TRUE(DecodeNet(&path, got.bytes.data() + 2, uint16_t(got.bytes.size() - 2)));
+      if (got.id == 302) ASSERT_TRUE(DecodeNet(&step, got.bytes.data() + 2, cPathTickMessage::SIZE));
+    }
+    ASSERT_EQ(path.army, onHost->m_id);
+    ASSERT_EQ(step.army, onHost->m_id);
+    EXPECT_EQ(path.time, order) << "the host dates its path";
+    EXPECT_GT(step.time, order) << "and its step, which the frame after took";
+
+    // The third machine, whose player the army is not: the same swing, then the host's word.
+    const uint32_t host = h.Id();
+    Be(CLIENT);
+    cGameMode::SetLocalSide(kThirdSide);
+    auto toThird = [&](const std::vector<uint8_t>& bytes) {
+      DispatchNetMessage(host, bytes.data(), static_cast<uint16_t>(bytes.size()));
+    };
+    Clock(1000);
+    swing.attacker = onThird->m_id;
+    swing.victim = victim2->m_id;
+    toThird(Framed(330, swing));
+    ASSERT_EQ(onThird->m_strikeTime, strike);
+    onThird->m_animEnd = strike + 500;
+    // Its frames: the object step first, then what waited for the clock.
+    auto frame = [&](int32_t now) {
+      Clock(now);
+      onThird->AttackUpdate(now);
+      cNetContext::GetCurrent()->ReleaseHeld(now);
+    };
+    frame(k.ahead ? std::max(step.time, strike) + 5 : order - 10);
+    path.army = step.army = onThird->m_id;
+    path.at.x = static_cast<int16_t>(path.at.x + 20);
+    path.first.x = static_cast<int16_t>(path.first.x + 20);
+    path.goal.x = static_cast<int16_t>(path.goal.x + 20);
+    step.from.x = static_cast<int16_t>(step.from.x + 20);
+    step.to.x = static_cast<int16_t>(step.to.x + 20);
+    uint8_t bytes[2 + cPathMessage::MAX_SIZE];
+    put_le16(bytes, 300);
+    const uint16_t size = EncodeNet(path, bytes + 2);
+    toThird(std::vector<uint8_t>(bytes, bytes + 2 + size));
+    toThird(Framed(302, step));
+    if (!k.ahead) {
+      EXPECT_EQ(onThird->m_gridPos, GridPos(30, row)) << "the path and step wait for the clock";
+      frame(std::max(order, strike + 5));
+      frame(step.time);
+    }
+    EXPECT_EQ(GridPos(onThird->m_gridPos.x - 20, onThird->m_gridPos.y), onHost->m_gridPos) << "the step was taken";
+    EXPECT_NE(onThird->m_animAction, ACTION_ATTACK);
+    EXPECT_EQ(onThird->m_strikeDone, struck);
+    EXPECT_EQ(onThird->m_lastAttackTime, lastAttack);
+    EXPECT_EQ(onThird->m_refireDelay, refire);
+    row = static_cast<int16_t>(row + 6);
   }
 }
 

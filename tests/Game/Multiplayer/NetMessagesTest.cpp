@@ -213,25 +213,28 @@ std::vector<Golden> Goldens() {
         m.at = {10, 11};
         m.first = {11, 12};
         m.goal = {20, -1};
+        m.time = 90000;
         m.entries[0] = 0x0302;
         m.entries[1] = 0x7E07;
       },
-      Bytes().i32(1234).i16(2).cell(10, 11).cell(11, 12).cell(20, -1).i16(0x0302).i16(0x7E07)));
+      Bytes().i32(1234).i16(2).cell(10, 11).cell(11, 12).cell(20, -1).i32(90000).i16(0x0302).i16(0x7E07)));
   g.push_back(Case<cPathTickMessage>(
       302,
       [](cPathTickMessage& m) {
         m.army = 7;
         m.from = {1, 2};
         m.to = {3, 4};
+        m.time = 5000;
       },
-      Bytes().i32(7).cell(1, 2).cell(3, 4)));
+      Bytes().i32(7).cell(1, 2).cell(3, 4).i32(5000)));
   g.push_back(Case<cStopMessage>(
       303,
       [](cStopMessage& m) {
         m.army = 8;
         m.cell = {-1, 300};
+        m.time = -1;
       },
-      Bytes().i32(8).cell(-1, 300)));
+      Bytes().i32(8).cell(-1, 300).i32(-1)));
   g.push_back(Case<cGarrisonMessage>(
       304,
       [](cGarrisonMessage& m) {
@@ -736,19 +739,19 @@ TEST(NetMessagesTest, RecordsWithACountReadOnlyWhenTheCountMatchesTheBytes) {
   path.army = 5;
   path.count = 3;
   std::vector<uint8_t> bytes = Encode(path);
-  ASSERT_EQ(bytes.size(), 24u);
+  ASSERT_EQ(bytes.size(), 28u);
   cPathMessage back;
-  EXPECT_TRUE(DecodeNet(&back, bytes.data(), 24));
-  EXPECT_FALSE(DecodeNet(&back, bytes.data(), 23));
+  EXPECT_TRUE(DecodeNet(&back, bytes.data(), 28));
+  EXPECT_FALSE(DecodeNet(&back, bytes.data(), 27));
   bytes.push_back(0);
-  EXPECT_FALSE(DecodeNet(&back, bytes.data(), 25));
+  EXPECT_FALSE(DecodeNet(&back, bytes.data(), 29));
 
   struct CountCase {
     int16_t count;
     bool ok;
   };
   for (CountCase c : {CountCase{0, true}, CountCase{500, true}, CountCase{501, false}, CountCase{-1, false}}) {
-    std::vector<uint8_t> m(18 + 2 * (c.count > 0 ? c.count : 0), 0);
+    std::vector<uint8_t> m(22 + 2 * (c.count > 0 ? c.count : 0), 0);
     put_le16(&m[4], static_cast<uint16_t>(c.count));
     EXPECT_EQ(DecodeNet(&back, m.data(), static_cast<uint16_t>(m.size())), c.ok) << c.count;
   }

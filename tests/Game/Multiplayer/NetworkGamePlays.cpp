@@ -64,9 +64,9 @@ protected:
 };
 
 // Off until the machines stay in step past the first minutes: it stops at the first difference
-// and names the objects that differ (the regrowth given back after a late hit can be one step off,
-// a swing one machine starts that the others do not play, and a side nobody plays whose armies'
-// effects differ on the host).
+// and names the objects that differ. Still seen: a town's or building's life one regrowth step
+// apart between machines (the regrowth given back after a late hit), after minute 1 or 3; and now
+// and then a player's army gone from one machine's table while the others keep it.
 TEST_F(NetworkGamePlays, DISABLED_TenMinutesBetweenThreeProgramsEndInAnnihilationAlike) {
   ASSERT_NO_FATAL_FAILURE(Meet(kDirect, kAnnihilation));
   ExpectInStep("as the level starts");

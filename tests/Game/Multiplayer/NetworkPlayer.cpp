@@ -94,7 +94,7 @@ public:
       case kStart: return StartGame(value);
       case kRun: *value = static_cast<uint32_t>(order.a); return game_.RunFrames(order.a) || Fail(game_.Error());
       case kDrain: return Drain(value);
-      case kChecksum: *value = SharedStateChecksum(); return true;
+      case kChecksum: return Fingerprint(value);
       case kChat: return Chat();
       case kChatSeen: *value = Greetings(); return true;
       case kMove: return Move(value);
@@ -246,6 +246,18 @@ private:
 
   // A marker to every other machine, which travels behind all this machine sent before; the
   // session is pumped until the markers of the others have come.
+  // The state as the next frame takes it up. The drain may have brought an effect (a spell's,
+  // an aura's) after the last frame, and the statistics it changes follow from it only in each
+  // object's next update: machines that got it in the drain and one that got it in a frame
+  // would differ in what no frame has yet seen.
+  static bool Fingerprint(uint32_t* value) {
+    const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    for (InstanceId id = 0; id <= table->m_highestId; ++id)
+      if (cMapObjectActiveInstance* object = table->GetObject(id)) object->RecomputeStats();
+    *value = SharedStateChecksum();
+    return true;
+  }
+
   bool Drain(uint32_t* count) {
     cMultiplayerManager* session = cMultiplayerManager::GetInstance();
     const int awaited = g_markers + kPlayers - 1;
