@@ -452,6 +452,7 @@ private:
 };
 
 // Each kind has a header of its own; they are all reached through this one.
+#include "Game/Objects/cBuildingKind.h"
 #include "Game/Objects/cCityInstance.h"
 #include "Game/Objects/cDemonStoneInstance.h"
 #include "Game/Objects/cLairInstance.h"

@@ -40,9 +40,9 @@ void CityValues::FillOlderTail() {
   creationByte = fill[31];
 }
 
-cCityInstance::cCityInstance() : cBuildingInstance(BK_CITY) {}
+cCityInstance::cCityInstance() : cBuildingKind(BK_CITY) {}
 
-cCityInstance::cCityInstance(const cBuildingStart& start) : cBuildingInstance(BK_CITY, start) { FillFromType(); }
+cCityInstance::cCityInstance(const cBuildingStart& start) : cBuildingKind(BK_CITY, start) { FillFromType(); }
 
 void cCityInstance::FillFromType() {
   const cCity* type = dynamic_cast<const cCity*>(m_type);
@@ -114,16 +114,11 @@ void cCityInstance::Update(int32_t gameTime, int32_t realTime) {
   cBuildingInstance::Update(gameTime, realTime);
 }
 
-int16_t cCityInstance::Save(cFile& stream, const StoredContext& at) { return SaveBlock(*this, stream, at); }
-
-int16_t cCityInstance::Load(cFile& stream, const StoredContext& at) {
-  const int16_t status = LoadBlock(*this, stream, at);
-  if (status != kStoredOk) return status;
+void cCityInstance::LoadDone(const StoredContext&) {
   SyncPopulation();
   m_sideChangeTime = building_lookup::GameNow();
   if (m_side >= 0 && m_side < 8) AddSidePopulation(m_side, m_city.population);
   UpdateDemonLook();
-  return kStoredOk;
 }
 
 void cCityInstance::RecomputeValues() {

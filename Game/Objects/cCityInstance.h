@@ -66,7 +66,7 @@ struct CityValues {
   void FillOlderTail();
 };
 
-class cCityInstance : public cBuildingInstance {
+class cCityInstance : public cBuildingKind<cCityInstance> {
 public:
   // Before Load.
   cCityInstance();
@@ -85,15 +85,14 @@ public:
   void ApplySideModifications(bool withNeutral) override;
   void RemoveSideModifications(bool withNeutral) override;
   void Update(int32_t gameTime, int32_t realTime) override;
-  int16_t Save(cFile& stream, const StoredContext& at) override;
-  std::string DumpFields(const StoredContext& at) override { return DumpBlock(*this, at); }
-  int16_t Load(cFile& stream, const StoredContext& at) override;
   // The building's fields, then the city's values.
   template <class F>
   void Fields(F& f, const StoredContext& at) {
     cBuildingInstance::Fields(f, at);
     f.Record("city", m_city, at);
   }
+  // The loaded population counts for the owner from now on, and a demon-held city looks it.
+  void LoadDone(const StoredContext& at);
   void ApplyUpkeep(int32_t time) override;
   void RollAttitudes() override;
   void UpdateAmbassadorCosts() override;

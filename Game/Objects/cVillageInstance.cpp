@@ -80,13 +80,11 @@ void DropLog(const char* format, uint32_t sender, int32_t id) {
 
 }  // namespace
 
-cVillageInstance::cVillageInstance() : cBuildingInstance(BK_VILLAGE) {}
+cVillageInstance::cVillageInstance() : cBuildingKind(BK_VILLAGE) {}
 
-cVillageInstance::cVillageInstance(int32_t kind) : cBuildingInstance(kind) {}
+cVillageInstance::cVillageInstance(int32_t kind) : cBuildingKind(kind) {}
 
-cVillageInstance::cVillageInstance(const cBuildingStart& start) : cBuildingInstance(BK_VILLAGE, start) {
-  FillFromType();
-}
+cVillageInstance::cVillageInstance(const cBuildingStart& start) : cBuildingKind(BK_VILLAGE, start) { FillFromType(); }
 
 void cVillageInstance::FillFromType() {
   const cVillage* type = dynamic_cast<const cVillage*>(m_type);
@@ -149,14 +147,9 @@ void cVillageInstance::Update(int32_t gameTime, int32_t realTime) {
   cBuildingInstance::Update(gameTime, realTime);
 }
 
-int16_t cVillageInstance::Save(cFile& stream, const StoredContext& at) { return SaveBlock(*this, stream, at); }
-
-int16_t cVillageInstance::Load(cFile& stream, const StoredContext& at) {
-  const int16_t status = LoadBlock(*this, stream, at);
-  if (status != kStoredOk) return status;
+void cVillageInstance::LoadDone(const StoredContext&) {
   AddPopulationOf(m_side, m_village.population);
   RefreshLook();
-  return kStoredOk;
 }
 
 void cVillageInstance::TickPopulation() {

@@ -74,7 +74,7 @@ struct VillageValues {
   }
 };
 
-class cVillageInstance : public cBuildingInstance {
+class cVillageInstance : public cBuildingKind<cVillageInstance> {
 public:
   // Resources per minute that a neutral village (or camp) puts in its own store.
   struct NeutralRates {
@@ -87,15 +87,14 @@ public:
 
   void AttachActors() override;
   void Update(int32_t gameTime, int32_t realTime) override;
-  int16_t Save(cFile& stream, const StoredContext& at) override;
-  std::string DumpFields(const StoredContext& at) override { return DumpBlock(*this, at); }
-  int16_t Load(cFile& stream, const StoredContext& at) override;
   // The building's fields, then the village's values.
   template <class F>
   void Fields(F& f, const StoredContext& at) {
     cBuildingInstance::Fields(f, at);
     f.Record("village", m_village, at);
   }
+  // The loaded population counts for the owner, and a demon-owned village looks it.
+  void LoadDone(const StoredContext& at);
   void ApplyUpkeep(int32_t time) override;
   void ChangeSide(int16_t newSide, int16_t oldSide, int withFamily) override;
   void GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) override;
