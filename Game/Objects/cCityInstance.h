@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/GameData/cModification.h"
 #include "Game/Objects/cBuildingInstance.h"
 
 class cFile;
@@ -82,8 +83,7 @@ public:
   // City-and-village modifications change the city's own values; the rest go to the building.
   bool AddModification(LiveModification* record) override;
   void RemoveModification(LiveModification* record) override;
-  void ApplySideModifications(bool withNeutral) override;
-  void RemoveSideModifications(bool withNeutral) override;
+  int32_t OwnModificationKind() const override { return MOD_CITYVILLAGE; }
   void Update(int32_t gameTime, int32_t realTime) override;
   // The building's fields, then the city's values.
   template <class F>

@@ -32,17 +32,3 @@ void cMerCampInstance::ApplyUpkeep(int32_t time) {
 void cMerCampInstance::GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) {
   cBuildingInstance::GetDisplayName(out, outSize, out2, out2Size);
 }
-
-bool cMerCampInstance::AddModification(LiveModification* record) { return cBuildingInstance::AddModification(record); }
-
-void cMerCampInstance::RemoveModification(LiveModification* record) { cBuildingInstance::RemoveModification(record); }
-
-void cMerCampInstance::ApplySideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side > 7 || !cGameMode::Get().IsGame()) return;
-  cBuildingInstance::ApplySideModifications(withNeutral);
-}
-
-void cMerCampInstance::RemoveSideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side > 7 || !cGameMode::Get().IsGame()) return;
-  cBuildingInstance::RemoveSideModifications(withNeutral);
-}

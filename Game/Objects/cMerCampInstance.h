@@ -20,11 +20,6 @@ public:
   void LoadDone(const StoredContext& at);
   void ApplyUpkeep(int32_t time) override;
   void GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) override;
-  bool AddModification(LiveModification* record) override;
-  void RemoveModification(LiveModification* record) override;
-  void ApplySideModifications(bool withNeutral) override;
-  void RemoveSideModifications(bool withNeutral) override;
-
-protected:
-  bool KeepsVillageModifications() const override { return false; }
+  // The camp keeps no city-and-village modifications.
+  int32_t OwnModificationKind() const override { return -1; }
 };

@@ -26,12 +26,7 @@ void cSiteInstance::FillFromType() {
   put_le32(m_site.typeMiddle, static_cast<uint32_t>(type->m_own.siteType));
 }
 
-void cSiteInstance::RefreshLook() {
-  if (m_site.demonOwned)
-    StartDemonizeEffect();
-  else
-    StopDemonizeEffect();
-}
+void cSiteInstance::RefreshLook() { ShowDemonizeEffect(m_site.demonOwned); }
 
 void cSiteInstance::AttachActors() {
   cBuildingInstance::AttachActors();

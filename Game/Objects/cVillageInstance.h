@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Game/GameData/cModification.h"
 #include "Game/Objects/cBuildingInstance.h"
 
 class cFile;
@@ -101,8 +102,7 @@ public:
   void Die(cMapObjectActiveInstance* killer) override;
   bool AddModification(LiveModification* record) override;
   void RemoveModification(LiveModification* record) override;
-  void ApplySideModifications(bool withNeutral) override;
-  void RemoveSideModifications(bool withNeutral) override;
+  int32_t OwnModificationKind() const override { return MOD_CITYVILLAGE; }
   void RollAttitudes() override;
   void UpdateAmbassadorCosts() override;
   float GetPopulationGrowth() override;
@@ -138,8 +138,6 @@ protected:
   // The look refresh and the owner's race test shared with the camp.
   bool OwnerIsDemon(int16_t side) const;
   void NeutralIncome(int32_t time, const NeutralRates& rates);
-  // The camp never keeps city-and-village modifications: it overrides this.
-  virtual bool KeepsVillageModifications() const { return true; }
 
 private:
   void FillFromType();
