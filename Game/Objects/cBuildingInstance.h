@@ -239,6 +239,8 @@ public:
   void RemoveActorEffects();
   void StartDemonizeEffect();
   void StopDemonizeEffect();
+  // The demon owners' mark: the "Demonize" particles while `on`.
+  void ShowDemonizeEffect(bool on) { on ? StartDemonizeEffect() : StopDemonizeEffect(); }
   const char* GetLoopSound() override;
   // The command panel asks before it shows the repair button; nothing to refresh.
   void RefreshRepairState() {}
@@ -254,8 +256,18 @@ public:
   bool IsModificationTarget(int32_t id) override;
   void ApplyTypeModifications() override;
   void ClearModifications() override;
+  // The building's, then those of the kind the building keeps a list of its own of.
   void ApplySideModifications(bool withNeutral) override;
   void RemoveSideModifications(bool withNeutral) override;
+  // The kind of live modification a building kind lists for itself (a city's city-and-village
+  // ones); -1 for none.
+  virtual int32_t OwnModificationKind() const { return -1; }
+  // A live modification that names this building (or, when local, its family) among its targets.
+  bool IsTargetOf(const LiveModification& record);
+  // A modification list holds each record once: false when it was there already.
+  static bool ListOnce(std::vector<LiveModification*>& list, LiveModification* record);
+  // False when the record was not listed.
+  static bool Unlist(std::vector<LiveModification*>& list, const LiveModification* record);
   void RefreshValues();
   void RefreshOptionCosts();
   void RefreshOptionLimits();
@@ -452,6 +464,7 @@ private:
 };
 
 // Each kind has a header of its own; they are all reached through this one.
+#include "Game/Objects/cBuildingKind.h"
 #include "Game/Objects/cCityInstance.h"
 #include "Game/Objects/cDemonStoneInstance.h"
 #include "Game/Objects/cLairInstance.h"

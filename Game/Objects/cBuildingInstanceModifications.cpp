@@ -17,16 +17,6 @@ const cModification* Definition(const LiveModification& record) {
   return cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex);
 }
 
-bool Holds(const std::vector<LiveModification*>& list, const LiveModification* record) {
-  return std::find(list.begin(), list.end(), record) != list.end();
-}
-bool Drop(std::vector<LiveModification*>& list, const LiveModification* record) {
-  const auto at = std::find(list.begin(), list.end(), record);
-  if (at == list.end()) return false;
-  list.erase(at);
-  return true;
-}
-
 // The building values' terms: whole numbers for the attachment limit, as they are for the factors.
 void AddValues(cBuildingValueTriples& v, const cBuildingModification& def, int sign) {
   const int M = 1;
@@ -86,17 +76,34 @@ bool cBuildingInstance::IsModificationTarget(int32_t id) {
   return std::find(m_attached.begin(), m_attached.end(), id) != m_attached.end();
 }
 
+bool cBuildingInstance::IsTargetOf(const LiveModification& record) {
+  if (record.local && !IsModificationTarget(record.targetId)) return false;
+  const cModification* def = Definition(record);
+  return def && def->IsTarget(m_id);
+}
+
+bool cBuildingInstance::ListOnce(std::vector<LiveModification*>& list, LiveModification* record) {
+  if (std::find(list.begin(), list.end(), record) != list.end()) return false;
+  list.push_back(record);
+  return true;
+}
+
+bool cBuildingInstance::Unlist(std::vector<LiveModification*>& list, const LiveModification* record) {
+  const auto at = std::find(list.begin(), list.end(), record);
+  if (at == list.end()) return false;
+  list.erase(at);
+  return true;
+}
+
 bool cBuildingInstance::AddModification(LiveModification* record) {
   if (!record) return false;
   if (record->kind != MOD_BUILDING && record->kind != MOD_ALLOWANCE && record->kind != MOD_COST)
     return cMapObjectActiveInstance::AddModification(record);
-  if (record->local && !IsModificationTarget(record->targetId)) return false;
+  if (!IsTargetOf(*record)) return false;
   const cModification* def = Definition(*record);
-  if (!def || !def->IsTarget(m_id)) return false;
   if (record->kind == MOD_BUILDING) {
     const auto* building = dynamic_cast<const cBuildingModification*>(def);
-    if (!building || Holds(m_buildingMods, record)) return false;
-    m_buildingMods.push_back(record);
+    if (!building || !ListOnce(m_buildingMods, record)) return false;
     m_buildingModCount = static_cast<int16_t>(m_buildingMods.size());
     AddValues(m_values, *building, 1);
     m_valuesChanged = 1;
@@ -110,15 +117,13 @@ bool cBuildingInstance::AddModification(LiveModification* record) {
   for (ProductionOption& option : m_productionOptions[race][production->m_prodType]) {
     if (!production->AppliesTo(static_cast<int16_t>(option.id))) continue;
     if (record->kind == MOD_ALLOWANCE) {
-      if (Holds(option.allowanceMods, record)) continue;
-      option.allowanceMods.push_back(record);
+      if (!ListOnce(option.allowanceMods, record)) continue;
       option.allowanceModCount = static_cast<int16_t>(option.allowanceMods.size());
       if (option.kind == production->m_prodType)
         AddLimit(option, static_cast<const cAllowanceModification&>(*production), 1);
       if (option.id == cBuildingInstance::kSwitchedType) switched = true;
     } else {
-      if (Holds(option.costMods, record)) continue;
-      option.costMods.push_back(record);
+      if (!ListOnce(option.costMods, record)) continue;
       option.costModCount = static_cast<int16_t>(option.costMods.size());
       AddCost(option, static_cast<const cCostModification&>(*production), 1);
     }
@@ -134,7 +139,7 @@ void cBuildingInstance::RemoveModification(LiveModification* record) {
     return cMapObjectActiveInstance::RemoveModification(record);
   const cModification* def = Definition(*record);
   if (record->kind == MOD_BUILDING) {
-    if (!Drop(m_buildingMods, record)) return;
+    if (!Unlist(m_buildingMods, record)) return;
     m_buildingModCount = static_cast<int16_t>(m_buildingMods.size());
     if (const auto* building = dynamic_cast<const cBuildingModification*>(def)) AddValues(m_values, *building, -1);
     m_valuesChanged = 1;
@@ -147,13 +152,13 @@ void cBuildingInstance::RemoveModification(LiveModification* record) {
     for (auto& list : row)
       for (ProductionOption& option : list) {
         if (record->kind == MOD_ALLOWANCE) {
-          if (!Drop(option.allowanceMods, record)) continue;
+          if (!Unlist(option.allowanceMods, record)) continue;
           option.allowanceModCount = static_cast<int16_t>(option.allowanceMods.size());
           if (production && option.kind == production->m_prodType)
             AddLimit(option, static_cast<const cAllowanceModification&>(*production), -1);
           if (option.id == cBuildingInstance::kSwitchedType) switched = true;
         } else {
-          if (!Drop(option.costMods, record)) continue;
+          if (!Unlist(option.costMods, record)) continue;
           option.costModCount = static_cast<int16_t>(option.costMods.size());
           if (production) AddCost(option, static_cast<const cCostModification&>(*production), -1);
         }
@@ -254,13 +259,19 @@ void cBuildingInstance::ClearModifications() {
 void cBuildingInstance::ApplySideModifications(bool withNeutral) {
   if (m_side == 8 || m_side < 0 || m_side > 8 || !cGameMode::Get().IsGame()) return;
   cMapObjectActiveInstance::ApplySideModifications(withNeutral);
+  const auto add = [this](LiveModification* m) { AddModification(m); };
   cModificationManager::GetInstance()->ForEachSideLive(m_side, withNeutral, {MOD_BUILDING, MOD_ALLOWANCE, MOD_COST},
-                                                       [this](LiveModification* m) { AddModification(m); });
+                                                       add);
+  if (OwnModificationKind() >= 0)
+    cModificationManager::GetInstance()->ForEachSideLive(m_side, withNeutral, {OwnModificationKind()}, add);
 }
 
 void cBuildingInstance::RemoveSideModifications(bool withNeutral) {
   if (m_side == 8 || m_side < 0 || m_side > 8 || !cGameMode::Get().IsGame()) return;
   cMapObjectActiveInstance::RemoveSideModifications(withNeutral);
+  const auto remove = [this](LiveModification* m) { RemoveModification(m); };
   cModificationManager::GetInstance()->ForEachSideLive(m_side, withNeutral, {MOD_BUILDING, MOD_ALLOWANCE, MOD_COST},
-                                                       [this](LiveModification* m) { RemoveModification(m); });
+                                                       remove);
+  if (OwnModificationKind() >= 0)
+    cModificationManager::GetInstance()->ForEachSideLive(m_side, withNeutral, {OwnModificationKind()}, remove);
 }

@@ -40,9 +40,9 @@ void CityValues::FillOlderTail() {
   creationByte = fill[31];
 }
 
-cCityInstance::cCityInstance() : cBuildingInstance(BK_CITY) {}
+cCityInstance::cCityInstance() : cBuildingKind(BK_CITY) {}
 
-cCityInstance::cCityInstance(const cBuildingStart& start) : cBuildingInstance(BK_CITY, start) { FillFromType(); }
+cCityInstance::cCityInstance(const cBuildingStart& start) : cBuildingKind(BK_CITY, start) { FillFromType(); }
 
 void cCityInstance::FillFromType() {
   const cCity* type = dynamic_cast<const cCity*>(m_type);
@@ -91,14 +91,12 @@ void cCityInstance::Die(cMapObjectActiveInstance* killer) {
 }
 
 void cCityInstance::UpdateDemonLook() {
-  if (m_city.demonHeld) {
-    static const int32_t kRed[3] = {240, 0, 0};
+  static const int32_t kRed[3] = {240, 0, 0};
+  if (m_city.demonHeld)
     StartFlash(3000, 1000, kRed);
-    StartDemonizeEffect();
-  } else {
+  else
     StopFlash();
-    StopDemonizeEffect();
-  }
+  ShowDemonizeEffect(m_city.demonHeld);
 }
 
 void cCityInstance::Update(int32_t gameTime, int32_t realTime) {
@@ -114,16 +112,11 @@ void cCityInstance::Update(int32_t gameTime, int32_t realTime) {
   cBuildingInstance::Update(gameTime, realTime);
 }
 
-int16_t cCityInstance::Save(cFile& stream, const StoredContext& at) { return SaveBlock(*this, stream, at); }
-
-int16_t cCityInstance::Load(cFile& stream, const StoredContext& at) {
-  const int16_t status = LoadBlock(*this, stream, at);
-  if (status != kStoredOk) return status;
+void cCityInstance::LoadDone(const StoredContext&) {
   SyncPopulation();
   m_sideChangeTime = building_lookup::GameNow();
   if (m_side >= 0 && m_side < 8) AddSidePopulation(m_side, m_city.population);
   UpdateDemonLook();
-  return kStoredOk;
 }
 
 void cCityInstance::RecomputeValues() {
@@ -169,11 +162,7 @@ void cCityInstance::AddCityModTerms(const LiveModification& record, int sign) {
 
 bool cCityInstance::AddModification(LiveModification* record) {
   if (!record || record->kind != MOD_CITYVILLAGE) return cBuildingInstance::AddModification(record);
-  if (record->local && !IsModificationTarget(record->targetId)) return false;
-  const cModification* def = cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex);
-  if (!def || !def->IsTarget(m_id)) return false;
-  if (std::find(m_cityMods.begin(), m_cityMods.end(), record) != m_cityMods.end()) return false;
-  m_cityMods.push_back(record);
+  if (!IsTargetOf(*record) || !ListOnce(m_cityMods, record)) return false;
   m_cityModCount = static_cast<int32_t>(m_cityMods.size());
   ApplyCityMod(*record);
   return true;
@@ -181,25 +170,9 @@ bool cCityInstance::AddModification(LiveModification* record) {
 
 void cCityInstance::RemoveModification(LiveModification* record) {
   if (!record || record->kind != MOD_CITYVILLAGE) return cBuildingInstance::RemoveModification(record);
-  const auto at = std::find(m_cityMods.begin(), m_cityMods.end(), record);
-  if (at == m_cityMods.end()) return;
-  m_cityMods.erase(at);
+  if (!Unlist(m_cityMods, record)) return;
   m_cityModCount = static_cast<int32_t>(m_cityMods.size());
   RemoveCityMod(*record);
-}
-
-void cCityInstance::ApplySideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side >= 8 || !cGameMode::Get().IsGame()) return;
-  cBuildingInstance::ApplySideModifications(withNeutral);
-  cModificationManager::GetInstance()->ForEachSideLive(m_side, withNeutral, {MOD_CITYVILLAGE},
-                                                       [this](LiveModification* m) { AddModification(m); });
-}
-
-void cCityInstance::RemoveSideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side >= 8 || !cGameMode::Get().IsGame()) return;
-  cBuildingInstance::RemoveSideModifications(withNeutral);
-  cModificationManager::GetInstance()->ForEachSideLive(m_side, withNeutral, {MOD_CITYVILLAGE},
-                                                       [this](LiveModification* m) { RemoveModification(m); });
 }
 
 float cCityInstance::GetGoldIncome() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/GameData/cModification.h"
 #include "Game/Objects/cBuildingInstance.h"
 
 class cFile;
@@ -66,7 +67,7 @@ struct CityValues {
   void FillOlderTail();
 };
 
-class cCityInstance : public cBuildingInstance {
+class cCityInstance : public cBuildingKind<cCityInstance> {
 public:
   // Before Load.
   cCityInstance();
@@ -82,18 +83,16 @@ public:
   // City-and-village modifications change the city's own values; the rest go to the building.
   bool AddModification(LiveModification* record) override;
   void RemoveModification(LiveModification* record) override;
-  void ApplySideModifications(bool withNeutral) override;
-  void RemoveSideModifications(bool withNeutral) override;
+  int32_t OwnModificationKind() const override { return MOD_CITYVILLAGE; }
   void Update(int32_t gameTime, int32_t realTime) override;
-  int16_t Save(cFile& stream, const StoredContext& at) override;
-  std::string DumpFields(const StoredContext& at) override { return DumpBlock(*this, at); }
-  int16_t Load(cFile& stream, const StoredContext& at) override;
   // The building's fields, then the city's values.
   template <class F>
   void Fields(F& f, const StoredContext& at) {
     cBuildingInstance::Fields(f, at);
     f.Record("city", m_city, at);
   }
+  // The loaded population counts for the owner from now on, and a demon-held city looks it.
+  void LoadDone(const StoredContext& at);
   void ApplyUpkeep(int32_t time) override;
   void RollAttitudes() override;
   void UpdateAmbassadorCosts() override;

@@ -31,11 +31,9 @@ const int32_t kDrainAction = 3;
 
 }  // namespace
 
-cDemonStoneInstance::cDemonStoneInstance() : cBuildingInstance(BK_DEMONSTONE) { Init(); }
+cDemonStoneInstance::cDemonStoneInstance() : cBuildingKind(BK_DEMONSTONE) { Init(); }
 
-cDemonStoneInstance::cDemonStoneInstance(const cBuildingStart& start) : cBuildingInstance(BK_DEMONSTONE, start) {
-  Init();
-}
+cDemonStoneInstance::cDemonStoneInstance(const cBuildingStart& start) : cBuildingKind(BK_DEMONSTONE, start) { Init(); }
 
 void cDemonStoneInstance::Init() {
   m_destroyOnDeath = 1;
@@ -208,10 +206,6 @@ bool cDemonStoneInstance::AllDrainersOfSide(int16_t side) const {
       if (army->m_side != side) return false;
   return true;
 }
-
-int16_t cDemonStoneInstance::Save(cFile& stream, const StoredContext& at) { return SaveBlock(*this, stream, at); }
-
-int16_t cDemonStoneInstance::Load(cFile& stream, const StoredContext& at) { return LoadBlock(*this, stream, at); }
 
 bool cDemonStoneInstance::RefusesAttacker(const cMapObjectActiveInstance* attacker) const {
   // One side drains a stone at a time: another side's army waits until the stone is free. A

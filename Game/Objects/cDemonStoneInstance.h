@@ -8,7 +8,7 @@
 
 #include "Game/Objects/cBuildingInstance.h"
 
-class cDemonStoneInstance : public cBuildingInstance {
+class cDemonStoneInstance : public cBuildingKind<cDemonStoneInstance> {
 public:
   // A stone that does not accept this attacker.
   bool RefusesAttacker(const cMapObjectActiveInstance* attacker) const;
@@ -28,9 +28,6 @@ public:
   // A killer's side takes the stone's power; the stones are placed anew and this one destroyed.
   void Die(cMapObjectActiveInstance* killer) override;
   int32_t GetDamageEffectLevels() override { return 0; }
-  int16_t Save(cFile& stream, const StoredContext& at) override;
-  std::string DumpFields(const StoredContext& at) override { return DumpBlock(*this, at); }
-  int16_t Load(cFile& stream, const StoredContext& at) override;
   // The building's fields, then the drain: versions 9 to 37 kept figures no longer used.
   template <class F>
   void Fields(F& f, const StoredContext& at) {

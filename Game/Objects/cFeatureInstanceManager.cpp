@@ -5,116 +5,32 @@
 #include <unordered_set>
 
 #include "Engine/ar3d/Actor.h"
-#include "Engine/ilib/LinkedChain.h"
-#include "Framework/Base/cFile.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cFeatureInstance.h"
-#include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/GameMode.h"
 #include "Platform/win32/Windows.h"
 
-namespace {
-
-// The section: the count of features, then their records. A reader makes each feature as its
-// record comes; the features stay apart from the table until the whole section was read.
-template <class F>
-void SectionFields(F& f, const StoredContext& at, std::vector<cFeatureInstance*>& features) {
-  f.template List<int32_t>("features", features, cFeatureInstanceManager::kMaxFeatures, [&](cFeatureInstance*& e) {
-    if (F::kReading) e = new (std::nothrow) cFeatureInstance();
-    f.Check(e != nullptr);
-    if (e) e->Fields(f, at);
-  });
-}
-
-}  // namespace
-
-cFeatureInstanceManager::cFeatureInstanceManager() { Initialize(); }
-
-cFeatureInstanceManager::~cFeatureInstanceManager() { DestroyAll(); }
-
-void cFeatureInstanceManager::Initialize() { m_initialised = 1; }
-
-void cFeatureInstanceManager::Append(cFeatureInstance* feature, cFeatureInstance*& tail) {
-  linked_chain::append(m_head, tail, feature, &cFeatureInstance::m_next, &cFeatureInstance::m_prev);
-}
-
-void cFeatureInstanceManager::Unlink(cFeatureInstance* feature) {
-  if (m_head == feature) m_head = feature->m_next;
-  if (feature->m_prev) feature->m_prev->m_next = feature->m_next;
-  if (feature->m_next) feature->m_next->m_prev = feature->m_prev;
-  feature->m_next = feature->m_prev = nullptr;
-}
-
-int16_t cFeatureInstanceManager::ReadSection(cFile& stream, const StoredContext& at,
-                                             std::vector<cFeatureInstance*>& read) {
-  const int32_t start = stream.Seek(0, 1);
-  FieldReader in(stream);
-  SectionFields(in, at, read);
-  if (in.Ok()) return kStoredOk;
-  StartupLogLine("ERROR: feature section damaged at offset %d\n", start);
-  for (cFeatureInstance* f : read) delete f;
-  read.clear();
-  return in.Status();
+cFeatureInstanceManager::cFeatureInstanceManager()
+    : cMapObjectChain(
+          {"features", kMaxFeatures, "ERROR: feature section damaged at offset %d\n",
+           "WARNING: failed loading %d feature(s)\n",
+           "WARNING: feature manager thought it had %d features but only had %d. map is probably corrupt\n"}) {
+  Initialize();
 }
 
 int16_t cFeatureInstanceManager::Load(cFile& stream, const StoredContext& at) {
-  std::vector<cFeatureInstance*> read;
-  const int16_t status = ReadSection(stream, at, read);
+  std::vector<cFeatureInstance*> joined;
+  const int16_t status = JoinSection(stream, at, joined);
   if (status != kStoredOk) return status;
-  int32_t failed = 0;
-  cFeatureInstance* tail = m_head;
-  while (tail && tail->m_next) tail = tail->m_next;
-  for (cFeatureInstance* f : read) {
-    if (f->TakeLoadedPlace()) {
-      Append(f, tail);
-      continue;
-    }
-    delete f;
-    ++failed;
-  }
-  if (failed) StartupLogLine("WARNING: failed loading %d feature(s)\n", failed);
-  m_count = static_cast<int32_t>(read.size()) - failed;
   int32_t highest = -1;
   for (cFeatureInstance* f = m_head; f; f = f->m_next) highest = std::max(highest, f->m_id);
   m_nextId = highest + 1;
   std::unordered_set<int32_t> seen;
   for (cFeatureInstance* f = m_head; f; f = f->m_next)
     if (!seen.insert(f->m_id).second) f->m_id = m_nextId++;
-  return kStoredOk;
-}
-
-int16_t cFeatureInstanceManager::Save(cFile& stream, const StoredContext& at) {
-  std::vector<cFeatureInstance*> walked;
-  for (cFeatureInstance* f = m_head; f; f = f->m_next) {
-    f->TakeActorPosition();
-    walked.push_back(f);
-  }
-  if (static_cast<int32_t>(walked.size()) != m_count)
-    StartupLogLine("WARNING: feature manager thought it had %d features but only had %d. map is probably corrupt\n",
-                   m_count, static_cast<int32_t>(walked.size()));
-  // The number walked, so that the section reads back as written.
-  FieldWriter out(stream);
-  SectionFields(out, at, walked);
-  return out.Status();
-}
-
-int16_t cFeatureInstanceManager::LoadSnapshot(cFile& stream, const StoredContext& at) {
-  DestroyAll();
-  Initialize();
-  std::vector<cFeatureInstance*> read;
-  const int16_t status = ReadSection(stream, at, read);
-  if (status != kStoredOk) return status;
-  // The editor's undo keeps features of unknown displays, as they were.
-  cFeatureInstance* tail = nullptr;
-  m_count = 0;
-  for (cFeatureInstance* f : read) {
-    f->TakeLoadedPlace();
-    Append(f, tail);
-    ++m_count;
-  }
   return kStoredOk;
 }
 
@@ -125,40 +41,7 @@ void cFeatureInstanceManager::Update(int32_t gameTime) {
 }
 
 cFeatureInstance* cFeatureInstanceManager::AddFeature(int16_t displayId) {
-  cFeatureInstance* feature = new (std::nothrow) cFeatureInstance(m_nextId, displayId);
-  if (!feature) return nullptr;
-  ++m_nextId;
-  feature->m_next = m_head;
-  if (m_head) m_head->m_prev = feature;
-  m_head = feature;
-  ++m_count;
-  return feature;
-}
-
-bool cFeatureInstanceManager::RemoveFeature(cFeatureInstance* feature) {
-  bool listed = false;
-  for (cFeatureInstance* f = m_head; f && !listed; f = f->m_next) listed = f == feature;
-  if (!listed) return false;
-  Unlink(feature);
-  delete feature;
-  --m_count;
-  return true;
-}
-
-void cFeatureInstanceManager::DestroyFeature(int32_t id) {
-  for (cFeatureInstance* f = m_head; f; f = f->m_next) {
-    if (f->m_id != id) continue;
-    RemoveFeature(f);
-    return;
-  }
-}
-
-void cFeatureInstanceManager::DestroyAll() {
-  while (m_head) {
-    cFeatureInstance* f = m_head;
-    Unlink(f);
-    delete f;
-  }
+  return Adopt(new (std::nothrow) cFeatureInstance(m_nextId, displayId));
 }
 
 int32_t cFeatureInstanceManager::CreateFeatureByName(const char* name, int16_t x, int16_t y, float scale,

@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "Engine/ar3d/Actor.h"
-#include "Engine/ilib/LinkedChain.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/RenderDevice.h"
-#include "Framework/Base/cFile.h"
 #include "Game/Scripting/ScriptCall.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Rules/EventManager.h"
@@ -18,7 +16,6 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Scenario/ListFilesWithExtension.h"
-#include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/GameMode.h"
 
 namespace {
@@ -28,17 +25,6 @@ namespace {
 bool RegistersZones(const StoredContext& at) {
   if (cGameMode::Get().IsEditor()) return false;
   return !at.SavedGame();
-}
-
-// The section: the count of flags, then their records. A reader makes each flag as its record
-// comes; the flags stay apart from the table until the whole section was read.
-template <class F>
-void SectionFields(F& f, const StoredContext& at, std::vector<cFlagInstance*>& flags) {
-  f.template List<int32_t>("flags", flags, cFlagInstanceManager::kMaxFlags, [&](cFlagInstance*& e) {
-    if (F::kReading) e = new (std::nothrow) cFlagInstance();
-    f.Check(e != nullptr);
-    if (e) e->Fields(f, at);
-  });
 }
 
 void RegisterZone(const cFlagInstance& flag) {
@@ -61,38 +47,32 @@ void cFlagInstanceManager::ReleaseDeviceResources() {
   if (cFlagInstanceManager* flags = Singleton<cFlagInstanceManager>::Peek()) flags->ReleaseRing();
 }
 
-cFlagInstanceManager::cFlagInstanceManager() { Initialize(); }
+cFlagInstanceManager::cFlagInstanceManager()
+    : cMapObjectChain({"flags", kMaxFlags, "ERROR: flag section damaged at offset %d\n",
+                       "WARNING: failed loading %d Flag(s)\n",
+                       "WARNING: Flag manager thought it had %d Flags but only had %d. map is probably corrupt\n"}) {
+  Initialize();
+}
 
 cFlagInstanceManager::~cFlagInstanceManager() {
+  // While this manager is whole, so that each flag leaves the selection.
   DestroyAll();
   ReleaseRing();
 }
-
-void cFlagInstanceManager::Initialize() { m_initialised = 1; }
 
 void cFlagInstanceManager::ReleaseRing() {
   if (m_ringBuffer) m_ringBuffer->Release();
   m_ringBuffer = nullptr;
 }
 
-void cFlagInstanceManager::Unlink(cFlagInstance* flag) {
-  if (m_head == flag) m_head = flag->m_next;
-  if (flag->m_prev) flag->m_prev->m_next = flag->m_next;
-  if (flag->m_next) flag->m_next->m_prev = flag->m_prev;
-  flag->m_next = flag->m_prev = nullptr;
+void cFlagInstanceManager::Unlinked(cFlagInstance* flag) {
   if (m_selectedFlag == flag) m_selectedFlag = nullptr;
 }
 
 cFlagInstance* cFlagInstanceManager::AddFlag() {
   cFlagInstance* flag = new (std::nothrow) cFlagInstance(m_nextId);
-  if (!flag) return nullptr;
-  ++m_nextId;
-  flag->m_flagName = MakeFlagName();
-  flag->m_next = m_head;
-  if (m_head) m_head->m_prev = flag;
-  m_head = flag;
-  ++m_count;
-  return flag;
+  if (flag) flag->m_flagName = MakeFlagName();
+  return Adopt(flag);
 }
 
 cString cFlagInstanceManager::MakeFlagName() const {
@@ -112,32 +92,9 @@ bool cFlagInstanceManager::IsNameFree(const cFlagInstance* flag, const cString& 
   return true;
 }
 
-bool cFlagInstanceManager::RemoveFlag(cFlagInstance* flag) {
-  bool listed = false;
-  for (const cFlagInstance* f = m_head; f && !listed; f = f->m_next) listed = f == flag;
-  if (!listed) return false;
-  Unlink(flag);
-  delete flag;
-  --m_count;
-  return true;
-}
-
 void cFlagInstanceManager::DestroyFlag(int32_t id) {
-  for (cFlagInstance* f = m_head; f; f = f->m_next) {
-    if (f->m_id != id) continue;
-    RemoveFlag(f);
-    break;
-  }
+  DestroyById(id);
   if (!m_head) ReleaseRing();
-}
-
-void cFlagInstanceManager::DestroyAll() {
-  while (m_head) {
-    cFlagInstance* f = m_head;
-    Unlink(f);
-    delete f;
-  }
-  m_count = 0;
 }
 
 int32_t cFlagInstanceManager::GetFlagIdFromName(const cString& name) const {
@@ -164,72 +121,15 @@ void cFlagInstanceManager::LoadScripts() {
   for (const std::string& file : files) ScriptingEngine::GetInstance()->LoadScript(file.c_str());
 }
 
-int16_t cFlagInstanceManager::ReadSection(cFile& stream, const StoredContext& at, std::vector<cFlagInstance*>& read) {
-  const int32_t start = stream.Seek(0, 1);
-  FieldReader in(stream);
-  SectionFields(in, at, read);
-  if (in.Ok()) return kStoredOk;
-  StartupLogLine("ERROR: flag section damaged at offset %d\n", start);
-  for (cFlagInstance* f : read) delete f;
-  read.clear();
-  return in.Status();
-}
-
 int16_t cFlagInstanceManager::Load(cFile& stream, const StoredContext& at) {
   // Every record is read before anything joins the list or becomes a zone, so a section cut
   // short leaves no flag and no trigger behind.
-  std::vector<cFlagInstance*> read;
-  const int16_t status = ReadSection(stream, at, read);
+  std::vector<cFlagInstance*> joined;
+  const int16_t status = JoinSection(stream, at, joined);
   if (status != kStoredOk) return status;
-  int32_t failed = 0;
-  cFlagInstance* tail = m_head;
-  while (tail && tail->m_next) tail = tail->m_next;
-  std::vector<const cFlagInstance*> joined;
-  for (cFlagInstance* f : read) {
-    if (!f->TakeLoadedPlace()) {
-      delete f;
-      ++failed;
-      continue;
-    }
-    linked_chain::append(m_head, tail, f, &cFlagInstance::m_next, &cFlagInstance::m_prev);
-    joined.push_back(f);
-  }
   // Only flags that loaded become zones.
   if (RegistersZones(at))
     for (const cFlagInstance* f : joined) RegisterZone(*f);
-  if (failed) StartupLogLine("WARNING: failed loading %d Flag(s)\n", failed);
-  m_count += static_cast<int32_t>(joined.size());
-  return kStoredOk;
-}
-
-int16_t cFlagInstanceManager::Save(cFile& stream, const StoredContext& at) {
-  std::vector<cFlagInstance*> walked;
-  for (cFlagInstance* f = m_head; f; f = f->m_next) {
-    f->TakeActorPosition();
-    walked.push_back(f);
-  }
-  if (static_cast<int32_t>(walked.size()) != m_count)
-    StartupLogLine("WARNING: Flag manager thought it had %d Flags but only had %d. map is probably corrupt\n", m_count,
-                   static_cast<int32_t>(walked.size()));
-  // The number walked, so that the section reads back as written.
-  FieldWriter out(stream);
-  SectionFields(out, at, walked);
-  return out.Status();
-}
-
-int16_t cFlagInstanceManager::LoadSnapshot(cFile& stream, const StoredContext& at) {
-  DestroyAll();
-  Initialize();
-  std::vector<cFlagInstance*> read;
-  const int16_t status = ReadSection(stream, at, read);
-  if (status != kStoredOk) return status;
-  // The editor's undo keeps flags without the display, as they were.
-  cFlagInstance* tail = nullptr;
-  for (cFlagInstance* flag : read) {
-    flag->TakeLoadedPlace();
-    linked_chain::append(m_head, tail, flag, &cFlagInstance::m_next, &cFlagInstance::m_prev);
-    ++m_count;
-  }
   return kStoredOk;
 }
 

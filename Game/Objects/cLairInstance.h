@@ -2,6 +2,7 @@
 // standing with it when it is neutral. Everything else is the building's behaviour.
 #pragma once
 
+#include "Game/GameData/cModification.h"
 #include "Game/Objects/cBuildingInstance.h"
 
 class cLairInstance : public cBuildingInstance {
@@ -16,8 +17,7 @@ public:
   int32_t GetUpkeep() const { return 0; }
   bool AddModification(LiveModification* record) override;
   void RemoveModification(LiveModification* record) override;
-  void ApplySideModifications(bool withNeutral) override;
-  void RemoveSideModifications(bool withNeutral) override;
+  int32_t OwnModificationKind() const override { return MOD_LAIR; }
   void RollAttitudes() override;
 
   std::vector<LiveModification*> m_lairMods;  // not owned

@@ -4,7 +4,7 @@
 
 #include "Game/Objects/BuildingLookup.h"
 
-cMerCampInstance::cMerCampInstance() : cVillageInstance(BK_MERCAMP) {}
+cMerCampInstance::cMerCampInstance() : cBuildingKind(BK_MERCAMP) {}
 
 void cMerCampInstance::AttachActors() {
   cBuildingInstance::AttachActors();
@@ -14,13 +14,7 @@ void cMerCampInstance::AttachActors() {
   m_campRecord.reset();
 }
 
-int16_t cMerCampInstance::Save(cFile& stream, const StoredContext& at) { return SaveBlock(*this, stream, at); }
-
-int16_t cMerCampInstance::Load(cFile& stream, const StoredContext& at) {
-  const int16_t status = LoadBlock(*this, stream, at);
-  if (status == kStoredOk) RefreshLook();
-  return status;
-}
+void cMerCampInstance::LoadDone(const StoredContext&) { RefreshLook(); }
 
 void cMerCampInstance::ApplyUpkeep(int32_t time) {
   cBuildingInstance::ApplyUpkeep(time);
@@ -37,18 +31,4 @@ void cMerCampInstance::ApplyUpkeep(int32_t time) {
 
 void cMerCampInstance::GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) {
   cBuildingInstance::GetDisplayName(out, outSize, out2, out2Size);
-}
-
-bool cMerCampInstance::AddModification(LiveModification* record) { return cBuildingInstance::AddModification(record); }
-
-void cMerCampInstance::RemoveModification(LiveModification* record) { cBuildingInstance::RemoveModification(record); }
-
-void cMerCampInstance::ApplySideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side > 7 || !cGameMode::Get().IsGame()) return;
-  cBuildingInstance::ApplySideModifications(withNeutral);
-}
-
-void cMerCampInstance::RemoveSideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side > 7 || !cGameMode::Get().IsGame()) return;
-  cBuildingInstance::RemoveSideModifications(withNeutral);
 }

@@ -4,14 +4,11 @@
 
 #include "Game/Objects/cVillageInstance.h"
 
-class cMerCampInstance : public cVillageInstance {
+class cMerCampInstance : public cBuildingKind<cMerCampInstance, cVillageInstance> {
 public:
   cMerCampInstance();
 
   void AttachActors() override;
-  int16_t Save(cFile& stream, const StoredContext& at) override;
-  std::string DumpFields(const StoredContext& at) override { return DumpBlock(*this, at); }
-  int16_t Load(cFile& stream, const StoredContext& at) override;
   // The building's fields, then the village's values: the camp came after the shorter village
   // blocks, so its block is always whole.
   template <class F>
@@ -19,13 +16,10 @@ public:
     cBuildingInstance::Fields(f, at);
     f.Record("village", m_village, StoredContext{VillageValues::kWholeBlockVersion, at.file});
   }
+  // The look; unlike the village, the loaded population is not added to the side.
+  void LoadDone(const StoredContext& at);
   void ApplyUpkeep(int32_t time) override;
   void GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) override;
-  bool AddModification(LiveModification* record) override;
-  void RemoveModification(LiveModification* record) override;
-  void ApplySideModifications(bool withNeutral) override;
-  void RemoveSideModifications(bool withNeutral) override;
-
-protected:
-  bool KeepsVillageModifications() const override { return false; }
+  // The camp keeps no city-and-village modifications.
+  int32_t OwnModificationKind() const override { return -1; }
 };

@@ -34,9 +34,9 @@ struct MovedArmy {
 
 }  // namespace
 
-cPortalInstance::cPortalInstance() : cBuildingInstance(BK_PORTAL) {}
+cPortalInstance::cPortalInstance() : cBuildingKind(BK_PORTAL) {}
 
-cPortalInstance::cPortalInstance(const cBuildingStart& start) : cBuildingInstance(BK_PORTAL, start) {}
+cPortalInstance::cPortalInstance(const cBuildingStart& start) : cBuildingKind(BK_PORTAL, start) {}
 
 void cPortalInstance::Update(int32_t gameTime, int32_t realTime) {
   // The building's update deletes a portal whose removal is due: only its id is asked after it.
@@ -54,13 +54,6 @@ void cPortalInstance::Update(int32_t gameTime, int32_t realTime) {
     m_upgradeDue = 0;
     RunUpgrade();
   }
-}
-
-int16_t cPortalInstance::Save(cFile& stream, const StoredContext& at) { return SaveBlock(*this, stream, at); }
-
-int16_t cPortalInstance::Load(cFile& stream, const StoredContext& at) {
-  m_pendingBuildingId = -1;
-  return LoadBlock(*this, stream, at);
 }
 
 float cPortalInstance::GetBloodIncome() {

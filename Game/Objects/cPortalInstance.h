@@ -8,7 +8,7 @@
 
 #include "Game/Objects/cBuildingInstance.h"
 
-class cPortalInstance : public cBuildingInstance {
+class cPortalInstance : public cBuildingKind<cPortalInstance> {
 public:
   // How far around its cell an army pushed out of the new footprint looks for a free cell.
   enum { kArmySearchRadius = 20 };
@@ -17,17 +17,17 @@ public:
   explicit cPortalInstance(const cBuildingStart& start);
 
   void Update(int32_t gameTime, int32_t realTime) override;
-  int16_t Save(cFile& stream, const StoredContext& at) override;
-  std::string DumpFields(const StoredContext& at) override { return DumpBlock(*this, at); }
-  int16_t Load(cFile& stream, const StoredContext& at) override;
   // The building's fields, then the building the portal stands in for.
   template <class F>
   void Fields(F& f, const StoredContext& at) {
     cBuildingInstance::Fields(f, at);
-    if (at.version <= 54) return;
-    f("pendingBuildingId", m_pendingBuildingId);
-    // An id the table cannot hold names no building.
-    f.Check(m_pendingBuildingId == -1 || IsValidInstanceId(m_pendingBuildingId));
+    if (at.version > 54) {
+      f("pendingBuildingId", m_pendingBuildingId);
+      // An id the table cannot hold names no building.
+      f.Check(m_pendingBuildingId == -1 || IsValidInstanceId(m_pendingBuildingId));
+    } else if (F::kReading) {
+      m_pendingBuildingId = -1;
+    }
   }
   void ApplyUpkeep(int32_t time) override;
   void UpdateConstruction(int32_t time) override;

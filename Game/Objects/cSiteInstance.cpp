@@ -14,9 +14,9 @@ const int kIncomeTime = 0;
 
 }  // namespace
 
-cSiteInstance::cSiteInstance() : cBuildingInstance(BK_SITE) {}
+cSiteInstance::cSiteInstance() : cBuildingKind(BK_SITE) {}
 
-cSiteInstance::cSiteInstance(const cBuildingStart& start) : cBuildingInstance(BK_SITE, start) { FillFromType(); }
+cSiteInstance::cSiteInstance(const cBuildingStart& start) : cBuildingKind(BK_SITE, start) { FillFromType(); }
 
 void cSiteInstance::FillFromType() {
   const cSite* type = dynamic_cast<const cSite*>(m_type);
@@ -26,12 +26,7 @@ void cSiteInstance::FillFromType() {
   put_le32(m_site.typeMiddle, static_cast<uint32_t>(type->m_own.siteType));
 }
 
-void cSiteInstance::RefreshLook() {
-  if (m_site.demonOwned)
-    StartDemonizeEffect();
-  else
-    StopDemonizeEffect();
-}
+void cSiteInstance::RefreshLook() { ShowDemonizeEffect(m_site.demonOwned); }
 
 void cSiteInstance::AttachActors() {
   cBuildingInstance::AttachActors();
@@ -52,12 +47,8 @@ void cSiteInstance::Update(int32_t gameTime, int32_t realTime) {
   cBuildingInstance::Update(gameTime, realTime);
 }
 
-int16_t cSiteInstance::Save(cFile& stream, const StoredContext& at) { return SaveBlock(*this, stream, at); }
-
-int16_t cSiteInstance::Load(cFile& stream, const StoredContext& at) {
-  const int16_t status = LoadBlock(*this, stream, at);
-  if (status == kStoredOk && at.version <= 8) FillFromType();
-  return status;
+void cSiteInstance::LoadDone(const StoredContext& at) {
+  if (at.version <= 8) FillFromType();
 }
 
 void cSiteInstance::Die(cMapObjectActiveInstance* killer) {

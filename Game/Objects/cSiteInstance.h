@@ -36,22 +36,21 @@ struct SiteValues {
   }
 };
 
-class cSiteInstance : public cBuildingInstance {
+class cSiteInstance : public cBuildingKind<cSiteInstance> {
 public:
   cSiteInstance();
   explicit cSiteInstance(const cBuildingStart& start);
 
   void AttachActors() override;
   void Update(int32_t gameTime, int32_t realTime) override;
-  int16_t Save(cFile& stream, const StoredContext& at) override;
-  std::string DumpFields(const StoredContext& at) override { return DumpBlock(*this, at); }
-  int16_t Load(cFile& stream, const StoredContext& at) override;
   // The building's fields, then the site's values (older sites kept their type's).
   template <class F>
   void Fields(F& f, const StoredContext& at) {
     cBuildingInstance::Fields(f, at);
     if (at.version > 8) f.Record("site", m_site, at);
   }
+  // A site stored without its values takes its type's.
+  void LoadDone(const StoredContext& at);
   void ApplyUpkeep(int32_t time) override;
   void ChangeSide(int16_t newSide, int16_t oldSide, int withFamily) override;
   void Die(cMapObjectActiveInstance* killer) override;

@@ -41,22 +41,6 @@ const cCityVillageModification* VillageModification(const LiveModification& reco
       cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex));
 }
 
-// The side's scoped city-and-village modifications, and with withNeutral those held for every side.
-template <class Each>
-void ForSideVillageMods(int16_t side, bool withNeutral, Each each) {
-  cModificationManager* manager = cModificationManager::GetInstance();
-  const int16_t scopes[2] = {side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
-  for (int16_t scope : scopes) {
-    if (scope < 0) continue;
-    // Taken first: applying may change the manager's lists.
-    std::vector<LiveModification*> records;
-    const int16_t count = manager->GetLiveCount(scope, MOD_CITYVILLAGE);
-    for (int16_t i = 0; i < count; ++i) records.push_back(manager->GetLiveModification(scope, MOD_CITYVILLAGE, i));
-    for (LiveModification* record : records)
-      if (record) each(record);
-  }
-}
-
 void Append(char* out, size_t size, const std::string& text) {
   if (!out || size == 0) return;
   const size_t used = std::strlen(out);
@@ -80,13 +64,11 @@ void DropLog(const char* format, uint32_t sender, int32_t id) {
 
 }  // namespace
 
-cVillageInstance::cVillageInstance() : cBuildingInstance(BK_VILLAGE) {}
+cVillageInstance::cVillageInstance() : cBuildingKind(BK_VILLAGE) {}
 
-cVillageInstance::cVillageInstance(int32_t kind) : cBuildingInstance(kind) {}
+cVillageInstance::cVillageInstance(int32_t kind) : cBuildingKind(kind) {}
 
-cVillageInstance::cVillageInstance(const cBuildingStart& start) : cBuildingInstance(BK_VILLAGE, start) {
-  FillFromType();
-}
+cVillageInstance::cVillageInstance(const cBuildingStart& start) : cBuildingKind(BK_VILLAGE, start) { FillFromType(); }
 
 void cVillageInstance::FillFromType() {
   const cVillage* type = dynamic_cast<const cVillage*>(m_type);
@@ -115,12 +97,7 @@ bool cVillageInstance::OwnerIsDemon(int16_t side) const {
   return record && record->m_race == cSide::kDemon;
 }
 
-void cVillageInstance::RefreshLook() {
-  if (m_village.demonOwned)
-    StartDemonizeEffect();
-  else
-    StopDemonizeEffect();
-}
+void cVillageInstance::RefreshLook() { ShowDemonizeEffect(m_village.demonOwned); }
 
 void cVillageInstance::AttachActors() {
   cBuildingInstance::AttachActors();
@@ -149,14 +126,9 @@ void cVillageInstance::Update(int32_t gameTime, int32_t realTime) {
   cBuildingInstance::Update(gameTime, realTime);
 }
 
-int16_t cVillageInstance::Save(cFile& stream, const StoredContext& at) { return SaveBlock(*this, stream, at); }
-
-int16_t cVillageInstance::Load(cFile& stream, const StoredContext& at) {
-  const int16_t status = LoadBlock(*this, stream, at);
-  if (status != kStoredOk) return status;
+void cVillageInstance::LoadDone(const StoredContext&) {
   AddPopulationOf(m_side, m_village.population);
   RefreshLook();
-  return kStoredOk;
 }
 
 void cVillageInstance::TickPopulation() {
@@ -196,13 +168,8 @@ void cVillageInstance::AddTerms(const LiveModification& record, int sign) {
 }
 
 bool cVillageInstance::AddModification(LiveModification* record) {
-  if (!record || record->kind != MOD_CITYVILLAGE || !KeepsVillageModifications())
-    return cBuildingInstance::AddModification(record);
-  if (record->local && !IsModificationTarget(record->targetId)) return false;
-  const cModification* def = cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex);
-  if (!def || !def->IsTarget(m_id)) return false;
-  if (std::find(m_villageMods.begin(), m_villageMods.end(), record) != m_villageMods.end()) return false;
-  m_villageMods.push_back(record);
+  if (!record || record->kind != OwnModificationKind()) return cBuildingInstance::AddModification(record);
+  if (!IsTargetOf(*record) || !ListOnce(m_villageMods, record)) return false;
   m_villageModCount = static_cast<int16_t>(m_villageMods.size());
   AddTerms(*record, 1);
   m_villageValuesChanged = 1;
@@ -210,11 +177,8 @@ bool cVillageInstance::AddModification(LiveModification* record) {
 }
 
 void cVillageInstance::RemoveModification(LiveModification* record) {
-  if (!record || record->kind != MOD_CITYVILLAGE || !KeepsVillageModifications())
-    return cBuildingInstance::RemoveModification(record);
-  const auto at = std::find(m_villageMods.begin(), m_villageMods.end(), record);
-  if (at == m_villageMods.end()) return;
-  m_villageMods.erase(at);
+  if (!record || record->kind != OwnModificationKind()) return cBuildingInstance::RemoveModification(record);
+  if (!Unlist(m_villageMods, record)) return;
   m_villageModCount = static_cast<int16_t>(m_villageMods.size());
   // Summed again from the base rather than the terms taken off, so that floating-point values
   // come back exactly to what they were.
@@ -238,18 +202,6 @@ void cVillageInstance::RefreshValues() {
   }
   m_rebuildVillageValues = 0;
   m_villageValuesChanged = 0;
-}
-
-void cVillageInstance::ApplySideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side > 7 || !cGameMode::Get().IsGame()) return;
-  cBuildingInstance::ApplySideModifications(withNeutral);
-  ForSideVillageMods(m_side, withNeutral, [this](LiveModification* m) { AddModification(m); });
-}
-
-void cVillageInstance::RemoveSideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side > 7 || !cGameMode::Get().IsGame()) return;
-  cBuildingInstance::RemoveSideModifications(withNeutral);
-  ForSideVillageMods(m_side, withNeutral, [this](LiveModification* m) { RemoveModification(m); });
 }
 
 void cVillageInstance::NeutralIncome(int32_t time, const NeutralRates& rates) {

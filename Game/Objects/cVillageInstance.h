@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Game/GameData/cModification.h"
 #include "Game/Objects/cBuildingInstance.h"
 
 class cFile;
@@ -74,7 +75,7 @@ struct VillageValues {
   }
 };
 
-class cVillageInstance : public cBuildingInstance {
+class cVillageInstance : public cBuildingKind<cVillageInstance> {
 public:
   // Resources per minute that a neutral village (or camp) puts in its own store.
   struct NeutralRates {
@@ -87,23 +88,21 @@ public:
 
   void AttachActors() override;
   void Update(int32_t gameTime, int32_t realTime) override;
-  int16_t Save(cFile& stream, const StoredContext& at) override;
-  std::string DumpFields(const StoredContext& at) override { return DumpBlock(*this, at); }
-  int16_t Load(cFile& stream, const StoredContext& at) override;
   // The building's fields, then the village's values.
   template <class F>
   void Fields(F& f, const StoredContext& at) {
     cBuildingInstance::Fields(f, at);
     f.Record("village", m_village, at);
   }
+  // The loaded population counts for the owner, and a demon-owned village looks it.
+  void LoadDone(const StoredContext& at);
   void ApplyUpkeep(int32_t time) override;
   void ChangeSide(int16_t newSide, int16_t oldSide, int withFamily) override;
   void GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) override;
   void Die(cMapObjectActiveInstance* killer) override;
   bool AddModification(LiveModification* record) override;
   void RemoveModification(LiveModification* record) override;
-  void ApplySideModifications(bool withNeutral) override;
-  void RemoveSideModifications(bool withNeutral) override;
+  int32_t OwnModificationKind() const override { return MOD_CITYVILLAGE; }
   void RollAttitudes() override;
   void UpdateAmbassadorCosts() override;
   float GetPopulationGrowth() override;
@@ -139,8 +138,6 @@ protected:
   // The look refresh and the owner's race test shared with the camp.
   bool OwnerIsDemon(int16_t side) const;
   void NeutralIncome(int32_t time, const NeutralRates& rates);
-  // The camp never keeps city-and-village modifications: it overrides this.
-  virtual bool KeepsVillageModifications() const { return true; }
 
 private:
   void FillFromType();

@@ -22,12 +22,7 @@ void cVillageOptions::ResetOwner() {
   m_typeMode = 0;
 }
 
-void cSiteOptions::ResetOwner() {
-  cBuildingOptions::ResetOwner();
-  m_randomType = 0;
-}
-
-void cPortalOptions::ResetOwner() {
+void cAttachedOptions::ResetOwner() {
   cBuildingOptions::ResetOwner();
   m_randomType = 0;
 }

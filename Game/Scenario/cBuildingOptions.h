@@ -36,7 +36,8 @@ public:
   virtual void ResetOwner();
   // Load refuses a damaged stream and the record stays as it was.
   QM_STORED_BASE()
-  virtual int16_t GetTypeId() const = 0;
+  // Every kind stores its type, each at its own place in the record.
+  int16_t GetTypeId() const { return m_typeId; }
   // A copy of the event functions, for the live building made from the record.
   void CopyEventScripts(cBuildingEventScripts* out) const { *out = m_eventScripts; }
 
@@ -57,6 +58,7 @@ public:
   GridPos m_position;
   int16_t m_owner = cScenarioData::kNeutralSide;
   float m_heading = 0.0f;  // radians about the vertical axis
+  int16_t m_typeId = -1;
   cBuildingEventScripts m_eventScripts;
 
 protected:
@@ -72,13 +74,11 @@ class cStartOptions : public cBuildingOptions {
 public:
   using cBuildingOptions::cBuildingOptions;
   void ResetOwner() override;
-  int16_t GetTypeId() const override { return m_typeId; }
 
   uint8_t m_aligned = 0;
   uint8_t m_alignedSide = kNoSide;
   uint8_t m_startCandidate = 0;
   int32_t m_typeMode = 0;
-  int16_t m_typeId = -1;
 
 protected:
   // The common record and the alignment and type, in the stream's order.
@@ -131,7 +131,6 @@ class cVillageOptions : public cBuildingOptions {
 public:
   cVillageOptions() : cBuildingOptions(kVillage) {}
   void ResetOwner() override;
-  int16_t GetTypeId() const override { return m_typeId; }
   template <class F>
   void Fields(F& f, const StoredContext& at) {
     cBuildingOptions::Fields(f, at);
@@ -141,52 +140,59 @@ public:
   }
   QM_STORED_RECORD()
   int32_t m_typeMode = 0;  // the editor's choice; the game set-up does not consult it
-  int16_t m_typeId = -1;
 };
 
-class cSiteOptions : public cBuildingOptions {
+// A site or a portal: attached to a parent building (a city or village, a lair), with its type
+// fixed or drawn at the start. The two store the same fields, the portal its parent first and in
+// 16 bits.
+class cAttachedOptions : public cBuildingOptions {
 public:
-  cSiteOptions() : cBuildingOptions(kSite) {}
+  using cBuildingOptions::cBuildingOptions;
   void ResetOwner() override;
-  int16_t GetTypeId() const override { return m_typeId; }
-  // Sites and portals carry event functions from version 5.
-  template <class F>
-  void Fields(F& f, const StoredContext& at) {
+
+  uint8_t m_randomType = 0;
+
+protected:
+  enum Order { kTypeFirst, kParentFirst };
+  // The order is the class's: the stored kind is read with the fields. Event functions came
+  // with version 5.
+  template <class F, class ParentId>
+  void AttachedFields(F& f, const StoredContext& at, Order order, ParentId& parentId) {
     cBuildingOptions::Fields(f, at);
+    if (order == kParentFirst) f("parentId", parentId);
     f("typeId", m_typeId);
-    f("parentId", m_parentId);
+    if (order == kTypeFirst) f("parentId", parentId);
     f("randomType", m_randomType);
     if (at.version >= 5) EventScripts(f, at);
   }
-  QM_STORED_RECORD()
-  int16_t m_typeId = 0;
-  int32_t m_parentId = -1;  // the city or village the site belongs to
-  uint8_t m_randomType = 0;
 };
 
-class cPortalOptions : public cBuildingOptions {
+class cSiteOptions : public cAttachedOptions {
 public:
-  cPortalOptions() : cBuildingOptions(kPortal) {}
-  void ResetOwner() override;
-  int16_t GetTypeId() const override { return m_typeId; }
+  cSiteOptions() : cAttachedOptions(kSite) { m_typeId = 0; }
   template <class F>
   void Fields(F& f, const StoredContext& at) {
-    cBuildingOptions::Fields(f, at);
-    f("parentId", m_parentId);
-    f("typeId", m_typeId);
-    f("randomType", m_randomType);
-    if (at.version >= 5) EventScripts(f, at);
+    AttachedFields(f, at, kTypeFirst, m_parentId);
+  }
+  QM_STORED_RECORD()
+  int32_t m_parentId = -1;  // the city or village the site belongs to
+};
+
+class cPortalOptions : public cAttachedOptions {
+public:
+  cPortalOptions() : cAttachedOptions(kPortal) {}
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    AttachedFields(f, at, kParentFirst, m_parentId);
   }
   QM_STORED_RECORD()
   int16_t m_parentId = -1;  // the lair the portal belongs to
-  int16_t m_typeId = -1;
-  uint8_t m_randomType = 0;
 };
 
-class cDemonStoneOptions : public cBuildingOptions {
+// A kind that stores only its type after the common fields.
+class cTypeOptions : public cBuildingOptions {
 public:
-  cDemonStoneOptions() : cBuildingOptions(kDemonStone) {}
-  int16_t GetTypeId() const override { return m_typeId; }
+  using cBuildingOptions::cBuildingOptions;
   template <class F>
   void Fields(F& f, const StoredContext& at) {
     cBuildingOptions::Fields(f, at);
@@ -194,19 +200,14 @@ public:
     EventScripts(f, at);
   }
   QM_STORED_RECORD()
-  int16_t m_typeId = -1;
 };
 
-class cStrategicPointOptions : public cBuildingOptions {
+class cDemonStoneOptions : public cTypeOptions {
 public:
-  cStrategicPointOptions() : cBuildingOptions(kStrategicPoint) {}
-  int16_t GetTypeId() const override { return m_typeId; }
-  template <class F>
-  void Fields(F& f, const StoredContext& at) {
-    cBuildingOptions::Fields(f, at);
-    f("typeId", m_typeId);
-    EventScripts(f, at);
-  }
-  QM_STORED_RECORD()
-  int16_t m_typeId = -1;
+  cDemonStoneOptions() : cTypeOptions(kDemonStone) {}
+};
+
+class cStrategicPointOptions : public cTypeOptions {
+public:
+  cStrategicPointOptions() : cTypeOptions(kStrategicPoint) {}
 };
