@@ -16,6 +16,8 @@ namespace bench {
 
 inline cActiveObjectInstanceManager* GameTable() {
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
+  // The objects of a game ask for the game's scenario as they update, as a level makes it first.
+  cGameScenarioData::GetInstance();
   return cActiveObjectInstanceManager::GetInstance();
 }
 

@@ -31,6 +31,7 @@
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
+#include "Game/Rules/cStatisticsManager.h"
 #include "Game/Objects/LevelObjects.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
@@ -80,6 +81,8 @@ protected:
     cUnitCapManager::DestroyInstance();
     cDemonstoneManager::DestroyInstance();
     cDiplomaticActionManager::DestroyInstance();
+    // The sides' figures: a demon side another test set would stay one.
+    cStatisticsManager::DestroyInstance();
     // Its tables point into the map's cells.
     PathFinder::DestroyInstance();
     cMapSystem::DestroyInstance();
