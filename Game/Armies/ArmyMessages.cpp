@@ -115,24 +115,31 @@ void HandleNetMessage(int16_t, uint32_t, const cSetLifeMessage& message) {
 namespace {
 
 // The host's path for an army, on a client at the host's time of it.
-void InstallReceivedPath(const cPathMessage& message) {
+// The army a path names, on the map, with the path read into `path`: null (logged where it is no
+// path for the map) when there is none, or when the army walks that path already.
+cArmyInstance* ArmyOfNewPath(const cPathMessage& message, GridPath& path) {
   cArmyInstance* army = KnownArmy(message.army, "Got path message");
-  if (!army) return;
+  if (!army) return nullptr;
   if (!army->IsOnMap()) {
     NetLog("Got path message for army not on map(%d)!", message.army);
-    return;
+    return nullptr;
   }
   const cMapSystem* map = cArmyInstance::Map();
   CompactPath compact;
   static_cast<cPathMessage&>(compact) = message;
-  GridPath path;
   if (!compact.Decode(path, map->m_width, map->m_height)) {
     NetLog("Got a path for unit %d that does not lie on the map: ignored", message.army);
-    return;
+    return nullptr;
   }
   cPathMessage current;
   MakePathMessage(*army, current);
-  if (SamePath(message, current) || !OnMap(message.at)) return;
+  return SamePath(message, current) ? nullptr : army;
+}
+
+void InstallReceivedPath(const cPathMessage& message) {
+  GridPath path;
+  cArmyInstance* army = ArmyOfNewPath(message, path);
+  if (!army || !OnMap(message.at)) return;
   army->InstallHostPath(GridPos(message.at.x, message.at.y), path, message.time);
 }
 
@@ -178,23 +185,10 @@ void HandleNetMessage(int16_t, uint32_t sender, const cPathMessage& message) {
       InstallReceivedPath(message);
     return;
   }
-  cArmyInstance* army = KnownArmy(message.army, "Got path message");
-  const cMapSystem* map = cArmyInstance::Map();
-  if (!army) return;
-  if (!army->IsOnMap()) {
-    NetLog("Got path message for army not on map(%d)!", message.army);
-    return;
-  }
-  CompactPath compact;
-  static_cast<cPathMessage&>(compact) = message;
   GridPath path;
-  if (!compact.Decode(path, map->m_width, map->m_height)) {
-    NetLog("Got a path for unit %d that does not lie on the map: ignored", message.army);
-    return;
-  }
-  cPathMessage current;
-  MakePathMessage(*army, current);
-  if (SamePath(message, current)) return;
+  cArmyInstance* army = ArmyOfNewPath(message, path);
+  if (!army) return;
+  const cMapSystem* map = cArmyInstance::Map();
   // The dispatcher's check refused it already; a handler called on its own trusts no sender.
   if (!netcheck::SpeaksForObject(sender, *army)) return;
   for (int32_t i = 0; i < path.GetCount(); ++i) {

@@ -169,7 +169,7 @@ TEST(CompactPathTest, DamagedMessagesAreRefusedAndChangeNothing) {
   CompactPath good = make({0 | 3 << 8});
   uint8_t bytes[cPathMessage::MAX_SIZE];
   const uint16_t size = EncodeNet(static_cast<const cPathMessage&>(good), bytes);
-  ASSERT_EQ(size, 20);
+  ASSERT_EQ(size, cPathMessage::MIN_SIZE + 2);  // one entry
   GridPath out;
   EXPECT_FALSE(CompactPath::Decode(bytes, static_cast<uint16_t>(size - 1), out, 50, 50));
   EXPECT_FALSE(CompactPath::Decode(bytes, static_cast<uint16_t>(size + 2), out, 50, 50));
