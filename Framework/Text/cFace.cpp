@@ -101,7 +101,10 @@ bool cFace::LoadTexture() {
     // A face page is never evicted for the budget: its slots hold pictures drawn into it
     // that a page made again from its file would not have.
     m_Texture->SetListed(false);
-    m_Texture->Load(m_TexturePath.GetText(), 1, true);
+    // A page is read, decoded and uploaded when it is first drawn: a screen uses few of the
+    // faces, and making all of them held up the start. A face with slots needs its page now,
+    // to clear the slots' region.
+    m_Texture->Load(m_TexturePath.GetText(), 1, m_SlotCount > 0);
     m_TextureWidth = m_Texture->GetWidth();
     m_TextureHeight = m_Texture->GetHeight();
   }
@@ -333,7 +336,7 @@ void cFace::SetupSlots(int16_t x, int16_t y, int16_t width, int16_t height, int1
   m_Slots = nullptr;
   m_SlotCount = 0;
   m_LruHead = m_LruTail = -1;
-  if (m_Texture && m_Texture->GetTexture()) {
+  if (m_Texture && m_Texture->CreateDeviceTexture() == kTextureOk && m_Texture->GetTexture()) {
     m_TextureWidth = m_Texture->GetWidth();
     m_TextureHeight = m_Texture->GetHeight();
     if (m_SlotX + m_SlotWidth > m_TextureWidth) m_SlotWidth = Util::saturate16(m_TextureWidth - m_SlotX);

@@ -49,7 +49,8 @@ TEST_F(GeneratedFontsTest, EveryFontLoadsWithItsFace) {
   for (int i = 0; i < fonts()->GetFontCount(); ++i) {
     cFace* face = fonts()->GetFontFace(static_cast<int16_t>(i));
     ASSERT_NE(face, nullptr) << i;
-    EXPECT_TRUE(face->GetTexturePage()->IsCreated()) << i;
+    // The pages of faces with slots are made at once, to clear the slots; the others when drawn.
+    EXPECT_EQ(face->GetTexturePage()->IsCreated(), face->GetSlotCount() > 0) << i;
     EXPECT_GE(face->GetHeight(), entries[i].point_size - 2) << i;
     EXPECT_GT(fonts()->GetTextWidth(static_cast<int16_t>(i), "Quelmarch"), 0) << i;
     EXPECT_EQ(fonts()->GetFontInfo(static_cast<int16_t>(i))->ColorRed, entries[i].red) << i;

@@ -239,17 +239,31 @@ TEST_F(cFontSystemTest, FlushClosesAnOpenBatchAndOpensItAgain) {
   EXPECT_TRUE(sprite->draws.empty());
 }
 
-TEST_F(cFontSystemTest, FaceTexturesGoAndComeBackAroundAReset) {
+// A face's page is read and made when the face is first drawn (a screen draws few of the faces),
+// and again after a reset only when drawn again.
+TEST_F(cFontSystemTest, FaceTexturesAreMadeWhenFirstDrawnAndAgainAfterAReset) {
   ASSERT_TRUE(Load(FontIni({{mono, 14}})));
   cFace* face = fonts()->GetFace(0);
+  ASSERT_NE(face->GetTexturePage(), nullptr);
+  EXPECT_FALSE(face->GetTexturePage()->IsCreated());
+  EXPECT_EQ(VorlDisplayLink::GetTextureUsed(), 0);
+  const int32_t pageKB = (18 + 256 * 128 * 4) >> 10;
+  auto draw = [&] {
+    ASSERT_EQ(fonts()->QueueText(0, "a", 0, 0, 255, -1, -1, -1), 0);
+    fonts()->FlushText();
+  };
+  draw();
   ASSERT_TRUE(face->GetTexturePage()->IsCreated());
-  EXPECT_EQ(VorlDisplayLink::GetTextureUsed(), (18 + 256 * 128 * 4) >> 10);
+  EXPECT_EQ(VorlDisplayLink::GetTextureUsed(), pageKB);
   fonts()->ReleaseFaces();
   EXPECT_EQ(face->GetTexturePage(), nullptr);
   EXPECT_EQ(VorlDisplayLink::GetTextureUsed(), 0);
   fonts()->RestoreFaces();
   ASSERT_NE(face->GetTexturePage(), nullptr);
+  EXPECT_FALSE(face->GetTexturePage()->IsCreated());
+  draw();
   EXPECT_TRUE(face->GetTexturePage()->IsCreated());
+  EXPECT_EQ(VorlDisplayLink::GetTextureUsed(), pageKB);
   // Face pages hold slot pictures, so the budget never evicts them.
   EXPECT_EQ(cTextureList::FindLeastRecentlyUsed(), nullptr);
 }
