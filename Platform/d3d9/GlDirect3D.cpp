@@ -61,6 +61,12 @@ protected:
     SDL_Window* window = hwnd ? win32::GetSdlWindow(hwnd) : nullptr;
     if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
       return NullDirect3D::make_device(creation, parameters);  // no display: nothing to draw on
+    // Full screen, the window takes its place over the desktop before the context is made: the
+    // driver measures a window when it is first made current and after each swap, so a window
+    // resized at the first present showed that picture at its old size, its rows out of place.
+    if (!parameters.Windowed)
+      win32::SetFullScreenMode(hwnd, static_cast<int>(parameters.BackBufferWidth),
+                               static_cast<int>(parameters.BackBufferHeight));
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

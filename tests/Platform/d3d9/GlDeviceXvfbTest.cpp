@@ -959,3 +959,55 @@ TEST_F(GlDeviceXvfb, DrawsReachPastTheWindowOnALargerTarget) {
   surface->Release();
   big->Release();
 }
+
+namespace {
+
+// A device made full screen, as the game's first start is: the window covers the desktop.
+class GlDeviceXvfbFullScreen : public xvfbtest::XvfbDeviceTest {
+protected:
+  GlDeviceXvfbFullScreen() : XvfbDeviceTest({kSize, false, xvfbtest::Depth::None, false}) {}
+  D3DPRESENT_PARAMETERS presentation(HWND window) const override {
+    D3DPRESENT_PARAMETERS pp = XvfbDeviceTest::presentation(window);
+    pp.Windowed = FALSE;
+    pp.BackBufferWidth = 640;
+    pp.BackBufferHeight = 480;
+    return pp;
+  }
+};
+
+}  // namespace
+
+// The driver measures a window when it is first made current and after each swap: a window that
+// took the desktop's size only at the first present showed that picture at its old size, its
+// rows out of place, and the player saw the right picture one frame later.
+TEST_F(GlDeviceXvfbFullScreen, TheFirstPictureShownCoversTheScreenFromItsTop) {
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  SDL_Window* window = win32::GetSdlWindow(hwnd);
+  ASSERT_TRUE(window && SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11);
+  const D3DRECT top = {0, 0, 640, 60};  // the top eighth
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->Clear(1, &top, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+  XSync(wm.info.x11.display, False);
+  XWindowAttributes shown;
+  ASSERT_TRUE(XGetWindowAttributes(wm.info.x11.display, wm.info.x11.window, &shown));
+  XImage* image =
+      XGetImage(wm.info.x11.display, wm.info.x11.window, 0, 0, shown.width, shown.height, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  // The picture keeps its shape, so it spans the height of the 4:3 desktop: red on its first
+  // rows, blue from an eighth down.
+  const int x = shown.width / 2;
+  const unsigned long red = XGetPixel(image, x, 2), blue = XGetPixel(image, x, shown.height / 8 + 4);
+  const unsigned long bottom = XGetPixel(image, x, shown.height - 3);
+  XDestroyImage(image);
+  EXPECT_EQ(red & 0xFFFFFF, 0xFF0000u) << std::hex << red;
+  EXPECT_EQ(blue & 0xFFFFFF, 0x0000FFu) << std::hex << blue;
+  EXPECT_EQ(bottom & 0xFFFFFF, 0x0000FFu) << std::hex << bottom;
+
+  // Back to a window, so the screen's mode is left before the next test.
+  D3DPRESENT_PARAMETERS pp = XvfbDeviceTest::presentation(hwnd);
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
