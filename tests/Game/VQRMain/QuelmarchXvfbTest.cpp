@@ -110,21 +110,35 @@ struct Shot {
   uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-Shot GrabScreen() {
+// The screen, or only its rows from `top` on (`rows` of them, when not 0; the others stay
+// black): a whole screen takes a loaded server some tens of milliseconds to copy.
+Shot GrabScreen(int top = 0, int rows = 0) {
   Shot screen;
   Display* display = XOpenDisplay(nullptr);
   if (!display) return screen;
   const Window root = DefaultRootWindow(display);
   XWindowAttributes attributes;
   XGetWindowAttributes(display, root, &attributes);
-  XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  top = std::clamp(top, 0, attributes.height - 1);
+  if (rows <= 0 || top + rows > attributes.height) rows = attributes.height - top;
+  XImage* image = XGetImage(display, root, 0, top, attributes.width, rows, AllPlanes, ZPixmap);
   if (image) {
     screen.width = attributes.width;
     screen.height = attributes.height;
     screen.pixels.resize(static_cast<size_t>(screen.width) * screen.height);
-    for (int y = 0; y < screen.height; ++y)
-      for (int x = 0; x < screen.width; ++x)
-        screen.pixels[static_cast<size_t>(y) * screen.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+    // The server's usual layout is copied row by row: a call per pixel cost more than the copy.
+    const bool plain = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                       image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+    for (int y = 0; y < rows; ++y) {
+      uint32_t* row = &screen.pixels[static_cast<size_t>(top + y) * screen.width];
+      if (plain) {
+        std::memcpy(row, image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line,
+                    static_cast<size_t>(screen.width) * 4);
+        for (int x = 0; x < screen.width; ++x) row[x] &= 0xFFFFFF;
+      } else {
+        for (int x = 0; x < screen.width; ++x) row[x] = XGetPixel(image, x, y) & 0xFFFFFF;
+      }
+    }
     XDestroyImage(image);
   }
   XCloseDisplay(display);
@@ -615,13 +629,18 @@ protected:
     ASSERT_TRUE(presents_.Watch("Quelmarch")) << "the window's pictures cannot be counted";
     const int rowY = at_.ScreenY(kQuitButton.y + kQuitButton.height / 2);
     const int besideX = at_.ScreenX(kQuitButton.x - 60);
-    const bool drawn = WaitForScreen(
-        [&](const Shot& s) {
-          return UnlikeIn(s, at_, kQuitButton, s.at(besideX, rowY)) > AreaOf(at_, kQuitButton) / 2;
-        },
-        &menu_, std::chrono::milliseconds(10));
+    // Watched on the quit button's rows alone, so that the figure below is the program's and
+    // not the copying of whole screens.
+    const int top = at_.ScreenY(kQuitButton.y), rows = at_.ScreenY(kQuitButton.y + kQuitButton.height) - top;
+    bool drawn = false;
+    for (const Clock::time_point until = Deadline(); Clock::now() < until && !drawn;) {
+      const Shot band = GrabScreen(top, rows);
+      drawn = band.width > 0 && UnlikeIn(band, at_, kQuitButton, band.at(besideX, rowY)) > AreaOf(at_, kQuitButton) / 2;
+      if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     // How long a player waits for the menu (told, not tested: times belong to benchmarks).
     const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
+    menu_ = GrabScreen();
     RecordProperty("start_to_menu_ms", static_cast<int>(seconds * 1000.0));
     std::printf("start to main menu: %.2f s\n", seconds);
     SaveScreen(menu_, "quelmarch-main-menu.ppm");
