@@ -5,6 +5,11 @@
 // runs the whole test again, making folders of its own. A child therefore names its folders
 // after the test process, which removes them when its own folders go and when it exits: a test
 // run leaves nothing in the temporary directory.
+//
+// The registry holds changes in memory and writes them later to the store it read, making its
+// folder again if need be: a folder that was a user folder has the registry write what waits
+// and forget the store before the folder goes, or a later test (or the process's exit) would
+// make it again with nothing but the store in it.
 #pragma once
 
 #include <dirent.h>
@@ -19,6 +24,7 @@
 #include <string>
 
 #include "Platform/win32/Win32Path.h"
+#include "Platform/win32/Win32Registry.h"
 
 namespace temp_folder_detail {
 
@@ -73,7 +79,10 @@ public:
   ~TempFolder() {
     Leave();
     if (m_homeSet) unsetenv("QUELMARCH_HOME");
-    if (!m_path.empty()) temp_folder_detail::RemoveTree(m_path);
+    if (!m_path.empty()) {
+      win32::ForgetRegistry();
+      temp_folder_detail::RemoveTree(m_path);
+    }
     temp_folder_detail::RemoveChildFolders();
   }
   TempFolder(const TempFolder&) = delete;

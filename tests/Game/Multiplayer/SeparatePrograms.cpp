@@ -43,6 +43,8 @@ bool PlayerProcess::Start(const std::string& gtestCase, const std::string& role)
   const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
   if (length <= 0) return false;
   self[length] = '\0';
+  m_temporary = std::make_unique<TempFolder>();
+  if (m_temporary->Path().empty()) return false;
   int down[2], up[2];
   if (pipe(down) != 0) return false;
   if (pipe(up) != 0) {
@@ -61,6 +63,9 @@ bool PlayerProcess::Start(const std::string& gtestCase, const std::string& role)
     std::snprintf(pipes, sizeof(pipes), "%d,%d", down[0], up[1]);
     setenv("QM_PLAYER_PIPES", pipes, 1);
     setenv(RoleVariable(), role.c_str(), 1);
+    // A player killed at the end of its time runs no destructors: its scratch folders lie in
+    // the test's folder for it.
+    setenv("TMPDIR", m_temporary->Path().c_str(), 1);
     // The child runs its one case whole, whichever shard started the test.
     unsetenv("GTEST_TOTAL_SHARDS");
     unsetenv("GTEST_SHARD_INDEX");

@@ -7,9 +7,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <sys/types.h>
+
+#include "TempFolder.h"
 
 namespace separate {
 
@@ -52,6 +55,8 @@ private:
   pid_t m_pid = -1;
   int m_toChild = -1;
   int m_fromChild = -1;
+  // The player's temporary directory: whatever it leaves there, killed or not, goes with it.
+  std::unique_ptr<TempFolder> m_temporary;
 };
 
 // The player's end, in the child: false when the process is no player (no role set).

@@ -19,6 +19,7 @@
 #include "Game/Sound/cMusicPlayer.h"
 #include "Game/VQRMain/GuardedStretch.h"
 #include "Game/VQRMain/WinMain.h"
+#include "TempFolder.h"
 #include "Platform/win32/Win32Handle.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Sync.h"
@@ -247,10 +248,14 @@ TEST_F(WinMainTest, AFaultOnAnotherThreadLeavesBothReportsAndTheStartupLogLine) 
   std::fflush(nullptr);
   char self[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+  // The faulting program runs no destructors: its own test's folder lies in this one.
+  TempFolder temporary;
+  ASSERT_FALSE(temporary.Path().empty());
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     setenv("QM_FAULT_HOME", home_.c_str(), 1);
+    setenv("TMPDIR", temporary.Path().c_str(), 1);
     // The one test runs whole, whichever shard this one is.
     unsetenv("GTEST_TOTAL_SHARDS");
     unsetenv("GTEST_SHARD_INDEX");

@@ -110,6 +110,7 @@ TEST_F(WholeGameDiplomacy, AnOptionsTooltipIsDrawnAboveTheScreen) {
   // with the skin that the tooltip's frame shares with the HUD's panels.
   using Draws = std::vector<std::vector<DWORD>>;
   auto frame = [&] {
+    GameDriver::RecordDeviceCalls(true);
     device->clear_log();
     EXPECT_TRUE(game.RunFrames(1)) << game.Error();
     std::vector<Draws> scenes;

@@ -12,6 +12,7 @@
 
 #include "Engine/ParticleEffect.h"
 #include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/RenderDevice.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Engine/ParticleScriptLibrary.h"
@@ -187,6 +188,7 @@ bool GameDriver::Start() {
   video->Save();
   if (g_Vorl) g_Vorl->SetDisplayMode(true, 0, 0);
   if (!InitEngine(nullptr)) return Fail("the engine did not start");
+  RecordDeviceCalls(false);
   cVideoSettings* rated = cVideoSettings::GetInstance();
   if (rated->GetAutoDetectCount() <= 0) {
     rated->ApplyAdapterRating(rated->RateAdapter());
@@ -511,6 +513,15 @@ bool GameDriver::StartHeldSkirmish(int frames) {
   if (!StartDefaultSkirmish()) return false;
   HoldAllArmies();
   return RunFrames(frames);
+}
+
+void GameDriver::RecordDeviceCalls(bool on) {
+  // As many as a new device keeps.
+  constexpr size_t kCalls = 65536;
+  if (d3d9null::NullDevice* device = d3d9null::device_of(RenderDevice::device)) {
+    device->set_log_limit(on ? kCalls : 0);
+    if (!on) device->clear_log();
+  }
 }
 
 cBuildingInstance* GameDriver::StartBuilding() const {

@@ -170,6 +170,11 @@ public:
   // Start and a default skirmish: Twin Fords, side 0 against a computer. False with the error set
   // when a step fails.
   bool StartDefaultSkirmish();
+  // Whether the null device keeps a list of the calls made to it, for a test that reads what a
+  // frame drew. Off from Start: the program makes tens of thousands of calls while it starts and
+  // loads a level, which no test reads, and the list's growth cost a good part of each start.
+  // The device's counters run either way.
+  static void RecordDeviceCalls(bool on);
   // Start, a default skirmish with every army held, and `frames` frames (two show the HUD): the
   // usual start of a test of the running game. False with the error set when a step fails.
   bool StartHeldSkirmish(int frames = 2);

@@ -56,6 +56,7 @@ TEST_F(WholeGameSelectionRings, TwoSelectedGuardsHaveTheirRingsDrawnEachFrame) {
   // The next frame's ring pass: its kind's draw carries a ring texture.
   d3d9null::NullDevice* null = d3d9null::device_of(RenderDevice::device);
   ASSERT_NE(null, nullptr);
+  GameDriver::RecordDeviceCalls(true);
   null->clear_log();
   ASSERT_TRUE(game_.RunFrames(1)) << game_.Error();
   size_t ringDraws = 0;

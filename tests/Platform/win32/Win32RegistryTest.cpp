@@ -286,4 +286,29 @@ TEST_F(Win32RegistryTest, AMalformedStoreIsRefusedKeptAsABackupAndReplacedByAFre
   RegCloseKey(key);
 }
 
+// A change still held when a test's user folder goes is written there first: the store is not
+// written later into a folder made again for it, which would outlive the test run.
+TEST(Win32RegistryTempFolder, AChangeHeldWhenTheUserFolderGoesDoesNotMakeItAgain) {
+  std::string gone;
+  {
+    TempFolder home;
+    ASSERT_FALSE(home.Path().empty());
+    home.SetHome();
+    win32::ForgetRegistry();
+    gone = home.Path();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettings, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD number = 7;
+    ASSERT_EQ(RegSetValueExA(key, "Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4), ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+  win32::FlushRegistry();
+  struct stat info;
+  const bool madeAgain = lstat(gone.c_str(), &info) == 0;
+  if (madeAgain) temp_folder_detail::RemoveTree(gone);
+  EXPECT_FALSE(madeAgain) << gone << " was made again to hold the registry store";
+}
+
 }  // namespace QM_FILE_LOCAL
