@@ -111,7 +111,9 @@ void HandleNetMessage(int16_t, uint32_t sender, const cAttackMessage& message) {
       NetLog("OUTOFSYNC: Got Attack message for non existant attacker(%d)!", message.attacker);
     return;
   }
-  cMapObjectActiveInstance* victim = netcheck::Living(message.victim);
+  // A victim that died here still takes the swing: its word of death had not reached the
+  // attacker's machine when the attacker swung there, and the swing plays on every machine.
+  cMapObjectActiveInstance* victim = cActiveObjectInstanceManager::Find(message.victim);
   if (!victim) {
     NetLog("OUTOFSYNC: Got Attack message for non existant victim(%d)!", message.victim);
     return;

@@ -843,6 +843,33 @@ TEST_F(GameMessageChecksTest, ADeathToldLatePlaysFromTheHostsTimeOfIt) {
   EXPECT_EQ(late->m_dyingMark, inTime->m_dyingMark);
 }
 
+// A player's machine ahead of the host's clock swings at a victim the host has already killed,
+// before the word of the death reaches it: the host plays the swing all the same and relays it,
+// so that the attacker's refire clock is the same on every machine.
+TEST_F(GameMessageChecksTest, APlayersSwingAtAVictimDeadOnTheHostStillPlaysThere) {
+  Be(HOST);
+  cArmyInstance* victim = PlacedArmy(kHostSide, 11, 10);
+  Be(CLIENT);
+  cArmyInstance* attacker = PlacedArmy(kClientSide, 10, 10);
+  ASSERT_TRUE(victim && attacker);
+  Be(HOST);
+  Clock(1000);
+  victim->ActualDie(attacker, 1000);
+  ASSERT_FALSE(victim->m_alive);
+  cAttackMessage swing;
+  swing.attacker = attacker->m_id;
+  swing.victim = victim->m_id;
+  swing.time = 1000;
+  h.log.clear();
+  c.got.clear();
+  Deliver(HOST, CLIENT, Framed(330, swing));
+  EXPECT_FALSE(h.Logged("non existant victim"));
+  EXPECT_EQ(attacker->m_animAction, ACTION_ATTACK);
+  EXPECT_EQ(attacker->m_animStart, 1000);
+  ASSERT_TRUE(Flushed(h, c, {&h, &c}));
+  EXPECT_EQ(c.Received(330), 1) << "relayed";
+}
+
 // A player's move order reaches the host while his army swings there: the host gives the swing
 // up for the walk, struck or not by then, and tells its path and step at that time. A third
 // machine plays the same army's swing from its start and gets the path and step with its clock
