@@ -87,24 +87,31 @@ TEST_F(NetworkGamePlays, DISABLED_TenMinutesBetweenThreeProgramsEndInAnnihilatio
   for (; minute < 40 && playing.size() > 1 && !HasFailure(); ++minute) {
     // The clients send what they have on the map at the host's town, and against it once they
     // see it; from the third minute the host's force goes against the first client's start
-    // building, then the second's.
+    // building, and from the tenth against the second's, so that the game outlasts ten minutes.
+    // Every three minutes from the eighth the host trains another force: a town's garrison
+    // wears down a force that comes alone.
     for (int client = 1; client < kPlayers; ++client)
       if (std::find(playing.begin(), playing.end(), client) != playing.end())
         Campaign(client, One(client, {kBuildingOf, static_cast<int32_t>(sides_[0]), 0}), hostTown);
+    if (minute >= 7 && minute % 3 == 1) {
+      EXPECT_GE(OnOne(0, {kRecruit, 6, 0}), 1u) << "minute " << minute;
+    }
     if (minute >= 2) {
       const uint32_t lair = One(0, {kBuildingOf, static_cast<int32_t>(sides_[1]), 0});
       if (lair != kNoObject)
         Campaign(0, lair, nearLair);
-      else
+      else if (minute >= 9)
         Campaign(0, One(0, {kBuildingOf, static_cast<int32_t>(sides_[2]), 0}), nearTown);
     }
     Run(kMinute);
     playing = Playing();
-    ExpectInStep("after game minute " + std::to_string(minute + 1), playing);
+    // The host's game ends with the last client's: then no two machines are left to compare.
+    if (playing.size() > 1) ExpectInStep("after game minute " + std::to_string(minute + 1), playing);
   }
   ASSERT_FALSE(HasFailure()) << "the machines parted after game minute " << minute;
   EXPECT_GE(minute, 10) << "the game ran ten game minutes";
-  ASSERT_EQ(playing, std::vector<int>{0}) << "the clients' sides were not annihilated in " << minute << " game minutes";
+  ASSERT_TRUE(playing.empty() || playing == std::vector<int>{0})
+      << "the clients' sides were not annihilated in " << minute << " game minutes";
 
   // Every machine shows the end: the host's side won, both clients' lost.
   const std::vector<uint32_t> notices = All({kNotice, 0, 0});
