@@ -63,11 +63,9 @@ protected:
   std::map<uint32_t, int> stage_[kPlayers];
 };
 
-// Off until the machines stay in step past the first minutes: it stops at the first difference
-// and names the objects that differ. Still seen: a town's or building's life one regrowth step
-// apart between machines (the regrowth given back after a late hit), after minute 1 or 3; and now
-// and then a player's army gone from one machine's table while the others keep it.
-TEST_F(NetworkGamePlays, DISABLED_TenMinutesBetweenThreeProgramsEndInAnnihilationAlike) {
+// The first difference between the machines ends the play, naming the objects that differ and
+// which machine holds what.
+TEST_F(NetworkGamePlays, TenMinutesBetweenThreeProgramsEndInAnnihilationAlike) {
   ASSERT_NO_FATAL_FAILURE(Meet(kDirect, kAnnihilation));
   ExpectInStep("as the level starts");
   All({kChat, 0, 0});
