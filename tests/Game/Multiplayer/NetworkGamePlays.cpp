@@ -63,13 +63,14 @@ protected:
   std::map<uint32_t, int> stage_[kPlayers];
 };
 
-// Off until the machines stay in step in every run: of the last eight runs five passed (118 to
-// 186 s, the computer loaded) and three parted: twice on a building's life up to one regrowth
-// step apart after a late hit (the host's town at minute 1 on one client; the first client's
-// lair at minute 3, higher on the host than on both clients), once on the refire clock of the
-// host's army that took the lair (its last attack 172080 on the host, none on the second
-// client). The first difference ends the play, naming the objects that differ and which
-// machine holds what.
+// Off until the machines stay in step in every run: of the last thirteen runs seven passed (118
+// to 186 s, the computer loaded) and six parted: three times on a building's life up to one
+// regrowth step apart after late hits (twice the host's town at minute 1, one client a step
+// below the others; once the first client's lair at minute 3, higher on the host than on both
+// clients), once on the refire clock of the host's army that took the lair (its last attack
+// 172080 on the host, none on the second client), and twice on the names of neutral armies made
+// in the second minute (the host's "Corvel" where the clients hold "Velazul"). The first
+// difference ends the play, naming the objects that differ and which machine holds what.
 TEST_F(NetworkGamePlays, DISABLED_TenMinutesBetweenThreeProgramsEndInAnnihilationAlike) {
   ASSERT_NO_FATAL_FAILURE(Meet(kDirect, kAnnihilation));
   ExpectInStep("as the level starts");
