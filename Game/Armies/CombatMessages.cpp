@@ -89,7 +89,7 @@ void ApplyReceivedDamage(const cDamageMessage& message) {
   machine.Log(
       message.chest ? "Client got Chest Damage: %4d -> %4d (damage %3d)" : "Client got Damage: %4d -> %4d (damage %3d)",
       attacker, message.victim, message.damage);
-  cCombat::GetInstance()->ApplyDamage(attacker, message.victim, message.damage, message.time);
+  cCombat::GetInstance()->ApplyDamage(attacker, message.victim, message.damage, message.time, message.regrown != 0);
 }
 
 }  // namespace
@@ -111,7 +111,9 @@ void HandleNetMessage(int16_t, uint32_t sender, const cAttackMessage& message) {
       NetLog("OUTOFSYNC: Got Attack message for non existant attacker(%d)!", message.attacker);
     return;
   }
-  cMapObjectActiveInstance* victim = netcheck::Living(message.victim);
+  // A victim that died here still takes the swing: its word of death had not reached the
+  // attacker's machine when the attacker swung there, and the swing plays on every machine.
+  cMapObjectActiveInstance* victim = cActiveObjectInstanceManager::Find(message.victim);
   if (!victim) {
     NetLog("OUTOFSYNC: Got Attack message for non existant victim(%d)!", message.victim);
     return;
@@ -216,6 +218,7 @@ const char* RefuseNetMessage(int16_t, uint32_t, const cDamageMessage& m) {
   if (!netcheck::IsIdOrNone(m.attacker)) return "the attacker's id is out of range";
   if (m.time < 0) return "the hit carries no game time";
   if (!netcheck::WithinPeersClock(m.time)) return "the hit is dated past any peer's clock";
+  if (!IsFlag(m.regrown)) return "the regrowth flag is neither on nor off";
   // The amount is the host's own word, whatever its sign.
   return IsFlag(m.chest) ? nullptr : "the chest flag is neither on nor off";
 }
@@ -224,6 +227,9 @@ const char* RefuseNetMessage(int16_t, uint32_t sender, const cCaptureMessage& m)
   if (const char* why = ObjectIdRefusal(m.building, "the building's id is out of range")) return why;
   if (m.capturer != 0 && !netcheck::IsIdOrNone(m.capturer)) return "the capturer's id is out of range";
   if (!netcheck::IsSide(m.side)) return "the side is out of range";
+  if (m.time < 0) return "the capture carries no game time";
+  if (!netcheck::WithinPeersClock(m.time)) return "the capture is dated past any peer's clock";
+  if (!IsFlag(m.regrown)) return "the regrowth flag is neither on nor off";
   return netcheck::SpeaksFor(sender, m.side) ? nullptr : "the side is not the sender's";
 }
 

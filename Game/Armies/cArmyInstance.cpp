@@ -241,6 +241,7 @@ bool cArmyInstance::UpdateAlive(int32_t now) {
       m_taskforceId == -1)
     SideManager::AdoptArmy(m_side, m_id);
   if (table->IsEconomyPeriod()) ApplyUpkeep(now);
+  m_regrowPass = now;
   Regenerate(elapsed);
   if (m_stats.m_life < 1.0f) {
     Die(nullptr);

@@ -132,6 +132,13 @@ void cArmyInstance::StartDeathAnimation(int32_t heading) {
     ParticleSystemManager::CreateParticleSystemOnActor(info);
   }
   PlayAnimation(ACTION_DYING, nullptr);
+  // A death told late by the host plays from the host's time of it: the body clears its cells,
+  // fades and leaves the table in the same pass on every machine.
+  const int32_t now = Now();
+  if (!m_alive && m_deathTime >= 0 && m_deathTime < now && m_animStart == now) {
+    m_animEnd -= now - m_deathTime;
+    m_animStart = m_deathTime;
+  }
   m_dyingMark = m_animEnd;
   if (m_bigHit && display && display->m_death.flailOnExplosion && m_actor) FlingBody(*display);
 }

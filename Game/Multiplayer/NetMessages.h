@@ -652,7 +652,7 @@ struct cAttackMessage {  // 330
   }
 };
 struct cDamageMessage {  // 331
-  enum { SIZE = 17 };
+  enum { SIZE = 18 };
   int32_t victim = -1;
   int32_t attacker = -1;
   int32_t damage = 0;
@@ -660,19 +660,27 @@ struct cDamageMessage {  // 331
   // The host's game time of the hit: every machine dates the hit from it (the building's tally,
   // the time of combat, the regrowth after it), whenever the message reached it.
   int32_t time = -1;
+  // 1 when the victim had taken its regrowth of the host's update pass at that time before the
+  // hit: its regrowth after the hit starts with the next pass, not with that one.
+  uint8_t regrown = 0;
   template <class F>
   void Fields(F& f) {
-    NetFields(f, victim, attacker, damage, chest, time);
+    NetFields(f, victim, attacker, damage, chest, time, regrown);
   }
 };
 struct cCaptureMessage {  // 332
-  enum { SIZE = 12 };
+  enum { SIZE = 17 };
   int32_t building = -1;
   int32_t capturer = 0;
   int32_t side = -1;
+  // The host's game time of the capture, and 1 when the building had taken its regrowth of the
+  // host's update pass at that time before it: a machine behind waits for the time, one ahead
+  // changes the side then and grows the life the host's passes grew since.
+  int32_t time = -1;
+  uint8_t regrown = 0;
   template <class F>
   void Fields(F& f) {
-    NetFields(f, building, capturer, side);
+    NetFields(f, building, capturer, side, time, regrown);
   }
 };
 struct cEnlistCampRequestMessage {  // 333

@@ -230,7 +230,10 @@ void cBuildingInstance::CatchUp(int32_t gameTime) {
   }
 }
 
-void cBuildingInstance::Regrow(int32_t gameTime) { RegrowLife(gameTime - StepFrom(gameTime)); }
+void cBuildingInstance::Regrow(int32_t gameTime) {
+  m_regrowPass = gameTime;
+  RegrowLife(gameTime - StepFrom(gameTime));
+}
 
 void cBuildingInstance::UpdateConstruction(int32_t time) {
   const int32_t dt = time - StepFrom(time);

@@ -24,6 +24,8 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Objects/cPortalInstance.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "Game/AI/SideManager.h"
 
 namespace {
@@ -156,6 +158,8 @@ void cBuildingInstance::Capture(int16_t side, cMapObjectActiveInstance* capturer
   message.building = m_id;
   message.capturer = capturer ? capturer->m_id : -1;
   message.side = side;
+  message.time = building_lookup::GameNow();
+  message.regrown = m_regrowPass == message.time ? 1 : 0;
   uint8_t payload[cCaptureMessage::SIZE];
   EncodeNet(message, payload);
   cMultiplayerManager::GetInstance()->Send(0, kCaptureId, payload, cCaptureMessage::SIZE, nullptr, true, false, false);
@@ -238,8 +242,43 @@ void cBuildingInstance::NotifyUnderAttack(int16_t) {
     sound->PlayScreenSound("Assets\\Sounds\\Armies\\LevelUp.wav", -1, -1, -1, -1);
 }
 
+namespace {
+
+// The host's capture at its time. Captured here later than there, the building takes its new
+// side as of that time and its life grows from it, from the host's pass at that time or the next
+// as the host's grew; a building that fell here to the host's hit keeps that hit in its tally, as
+// the host counted it after the capture that the hit brought.
+void ApplyHostsCapture(const cCaptureMessage& message) {
+  cBuildingInstance* building = building_lookup::BuildingById(message.building);
+  if (!building) return;
+  cGameTimer* clock = cGameTimer::GetInstance();
+  const int32_t now = clock->m_total;
+  const bool fell = !building->m_alive;
+  const int16_t side = building->m_side;
+  int16_t tally[9];
+  int32_t lastHit[9];
+  std::memcpy(tally, building->m_damageBySide, sizeof tally);
+  std::memcpy(lastHit, building->m_lastHitBySide, sizeof lastHit);
+  if (message.time < now) clock->m_total = message.time;
+  building->ApplyCapture(static_cast<int16_t>(message.side), building_lookup::ObjectById(message.capturer));
+  clock->m_total = now;
+  if (fell) {
+    std::memcpy(building->m_damageBySide, tally, sizeof tally);
+    std::memcpy(building->m_lastHitBySide, lastHit, sizeof lastHit);
+    // The host's striker gave up its order on the building it took.
+    cArmyInstance* striker = dynamic_cast<cArmyInstance*>(building_lookup::ObjectById(message.capturer));
+    if (striker && building->m_side != side) striker->m_orders.RemoveAt(0);
+  }
+  const int32_t lastPass = cActiveObjectInstanceManager::GetInstance()->m_previousTickTime;
+  if (message.time <= lastPass)
+    building->m_countsFrom = message.regrown ? message.time : message.time - clock->m_scaledDelta;
+}
+
+}  // namespace
+
 // The host's capture, as every other machine applies it. The dispatcher has taken it from the
-// host alone; what it names is still checked here, as every received id is.
+// host alone; what it names is still checked here, as every received id is. One dated ahead of
+// this machine's clock waits for it, behind the hit that brought it.
 void HandleNetMessage(int16_t id, uint32_t sender, const cCaptureMessage& message) {
   cBuildingInstance* building = building_lookup::BuildingById(message.building);
   if (!building || message.side < 0 || message.side > 8) {
@@ -248,5 +287,8 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cCaptureMessage& messag
     return;
   }
   (void)id;
-  building->ApplyCapture(static_cast<int16_t>(message.side), building_lookup::ObjectById(message.capturer));
+  if (message.time > building_lookup::GameNow() &&
+      cNetContext::GetCurrent()->HoldRecord<cCaptureMessage, &ApplyHostsCapture>(message, sender))
+    return;
+  ApplyHostsCapture(message);
 }

@@ -370,6 +370,9 @@ public:
   int32_t m_deathTime = 0;
   // Game time of the last hit it dealt or took (-1 never): the health bar shows for a while after.
   int32_t m_lastCombatTime = -1;
+  // Game time of the update pass whose regrowth it last took (-1 none): a hit dealt in that pass
+  // came after it, and the victim's regrowth starts from the next pass.
+  int32_t m_regrowPass = -1;
   uint8_t m_markerFlags[2] = {0, 0};
   uint8_t m_typeModsApplied = 0;
   uint8_t m_statsDirty = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <new>
 
 #include "Framework/Services/cDice.h"
@@ -57,10 +58,11 @@ bool RunEffectHooks(InstanceId strikerId, cMapObjectActiveInstance*& striker, In
 }
 
 // A victim whole before a hit dealt on the host at `hitAt` and applied here only now: on the
-// host it regrew in every update pass from that of the hit on, while here, being whole, it took
-// nothing. Those passes are given back step by step, as the owner's update grows life, so the
-// sums are the same to the last bit; once whole again the rest would take nothing either.
-void RegrowSince(cMapObjectActiveInstance& victim, int32_t hitAt) {
+// host it regrew in every update pass from that of the hit on (from the next when it had taken
+// that pass's regrowth before the hit), while here, being whole, it took nothing. Those passes
+// are given back step by step, as the owner's update grows life, so the sums are the same to the
+// last bit; once whole again the rest would take nothing either.
+void RegrowSince(cMapObjectActiveInstance& victim, int32_t hitAt, bool regrown) {
   const int32_t lastPass = cActiveObjectInstanceManager::GetInstance()->m_previousTickTime;
   const int32_t step = cGameTimer::GetInstance()->m_scaledDelta;
   if (step <= 0) return;
@@ -70,12 +72,18 @@ void RegrowSince(cMapObjectActiveInstance& victim, int32_t hitAt) {
   cBuildingInstance* building =
       victim.m_activeKind == KIND_BUILDING ? static_cast<cBuildingInstance*>(&victim) : nullptr;
   if (!army && !building) return;
-  for (int64_t t = hitAt; t <= lastPass && life < maxLife; t += step) {
+  for (int64_t t = int64_t{hitAt} + (regrown ? step : 0); t <= lastPass && life < maxLife; t += step) {
     if (army)
       army->RegrowLife(step);
     else
       building->RegrowLife(step);
   }
+}
+
+// The victim took this pass's regrowth before the hit, here where the hit is dealt.
+bool RegrownBefore(InstanceId victimId) {
+  const cMapObjectActiveInstance* victim = cActiveObjectInstanceManager::Find(victimId);
+  return victim && victim->m_regrowPass == cGameTimer::GameTime();
 }
 
 }  // namespace
@@ -87,6 +95,7 @@ void cCombat::SendDamage(InstanceId attacker, InstanceId victim, int32_t amount,
   message.damage = amount;
   message.chest = chest ? 1 : 0;
   message.time = cGameTimer::GameTime();
+  message.regrown = RegrownBefore(victim) ? 1 : 0;
   if (SendToAll(331, message))
     cNetContext::GetCurrent()->Machine().Log(chest ? "Server sending Chest Damage: %4d -> %4d (damage %3d)"
                                                    : "Server sending Damage: %4d -> %4d (damage %3d)",
@@ -211,10 +220,10 @@ float cCombat::GetTerrainFactor(const cMapObjectActiveInstance* attacker, const 
 }
 
 void cCombat::ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount) {
-  ApplyDamage(attacker, victim, amount, cGameTimer::GameTime());
+  ApplyDamage(attacker, victim, amount, cGameTimer::GameTime(), RegrownBefore(victim));
 }
 
-void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t amount, int32_t hitAt) {
+void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t amount, int32_t hitAt, bool regrown) {
   cMapObjectActiveInstance* victim = cActiveObjectInstanceManager::Find(victimId);
   if (!victim || !victim->m_alive) return;
   cMapObjectActiveInstance* attacker = cActiveObjectInstanceManager::Find(attackerId);
@@ -228,12 +237,15 @@ void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t am
   }
   const int16_t sideBefore = victim->m_side;
   const bool wasWhole = victim->m_stats.m_life >= victim->m_stats.m_maxLife[kFinal];
+  const int32_t diedBefore = victim->m_deathTime;
   victim->TakeDamage(attackerId, amount);
   // What the hit did may have taken either off the table.
   victim = cActiveObjectInstanceManager::Find(victimId);
   attacker = cActiveObjectInstanceManager::Find(attackerId);
   if (!victim) return;
-  if (wasWhole && victim->m_alive) RegrowSince(*victim, hitAt);
+  // A death the hit brought dates from the hit.
+  if (victim->m_deathTime != diedBefore) victim->m_deathTime = hitAt;
+  if (wasWhole && victim->m_alive) RegrowSince(*victim, hitAt, regrown);
   const bool keptSide = victim->m_side == sideBefore;
   const int32_t now = hitAt;
 
@@ -241,6 +253,12 @@ void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t am
     cMoraleManager::NotifyCommanderAttacked(army);
   } else if (victim->m_activeKind == KIND_BUILDING) {
     cBuildingInstance* building = static_cast<cBuildingInstance*>(victim);
+    // Fallen here to the host's hit, it waits for the host's capture, which there came within
+    // the hit and cleared the tally before the hit was counted.
+    if (!building->m_alive && !building->m_destroyOnDeath && !cGameMode::Get().IsHost()) {
+      std::fill(std::begin(building->m_damageBySide), std::end(building->m_damageBySide), int16_t{0});
+      std::fill(std::begin(building->m_lastHitBySide), std::end(building->m_lastHitBySide), 0);
+    }
     int16_t& tally = building->m_damageBySide[side];
     int32_t& last = building->m_lastHitBySide[side];
     if (static_cast<int64_t>(now) - last < kTallyWindow) {

@@ -26,6 +26,7 @@
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/Rules/SpellManager.h"
+#include "Game/Rules/cCombat.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/cGameTimer.h"
 
@@ -387,6 +388,7 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
     kd.Forge("victim 100000", [](cDamageMessage& r) { r.victim = 100000; })
         .Forge("attacker -2", [](cDamageMessage& r) { r.attacker = -2; })
         .Forge("a chest flag of 2", [](cDamageMessage& r) { r.chest = 2; })
+        .Forge("a regrowth flag of 2", [](cDamageMessage& r) { r.regrown = 2; })
         .Forge("no game time", [](cDamageMessage& r) { r.time = -1; })
         .Forge("a time far past any peer's clock", [](cDamageMessage& r) { r.time = INT32_MAX; });
     hostOnly(kd);
@@ -624,6 +626,151 @@ TEST_F(GameMessageChecksTest, TheHostsHitAppliesAtItsOwnTimeBehindAndWaitsAhead)
   EXPECT_EQ(city->m_lastCombatTime, 10500);
 }
 
+// The host's update pass at a hit's time may have grown the victim's life before the hit (a
+// town updated before its attacker, a hit dealt between frames) or after it: the hit tells which,
+// and a client gives a victim whole before it the regrowth of the host's passes from that of the
+// hit or from the next, whether it applies the hit late or holds it for its time.
+TEST_F(GameMessageChecksTest, TheHostsHitSaysWhetherItsVictimHadGrownInThatPass) {
+  Be(HOST);
+  cBuildingInstance* city = Table()->CreateCity(kCity, kHostSide, 1);
+  Be(CLIENT);
+  cArmyInstance* striker = PlacedArmy(kClientSide, 20, 20);
+  ASSERT_TRUE(city && striker && city->PlaceAt(40, 10));
+  const int32_t fin = cObjectStats::FINAL, kStep = 50;
+  const float maxLife = city->m_stats.m_maxLife[fin];
+  cGameTimer::GetInstance()->m_scaledDelta = kStep;
+
+  // The host: the city's pass before the hit, or none yet at the hit's time.
+  for (const bool updated : {false, true}) {
+    Be(HOST);
+    Clock(10000);
+    Table()->m_previousTickTime = 9950;
+    city->m_stats.m_life = maxLife;
+    if (updated) city->Update(10000, 10000);
+    c.got.clear();
+    cCombat::SendDamage(striker->m_id, city->m_id, 5, false);
+    ASSERT_TRUE(Flushed(h, c, {&h, &c}));
+    cDamageMessage told;
+    for (const NetMachine::Got& got : c.got)
+      if (got.id == 331) ASSERT_TRUE(DecodeNet(&told, got.bytes.data() + 2, cDamageMessage::SIZE));
+    EXPECT_EQ(told.time, 10000);
+    EXPECT_EQ(told.regrown, updated ? 1 : 0) << (updated ? "updated before the hit" : "not yet updated");
+  }
+  city->m_stats.m_healthRegen[fin] = 3.0f;
+
+  const struct {
+    const char* what;
+    int32_t time;
+    uint8_t regrown;
+    int passes;  // the host's passes at 10000, 10050, ... that grew the city after the hit
+  } kCases[] = {
+      {"dealt before this machine's last pass, the city updated after it", 9800, 0, 5},
+      {"dealt before this machine's last pass, the city updated before it", 9800, 1, 4},
+      {"dealt in this machine's last pass, the city updated after it", 10000, 0, 1},
+      {"dealt in this machine's last pass, the city updated before it", 10000, 1, 0},
+      {"held for its time, the city updated after it", 10100, 0, 1},
+      {"held for its time, the city updated before it", 10100, 1, 0},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.what);
+    Be(CLIENT);
+    Clock(10000);
+    Table()->m_previousTickTime = 10000;
+    city->m_stats.m_life = maxLife;
+    cDamageMessage hit;
+    hit.victim = city->m_id;
+    hit.attacker = striker->m_id;
+    hit.damage = 100;
+    hit.time = k.time;
+    hit.regrown = k.regrown;
+    Deliver(CLIENT, HOST, Framed(331, hit));
+    if (k.time > 10000) {
+      EXPECT_EQ(city->m_stats.m_life, maxLife) << "it waits for its time";
+      // The frame at the hit's time: its pass, then what waited for it.
+      Clock(k.time);
+      Table()->m_previousTickTime = k.time;
+      cNetContext::GetCurrent()->ReleaseHeld(k.time);
+    }
+    float expected = maxLife - 100.0f;
+    for (int pass = 0; pass < k.passes; ++pass)
+      expected = std::min(maxLife, expected + static_cast<float>(kStep) * 3.0f / 1000.0f);
+    EXPECT_EQ(city->m_stats.m_life, expected);
+  }
+}
+
+// A city that falls to the host's hit is captured on the host within that hit: the capture
+// clears its tally before the hit is counted, and its life starts again from then. A client
+// ahead of the host gets both late and one behind holds both: either way the city falls and
+// changes hands at the host's time, keeps the felling hit in its tally and grows its life from
+// the host's pass at that time or the next, as the host's grew.
+TEST_F(GameMessageChecksTest, ACityFallenToTheHostsHitIsTakenAtTheHostsTime) {
+  const int32_t fin = cObjectStats::FINAL, kStep = 50;
+  const struct {
+    const char* what;
+    int32_t time;
+    uint8_t regrown;
+    int passes;  // the host's passes that grew the city from its fall to the frame after 10000 or the hit
+  } kCases[] = {
+      {"late, the city updated after the hit", 9800, 0, 6},
+      {"held for its time, the city updated before the hit", 10100, 1, 1},
+  };
+  int16_t row = 10;
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.what);
+    Be(CLIENT);
+    cBuildingInstance* city = Table()->CreateCity(kCity, kHostSide, 1);
+    cArmyInstance* striker = PlacedArmy(kClientSide, 20, row);
+    ASSERT_TRUE(city && striker && city->PlaceAt(40, row));
+    row = static_cast<int16_t>(row + 10);
+    const float regen = city->m_stats.m_healthRegen[fin];
+    ASSERT_GT(regen, 0.0f);
+    city->m_stats.m_life = 30.0f;
+    city->m_damageBySide[kClientSide] = 500;
+    city->m_lastHitBySide[kClientSide] = 9000;
+    cGameTimer::GetInstance()->m_scaledDelta = kStep;
+    Clock(10000);
+    Table()->m_previousTickTime = 10000;
+
+    cDamageMessage hit;
+    hit.victim = city->m_id;
+    hit.attacker = striker->m_id;
+    hit.damage = 40;
+    hit.time = k.time;
+    hit.regrown = k.regrown;
+    cCaptureMessage capture;
+    capture.building = city->m_id;
+    capture.capturer = striker->m_id;
+    capture.side = kClientSide;
+    capture.time = k.time;
+    capture.regrown = k.regrown;
+    Deliver(CLIENT, HOST, Framed(331, hit));
+    Deliver(CLIENT, HOST, Framed(332, capture));
+    int32_t frame = 10000;
+    if (k.time > frame) {
+      EXPECT_EQ(city->m_side, kHostSide) << "the capture waits behind the hit";
+      EXPECT_EQ(city->m_stats.m_life, 30.0f);
+      frame = k.time;
+      Clock(frame);
+      Table()->m_previousTickTime = frame;
+      cNetContext::GetCurrent()->ReleaseHeld(frame);
+    }
+    EXPECT_EQ(city->m_side, kClientSide);
+    EXPECT_TRUE(city->m_alive);
+    EXPECT_EQ(city->m_deathTime, k.time) << "it fell when the host's did";
+    EXPECT_EQ(city->m_damageBySide[kClientSide], 40) << "the felling hit counted after the capture";
+    EXPECT_EQ(city->m_lastHitBySide[kClientSide], k.time);
+
+    // The next frame's pass grows the life the host's passes grew since the fall.
+    const float fallen = city->m_stats.m_life;
+    EXPECT_EQ(fallen, city->m_stats.m_maxLife[fin] * 0.25f);
+    Clock(frame + kStep);
+    city->Update(frame + kStep, frame + kStep);
+    float expected = fallen;
+    for (int pass = 0; pass < k.passes; ++pass) expected += static_cast<float>(kStep) * regen / 1000.0f;
+    EXPECT_EQ(city->m_stats.m_life, expected);
+  }
+}
+
 // The host's word of a death dated ahead of a client's clock waits behind the hit that killed,
 // which waits too: carried out at once, it left the hit a dead army and the army its life. The
 // army's owner may have swung before the word came, a swing the other machines dropped from a
@@ -664,6 +811,63 @@ TEST_F(GameMessageChecksTest, TheHostsWordOfADeathAheadWaitsBehindItsHitAndEndsT
   EXPECT_EQ(victim->m_lastCombatTime, 10100);
   EXPECT_EQ(victim->m_lastAttackTime, -1);
   EXPECT_EQ(victim->m_refireDelay, -1);
+}
+
+// The host's word of a death reaches a client ahead of the host's clock late: the body plays its
+// death from the host's time of it, as a body that died here in time does, and so clears its
+// cells, fades and leaves the table in the same pass on every machine.
+TEST_F(GameMessageChecksTest, ADeathToldLatePlaysFromTheHostsTimeOfIt) {
+  Be(HOST);
+  cArmyInstance* killer = PlacedArmy(kHostSide, 21, 20);
+  Be(CLIENT);
+  cArmyInstance* inTime = PlacedArmy(kClientSide, 20, 20);
+  cArmyInstance* late = PlacedArmy(kClientSide, 20, 24);
+  ASSERT_TRUE(killer && inTime && late);
+  cArmyDieMessage death;
+  death.side = kClientSide;
+  death.attacker = killer->m_id;
+  death.attackerSide = kHostSide;
+  death.time = 9800;
+  Clock(9800);
+  death.army = inTime->m_id;
+  Deliver(CLIENT, HOST, Framed(326, death));
+  Clock(10000);
+  death.army = late->m_id;
+  Deliver(CLIENT, HOST, Framed(326, death));
+  ASSERT_FALSE(inTime->m_alive);
+  ASSERT_FALSE(late->m_alive);
+  ASSERT_EQ(late->m_animAction, ACTION_DYING);
+  EXPECT_EQ(late->m_deathTime, 9800);
+  EXPECT_EQ(late->m_animStart, 9800);
+  EXPECT_EQ(late->m_animEnd, inTime->m_animEnd);
+  EXPECT_EQ(late->m_dyingMark, inTime->m_dyingMark);
+}
+
+// A player's machine ahead of the host's clock swings at a victim the host has already killed,
+// before the word of the death reaches it: the host plays the swing all the same and relays it,
+// so that the attacker's refire clock is the same on every machine.
+TEST_F(GameMessageChecksTest, APlayersSwingAtAVictimDeadOnTheHostStillPlaysThere) {
+  Be(HOST);
+  cArmyInstance* victim = PlacedArmy(kHostSide, 11, 10);
+  Be(CLIENT);
+  cArmyInstance* attacker = PlacedArmy(kClientSide, 10, 10);
+  ASSERT_TRUE(victim && attacker);
+  Be(HOST);
+  Clock(1000);
+  victim->ActualDie(attacker, 1000);
+  ASSERT_FALSE(victim->m_alive);
+  cAttackMessage swing;
+  swing.attacker = attacker->m_id;
+  swing.victim = victim->m_id;
+  swing.time = 1000;
+  h.log.clear();
+  c.got.clear();
+  Deliver(HOST, CLIENT, Framed(330, swing));
+  EXPECT_FALSE(h.Logged("non existant victim"));
+  EXPECT_EQ(attacker->m_animAction, ACTION_ATTACK);
+  EXPECT_EQ(attacker->m_animStart, 1000);
+  ASSERT_TRUE(Flushed(h, c, {&h, &c}));
+  EXPECT_EQ(c.Received(330), 1) << "relayed";
 }
 
 // A player's move order reaches the host while his army swings there: the host gives the swing
@@ -822,6 +1026,7 @@ TEST_F(GameMessageChecksTest, AfterTheEndOnlyTheEndTimeResearchAndCapturesRun) {
   cCaptureMessage capture;
   capture.building = city->m_id;
   capture.side = kHostSide;
+  capture.time = 0;
   Deliver(CLIENT, HOST, Framed(332, capture));
   EXPECT_EQ(city->m_side, kHostSide);
   cVictoryMessage victory;

@@ -403,16 +403,19 @@ std::vector<Golden> Goldens() {
         m.damage = 72;
         m.chest = 1;
         m.time = 51060;
+        m.regrown = 1;
       },
-      Bytes().i32(70).i32(71).i32(72).u8(1).i32(51060)));
+      Bytes().i32(70).i32(71).i32(72).u8(1).i32(51060).u8(1)));
   g.push_back(Case<cCaptureMessage>(
       332,
       [](cCaptureMessage& m) {
         m.building = 73;
         m.capturer = 0;
         m.side = 5;
+        m.time = 51060;
+        m.regrown = 1;
       },
-      Bytes().i32(73).i32(0).i32(5)));
+      Bytes().i32(73).i32(0).i32(5).i32(51060).u8(1)));
   g.push_back(Case<cEnlistCampRequestMessage>(
       333,
       [](cEnlistCampRequestMessage& m) {

@@ -47,7 +47,7 @@ enum Op : int32_t {
   kClock,   // the game time
   kOnMap,   // the local side's armies on the map
   kOwnArmy,     // b: which army of the local side on the map; its id
-  kBuildingOf,  // a: a side; its start building's id while it stands, else kNoObject
+  kBuildingOf,  // a: a side; its start building's id while it stands and is the side's, else kNoObject
   kLife,        // a: an object's id; its life, 0 when it is gone or dead
   kNotice,      // the end-of-game notice: 0 while closed, else 1 + 2 for a victory + 256 * (the winner + 1); its texts
   kStatistics,  // the notice's continue clicked; 1 + 2 for a victory once the statistics screen shows
@@ -168,7 +168,10 @@ protected:
             is == kNoObject ? " none" : " type " + std::to_string(is >> 8) + " side " + std::to_string(is & 0xFF) + ";";
       differing += DifferingFields(id, who);
     }
-    ADD_FAILURE() << when << ": the machines' states differ" << differing;
+    std::string columns;
+    for (int i : who)
+      columns += std::string(columns.empty() ? "" : ", ") + (i == 0 ? "host" : "client " + std::to_string(i));
+    ADD_FAILURE() << when << ": the machines' states differ (in the order " << columns << ")" << differing;
   }
 
   // The lines of an object's record in which the machines differ (the first few), each with

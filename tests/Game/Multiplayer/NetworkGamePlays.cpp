@@ -63,10 +63,14 @@ protected:
   std::map<uint32_t, int> stage_[kPlayers];
 };
 
-// Off until the machines stay in step past the first minutes: it stops at the first difference
-// and names the objects that differ. Still seen: a town's or building's life one regrowth step
-// apart between machines (the regrowth given back after a late hit), after minute 1 or 3; and now
-// and then a player's army gone from one machine's table while the others keep it.
+// Off until the machines stay in step in every run: of the last thirteen runs seven passed (118
+// to 186 s, the computer loaded) and six parted: three times on a building's life up to one
+// regrowth step apart after late hits (twice the host's town at minute 1, one client a step
+// below the others; once the first client's lair at minute 3, higher on the host than on both
+// clients), once on the refire clock of the host's army that took the lair (its last attack
+// 172080 on the host, none on the second client), and twice on the names of neutral armies made
+// in the second minute (the host's "Corvel" where the clients hold "Velazul"). The first
+// difference ends the play, naming the objects that differ and which machine holds what.
 TEST_F(NetworkGamePlays, DISABLED_TenMinutesBetweenThreeProgramsEndInAnnihilationAlike) {
   ASSERT_NO_FATAL_FAILURE(Meet(kDirect, kAnnihilation));
   ExpectInStep("as the level starts");
@@ -87,24 +91,31 @@ TEST_F(NetworkGamePlays, DISABLED_TenMinutesBetweenThreeProgramsEndInAnnihilatio
   for (; minute < 40 && playing.size() > 1 && !HasFailure(); ++minute) {
     // The clients send what they have on the map at the host's town, and against it once they
     // see it; from the third minute the host's force goes against the first client's start
-    // building, then the second's.
+    // building, and from the tenth against the second's, so that the game outlasts ten minutes.
+    // Every three minutes from the eighth the host trains another force: a town's garrison
+    // wears down a force that comes alone.
     for (int client = 1; client < kPlayers; ++client)
       if (std::find(playing.begin(), playing.end(), client) != playing.end())
         Campaign(client, One(client, {kBuildingOf, static_cast<int32_t>(sides_[0]), 0}), hostTown);
+    if (minute >= 7 && minute % 3 == 1) {
+      EXPECT_GE(OnOne(0, {kRecruit, 6, 0}), 1u) << "minute " << minute;
+    }
     if (minute >= 2) {
       const uint32_t lair = One(0, {kBuildingOf, static_cast<int32_t>(sides_[1]), 0});
       if (lair != kNoObject)
         Campaign(0, lair, nearLair);
-      else
+      else if (minute >= 9)
         Campaign(0, One(0, {kBuildingOf, static_cast<int32_t>(sides_[2]), 0}), nearTown);
     }
     Run(kMinute);
     playing = Playing();
-    ExpectInStep("after game minute " + std::to_string(minute + 1), playing);
+    // The host's game ends with the last client's: then no two machines are left to compare.
+    if (playing.size() > 1) ExpectInStep("after game minute " + std::to_string(minute + 1), playing);
   }
   ASSERT_FALSE(HasFailure()) << "the machines parted after game minute " << minute;
   EXPECT_GE(minute, 10) << "the game ran ten game minutes";
-  ASSERT_EQ(playing, std::vector<int>{0}) << "the clients' sides were not annihilated in " << minute << " game minutes";
+  ASSERT_TRUE(playing.empty() || playing == std::vector<int>{0})
+      << "the clients' sides were not annihilated in " << minute << " game minutes";
 
   // Every machine shows the end: the host's side won, both clients' lost.
   const std::vector<uint32_t> notices = All({kNotice, 0, 0});

@@ -523,7 +523,8 @@ private:
     const cGameSide* present = cGameScenarioData::SideInGame(static_cast<int16_t>(side));
     const cMapObjectActiveInstance* building =
         present ? cActiveObjectInstanceManager::GetInstance()->GetObject(present->m_startCity) : nullptr;
-    return building && building->m_alive ? static_cast<uint32_t>(building->m_id) : kNoObject;
+    return building && building->m_alive && building->m_side == side ? static_cast<uint32_t>(building->m_id)
+                                                                     : kNoObject;
   }
   static uint32_t LifeOf(int32_t id) {
     const cMapObjectActiveInstance* o = cActiveObjectInstanceManager::GetInstance()->GetObject(id);

@@ -289,7 +289,7 @@ TEST_F(CaptureTest, TheHostsCaptureAppliedElsewhereGivesTheSameBuildingAndAClien
   ASSERT_TRUE(PumpUntil([&] { return captureOf() != nullptr; }, [&] { UpdateAll({&h, &c}); }));
   EXPECT_EQ(captureOf()->sender, hostId);
   const std::vector<uint8_t> message = captureOf()->bytes;
-  ASSERT_EQ(message.size(), 14u);
+  ASSERT_EQ(message.size(), 2u + cCaptureMessage::SIZE);
 
   DestroyObjects();
   LoadDemo();
