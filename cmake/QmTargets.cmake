@@ -45,10 +45,18 @@ endfunction()
 # the same helper name in two files of a batch does not clash. The tests took three quarters of the
 # sanitized tree's compile time file by file, the benchmarks five seconds a file: a batch reads
 # gtest's, the benchmark library's and the game's headers once.
+# HEADERS: the test framework's and the standard library's headers that most of its files read,
+# compiled once for the program (a precompiled header) instead of once a batch, where they took
+# a sixth of each batch's time. Like the batches it hides a file's missing include of one of them:
+# a tree with -DQM_UNITY=OFF has neither and still shows it.
 function(qm_batched_tests target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS")
   if(QM_UNITY AND QM_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16
                                                UNITY_BUILD_UNIQUE_ID QM_FILE_LOCAL)
+    if(arg_HEADERS)
+      target_precompile_headers(${target} PRIVATE ${arg_HEADERS})
+    endif()
   else()
     target_compile_definitions(${target} PRIVATE QM_FILE_LOCAL=)
   endif()
@@ -71,7 +79,8 @@ function(qm_area_tests name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
-  qm_batched_tests(${name})
+  qm_batched_tests(${name} HEADERS <gtest/gtest.h> <string> <vector> <cstring> <cstdlib> <cstdio> <cstdint> <cmath>
+                                   <algorithm> <memory> <functional> <fstream> <sstream> <map> <set>)
   if(QM_SANITIZE AND QM_FUZZ)
     # The tree's libraries carry the fuzzer's coverage hooks; the tests' own code needs none.
     target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
