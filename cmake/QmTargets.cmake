@@ -39,12 +39,15 @@ function(qm_hot_sources)
   endif()
 endfunction()
 
-# qm_batched_tests(TARGET)
+# qm_batched_tests(TARGET [HEADERS...])
 # Test and benchmark sources keep their helpers and fixtures in `namespace QM_FILE_LOCAL`. Compiled
 # alone it is anonymous; in a batch of files (QM_UNITY) it is a namespace of the file's own, so that
 # the same helper name in two files of a batch does not clash. The tests took three quarters of the
 # sanitized tree's compile time file by file, the benchmarks five seconds a file: a batch reads
-# gtest's, the benchmark library's and the game's headers once.
+# gtest's, the benchmark library's and the game's headers once. A batch of 32 files compiles each
+# inline function of the game's headers that its files call once where two batches of 16 did it
+# twice: the game's tests took a fifth less time than in batches of 16 (64 cut a tenth more, with
+# a compiler of 2 GB).
 # HEADERS: the test framework's and the standard library's headers that most of its files read,
 # compiled once for the program (a precompiled header) instead of once a batch, where they took
 # a sixth of each batch's time. Like the batches it hides a file's missing include of one of them:
@@ -52,7 +55,7 @@ endfunction()
 function(qm_batched_tests target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS")
   if(QM_UNITY AND QM_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32
                                                UNITY_BUILD_UNIQUE_ID QM_FILE_LOCAL)
     if(arg_HEADERS)
       target_precompile_headers(${target} PRIVATE ${arg_HEADERS})
