@@ -39,16 +39,27 @@ function(qm_hot_sources)
   endif()
 endfunction()
 
-# qm_batched_tests(TARGET)
+# qm_batched_tests(TARGET [HEADERS...])
 # Test and benchmark sources keep their helpers and fixtures in `namespace QM_FILE_LOCAL`. Compiled
 # alone it is anonymous; in a batch of files (QM_UNITY) it is a namespace of the file's own, so that
 # the same helper name in two files of a batch does not clash. The tests took three quarters of the
 # sanitized tree's compile time file by file, the benchmarks five seconds a file: a batch reads
-# gtest's, the benchmark library's and the game's headers once.
+# gtest's, the benchmark library's and the game's headers once. A batch of 32 files compiles each
+# inline function of the game's headers that its files call once where two batches of 16 did it
+# twice: the game's tests took a fifth less time than in batches of 16 (64 cut a tenth more, with
+# a compiler of 2 GB).
+# HEADERS: the test framework's and the standard library's headers that most of its files read,
+# compiled once for the program (a precompiled header) instead of once a batch, where they took
+# a sixth of each batch's time. Like the batches it hides a file's missing include of one of them:
+# a tree with -DQM_UNITY=OFF has neither and still shows it.
 function(qm_batched_tests target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS")
   if(QM_UNITY AND QM_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32
                                                UNITY_BUILD_UNIQUE_ID QM_FILE_LOCAL)
+    if(arg_HEADERS)
+      target_precompile_headers(${target} PRIVATE ${arg_HEADERS})
+    endif()
   else()
     target_compile_definitions(${target} PRIVATE QM_FILE_LOCAL=)
   endif()
@@ -60,29 +71,53 @@ endfunction()
 # binary costs far more than most tests do.
 set(QM_TEST_SHARDS 8 CACHE STRING "Shards each test executable is split into")
 # The plays (suites named "...Plays") are left out where QM_PLAYS_ELSEWHERE is set.
+# APART ENTRY FILTER: the cases FILTER picks (a GoogleTest filter without "-") run as the one CTest
+# entry NAME.ENTRY, out of the shards, and start first: a shard that held minutes of them beside
+# its full share of other cases ran past the time limit on a loaded machine.
 function(qm_area_tests name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "APART")
+  set(libs ${arg_UNPARSED_ARGUMENTS})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
-  qm_batched_tests(${name})
+  qm_batched_tests(${name} HEADERS <gtest/gtest.h> <string> <vector> <cstring> <cstdlib> <cstdio> <cstdint> <cmath>
+                                   <algorithm> <memory> <functional> <fstream> <sstream> <map> <set>)
   if(QM_SANITIZE AND QM_FUZZ)
     # The tree's libraries carry the fuzzer's coverage hooks; the tests' own code needs none.
     target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(filter)
+  target_link_libraries(${name} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(left_out)
   if(QM_PLAYS_ELSEWHERE)
-    set(filter --gtest_filter=-*Plays.*)
+    list(APPEND left_out *Plays.*)
+  endif()
+  set(environment QM_SOURCE_DIR=${CMAKE_SOURCE_DIR} QM_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures)
+  if(arg_APART)
+    list(LENGTH arg_APART count)
+    if(NOT count EQUAL 2)
+      message(FATAL_ERROR "qm_area_tests: APART takes an entry name and a filter")
+    endif()
+    list(GET arg_APART 0 entry)
+    list(GET arg_APART 1 apart)
+    list(APPEND left_out ${apart})
+    add_test(NAME ${name}.${entry} COMMAND ${name} --gtest_brief=1 --gtest_filter=${apart}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}.${entry} PROPERTIES ENVIRONMENT "${environment}" COST 1000)
+  endif()
+  set(filter)
+  if(left_out)
+    list(JOIN left_out : left_out)
+    set(filter --gtest_filter=-${left_out})
   endif()
   math(EXPR last "${QM_TEST_SHARDS} - 1")
   foreach(shard RANGE ${last})
     add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_brief=1 ${filter}
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name}.shard${shard} PROPERTIES
-      ENVIRONMENT "QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;GTEST_TOTAL_SHARDS=${QM_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${QM_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()
 
