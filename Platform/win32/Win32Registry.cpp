@@ -50,7 +50,8 @@ struct Store {
   bool loaded = false;
   bool bad = false;
   bool unsaved = false;
-  // When the store was last written (or a write was tried): changes wait at least a second.
+  // When the store was last read or written (or a write was tried): changes wait at least a
+  // second, so the settings a program writes as it starts are one write, made once it is up.
   std::chrono::steady_clock::time_point lastSave{};
   dev_t dev = 0;
   ino_t ino = 0;
@@ -74,6 +75,12 @@ Registry& TheRegistry() {
 // Set with the first change not yet written, so the message pump's check costs one load.
 std::atomic<bool> g_Unsaved{false};
 constexpr std::chrono::milliseconds kWriteInterval{1000};
+std::atomic<std::chrono::steady_clock::time_point (*)()> g_Clock{nullptr};
+
+std::chrono::steady_clock::time_point RegistryNow() {
+  auto* clock = g_Clock.load(std::memory_order_relaxed);
+  return clock ? clock() : std::chrono::steady_clock::now();
+}
 
 class KeyObject : public KernelObject {
 public:
@@ -413,6 +420,7 @@ LONG Acquire(Store& store) {
   store.root = std::make_unique<Key>();
   store.root->lastWrite = FileTimeNow();
   store.size = -1;
+  store.lastSave = RegistryNow();
   if (!exists) return ERROR_SUCCESS;
   store.dev = info.st_dev;
   store.ino = info.st_ino;
@@ -460,7 +468,7 @@ LONG Save(Store& store) {
                      " of Quelmarch: one [key] per section, values as \"name\"=sz:\"text\", dword:hex or hex:bytes\n";
   AppendKey(text, store.root.get(), "");
   store.unsaved = true;
-  store.lastSave = std::chrono::steady_clock::now();
+  store.lastSave = RegistryNow();
   if (!MakeFolders(ParentOf(store.path))) return ERROR_PATH_NOT_FOUND;
   std::string temporary = store.path + ".tmp" + std::to_string(getpid());
   int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -618,7 +626,7 @@ LONG FlushRegistry() {
 void FlushRegistryIfDue() {
   if (!g_Unsaved.load(std::memory_order_relaxed)) return;
   std::lock_guard<std::mutex> guard(win32::TheRegistry().lock);
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = RegistryNow();
   bool left = false;
   for (Store& store : TheRegistry().stores) {
     if (store.unsaved && now - store.lastSave >= kWriteInterval) Save(store);
@@ -626,6 +634,8 @@ void FlushRegistryIfDue() {
   }
   g_Unsaved = left;
 }
+
+void SetRegistryClockForTesting(std::chrono::steady_clock::time_point (*clock)()) { g_Clock = clock; }
 
 void ForgetRegistry() {
   // Nothing is lost: what waits is written first.

@@ -11,6 +11,7 @@
 #include "Platform/win32/Win32Handle.h"
 #include "Platform/win32/Win32Types.h"
 
+#include <chrono>
 #include <string>
 
 #define HKEY_CLASSES_ROOT (reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000000u)))
@@ -65,8 +66,11 @@ namespace win32 {
 std::string RegistryFilePath(HKEY root);
 // Writes every change still held in memory; the first error, or ERROR_SUCCESS.
 LONG FlushRegistry();
-// Writes the changes held for a second or more since the last write (the message pump calls it).
+// Writes the changes held for a second or more since the store was last read or written (the
+// message pump calls it).
 void FlushRegistryIfDue();
+// Tests replace the clock that times the writes; null restores the real one.
+void SetRegistryClockForTesting(std::chrono::steady_clock::time_point (*clock)());
 // Writes what is held, then drops it, so the next call reads the store files again.
 void ForgetRegistry();
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ namespace QM_FILE_LOCAL {
 
 const char kSettings[] = "Software\\Tessaly\\Quelmarch\\GameSettings";
 
+std::chrono::steady_clock::time_point g_now{std::chrono::hours(1)};
+std::chrono::steady_clock::time_point FakeClock() { return g_now; }
+
 class Win32RegistryTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -22,7 +26,10 @@ protected:
     m_home.SetHome();
     win32::ForgetRegistry();
   }
-  void TearDown() override { win32::ForgetRegistry(); }
+  void TearDown() override {
+    win32::ForgetRegistry();
+    win32::SetRegistryClockForTesting(nullptr);
+  }
 
   HKEY Create(HKEY root, const char* path, DWORD* disposition = nullptr) {
     HKEY key = nullptr;
@@ -117,8 +124,10 @@ TEST_F(Win32RegistryTest, EachTypeSurvivesAReopenFromDisk) {
 }
 
 // Changes wait in memory: a burst is one write, by the pump once a second has passed since the
-// last write, or at once by a flush; a reader in the same process sees them all along.
+// store was read or last written, or at once by a flush; a reader in the same process sees them
+// all along. The settings a program writes as it starts are not written before it is up.
 TEST_F(Win32RegistryTest, ABurstOfChangesIsWrittenOnceWhenDue) {
+  win32::SetRegistryClockForTesting(FakeClock);
   HKEY key = Create(HKEY_CURRENT_USER, kSettings);
   for (DWORD i = 0; i < 50; ++i) {
     const std::string name = "Value" + std::to_string(i);
@@ -128,7 +137,11 @@ TEST_F(Win32RegistryTest, ABurstOfChangesIsWrittenOnceWhenDue) {
   DWORD type = 0;
   EXPECT_EQ(Query(key, "Value49", &type), (std::vector<BYTE>{49, 0, 0, 0}));
 
-  win32::FlushRegistryIfDue();  // never written before: due at once
+  g_now += std::chrono::milliseconds(999);
+  win32::FlushRegistryIfDue();  // within a second of reading the store: it waits
+  EXPECT_FALSE(m_home.Exists("config/registry-current-user.txt"));
+  g_now += std::chrono::milliseconds(1);
+  win32::FlushRegistryIfDue();
   std::string stored = m_home.Read("config/registry-current-user.txt");
   EXPECT_NE(stored.find("\"Value49\"=dword:00000031"), std::string::npos) << stored;
 
