@@ -150,6 +150,14 @@ protected:
     ArmyFixture::TearDown();
   }
   NetMachine& On(Who who) { return who == HOST ? h : c; }
+  // The host's city and an army of the client's to strike it, acting as the client.
+  bool HostsCityAndClientsStriker(cBuildingInstance*& city, cArmyInstance*& striker) {
+    Be(HOST);
+    city = Table()->CreateCity(kCity, kHostSide, 1);
+    Be(CLIENT);
+    striker = PlacedArmy(kClientSide, 20, 20);
+    return city && striker && city->PlaceAt(40, 10);
+  }
   // Acts as the machine in a running network game, playing its own side.
   NetMachine& Be(Who who) {
     NetMachine& m = On(who);
@@ -582,11 +590,9 @@ TEST_F(GameMessageChecksTest, AWordOfABuildingBuildsItFromItsMakersTime) {
 // building whole before it gets back the regrowth those passes gave the host's; one dealt ahead of
 // the client's clock waits for it.
 TEST_F(GameMessageChecksTest, TheHostsHitAppliesAtItsOwnTimeBehindAndWaitsAhead) {
-  Be(HOST);
-  cBuildingInstance* city = Table()->CreateCity(kCity, kHostSide, 1);
-  Be(CLIENT);
-  cArmyInstance* striker = PlacedArmy(kClientSide, 20, 20);
-  ASSERT_TRUE(city && striker && city->PlaceAt(40, 10));
+  cBuildingInstance* city = nullptr;
+  cArmyInstance* striker = nullptr;
+  ASSERT_TRUE(HostsCityAndClientsStriker(city, striker));
   const int32_t fin = cObjectStats::FINAL;
   city->m_stats.m_healthRegen[fin] = 3.0f;
   const float maxLife = city->m_stats.m_maxLife[fin];
@@ -631,11 +637,9 @@ TEST_F(GameMessageChecksTest, TheHostsHitAppliesAtItsOwnTimeBehindAndWaitsAhead)
 // and a client gives a victim whole before it the regrowth of the host's passes from that of the
 // hit or from the next, whether it applies the hit late or holds it for its time.
 TEST_F(GameMessageChecksTest, TheHostsHitSaysWhetherItsVictimHadGrownInThatPass) {
-  Be(HOST);
-  cBuildingInstance* city = Table()->CreateCity(kCity, kHostSide, 1);
-  Be(CLIENT);
-  cArmyInstance* striker = PlacedArmy(kClientSide, 20, 20);
-  ASSERT_TRUE(city && striker && city->PlaceAt(40, 10));
+  cBuildingInstance* city = nullptr;
+  cArmyInstance* striker = nullptr;
+  ASSERT_TRUE(HostsCityAndClientsStriker(city, striker));
   const int32_t fin = cObjectStats::FINAL, kStep = 50;
   const float maxLife = city->m_stats.m_maxLife[fin];
   cGameTimer::GetInstance()->m_scaledDelta = kStep;
