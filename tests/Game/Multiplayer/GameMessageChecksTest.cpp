@@ -132,6 +132,19 @@ struct CaseOf {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+// The host's word of a hit dealt at its game time `time`; `regrown` says the victim had grown its
+// life in that update pass before the hit.
+cDamageMessage HostsHit(const cMapObjectActiveInstance& victim, const cMapObjectActiveInstance& attacker,
+                        int32_t damage, int32_t time, uint8_t regrown = 0) {
+  cDamageMessage hit;
+  hit.victim = victim.m_id;
+  hit.attacker = attacker.m_id;
+  hit.damage = damage;
+  hit.time = time;
+  hit.regrown = regrown;
+  return hit;
+}
+
 class GameMessageChecksTest : public ArmyFixture {
 protected:
   void SetUp() override {
@@ -602,11 +615,7 @@ TEST_F(GameMessageChecksTest, TheHostsHitAppliesAtItsOwnTimeBehindAndWaitsAhead)
   cGameTimer::GetInstance()->m_scaledDelta = kStep;
   Table()->m_previousTickTime = 10000;
 
-  cDamageMessage hit;
-  hit.victim = city->m_id;
-  hit.attacker = striker->m_id;
-  hit.damage = 100;
-  hit.time = 9800;
+  cDamageMessage hit = HostsHit(*city, *striker, 100, 9800);
   Deliver(CLIENT, HOST, Framed(331, hit));
   // The host's city grew back in its passes of 9800 to 10000, a step at a time.
   float expected = maxLife - 100.0f;
@@ -681,12 +690,7 @@ TEST_F(GameMessageChecksTest, TheHostsHitSaysWhetherItsVictimHadGrownInThatPass)
     Clock(10000);
     Table()->m_previousTickTime = 10000;
     city->m_stats.m_life = maxLife;
-    cDamageMessage hit;
-    hit.victim = city->m_id;
-    hit.attacker = striker->m_id;
-    hit.damage = 100;
-    hit.time = k.time;
-    hit.regrown = k.regrown;
+    const cDamageMessage hit = HostsHit(*city, *striker, 100, k.time, k.regrown);
     Deliver(CLIENT, HOST, Framed(331, hit));
     if (k.time > 10000) {
       EXPECT_EQ(city->m_stats.m_life, maxLife) << "it waits for its time";
@@ -735,12 +739,7 @@ TEST_F(GameMessageChecksTest, ACityFallenToTheHostsHitIsTakenAtTheHostsTime) {
     Clock(10000);
     Table()->m_previousTickTime = 10000;
 
-    cDamageMessage hit;
-    hit.victim = city->m_id;
-    hit.attacker = striker->m_id;
-    hit.damage = 40;
-    hit.time = k.time;
-    hit.regrown = k.regrown;
+    const cDamageMessage hit = HostsHit(*city, *striker, 40, k.time, k.regrown);
     cCaptureMessage capture;
     capture.building = city->m_id;
     capture.capturer = striker->m_id;
@@ -790,11 +789,7 @@ TEST_F(GameMessageChecksTest, TheHostsWordOfADeathAheadWaitsBehindItsHitAndEndsT
   victim->m_lastAttackTime = 9990;
   victim->m_refireDelay = 0;
 
-  cDamageMessage hit;
-  hit.victim = victim->m_id;
-  hit.attacker = killer->m_id;
-  hit.damage = static_cast<int32_t>(victim->m_stats.m_life) + 5;
-  hit.time = 10100;
+  const cDamageMessage hit = HostsHit(*victim, *killer, static_cast<int32_t>(victim->m_stats.m_life) + 5, 10100);
   cArmyDieMessage death;
   death.army = victim->m_id;
   death.side = kClientSide;
