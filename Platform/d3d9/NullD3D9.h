@@ -506,6 +506,7 @@ public:
   const std::vector<CallRecord>& log() const { return log_; }
   void clear_log() { log_.clear(); }
   // Records beyond the limit are dropped (counters go on); 0 stops recording.
+  static constexpr size_t kDefaultLogLimit = 65536;
   void set_log_limit(size_t limit) { log_limit_ = limit; }
   // Off, clears, colour fills, copies between surfaces and presents keep their checks, records
   // and counts but leave the pixels as they were: a benchmark of the engine's calls then times
@@ -729,7 +730,7 @@ protected:
 
   std::unordered_set<DeviceChild*> children_;
   std::vector<CallRecord> log_;
-  size_t log_limit_ = 65536;
+  size_t log_limit_ = kDefaultLogLimit;
   bool pixel_work_ = true;
   size_t video_bytes_ = 0;    // default and managed pools
   size_t default_bytes_ = 0;  // default pool alone: what must fit in video memory

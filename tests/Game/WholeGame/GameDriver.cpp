@@ -516,10 +516,8 @@ bool GameDriver::StartHeldSkirmish(int frames) {
 }
 
 void GameDriver::RecordDeviceCalls(bool on) {
-  // As many as a new device keeps.
-  constexpr size_t kCalls = 65536;
   if (d3d9null::NullDevice* device = d3d9null::device_of(RenderDevice::device)) {
-    device->set_log_limit(on ? kCalls : 0);
+    device->set_log_limit(on ? d3d9null::NullDevice::kDefaultLogLimit : 0);
     if (!on) device->clear_log();
   }
 }
