@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ilib/LinkedChain.h"
 #include "Framework/Base/cFile.h"
 #include "Game/Objects/cFeatureInstance.h"
