@@ -842,6 +842,55 @@ TEST_F(GameMessageChecksTest, ADeathToldLatePlaysFromTheHostsTimeOfIt) {
   EXPECT_EQ(late->m_dyingMark, inTime->m_dyingMark);
 }
 
+// The host's hit that kills a player's army and its word of the death reach the player's machine
+// just as the army begins a swing there, which it tells the host: they wait for the machine's
+// next frame. Taken within the swing's own send they would kill the army halfway through the
+// start of its swing, the swing would then take the place of its death, and at the swing's end
+// the body would leave the table while every other machine keeps it until it has faded.
+TEST_F(GameMessageChecksTest, TheHostsWordArrivingAsAPlayersArmySwingsWaitsForTheFrame) {
+  Be(HOST);
+  cArmyInstance* killer = PlacedArmy(kHostSide, 21, 20);
+  Be(CLIENT);
+  cArmyInstance* army = PlacedArmy(kClientSide, 20, 20);
+  ASSERT_TRUE(killer && army);
+  army->m_invincible = 0;
+  Clock(10000);
+  const InstanceId id = army->m_id;
+  cArmyDieMessage death;
+  death.army = id;
+  death.side = kClientSide;
+  death.attacker = killer->m_id;
+  death.attackerSide = kHostSide;
+  death.time = 10000;
+  const uint32_t client = c.Id();
+  Be(HOST);
+  for (const std::vector<uint8_t>& word :
+       {Framed(331, HostsHit(*army, *killer, static_cast<int32_t>(army->m_stats.m_life) + 5, 10000)),
+        Framed(326, death)})
+    ASSERT_EQ(h.Use()->Send(client, le_i16(word.data()), word.data() + 2, static_cast<int32_t>(word.size() - 2),
+                            &DispatchNetMessage, true, true, false),
+              0);
+  // Both reach the client's end of the session, which hands nothing to the game meanwhile.
+  Be(CLIENT);
+  c.Peer()->SetNetworkWorkSuspended(true);
+  for (int i = 0; i < 20; ++i) {
+    c.Use()->Update(&DispatchNetMessage, false);
+    usleep(1000);
+  }
+  c.Peer()->SetNetworkWorkSuspended(false);
+  ASSERT_TRUE(army->m_alive);
+
+  army->QueueAttackOrder(killer->m_id, cOrderQueue::ADD_REPLACE, false, false);
+  army->ProcessAction();
+  ASSERT_EQ(army->m_animAction, ACTION_ATTACK) << "the swing began and was sent";
+  EXPECT_TRUE(army->m_alive) << "the host's word waits for the frame";
+
+  ASSERT_TRUE(PumpUntil([&] { return !army->m_alive; }, [&] { c.Use()->Update(&DispatchNetMessage, false); }));
+  EXPECT_EQ(army->m_animAction, ACTION_DYING);
+  for (int32_t t = 10050; t <= 12000 && Exists(id); t += 50) Tick(t);
+  EXPECT_TRUE(Exists(id)) << "the body lies until it has faded";
+}
+
 // A player's machine ahead of the host's clock swings at a victim the host has already killed,
 // before the word of the death reaches it: the host plays the swing all the same and relays it,
 // so that the attacker's refire clock is the same on every machine.
