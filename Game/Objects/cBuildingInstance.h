@@ -381,6 +381,10 @@ public:
   int32_t m_lastIncomeTime = 0;
   int16_t m_damageBySide[9] = {};
   int32_t m_lastHitBySide[9] = {};
+  // The last hit the tally counted: a machine whose building stood through the host's hit that
+  // took it there counts that hit again after the host's capture, as the host did.
+  int16_t m_lastHitSide = -1;
+  int32_t m_lastHitAmount = 0;
   int32_t m_disposition[8] = {};
   std::unique_ptr<CampRecord> m_campRecord;
   int32_t m_repairTime = -1;

@@ -269,6 +269,8 @@ void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t am
       tally = Saturate16(amount);
       if (keptSide) building->NotifyUnderAttack(side);
     }
+    building->m_lastHitSide = side;
+    building->m_lastHitAmount = amount;
   }
 
   if (attacker) attacker->m_lastCombatTime = now;

@@ -718,9 +718,11 @@ TEST_F(GameMessageChecksTest, ACityFallenToTheHostsHitIsTakenAtTheHostsTime) {
     int32_t time;
     uint8_t regrown;
     int passes;  // the host's passes that grew the city from its fall to the frame after 10000 or the hit
+    float life;  // here before the hit: above 40 + 1 the hit leaves it standing here
   } kCases[] = {
-      {"late, the city updated after the hit", 9800, 0, 6},
-      {"held for its time, the city updated before the hit", 10100, 1, 1},
+      {"late, the city updated after the hit", 9800, 0, 6, 30.0f},
+      {"held for its time, the city updated before the hit", 10100, 1, 1, 30.0f},
+      {"late, the city grew above the fall here while the hit travelled", 9800, 0, 6, 41.5f},
   };
   int16_t row = 10;
   for (const auto& k : kCases) {
@@ -732,7 +734,7 @@ TEST_F(GameMessageChecksTest, ACityFallenToTheHostsHitIsTakenAtTheHostsTime) {
     row = static_cast<int16_t>(row + 10);
     const float regen = city->m_stats.m_healthRegen[fin];
     ASSERT_GT(regen, 0.0f);
-    city->m_stats.m_life = 30.0f;
+    city->m_stats.m_life = k.life;
     city->m_damageBySide[kClientSide] = 500;
     city->m_lastHitBySide[kClientSide] = 9000;
     cGameTimer::GetInstance()->m_scaledDelta = kStep;
@@ -751,7 +753,7 @@ TEST_F(GameMessageChecksTest, ACityFallenToTheHostsHitIsTakenAtTheHostsTime) {
     int32_t frame = 10000;
     if (k.time > frame) {
       EXPECT_EQ(city->m_side, kHostSide) << "the capture waits behind the hit";
-      EXPECT_EQ(city->m_stats.m_life, 30.0f);
+      EXPECT_EQ(city->m_stats.m_life, k.life);
       frame = k.time;
       Clock(frame);
       Table()->m_previousTickTime = frame;
