@@ -331,7 +331,12 @@ void cArmyInstance::RegrowLife(int32_t elapsed) {
   const float rate = s.m_healthRegen[cObjectStats::FINAL] + (IsOnMap() ? 0.0f : 1.0f);
   const float maxLife = s.m_maxLife[cObjectStats::FINAL];
   if ((s.m_class & 0xFF) == CLASS_DIABLO || rate <= 0.0001f || s.m_life >= maxLife) return;
+  const float before = s.m_life;
   s.m_life = std::min(maxLife, s.m_life + static_cast<float>(elapsed) * rate / 1000.0f);
+  if (s.m_life >= maxLife) {
+    m_wholeSince = m_regrowPass;
+    m_lifeBeforeWhole = before;
+  }
   RefreshPanel();
 }
 

@@ -61,7 +61,8 @@ bool RunEffectHooks(InstanceId strikerId, cMapObjectActiveInstance*& striker, In
 // host it regrew in every update pass from that of the hit on (from the next when it had taken
 // that pass's regrowth before the hit), while here, being whole, it took nothing. Those passes
 // are given back step by step, as the owner's update grows life, so the sums are the same to the
-// last bit; once whole again the rest would take nothing either.
+// last bit; once whole again the rest would take nothing either. A pass that makes it whole again
+// is marked as the one it grew whole in.
 void RegrowSince(cMapObjectActiveInstance& victim, int32_t hitAt, bool regrown) {
   const int32_t lastPass = cActiveObjectInstanceManager::GetInstance()->m_previousTickTime;
   const int32_t step = cGameTimer::GetInstance()->m_scaledDelta;
@@ -77,6 +78,7 @@ void RegrowSince(cMapObjectActiveInstance& victim, int32_t hitAt, bool regrown) 
       army->RegrowLife(step);
     else
       building->RegrowLife(step);
+    if (life >= maxLife) victim.m_wholeSince = static_cast<int32_t>(t);
   }
 }
 
@@ -237,6 +239,12 @@ void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t am
   }
   const int16_t sideBefore = victim->m_side;
   const bool wasWhole = victim->m_stats.m_life >= victim->m_stats.m_maxLife[kFinal];
+  // Whole here only from a pass after the host's hit (or from the hit's pass, which there grew it
+  // after the hit): its life grew whole here while the hit travelled, and there the hit fell on
+  // the life it had before that pass, which grew back from there a whole step each pass.
+  const int32_t wholeSince = victim->m_wholeSince;
+  const bool grewWholeSince = wasWhole && wholeSince != -1 && (wholeSince > hitAt || (wholeSince == hitAt && !regrown));
+  if (grewWholeSince) victim->m_stats.m_life = victim->m_lifeBeforeWhole;
   const int32_t diedBefore = victim->m_deathTime;
   victim->TakeDamage(attackerId, amount);
   // What the hit did may have taken either off the table.
@@ -245,7 +253,10 @@ void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t am
   if (!victim) return;
   // A death the hit brought dates from the hit.
   if (victim->m_deathTime != diedBefore) victim->m_deathTime = hitAt;
-  if (wasWhole && victim->m_alive) RegrowSince(*victim, hitAt, regrown);
+  if (grewWholeSince && victim->m_alive)
+    RegrowSince(*victim, wholeSince, false);
+  else if (wasWhole && victim->m_alive)
+    RegrowSince(*victim, hitAt, regrown);
   const bool keptSide = victim->m_side == sideBefore;
   const int32_t now = hitAt;
 

@@ -704,6 +704,30 @@ TEST_F(GameMessageChecksTest, TheHostsHitSaysWhetherItsVictimHadGrownInThatPass)
       expected = std::min(maxLife, expected + static_cast<float>(kStep) * 3.0f / 1000.0f);
     EXPECT_EQ(city->m_stats.m_life, expected);
   }
+
+  // Here the city grew whole in its pass of 9850, after the host's hit of 9800 that fell there on
+  // the life it had before: the host's grew a whole step in each pass from 9850.
+  SCOPED_TRACE("whole here only since a pass after the hit");
+  Be(CLIENT);
+  // A pass settles the city's statistics, its type's regrowth among them.
+  Clock(9750);
+  city->Update(9750, 9750);
+  const float grown = static_cast<float>(kStep) * city->m_stats.m_healthRegen[fin] / 1000.0f;
+  ASSERT_GT(grown, 0.0f);
+  ASSERT_EQ(city->m_stats.m_maxLife[fin], maxLife);
+  city->m_stats.m_life = maxLife - grown * 4.0f / 3.0f;
+  for (int32_t pass = 9800; pass <= 10000; pass += kStep) {
+    Clock(pass);
+    Table()->m_previousTickTime = pass - kStep;
+    city->Update(pass, pass);
+  }
+  ASSERT_EQ(city->m_stats.m_life, maxLife);
+  const float before = maxLife - grown * 4.0f / 3.0f + grown;
+  Table()->m_previousTickTime = 10000;
+  Deliver(CLIENT, HOST, Framed(331, HostsHit(*city, *striker, 100, 9800, 1)));
+  float expected = before - 100.0f;
+  for (int pass = 0; pass < 4; ++pass) expected = std::min(maxLife, expected + grown);
+  EXPECT_EQ(city->m_stats.m_life, expected);
 }
 
 // A city that falls to the host's hit is captured on the host within that hit: the capture
