@@ -225,6 +225,9 @@ public:
   // The life's regeneration over `elapsed` game ms, up to the most it may have; the building's
   // script hears when it is whole again.
   void RegrowLife(int32_t elapsed);
+  // The life that regeneration over `elapsed` game ms adds, before it is held to the most; 0 when
+  // the building regrows none.
+  float LifeGrowth(int32_t elapsed) const;
   // The wreck's sinking, in place of the rest of the update while the building collapses.
   virtual void UpdateCollapse(int32_t time);
   // The display's particles on the actor, following it.

@@ -728,6 +728,23 @@ TEST_F(GameMessageChecksTest, TheHostsHitSaysWhetherItsVictimHadGrownInThatPass)
   float expected = before - 100.0f;
   for (int pass = 0; pass < 4; ++pass) expected = std::min(maxLife, expected + grown);
   EXPECT_EQ(city->m_stats.m_life, expected);
+
+  // Not whole, the city grew in its passes of 9850 to 10000 here before the host's hit of 9800
+  // came, which there took its life below 256 first: below, each pass there added its step at
+  // the finer precision.
+  SCOPED_TRACE("not whole, the hit takes the life below a power of two");
+  const float high = 260.3f;
+  city->m_stats.m_life = high;
+  for (int32_t pass = 9850; pass <= 10000; pass += kStep) {
+    Clock(pass);
+    Table()->m_previousTickTime = pass - kStep;
+    city->Update(pass, pass);
+  }
+  const float step = static_cast<float>(kStep) * city->m_stats.m_healthRegen[fin] / 1000.0f;
+  ASSERT_EQ(city->m_stats.m_life, high + step + step + step + step);
+  Table()->m_previousTickTime = 10000;
+  Deliver(CLIENT, HOST, Framed(331, HostsHit(*city, *striker, 100, 9800, 1)));
+  EXPECT_EQ(city->m_stats.m_life, high - 100.0f + step + step + step + step);
 }
 
 // A city that falls to the host's hit is captured on the host within that hit: the capture
