@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int32_t kFinal = cObjectStats::FINAL;
-// A minute of passes at the shortest step.
+// Far more passes than lie between the host's hit and its arrival within the peer time-out.
 constexpr int64_t kMostPassesBack = 6000;
 
 cArmyInstance* AsArmy(cMapObjectActiveInstance* object) {
