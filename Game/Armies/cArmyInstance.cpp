@@ -331,8 +331,19 @@ void cArmyInstance::RegrowLife(int32_t elapsed) {
   const float rate = s.m_healthRegen[cObjectStats::FINAL] + (IsOnMap() ? 0.0f : 1.0f);
   const float maxLife = s.m_maxLife[cObjectStats::FINAL];
   if ((s.m_class & 0xFF) == CLASS_DIABLO || rate <= 0.0001f || s.m_life >= maxLife) return;
-  s.m_life = std::min(maxLife, s.m_life + static_cast<float>(elapsed) * rate / 1000.0f);
+  const float before = s.m_life;
+  s.m_life = std::min(maxLife, s.m_life + LifeGrowth(elapsed));
+  if (s.m_life >= maxLife) {
+    m_wholeSince = m_regrowPass;
+    m_lifeBeforeWhole = before;
+  }
   RefreshPanel();
+}
+
+float cArmyInstance::LifeGrowth(int32_t elapsed) const {
+  const float rate = m_stats.m_healthRegen[cObjectStats::FINAL] + (IsOnMap() ? 0.0f : 1.0f);
+  if ((m_stats.m_class & 0xFF) == CLASS_DIABLO || rate <= 0.0001f) return 0.0f;
+  return static_cast<float>(elapsed) * rate / 1000.0f;
 }
 
 int32_t cArmyInstance::FadePercent(int32_t now) const {

@@ -108,6 +108,9 @@ public:
   // The life's regrowth over `elapsed` game ms, up to the most it may have; nothing under a
   // lasting drain, and nothing to the boss, whose values are its sides' own.
   void RegrowLife(int32_t elapsed);
+  // The life that regrowth over `elapsed` game ms adds, before it is held to the most; 0 when the
+  // army regrows none.
+  float LifeGrowth(int32_t elapsed) const;
   // Once the buildings of a saved game are read: every army in a building's garrison group is
   // in that building; an army left off the map and in no building goes.
   static void RestoreGarrisons();

@@ -512,7 +512,7 @@ void cDirectPlayPeer::FreeQueue(SendRecord* head) {
   }
 }
 
-void cDirectPlayPeer::Poll(bool checkClose) {
+void cDirectPlayPeer::Poll(bool checkClose, bool deliver) {
   if (checkClose && m_CloseRequested && m_PollDepth == 0) {
     m_CloseRequested = 0;
     CloseAndReset();
@@ -537,7 +537,7 @@ void cDirectPlayPeer::Poll(bool checkClose) {
   // Only the outermost poll lets the session layer work: a nested one would deliver out of
   // order and could free what the outer step still uses.
   if (m_PollDepth == 1 && m_ThreadPool != nullptr && m_Peer != nullptr)
-    m_ThreadPool->DoWork(100, m_NetworkWorkSuspended ? DP8WORK_SERVICE_ONLY : 0);
+    m_ThreadPool->DoWork(100, m_NetworkWorkSuspended || !deliver ? DP8WORK_SERVICE_ONLY : 0);
   --m_PollDepth;
   if (m_PollDepth > 0) return;
   if (m_DestroyRequested) {

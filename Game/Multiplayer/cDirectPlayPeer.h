@@ -84,7 +84,9 @@ public:
 
   int16_t Send(const void* message, uint16_t size, int16_t targetSlot, bool deliverLocally, bool flush,
                bool guaranteed);
-  void Poll(bool checkClose);
+  // Hands the queued sends to the network and lets the session layer work. Without `deliver`
+  // what has arrived waits for the next poll that delivers.
+  void Poll(bool checkClose, bool deliver = true);
   void SetReceiveCallback(ReceiveCallback callback) { m_ReceiveCallback = callback; }
   void SetPlayerEventCallback(PlayerEventCallback callback) { m_PlayerEventCallback = callback; }
   void SetNetworkWorkSuspended(bool suspended) { m_NetworkWorkSuspended = suspended ? 1 : 0; }

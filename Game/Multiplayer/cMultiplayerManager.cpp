@@ -319,6 +319,10 @@ int32_t cMultiplayerManager::Send(uint32_t target, int16_t id, const void* data,
   }
   // Handlers reached from here are nested like those of a pump: an update they make neither
   // closes the session under this send nor pumps unless forced.
+  // The send's own polls put it out but deliver nothing that has arrived: a send is made in the
+  // middle of the game's step (an army's swing, a death asked for), and a message handled there
+  // would act on an object halfway through its own step, where the machine that sent it acted
+  // between steps. What has arrived waits for the frame's poll.
   ++m_depth;
   if (network && peer->GetPlayerCount() > 1 && !peer->IsLocalSession()) {
     if (peer->Send(message, length, slot, false, flush, guaranteed) != 0) {
@@ -326,10 +330,10 @@ int32_t cMultiplayerManager::Send(uint32_t target, int16_t id, const void* data,
       --m_depth;
       return done(-1);
     }
-    if (flush) cDirectPlayPeer::GetInstance()->Poll(false);
+    if (flush) cDirectPlayPeer::GetInstance()->Poll(false, false);
   }
   if (local) Receive(GetLocalPlayerId(), message, length);
-  cDirectPlayPeer::GetInstance()->Poll(false);
+  cDirectPlayPeer::GetInstance()->Poll(false, false);
   --m_depth;
   return done(0);
 }

@@ -415,11 +415,19 @@ void cBuildingInstance::RegrowLife(int32_t elapsed) {
   const float r = m_stats.m_healthRegen[cObjectStats::FINAL];
   const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
   if (r <= 0.0001f || m_stats.m_life >= maxLife) return;
-  m_stats.m_life += static_cast<float>(elapsed) * r / 1000.0f;
+  const float before = m_stats.m_life;
+  m_stats.m_life += LifeGrowth(elapsed);
   if (m_stats.m_life >= maxLife) {
     m_stats.m_life = maxLife;
+    m_wholeSince = m_regrowPass;
+    m_lifeBeforeWhole = before;
     building_lookup::RunSlot(m_scripts, cBuildingEventScripts::ON_FINISHLIFEREGEN, m_id, 0, 0, 1);
   }
+}
+
+float cBuildingInstance::LifeGrowth(int32_t elapsed) const {
+  const float r = m_stats.m_healthRegen[cObjectStats::FINAL];
+  return r <= 0.0001f ? 0.0f : static_cast<float>(elapsed) * r / 1000.0f;
 }
 
 void cBuildingInstance::StepRepair(int32_t time) {

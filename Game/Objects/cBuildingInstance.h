@@ -225,6 +225,9 @@ public:
   // The life's regeneration over `elapsed` game ms, up to the most it may have; the building's
   // script hears when it is whole again.
   void RegrowLife(int32_t elapsed);
+  // The life that regeneration over `elapsed` game ms adds, before it is held to the most; 0 when
+  // the building regrows none.
+  float LifeGrowth(int32_t elapsed) const;
   // The wreck's sinking, in place of the rest of the update while the building collapses.
   virtual void UpdateCollapse(int32_t time);
   // The display's particles on the actor, following it.
@@ -381,6 +384,10 @@ public:
   int32_t m_lastIncomeTime = 0;
   int16_t m_damageBySide[9] = {};
   int32_t m_lastHitBySide[9] = {};
+  // The last hit the tally counted: a machine whose building stood through the host's hit that
+  // took it there counts that hit again after the host's capture, as the host did.
+  int16_t m_lastHitSide = -1;
+  int32_t m_lastHitAmount = 0;
   int32_t m_disposition[8] = {};
   std::unique_ptr<CampRecord> m_campRecord;
   int32_t m_repairTime = -1;

@@ -2,6 +2,7 @@
 // hit it hardest in the last five seconds. The host decides the capture and tells the other
 // players (message 332); every machine applies it the same way. Also the notices the local player
 // gets when his buildings are attacked, lost or wrecked.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -247,7 +248,9 @@ namespace {
 // The host's capture at its time. Captured here later than there, the building takes its new
 // side as of that time and its life grows from it, from the host's pass at that time or the next
 // as the host's grew; a building that fell here to the host's hit keeps that hit in its tally, as
-// the host counted it after the capture that the hit brought.
+// the host counted it after the capture that the hit brought. One that stood here through that
+// hit (its life grew on while the hit travelled, and kept it above the fall) falls now, as of the
+// host's time: the host's word says the hit took it.
 void ApplyHostsCapture(const cCaptureMessage& message) {
   cBuildingInstance* building = building_lookup::BuildingById(message.building);
   if (!building) return;
@@ -255,16 +258,27 @@ void ApplyHostsCapture(const cCaptureMessage& message) {
   const int32_t now = clock->m_total;
   const bool fell = !building->m_alive;
   const int16_t side = building->m_side;
+  const int16_t hitSide = building->m_lastHitSide;
+  const bool stoodTheHit = !fell && !building->m_destroyOnDeath && hitSide >= 0 && hitSide <= 8 &&
+                           building->m_lastHitBySide[hitSide] == message.time;
+  const int32_t hitAmount = building->m_lastHitAmount;
   int16_t tally[9];
   int32_t lastHit[9];
   std::memcpy(tally, building->m_damageBySide, sizeof tally);
   std::memcpy(lastHit, building->m_lastHitBySide, sizeof lastHit);
   if (message.time < now) clock->m_total = message.time;
-  building->ApplyCapture(static_cast<int16_t>(message.side), building_lookup::ObjectById(message.capturer));
+  cMapObjectActiveInstance* capturer = building_lookup::ObjectById(message.capturer);
+  if (stoodTheHit) building->Die(capturer);
+  building->ApplyCapture(static_cast<int16_t>(message.side), capturer);
   clock->m_total = now;
   if (fell) {
     std::memcpy(building->m_damageBySide, tally, sizeof tally);
     std::memcpy(building->m_lastHitBySide, lastHit, sizeof lastHit);
+  } else if (stoodTheHit) {
+    building->m_damageBySide[hitSide] = static_cast<int16_t>(std::clamp<int32_t>(hitAmount, INT16_MIN, INT16_MAX));
+    building->m_lastHitBySide[hitSide] = message.time;
+  }
+  if (fell || stoodTheHit) {
     // The host's striker gave up its order on the building it took.
     cArmyInstance* striker = dynamic_cast<cArmyInstance*>(building_lookup::ObjectById(message.capturer));
     if (striker && building->m_side != side) striker->m_orders.RemoveAt(0);

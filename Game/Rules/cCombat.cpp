@@ -28,6 +28,8 @@
 namespace {
 
 constexpr int32_t kFinal = cObjectStats::FINAL;
+// Far more passes than lie between the host's hit and its arrival within the peer time-out.
+constexpr int64_t kMostPassesBack = 6000;
 
 cArmyInstance* AsArmy(cMapObjectActiveInstance* object) {
   return object && object->m_activeKind == KIND_ARMY ? static_cast<cArmyInstance*>(object) : nullptr;
@@ -61,7 +63,8 @@ bool RunEffectHooks(InstanceId strikerId, cMapObjectActiveInstance*& striker, In
 // host it regrew in every update pass from that of the hit on (from the next when it had taken
 // that pass's regrowth before the hit), while here, being whole, it took nothing. Those passes
 // are given back step by step, as the owner's update grows life, so the sums are the same to the
-// last bit; once whole again the rest would take nothing either.
+// last bit; once whole again the rest would take nothing either. A pass that makes it whole again
+// is marked as the one it grew whole in.
 void RegrowSince(cMapObjectActiveInstance& victim, int32_t hitAt, bool regrown) {
   const int32_t lastPass = cActiveObjectInstanceManager::GetInstance()->m_previousTickTime;
   const int32_t step = cGameTimer::GetInstance()->m_scaledDelta;
@@ -77,7 +80,36 @@ void RegrowSince(cMapObjectActiveInstance& victim, int32_t hitAt, bool regrown) 
       army->RegrowLife(step);
     else
       building->RegrowLife(step);
+    if (life >= maxLife) victim.m_wholeSince = static_cast<int32_t>(t);
   }
+}
+
+// A victim not whole before a hit the host dealt at `hitAt`, applied here only after this
+// machine's passes since then grew it: each pass adds its step rounded to the life's precision,
+// which doubles at each power of two, so the passes grown here before the hit may add other
+// amounts than the host's grew after it. They are taken back, to be grown again after the hit as
+// the host grew them. Their number; 0, with nothing changed, when taking them back does not lead
+// to this life again (a pass here grew another step, or none).
+int64_t TakeBackPasses(cMapObjectActiveInstance& victim, int32_t hitAt, bool regrown) {
+  const int32_t lastPass = cActiveObjectInstanceManager::GetInstance()->m_previousTickTime;
+  const int32_t step = cGameTimer::GetInstance()->m_scaledDelta;
+  const int64_t first = int64_t{hitAt} + (regrown ? step : 0);
+  if (step <= 0 || first > lastPass) return 0;
+  const int64_t passes = (lastPass - first) / step + 1;
+  // The host's hits come within the peer time-out; older ones take what they find.
+  if (passes > kMostPassesBack) return 0;
+  const cArmyInstance* army = AsArmy(&victim);
+  const cBuildingInstance* building =
+      victim.m_activeKind == KIND_BUILDING ? static_cast<const cBuildingInstance*>(&victim) : nullptr;
+  const float growth = army ? army->LifeGrowth(step) : building ? building->LifeGrowth(step) : 0.0f;
+  if (!(growth > 0.0f)) return 0;
+  float life = victim.m_stats.m_life;
+  for (int64_t pass = 0; pass < passes; ++pass) life -= growth;
+  float again = life;
+  for (int64_t pass = 0; pass < passes; ++pass) again += growth;
+  if (again != victim.m_stats.m_life) return 0;
+  victim.m_stats.m_life = life;
+  return passes;
 }
 
 // The victim took this pass's regrowth before the hit, here where the hit is dealt.
@@ -237,6 +269,13 @@ void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t am
   }
   const int16_t sideBefore = victim->m_side;
   const bool wasWhole = victim->m_stats.m_life >= victim->m_stats.m_maxLife[kFinal];
+  // Whole here only from a pass after the host's hit (or from the hit's pass, which there grew it
+  // after the hit): its life grew whole here while the hit travelled, and there the hit fell on
+  // the life it had before that pass, which grew back from there a whole step each pass.
+  const int32_t wholeSince = victim->m_wholeSince;
+  const bool grewWholeSince = wasWhole && wholeSince != -1 && (wholeSince > hitAt || (wholeSince == hitAt && !regrown));
+  if (grewWholeSince) victim->m_stats.m_life = victim->m_lifeBeforeWhole;
+  const int64_t passesBack = wasWhole ? 0 : TakeBackPasses(*victim, hitAt, regrown);
   const int32_t diedBefore = victim->m_deathTime;
   victim->TakeDamage(attackerId, amount);
   // What the hit did may have taken either off the table.
@@ -245,7 +284,10 @@ void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t am
   if (!victim) return;
   // A death the hit brought dates from the hit.
   if (victim->m_deathTime != diedBefore) victim->m_deathTime = hitAt;
-  if (wasWhole && victim->m_alive) RegrowSince(*victim, hitAt, regrown);
+  if (grewWholeSince && victim->m_alive)
+    RegrowSince(*victim, wholeSince, false);
+  else if ((wasWhole || passesBack > 0) && victim->m_alive)
+    RegrowSince(*victim, hitAt, regrown);
   const bool keptSide = victim->m_side == sideBefore;
   const int32_t now = hitAt;
 
@@ -269,6 +311,8 @@ void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t am
       tally = Saturate16(amount);
       if (keptSide) building->NotifyUnderAttack(side);
     }
+    building->m_lastHitSide = side;
+    building->m_lastHitAmount = amount;
   }
 
   if (attacker) attacker->m_lastCombatTime = now;

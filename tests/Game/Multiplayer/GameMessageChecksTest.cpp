@@ -704,6 +704,47 @@ TEST_F(GameMessageChecksTest, TheHostsHitSaysWhetherItsVictimHadGrownInThatPass)
       expected = std::min(maxLife, expected + static_cast<float>(kStep) * 3.0f / 1000.0f);
     EXPECT_EQ(city->m_stats.m_life, expected);
   }
+
+  // Here the city grew whole in its pass of 9850, after the host's hit of 9800 that fell there on
+  // the life it had before: the host's grew a whole step in each pass from 9850.
+  SCOPED_TRACE("whole here only since a pass after the hit");
+  Be(CLIENT);
+  // A pass settles the city's statistics, its type's regrowth among them.
+  Clock(9750);
+  city->Update(9750, 9750);
+  const float grown = static_cast<float>(kStep) * city->m_stats.m_healthRegen[fin] / 1000.0f;
+  ASSERT_GT(grown, 0.0f);
+  ASSERT_EQ(city->m_stats.m_maxLife[fin], maxLife);
+  city->m_stats.m_life = maxLife - grown * 4.0f / 3.0f;
+  for (int32_t pass = 9800; pass <= 10000; pass += kStep) {
+    Clock(pass);
+    Table()->m_previousTickTime = pass - kStep;
+    city->Update(pass, pass);
+  }
+  ASSERT_EQ(city->m_stats.m_life, maxLife);
+  const float before = maxLife - grown * 4.0f / 3.0f + grown;
+  Table()->m_previousTickTime = 10000;
+  Deliver(CLIENT, HOST, Framed(331, HostsHit(*city, *striker, 100, 9800, 1)));
+  float expected = before - 100.0f;
+  for (int pass = 0; pass < 4; ++pass) expected = std::min(maxLife, expected + grown);
+  EXPECT_EQ(city->m_stats.m_life, expected);
+
+  // Not whole, the city grew in its passes of 9850 to 10000 here before the host's hit of 9800
+  // came, which there took its life below 256 first: below, each pass there added its step at
+  // the finer precision.
+  SCOPED_TRACE("not whole, the hit takes the life below a power of two");
+  const float high = 260.3f;
+  city->m_stats.m_life = high;
+  for (int32_t pass = 9850; pass <= 10000; pass += kStep) {
+    Clock(pass);
+    Table()->m_previousTickTime = pass - kStep;
+    city->Update(pass, pass);
+  }
+  const float step = static_cast<float>(kStep) * city->m_stats.m_healthRegen[fin] / 1000.0f;
+  ASSERT_EQ(city->m_stats.m_life, high + step + step + step + step);
+  Table()->m_previousTickTime = 10000;
+  Deliver(CLIENT, HOST, Framed(331, HostsHit(*city, *striker, 100, 9800, 1)));
+  EXPECT_EQ(city->m_stats.m_life, high - 100.0f + step + step + step + step);
 }
 
 // A city that falls to the host's hit is captured on the host within that hit: the capture
@@ -718,9 +759,11 @@ TEST_F(GameMessageChecksTest, ACityFallenToTheHostsHitIsTakenAtTheHostsTime) {
     int32_t time;
     uint8_t regrown;
     int passes;  // the host's passes that grew the city from its fall to the frame after 10000 or the hit
+    float life;  // here before the hit: above 40 + 1 the hit leaves it standing here
   } kCases[] = {
-      {"late, the city updated after the hit", 9800, 0, 6},
-      {"held for its time, the city updated before the hit", 10100, 1, 1},
+      {"late, the city updated after the hit", 9800, 0, 6, 30.0f},
+      {"held for its time, the city updated before the hit", 10100, 1, 1, 30.0f},
+      {"late, the city grew above the fall here while the hit travelled", 9800, 0, 6, 41.5f},
   };
   int16_t row = 10;
   for (const auto& k : kCases) {
@@ -732,7 +775,7 @@ TEST_F(GameMessageChecksTest, ACityFallenToTheHostsHitIsTakenAtTheHostsTime) {
     row = static_cast<int16_t>(row + 10);
     const float regen = city->m_stats.m_healthRegen[fin];
     ASSERT_GT(regen, 0.0f);
-    city->m_stats.m_life = 30.0f;
+    city->m_stats.m_life = k.life;
     city->m_damageBySide[kClientSide] = 500;
     city->m_lastHitBySide[kClientSide] = 9000;
     cGameTimer::GetInstance()->m_scaledDelta = kStep;
@@ -751,7 +794,7 @@ TEST_F(GameMessageChecksTest, ACityFallenToTheHostsHitIsTakenAtTheHostsTime) {
     int32_t frame = 10000;
     if (k.time > frame) {
       EXPECT_EQ(city->m_side, kHostSide) << "the capture waits behind the hit";
-      EXPECT_EQ(city->m_stats.m_life, 30.0f);
+      EXPECT_EQ(city->m_stats.m_life, k.life);
       frame = k.time;
       Clock(frame);
       Table()->m_previousTickTime = frame;
@@ -840,6 +883,55 @@ TEST_F(GameMessageChecksTest, ADeathToldLatePlaysFromTheHostsTimeOfIt) {
   EXPECT_EQ(late->m_animStart, 9800);
   EXPECT_EQ(late->m_animEnd, inTime->m_animEnd);
   EXPECT_EQ(late->m_dyingMark, inTime->m_dyingMark);
+}
+
+// The host's hit that kills a player's army and its word of the death reach the player's machine
+// just as the army begins a swing there, which it tells the host: they wait for the machine's
+// next frame. Taken within the swing's own send they would kill the army halfway through the
+// start of its swing, the swing would then take the place of its death, and at the swing's end
+// the body would leave the table while every other machine keeps it until it has faded.
+TEST_F(GameMessageChecksTest, TheHostsWordArrivingAsAPlayersArmySwingsWaitsForTheFrame) {
+  Be(HOST);
+  cArmyInstance* killer = PlacedArmy(kHostSide, 21, 20);
+  Be(CLIENT);
+  cArmyInstance* army = PlacedArmy(kClientSide, 20, 20);
+  ASSERT_TRUE(killer && army);
+  army->m_invincible = 0;
+  Clock(10000);
+  const InstanceId id = army->m_id;
+  cArmyDieMessage death;
+  death.army = id;
+  death.side = kClientSide;
+  death.attacker = killer->m_id;
+  death.attackerSide = kHostSide;
+  death.time = 10000;
+  const uint32_t client = c.Id();
+  Be(HOST);
+  for (const std::vector<uint8_t>& word :
+       {Framed(331, HostsHit(*army, *killer, static_cast<int32_t>(army->m_stats.m_life) + 5, 10000)),
+        Framed(326, death)})
+    ASSERT_EQ(h.Use()->Send(client, le_i16(word.data()), word.data() + 2, static_cast<int32_t>(word.size() - 2),
+                            &DispatchNetMessage, true, true, false),
+              0);
+  // Both reach the client's end of the session, which hands nothing to the game meanwhile.
+  Be(CLIENT);
+  c.Peer()->SetNetworkWorkSuspended(true);
+  for (int i = 0; i < 20; ++i) {
+    c.Use()->Update(&DispatchNetMessage, false);
+    usleep(1000);
+  }
+  c.Peer()->SetNetworkWorkSuspended(false);
+  ASSERT_TRUE(army->m_alive);
+
+  army->QueueAttackOrder(killer->m_id, cOrderQueue::ADD_REPLACE, false, false);
+  army->ProcessAction();
+  ASSERT_EQ(army->m_animAction, ACTION_ATTACK) << "the swing began and was sent";
+  EXPECT_TRUE(army->m_alive) << "the host's word waits for the frame";
+
+  ASSERT_TRUE(PumpUntil([&] { return !army->m_alive; }, [&] { c.Use()->Update(&DispatchNetMessage, false); }));
+  EXPECT_EQ(army->m_animAction, ACTION_DYING);
+  for (int32_t t = 10050; t <= 12000 && Exists(id); t += 50) Tick(t);
+  EXPECT_TRUE(Exists(id)) << "the body lies until it has faded";
 }
 
 // A player's machine ahead of the host's clock swings at a victim the host has already killed,
