@@ -146,9 +146,22 @@ void HandleNetMessage(int16_t, uint32_t sender, const cDamageMessage& message) {
   ApplyReceivedDamage(message);
 }
 
-// The host's knock-back of an army; the host applied it already.
-void HandleNetMessage(int16_t, uint32_t, const cKnockdownMessage& message) {
-  if (cGameMode::Get().IsHost()) return;
+namespace {
+
+// A knock-back of the host's waiting behind the host's words that came before it, at the latest
+// of their times: its hit's, when that hit waits.
+struct HeldKnockdown {
+  enum { SIZE = 4 + cKnockdownMessage::SIZE };
+  int32_t time = 0;
+  cKnockdownMessage knockdown;
+  template <class F>
+  void Fields(F& f) {
+    f(time);
+    knockdown.Fields(f);
+  }
+};
+
+void ThrowReceived(const cKnockdownMessage& message) {
   cMapObjectActiveInstance* victim = netcheck::Living(message.victim);
   if (!victim) {
     NetLog("OUTOFSYNC: Got damage message for non existant victim(%d)!", message.victim);
@@ -158,6 +171,23 @@ void HandleNetMessage(int16_t, uint32_t, const cKnockdownMessage& message) {
          message.attacker, message.level, static_cast<double>(message.velocity[0]),
          static_cast<double>(message.velocity[1]), static_cast<double>(message.velocity[2]));
   victim->Throw(message.level, message.velocity);
+}
+
+void ThrowHeld(const HeldKnockdown& held) { ThrowReceived(held.knockdown); }
+
+}  // namespace
+
+// The host's knock-back of an army; the host applied it already, right after the hit that
+// brought it. Taken while that hit (or any word before it) still waits for this machine's clock,
+// it would cut a swing whose strike the host played before the hit: it waits behind them, and
+// the frame that reaches their time plays the strike first.
+void HandleNetMessage(int16_t, uint32_t sender, const cKnockdownMessage& message) {
+  if (cGameMode::Get().IsHost()) return;
+  HeldKnockdown held;
+  held.knockdown = message;
+  cNetContext* context = cNetContext::GetCurrent();
+  if (context->LatestHeldTime(&held.time) && context->HoldRecord<HeldKnockdown, &ThrowHeld>(held, sender)) return;
+  ThrowReceived(message);
 }
 
 void HandleNetMessage(int16_t, uint32_t, const cBossAttackedMessage& message) {

@@ -43,6 +43,8 @@ const int kRuleMax = 10;
 const int32_t kFileMax = 1 << 20;
 
 char s_name[kNameSize];
+// Each set's file as LoadNamingSets read it; empty when it could not be read.
+std::string s_sets[NAMING_SET_COUNT];
 
 const char* Result(const char* text) {
   std::snprintf(s_name, sizeof s_name, "%s", text);
@@ -160,23 +162,35 @@ const char* GenerateNameFrom(const char* data, size_t size, cDice& dice) {
   return Result(name.c_str());
 }
 
-const char* GenerateName(int16_t namingSet, uint32_t key) {
-  if (namingSet < 0 || namingSet >= NAMING_SET_COUNT) return Result(kFallbackName);
+namespace {
+
+// The file's bytes, or nothing when it cannot be read whole or is too large to be a naming file.
+std::string ReadSetFile(const std::string& path) {
+  cFile file;
+  if (!file.Open(path.c_str(), kFileRead)) return std::string();
+  const int32_t size = file.GetSize();
+  std::string data;
+  if (size > 0 && size <= kFileMax) {
+    data.resize(static_cast<size_t>(size));
+    if (file.Read(&data[0], size) != size) data.clear();
+  }
+  file.Close();
+  return data;
+}
+
+}  // namespace
+
+void LoadNamingSets() {
   cString language("");
   cTextLibrary::GetInstance()->GetLanguageName(language, -1);
-  std::string path = language.GetText() ? language.GetText() : "";
-  path += kSetFiles[namingSet];
-  cFile file;
-  if (!file.Open(path.c_str(), kFileRead)) return Result(kFallbackName);
-  const int32_t size = file.GetSize();
-  if (size <= 0 || size > kFileMax) {
-    file.Close();
-    return Result(kFallbackName);
-  }
-  std::vector<char> data(static_cast<size_t>(size));
-  const int32_t read = file.Read(data.data(), size);
-  file.Close();
-  if (read != size) return Result(kFallbackName);
+  const std::string folder = language.GetText() ? language.GetText() : "";
+  for (int set = 1; set < NAMING_SET_COUNT; ++set) s_sets[set] = ReadSetFile(folder + kSetFiles[set]);
+}
+
+const char* GenerateName(int16_t namingSet, uint32_t key) {
+  if (namingSet < 0 || namingSet >= NAMING_SET_COUNT) return Result(kFallbackName);
+  const std::string& data = s_sets[namingSet];
+  if (data.empty()) return Result(kFallbackName);
   const cDice* game = cDice::GetInstance();
   if (!game) return Result(kFallbackName);
   NameDice dice(*game, key);

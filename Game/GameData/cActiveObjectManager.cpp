@@ -26,6 +26,7 @@
 #include "Game/GameData/PortraitTextures.h"
 #include "Game/GameData/ParticleScriptIds.h"
 #include "Game/GameData/GameDataFile.h"
+#include "Game/GameData/NameGenerator.h"
 
 using namespace gamedata;
 
@@ -102,6 +103,8 @@ cActiveObjectManager::Kind cActiveObjectManager::KindOf(const XmlElement* elemen
 }
 
 void cActiveObjectManager::LoadData() {
+  // The armies the level makes are named from the sets as they stand now, on every machine.
+  LoadNamingSets();
   // The type readers append to the missing-flags list; each load starts it afresh.
   {
     cFile list;

@@ -74,6 +74,14 @@ bool cNetContext::Hold(int32_t time, HeldStep run, uint32_t sender, const uint8_
   return true;
 }
 
+bool cNetContext::LatestHeldTime(int32_t* time) const {
+  if (m_held.empty()) return false;
+  int32_t latest = m_held.front().time;
+  for (const HeldMessage& m : m_held) latest = std::max(latest, m.time);
+  *time = latest;
+  return true;
+}
+
 void cNetContext::ReleaseHeld(int32_t now) {
   if (m_held.empty()) return;
   // A step may hold again: the due ones leave the list, in the order they came, before any runs.

@@ -66,6 +66,10 @@ public:
     EncodeNet(message, bytes);
     return Hold(message.time, &RunHeldRecord<M, Run>, sender, bytes, sizeof bytes);
   }
+  // The latest time of the messages that wait (false when none waits). A word of the host's
+  // that carries no time and comes behind them was sent after them: held to that time, it acts
+  // after them, as it did on the host.
+  bool LatestHeldTime(int32_t* time) const;
   // The held messages whose time has come, in the order they arrived.
   void ReleaseHeld(int32_t now);
   // A level's end: what waits for its clock goes with it.

@@ -134,6 +134,7 @@ TEST_F(NameGeneratorTest, TheSetsFileIsFoundInTheLanguagesFolder) {
   mkdir((folder + "/NamingSets").c_str(), 0755);
   std::ofstream(folder + "/NamingSets/ebhero.nam") << "[RULES]\n100 [A]\n[A]\nOrla\n";
   win32::ClearPathCache();
+  LoadNamingSets();
   EXPECT_EQ(std::string(GenerateName(1, 7)), "Orla");
   EXPECT_EQ(std::string(GenerateName(2, 7)), "Corvel") << "no file";
   EXPECT_EQ(std::string(GenerateName(0, 7)), "Corvel") << "set 0 names no file";
@@ -152,6 +153,7 @@ TEST_F(NameGeneratorTest, AnArmysNameFollowsTheGamesSeedAndItsIdAlone) {
   mkdir((folder + "/NamingSets").c_str(), 0755);
   std::ofstream(folder + "/NamingSets/ebhero.nam", std::ios::binary) << kHeroes;
   win32::ClearPathCache();
+  LoadNamingSets();
   cDice* dice = cDice::GetInstance();
   auto names = [](uint32_t first) {
     std::vector<std::string> out;
