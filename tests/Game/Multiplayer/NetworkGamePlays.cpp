@@ -63,15 +63,10 @@ protected:
   std::map<uint32_t, int> stage_[kPlayers];
 };
 
-// Off until the machines stay in step in every run: of the last thirteen runs seven passed (118
-// to 186 s, the computer loaded) and six parted: three times on a building's life up to one
-// regrowth step apart after late hits (twice the host's town at minute 1, one client a step
-// below the others; once the first client's lair at minute 3, higher on the host than on both
-// clients), once on the refire clock of the host's army that took the lair (its last attack
-// 172080 on the host, none on the second client), and twice on the names of neutral armies made
-// in the second minute (the host's "Corvel" where the clients hold "Velazul"). The first
-// difference ends the play, naming the objects that differ and which machine holds what.
-TEST_F(NetworkGamePlays, DISABLED_TenMinutesBetweenThreeProgramsEndInAnnihilationAlike) {
+// The first difference ends the play, naming the objects that differ and which machine holds
+// what. Most games end between the eleventh and the fourteenth minute; one that never ends says
+// what the clients' sides still hold.
+TEST_F(NetworkGamePlays, TenMinutesBetweenThreeProgramsEndInAnnihilationAlike) {
   ASSERT_NO_FATAL_FAILURE(Meet(kDirect, kAnnihilation));
   ExpectInStep("as the level starts");
   All({kChat, 0, 0});
@@ -114,8 +109,15 @@ TEST_F(NetworkGamePlays, DISABLED_TenMinutesBetweenThreeProgramsEndInAnnihilatio
   }
   ASSERT_FALSE(HasFailure()) << "the machines parted after game minute " << minute;
   EXPECT_GE(minute, 10) << "the game ran ten game minutes";
-  ASSERT_TRUE(playing.empty() || playing == std::vector<int>{0})
-      << "the clients' sides were not annihilated in " << minute << " game minutes";
+  if (!playing.empty() && playing != std::vector<int>{0}) {
+    std::string left;
+    for (int client = 1; client < kPlayers; ++client) {
+      const int32_t side = static_cast<int32_t>(sides_[size_t(client)]);
+      left += " client " + std::to_string(client) + ": " + std::to_string(One(0, {kArmies, side, 0})) + " armies, " +
+              std::to_string(One(0, {kBuildings, side, 0})) + " buildings;";
+    }
+    FAIL() << "the clients' sides were not annihilated in " << minute << " game minutes; the host holds" << left;
+  }
 
   // Every machine shows the end: the host's side won, both clients' lost.
   const std::vector<uint32_t> notices = All({kNotice, 0, 0});
