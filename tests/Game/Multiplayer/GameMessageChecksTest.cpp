@@ -145,6 +145,18 @@ cDamageMessage HostsHit(const cMapObjectActiveInstance& victim, const cMapObject
   return hit;
 }
 
+// The host's word that its army killed a client's army.
+cArmyDieMessage HostsWordOfDeath(const cMapObjectActiveInstance& army, const cMapObjectActiveInstance& killer,
+                                 int32_t time) {
+  cArmyDieMessage death;
+  death.army = army.m_id;
+  death.side = kClientSide;
+  death.attacker = killer.m_id;
+  death.attackerSide = kHostSide;
+  death.time = time;
+  return death;
+}
+
 class GameMessageChecksTest : public ArmyFixture {
 protected:
   void SetUp() override {
@@ -833,12 +845,7 @@ TEST_F(GameMessageChecksTest, TheHostsWordOfADeathAheadWaitsBehindItsHitAndEndsT
   victim->m_refireDelay = 0;
 
   const cDamageMessage hit = HostsHit(*victim, *killer, static_cast<int32_t>(victim->m_stats.m_life) + 5, 10100);
-  cArmyDieMessage death;
-  death.army = victim->m_id;
-  death.side = kClientSide;
-  death.attacker = killer->m_id;
-  death.attackerSide = kHostSide;
-  death.time = 10100;
+  const cArmyDieMessage death = HostsWordOfDeath(*victim, *killer, 10100);
   const float life = victim->m_stats.m_life;
   Deliver(CLIENT, HOST, Framed(331, hit));
   Deliver(CLIENT, HOST, Framed(326, death));
@@ -865,17 +872,10 @@ TEST_F(GameMessageChecksTest, ADeathToldLatePlaysFromTheHostsTimeOfIt) {
   cArmyInstance* inTime = PlacedArmy(kClientSide, 20, 20);
   cArmyInstance* late = PlacedArmy(kClientSide, 20, 24);
   ASSERT_TRUE(killer && inTime && late);
-  cArmyDieMessage death;
-  death.side = kClientSide;
-  death.attacker = killer->m_id;
-  death.attackerSide = kHostSide;
-  death.time = 9800;
   Clock(9800);
-  death.army = inTime->m_id;
-  Deliver(CLIENT, HOST, Framed(326, death));
+  Deliver(CLIENT, HOST, Framed(326, HostsWordOfDeath(*inTime, *killer, 9800)));
   Clock(10000);
-  death.army = late->m_id;
-  Deliver(CLIENT, HOST, Framed(326, death));
+  Deliver(CLIENT, HOST, Framed(326, HostsWordOfDeath(*late, *killer, 9800)));
   ASSERT_FALSE(inTime->m_alive);
   ASSERT_FALSE(late->m_alive);
   ASSERT_EQ(late->m_animAction, ACTION_DYING);
@@ -899,17 +899,11 @@ TEST_F(GameMessageChecksTest, TheHostsWordArrivingAsAPlayersArmySwingsWaitsForTh
   army->m_invincible = 0;
   Clock(10000);
   const InstanceId id = army->m_id;
-  cArmyDieMessage death;
-  death.army = id;
-  death.side = kClientSide;
-  death.attacker = killer->m_id;
-  death.attackerSide = kHostSide;
-  death.time = 10000;
   const uint32_t client = c.Id();
   Be(HOST);
   for (const std::vector<uint8_t>& word :
        {Framed(331, HostsHit(*army, *killer, static_cast<int32_t>(army->m_stats.m_life) + 5, 10000)),
-        Framed(326, death)})
+        Framed(326, HostsWordOfDeath(*army, *killer, 10000))})
     ASSERT_EQ(h.Use()->Send(client, le_i16(word.data()), word.data() + 2, static_cast<int32_t>(word.size() - 2),
                             &DispatchNetMessage, true, true, false),
               0);
