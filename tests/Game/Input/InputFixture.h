@@ -25,6 +25,7 @@
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Settings/cGameSettings.h"
+#include "Game/Settings/cVideoSettings.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Path.h"
@@ -53,6 +54,9 @@ protected:
     cInputHandler::DestroyHandlers();
     cKeyManager::DestroyInstance();
     cGameSettings::DestroyInstance();
+    // The settings hold keys of this test's registry store, which goes with its folder: a later
+    // test would find them open on keys that are no more, and its settings stored nowhere.
+    cVideoSettings::DestroyInstance();
     level_owners::End();
     cUtility::DestroyInstance();
     cScenarioLoader::DestroyInstance();
