@@ -36,6 +36,10 @@ class OptionsTest : public FrontEndTest {
 protected:
   void SetUp() override {
     FrontEndTest::SetUp();
+    // Settings another test left open hold keys of a store gone with its folder: these tests
+    // start from settings read from their own.
+    cVideoSettings::DestroyInstance();
+    cSoundSettings::DestroyInstance();
     win32::ForgetRegistry();
     gamma_ = RenderDevice::gamma;
     contrast_ = RenderDevice::contrast;
