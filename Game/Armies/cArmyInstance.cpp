@@ -328,11 +328,11 @@ void cArmyInstance::Regenerate(int32_t elapsed) {
 
 void cArmyInstance::RegrowLife(int32_t elapsed) {
   cObjectStats& s = m_stats;
-  const float rate = s.m_healthRegen[cObjectStats::FINAL] + (IsOnMap() ? 0.0f : 1.0f);
+  const float growth = LifeGrowth(elapsed);
   const float maxLife = s.m_maxLife[cObjectStats::FINAL];
-  if ((s.m_class & 0xFF) == CLASS_DIABLO || rate <= 0.0001f || s.m_life >= maxLife) return;
+  if (growth <= 0.0f || s.m_life >= maxLife) return;
   const float before = s.m_life;
-  s.m_life = std::min(maxLife, s.m_life + LifeGrowth(elapsed));
+  s.m_life = std::min(maxLife, s.m_life + growth);
   if (s.m_life >= maxLife) {
     m_wholeSince = m_regrowPass;
     m_lifeBeforeWhole = before;

@@ -412,11 +412,11 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
 }
 
 void cBuildingInstance::RegrowLife(int32_t elapsed) {
-  const float r = m_stats.m_healthRegen[cObjectStats::FINAL];
+  const float growth = LifeGrowth(elapsed);
   const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
-  if (r <= 0.0001f || m_stats.m_life >= maxLife) return;
+  if (growth <= 0.0f || m_stats.m_life >= maxLife) return;
   const float before = m_stats.m_life;
-  m_stats.m_life += LifeGrowth(elapsed);
+  m_stats.m_life += growth;
   if (m_stats.m_life >= maxLife) {
     m_stats.m_life = maxLife;
     m_wholeSince = m_regrowPass;
