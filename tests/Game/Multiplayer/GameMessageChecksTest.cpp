@@ -1354,4 +1354,55 @@ TEST_F(GameMessageChecksTest, TheLobbyResultRecordOfAPlayerAndOfAComputerWinner)
   EXPECT_TRUE(h.Logged("The lobby result was not written"));
 }
 
+// The host's army swings; the host plays its strike, then its victim's blow back knocks it down.
+// The client, behind, has begun the swing but not reached the strike when both words come: the
+// hit waits for the client's clock, and so does the knock-back behind it, so that the client's
+// frame plays the strike before the army is thrown. Taken at once, the throw would have cut the
+// swing before its strike, and the army's refire clock would differ from the host's.
+TEST_F(GameMessageChecksTest, AKnockBackBehindAWaitingHitWaitsWithItAndTheStrikeBeforeItPlays) {
+  Be(HOST);
+  cArmyInstance* army = PlacedArmy(kHostSide, 10, 10);
+  Be(CLIENT);
+  cArmyInstance* foe = PlacedArmy(kClientSide, 11, 10);
+  ASSERT_TRUE(army && foe);
+  Clock(1000);
+  cAttackMessage swing;
+  swing.attacker = army->m_id;
+  swing.victim = foe->m_id;
+  swing.time = 1000;
+  Deliver(CLIENT, HOST, Framed(330, swing));
+  ASSERT_EQ(army->m_animAction, ACTION_ATTACK);
+  const int32_t strike = army->m_strikeTime;
+  ASSERT_GT(strike, 1010);
+  // The fixture's swing has no length past its strike: one of a real animation's.
+  army->m_animEnd = strike + 500;
+
+  cKnockdownMessage knock;
+  knock.victim = army->m_id;
+  knock.attacker = -1;
+  knock.level = 500;
+  // The client's frame: the object step, then what waited for the clock.
+  auto frame = [&](int32_t now) {
+    Clock(now);
+    army->Update(now, now);
+    cNetContext::GetCurrent()->ReleaseHeld(now);
+  };
+  frame(1010);
+  Deliver(CLIENT, HOST, Framed(331, HostsHit(*army, *foe, 1, strike + 10)));
+  Deliver(CLIENT, HOST, Framed(335, knock));
+  EXPECT_EQ(army->m_animAction, ACTION_ATTACK) << "the knock-back waits behind the hit";
+
+  frame(strike + 10);
+  EXPECT_EQ(army->m_lastAttackTime, strike) << "struck, as on the host";
+  EXPECT_EQ(army->m_animAction, ACTION_THROWN) << "then thrown";
+
+  // With nothing waiting, a knock-back takes effect at once.
+  Be(HOST);
+  cArmyInstance* other = PlacedArmy(kHostSide, 20, 20);
+  ASSERT_TRUE(other);
+  knock.victim = other->m_id;
+  Deliver(CLIENT, HOST, Framed(335, knock));
+  EXPECT_EQ(other->m_animAction, ACTION_THROWN);
+}
+
 }  // namespace QM_FILE_LOCAL
