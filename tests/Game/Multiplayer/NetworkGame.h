@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,15 +153,18 @@ protected:
   // The state of every machine named (all by default: one whose game has ended no longer follows
   // the others) the same as the others'; where not, the objects that differ, named with what
   // each machine holds under the id.
+  static bool AllSame(const std::vector<uint32_t>& values) {
+    return std::adjacent_find(values.begin(), values.end(), std::not_equal_to<uint32_t>()) == values.end();
+  }
   void ExpectInStep(const std::string& when, const std::vector<int>& who = {0, 1, 2}) {
     const std::vector<uint32_t> sums = Checksums(who);
-    if (sums == std::vector<uint32_t>(who.size(), sums[0])) return;
+    if (AllSame(sums)) return;
     const std::vector<uint32_t> highest = All({kHighestId, 0, 0}, who);
     std::string differing;
     int shown = 0;
     for (int32_t id = 0; id <= int32_t(*std::max_element(highest.begin(), highest.end())) && shown < 8; ++id) {
       const std::vector<uint32_t> object = All({kObjectSum, id, 0}, who);
-      if (object == std::vector<uint32_t>(who.size(), object[0])) continue;
+      if (AllSame(object)) continue;
       ++shown;
       differing += "\n  object " + std::to_string(id) + ":";
       for (uint32_t is : All({kObjectIs, id, 0}, who))

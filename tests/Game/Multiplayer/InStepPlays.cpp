@@ -4,7 +4,9 @@
 // a side and says it is ready, the host starts, the scenario travels; then the three play on
 // one clock. The test holds the players to the same game time: every machine runs the same
 // frames, then all stop while what each sent before arrives everywhere, and only then are their
-// states compared.
+// states compared. Like the other plays these run the optimised programs: three programs under the
+// sanitizers, minutes of game together, took a core for four minutes, while the messages' checks
+// and the departures run sanitized in the network tests on the game's own machines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +22,7 @@ namespace QM_FILE_LOCAL {
 
 using namespace netgame;
 
-class NetworkGameTest : public NetworkGame {
+class InStepPlays : public NetworkGame {
 protected:
   // Each machine says a line in the chat and sends its first army off by mouse; the game runs
   // a third of a minute. Every machine then shows the three lines once each, holds every moved
@@ -54,7 +56,7 @@ protected:
   }
 };
 
-TEST_F(NetworkGameTest, ThreeProgramsMeetThroughTheScreensAndPlayInStep) {
+TEST_F(InStepPlays, ThreeProgramsMeetThroughTheScreensAndPlayInStep) {
   ASSERT_NO_FATAL_FAILURE(Meet());
   PlayInStep();
 
@@ -117,7 +119,7 @@ TEST_F(NetworkGameTest, ThreeProgramsMeetThroughTheScreensAndPlayInStep) {
   ExpectInStep("after the alliance");
 }
 
-TEST_F(NetworkGameTest, OverALossyLineTheGameGoesOnInStep) {
+TEST_F(InStepPlays, OverALossyLineTheGameGoesOnInStep) {
   // The relay stands in front of a port the host has yet to open: the host's port is known only
   // once it hosts, so the relay is made then, before anyone joins.
   ASSERT_NO_FATAL_FAILURE(Meet(kThroughRelay));
