@@ -80,6 +80,12 @@ function(qm_area_tests name dir)
   add_executable(${name} ${srcs})
   qm_batched_tests(${name} HEADERS <gtest/gtest.h> <string> <vector> <cstring> <cstdlib> <cstdio> <cstdint> <cmath>
                                    <algorithm> <memory> <functional> <fstream> <sstream> <map> <set>)
+  if(QM_SANITIZE)
+    # The game's code runs under both sanitizers; the tests' own code keeps AddressSanitizer, which
+    # checks the buffers it fills and reads, and goes without the undefined-behaviour checks, which
+    # took a quarter of its compile time for arithmetic on the few values a test compares.
+    target_compile_options(${name} PRIVATE -fno-sanitize=undefined,float-cast-overflow)
+  endif()
   if(QM_SANITIZE AND QM_FUZZ)
     # The tree's libraries carry the fuzzer's coverage hooks; the tests' own code needs none.
     target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
