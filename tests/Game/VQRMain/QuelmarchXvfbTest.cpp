@@ -194,6 +194,29 @@ void FakeKey(KeySym symbol, bool down) {
   XCloseDisplay(display);
 }
 
+// The server repeats no held key: a tap is held across two of the program's pictures so that a
+// frame sees it down, and a loaded machine's pictures can be slower than the repeat's delay, which
+// would turn one Escape into two.
+void NoKeyRepeat() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  XAutoRepeatOff(display);
+  XSync(display, False);
+  XCloseDisplay(display);
+}
+
+// Whether a child program has ended, left to be waited for; *how says how (its status or signal).
+bool ProgramEnded(pid_t pid, std::string* how = nullptr) {
+  if (pid <= 0) return false;
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != pid)
+    return false;
+  if (how)
+    *how = info.si_code == CLD_EXITED ? "it exited with status " + std::to_string(info.si_status)
+                                      : "it was ended by signal " + std::to_string(info.si_status);
+  return true;
+}
+
 // The pointer leaves the menus, so that no button under it lights up.
 void MovePointerAway() { FakeMotion(0, 0); }
 
@@ -234,8 +257,11 @@ using Clock = std::chrono::steady_clock;
 class Presents {
 public:
   ~Presents() { Close(); }
-  bool Watch(const char* windowName) {
+  // `program`, when given, is the window's process: a wait ends as soon as it has ended, where its
+  // pictures would never come.
+  bool Watch(const char* windowName, pid_t program = -1) {
     Close();
+    program_ = program;
     display_ = XOpenDisplay(nullptr);
     if (!display_) return false;
     int errorBase = 0;
@@ -255,7 +281,7 @@ public:
     XSync(display_, False);
     Take();
     int seen = 0;
-    while (seen < count && Clock::now() < deadline) {
+    while (seen < count && Clock::now() < deadline && !ProgramEnded(program_)) {
       pollfd wait{ConnectionNumber(display_), POLLIN, 0};
       poll(&wait, 1, 20);
       seen += Take();
@@ -284,6 +310,7 @@ private:
   Display* display_ = nullptr;
   Damage damage_ = 0;
   int eventBase_ = 0;
+  pid_t program_ = -1;
 };
 
 // The program's windows come and go while the tests look at them (a box closes between
@@ -326,17 +353,29 @@ protected:
     bool looping = false;
     for (const Clock::time_point until = Deadline(); Clock::now() < until && !looping;) {
       looping = StartupLog().find("ORVMain::StartORV Entering main loop") != std::string::npos;
+      if (!looping && ProgramEnded(pid_)) break;
       if (!looping) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_TRUE(looping) << StartupLog();
+    ASSERT_TRUE(looping) << Ended() << StartupLog();
+  }
+  // How the program ended, when it has, for a failure's message.
+  std::string Ended() const {
+    std::string how;
+    return ProgramEnded(pid_, &how) ? "the program ended: " + how + "\n" : std::string();
   }
 
-  // Screenshots until one passes the test (the first frames can still be black).
+  // Screenshots until one passes the test (the first frames can still be black). A program that
+  // ended meanwhile gets one last look and its end told, not the rest of the wait.
   template <typename Test>
   bool WaitForScreen(Test test, Shot* last, std::chrono::milliseconds poll = std::chrono::milliseconds(250)) {
     for (const Clock::time_point until = Deadline(); Clock::now() < until;) {
+      const bool ended = ProgramEnded(pid_);
       *last = GrabScreen();
       if (last->width > 0 && test(*last)) return true;
+      if (ended) {
+        ADD_FAILURE() << Ended() << "while the test waited for its screen";
+        return false;
+      }
       std::this_thread::sleep_for(poll);
     }
     return false;
@@ -604,6 +643,27 @@ protected:
     FakeButton(1, false);
   }
 
+  // A player's key press: down across two pictures and up, so that a frame sees it down whether
+  // the program reads the key's message or its state; a `modifier` (Ctrl) is held around it
+  // likewise, as the program reads the modifiers' state when it takes the key.
+  void Tap(KeySym key, KeySym modifier = NoSymbol) {
+    if (modifier != NoSymbol) {
+      FakeKey(modifier, true);
+      Pictures(2);
+    }
+    FakeKey(key, true);
+    Pictures(2);
+    FakeKey(key, false);
+    if (modifier != NoSymbol) {
+      Pictures(2);
+      FakeKey(modifier, false);
+    }
+  }
+  // Typed as a player types, a tap a letter.
+  void TypeLetters(const std::string& letters) {
+    for (const char c : letters) Tap(XStringToKeysym(std::string(1, c).c_str()));
+  }
+
   // Input that the program samples once a frame (a held key, the pointer at the screen's edge),
   // held until `effect` shows on a picture presented while it is held, or the deadline passes.
   // *seen is the last picture looked at.
@@ -626,7 +686,8 @@ protected:
     for (const Clock::time_point until = Deadline(); Clock::now() < until && !FindPlacement("Quelmarch", &at_);)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_GT(at_.width, 0) << "no window named Quelmarch";
-    ASSERT_TRUE(presents_.Watch("Quelmarch")) << "the window's pictures cannot be counted";
+    ASSERT_TRUE(presents_.Watch("Quelmarch", pid_)) << "the window's pictures cannot be counted";
+    NoKeyRepeat();
     const int rowY = at_.ScreenY(kQuitButton.y + kQuitButton.height / 2);
     const int besideX = at_.ScreenX(kQuitButton.x - 60);
     // Watched on the quit button's rows alone, so that the figure below is the program's and
@@ -955,16 +1016,14 @@ void QuelmarchXvfbMenu::VisitTheNewMapScreen() {
 
   // The first Escape ends the editing of the name box, which has the keys; the second leaves.
   for (int i = 0; i < 2; ++i) {
-    FakeKey(XK_Escape, true);
-    FakeKey(XK_Escape, false);
+    Tap(XK_Escape);
   }
   Shot back;
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) { return ChangedIn(s, editorMenu, at_, kEditorMenuNew) < AreaOf(at_, kEditorMenuNew) / 50; },
       &back))
       << "Escape on the new-map screen did not bring the editor menu back";
-  FakeKey(XK_Escape, true);
-  FakeKey(XK_Escape, false);
+  Tap(XK_Escape);
   ASSERT_TRUE(WaitForTheMenu(&back)) << "Escape on the editor menu did not bring the main menu back";
   SaveScreen(back, "quelmarch-menu-back-editor.ppm");
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the editor's menus";
@@ -1264,11 +1323,14 @@ TEST_F(QuelmarchXvfbMenu, TwinFordsShowsTheGuardsOfBothSidesMovingAtTheirStartCi
   }
 
   // The most of a side's colour that moves around the city in the middle of the picture over
-  // the pictures that follow `first`, looked at until it passes the mark or twenty pictures have
-  // shown (several steps of an idle motion).
+  // the pictures that follow `first`, looked at until it passes the mark, or once twenty pictures
+  // have shown (several steps of an idle motion at the usual rate) and ten seconds of the game's
+  // own time have passed: a guard stands a while between its walks, and twenty pictures can all
+  // fall within one such wait.
   const auto moving = [&](const Shot& first, uint32_t colour) {
     int most = 0;
-    for (int picture = 0; picture < 20 && most < kGuardMoving;) {
+    const Clock::time_point watched = Clock::now() + std::chrono::seconds(10);
+    for (int picture = 0; (picture < 20 || Clock::now() < watched) && most < kGuardMoving;) {
       // A program that stopped presenting is told apart from figures that stand still.
       if (!Pictures(1)) {
         ADD_FAILURE() << "no picture came while the figures were watched";
@@ -1551,17 +1613,13 @@ TEST_F(QuelmarchXvfbMenu, ASelectedArmyShowsItsLifeBarAndItsGroupKeySelectsItAga
   EXPECT_GE(LifeBarPixelsIn(chosen, at_, beside), 10) << "the bar is not pinned beside its figure";
   SaveScreen(chosen, "quelmarch-bars-selected.ppm");
 
-  FakeKey(XK_Control_L, true);
-  FakeKey(XK_1, true);
-  FakeKey(XK_1, false);
-  FakeKey(XK_Control_L, false);
+  Tap(XK_1, XK_Control_L);
   Pictures(2);
   ClickIn(at_, kRest);
   Shot released;
   ASSERT_TRUE(WaitForScreen([&](const Shot& s) { return LifeBarPixelsIn(s, at_, world) < 4; }, &released))
       << "the click on open ground did not let the army go";
-  FakeKey(XK_1, true);
-  FakeKey(XK_1, false);
+  Tap(XK_1);
   Shot again;
   EXPECT_TRUE(WaitForScreen(selected, &again)) << "\"1\" did not select the army again";
   SaveScreen(again, "quelmarch-bars-recalled.ppm");
@@ -1680,8 +1738,7 @@ TEST_F(QuelmarchXvfbMenu, EscapeClosesABoxAndACheckBoxShowsItsState) {
       << "no editor menu after the editor button";
   MovePointerAway();
   // A key press is one message: the menu's quit button answers its key-down.
-  FakeKey(XK_Escape, true);
-  FakeKey(XK_Escape, false);
+  Tap(XK_Escape);
   ASSERT_TRUE(WaitForTheMenu(&shot)) << "Escape did not leave the editor menu";
   SaveScreen(shot, "quelmarch-escape-closed-box.ppm");
 
@@ -1739,6 +1796,9 @@ std::set<std::string> FilesBelow(const std::string& folder) {
 // "Debug Logs", what can be made again in the cache folder, locks in the run folder.
 TEST_F(QuelmarchXvfbMenu, ARunWritesOnlyWhereTheReadmeSays) {
   namespace fs = std::filesystem;
+  // A game folder of the test's own: the built one is shared with the other tests' programs,
+  // whose files there would be taken for this one's.
+  ASSERT_NO_FATAL_FAILURE(MakeGameFolder());
   const std::string game = fs::path(exe_).parent_path().string();
   const std::set<std::string> before = FilesBelow(game);
   Shot level;
@@ -1770,7 +1830,10 @@ TEST_F(QuelmarchXvfbMenu, ARunWritesOnlyWhereTheReadmeSays) {
       "cache/temp/",
       "run/",
   };
-  const std::set<std::string> written = FilesBelow(home_);
+  std::set<std::string> written = FilesBelow(home_);
+  // The game folder lies in the home here, and what was written there is checked above.
+  for (auto file = written.begin(); file != written.end();)
+    file = file->rfind("game/", 0) == 0 ? written.erase(file) : std::next(file);
   EXPECT_FALSE(written.empty());
   for (const std::string& file : written) {
     bool listed = false;
@@ -1781,6 +1844,7 @@ TEST_F(QuelmarchXvfbMenu, ARunWritesOnlyWhereTheReadmeSays) {
   for (const char* name :
        {"time_stamp.txt", "load_map_time_stamp.txt", "map_system_time_stamp.txt", "missingFlags.txt"})
     EXPECT_TRUE(written.count(std::string("data/Debug Logs/") + name)) << name;
+  fs::remove_all(game_);
 }
 
 // The settings store is written once per burst of changes, not value by value: a handful of
@@ -1883,8 +1947,7 @@ TEST_F(QuelmarchXvfbScreens, FrontEndScreensOpenAndLeaveTheMenuAsItWas) {
     }
     MovePointerAway();
     if (c.back == kEscape) {
-      FakeKey(XK_Escape, true);
-      FakeKey(XK_Escape, false);
+      Tap(XK_Escape);
     } else {
       ClickIn(at_, c.backButton);
       MovePointerAway();
@@ -1903,8 +1966,7 @@ TEST_F(QuelmarchXvfbScreens, FrontEndScreensOpenAndLeaveTheMenuAsItWas) {
   SaveScreen(protocol, "quelmarch-multiplayer-protocol.ppm");
   ASSERT_TRUE(opened) << "no protocol screen after the multiplayer button";
   MovePointerAway();
-  FakeKey(XK_Escape, true);
-  FakeKey(XK_Escape, false);
+  Tap(XK_Escape);
   Shot afterProtocol;
   const bool menuBack = WaitForTheMenu(&afterProtocol);
   SaveScreen(afterProtocol, "quelmarch-menu-after-multiplayer.ppm");
@@ -2208,8 +2270,13 @@ TEST_F(QuelmarchXvfb, TheIntroMoviePlaysAtStartAndAKeyReleaseSkipsIt) {
   SaveScreen(shot, "intro_movie.ppm");
   ASSERT_TRUE(shown) << "the intro's pictures never reached the window\n" << StartupLog();
   EXPECT_EQ(StartupLog().find("Entering main loop"), std::string::npos) << "the menu came before the movie ended";
+  // The press is held across two of the movie's pictures, so that the program has taken it in
+  // before the log is read, however slowly it draws.
+  Presents presents;
+  ASSERT_TRUE(presents.Watch("Quelmarch", pid_)) << "the movie's pictures cannot be counted";
+  NoKeyRepeat();
   FakeKey(XK_space, true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  presents.Wait(2, Deadline());
   EXPECT_EQ(StartupLog().find("movie skipped"), std::string::npos) << "a key's press alone skipped the movie";
   FakeKey(XK_space, false);
   ASSERT_NO_FATAL_FAILURE(WaitForMainLoop());
@@ -2248,8 +2315,7 @@ TEST_F(QuelmarchXvfbMenu, TheSpaceBarPausesTheGameBehindItsBox) {
   const int running = ChangedIn(world, GrabScreen(), at_, kAbovePauseBox);
   std::printf("while running: %d pixels changed above the box\n", running);
   ASSERT_GT(running, 20) << "nothing moves in the world to see the pause by";
-  FakeKey(XK_space, true);
-  FakeKey(XK_space, false);
+  Tap(XK_space);
   Shot paused;
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) { return ChangedIn(s, world, at_, kPauseBox) > AreaOf(at_, kPauseBox) / 2; }, &paused))
@@ -2261,8 +2327,7 @@ TEST_F(QuelmarchXvfbMenu, TheSpaceBarPausesTheGameBehindItsBox) {
   std::printf("while paused: %d pixels changed above the box\n", changed);
   EXPECT_LT(changed, running / 4) << "the world goes on behind the pause box";
 
-  FakeKey(XK_space, true);
-  FakeKey(XK_space, false);
+  Tap(XK_space);
   Shot resumed;
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) { return ChangedIn(s, world, at_, kPauseBox) < AreaOf(at_, kPauseBox) / 4; }, &resumed))
@@ -2279,10 +2344,7 @@ TEST_F(QuelmarchXvfbMenu, CtrlEQuickSavesTheGameIntoTheSavedGamesFolder) {
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
   const std::string save = home_ + "/data/Quelmarch/Saved Games/Quick Save.sav";
   ASSERT_FALSE(std::filesystem::exists(save));
-  FakeKey(XK_Control_L, true);
-  FakeKey(XK_e, true);
-  FakeKey(XK_e, false);
-  FakeKey(XK_Control_L, false);
+  Tap(XK_e, XK_Control_L);
   bool saved = false;
   for (int picture = 0; picture < 100 && !saved && Pictures(1);) {
     saved = std::filesystem::exists(save) && std::filesystem::file_size(save) > 0;
@@ -2320,8 +2382,7 @@ bool ShowsGround(const Shot& s, const Placement& at) {
 }  // namespace
 
 void QuelmarchXvfbMenu::LeaveTheGame(const Shot& world, const std::string& shotName) {
-  FakeKey(XK_Escape, true);
-  FakeKey(XK_Escape, false);
+  Tap(XK_Escape);
   Shot inGameMenu;
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) { return ChangedIn(s, world, at_, kInGameMenuBox) > AreaOf(at_, kInGameMenuBox) / 2; },
@@ -2415,15 +2476,6 @@ Box Around(const Box& spot) { return {spot.x - 60, spot.y - 60, 120, 120}; }
 // The resource bar's population count ("0/30" at the start), which an army queued in a city
 // raises at once (the bar lets the world shine through a little: only the digits change by much).
 constexpr Box kPopulation = {692, 2, 34, 18};
-
-// Typed as a player types: each key down and up.
-void TypeLetters(const std::string& letters) {
-  for (const char c : letters) {
-    const KeySym symbol = XStringToKeysym(std::string(1, c).c_str());
-    FakeKey(symbol, true);
-    FakeKey(symbol, false);
-  }
-}
 
 // The file of that name below a folder, empty when there is none.
 std::string FindFile(const std::string& folder, const std::string& name) {
@@ -2589,10 +2641,7 @@ TEST_F(QuelmarchXvfbMenu, ANewcomersWalkThroughSkirmishesASaveTheTutorialsTheSer
   ASSERT_TRUE(WorldSettled(&world)) << "the world's picture did not settle";
   EXPECT_GE(PixelsOfHueIn(world, at_, kStartCity, playerColour_), 600) << "the start city is not in sight";
   const std::string save = home_ + "/data/Quelmarch/Saved Games/Quick Save.sav";
-  FakeKey(XK_Control_L, true);
-  FakeKey(XK_e, true);
-  FakeKey(XK_e, false);
-  FakeKey(XK_Control_L, false);
+  Tap(XK_e, XK_Control_L);
   bool saved = false;
   for (int picture = 0; picture < 100 && !saved && Pictures(1); ++picture)
     saved = std::filesystem::exists(save) && std::filesystem::file_size(save) > 0;
