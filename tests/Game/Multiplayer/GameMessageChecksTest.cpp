@@ -132,6 +132,16 @@ struct CaseOf {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+// A swing's word: the attacker began it on its own machine at game time `time`.
+cAttackMessage SwingWord(const cMapObjectActiveInstance& attacker, const cMapObjectActiveInstance& victim,
+                         int32_t time) {
+  cAttackMessage swing;
+  swing.attacker = attacker.m_id;
+  swing.victim = victim.m_id;
+  swing.time = time;
+  return swing;
+}
+
 // The host's word of a hit dealt at its game time `time`; `regrown` says the victim had grown its
 // life in that update pass before the hit.
 cDamageMessage HostsHit(const cMapObjectActiveInstance& victim, const cMapObjectActiveInstance& attacker,
@@ -536,10 +546,7 @@ TEST_F(GameMessageChecksTest, TimedWordsRefuseTimesBelowZeroAndDateFromTheirOwnT
   EXPECT_EQ(clients->m_spellCooldowns[0].readyTime, 2600) << "the cool-down runs from the cast's own time";
 
   // A swing of the host's army is refused as far ahead; at the time-out's edge it waits.
-  cAttackMessage swing;
-  swing.attacker = hosts->m_id;
-  swing.victim = clients->m_id;
-  swing.time = pastReach;
+  cAttackMessage swing = SwingWord(*hosts, *clients, pastReach);
   c.log.clear();
   Deliver(CLIENT, HOST, Framed(330, swing));
   EXPECT_TRUE(c.Logged("the swing is dated past any peer's clock"));
@@ -941,10 +948,7 @@ TEST_F(GameMessageChecksTest, APlayersSwingAtAVictimDeadOnTheHostStillPlaysThere
   Clock(1000);
   victim->ActualDie(attacker, 1000);
   ASSERT_FALSE(victim->m_alive);
-  cAttackMessage swing;
-  swing.attacker = attacker->m_id;
-  swing.victim = victim->m_id;
-  swing.time = 1000;
+  const cAttackMessage swing = SwingWord(*attacker, *victim, 1000);
   h.log.clear();
   c.got.clear();
   Deliver(HOST, CLIENT, Framed(330, swing));
@@ -984,10 +988,7 @@ TEST_F(GameMessageChecksTest, AMoveOrderThatCutsASwingOnTheHostEndsItAlikeOnAnot
     cArmyInstance* victim2 = PlacedArmy(kHostSide, 31, row);
     ASSERT_TRUE(onHost && onThird && victim && victim2);
     Clock(1000);
-    cAttackMessage swing;
-    swing.attacker = onHost->m_id;
-    swing.victim = victim->m_id;
-    swing.time = 1000;
+    const cAttackMessage swing = SwingWord(*onHost, *victim, 1000);
     Deliver(HOST, CLIENT, Framed(330, swing));
     ASSERT_EQ(onHost->m_animAction, ACTION_ATTACK);
     const int32_t strike = onHost->m_strikeTime;
@@ -1037,9 +1038,7 @@ TEST_F(GameMessageChecksTest, AMoveOrderThatCutsASwingOnTheHostEndsItAlikeOnAnot
       DispatchNetMessage(host, bytes.data(), static_cast<uint16_t>(bytes.size()));
     };
     Clock(1000);
-    swing.attacker = onThird->m_id;
-    swing.victim = victim2->m_id;
-    toThird(Framed(330, swing));
+    toThird(Framed(330, SwingWord(*onThird, *victim2, 1000)));
     ASSERT_EQ(onThird->m_strikeTime, strike);
     onThird->m_animEnd = strike + 500;
     // Its frames: the object step first, then what waited for the clock.
@@ -1366,10 +1365,7 @@ TEST_F(GameMessageChecksTest, AKnockBackBehindAWaitingHitWaitsWithItAndTheStrike
   cArmyInstance* foe = PlacedArmy(kClientSide, 11, 10);
   ASSERT_TRUE(army && foe);
   Clock(1000);
-  cAttackMessage swing;
-  swing.attacker = army->m_id;
-  swing.victim = foe->m_id;
-  swing.time = 1000;
+  const cAttackMessage swing = SwingWord(*army, *foe, 1000);
   Deliver(CLIENT, HOST, Framed(330, swing));
   ASSERT_EQ(army->m_animAction, ACTION_ATTACK);
   const int32_t strike = army->m_strikeTime;
