@@ -24,18 +24,20 @@ uint32_t Mix(uint32_t hash, const uint8_t* bytes, int32_t count) {
 
 // Runs `record` with what an object's record holds of this machine alone set aside: whether an
 // army's order lines show follows this machine's selection; and, with `sharedOnly`, what the
-// machine that controls an object keeps for its own decisions: an army's orders (the others
-// follow the army by the host's steps and the strikes it sends, and never hold its orders), a
-// building's production queue and the stock it pays from (the others learn of a product when it
-// appears), the home a neutral army guards, and the number under which a machine keeps a
-// garrison's group (given in the order in which it saw the first army of each garrison come; its
-// members count). So is the way an army faces: it turns a step a frame on each machine from the
-// frame the host's step reached it, which is that machine's drawing of the move, not where the
-// army stands. A site's cooldowns of diplomacy and espionage by side are the attempting machine's
-// alone: its screen and its computer players start them, and no message tells the others of an
-// attempt, only of its outcome.
+// machine that controls an object keeps for its own decisions: its refire clock (only that machine
+// chooses the object's attacks; the others play the swings it sends, and where it gave one up
+// before its strike, say for a word of the host's that came in the same frame, they may have struck
+// it already), an army's orders (the others follow the army by the host's steps and the strikes it
+// sends, and never hold its orders), a building's production queue and the stock it pays from (the
+// others learn of a product when it appears), the home a neutral army guards, and the number under
+// which a machine keeps a garrison's group (given in the order in which it saw the first army of
+// each garrison come; its members count). So is the way an army faces: it turns a step a frame on
+// each machine from the frame the host's step reached it, which is that machine's drawing of the
+// move, not where the army stands. A site's cooldowns of diplomacy and espionage by side are the
+// attempting machine's alone: its screen and its computer players start them, and no message tells
+// the others of an attempt, only of its outcome.
 template <class Record>
-void SetAside(cMapObjectActiveInstance* object, bool sharedOnly, Record record) {
+void SetAsideByKind(cMapObjectActiveInstance* object, bool sharedOnly, Record record) {
   if (auto* army = dynamic_cast<cArmyInstance*>(object)) {
     const uint8_t shown = army->m_orders.m_linesShown;
     const InstanceId home = army->m_homeBuildingId;
@@ -72,6 +74,16 @@ void SetAside(cMapObjectActiveInstance* object, bool sharedOnly, Record record) 
   building->m_garrisonGroup = group;
   std::swap(production, building->m_production);
   std::swap(stock, building->m_stock);
+}
+
+template <class Record>
+void SetAside(cMapObjectActiveInstance* object, bool sharedOnly, Record record) {
+  if (!sharedOnly) return SetAsideByKind(object, sharedOnly, record);
+  const int32_t lastAttack = object->m_lastAttackTime, refire = object->m_refireDelay;
+  object->m_lastAttackTime = object->m_refireDelay = -1;
+  SetAsideByKind(object, sharedOnly, record);
+  object->m_lastAttackTime = lastAttack;
+  object->m_refireDelay = refire;
 }
 
 // The armies of a building's garrison, in the group's order.

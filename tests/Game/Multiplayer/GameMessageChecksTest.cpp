@@ -24,6 +24,7 @@
 #include "Game/Multiplayer/NetFrames.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Multiplayer/cNetContext.h"
+#include "Game/Objects/GameStateChecksum.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Rules/cCombat.h"
@@ -1399,6 +1400,26 @@ TEST_F(GameMessageChecksTest, AKnockBackBehindAWaitingHitWaitsWithItAndTheStrike
   knock.victim = other->m_id;
   Deliver(CLIENT, HOST, Framed(335, knock));
   EXPECT_EQ(other->m_animAction, ACTION_THROWN);
+}
+
+// A swing reaches a machine after its strike's moment and strikes there at once; its own machine
+// may have given it up before the strike, for a word of the host's that came in the frame the
+// swing began. Only that machine chooses the army's attacks, so the refire clock is its own: the
+// shared fingerprint of the army leaves the clock out, the whole fingerprint keeps it.
+TEST_F(GameMessageChecksTest, TheRefireClockIsNoPartOfTheSharedFingerprint) {
+  Be(HOST);
+  cArmyInstance* army = PlacedArmy(kHostSide, 10, 10);
+  Be(CLIENT);
+  cArmyInstance* foe = PlacedArmy(kClientSide, 11, 10);
+  ASSERT_TRUE(army && foe);
+  Clock(2000);
+  Deliver(CLIENT, HOST, Framed(330, SwingWord(*army, *foe, 1000)));
+  ASSERT_EQ(army->m_strikeDone, 1) << "a late swing strikes at once";
+  ASSERT_GE(army->m_lastAttackTime, 1000);
+  const uint32_t shared = SharedObjectChecksum(army->m_id), whole = GameStateChecksum();
+  army->m_lastAttackTime = army->m_refireDelay = -1;
+  EXPECT_EQ(SharedObjectChecksum(army->m_id), shared);
+  EXPECT_NE(GameStateChecksum(), whole);
 }
 
 }  // namespace QM_FILE_LOCAL
