@@ -304,21 +304,28 @@ private:
       if (o->m_alive && o->m_gridPos.x >= 0) armies.push_back(static_cast<cArmyInstance*>(o));
     return armies;
   }
-  // An army of the local side on the map (the first, or the one at the place given) clicked in view.
+  // An army of the local side on the map (the first, or the one at the place given) clicked in
+  // view. A click may meet another army standing in front of this one, or miss one that stepped
+  // away in the frames before it: as a player would, it clicks again, a little higher on the
+  // army's figure every other time.
   bool SelectArmy(cArmyInstance** selected, int which = 0) {
-    const std::vector<cArmyInstance*> armies = OwnArmiesOnMap();
-    if (which < 0 || size_t(which) >= armies.size())
-      return Fail("the local side has no army " + std::to_string(which) + " on the map");
-    cArmyInstance* army = armies[size_t(which)];
-    cGameInputHandler::GetInstance()->LookAtExact(army->m_position);
-    if (!game_.RunFrames(3)) return Fail(game_.Error());
-    int x = 0, y = 0;
-    if (!GameDriver::PointOver(army, &x, &y)) return Fail("the army is not in view");
-    game_.Click(x, y);
-    if (!game_.RunFrames(2)) return Fail(game_.Error());
-    if (!army->m_selected) return Fail("the click did not select the army");
-    *selected = army;
-    return true;
+    for (const int higher : {0, 10, 0, 10}) {
+      const std::vector<cArmyInstance*> armies = OwnArmiesOnMap();
+      if (which < 0 || size_t(which) >= armies.size())
+        return Fail("the local side has no army " + std::to_string(which) + " on the map");
+      cArmyInstance* army = armies[size_t(which)];
+      cGameInputHandler::GetInstance()->LookAtExact(army->m_position);
+      if (!game_.RunFrames(3)) return Fail(game_.Error());
+      int x = 0, y = 0;
+      if (!GameDriver::PointOver(army, &x, &y)) return Fail("the army is not in view");
+      game_.Click(x, y - higher);
+      if (!game_.RunFrames(2)) return Fail(game_.Error());
+      if (army->m_selected) {
+        *selected = army;
+        return true;
+      }
+    }
+    return Fail("four clicks did not select the army");
   }
   // The army clicked in view, then a right click on a free cell in view a few cells away.
   bool Move(uint32_t* id) {
