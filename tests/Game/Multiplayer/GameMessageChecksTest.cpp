@@ -194,6 +194,14 @@ protected:
     striker = PlacedArmy(kClientSide, 20, 20);
     return city && striker && city->PlaceAt(40, 10);
   }
+  // The host's army and a client's army beside it, each placed on its own machine; the client's acts.
+  bool HostsArmyBesideClients(cArmyInstance*& hosts, cArmyInstance*& clients) {
+    Be(HOST);
+    hosts = PlacedArmy(kHostSide, 10, 10);
+    Be(CLIENT);
+    clients = PlacedArmy(kClientSide, 11, 10);
+    return hosts && clients;
+  }
   // Acts as the machine in a running network game, playing its own side.
   NetMachine& Be(Who who) {
     NetMachine& m = On(who);
@@ -1360,11 +1368,8 @@ TEST_F(GameMessageChecksTest, TheLobbyResultRecordOfAPlayerAndOfAComputerWinner)
 // frame plays the strike before the army is thrown. Taken at once, the throw would have cut the
 // swing before its strike, and the army's refire clock would differ from the host's.
 TEST_F(GameMessageChecksTest, AKnockBackBehindAWaitingHitWaitsWithItAndTheStrikeBeforeItPlays) {
-  Be(HOST);
-  cArmyInstance* army = PlacedArmy(kHostSide, 10, 10);
-  Be(CLIENT);
-  cArmyInstance* foe = PlacedArmy(kClientSide, 11, 10);
-  ASSERT_TRUE(army && foe);
+  cArmyInstance *army = nullptr, *foe = nullptr;
+  ASSERT_TRUE(HostsArmyBesideClients(army, foe));
   Clock(1000);
   const cAttackMessage swing = SwingWord(*army, *foe, 1000);
   Deliver(CLIENT, HOST, Framed(330, swing));
@@ -1407,11 +1412,8 @@ TEST_F(GameMessageChecksTest, AKnockBackBehindAWaitingHitWaitsWithItAndTheStrike
 // swing began. Only that machine chooses the army's attacks, so the refire clock is its own: the
 // shared fingerprint of the army leaves the clock out, the whole fingerprint keeps it.
 TEST_F(GameMessageChecksTest, TheRefireClockIsNoPartOfTheSharedFingerprint) {
-  Be(HOST);
-  cArmyInstance* army = PlacedArmy(kHostSide, 10, 10);
-  Be(CLIENT);
-  cArmyInstance* foe = PlacedArmy(kClientSide, 11, 10);
-  ASSERT_TRUE(army && foe);
+  cArmyInstance *army = nullptr, *foe = nullptr;
+  ASSERT_TRUE(HostsArmyBesideClients(army, foe));
   Clock(2000);
   Deliver(CLIENT, HOST, Framed(330, SwingWord(*army, *foe, 1000)));
   ASSERT_EQ(army->m_strikeDone, 1) << "a late swing strikes at once";
