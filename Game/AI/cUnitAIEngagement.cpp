@@ -130,10 +130,14 @@ void cUnitAI::SortFriends(VectorDynArray<int32_t>& list) { SortList(list, Friend
 
 // --- attacks ------------------------------------------------------------------------------
 
+// Only the machine that controls the army gives it orders. The others learn of its attacks from
+// the swings it sends: an attack order in another machine's copy, say the host's answer to the
+// hit it dealt the army, is never carried out there, and the host, which steps the army, would
+// hold it in an attack it cannot begin for as long as the foe stood within reach.
 bool cUnitAI::AttackTarget(InstanceId targetId, bool fromSecond) {
   cArmyInstance* const army = m_owner;
   cMapObjectActiveInstance* target = targetId == kNoInstance ? nullptr : FindTarget(targetId);
-  if (!army || !target || !army->m_alive || target->m_invincible) return false;
+  if (!army || !target || !army->m_alive || target->m_invincible || !army->IsLocallyControlled()) return false;
   if (LevelOwner<cGameScenarioData>()->AreAllied(target->m_side, army->m_side)) return false;
   const cArmy* type = army->ArmyType();
   if (!type || !type->m_canThreatAssess) return false;

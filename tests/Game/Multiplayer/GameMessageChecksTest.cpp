@@ -1424,4 +1424,29 @@ TEST_F(GameMessageChecksTest, TheRefireClockIsNoPartOfTheSharedFingerprint) {
   EXPECT_NE(GameStateChecksum(), whole);
 }
 
+// A hit turns an army on its attacker on the machine that controls it, and only there: the host,
+// which deals the hit to a client's army, gives that army no order. Its copy there would hold
+// the order and never carry it out, and the host's steps, which obey it, stalled the army for as
+// long as the foe stood within reach.
+TEST_F(GameMessageChecksTest, AHitTurnsAnArmyOnItsAttackerOnlyWhereItsMachineControlsIt) {
+  cArmyInstance *hosts = nullptr, *clients = nullptr;
+  ASSERT_TRUE(HostsArmyBesideClients(hosts, clients));
+  Be(HOST);
+  cCombat::GetInstance()->ApplyDamage(hosts->m_id, clients->m_id, 1);
+  EXPECT_EQ(clients->m_orders.GetCount(), 0) << "the host ordered the client's army";
+  cCombat::GetInstance()->ApplyDamage(clients->m_id, hosts->m_id, 1);
+  ASSERT_NE(hosts->m_orders.Front(), nullptr);
+  EXPECT_EQ(hosts->m_orders.Front()->m_type, ORDER_ATTACK);
+  EXPECT_EQ(hosts->m_orders.Front()->GetTargetId(), clients->m_id);
+  hosts->m_orders.Clear();
+
+  // On the client the same hits turn its own army, and not the host's.
+  Be(CLIENT);
+  cCombat::GetInstance()->ApplyDamage(clients->m_id, hosts->m_id, 1);
+  EXPECT_EQ(hosts->m_orders.GetCount(), 0);
+  cCombat::GetInstance()->ApplyDamage(hosts->m_id, clients->m_id, 1);
+  ASSERT_NE(clients->m_orders.Front(), nullptr);
+  EXPECT_EQ(clients->m_orders.Front()->GetTargetId(), hosts->m_id);
+}
+
 }  // namespace QM_FILE_LOCAL
