@@ -35,7 +35,10 @@ enum { LUA_MULTRET = -1 };
 enum : long {
   LUA4_INSTRUCTION_BUDGET = 1000000,  // VM instructions per call from the host, nested calls included
   LUA4_MEMORY_LIMIT = 64L * 1024 * 1024,
-  LUA4_MAX_NESTED_CALLS = 64
+  LUA4_MAX_NESTED_CALLS = 64,
+  LUA4_TIME_LIMIT_MS = 100,  // processor time per call from the host, nested calls included
+  LUA4_MAX_PATTERN_ITEMS = 32,  // repetition items ('*', '+', '-', '?') in one pattern
+  LUA4_MAX_SCRIPT_BYTES = 4L * 1024 * 1024  // source text of one script file or buffer
 };
 
 // The record a hook receives and lua_getinfo fills.
