@@ -196,6 +196,9 @@ void Charge(l51::lua_State* L, Sandbox* box, double cost) {
 constexpr double kStepsPerInstruction = 16.0;
 constexpr double kValuesPerInstruction = 4.0;
 
+// What a call of a host function costs, whatever it does.
+constexpr double kHostCallInstructions = 8.0;
+
 // Calls the wrapped library function (upvalue 1) with the arguments as they stand.
 int CallThrough(l51::lua_State* L) {
   l51::lua_pushvalue(L, lua_upvalueindex(1));
@@ -328,11 +331,15 @@ int CountedSub(l51::lua_State* L) {
   return CallThrough(L);
 }
 
+// A function that would push more values than the stack allows raises an error instead, having
+// done nothing: it pays for no more than that many.
+double Values(double n) { return std::min(n, static_cast<double>(LUAI_MAXCSTACK)) / kValuesPerInstruction; }
+
 // string.byte: a value pushed for every byte of the range.
 int CountedByte(l51::lua_State* L) {
   const double length = static_cast<double>(StringLength(L, 1));
   const double i = NumberOr(L, 2, 1), j = NumberOr(L, 3, i);
-  Charge(L, Box(L), RangeLength(length, i, j) / kValuesPerInstruction);
+  Charge(L, Box(L), Values(RangeLength(length, i, j)));
   return CallThrough(L);
 }
 
@@ -368,7 +375,7 @@ double TableLength(l51::lua_State* L) {
 // unpack(t, i, j): a value for each of i..j.
 int CountedUnpack(l51::lua_State* L) {
   const double i = NumberOr(L, 2, 1), j = NumberOr(L, 3, TableLength(L));
-  Charge(L, Box(L), (j >= i ? j - i + 1 : 0) / kValuesPerInstruction);
+  Charge(L, Box(L), Values(j >= i ? j - i + 1 : 0));
   return CallThrough(L);
 }
 
@@ -380,9 +387,9 @@ int CountedConcat(l51::lua_State* L) {
   return CallThrough(L);
 }
 
-// table.insert(t, pos, v) moves every entry from pos up one place; table.remove(t, pos) every
-// entry above pos down one. A position far below the table's length (or negative) would move
-// that many: it pays for them.
+// table.insert(t, pos, v) moves every entry from pos up one place, even from a position far
+// below the table's start, and pays for them; table.remove(t, pos) every entry above pos down
+// one (a position off the table removes nothing).
 int CountedInsert(l51::lua_State* L) {
   const double end = TableLength(L) + 1;
   const double pos = l51::lua_gettop(L) == 3 ? NumberOr(L, 2, end) : end;
@@ -393,7 +400,7 @@ int CountedInsert(l51::lua_State* L) {
 int CountedRemove(l51::lua_State* L) {
   const double end = TableLength(L);
   const double pos = NumberOr(L, 2, end);
-  Charge(L, Box(L), 1 + (end > pos ? end - pos : 0));
+  Charge(L, Box(L), 1 + (pos >= 1 && end > pos ? end - pos : 0));
   return CallThrough(L);
 }
 
@@ -699,6 +706,8 @@ int SandboxDofile(l51::lua_State* L) {
 // The host's functions run in host mode, so that nothing they do can raise an error.
 int HostTrampoline(l51::lua_State* L) {
   Sandbox* box = Box(L);
+  // A host function checks its arguments and may write a warning: more than an instruction's work.
+  Charge(L, box, kHostCallInstructions);
   const auto fn = reinterpret_cast<::lua_CFunction>(l51::lua_touserdata(L, lua_upvalueindex(1)));
   int results = 0;
   {
