@@ -23,6 +23,7 @@ namespace {
 // Per state: limits, the host's settings and the last error.
 struct Sandbox {
   LuaStateOwner* owner = nullptr;
+  l51::lua_State* state = nullptr;
   size_t used = 0;
   // The allocator refuses only while Lua code runs: a refusal raises an error, and an error
   // must never cross a host function's frames.
@@ -31,10 +32,11 @@ struct Sandbox {
   long remaining = LUA4_INSTRUCTION_BUDGET;
   bool stopped = false;
   const char* stopReason = "instruction limit reached";
-  // Instructions between two count hooks, the processor time at the outermost call's start and
-  // at the last count hook.
+  // Instructions between two count hooks; the clock at the outermost call's start and at the
+  // last count hook.
   int hookStep = 0;
   double started = 0;
+  double startedProcessor = 0;
   double lastStep = 0;
   lua_Hook callHook = nullptr;
   lua4_PrintHandler print = nullptr;
@@ -44,24 +46,27 @@ struct Sandbox {
 };
 
 // The count hook sees the budget in steps of this many instructions.
-constexpr int kHookStep = 1000;
+constexpr int kHookStep = 250;
 // A few instructions of the interpreter's own work on large values (an order comparison of two
 // long strings, a call passing thousands of values on) take longer than the charges see. The
-// processor time of the call is read at every count hook; a step that took longer than its
-// instructions should, hooks come every few instructions until steps run at speed again, and a
-// call past the time limit stops as one past its budget does. A script within its budget runs
-// far inside that limit, so the clock decides only for a call that no charge could bound.
+// clock is read at every count hook; after a step that took longer than its instructions should,
+// hooks come every few instructions until steps run at speed again, and a call past the time
+// limit in processor time stops as one past its budget does. A script within its budget runs far
+// inside that limit, so the clock decides only for a call that no charge could bound.
 constexpr int kFineHookStep = 8;
 constexpr double kSlowInstructionSeconds = 1e-6;
 // What the allocator charges the budget for memory a script's work grows by.
-constexpr size_t kBytesPerInstruction = 64;
+constexpr size_t kBytesPerInstruction = 16;
+constexpr size_t kLargeGrowth = 256 * 1024;
 
 l51::lua_State* S(lua_State* L) { return reinterpret_cast<l51::lua_State*>(L); }
 lua_State* G(l51::lua_State* L) { return reinterpret_cast<lua_State*>(L); }
 
-double ProcessorSeconds() {
+// The wall clock is cheap to read; the thread's processor time, which does not count the turns
+// of other programs, is read only once the wall clock says the limit may have passed.
+double Seconds(clockid_t clock) {
   timespec now;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(clock, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
@@ -84,6 +89,11 @@ void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
     // instruction each, meets its budget at the count hook's next step instead of running for
     // the square of its instructions.
     box->remaining -= static_cast<long>((nsize - osize) / kBytesPerInstruction);
+    // A few instructions may allocate much (a doubling string), and fresh memory is slow to
+    // touch: after a large growth, or one the budget cannot pay, the count hook comes at the next
+    // instruction rather than at its next step, to see the budget and the clock.
+    if ((box->remaining <= 0 || nsize - osize >= kLargeGrowth) && box->state && !box->stopped)
+      l51::lua_sethook(box->state, l51::lua_gethook(box->state), l51::lua_gethookmask(box->state), 1);
   }
   void* grown = std::realloc(ptr, nsize);
   if (!grown) return nullptr;
@@ -148,8 +158,9 @@ void Hook(l51::lua_State* L, l51::lua_Debug* ar) {
       Stop(L, box);
       return;
     }
-    const double now = ProcessorSeconds();
-    if (now - box->started > LUA4_TIME_LIMIT_MS * 1e-3) {
+    const double now = Seconds(CLOCK_MONOTONIC);
+    if (now - box->started > LUA4_TIME_LIMIT_MS * 1e-3 &&
+        Seconds(CLOCK_THREAD_CPUTIME_ID) - box->startedProcessor > LUA4_TIME_LIMIT_MS * 1e-3) {
       Stop(L, box, "time limit reached");
       return;
     }
@@ -233,12 +244,23 @@ double RangeLength(double length, double i, double j) {
 // position tries every pattern item; each '*', '+' or '-' can try every position, '?' two ways,
 // %b and back-references scan the subject); the call pays that bound, and one the budget cannot
 // pay stops the script.
-const char* RefusedPattern(const char* pattern, size_t patternLength) {
+struct PatternScan {
+  const char* refusal = nullptr;  // why the pattern is refused, or null
+  double bound = 0;               // the steps its backtracking can take
+};
+
+PatternScan ScanPattern(size_t subjectLength, const char* pattern, size_t patternLength) {
+  PatternScan scan;
+  const double n = static_cast<double>(subjectLength) + 1.0;
+  const double p = static_cast<double>(patternLength) + 1.0;
+  scan.bound = (patternLength > 0 && pattern[0] == '^') ? p : n * p;
   int items = 0, open = 0;
   bool inSet = false;
   for (size_t i = 0; i < patternLength; ++i) {
     const char c = pattern[i];
-    if (c == '%') {
+    if (c == '%' && i + 1 < patternLength) {
+      const char next = pattern[i + 1];
+      if (!inSet && (next == 'b' || (next >= '1' && next <= '9'))) scan.bound *= n;
       ++i;
       continue;
     }
@@ -251,44 +273,17 @@ const char* RefusedPattern(const char* pattern, size_t patternLength) {
       if (i + 1 < patternLength && pattern[i + 1] == '^') ++i;
       if (i + 1 < patternLength && pattern[i + 1] == ']') ++i;
     } else if (c == '(') {
-      if (++open > LUA_MAXCAPTURES) return "pattern has too many captures open at once";
+      if (++open > LUA_MAXCAPTURES) scan.refusal = "pattern has too many captures open at once";
     } else if (c == ')') {
       --open;
     } else if (i > 0 && (c == '*' || c == '+' || c == '-' || c == '?')) {
-      if (++items > LUA4_MAX_PATTERN_ITEMS) return "pattern has too many repetition items";
+      if (++items > LUA4_MAX_PATTERN_ITEMS) scan.refusal = "pattern has too many repetition items";
+      scan.bound *= c == '?' ? 2 : n;
     }
+    if (scan.refusal) break;
+    scan.bound = std::min(scan.bound, 1e18);
   }
-  return nullptr;
-}
-
-double PatternBound(size_t subjectLength, const char* pattern, size_t patternLength, bool plain) {
-  const double n = static_cast<double>(subjectLength) + 1.0;
-  const double p = static_cast<double>(patternLength) + 1.0;
-  if (plain) return n * p;
-  double bound = (patternLength > 0 && pattern[0] == '^') ? p : n * p;
-  bool inSet = false;
-  for (size_t i = 0; i < patternLength && bound < 1e18; ++i) {
-    const char c = pattern[i];
-    if (c == '%' && i + 1 < patternLength) {
-      const char next = pattern[i + 1];
-      if (!inSet && (next == 'b' || (next >= '1' && next <= '9'))) bound *= n;
-      ++i;
-      continue;
-    }
-    if (inSet) {
-      if (c == ']') inSet = false;
-      continue;
-    }
-    if (c == '[') {
-      inSet = true;
-      if (i + 1 < patternLength && pattern[i + 1] == '^') ++i;
-      if (i + 1 < patternLength && pattern[i + 1] == ']') ++i;
-      continue;
-    }
-    if (i > 0 && (c == '*' || c == '+' || c == '-')) bound *= n;
-    if (i > 0 && c == '?') bound *= 2;
-  }
-  return bound;
+  return scan;
 }
 
 // find, match, gmatch and gsub; upvalue 2 is true for find, whose fourth argument asks for a
@@ -301,15 +296,19 @@ int CountedPattern(l51::lua_State* L) {
   const char* pattern = l51::lua_tolstring(L, 2, &patternLength);
   if (subject && pattern) {
     const bool plain = l51::lua_toboolean(L, lua_upvalueindex(2)) && l51::lua_toboolean(L, 4);
-    if (!plain)
-      if (const char* refusal = RefusedPattern(pattern, patternLength)) return l51::luaL_error(L, "%s", refusal);
-    Charge(L, box, PatternBound(subjectLength, pattern, patternLength, plain) / kStepsPerInstruction);
+    double bound = (static_cast<double>(subjectLength) + 1) * (static_cast<double>(patternLength) + 1);
+    if (!plain) {
+      const PatternScan scan = ScanPattern(subjectLength, pattern, patternLength);
+      if (scan.refusal) return l51::luaL_error(L, "%s", scan.refusal);
+      bound = scan.bound;
+    }
+    Charge(L, box, bound / kStepsPerInstruction);
   }
   return CallThrough(L);
 }
 
 // string.rep asks for its whole result first, so a huge one fails as a memory error at once
-// rather than after growing a buffer to the limit.
+// rather than after growing a buffer to the limit. It appends one copy at a time.
 int CountedRep(l51::lua_State* L) {
   size_t length = 0;
   l51::luaL_checklstring(L, 1, &length);
@@ -318,7 +317,7 @@ int CountedRep(l51::lua_State* L) {
   if (total > static_cast<double>(LUA4_MEMORY_LIMIT)) {
     l51::lua_newuserdata(L, static_cast<size_t>(LUA4_MEMORY_LIMIT) + 1);  // refused: raises a memory error
   }
-  Charge(L, Box(L), total / kStepsPerInstruction);
+  Charge(L, Box(L), (times > 0 ? times : 0) + total / kStepsPerInstruction);
   return CallThrough(L);
 }
 
@@ -327,7 +326,7 @@ int CountedRep(l51::lua_State* L) {
 int CountedSub(l51::lua_State* L) {
   const double length = static_cast<double>(StringLength(L, 1));
   const double i = NumberOr(L, 2, 1), j = NumberOr(L, 3, -1);
-  Charge(L, Box(L), RangeLength(length, i, j) / kBytesPerInstruction);
+  Charge(L, Box(L), RangeLength(length, i, j) / kStepsPerInstruction);
   return CallThrough(L);
 }
 
@@ -349,21 +348,31 @@ int CountedBytes(l51::lua_State* L) {
   return CallThrough(L);
 }
 
-// string.format: the format and every string it copies, a byte at a time (widths and precisions
-// are two digits at most, so a number item is bounded by itself).
+// string.format: the format and every string it copies, a byte at a time, and each item the C
+// library formats (widths and precisions are two digits at most, but a number of 308 digits
+// printed at such a width is still some work).
+constexpr double kFormatItemInstructions = 64;
+
 int CountedFormat(l51::lua_State* L) {
   const int top = l51::lua_gettop(L);
   double bytes = 0;
   for (int i = 1; i <= top; ++i) bytes += static_cast<double>(StringLength(L, i));
-  Charge(L, Box(L), top + bytes / kStepsPerInstruction);
+  size_t length = 0;
+  const char* format = l51::lua_tolstring(L, 1, &length);
+  double items = 0;
+  for (size_t i = 0; format && i < length; ++i) items += format[i] == '%' ? 1 : 0;
+  Charge(L, Box(L), top + items * kFormatItemInstructions + bytes / kStepsPerInstruction);
   return CallThrough(L);
 }
 
 // Functions that take or give back as many values as they are handed: char, select, tonumber
-// (which scans its string).
+// (which scans its string a character at a time).
+constexpr double kScannedBytesPerInstruction = 4;
+
 int CountedArguments(l51::lua_State* L) {
   const int top = l51::lua_gettop(L);
-  Charge(L, Box(L), top / kValuesPerInstruction + static_cast<double>(StringLength(L, 1)) / kStepsPerInstruction);
+  Charge(L, Box(L),
+         top / kValuesPerInstruction + static_cast<double>(StringLength(L, 1)) / kScannedBytesPerInstruction);
   return CallThrough(L);
 }
 
@@ -410,9 +419,10 @@ int CountedForeachi(l51::lua_State* L) {
   return CallThrough(L);
 }
 
-// A table's entries are counted only by visiting them: maxn and foreach pay as they go, a
-// whole instruction an entry.
+// A table's entries are counted only by visiting them: maxn and foreach pay as they go. Finding
+// the next entry looks the key up again: a few instructions' work.
 constexpr int kEntriesPerCharge = 256;
+constexpr double kEntryInstructions = 4;
 
 int CountedMaxn(l51::lua_State* L) {
   l51::luaL_checktype(L, 1, l51c::TTABLE);
@@ -424,11 +434,11 @@ int CountedMaxn(l51::lua_State* L) {
     l51::lua_pop(L, 1);
     if (l51::lua_type(L, -1) == l51c::TNUMBER && l51::lua_tonumber(L, -1) > largest) largest = l51::lua_tonumber(L, -1);
     if (++seen == kEntriesPerCharge) {
-      Charge(L, box, seen);
+      Charge(L, box, seen * kEntryInstructions);
       seen = 0;
     }
   }
-  Charge(L, box, seen);
+  Charge(L, box, seen * kEntryInstructions);
   l51::lua_pushnumber(L, largest);
   return 1;
 }
@@ -440,7 +450,7 @@ int CountedForeach(l51::lua_State* L) {
   l51::lua_settop(L, 2);
   l51::lua_pushnil(L);
   while (l51::lua_next(L, 1)) {
-    Charge(L, box, 1);
+    Charge(L, box, kEntryInstructions);
     l51::lua_pushvalue(L, 2);
     l51::lua_pushvalue(L, -3);
     l51::lua_pushvalue(L, -3);
@@ -798,7 +808,8 @@ int ProtectedCall(l51::lua_State* L, Sandbox* box, int nargs, int nresults) {
     box->remaining = LUA4_INSTRUCTION_BUDGET;
     box->stopped = false;
     box->hookStep = kHookStep;
-    box->started = box->lastStep = ProcessorSeconds();
+    box->started = box->lastStep = Seconds(CLOCK_MONOTONIC);
+    box->startedProcessor = Seconds(CLOCK_THREAD_CPUTIME_ID);
     SetHookMask(L, box);
   }
   ++box->depth;
@@ -824,6 +835,7 @@ LuaStateOwner::LuaStateOwner(bool, int, bool) : m_state(nullptr) {
     return;
   }
   box->owner = this;
+  box->state = L;
   OpenSandbox(L);
   SetHookMask(L, box);
   m_state = G(L);

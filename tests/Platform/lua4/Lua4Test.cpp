@@ -35,7 +35,7 @@ TEST_F(Lua, CallsGiveTheOlderCodes) {
   EXPECT_EQ(Run("error('x')"), LUA_ERRRUN);
   EXPECT_EQ(lua_dofile(L, "/no/such/folder/x.lua"), LUA_ERRFILE);
   EXPECT_EQ(Run("x = = 1"), LUA_ERRSYNTAX);
-  EXPECT_EQ(Run("local s = 'x' while true do s = s .. s end"), LUA_ERRMEM);
+  EXPECT_EQ(Run("local s = string.rep('x', 2 ^ 30)"), LUA_ERRMEM);
   EXPECT_EQ(Run("ok = 1"), LUA_OK);
   EXPECT_EQ(Number("ok"), 1.0);
   EXPECT_EQ(lua_gettop(L), 0);
