@@ -39,22 +39,25 @@ const Hostile kHostile[] = {
     {"sort of long strings", "local t = {} for i = 1, 2000 do t[i] = string.rep('y', 30000) end table.sort(t)"},
     {"concat", "local t = {} for i = 1, 2e5 do t[i] = 'x' end while true do table.concat(t, ', ') end"},
     {"maxn", "local t = {} for i = 1, 2e5 do t['k' .. i] = i end while true do table.maxn(t) end"},
-    {"foreach with a C function", "local t = {} for i = 1, 2e5 do t[i] = i end while true do table.foreach(t, type) end"},
+    {"foreach with a C function",
+     "local t = {} for i = 1, 2e5 do t[i] = i end while true do table.foreach(t, type) end"},
     {"unpack", "local t = {} for i = 1, 7900 do t[i] = i end while true do unpack(t) end"},
     {"select", "local t = {} for i = 1, 7900 do t[i] = i end while true do select(2, unpack(t)) end"},
     {"rep", "while true do string.rep('xy', 1e6) end"},
-    {"format with widths", "local f = string.rep('%99.50f', 40) while true do string.format(f, 1e300, 1e300, "
-                           "1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, "
-                           "1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, "
-                           "1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, "
-                           "1e300, 1e300) end"},
+    {"format with widths",
+     "local f = string.rep('%99.50f', 40) while true do string.format(f, 1e300, 1e300, "
+     "1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, "
+     "1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, "
+     "1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, "
+     "1e300, 1e300) end"},
     {"sub of a long string", "local s = string.rep('x', 4e6) while true do string.sub(s, 1, -1) end"},
     {"upper", "local s = string.rep('x', 4e6) while true do string.upper(s) end"},
     {"byte", "local s = string.rep('x', 7900) while true do string.byte(s, 1, -1) end"},
     {"tonumber of spaces", "local s = string.rep(' ', 4e6) while true do tonumber(s) end"},
     {"print", "local s = string.rep('p', 4e6) while true do print(s, s, s) end"},
-    {"tostring of deep tables", "local t = {} for i = 1, 300 do local inner = t t = setmetatable({}, {__tostring = "
-                                "function() return tostring(inner) end}) end while true do pcall(tostring, t) end"},
+    {"tostring of deep tables",
+     "local t = {} for i = 1, 300 do local inner = t t = setmetatable({}, {__tostring = "
+     "function() return tostring(inner) end}) end while true do pcall(tostring, t) end"},
     // Memory bombs.
     {"doubling string", "local s = 'x' while true do s = s .. s end"},
     {"growing table", "local t = {} while true do t[#t + 1] = {} end"},
@@ -62,22 +65,26 @@ const Hostile kHostile[] = {
     // Deep recursion.
     {"recursion", "local function f() return f() + 1 end f()"},
     {"tail calls passing more values each", "local function f(...) return f(1, ...) end f()"},
-    {"order comparison of long strings", "local a = string.rep('a', 8e6) local b = a .. 'b' "
-                                         "while true do local c = a < b end"},
+    {"order comparison of long strings",
+     "local a = string.rep('a', 8e6) local b = a .. 'b' "
+     "while true do local c = a < b end"},
     // Loops through metatables.
     {"__index loop", "local t = {} setmetatable(t, {__index = t}) local x = t.x"},
-    {"__index functions calling each other", "local a, b = {}, {} setmetatable(a, {__index = function(_, k) return b[k] "
-                                             "end}) setmetatable(b, {__index = function(_, k) return a[k] end}) "
-                                             "local x = a.x"},
+    {"__index functions calling each other",
+     "local a, b = {}, {} setmetatable(a, {__index = function(_, k) return b[k] "
+     "end}) setmetatable(b, {__index = function(_, k) return a[k] end}) "
+     "local x = a.x"},
     {"__index of the globals", "setmetatable(_G, {__index = function(t, k) while true do end end}) local x = nothing"},
     // Error objects whose tostring errors or never ends.
     {"error object", "error(setmetatable({}, {__tostring = function() error('again') end}))"},
-    {"tostring of an error object", "local ok, e = pcall(error, setmetatable({}, {__tostring = function() "
-                                    "while true do end end})) tostring(e)"},
+    {"tostring of an error object",
+     "local ok, e = pcall(error, setmetatable({}, {__tostring = function() "
+     "while true do end end})) tostring(e)"},
     {"xpcall handler", "xpcall(function() error('x') end, function(e) while true do end end)"},
     // Host functions with dead handles.
-    {"dead list", "local l = HOST_GET_ACTIVE_OBJECTS_WITHIN_RANGE(5, 5, 3) HOST_DELETE_ACTIVE_OBJECT_LIST(l) "
-                  "while true do HOST_GET_ACTIVE_OBJECT_LIST_SIZE(l) HOST_DELETE_ACTIVE_OBJECT_LIST(l) end"},
+    {"dead list",
+     "local l = HOST_GET_ACTIVE_OBJECTS_WITHIN_RANGE(5, 5, 3) HOST_DELETE_ACTIVE_OBJECT_LIST(l) "
+     "while true do HOST_GET_ACTIVE_OBJECT_LIST_SIZE(l) HOST_DELETE_ACTIVE_OBJECT_LIST(l) end"},
     {"forged handle", "while true do HOST_GET_ACTIVE_OBJECT_FROM_LIST(12345, 0) end"},
 };
 constexpr int kRows = sizeof kHostile / sizeof kHostile[0];
