@@ -23,6 +23,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "FreshMapBench.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -40,8 +41,7 @@ void BM_BuildingDamageStep500(benchmark::State& state) {
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
   // A game's map asks for the game's scenario as it sets up its sectors.
   cGameScenarioData::GetInstance();
-  cMapSystem* map = cMapSystem::GetInstance();
-  map->Initialize(64, 64);
+  cMapSystem* map = bench::FreshMap(64, 64);
   map->SetupMapSectors();
   cGameSettings::GetInstance()->m_check_building_visibility = 1;
   main_view.camera.pitch = 0.7f;

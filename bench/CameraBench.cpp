@@ -13,6 +13,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "FreshMapBench.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -25,7 +26,7 @@ bool Slanted(int, int, LineSegment* out) {
 }
 
 void BM_CameraScrollTurnShake(benchmark::State& state) {
-  cMapSystem::GetInstance()->Initialize(64, 64);
+  bench::FreshMap(64, 64);
   cInputHandler::SetSegmentSourceForTesting(&Slanted);
   cInputHandler::SetClockForTesting(&Clock);
   cGameMode::SetRunMode(ORVMain::MODE_GAME);

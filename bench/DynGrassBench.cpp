@@ -21,6 +21,7 @@
 #include "Game/Map/cUtility.h"
 #include "Game/Settings/cVideoSettings.h"
 #include "Platform/win32/Win32Path.h"
+#include "FreshMapBench.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -79,8 +80,7 @@ void BM_GrassFrame(benchmark::State& state) {
   cVideoSettings::GetInstance()->SetDynamicGrassDensity(100);
   // The grass comes with the map's cells, as the application registers it.
   cMapListeners::Add(DynGrassMapListener());
-  cMapSystem* map = cMapSystem::GetInstance();
-  map->Initialize(200, 200);
+  cMapSystem* map = bench::FreshMap(200, 200);
   for (int16_t x = 0; x < 200; ++x)
     for (int16_t y = 0; y < 200; ++y) {
       map->GetGrid(x, y)->m_height = 0;

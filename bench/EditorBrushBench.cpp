@@ -12,6 +12,7 @@
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "bench/ScratchFolderBench.h"
+#include "FreshMapBench.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -24,8 +25,7 @@ public:
   EditorScope() {
     cGameMode::SetRunMode(cGameMode::MODE_EDITOR);
     cScenarioLoader::CreateLevelManagers();
-    cMapSystem* map = cMapSystem::GetInstance();
-    map->Initialize(kSize, kSize);
+    cMapSystem* map = bench::FreshMap(kSize, kSize);
     map->SetupMapSectors();
     for (int16_t x = 0; x < kSize; ++x)
       for (int16_t y = 0; y < kSize; ++y) {

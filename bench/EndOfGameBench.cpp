@@ -21,6 +21,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "bench/AllocationCounter.h"
 #include "bench/GameFolderBench.h"
+#include "FreshMapBench.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -33,7 +34,7 @@ void BM_VictorySceneStep(benchmark::State& state) {
   // The level's owners as the loader makes them: the scene lifts the fog off its objects.
   cScenarioLoader::CreateLevelManagers();
   cFeatureInstanceManager::GetInstance();
-  cMapSystem::GetInstance()->Initialize(64, 64);
+  bench::FreshMap(64, 64);
   cInputHandler* handler = cInputHandler::GetCurrent();
   handler->ResetCamera();
   cVictorySceneManager* scene = cVictorySceneManager::GetInstance();

@@ -10,6 +10,7 @@
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "FreshMapBench.h"
 
 namespace bench {
 
@@ -20,8 +21,7 @@ public:
     options->m_hiddenMap = 1;
     options->m_fogOfWar = 1;
     cGameMode::SetRunMode(ORVMain::MODE_GAME);
-    map_ = cMapSystem::GetInstance();
-    map_->Initialize(size, size);
+    map_ = bench::FreshMap(size, size);
   }
   FoggedMap(const FoggedMap&) = delete;
   FoggedMap& operator=(const FoggedMap&) = delete;

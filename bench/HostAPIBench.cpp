@@ -31,6 +31,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "bench/MapWorldBench.h"
 #include "bench/ScratchFolderBench.h"
+#include "FreshMapBench.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -45,8 +46,7 @@ public:
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
     for (int16_t side = 0; side < 4; ++side)
       if (!scenario->GetGameSide(side)) scenario->CreateSide(side);
-    cMapSystem* map = cMapSystem::GetInstance();
-    map->Initialize(kMap, kMap);
+    cMapSystem* map = bench::FreshMap(kMap, kMap);
     map->SetupMapSectors();
     uint32_t seed = 12345;
     for (int i = 0; i < kArmies; ++i) {

@@ -16,6 +16,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "bench/MapWorldBench.h"
 #include "bench/ScratchFolderBench.h"
+#include "FreshMapBench.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -28,7 +29,7 @@ public:
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
     for (int16_t side = 0; side < 2; ++side)
       if (!scenario->GetGameSide(side)) scenario->CreateSide(side);
-    cMapSystem::GetInstance()->Initialize(64, 64);
+    bench::FreshMap(64, 64);
     for (int i = 0; i < kArmies; ++i) {
       cArmyInstance* army = cActiveObjectInstanceManager::GetInstance()->CreateBlankArmy(i);
       army->m_side = static_cast<int16_t>(i % 2);

@@ -7,6 +7,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "FreshMapBench.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -34,8 +35,7 @@ void BM_InputFrameStep(benchmark::State& state) {
 BENCHMARK(BM_InputFrameStep);
 
 void BM_ScreenToGridFine(benchmark::State& state) {
-  cMapSystem* map = cMapSystem::GetInstance();
-  map->Initialize(64, 64);
+  cMapSystem* map = bench::FreshMap(64, 64);
   cInputHandler::SetSegmentSourceForTesting(&Slanted);
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cInputHandler* handler = cInputHandler::GetCurrent();

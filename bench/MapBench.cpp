@@ -10,6 +10,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
+#include "FreshMapBench.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -23,8 +24,7 @@ public:
       home_ = pattern;
       setenv("QUELMARCH_HOME", home_.c_str(), 1);
     }
-    map_ = cMapSystem::GetInstance();
-    map_->Initialize(500, 500);
+    map_ = bench::FreshMap(500, 500);
     map_->SetupMapSectors();
     for (int16_t x = 0; x < 500; ++x)
       for (int16_t y = 0; y < 500; ++y)
@@ -118,8 +118,7 @@ BENCHMARK(BM_MapUpdate);
 void BM_GroundHeight(benchmark::State& state) {
   MapScope scope;
   cMapSystem::DestroyInstance();
-  cMapSystem* map = cMapSystem::GetInstance();
-  map->Initialize(200, 200);
+  cMapSystem* map = bench::FreshMap(200, 200);
   for (int16_t x = 0; x < 200; ++x)
     for (int16_t y = 0; y < 200; ++y) map->GetGrid(x, y)->m_height = static_cast<int16_t>((x * 37 + y * 91) % 400);
   int64_t queries = 0;

@@ -11,13 +11,13 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
+#include "FreshMapBench.h"
 
 namespace QM_FILE_LOCAL {
 
 void BM_SectorBuild(benchmark::State& state) {
   bench::ScratchHome home;
-  cMapSystem* map = cMapSystem::GetInstance();
-  map->Initialize(200, 200);
+  cMapSystem* map = bench::FreshMap(200, 200);
   for (int16_t x = 0; x < 200; ++x)
     for (int16_t y = 0; y < 200; ++y) {
       cMapGrid* cell = map->GetGrid(x, y);

@@ -24,6 +24,7 @@
 #include "Game/Map/cUtility.h"
 #include "AllocationCounter.h"
 #include "TwinFordsBench.h"
+#include "FreshMapBench.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -197,8 +198,7 @@ class MazeMap {
 public:
   enum { kSize = 256, kRoom = 20, kDoor = 4 };
   MazeMap() {
-    cMapSystem* map = cMapSystem::GetInstance();
-    map->Initialize(kSize, kSize);
+    cMapSystem* map = bench::FreshMap(kSize, kSize);
     map->SetupMapSectors();
     std::mt19937 random(4711);
     for (int16_t x = 0; x < kSize; ++x)
@@ -263,8 +263,7 @@ private:
 class OpenField {
 public:
   OpenField() {
-    cMapSystem* map = cMapSystem::GetInstance();
-    map->Initialize(64, 64);
+    cMapSystem* map = bench::FreshMap(64, 64);
     map->SetupMapSectors();
     for (int16_t x = 0; x < 64; ++x)
       for (int16_t y = 0; y < 64; ++y) map->GetGrid(x, y)->m_height = 1000;

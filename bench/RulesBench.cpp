@@ -14,6 +14,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "FreshMapBench.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -25,8 +26,7 @@ public:
   RulesScope() {
     cGameMode::SetRunMode(ORVMain::MODE_GAME);
     cGameTimer::GetInstance()->m_total = 1000;
-    cMapSystem* map = cMapSystem::GetInstance();
-    map->Initialize(128, 128);
+    cMapSystem* map = bench::FreshMap(128, 128);
     map->SetupMapSectors();
     cGameScenarioData* game = cGameScenarioData::GetInstance();
     for (int16_t side = 0; side < 8; ++side) game->CreateSide(side);

@@ -11,6 +11,7 @@
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "bench/NullDeviceBench.h"
+#include "FreshMapBench.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -20,8 +21,7 @@ void BM_RingPass128Selected20Hovered(benchmark::State& state) {
   bench::NullDeviceScope device;
   ArmyTableScope scope;
   cGameMode::SetLocalSide(0);
-  cMapSystem* map = cMapSystem::GetInstance();
-  map->Initialize(64, 64);
+  cMapSystem* map = bench::FreshMap(64, 64);
   map->SetupMapSectors();
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   for (int i = 0; i < kSelected + kHovered; ++i) {

@@ -12,6 +12,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cWaterSurface.h"
 #include "Game/Settings/cVideoSettings.h"
+#include "FreshMapBench.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -44,8 +45,7 @@ BENCHMARK(BM_WaveFieldFFT);
 void BM_WaterSurfaceWaves(benchmark::State& state) {
   bench::ScratchHome home;
   cVideoSettings::GetInstance()->SetBump(1);
-  cMapSystem* map = cMapSystem::GetInstance();
-  map->Initialize(21, 21);
+  cMapSystem* map = bench::FreshMap(21, 21);
   for (int16_t x = 0; x < 21; ++x)
     for (int16_t y = 0; y < 21; ++y) map->GetGrid(x, y)->m_height = 100;
   map->SetupMapSectors();

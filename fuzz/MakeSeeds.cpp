@@ -404,7 +404,8 @@ void from_data(const fs::path& source) {
                          {"fuzz_screen", "data/Assets/Screens"},
                          {"fuzz_text_library", "data/English"},
                          {"fuzz_lua_script", "data/Assets/Scripts/global"},
-                         {"fuzz_lua_script", "data/Scenarios/TwinFords"}};
+                         {"fuzz_lua_script", "data/Scenarios/TwinFords"},
+                         {"fuzz_level_script", "data/Scenarios/TwinFords"}};
   for (const Copy& copy : copies) {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(source / copy.folder, error)) {

@@ -128,7 +128,36 @@ void PathFinder::BlockingChanged(GridPos low, GridPos high) {
   RefreshCells(std::min(low.x, high.x), std::min(low.y, high.y), std::max(low.x, high.x), std::max(low.y, high.y));
 }
 
+void PathFinder::MapClosing() {
+  m_map = nullptr;
+  m_tables = PathTables();
+  m_cells.Setup(0, 0, 0);
+  m_cellFlags.clear();
+  m_cellSteps.clear();
+  m_beacons.Setup({});
+  m_queue.clear();
+  m_beaconLines.clear();
+  if (PathCache::HasInstance()) PathCache::GetInstance()->Reset();
+}
+
+bool PathFinder::TablesFitMap() const {
+  const size_t cells = m_tables.Nodes().size();
+  return m_map && m_map->m_initialised && cells > 0 && m_tables.Width() == m_map->m_width &&
+         m_tables.Height() == m_map->m_height && static_cast<size_t>(m_cells.Size()) == cells &&
+         m_cellFlags.size() == cells && m_cellSteps.size() == cells;
+}
+
+bool PathFinder::MaySearch() {
+  if (TablesFitMap()) return true;
+  if (!m_refusalLogged) {
+    m_refusalLogged = true;
+    StartupLogLine("ERROR: path search refused: the path finder's tables were not made for the map now set up.\n");
+  }
+  return false;
+}
+
 void PathFinder::SetupSearches() {
+  m_refusalLogged = false;
   // An expansion pushes at most its 8 neighbours, the start once more.
   m_cells.Setup(m_tables.Width(), m_tables.Height(), 8 * kMaxIterations + 1);
   m_cellFlags.assign(m_tables.Nodes().size(), 0);
@@ -413,6 +442,10 @@ void PathFinder::SearchGrid(const PathRequest& r, GridPath& out) {
   g_ProfileSystem.Begin(kProfileNarrow);
   ++m_searchesThisFrame;
   out.Clear();
+  if (!MaySearch()) {
+    g_ProfileSystem.End(kProfileNarrow);
+    return;
+  }
   m_cells.Reset();
   if (r.dst.IsNone() || !m_tables.NodeAt(r.src) || !m_tables.NodeAt(r.dst)) {
     if (!r.dst.IsNone()) out.request = r;
@@ -467,6 +500,10 @@ void PathFinder::SearchGrid(const PathRequest& r, GridPath& out) {
 
 void PathFinder::SearchBeacons(const PathRequest& r, GridPath& out) {
   g_ProfileSystem.Begin(kProfileBroad);
+  if (!MaySearch()) {
+    g_ProfileSystem.End(kProfileBroad);
+    return;
+  }
   m_beacons.Reset();
   const Beacon* from = BeaconOf(r.src);
   const Beacon* to = BeaconOf(r.dst);
@@ -537,7 +574,7 @@ void PathFinder::FindPath(const PathRequest& r, GridPath& out) {
   broad.request = r;
   PathRequest bR = r;
   PathRequest cR = r;
-  if (r.src.IsNone() || r.dst.IsNone()) return;
+  if (r.src.IsNone() || r.dst.IsNone() || !MaySearch()) return;
   // Messages and scripts reach here: a cell off the map is no request.
   if (!m_tables.NodeAt(r.src) || !m_tables.NodeAt(r.dst)) return;
 

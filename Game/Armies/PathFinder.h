@@ -109,6 +109,13 @@ public:
   }
   // Buildings, chests and blockers came or went on the cells from low to high.
   void BlockingChanged(GridPos low, GridPos high) override;
+  // The map lets its cells go: the tables point into them and have their size, so they go too,
+  // and every search until the finder is built for the next map is refused.
+  void MapClosing() override;
+  // Whether the tables, the cell search's records and the per-cell flags were all made for the
+  // map the finder serves now; a search asked of any that were not is refused with a line in the
+  // start-up log.
+  bool TablesFitMap() const;
 
   int32_t m_searchesThisFrame = 0;
   int32_t m_iterationsThisFrame = 0;
@@ -136,6 +143,8 @@ private:
   };
 
   void SetupSearches();
+  // False, with the refusal logged once until the next build, when the tables do not fit the map.
+  bool MaySearch();
   // The links between beacons that show in the main view, into m_beaconLines.
   void CollectBeaconLines();
   void RefreshCells(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
@@ -152,6 +161,7 @@ private:
   PathSearch m_beacons;
   std::vector<QueuedRequest> m_queue;
   LoadResult m_lastLoad = kNotLoaded;
+  bool m_refusalLogged = false;
   // The debug displays' lines: the beacons' links of this frame (two points of three floats
   // each), and the lines drawn, kept from frame to frame so that their waves run on.
   std::vector<float> m_beaconLines;

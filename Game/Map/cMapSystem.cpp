@@ -27,7 +27,9 @@ bool cMapSystem::IsValidMapSize(int32_t width, int32_t height) {
 }
 
 bool cMapSystem::Initialize(int16_t width, int16_t height) {
-  if (m_initialised) return true;
+  // A map already set up is not made anew: the caller lets it go first, and learns here that it
+  // did not, rather than working on cells of another size than it asked for.
+  if (m_initialised) return false;
   if (!IsValidMapSize(width, height)) return false;
   cMapGrid* cells = new (std::nothrow) cMapGrid[static_cast<size_t>(width) * static_cast<size_t>(height)];
   if (!cells) return false;

@@ -43,8 +43,8 @@ public:
   // True when a map of that size fits: each side at least 2 cells and its sectors within the
   // table. Sizes read from a file are checked with it before anything is allocated.
   static bool IsValidMapSize(int32_t width, int32_t height);
-  // False, with nothing changed, for a size that does not fit or when memory runs out; true
-  // also when the map is set up already (it stays as it is).
+  // False, with nothing changed, for a size that does not fit, when memory runs out and when a
+  // map is set up already (it stays as it is: Uninitialize first).
   bool Initialize(int16_t width, int16_t height);
   void Uninitialize();
   void SetupMapSectors();

@@ -183,7 +183,7 @@ void ScriptingEngine::BeginCall(const char* name, int32_t argumentCount, int32_t
   lua_State* L = GetState();
   if (!L) return;
   lua_getglobal(L, name ? name : "");
-  m_state->pending.push_back(PendingCall{argumentCount, resultCount});
+  m_state->pending.push_back(PendingCall{argumentCount, resultCount, name ? name : ""});
 }
 
 int ScriptingEngine::EndCall() {
@@ -192,7 +192,7 @@ int ScriptingEngine::EndCall() {
   const PendingCall call = m_state->pending.back();
   const int status = lua_call(L, call.arguments, call.results);
   if (status != 0) {
-    Log(CallText(status));
+    Log((std::string(CallText(status)) + ": " + call.name).c_str());
     Log((std::string("ERROR: ") + lua4_lasterror(L)).c_str());
   }
   m_state->pending.pop_back();

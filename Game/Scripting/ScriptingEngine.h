@@ -73,6 +73,8 @@ private:
   struct PendingCall {
     int32_t arguments;
     int32_t results;
+    // The function's name as the caller holds it until EndCall: a failure's log line names it.
+    const char* name;
   };
   struct ScriptLuaState {
     LuaStateOwner owner{true, 0, false};

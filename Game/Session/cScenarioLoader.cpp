@@ -390,19 +390,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   m_stepSeconds[STEP_SCENE] = stamps.Line("Completed PostLoadSetup - Time: %f\n");
 
   if (cGameMode::Get().IsGame()) {
-    ScriptingEngine* scripts = ScriptingEngine::GetInstance();
-    if (!given.empty()) {
-      // The temp folder holds what the host sent; every script runs inside the sandbox.
-      std::vector<std::string> files;
-      std::string temp = DirectoryText(cDirectorySupport::kTemp);
-      if (!temp.empty() && (temp.back() == '\\' || temp.back() == '/')) temp.pop_back();
-      ListFilesWithExtension(&files, temp.c_str(), ".lua");
-      for (const std::string& file : files) scripts->LoadScript(file.c_str());
-      if (scripts->IsFunctionDefined("OnLevelLoad")) {
-        scripts->CallFunction("OnLevelLoad");
-        scripts->ClearGlobal("OnLevelLoad");
-      }
-    }
+    if (!given.empty()) RunTransferredScripts();
     m_stepSeconds[STEP_SCRIPTS] = stamps.Line("Completed Scripts - Time: %f\n");
     if (m_activateDemonstones != 0) {
       // Only the host scatters; the others receive what it placed.
@@ -695,4 +683,17 @@ void cScenarioLoader::ShowPanels() {
   // A one-player session has no one to chat with.
   if (cNetContext::GetCurrent()->HasPeer() && !cDirectPlayPeer::GetInstance()->IsLocalSession())
     cMultiplayerChat::OpenOverlay();
+}
+
+void cScenarioLoader::RunTransferredScripts() {
+  ScriptingEngine* scripts = ScriptingEngine::GetInstance();
+  std::vector<std::string> files;
+  std::string temp = DirectoryText(cDirectorySupport::kTemp);
+  if (!temp.empty() && (temp.back() == '\\' || temp.back() == '/')) temp.pop_back();
+  ListFilesWithExtension(&files, temp.c_str(), ".lua");
+  for (const std::string& file : files) scripts->LoadScript(file.c_str());
+  if (scripts->IsFunctionDefined("OnLevelLoad")) {
+    scripts->CallFunction("OnLevelLoad");
+    scripts->ClearGlobal("OnLevelLoad");
+  }
 }

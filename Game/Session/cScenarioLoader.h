@@ -65,6 +65,10 @@ public:
   int16_t PostLoadSetup(const char* name, const StoredContext& at);
   // Resets the main scene to the world bounds of every map.
   void SetupScene();
+  // A transferred scenario's scripts: every ".lua" file of the temp folder (what the host sent)
+  // run in the scripting engine's sandbox, then their "OnLevelLoad". A script that fails or is
+  // stopped leaves its line in the script log and the level goes on.
+  static void RunTransferredScripts();
 
   // The information part of a scenario file into the editor scenario data: 0, -1 when the
   // file cannot be opened or is too new, another error when its information is damaged.

@@ -3,7 +3,9 @@
 #include "Platform/lua4/Lua4.h"
 
 #include <strings.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,7 @@ namespace {
 // Per state: limits, the host's settings and the last error.
 struct Sandbox {
   LuaStateOwner* owner = nullptr;
+  l51::lua_State* state = nullptr;
   size_t used = 0;
   // The allocator refuses only while Lua code runs: a refusal raises an error, and an error
   // must never cross a host function's frames.
@@ -28,6 +31,13 @@ struct Sandbox {
   int depth = 0;
   long remaining = LUA4_INSTRUCTION_BUDGET;
   bool stopped = false;
+  const char* stopReason = "instruction limit reached";
+  // Instructions between two count hooks; the clock at the outermost call's start and at the
+  // last count hook.
+  int hookStep = 0;
+  double started = 0;
+  double startedProcessor = 0;
+  double lastStep = 0;
   lua_Hook callHook = nullptr;
   lua4_PrintHandler print = nullptr;
   void* printContext = nullptr;
@@ -36,12 +46,29 @@ struct Sandbox {
 };
 
 // The count hook sees the budget in steps of this many instructions.
-constexpr int kHookStep = 1000;
+constexpr int kHookStep = 250;
+// A few instructions of the interpreter's own work on large values (an order comparison of two
+// long strings, a call passing thousands of values on) take longer than the charges see. The
+// clock is read at every count hook; after a step that took longer than its instructions should,
+// hooks come every few instructions until steps run at speed again, and a call past the time
+// limit in processor time stops as one past its budget does. A script within its budget runs far
+// inside that limit, so the clock decides only for a call that no charge could bound.
+constexpr int kFineHookStep = 8;
+constexpr double kSlowInstructionSeconds = 1e-6;
 // What the allocator charges the budget for memory a script's work grows by.
-constexpr size_t kBytesPerInstruction = 64;
+constexpr size_t kBytesPerInstruction = 16;
+constexpr size_t kLargeGrowth = 256 * 1024;
 
 l51::lua_State* S(lua_State* L) { return reinterpret_cast<l51::lua_State*>(L); }
 lua_State* G(l51::lua_State* L) { return reinterpret_cast<lua_State*>(L); }
+
+// The wall clock is cheap to read; the thread's processor time, which does not count the turns
+// of other programs, is read only once the wall clock says the limit may have passed.
+double Seconds(clockid_t clock) {
+  timespec now;
+  clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 Sandbox* Box(l51::lua_State* L) {
   void* ud = nullptr;
@@ -62,6 +89,11 @@ void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
     // instruction each, meets its budget at the count hook's next step instead of running for
     // the square of its instructions.
     box->remaining -= static_cast<long>((nsize - osize) / kBytesPerInstruction);
+    // A few instructions may allocate much (a doubling string), and fresh memory is slow to
+    // touch: after a large growth, or one the budget cannot pay, the count hook comes at the next
+    // instruction rather than at its next step, to see the budget and the clock.
+    if ((box->remaining <= 0 || nsize - osize >= kLargeGrowth) && box->state && !box->stopped)
+      l51::lua_sethook(box->state, l51::lua_gethook(box->state), l51::lua_gethookmask(box->state), 1);
   }
   void* grown = std::realloc(ptr, nsize);
   if (!grown) return nullptr;
@@ -85,8 +117,8 @@ bool Valid(l51::lua_State* L, int index) {
   return index != 0 && (index > 0 ? index <= top : -index <= top);
 }
 
-// Pushes "script stopped: instruction limit reached at <file>:<line>" for the running function.
-void PushStopMessage(l51::lua_State* L) {
+// Pushes "script stopped: <reason> at <file>:<line>" for the running function.
+void PushStopMessage(l51::lua_State* L, const char* reason) {
   l51::lua_Debug ar;
   std::memset(&ar, 0, sizeof ar);
   int line = -1;
@@ -98,18 +130,19 @@ void PushStopMessage(l51::lua_State* L) {
       break;
     }
   }
-  l51::lua_pushfstring(L, "script stopped: instruction limit reached at %s:%d", file, line);
+  l51::lua_pushfstring(L, "script stopped: %s at %s:%d", reason, file, line);
 }
 
 // Stops the running call: every later instruction raises again, so a pcall inside the script
 // cannot go on past the budget.
-int Stop(l51::lua_State* L, Sandbox* box) {
+int Stop(l51::lua_State* L, Sandbox* box, const char* reason = "instruction limit reached") {
   if (!box->stopped) {
     box->stopped = true;
+    box->stopReason = reason;
     box->remaining = 0;
     l51::lua_sethook(L, l51::lua_gethook(L), l51::lua_gethookmask(L) | LUA_MASKCOUNT, 1);
   }
-  PushStopMessage(L);
+  PushStopMessage(L, box->stopReason);
   return l51::lua_error(L);
 }
 
@@ -120,8 +153,23 @@ void Hook(l51::lua_State* L, l51::lua_Debug* ar) {
       Stop(L, box);
       return;
     }
-    box->remaining -= kHookStep;
-    if (box->remaining <= 0) Stop(L, box);
+    box->remaining -= box->hookStep;
+    if (box->remaining <= 0) {
+      Stop(L, box);
+      return;
+    }
+    const double now = Seconds(CLOCK_MONOTONIC);
+    if (now - box->started > LUA4_TIME_LIMIT_MS * 1e-3 &&
+        Seconds(CLOCK_THREAD_CPUTIME_ID) - box->startedProcessor > LUA4_TIME_LIMIT_MS * 1e-3) {
+      Stop(L, box, "time limit reached");
+      return;
+    }
+    const int step = now - box->lastStep > box->hookStep * kSlowInstructionSeconds ? kFineHookStep : kHookStep;
+    box->lastStep = now;
+    if (step != box->hookStep) {
+      box->hookStep = step;
+      l51::lua_sethook(L, Hook, l51::lua_gethookmask(L), step);
+    }
     return;
   }
   if (!box->callHook) return;
@@ -137,7 +185,8 @@ void Hook(l51::lua_State* L, l51::lua_Debug* ar) {
 
 void SetHookMask(l51::lua_State* L, Sandbox* box) {
   const int mask = LUA_MASKCOUNT | (box->callHook ? LUA_MASKCALL | LUA_MASKRET : 0);
-  l51::lua_sethook(L, Hook, mask, box->stopped ? 1 : kHookStep);
+  if (box->hookStep == 0) box->hookStep = kHookStep;
+  l51::lua_sethook(L, Hook, mask, box->stopped ? 1 : box->hookStep);
 }
 
 // Charges work done inside a library function; stops the call when the budget cannot pay it.
@@ -149,24 +198,69 @@ void Charge(l51::lua_State* L, Sandbox* box, double cost) {
   box->remaining -= static_cast<long>(cost);
 }
 
-// A step of the library's C loops costs a fraction of a VM instruction.
+// The library's C loops run where the count hook sees nothing. Each function that loops is
+// charged for its work before it runs, from its arguments' sizes, or, where only the loop
+// knows (a table's entries, a sort's comparisons), as it goes: one call's time stays bounded by
+// the budget like a run of instructions. A step of a plain loop over memory (a value or a byte
+// moved) costs a fraction of an instruction; a step that calls out (a comparison, a callback)
+// costs a whole one.
 constexpr double kStepsPerInstruction = 16.0;
+constexpr double kValuesPerInstruction = 4.0;
 
-// The pattern functions run in C, where the count hook sees nothing. Before one runs, the work
-// its backtracking can take is bounded from the subject's length and the pattern's repetitions
-// (each '*', '+' or '-' can try every position, '?' two ways, %b and back-references scan the
-// subject); the call pays that bound, and one the budget cannot pay stops the script.
-double PatternBound(size_t subjectLength, const char* pattern, size_t patternLength, bool plain) {
+// What a call of a host function costs, whatever it does.
+constexpr double kHostCallInstructions = 8.0;
+
+// Calls the wrapped library function (upvalue 1) with the arguments as they stand.
+int CallThrough(l51::lua_State* L) {
+  l51::lua_pushvalue(L, lua_upvalueindex(1));
+  l51::lua_insert(L, 1);
+  l51::lua_call(L, l51::lua_gettop(L) - 1, LUA_MULTRET);
+  return l51::lua_gettop(L);
+}
+
+size_t StringLength(l51::lua_State* L, int index) {
+  return l51::lua_type(L, index) == l51c::TSTRING ? l51::lua_objlen(L, index) : 0;
+}
+
+// The number at index, or fallback when there is none; what is no number is left for the library
+// function itself to refuse.
+double NumberOr(l51::lua_State* L, int index, double fallback) {
+  return l51::lua_isnumber(L, index) ? l51::lua_tonumber(L, index) : fallback;
+}
+
+// The length of s:sub(i, j) as the string library computes it.
+double RangeLength(double length, double i, double j) {
+  if (i < 0) i += length + 1;
+  if (j < 0) j += length + 1;
+  if (i < 1) i = 1;
+  if (j > length) j = length;
+  return j >= i ? j - i + 1 : 0;
+}
+
+// The matcher recurses once for every repetition item it meets, and its backtracking multiplies
+// with each: a pattern with more of them than any real script writes, or with more captures open
+// at once than the interpreter keeps, is refused before it runs. Before one runs, the work its
+// backtracking can take is bounded from the subject's length and the pattern's (every start
+// position tries every pattern item; each '*', '+' or '-' can try every position, '?' two ways,
+// %b and back-references scan the subject); the call pays that bound, and one the budget cannot
+// pay stops the script.
+struct PatternScan {
+  const char* refusal = nullptr;  // why the pattern is refused, or null
+  double bound = 0;               // the steps its backtracking can take
+};
+
+PatternScan ScanPattern(size_t subjectLength, const char* pattern, size_t patternLength) {
+  PatternScan scan;
   const double n = static_cast<double>(subjectLength) + 1.0;
   const double p = static_cast<double>(patternLength) + 1.0;
-  if (plain) return n * p;
-  double bound = (patternLength > 0 && pattern[0] == '^') ? p : n * p;
+  scan.bound = (patternLength > 0 && pattern[0] == '^') ? p : n * p;
+  int items = 0, open = 0;
   bool inSet = false;
-  for (size_t i = 0; i < patternLength && bound < 1e18; ++i) {
+  for (size_t i = 0; i < patternLength; ++i) {
     const char c = pattern[i];
     if (c == '%' && i + 1 < patternLength) {
       const char next = pattern[i + 1];
-      if (!inSet && (next == 'b' || (next >= '1' && next <= '9'))) bound *= n;
+      if (!inSet && (next == 'b' || (next >= '1' && next <= '9'))) scan.bound *= n;
       ++i;
       continue;
     }
@@ -178,14 +272,22 @@ double PatternBound(size_t subjectLength, const char* pattern, size_t patternLen
       inSet = true;
       if (i + 1 < patternLength && pattern[i + 1] == '^') ++i;
       if (i + 1 < patternLength && pattern[i + 1] == ']') ++i;
-      continue;
+    } else if (c == '(') {
+      if (++open > LUA_MAXCAPTURES) scan.refusal = "pattern has too many captures open at once";
+    } else if (c == ')') {
+      --open;
+    } else if (i > 0 && (c == '*' || c == '+' || c == '-' || c == '?')) {
+      if (++items > LUA4_MAX_PATTERN_ITEMS) scan.refusal = "pattern has too many repetition items";
+      scan.bound *= c == '?' ? 2 : n;
     }
-    if (i > 0 && (c == '*' || c == '+' || c == '-')) bound *= n;
-    if (i > 0 && c == '?') bound *= 2;
+    if (scan.refusal) break;
+    scan.bound = std::min(scan.bound, 1e18);
   }
-  return bound;
+  return scan;
 }
 
+// find, match, gmatch and gsub; upvalue 2 is true for find, whose fourth argument asks for a
+// plain search.
 int CountedPattern(l51::lua_State* L) {
   Sandbox* box = Box(L);
   size_t subjectLength = 0;
@@ -194,16 +296,19 @@ int CountedPattern(l51::lua_State* L) {
   const char* pattern = l51::lua_tolstring(L, 2, &patternLength);
   if (subject && pattern) {
     const bool plain = l51::lua_toboolean(L, lua_upvalueindex(2)) && l51::lua_toboolean(L, 4);
-    Charge(L, box, PatternBound(subjectLength, pattern, patternLength, plain) / kStepsPerInstruction);
+    double bound = (static_cast<double>(subjectLength) + 1) * (static_cast<double>(patternLength) + 1);
+    if (!plain) {
+      const PatternScan scan = ScanPattern(subjectLength, pattern, patternLength);
+      if (scan.refusal) return l51::luaL_error(L, "%s", scan.refusal);
+      bound = scan.bound;
+    }
+    Charge(L, box, bound / kStepsPerInstruction);
   }
-  l51::lua_pushvalue(L, lua_upvalueindex(1));
-  l51::lua_insert(L, 1);
-  l51::lua_call(L, l51::lua_gettop(L) - 1, LUA_MULTRET);
-  return l51::lua_gettop(L);
+  return CallThrough(L);
 }
 
 // string.rep asks for its whole result first, so a huge one fails as a memory error at once
-// rather than after growing a buffer to the limit.
+// rather than after growing a buffer to the limit. It appends one copy at a time.
 int CountedRep(l51::lua_State* L) {
   size_t length = 0;
   l51::luaL_checklstring(L, 1, &length);
@@ -212,13 +317,211 @@ int CountedRep(l51::lua_State* L) {
   if (total > static_cast<double>(LUA4_MEMORY_LIMIT)) {
     l51::lua_newuserdata(L, static_cast<size_t>(LUA4_MEMORY_LIMIT) + 1);  // refused: raises a memory error
   }
-  Charge(L, Box(L), total / kStepsPerInstruction);
-  l51::lua_pushvalue(L, lua_upvalueindex(1));
-  l51::lua_insert(L, 1);
-  l51::lua_call(L, l51::lua_gettop(L) - 1, LUA_MULTRET);
-  return l51::lua_gettop(L);
+  Charge(L, Box(L), (times > 0 ? times : 0) + total / kStepsPerInstruction);
+  return CallThrough(L);
 }
 
+// string.sub: the result is looked up among the strings there are, compared byte by byte with
+// any of its length, even when nothing new is made.
+int CountedSub(l51::lua_State* L) {
+  const double length = static_cast<double>(StringLength(L, 1));
+  const double i = NumberOr(L, 2, 1), j = NumberOr(L, 3, -1);
+  Charge(L, Box(L), RangeLength(length, i, j) / kStepsPerInstruction);
+  return CallThrough(L);
+}
+
+// A function that would push more values than the stack allows raises an error instead, having
+// done nothing: it pays for no more than that many.
+double Values(double n) { return std::min(n, static_cast<double>(LUAI_MAXCSTACK)) / kValuesPerInstruction; }
+
+// string.byte: a value pushed for every byte of the range.
+int CountedByte(l51::lua_State* L) {
+  const double length = static_cast<double>(StringLength(L, 1));
+  const double i = NumberOr(L, 2, 1), j = NumberOr(L, 3, i);
+  Charge(L, Box(L), Values(RangeLength(length, i, j)));
+  return CallThrough(L);
+}
+
+// lower, upper, reverse: a byte at a time through a buffer.
+int CountedBytes(l51::lua_State* L) {
+  Charge(L, Box(L), static_cast<double>(StringLength(L, 1)) / kStepsPerInstruction);
+  return CallThrough(L);
+}
+
+// string.format: the format and every string it copies, a byte at a time, and each item the C
+// library formats (widths and precisions are two digits at most, but a number of 308 digits
+// printed at such a width is still some work).
+constexpr double kFormatItemInstructions = 64;
+
+int CountedFormat(l51::lua_State* L) {
+  const int top = l51::lua_gettop(L);
+  double bytes = 0;
+  for (int i = 1; i <= top; ++i) bytes += static_cast<double>(StringLength(L, i));
+  size_t length = 0;
+  const char* format = l51::lua_tolstring(L, 1, &length);
+  double items = 0;
+  for (size_t i = 0; format && i < length; ++i) items += format[i] == '%' ? 1 : 0;
+  Charge(L, Box(L), top + items * kFormatItemInstructions + bytes / kStepsPerInstruction);
+  return CallThrough(L);
+}
+
+// Functions that take or give back as many values as they are handed: char, select, tonumber
+// (which scans its string a character at a time).
+constexpr double kScannedBytesPerInstruction = 4;
+
+int CountedArguments(l51::lua_State* L) {
+  const int top = l51::lua_gettop(L);
+  Charge(L, Box(L),
+         top / kValuesPerInstruction + static_cast<double>(StringLength(L, 1)) / kScannedBytesPerInstruction);
+  return CallThrough(L);
+}
+
+// The length the table library takes for the table at index 1 (0 for what is no table).
+double TableLength(l51::lua_State* L) {
+  return l51::lua_type(L, 1) == l51c::TTABLE ? static_cast<double>(l51::lua_objlen(L, 1)) : 0;
+}
+
+// unpack(t, i, j): a value for each of i..j.
+int CountedUnpack(l51::lua_State* L) {
+  const double i = NumberOr(L, 2, 1), j = NumberOr(L, 3, TableLength(L));
+  Charge(L, Box(L), Values(j >= i ? j - i + 1 : 0));
+  return CallThrough(L);
+}
+
+// table.concat(t, sep, i, j): each piece and separator appended.
+int CountedConcat(l51::lua_State* L) {
+  const double i = NumberOr(L, 3, 1), j = NumberOr(L, 4, TableLength(L));
+  const double pieces = j >= i ? j - i + 1 : 0;
+  Charge(L, Box(L), pieces + pieces * static_cast<double>(StringLength(L, 2)) / kStepsPerInstruction);
+  return CallThrough(L);
+}
+
+// table.insert(t, pos, v) moves every entry from pos up one place, even from a position far
+// below the table's start, and pays for them; table.remove(t, pos) every entry above pos down
+// one (a position off the table removes nothing).
+int CountedInsert(l51::lua_State* L) {
+  const double end = TableLength(L) + 1;
+  const double pos = l51::lua_gettop(L) == 3 ? NumberOr(L, 2, end) : end;
+  Charge(L, Box(L), 1 + (end > pos ? end - pos : 0));
+  return CallThrough(L);
+}
+
+int CountedRemove(l51::lua_State* L) {
+  const double end = TableLength(L);
+  const double pos = NumberOr(L, 2, end);
+  Charge(L, Box(L), 1 + (pos >= 1 && end > pos ? end - pos : 0));
+  return CallThrough(L);
+}
+
+// table.foreachi calls its function for each of 1..n.
+int CountedForeachi(l51::lua_State* L) {
+  Charge(L, Box(L), 1 + TableLength(L));
+  return CallThrough(L);
+}
+
+// A table's entries are counted only by visiting them: maxn and foreach pay as they go. Finding
+// the next entry looks the key up again: a few instructions' work.
+constexpr int kEntriesPerCharge = 256;
+constexpr double kEntryInstructions = 4;
+
+int CountedMaxn(l51::lua_State* L) {
+  l51::luaL_checktype(L, 1, l51c::TTABLE);
+  Sandbox* box = Box(L);
+  double largest = 0;
+  int seen = 0;
+  l51::lua_pushnil(L);
+  while (l51::lua_next(L, 1)) {
+    l51::lua_pop(L, 1);
+    if (l51::lua_type(L, -1) == l51c::TNUMBER && l51::lua_tonumber(L, -1) > largest) largest = l51::lua_tonumber(L, -1);
+    if (++seen == kEntriesPerCharge) {
+      Charge(L, box, seen * kEntryInstructions);
+      seen = 0;
+    }
+  }
+  Charge(L, box, seen * kEntryInstructions);
+  l51::lua_pushnumber(L, largest);
+  return 1;
+}
+
+int CountedForeach(l51::lua_State* L) {
+  l51::luaL_checktype(L, 1, l51c::TTABLE);
+  l51::luaL_checktype(L, 2, l51c::TFUNCTION);
+  Sandbox* box = Box(L);
+  l51::lua_settop(L, 2);
+  l51::lua_pushnil(L);
+  while (l51::lua_next(L, 1)) {
+    Charge(L, box, kEntryInstructions);
+    l51::lua_pushvalue(L, 2);
+    l51::lua_pushvalue(L, -3);
+    l51::lua_pushvalue(L, -3);
+    l51::lua_call(L, 2, 1);
+    if (l51::lua_type(L, -1) != l51c::TNIL) return 1;
+    l51::lua_pop(L, 2);
+  }
+  return 0;
+}
+
+// table.sort as a heap sort: its comparisons stay n log n whatever the order of the entries
+// (the library's quicksort meets n squared on an order made against it), and each is charged,
+// a comparison of two strings by their length too. Entries are read and written raw, as the
+// library does; a comparison function's errors and "attempt to compare" pass to the script.
+bool SortLess(l51::lua_State* L, Sandbox* box, int a, int b) {
+  l51::lua_rawgeti(L, 1, a);
+  l51::lua_rawgeti(L, 1, b);
+  double cost = 1;
+  if (l51::lua_type(L, -1) == l51c::TSTRING && l51::lua_type(L, -2) == l51c::TSTRING)
+    cost += static_cast<double>(std::min(l51::lua_objlen(L, -1), l51::lua_objlen(L, -2))) / kBytesPerInstruction;
+  Charge(L, box, cost);
+  if (l51::lua_type(L, 2) == l51c::TNIL) {
+    const bool less = l51::lua_lessthan(L, -2, -1) != 0;
+    l51::lua_pop(L, 2);
+    return less;
+  }
+  l51::lua_pushvalue(L, 2);
+  l51::lua_insert(L, -3);
+  l51::lua_call(L, 2, 1);
+  const bool less = l51::lua_toboolean(L, -1) != 0;
+  l51::lua_pop(L, 1);
+  return less;
+}
+
+void SortSwap(l51::lua_State* L, int a, int b) {
+  l51::lua_rawgeti(L, 1, a);
+  l51::lua_rawgeti(L, 1, b);
+  l51::lua_rawseti(L, 1, a);
+  l51::lua_rawseti(L, 1, b);
+}
+
+void SiftDown(l51::lua_State* L, Sandbox* box, int root, int end) {
+  for (int child = 2 * root; child <= end; child = 2 * root) {
+    if (child < end && SortLess(L, box, child, child + 1)) ++child;
+    if (!SortLess(L, box, root, child)) return;
+    SortSwap(L, root, child);
+    root = child;
+  }
+}
+
+int CountedSort(l51::lua_State* L) {
+  l51::luaL_checktype(L, 1, l51c::TTABLE);
+  if (l51::lua_type(L, 2) > 0) l51::luaL_checktype(L, 2, l51c::TFUNCTION);
+  l51::lua_settop(L, 2);
+  l51::luaL_checkstack(L, 8, "sort");
+  Sandbox* box = Box(L);
+  const double length = TableLength(L);
+  // A heap's children are at 2i and 2i + 1: a length past half the int range has none the
+  // budget could pay for anyway.
+  if (length > static_cast<double>(LUA4_INSTRUCTION_BUDGET)) Charge(L, box, length);
+  const int n = static_cast<int>(length);
+  for (int root = n / 2; root >= 1; --root) SiftDown(L, box, root, n);
+  for (int end = n; end > 1; --end) {
+    SortSwap(L, 1, end);
+    SiftDown(L, box, 1, end - 1);
+  }
+  return 0;
+}
+
+// Puts wrapper in place of table.field, with the old function as its first upvalue and, as its
+// second, whether the field is string.find.
 void WrapField(l51::lua_State* L, const char* table, const char* field, CFn wrapper) {
   l51::lua_getfield(L, LUA_GLOBALSINDEX, table);
   l51::lua_getfield(L, -1, field);
@@ -226,6 +529,25 @@ void WrapField(l51::lua_State* L, const char* table, const char* field, CFn wrap
   l51::lua_pushcclosure(L, wrapper, 2);
   l51::lua_setfield(L, -2, field);
   l51::lua_pop(L, 1);
+}
+
+void WrapLibrary(l51::lua_State* L) {
+  for (const char* name : {"find", "match", "gmatch", "gsub"}) WrapField(L, "string", name, CountedPattern);
+  for (const char* name : {"lower", "upper", "reverse"}) WrapField(L, "string", name, CountedBytes);
+  WrapField(L, "string", "rep", CountedRep);
+  WrapField(L, "string", "sub", CountedSub);
+  WrapField(L, "string", "byte", CountedByte);
+  WrapField(L, "string", "char", CountedArguments);
+  WrapField(L, "string", "format", CountedFormat);
+  for (const char* name : {"select", "tonumber"}) WrapField(L, "_G", name, CountedArguments);
+  WrapField(L, "_G", "unpack", CountedUnpack);
+  WrapField(L, "table", "concat", CountedConcat);
+  WrapField(L, "table", "insert", CountedInsert);
+  WrapField(L, "table", "remove", CountedRemove);
+  WrapField(L, "table", "foreachi", CountedForeachi);
+  const std::pair<const char*, CFn> replaced[] = {
+      {"maxn", CountedMaxn}, {"foreach", CountedForeach}, {"sort", CountedSort}};
+  for (const auto& entry : replaced) WrapField(L, "table", entry.first, entry.second);
 }
 
 // pcall and xpcall that give way to a stopped call instead of catching it.
@@ -282,9 +604,12 @@ void AppendValue(l51::lua_State* L, int index, std::string& out) {
 
 int SandboxPrint(l51::lua_State* L) {
   Sandbox* box = Box(L);
+  const int n = l51::lua_gettop(L);
+  double bytes = 0;
+  for (int i = 1; i <= n; ++i) bytes += static_cast<double>(StringLength(L, i));
+  Charge(L, box, n + bytes / kStepsPerInstruction);
   HostMode host(box);
   std::string line;
-  const int n = l51::lua_gettop(L);
   for (int i = 1; i <= n; ++i) {
     if (i > 1) line += '\t';
     AppendValue(L, i, line);
@@ -332,7 +657,7 @@ std::string AllowedScriptPath(Sandbox* box, const char* path) {
 }
 
 // Loads a file's source text as a chunk (pushed), or pushes a message and gives the code.
-int LoadFile(l51::lua_State* L, const char* path) {
+int LoadFile(l51::lua_State* L, const char* path, size_t* bytes = nullptr) {
   std::string text;
   {
     const std::string resolved = win32::ResolvePath(path);
@@ -344,7 +669,7 @@ int LoadFile(l51::lua_State* L, const char* path) {
     char chunk[4096];
     size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-      if (text.size() + got > static_cast<size_t>(LUA4_MEMORY_LIMIT)) {
+      if (text.size() + got > static_cast<size_t>(LUA4_MAX_SCRIPT_BYTES)) {
         std::fclose(file);
         l51::lua_pushfstring(L, "%s is too large", path);
         return LUA_ERRFILE;
@@ -357,6 +682,7 @@ int LoadFile(l51::lua_State* L, const char* path) {
     l51::lua_pushfstring(L, "%s: precompiled chunks are not run", path);
     return LUA_ERRSYNTAX;
   }
+  if (bytes) *bytes = text.size();
   const std::string name = std::string("@") + path;
   const int status = l51::luaL_loadbuffer(L, text.data(), text.size(), name.c_str());
   return status == 0 ? 0 : status == l51c::ERRMEM ? LUA_ERRMEM : LUA_ERRSYNTAX;
@@ -365,6 +691,7 @@ int LoadFile(l51::lua_State* L, const char* path) {
 int SandboxDofile(l51::lua_State* L) {
   Sandbox* box = Box(L);
   int status = 0;
+  size_t fileBytes = 0;
   {
     HostMode host(box);
     const char* path = l51::lua_tolstring(L, 1, nullptr);
@@ -375,10 +702,12 @@ int SandboxDofile(l51::lua_State* L) {
       l51::lua_concat(L, 2);
       status = LUA_ERRRUN;
     } else {
-      status = LoadFile(L, allowed.c_str());
+      status = LoadFile(L, allowed.c_str(), &fileBytes);
     }
   }
   if (status != 0) return l51::lua_error(L);
+  // Reading the chunk was work of the interpreter's own, a step a byte.
+  Charge(L, box, static_cast<double>(fileBytes) / kStepsPerInstruction);
   const int base = l51::lua_gettop(L) - 1;
   l51::lua_call(L, 0, LUA_MULTRET);
   return l51::lua_gettop(L) - base;
@@ -387,6 +716,8 @@ int SandboxDofile(l51::lua_State* L) {
 // The host's functions run in host mode, so that nothing they do can raise an error.
 int HostTrampoline(l51::lua_State* L) {
   Sandbox* box = Box(L);
+  // A host function checks its arguments and may write a warning: more than an instruction's work.
+  Charge(L, box, kHostCallInstructions);
   const auto fn = reinterpret_cast<::lua_CFunction>(l51::lua_touserdata(L, lua_upvalueindex(1)));
   int results = 0;
   {
@@ -441,8 +772,7 @@ void OpenSandbox(l51::lua_State* L) {
     l51::lua_pushcfunction(L, entry.second);
     l51::lua_setfield(L, LUA_GLOBALSINDEX, entry.first);
   }
-  for (const char* name : {"find", "match", "gmatch", "gsub"}) WrapField(L, "string", name, CountedPattern);
-  WrapField(L, "string", "rep", CountedRep);
+  WrapLibrary(L);
   if (l51::luaL_loadbuffer(L, kPrelude, sizeof kPrelude - 1, "=prelude") == 0) l51::lua_pcall(L, 0, 0, 0);
   l51::lua_settop(L, 0);
 }
@@ -477,6 +807,9 @@ int ProtectedCall(l51::lua_State* L, Sandbox* box, int nargs, int nresults) {
   if (box->depth == 0) {
     box->remaining = LUA4_INSTRUCTION_BUDGET;
     box->stopped = false;
+    box->hookStep = kHookStep;
+    box->started = box->lastStep = Seconds(CLOCK_MONOTONIC);
+    box->startedProcessor = Seconds(CLOCK_THREAD_CPUTIME_ID);
     SetHookMask(L, box);
   }
   ++box->depth;
@@ -502,6 +835,7 @@ LuaStateOwner::LuaStateOwner(bool, int, bool) : m_state(nullptr) {
     return;
   }
   box->owner = this;
+  box->state = L;
   OpenSandbox(L);
   SetHookMask(L, box);
   m_state = G(L);
@@ -699,6 +1033,10 @@ int lua_dobuffer(lua_State* L, const char* buffer, size_t size, const char* name
   HostMode host(box);
   if (size > 0 && buffer[0] == LUA_SIGNATURE[0]) {
     box->lastError = std::string(name ? name : "?") + ": precompiled chunks are not run";
+    return LUA_ERRSYNTAX;
+  }
+  if (size > static_cast<size_t>(LUA4_MAX_SCRIPT_BYTES)) {
+    box->lastError = std::string(name ? name : "?") + " is too large";
     return LUA_ERRSYNTAX;
   }
   const int status = l51::luaL_loadbuffer(s, buffer, size, name ? name : "=buffer");

@@ -5,8 +5,10 @@
 // Every state is a sandbox: only the base, string, table and math libraries, no file, process,
 // loader or environment access, "print" to a handler the host gives, "dofile" only of ".lua"
 // files below the folders the host allows, no precompiled chunks, a budget of VM instructions
-// for every call from the host (nested calls share it), a memory limit and a nesting limit. A
-// script error never unwinds through the host: every call from the host returns a code.
+// for every call from the host (nested calls share it; the library's C loops and the host
+// functions pay into it for their work), a processor-time limit for the same call, a memory limit
+// for the whole state, a nesting limit and a bound on a pattern's repetition items. A script
+// error never unwinds through the host: every call from the host returns a code.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +37,10 @@ enum { LUA_MULTRET = -1 };
 enum : long {
   LUA4_INSTRUCTION_BUDGET = 1000000,  // VM instructions per call from the host, nested calls included
   LUA4_MEMORY_LIMIT = 64L * 1024 * 1024,
-  LUA4_MAX_NESTED_CALLS = 64
+  LUA4_MAX_NESTED_CALLS = 64,
+  LUA4_TIME_LIMIT_MS = 100,                 // processor time per call from the host, nested calls included
+  LUA4_MAX_PATTERN_ITEMS = 32,              // repetition items ('*', '+', '-', '?') in one pattern
+  LUA4_MAX_SCRIPT_BYTES = 4L * 1024 * 1024  // source text of one script file or buffer
 };
 
 // The record a hook receives and lua_getinfo fills.

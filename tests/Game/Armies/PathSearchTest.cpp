@@ -433,4 +433,34 @@ TEST_F(PathSearchTest, AFollowerWalksTheLeadersPathShiftedToItsOwnPlace) {
   EXPECT_EQ(beside.GetCount(), 0);
 }
 
+// A finder whose map let its cells go (a level ending, the benchmarks' next map) must never read
+// its old tables against the cells of whichever map is set up next, smaller or larger.
+TEST_F(PathSearchTest, SearchesOfAFinderMadeForAnotherMapAreRefusedUntilItIsBuiltAgain) {
+  for (const int16_t next : {int16_t{12}, int16_t{90}}) {
+    SCOPED_TRACE(next);
+    Land(40, 40);
+    PathFinder& finder = Build();
+    ASSERT_TRUE(finder.TablesFitMap());
+    map_->Uninitialize();
+    ASSERT_TRUE(map_->Initialize(next, next));
+    map_->SetupMapSectors();
+    EXPECT_FALSE(finder.TablesFitMap());
+    GridPath out;
+    for (const PathRequest& r : {Request(1, 1, 10, 10), Request(1, 1, 85, 85), Request(30, 30, 35, 35)}) {
+      finder.SearchGrid(r, out);
+      EXPECT_EQ(out.GetCount(), 0);
+      finder.FindPath(r, out);
+      EXPECT_FALSE(out.IsValid());
+      EXPECT_FALSE(finder.LineOfSight(r.src, r.dst, r));
+    }
+    finder.InitPathfinder(*map_);
+    EXPECT_TRUE(finder.TablesFitMap());
+    for (int16_t x = 0; x < next; ++x)
+      for (int16_t y = 0; y < next; ++y) map_->GetGrid(x, y)->m_height = kLand;
+    finder.InitPathfinder(*map_);
+    finder.FindPath(Request(1, 1, next - 2, next - 2), out);
+    EXPECT_TRUE(out.IsValid());
+  }
+}
+
 }  // namespace QM_FILE_LOCAL

@@ -96,11 +96,12 @@ TEST_F(cMapSystemTest, SizesBeyondTheSectorTableOrBelowTwoCellsAreRefused) {
   }
 }
 
-TEST_F(cMapSystemTest, InitializeOnASetUpMapChangesNothingAndUninitializeDropsTheCells) {
+TEST_F(cMapSystemTest, InitializeOnASetUpMapIsRefusedAndChangesNothingAndUninitializeDropsTheCells) {
   cMapSystem* map = MakeMap(30, 20);
   cMapGrid* cells = map->m_cells;
   map->GetGrid(3, 4)->m_height = 77;
-  EXPECT_TRUE(map->Initialize(50, 50));
+  EXPECT_FALSE(map->Initialize(50, 50));
+  EXPECT_FALSE(map->Initialize(30, 20));
   EXPECT_EQ(map->m_cells, cells);
   EXPECT_EQ(map->m_width, 30);
   EXPECT_EQ(map->GetGridHeight(3, 4), 77);

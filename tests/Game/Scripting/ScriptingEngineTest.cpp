@@ -12,6 +12,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Scripting/ScriptCall.h"
 #include "Game/Scripting/ScriptValue.h"
+#include "Game/Session/cScenarioLoader.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Registry.h"
@@ -234,6 +235,36 @@ TEST_F(Scripting, AScriptMayRunScriptsOfTheTempFolderOnly) {
   Engine()->Initialize();
   EXPECT_EQ(Number("part"), 4.0);
   EXPECT_EQ(Number("ok"), 0.0);
+}
+
+// A transferred scenario's scripts run through the loader's own step: a hostile one is stopped
+// at load and in its event, each failure is a log line naming the script or the function, and
+// the other scripts and later calls run on.
+TEST_F(Scripting, HostileTransferredScriptsAreStoppedAndLoggedAndTheLevelGoesOn) {
+  ASSERT_TRUE(cDirectorySupport::GetInstance()->Init(true));
+  const std::string temp = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kTemp)->GetText();
+  const std::string tempFolder = win32::ResolvePath(temp.c_str()).substr(temp_.Path().size() + 1);
+  temp_.MakeFile(tempFolder + "/bomb.lua", "string.find('', string.rep('a*', 100000))");
+  temp_.MakeFile(tempFolder + "/level.lua",
+                 "loaded = 1\n"
+                 "function OnLevelLoad() local t = {} for i = 1, 1e6 do table.insert(t, 1, i) end end\n"
+                 "function OnTimer() local t = {} for i = 1, 1e5 do t[i] = i end while true do table.sort(t) end end");
+  Engine()->Initialize();
+  cScenarioLoader::RunTransferredScripts();
+  EXPECT_EQ(Number("loaded"), 1.0);
+  EXPECT_FALSE(Engine()->IsFunctionDefined("OnLevelLoad"));
+  ScriptCall timer("OnTimer", 0);
+  timer.Call();
+  Engine()->SetGlobalNumber("after", 2);
+  EXPECT_EQ(Number("after"), 2.0);
+  const std::string log = LogText();
+  for (
+      const char* expected :
+      {R"(\tERROR: runtime error when loading file: .*bomb.lua\n.*\tERROR: .*bomb.lua:1: pattern has too many repetition items\n)",
+       R"(\tERROR: runtime error when calling function: OnLevelLoad\n.*\tERROR: script stopped: \w+ limit reached at .*level.lua:2\n)",
+       R"(\tERROR: runtime error when calling function: OnTimer\n.*\tERROR: script stopped: \w+ limit reached at .*level.lua:3\n)"}) {
+    EXPECT_TRUE(std::regex_search(log, std::regex(expected))) << expected << "\n" << log;
+  }
 }
 
 TEST_F(Scripting, CallScriptNumberGivesTheFirstResult) {

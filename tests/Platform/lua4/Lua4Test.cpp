@@ -35,7 +35,7 @@ TEST_F(Lua, CallsGiveTheOlderCodes) {
   EXPECT_EQ(Run("error('x')"), LUA_ERRRUN);
   EXPECT_EQ(lua_dofile(L, "/no/such/folder/x.lua"), LUA_ERRFILE);
   EXPECT_EQ(Run("x = = 1"), LUA_ERRSYNTAX);
-  EXPECT_EQ(Run("local s = 'x' while true do s = s .. s end"), LUA_ERRMEM);
+  EXPECT_EQ(Run("local s = string.rep('x', 2 ^ 30)"), LUA_ERRMEM);
   EXPECT_EQ(Run("ok = 1"), LUA_OK);
   EXPECT_EQ(Number("ok"), 1.0);
   EXPECT_EQ(lua_gettop(L), 0);
@@ -121,16 +121,14 @@ TEST_F(Lua, EscapesEndInAnErrorAndTheNextCallWorks) {
       {"dofile('../x.lua')", LUA_ERRRUN, "escape.lua:1: dofile"},
       {"dofile('Scripts/../../x.lua')", LUA_ERRRUN, "escape.lua:1: dofile"},
       {"s = string.rep('x', 1024 * 1024 * 1024)", LUA_ERRMEM, "memory"},
-      {"\n\nwhile true do end", LUA_ERRRUN, "instruction limit reached at escape.lua:3"},
-      {"local s = 'x' while true do s = 8 .. s end", LUA_ERRRUN, "instruction limit reached at escape.lua:1"},
-      {"while true do pcall(function() while true do end end) end", LUA_ERRRUN,
-       "instruction limit reached at escape.lua:1"},
+      {"\n\nwhile true do end", LUA_ERRRUN, "limit reached at escape.lua:3"},
+      {"local s = 'x' while true do s = 8 .. s end", LUA_ERRRUN, "limit reached at escape.lua:1"},
+      {"while true do pcall(function() while true do end end) end", LUA_ERRRUN, "limit reached at escape.lua:1"},
       {"xpcall(function() while true do end end, function() while true do end end)", LUA_ERRRUN,
-       "instruction limit reached at escape.lua:1"},
-      {"string.find(string.rep('a', 3000), '(.-)(.-)(.-)(.-)b')", LUA_ERRRUN,
-       "instruction limit reached at escape.lua:1"},
+       "limit reached at escape.lua:1"},
+      {"string.find(string.rep('a', 3000), '(.-)(.-)(.-)(.-)b')", LUA_ERRRUN, "limit reached at escape.lua:1"},
       {"for i = 1, 100 do string.gsub(string.rep('a', 400), 'a*a*b', '', 1) end", LUA_ERRRUN,
-       "instruction limit reached at escape.lua:1"},
+       "limit reached at escape.lua:1"},
       {"local function f() return f() + 1 end f()", LUA_ERRRUN, "escape.lua:1:"},
       {std::string("\x1bLuaQ\0", 6), LUA_ERRSYNTAX, "escape.lua"},
   };
@@ -230,6 +228,85 @@ TEST_F(Lua, TheCallHookSeesCallsAndReturns) {
   EXPECT_EQ(trace.lines, expected);
   lua_Debug ar;
   EXPECT_EQ(lua_getstack(L, 0, &ar), 0);
+}
+
+// The library functions the sandbox charges or replaces give what the interpreter's own give.
+TEST_F(Lua, ChargedLibraryFunctionsKeepTheirResults) {
+  struct Case {
+    const char* script;  // sets r
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"local t = {5, 3, 9, 1, 7, 3} table.sort(t) r = table.concat(t, ',')", "1,3,3,5,7,9"},
+      {"local t = {'pear', 'apple', 'fig'} sort(t) r = table.concat(t, ' ')", "apple fig pear"},
+      {"local t = {1, 4, 2, 8} table.sort(t, function(a, b) return a > b end) r = table.concat(t, ',')", "8,4,2,1"},
+      {"local t = {} table.sort(t) table.sort({7}) r = 'ok'", "ok"},
+      {"local t = {1, 2, 3} table.insert(t, 1, 0) tinsert(t, 9) table.insert(t, 3, 5) r = table.concat(t, ',')",
+       "0,1,5,2,3,9"},
+      {"local t = {1, 2, 3, 4} local a = table.remove(t, 1) local b = tremove(t) r = a .. b .. table.concat(t, ',')",
+       "142,3"},
+      {"local t = {'a', 'b', 'c', 'd'} r = table.concat(t, '-', 2, 3) .. table.concat(t)", "b-cabcd"},
+      {"r = table.maxn({1, 2, [10] = 1, x = 3, [2.5] = 1})", "10"},
+      {"local n = 0 table.foreach({a = 1, b = 2}, function(k, v) n = n + v end) r = n", "3"},
+      {"r = table.foreach({a = 7}, function(k, v) return v * 2 end)", "14"},
+      {"local s = '' foreachi({'x', 'y'}, function(i, v) s = s .. i .. v end) r = s", "1x2y"},
+      {"r = select('#', unpack({1, 2, 3})) .. select(2, 'a', 'b', 'c') .. unpack({4, 5, 6}, 2, 2)", "3b5"},
+      {"r = string.sub('abcdef', 2, -2) .. strsub('abc', -1) .. string.byte('A') .. string.char(66, 67)", "bcdec65BC"},
+      {"r = string.format('%5.1f|%s|%q', 2.25, 'x', 'a\"b') .. strupper('q') .. string.reverse('ab')",
+       "  2.2|x|\"a\\\"b\"Qba"},
+      {"r = gsub('a,b,,c', ',', ';') .. string.match('key = value', '^(%w+)%s*=%s*(%w+)$') .. strfind('x.y', '.', 1, "
+       "1)",
+       "a;b;;ckey2"},
+      {"local n = 0 for w in string.gmatch('one two three', '%a+') do n = n + 1 end r = n .. tonumber('0x10')", "316"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ASSERT_EQ(Run(c.script), LUA_OK) << Error();
+    lua_getglobal(L, "r");
+    ASSERT_NE(lua_tostring(L, -1), nullptr);
+    EXPECT_STREQ(lua_tostring(L, -1), c.expected);
+    lua_settop(L, 0);
+  }
+}
+
+// Each call does far more work in the library's C loops than its instructions show, or recursed
+// in the matcher until the program died: each now ends in an error naming the script, and the
+// next call works.
+TEST_F(Lua, HostileLibraryCallsStopWithAnError) {
+  struct Case {
+    std::string script;
+    const char* message;
+  };
+  // The instruction budget, or in a slow build the clock, whichever comes first.
+  const char* limit = "limit reached at hostile.lua:1";
+  const Case cases[] = {
+      {"string.find('', string.rep('a*', 100000))", "too many repetition items"},
+      {"string.gsub('', string.rep('x?', 40), '')", "too many repetition items"},
+      {"string.match('', string.rep('(', 40))", "too many captures"},
+      {"local t = {} for i = 1, 200000 do table.insert(t, 1, i) end", limit},
+      {"local t = {} for i = 1, 100000 do t[i] = i end for i = 1, 100000 do table.remove(t, 1) end", limit},
+      {"local t = {} for i = 1, 100000 do t[i] = 100000 - i end while true do table.sort(t) end", limit},
+      {"local t = {} for i = 1, 50000 do t[i] = 'x' end while true do table.concat(t) end", limit},
+      {"local t = {} for i = 1, 100000 do t['k' .. i] = i end while true do table.maxn(t) end", limit},
+      {"local t = {} for i = 1, 7000 do t[i] = i end while true do unpack(t) end", limit},
+      {"local s = string.rep('xxxxxxxxxx', 100000) while true do string.sub(s, 1, -1) end", limit},
+      {"local s = string.rep('x', 7000) while true do string.byte(s, 1, -1) end", limit},
+      {"local s = string.rep('          ', 100000) while true do tonumber(s) end", limit},
+      {"table.insert({}, -1e9, 1)", limit},
+      {"local t = {} for i = 1, 1000 do t[i] = string.rep('yyyyyyyyyy', 1000) end table.sort(t)", limit},
+      {"local a = string.rep(string.rep('a', 1000), 1000) local b = a .. 'b' while true do local c = a < b end",
+       "time limit reached at hostile.lua:1"},
+      {"table.sort({3, 2, 1}, function(a, b) error('mine') end)", "mine"},
+      {"table.sort({1, 'x', 2})", "attempt to compare"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Run(c.script, "@hostile.lua"), LUA_ERRRUN);
+    EXPECT_NE(Error().find(c.message), std::string::npos) << Error();
+    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(Run("after = (after or 0) + 1"), LUA_OK) << Error();
+  }
+  EXPECT_EQ(Number("after"), static_cast<double>(sizeof cases / sizeof cases[0]));
 }
 
 }  // namespace QM_FILE_LOCAL

@@ -1,0 +1,1 @@
+function OnLevelLoad() local l = HOST_GET_ACTIVE_OBJECTS_WITHIN_RANGE(5, 5, 3) HOST_DELETE_ACTIVE_OBJECT_LIST(l) while true do HOST_GET_ACTIVE_OBJECT_LIST_SIZE(l) end end

@@ -1,0 +1,2 @@
+setmetatable(_G, {__index = function(t, k) return t[k] end})
+function OnLevelLoad() return missing end

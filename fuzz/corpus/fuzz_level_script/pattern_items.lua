@@ -1,0 +1,1 @@
+function OnLevelLoad() string.find('', string.rep('a*', 100000)) end
