@@ -87,7 +87,6 @@ void CopyBattleRules(const cEditorScenarioData& info) {
   game->m_reserved1 = info.m_reserved1;
   game->m_sideCount = info.m_sideCount;
   game->m_victoryType = info.m_victoryType;
-  cVictoryConditions::SetVictoryType(game->m_victoryType);
   game->m_kingOfTheHillTime = info.m_kingOfTheHillTime;
   game->m_kingOfTheHillTimeLeft = info.m_kingOfTheHillTime;
   game->m_dominationPoints = info.m_dominationPoints;
@@ -125,6 +124,10 @@ void WriteBattleSides(const cEditorScenarioData& info, const BattleSides& sides)
     side->ClearOtherRaceResources();
     side->m_resources.SetPreset(side->m_resourceLevel);
   }
+  // The victory type's objectives go to the sides the battle has: given before the sides are
+  // made, they would go to none, and nothing would ever decide the battle by its type (a hill's
+  // clock would run out with no end to the game).
+  cVictoryConditions::SetVictoryType(game->m_victoryType);
 }
 
 bool LaunchBattle(const std::string& stem, int32_t kind) {

@@ -33,10 +33,10 @@ bool HostLocalBattle();
 // Reads the scenario's header and sides into the editor scenario data; false when it cannot be
 // read (box shown, session closed).
 bool ReadBattleInfo(const std::string& path);
-// Every rule the header stores into the running game's scenario data; the victory type is
-// applied to the victory conditions.
+// Every rule the header stores into the running game's scenario data.
 void CopyBattleRules(const cEditorScenarioData& info);
-// The sides of the header into the running game's scenario data, as `sides` chooses.
+// The sides of the header into the running game's scenario data, as `sides` chooses; then the
+// victory type is applied to the victory conditions, which give each side its objectives.
 void WriteBattleSides(const cEditorScenarioData& info, const BattleSides& sides);
 // Stages the scenario through the transfer (source kind: the transfer's), seeds the game's dice
 // with its seed and loads the level; false when the transfer fails (box shown, session closed).

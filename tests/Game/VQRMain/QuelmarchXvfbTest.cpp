@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <set>
 #include <string>
@@ -2972,4 +2973,90 @@ TEST_F(QuelmarchXvfbNet, TwoProgramsMeetInTheLobbyAndStartTheSameGame) {
   EXPECT_EQ(hostLine.substr(hostLine.find(kStarts)), joinerLine.substr(joinerLine.find(kStarts)));
   EXPECT_EQ(waitpid(host_.pid, nullptr, WNOHANG), 0) << "the host ended";
   EXPECT_EQ(waitpid(joiner_.pid, nullptr, WNOHANG), 0) << "the joiner ended";
+}
+
+// --- Fights by hand -----------------------------------------------------------------------------
+
+namespace {
+
+// The armies of each side as the last listing of the "u" key's unit list names them, by id.
+std::map<int, std::set<int>> ListedArmies(const std::string& home) {
+  const std::string list = ReadWholeFile(home + "/data/Debug Logs/ListUnit.txt");
+  const size_t last = list.rfind("*** Listing ALL army units for Side 0 ***");
+  std::map<int, std::set<int>> armies;
+  if (last == std::string::npos) return armies;
+  std::istringstream lines(list.substr(last));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t at = line.find("Unit id ");
+    int id = 0, side = 0;
+    if (at != std::string::npos && std::sscanf(line.c_str() + at, "Unit id %d from Side %d", &id, &side) == 2)
+      armies[side].insert(id);
+  }
+  return armies;
+}
+
+}  // namespace
+
+// The player's guard at Twin Fords, chosen with a dragged box and sent with a right click on the
+// mini-map over the northern ford and on to the enemy's guard before its lair, fights it there
+// until an army of that guard is dead: the unit list the "u" key writes no longer names it.
+TEST_F(QuelmarchXvfbMenu, TheGuardSentAtTheEnemysGuardFightsItToADeath) {
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
+  Shot home;
+  Box figure;
+  ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &figure));
+  std::map<int, std::set<int>> before;
+  Tap(XK_u);
+  for (const Clock::time_point until = Deadline(); Clock::now() < until && before[1].empty() && Pictures(1);)
+    before = ListedArmies(home_);
+  ASSERT_FALSE(before[1].empty()) << "the unit list names no army of the enemy";
+
+  // The whole ground around the city in the box: every army of the guard.
+  FakeMotion(at_.ScreenX(kAroundCity.x), at_.ScreenY(kAroundCity.y));
+  Pictures(2);
+  FakeButton(1, true);
+  Pictures(2);
+  FakeMotion(at_.ScreenX(kAroundCity.x + kAroundCity.width / 2), at_.ScreenY(kAroundCity.y + kAroundCity.height / 2));
+  Pictures(2);
+  FakeMotion(at_.ScreenX(kAroundCity.x + kAroundCity.width), at_.ScreenY(kAroundCity.y + kAroundCity.height));
+  Pictures(2);
+  FakeButton(1, false);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot chosen;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(home, s, at_, CommandSlot(1)) > AreaOf(at_, CommandSlot(1)) / 2; },
+      &chosen))
+      << "the dragged box did not select the guard";
+  // Over the river by the northern ford, then (SHIFT adds the leg) to the enemy's guard.
+  const auto rightClick = [&](const Box& spot) {
+    FakeMotion(at_.ScreenX(spot.x), at_.ScreenY(spot.y));
+    Pictures(2);
+    FakeButton(3, true);
+    Pictures(2);
+    FakeButton(3, false);
+    Pictures(2);
+  };
+  rightClick(PadOver(kFordX + 4, kFordY));
+  FakeKey(XK_Shift_L, true);
+  rightClick(PadOver(93, 58));
+  FakeKey(XK_Shift_L, false);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+
+  // Across the map and into the fight, the list asked for again and again.
+  bool died = false;
+  std::map<int, std::set<int>> now;
+  for (const Clock::time_point until = Deadline(); Clock::now() < until && !died && Pictures(20);) {
+    Tap(XK_u);
+    Pictures(2);
+    now = ListedArmies(home_);
+    for (const int id : before[1]) died = died || (!now[1].empty() && now[1].count(id) == 0);
+  }
+  Shot fight = GrabScreen();
+  SaveScreen(fight, "quelmarch-fight.ppm");
+  EXPECT_TRUE(died) << "every army of the enemy's guard still stands: " << before[1].size() << " listed at the start, "
+                    << now[1].size() << " now";
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
 }

@@ -19,6 +19,7 @@
 #include "Game/FrontEnd/cScenarioMenu.h"
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/InGame/cVictoryDefeatMenu.h"
+#include "Game/Rules/cObjectivesManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
@@ -78,6 +79,13 @@ TEST_F(CampaignPlays, TheSeriesIsReachedFromTheMainMenuAndItsBattlesAreBriefedSt
   ASSERT_TRUE(game.ClickWidget(briefing, "butt_start"));
   ASSERT_TRUE(game.RunUntil([] { return cGameMode::Get().IsGame(); }, 100));
   EXPECT_EQ(cGameScenarioData::GetInstance()->m_kingOfTheHillTime, 600000u) << "the series' ten minutes stand";
+  // Each side has the hill's objectives, which end the battle when its time runs out.
+  for (int16_t side : {0, 1}) {
+    const std::vector<cObjective>* primary = cObjectivesManager::GetInstance()->Primary(side);
+    ASSERT_NE(primary, nullptr);
+    ASSERT_EQ(primary->size(), 1u) << "side " << side;
+    EXPECT_EQ(primary->front().m_type, OBJECTIVE_KING_OF_THE_HILL);
+  }
   ASSERT_TRUE(game.RunFrames(50));
   const int32_t played = cGameTimer::GetInstance()->m_total;
   // Started again from its end, the battle runs anew as the briefing set it up.

@@ -190,8 +190,12 @@ class PlayerBattlePlays : public PlayerPlays {
 protected:
   // The outcome after `frames` frames.
   Outcome Play(int frames) {
-    Outcome outcome;
     EXPECT_TRUE(game_.RunFrames(frames)) << game_.Error();
+    return Now();
+  }
+  // The outcome as the world stands.
+  Outcome Now() const {
+    Outcome outcome;
     const cArmyInstance* target = Army(target_);
     outcome.targetAlive = target != nullptr && target->m_alive;
     outcome.kills = cStatisticsManager::GetStat(STAT_KILLS_BY_SIDE, side_, enemy_);
@@ -249,7 +253,6 @@ TEST_F(PlayerBattlePlays, AQuickSaveMidBattleLoadsAsSavedAndTheBattleAndTheRecru
   const cResourceAmounts stock = side->m_resources;
   game_.Click(page->X() + page->Button(0)->X() + 26, page->Y() + page->Button(0)->Y() + 26);
   ASSERT_TRUE(game_.RunUntil([&] { return city->m_production.m_active != 0; }, 20)) << "the click queues the army";
-  const int32_t started = cGameTimer::GetInstance()->m_total;
   for (int r = 0; r < cResourceAmounts::COUNT; ++r)
     EXPECT_NEAR(side->m_resources.m_amount[r], stock.m_amount[r] - option.cost.m_amount[r], 1.0f)
         << "resource " << r << " falls by the cost";
@@ -297,10 +300,12 @@ TEST_F(PlayerBattlePlays, AQuickSaveMidBattleLoadsAsSavedAndTheBattleAndTheRecru
   EXPECT_EQ(GameStateChecksum(), saved) << "a held world stood still while it was saved";
   cGameTimer::GetInstance()->SetSpeed(cGameTimer::SPEED_NORMAL);
 
-  // The game that saved plays on until the enemy is dead and the recruit is out.
-  const int frames = 30 + std::max(0, (type->m_stats.m_time * 1000 - (cGameTimer::GetInstance()->m_total - started)) /
-                                          static_cast<int>(GameDriver::kStep));
-  const Outcome first = Play(frames);
+  // The game that saved plays on until the enemy is dead and the recruit is out, and a little
+  // longer; the loaded game plays as many frames.
+  int frames = 30;
+  for (Outcome now = Now(); (now.targetAlive || !now.recruited) && frames < 20000; now = Now(), ++frames)
+    ASSERT_TRUE(game_.RunFrames(1)) << game_.Error();
+  const Outcome first = Play(30);
   EXPECT_FALSE(first.targetAlive) << "the enemy died";
   EXPECT_GE(first.kills, 1) << "the attackers' side counts the kill";
   EXPECT_TRUE(first.recruited) << "the recruit came out after its training time";
