@@ -70,6 +70,8 @@ endfunction()
 # shards (GoogleTest's own sharding) rather than a process per test: starting a sanitized
 # binary costs far more than most tests do.
 set(QM_TEST_SHARDS 8 CACHE STRING "Shards each test executable is split into")
+# The test programs whose own code goes without the undefined-behaviour checks (see below).
+set(QM_TESTS_WITHOUT_UB_CHECKS game_tests)
 # The plays (suites named "...Plays") are left out where QM_PLAYS_ELSEWHERE is set.
 function(qm_area_tests name dir)
   set(libs ${ARGN})
@@ -80,10 +82,13 @@ function(qm_area_tests name dir)
   add_executable(${name} ${srcs})
   qm_batched_tests(${name} HEADERS <gtest/gtest.h> <string> <vector> <cstring> <cstdlib> <cstdio> <cstdint> <cmath>
                                    <algorithm> <memory> <functional> <fstream> <sstream> <map> <set>)
-  if(QM_SANITIZE)
-    # The game's code runs under both sanitizers; the tests' own code keeps AddressSanitizer, which
-    # checks the buffers it fills and reads, and goes without the undefined-behaviour checks, which
-    # took a quarter of its compile time for arithmetic on the few values a test compares.
+  if(QM_SANITIZE AND name IN_LIST QM_TESTS_WITHOUT_UB_CHECKS)
+    # The game's code runs under both sanitizers, and so does the code of the smaller test programs
+    # (with the game's inline functions and templates that they instantiate). The game's own tests
+    # keep AddressSanitizer, which checks the buffers they fill and read, and go without the
+    # undefined-behaviour checks: a batch of them took half as long again to compile with them
+    # (over a minute more of a cold build on two cores for its eleven batches, where the other
+    # programs' eight batches together take some 45 seconds more).
     target_compile_options(${name} PRIVATE -fno-sanitize=undefined,float-cast-overflow)
   endif()
   if(QM_SANITIZE AND QM_FUZZ)

@@ -23,9 +23,13 @@ struct WarmUp {
 
   ~WarmUp() { End(); }
 
-  void End() {
+  void Finish() {
     std::lock_guard<std::mutex> guard(lock);
     if (worker.joinable()) worker.join();
+  }
+  void End() {
+    Finish();
+    std::lock_guard<std::mutex> guard(lock);
     if (display) XCloseDisplay(display);
     display = nullptr;
     if (library) dlclose(library);
@@ -69,8 +73,14 @@ void StartGlDriverWarmUp() {
   std::lock_guard<std::mutex> guard(state.lock);
   if (state.started) return;
   state.started = true;
+  // Two threads use Xlib from here on, each over its own connection: the library's locks must be
+  // set up before either connection is opened (a library that sets them up by itself when loaded
+  // answers at once).
+  if (!XInitThreads()) return;
   state.worker = std::thread(&Load, &state);
 }
+
+void FinishGlDriverWarmUp() { State().Finish(); }
 
 void EndGlDriverWarmUp() { State().End(); }
 

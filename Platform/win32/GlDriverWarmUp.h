@@ -11,6 +11,12 @@ namespace win32 {
 // opened an X display; a later call does nothing.
 void StartGlDriverWarmUp();
 
+// Waits for the load, keeping its connection. The window layer calls it before it makes the
+// first OpenGL window: making one sets the driver up for SDL's own connection, and no driver
+// promises that its set-up of two connections on two threads at once is safe (Mesa's software
+// renderer starts its code generator there). On a loaded machine the two overlapped.
+void FinishGlDriverWarmUp();
+
 // Waits for the load and closes its connection. The renderer calls it once its context
 // exists (the driver stays loaded for that context); a program that never draws lets go of
 // it at exit.

@@ -564,6 +564,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
           SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
           SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         }
+        FinishGlDriverWarmUp();
         sdl = SDL_CreateWindow(title, o.x, o.y, std::max(cx, 1), std::max(cy, 1), flags | SDL_WINDOW_OPENGL);
       }
       if (sdl == nullptr) {

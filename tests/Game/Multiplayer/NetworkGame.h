@@ -68,14 +68,15 @@ constexpr int kPlayers = 3;
 
 class NetworkGame : public ::testing::Test {
 protected:
-  // Every player given the order; their replies. Fails the test when one fails or is silent.
+  // Every player given the order; their replies. Fails the test when one fails or ends before
+  // it answers: a player waiting on another that has ended would wait in vain.
   std::vector<uint32_t> All(const Order& order, const std::vector<int>& who = {0, 1, 2}) {
     std::vector<uint32_t> values;
     for (int i : who) EXPECT_TRUE(players_[i].Send(order)) << "player " << i;
     for (int i : who) {
       Reply reply;
-      if (!players_[i].Receive(&reply)) {
-        ADD_FAILURE() << "player " << i << " did not answer order " << order.op;
+      if (!players_[i].Receive(&reply, [this] { return AllLive(); })) {
+        ADD_FAILURE() << "player " << i << " did not answer order " << order.op << Ended();
         values.push_back(0);
         continue;
       }
@@ -85,6 +86,17 @@ protected:
     return values;
   }
   uint32_t One(int i, const Order& order) { return All(order, {i}).front(); }
+  bool AllLive() const {
+    return std::all_of(std::begin(players_), std::end(players_),
+                       [](const separate::PlayerProcess& p) { return p.Lives(); });
+  }
+  // The players that have ended, as a clause of a failure.
+  std::string Ended() const {
+    std::string ended;
+    for (int i = 0; i < kPlayers; ++i)
+      if (!players_[i].Lives()) ended += " " + std::to_string(i);
+    return ended.empty() ? "" : "; ended: player" + ended;
+  }
   // An order that runs frames on one machine alone; the others then run as many, so that all
   // stand at the same game time again.
   uint32_t OnOne(int i, const Order& order) {
@@ -99,7 +111,7 @@ protected:
   // A player's answer in words.
   std::string TextOf(int i, const Order& order) {
     Reply reply;
-    if (!players_[i].Send(order) || !players_[i].Receive(&reply)) {
+    if (!players_[i].Send(order) || !players_[i].Receive(&reply, [this] { return AllLive(); })) {
       ADD_FAILURE() << "player " << i << " did not answer order " << order.op;
       return {};
     }
@@ -136,7 +148,8 @@ protected:
     }
     for (int i = 0; i < kPlayers; ++i) {
       Reply reply;
-      ASSERT_TRUE(players_[i].Receive(&reply)) << "player " << i << " never reached the level";
+      ASSERT_TRUE(players_[i].Receive(&reply, [this] { return AllLive(); }))
+          << "player " << i << " never reached the level";
       ASSERT_TRUE(reply.ok) << reply.text;
       sides_.push_back(reply.value);
     }

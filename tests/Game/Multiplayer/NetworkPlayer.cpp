@@ -63,8 +63,13 @@ namespace QM_FILE_LOCAL {
 
 using namespace netgame;
 
-// The longest a player waits on the screens for another program's answer.
-constexpr std::chrono::milliseconds kAnswerWait{60000};
+// How long a player waits for another program's answer, counted in the frames (or, in a drain,
+// the session's turns) in which something came from the others: a program that a busy computer
+// keeps from its core sends nothing and so uses up none of it, while peers that go on talking
+// without the awaited answer (each says it is there at least once a second of its own running)
+// use it up. The scenario's travel and the level's load exchange far more than a lobby's answer.
+constexpr int kHeardFrames = 600;
+constexpr int kHeardFramesToStart = 6000;
 // A message id of the game's range that no part of the game sends: the drain's marker.
 constexpr int16_t kMarker = 499;
 
@@ -151,6 +156,23 @@ private:
     game_.Type(text);
     return game_.RunFrames(2) || Fail(game_.Error());
   }
+  // What this machine has heard from the others so far.
+  static uint64_t Heard() { return cNetContext::GetCurrent()->Machine().bytesReceived; }
+  // Frames until the condition holds, for at most `limit` frames in which something came from
+  // the other programs: what they do keeps their pace, not this program's (an optimised build
+  // runs thousands of frames while another program answers once).
+  template <class Condition>
+  bool RunUntilHeard(Condition condition, int limit = kHeardFrames) {
+    uint64_t heard = Heard();
+    for (int exchanged = 0; !condition();) {
+      if (exchanged >= limit || !game_.RunFrames(1)) return condition();
+      if (Heard() != heard) {
+        heard = Heard();
+        ++exchanged;
+      }
+    }
+    return true;
+  }
   bool Click(cVorlMenu* screen, const char* widget, int frames = 2) {
     return (game_.ClickWidget(screen, widget) && game_.RunFrames(frames)) || Fail(game_.Error());
   }
@@ -173,19 +195,17 @@ private:
   // The lobby row at the position taken by this player and marked ready.
   bool TakeRow(int position) {
     cSideSelection* sides = cSideSelection::GetInstance();
-    if (!game_.RunUntilWithin([sides, position] { return sides->m_Open && sides->m_Order[position] >= 0; },
-                              kAnswerWait))
+    if (!RunUntilHeard([sides, position] { return sides->m_Open && sides->m_Order[position] >= 0; }))
       return Fail("no side selection with a row at position " + std::to_string(position));
     auto row = [sides, position]() -> const SideRow& { return sides->m_Rows[sides->m_Order[position]]; };
     const std::string drop = "drop_side" + std::to_string(position);
     if (!game_.ChooseInDropList(sides, drop.c_str(), 0)) return Fail(game_.Error());
-    if (!game_.RunUntilWithin(
-            [&] { return row().controller == SideRow::kHuman && row().playerIndex == sides->m_LocalPlayer; },
-            kAnswerWait))
+    if (!RunUntilHeard(
+            [&] { return row().controller == SideRow::kHuman && row().playerIndex == sides->m_LocalPlayer; }))
       return Fail("the row at position " + std::to_string(position) + " never became this player's");
     const std::string ready = "check_ready" + std::to_string(position);
     if (!Click(sides, ready.c_str())) return false;
-    if (!game_.RunUntilWithin([&] { return row().ready != 0; }, kAnswerWait))
+    if (!RunUntilHeard([&] { return row().ready != 0; }))
       return Fail("the row at position " + std::to_string(position) + " never showed ready");
     return true;
   }
@@ -215,8 +235,7 @@ private:
     if (!TypeInto(address, "name_box", "127.0.0.1") || !Click(address, "butt_continue")) return false;
     cMultiplayerEnumGames* search = cMultiplayerEnumGames::GetInstance();
     if (!search->m_Open) return Fail("no game search after the address");
-    if (!game_.RunUntilWithin([] { return cMultiplayerEnumGames::s_GameCount > 0; }, kAnswerWait))
-      return Fail("the search found no game");
+    if (!RunUntilHeard([] { return cMultiplayerEnumGames::s_GameCount > 0; })) return Fail("the search found no game");
     // Joining waits for the host's admission within the button's frame.
     if (!Click(search, "butt_continue")) return false;
     if (!TakeRow(position)) return false;
@@ -232,13 +251,13 @@ private:
         for (const SideRow& row : sides->m_Rows) ready += row.controller == SideRow::kHuman && row.ready;
         return ready == kPlayers;
       };
-      if (!game_.RunUntilWithin(allReady, kAnswerWait)) return Fail("the players never were all ready");
+      if (!RunUntilHeard(allReady)) return Fail("the players never were all ready");
       if (!Click(sides, "butt_start", 1)) return false;
     }
     // The scenario travels and every machine waits for the others at the start barrier (a loaded
     // computer loads the level slowly under the sanitizers).
-    if (!game_.RunUntilWithin([this] { return cGameMode::Get().IsRunningGame() && game_.App()->m_levelActive; },
-                              2 * kAnswerWait))
+    if (!RunUntilHeard([this] { return cGameMode::Get().IsRunningGame() && game_.App()->m_levelActive; },
+                       kHeardFramesToStart))
       return Fail("the level did not start");
     *side = static_cast<uint32_t>(cGameMode::Get().GetLocalSide());
     return true;
@@ -263,9 +282,9 @@ private:
     const int awaited = g_markers + kPlayers - 1;
     if (session->Send(cMultiplayerManager::TARGET_ALL, kMarker, nullptr, 0, &DrainDispatch, true, true, false) != 0)
       return Fail("the marker was not sent");
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (g_markers < awaited) {
-      if (std::chrono::steady_clock::now() > end) {
+    uint64_t heard = Heard();
+    for (int exchanged = 0; g_markers < awaited;) {
+      if (exchanged >= kHeardFrames) {
         std::string from;
         for (const auto& [sender, count] : g_markersFrom)
           from += " " + std::to_string(sender) + ":" + std::to_string(count);
@@ -273,6 +292,10 @@ private:
                     std::to_string(awaited) + "; by sender" + from + ")");
       }
       session->Update(&DrainDispatch, false);
+      if (Heard() != heard) {
+        heard = Heard();
+        ++exchanged;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     *count = static_cast<uint32_t>(g_markers);

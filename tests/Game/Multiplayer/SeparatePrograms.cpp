@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -19,12 +20,21 @@ namespace {
 // How often a player waiting for its next order does its idle work.
 constexpr int kIdleMs = 5;
 
-bool ReadAll(int fd, void* data, size_t size, int waitMs) {
+// How often a wait looks whether the other end is still there.
+constexpr int kLookMs = 200;
+
+// Reads the whole record; false when the other end closed or `lives` said it has gone.
+bool ReadAll(int fd, void* data, size_t size, const std::function<bool()>& lives = {}) {
   auto* bytes = static_cast<uint8_t*>(data);
   size_t done = 0;
   while (done < size) {
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, waitMs) <= 0) return false;
+    const int ready = poll(&p, 1, kLookMs);
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready <= 0) {
+      if (lives && !lives()) return false;
+      continue;
+    }
     const ssize_t n = read(fd, bytes + done, size - done);
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -82,10 +92,17 @@ bool PlayerProcess::Start(const std::string& gtestCase, const std::string& role)
 
 bool PlayerProcess::Send(const Order& order) { return m_toChild >= 0 && WriteAll(m_toChild, &order, sizeof(order)); }
 
-bool PlayerProcess::Receive(Reply* reply) {
-  if (m_fromChild < 0 || !ReadAll(m_fromChild, reply, sizeof(*reply), kWaitMs)) return false;
+bool PlayerProcess::Receive(Reply* reply, const std::function<bool()>& othersLive) {
+  auto live = [&] { return Lives() && (!othersLive || othersLive()); };
+  if (m_fromChild < 0 || !ReadAll(m_fromChild, reply, sizeof(*reply), live)) return false;
   reply->text[sizeof(reply->text) - 1] = '\0';
   return true;
+}
+
+bool PlayerProcess::Lives() const {
+  if (m_pid <= 0) return false;
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
 void PlayerProcess::Kill() {
@@ -118,12 +135,13 @@ bool PlayerLink::Open() {
 }
 
 bool PlayerLink::Next(Order* order, const std::function<void()>& idle) {
-  for (int waited = 0; waited < kWaitMs; waited += kIdleMs) {
+  for (;;) {
     pollfd p{m_in, POLLIN, 0};
-    if (poll(&p, 1, kIdleMs) > 0) return ReadAll(m_in, order, sizeof(*order), kWaitMs);
+    const int ready = poll(&p, 1, kIdleMs);
+    if (ready > 0) return ReadAll(m_in, order, sizeof(*order));
+    if (ready < 0 && errno != EINTR) return false;
     idle();
   }
-  return false;
 }
 
 void PlayerLink::Answer(bool ok, uint32_t value, const std::string& why) {

@@ -3,6 +3,12 @@
 // of the starting process's state is shared, and the sockets between them are real. The test
 // speaks to each through a pair of pipes: an order (three numbers) goes down, a reply (a number,
 // or the reason it failed) comes back. A player whose test has died ends by itself.
+//
+// Neither end gives up on the other after a time: on a busy computer a program may wait for a
+// core for as long as the load lasts, and that is no fault of the game. A wait ends when the
+// answer comes or when the other end has gone (its pipe closed, its process ended); a player's
+// own waits for the other players count what arrives from them (NetworkPlayer.cpp), and a test
+// that never ends is ended by CTest's time-out.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +38,6 @@ struct Reply {
 // in QM_PLAYER_PIPES.
 inline const char* RoleVariable() { return "QM_PLAYER_ROLE"; }
 
-// How long either end waits for the other before it gives up.
-constexpr int kWaitMs = 600000;
-
 // The test's end of one player.
 class PlayerProcess {
 public:
@@ -46,8 +49,11 @@ public:
   // Starts the test binary again on the case given, with the role in the environment.
   bool Start(const std::string& gtestCase, const std::string& role);
   bool Send(const Order& order);
-  // False when no reply came by the deadline or the process has gone.
-  bool Receive(Reply* reply);
+  // False when the process has gone before its reply came, or when `othersLive` (asked while
+  // the reply is awaited) says another process of the game has: the reply would never come.
+  bool Receive(Reply* reply, const std::function<bool()>& othersLive = {});
+  // False once the process has ended (it is left to be waited for).
+  bool Lives() const;
   // Ends its orders and waits for it to close; kills it when it does not.
   void Kill();
 
@@ -64,8 +70,8 @@ class PlayerLink {
 public:
   bool Open();
   const std::string& Role() const { return m_role; }
-  // The next order; idle runs meanwhile, every few milliseconds. False when the test has gone:
-  // the child should end.
+  // The next order; idle runs meanwhile, every few milliseconds. False when the test has gone
+  // (its end of the pipe closed): the child should end.
   bool Next(Order* order, const std::function<void()>& idle);
   void Answer(bool ok, uint32_t value, const std::string& why = "");
 

@@ -168,6 +168,12 @@ TEST_F(VisibilityTest, ArmiesInCastShadowAreDarkenedUnlessTheyFly) {
 }
 
 TEST_F(VisibilityTest, FlashRampsToItsColourAndBackOverTheLitPhase) {
+  // The ramp is read from the clock: held still, the few milliseconds a busy computer may put
+  // between the test's reading and the tint's would not move it past its tolerance.
+  struct HeldClock {
+    HeldClock() { win32::FreezeTimeGetTime(true); }
+    ~HeldClock() { win32::FreezeTimeGetTime(false); }
+  } held;
   cMapObjectInstance object(1, 0);
   const int32_t red[3] = {255, 0, 0};
   object.StartFlash(200, 300, red);

@@ -38,7 +38,6 @@
 // after every other folder of game_tests, so that they run last in every shard.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -108,17 +107,6 @@ public:
       if (!RunFrames(1)) return false;
     }
     return condition();
-  }
-  // Frames until the condition holds, for at most `limit` of real time: for what other programs
-  // do, which keeps their pace and not this program's (an optimised build runs thousands of
-  // frames while another program answers once).
-  template <class Condition>
-  bool RunUntilWithin(Condition condition, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > end || !RunFrames(1)) return condition();
-    }
-    return true;
   }
 
   // --- Acting: through the window's message queue ---------------------------------------------
