@@ -181,7 +181,7 @@ TEST_F(Scripting, AFailingNestedCallKeepsTheStack) {
   lua_settop(L, 3);
   EXPECT_EQ(Engine()->EndCall(), LUA_ERRRUN);
   EXPECT_EQ(lua_gettop(L), 1);
-  EXPECT_NE(LogText().find("\tERROR: runtime error when calling function\n"), std::string::npos);
+  EXPECT_NE(LogText().find("\tERROR: runtime error when calling function: bad\n"), std::string::npos);
 }
 
 // Game -> Lua -> host -> Lua -> host -> Lua: the innermost call fails; every level keeps its
