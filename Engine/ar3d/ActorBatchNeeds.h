@@ -37,6 +37,7 @@ struct ActorBatchNeeds {
   // time at its clock rate has moved since its last pose, then its bone overrides.
   void (*update_pose)(Actor* actor, int32_t part, Plane* plane, const ActorDef* def) = actor_batch_update_pose;
   // Sets the plane's lighting for the view from the actor's.
+  // Not built yet: the actor's lighting; unset, a batched plane keeps the lighting it has.
   void (*apply_lighting)(Actor* actor, View* view, Plane* plane) = nullptr;
 };
 extern ActorBatchNeeds actor_batch_needs;

@@ -1,8 +1,6 @@
-// A note of every call the engine makes into the stand-ins of subsystems that are not built
-// yet (the render device, scenes and views, the environment effects, the game and the
-// framework). The stand-ins write their names here so that the order of the engine's
-// bring-up, tear-down and frame can be checked. It goes with the stand-ins when they are
-// replaced by the subsystems themselves.
+// A note of the calls the engine makes to its neighbours while no one has filled their hooks
+// (an engine run without the game, as in the tests): the engine's own defaults write their
+// names here so that the order of the engine's bring-up, tear-down and frame can be checked.
 #pragma once
 
 constexpr int NEIGHBOUR_CALLS_MAX = 512;

@@ -1,6 +1,6 @@
 #include "Engine/ar3d/PlaneNeeds.h"
 
-// Stand-ins: the device layer fills the world record, the game the setting hook.
+// The device layer fills the world record; the game fills the setting hook at start-up.
 
 int32_t DeviceWorldRecord::world_state = DEVICE_WORLD_IDENTITY;
 D3DMATRIX DeviceWorldRecord::object_matrix = {};

@@ -1,6 +1,6 @@
-// What planes take from subsystems not built yet: the device layer's world transform record
-// and the game's Reflection video setting. The bodies in PlaneNeeds.cpp are stand-ins that those
-// subsystems replace: no setting asks for projected reflections.
+// What planes take from their neighbours: the device layer's world transform record and the
+// game's Reflection video setting, which the game hands in through the hook at start-up (until
+// it has, no setting asks for projected reflections).
 #pragma once
 
 #include "Platform/d3d9/D3D9Types.h"

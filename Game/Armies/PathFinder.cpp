@@ -37,7 +37,7 @@ enum {
 
 // What comes before the tables in a path cache file: the file version and the scenario's key.
 struct PathCacheHeader {
-  int32_t version = PathTables::kFileVersion;
+  int32_t version = PathTables::kCacheVersion;
   int32_t key = 0;
   template <class F>
   void Fields(F& f, const StoredContext&) {
@@ -201,7 +201,7 @@ PathFinder::LoadResult PathFinder::LoadOrBuild(const char* scenarioPath, const c
     PathCacheHeader header;
     header.version = 0;
     if (ReadRecord(in, header, ScenarioAt(PathTables::kFileVersion)) == kStoredOk &&
-        header.version == PathTables::kFileVersion && header.key == key && m_tables.Read(in, map)) {
+        header.version == PathTables::kCacheVersion && header.key == key && m_tables.Read(in, map)) {
       in.Close();
       SetupSearches();
       return m_lastLoad = kRead;

@@ -137,12 +137,10 @@ void PathTables::FillArea(const cMapSystem&, int32_t ax0, int32_t ay0) {
       ++m_overfullAreas;
       break;
     }
+    // Every open cell that no region has taken yet seeds one, however narrow its ground: a
+    // corridor one cell wide, or a strip that an area's border cuts off, must be reachable too.
     GridNode* seed = work[--workCount];
     if (seed->beacon) continue;
-    // A region is seeded only where the cell up and to the left is open too, so no region
-    // starts from a single stray cell at the area's first row or column.
-    const int32_t sx = seed->cell.x, sy = seed->cell.y;
-    if (blocked(sx, sy) || !inside(sx - 1, sy - 1) || blocked(sx - 1, sy - 1)) continue;
 
     Beacon* beacon = NewBeacon(areaIndex + placed);
     ++placed;

@@ -41,6 +41,9 @@ struct GridNode {
 class PathTables {
 public:
   enum { kAreaSize = 25, kBeaconsPerArea = 5, kFileVersion = 91 };
+  // The version a path cache file names in its header: raised whenever the tables are built
+  // differently, so that a file kept from before is built again.
+  enum { kCacheVersion = 92 };
 
   // Builds every table from the map. The areas that hold more regions than beacons are
   // counted (and logged).

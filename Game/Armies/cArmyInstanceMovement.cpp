@@ -51,7 +51,9 @@ int32_t cArmyInstance::GetMsPerCell() const {
 }
 
 void cArmyInstance::TurnStep() {
-  const int32_t step = static_cast<int32_t>(SpeedFactor(SpeedStep()) * 15.0f);
+  // In double, as the time per cell is: in single precision 1.4f x 15 rounds up to 21 where
+  // the factor's true value gives 20.
+  const int32_t step = static_cast<int32_t>(static_cast<double>(SpeedFactor(SpeedStep())) * 15.0);
   int32_t h = m_headingDegrees;
   const int32_t t = m_targetHeading;
   const bool up = (h < t && t - h <= 180) || (t < h && h - t > 180);

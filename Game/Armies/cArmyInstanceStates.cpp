@@ -143,8 +143,11 @@ void cArmyInstance::UpdateCasting(int32_t now) {
       static_cast<int64_t>(now) >= static_cast<int64_t>(m_animStart) + spell->CastDelay || now >= m_animEnd;
   if (!m_pendingSpell->m_castDone && due) {
     m_pendingSpell->m_castDone = 1;
-    // The army must still have the power the spell costs.
-    if (spell->PowerCost > m_stats.m_power) return ProcessAction();
+    // Much may have changed since the order: the army's power, its distance to the target, what
+    // the spell's own test says and whether its effect still exists.
+    const GridPos target = m_pendingSpell->m_target;
+    if (SpellManager::GetInstance()->CanCastSpellAt(m_pendingSpell->m_spellId, m_id, target.Packed()) != 1)
+      return ProcessAction();
     // The spell takes effect at the same point of the cast on every machine; the cast began at
     // the caster's machine's time, whenever it reached this one.
     const int64_t castAt = m_pendingSpell->m_castAt != -1 ? m_pendingSpell->m_castAt : m_animStart;
@@ -158,7 +161,6 @@ void cArmyInstance::UpdateCasting(int32_t now) {
       m_spellCooldowns.push_back(
           {m_pendingSpell->m_spellId, static_cast<int32_t>(std::min<int64_t>(effect + spell->CoolDown, INT32_MAX))});
     }
-    const GridPos target = m_pendingSpell->m_target;
     if (!spell->OnActivateFunc.IsEmpty())
       spell->OnActivateFunc.Call(ScriptValue(m_id), ScriptValue(static_cast<int32_t>(target.x)),
                                  ScriptValue(static_cast<int32_t>(target.y)), ScriptValue(spell->EffectiveRadius));

@@ -31,6 +31,8 @@ public:
   // 0 outside the mask.
   uint8_t GetValue(GridPos relative) const;
   bool IsBlocked(GridPos relative) const { return GetValue(relative) != 0; }
+  // How high the footprint rises on the cell, in steps of 8 units; 0 outside the mask.
+  int16_t GetHeightAt(GridPos relative) const { return static_cast<int16_t>(GetValue(relative) * 8); }
 
   // The footprint record, the same in every version: its size and origin, then the cells
   // column by column. A loaded cell is 1 when occupied at any height.

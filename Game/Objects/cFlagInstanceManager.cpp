@@ -105,13 +105,13 @@ int32_t cFlagInstanceManager::GetFlagIdFromName(const cString& name) const {
 
 int32_t cFlagInstanceManager::GetFlagOwner(int32_t id) const {
   for (const cFlagInstance* f = m_head; f; f = f->m_next)
-    if (f->m_id == id) return f->m_scope;
+    if (f->m_id == id) return f->m_owner;
   return 0;
 }
 
 int16_t cFlagInstanceManager::GetFlagOwnerType(int32_t id) const {
   for (const cFlagInstance* f = m_head; f; f = f->m_next)
-    if (f->m_id == id) return f->m_owner;
+    if (f->m_id == id) return static_cast<int16_t>(f->m_scope);
   return 0;
 }
 

@@ -49,7 +49,8 @@ public:
   // The ring's buffer goes with the last flag.
   void DestroyFlag(int32_t id);
   int32_t GetFlagIdFromName(const cString& name) const;
-  // The flag's int32 zone field (0 when no flag has the id) and its int16 side (0 likewise).
+  // Which side or team owns the flag, and whether it belongs to all sides, a team or one side
+  // (its scope); both 0 when no flag has the id.
   int32_t GetFlagOwner(int32_t id) const;
   int16_t GetFlagOwnerType(int32_t id) const;
   // Runs every ".lua" file of the zone scripts' folder.

@@ -784,12 +784,23 @@ void cMapObjectActiveInstance::ChangeSide(int16_t newSide, int16_t oldSide, int)
   }
 }
 
+namespace {
+constexpr int32_t kInvisibleLeashAfterStrike = 60000;  // ms
+}  // namespace
+
 void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
   if (!m_alive) return;
   cMapObjectActiveInstance* attacker = cActiveObjectInstanceManager::Find(attackerId);
   if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(attacker)) {
     if (army->m_concealed) army->m_ambushStrikeLeft = cArmyInstance::kAmbushStrikeTime;
     army->EndConceal();
+    // A blow unmasks an invisible striker, a script's as much as a melee hit; the leash on its
+    // hiding place runs on for a minute from the blow.
+    if (army->m_status.m_invisible) {
+      army->m_status.m_invisible = 0;
+      army->m_status.m_invisibleTimeLeft = kInvisibleLeashAfterStrike;
+      army->m_status.m_concealDelay = 0;
+    }
   }
   // A computer side's army that is hurt tells its taskforce; its answer is its own affair.
   if (cAIPlayer* computer = m_activeKind == KIND_ARMY ? SideManager::GetAIPlayer(m_side) : nullptr)

@@ -202,7 +202,7 @@ void cMissileInstance::Launch(int32_t now) {
   m_pointIndex = 0;
   m_lastEmptyCell = GridPos();
   m_lastHit = -1;
-  m_finished = m_trailsGone = m_impact = m_hitObject = m_hitGround = 0;
+  m_finished = m_trailsGone = m_impact = m_hitObject = 0;
   m_lightDone = 1;
   CreateTrails(now);
   if (m_type->m_hasFlyLight) StartLight(m_type->m_flyLight, false, now);
@@ -299,7 +299,6 @@ void cMissileInstance::FlightStep(int32_t now) {
     }
     if (look && !IsAboveGround(look->x, look->y, look->z)) {
       if (m_impact) break;
-      m_hitGround = 1;
       Callback(m_type->GetGroundCallback(), -1, false);
       StopFlyParticles();
       m_impact = m_finished = 1;
@@ -360,7 +359,9 @@ bool cMissileInstance::OrdinaryHitTest(const D3DVECTOR& p, int32_t now) {
       if (!o || !o->m_alive) continue;
       anyAlive = true;
       if (!IsArmy(o)) {
-        // A building counts where its footprint stands, not across its whole bounding sphere.
+        // A building counts where its footprint stands and as high as it rises there, not across
+        // its whole bounding sphere: a missile passes over its low walls and beside its towers.
+        // The point is taken into the model's own frame, where the footprint was measured.
         const cBuildingDisplay* display = dynamic_cast<const cBuildingDisplay*>(o->m_display);
         if (display && o->m_actor) {
           D3DVECTOR at{};
@@ -372,7 +373,8 @@ bool cMissileInstance::OrdinaryHitTest(const D3DVECTOR& p, int32_t now) {
           const float fy = (rx * std::sin(h) + ry * std::cos(h)) / scale;
           const GridPos foot(static_cast<int16_t>(std::floor(fx / kCell)),
                              static_cast<int16_t>(std::floor(fy / kCell)));
-          if (display->m_footprint.GetValue(foot) == 0) continue;
+          const int16_t height = display->m_footprint.GetHeightAt(foot);
+          if (height == 0 || static_cast<float>(height) < (p.z - at.z) / scale) continue;
         }
       }
       if (std::find(candidates, candidates + n, o) == candidates + n) candidates[n++] = o;
@@ -505,7 +507,14 @@ void cMissileInstance::UpdateFlyParticles() {
       info.m_heading = heading;
       info.m_mode = static_cast<uint8_t>(attach[i]);
       id = ParticleSystemManager::CreateParticleSystem(info);
-      if (id <= 0) id = 0;
+      if (id <= 0) {
+        id = 0;
+        continue;
+      }
+      // Timed from the launch, so that an effect made when the missile comes into view late
+      // plays as if it had flown from the start.
+      ParticleEffect* effect = ParticleSystemManager::GetParticleEffect(id);
+      if (effect && !m_path.empty()) effect->start_time = static_cast<uint32_t>(m_path.front().time);
       continue;
     }
     if (id == 0) continue;

@@ -58,7 +58,6 @@ public:
   bool IsLaunched() const { return m_launched != 0; }
   bool IsFinished() const { return m_finished != 0; }
   bool HasHitObject() const { return m_hitObject != 0; }
-  bool HasHitGround() const { return m_hitGround != 0; }
   bool HasImpact() const { return m_impact != 0; }
   bool IsInduced() const { return m_induced != 0; }
   const std::vector<MissilePathPoint>& GetPath() const { return m_path; }
@@ -130,7 +129,7 @@ private:
   int16_t m_gravity = 0, m_splashRadius = 0;
   float m_flightTime = 0.0f;
   uint8_t m_finished = 0, m_trailsGone = 0, m_lightDone = 1, m_trailTexturesReleased = 1, m_passTarget = 0;
-  uint8_t m_impact = 0, m_hitObject = 0, m_hitGround = 0;
+  uint8_t m_impact = 0, m_hitObject = 0;
   // A directed missile whose target is gone tests objects as any other, this missile only.
   uint8_t m_directedLost = 0;
   int32_t m_flyEffect = -1, m_flyEffect2 = -1;

@@ -103,7 +103,9 @@ int DoCombat(lua_State* L) {
 int HasMissileHitGround(lua_State* L) {
   const HostArgs args(L, "HOST_HAS_MISSILE_HIT_GROUND");
   const cMissileInstance* missile = HostMissileAt(args, 1);
-  return OneOrNil(args, missile && missile->HasHitGround());
+  // The flag of a stopped flight, on the ground or on what it could not pierce; the callbacks run
+  // before it is set.
+  return OneOrNil(args, missile && missile->HasImpact());
 }
 
 int HasMissileHitObject(lua_State* L) {
@@ -115,7 +117,7 @@ int HasMissileHitObject(lua_State* L) {
 int HasMissileHitAnything(lua_State* L) {
   const HostArgs args(L, "HOST_HAS_MISSILE_HIT_ANYTHING");
   const cMissileInstance* missile = HostMissileAt(args, 1);
-  return OneOrNil(args, missile && (missile->HasHitGround() || missile->HasHitObject()));
+  return OneOrNil(args, missile && (missile->HasImpact() || missile->HasHitObject()));
 }
 
 int DoMissileCombat(lua_State* L) {

@@ -188,8 +188,9 @@ int HOST_SET_SIDE(lua_State* L) {
     building_lookup::RunSlot(building->m_scripts, cBuildingEventScripts::ON_CONVERT, building->m_id, side, 0, 2);
     building->ApplyCapture(side, taker);
   } else if (object->m_activeKind == KIND_ARMY) {
-    // Converting an army needs no converter: its side, colours, lists and counts change.
-    object->ChangeSide(side, -1, 0);
+    // Converted as a taking army converts it, with its orders, group and capture effect; that
+    // needs no taker, so a side without armies gains it too.
+    KindCast<cArmyInstance>(object)->ConvertToSide(side);
   }
   return HostArgs::None();
 }

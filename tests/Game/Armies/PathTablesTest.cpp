@@ -3,6 +3,8 @@
 // again when it is stale or damaged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -49,7 +51,7 @@ TEST_F(PathTablesTest, OpenAreasGetABeaconAtTheirCentreAndCountTheirContacts) {
   EXPECT_EQ(finder_->Tables().OverfullAreas(), 0);
 }
 
-TEST_F(PathTablesTest, RegionsFollowLandAndWaterAndSkipStrayCells) {
+TEST_F(PathTablesTest, RegionsFollowLandAndWaterAndTakeEvenTheNarrowestGround) {
   const struct {
     const char* what;
     std::vector<std::string> rows;
@@ -58,14 +60,14 @@ TEST_F(PathTablesTest, RegionsFollowLandAndWaterAndSkipStrayCells) {
       {"land and water", std::vector<std::string>(25, std::string(12, '~') + std::string(13, '.'))},
       {"six regions", std::vector<std::string>(25, "...#...#...#...#...#.....")},
   };
-  // The corridor: one open row; every cell of it has a blocked cell up and to the left.
+  // The corridor: one open row, walled above and below; one region takes it all.
   std::vector<std::string> corridor = cases[0].rows;
   corridor[12] = std::string(25, '.');
 
   Draw(corridor);
   Build();
-  EXPECT_TRUE(Beacons().empty());
-  for (int x = 0; x < 25; ++x) EXPECT_EQ(BeaconAt(x, 12), nullptr) << x;
+  EXPECT_EQ(Beacons(), (std::vector<std::pair<int32_t, GridPos>>{{0, GridPos(12, 12)}}));
+  for (int x = 0; x < 25; ++x) EXPECT_EQ(BeaconAt(x, 12), BeaconAt(0, 12)) << x;
 
   // Land and water touch along a column: two regions, the later one (water) counting the
   // contacts into the earlier one's entry for it. The lookup reads from the lower slot only.
@@ -88,6 +90,52 @@ TEST_F(PathTablesTest, RegionsFollowLandAndWaterAndSkipStrayCells) {
   EXPECT_EQ(finder_->Tables().OverfullAreas(), 1);
   EXPECT_EQ(BeaconAt(1, 1), nullptr);
   EXPECT_NE(BeaconAt(5, 1), nullptr);
+}
+
+// Corridors one cell wide that wind across the areas' borders: a strip of six cells that a
+// border cuts off into an area of its own, a dead end, turns in every direction. Every open cell
+// has a beacon, and a mover following the path finder reaches the far ends from the start.
+TEST_F(PathTablesTest, EveryCellOfAWindingCorridorIsReachable) {
+  std::vector<std::string> rows(50, std::string(50, '#'));
+  const auto open = [&rows](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '.';
+  };
+  open(1, 2, 24, 2);     // along the top of the first area, into its last column
+  open(24, 2, 24, 30);   // down that column: cells 25 to 30 are the next area's only ground
+  open(24, 30, 48, 30);  // right across the next border
+  open(40, 10, 40, 30);  // up to a dead end in the area above
+  open(48, 30, 48, 47);  // down the last column
+  open(10, 47, 48, 47);  // and back along the bottom row to the far end
+  Draw(rows);
+  Build();
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 50; ++x)
+      if (rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == '.')
+        EXPECT_NE(BeaconAt(x, y), nullptr) << x << "," << y;
+  EXPECT_EQ(finder_->Tables().OverfullAreas(), 0);
+
+  const GridPos goals[] = {GridPos(24, 27), GridPos(40, 10), GridPos(10, 47)};
+  for (const GridPos goal : goals) {
+    GridPos at(1, 2);
+    for (int asks = 0; at != goal && asks < 40; ++asks) {
+      PathRequest step = Request(at.x, at.y, goal.x, goal.y);
+      GridPath path;
+      finder_->FindPath(step, path);
+      ASSERT_TRUE(path.IsValid()) << "from " << at << " to " << goal;
+      const GridPos before = at;
+      while (path.GetCount() > 0) {
+        const GridPos next = path.PeekNext();
+        if (std::max(std::abs(next.x - at.x), std::abs(next.y - at.y)) > 1) break;
+        ASSERT_FALSE(map_->GetGrid(next)->IsBlocked()) << next;
+        at = next;
+        path.PopNext();
+        if (path.NeedsRecalc()) break;
+      }
+      if (at == before) break;
+    }
+    EXPECT_EQ(at, goal);
+  }
 }
 
 // ---- The path cache file ----

@@ -51,6 +51,17 @@ TEST_F(ArmyMovementTest, TheSpeedStepSetsTheTimePerCellAndTheTurnStep) {
     army->m_stats.m_moveSpeed[cObjectStats::FINAL] = c.stat;
     EXPECT_EQ(army->GetMsPerCell(), c.msPerCell) << c.stat;
   }
+  const struct {
+    int16_t stat;
+    int16_t degrees;
+  } kTurns[] = {{0, 6}, {5, 15}, {8, 20}, {14, 30}};
+  for (const auto& c : kTurns) {
+    army->m_stats.m_moveSpeed[cObjectStats::FINAL] = c.stat;
+    army->m_headingDegrees = 0;
+    army->m_targetHeading = 90;
+    army->TurnStep();
+    EXPECT_EQ(army->m_headingDegrees, c.degrees) << c.stat;
+  }
   army->m_stats.m_moveSpeed[cObjectStats::FINAL] = 5;
   army->m_headingDegrees = 350;
   army->m_targetHeading = 10;

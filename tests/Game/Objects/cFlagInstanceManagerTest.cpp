@@ -101,8 +101,8 @@ TEST_F(FlagTableTest, TheScriptsFindFlagsByNameAndIdAndUnknownOnesAnswerTheirDef
   Flags()->AddFlag();
   EXPECT_EQ(Flags()->GetFlagIdFromName("Gate"), gate->m_id);
   EXPECT_EQ(Flags()->GetFlagIdFromName("gate"), -1);
-  EXPECT_EQ(Flags()->GetFlagOwnerType(gate->m_id), 3);
-  EXPECT_EQ(Flags()->GetFlagOwner(gate->m_id), cFlagInstance::SCOPE_TEAM);
+  EXPECT_EQ(Flags()->GetFlagOwner(gate->m_id), 3) << "the side or team";
+  EXPECT_EQ(Flags()->GetFlagOwnerType(gate->m_id), cFlagInstance::SCOPE_TEAM) << "all sides, a team or one side";
   EXPECT_EQ(Flags()->GetFlagOwnerType(77), 0);
   EXPECT_EQ(Flags()->GetFlagOwner(77), 0);
 

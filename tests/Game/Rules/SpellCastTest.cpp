@@ -169,6 +169,47 @@ TEST_F(SpellCastTest, ASpellWithAnAnimationSetsTheArmyCastingAndDatesItsCoolDown
   EXPECT_EQ(caster->m_spellCooldowns[0].readyTime, 3200);
 }
 
+// What passed when the cast began may not hold when it lands: each check is made again then, and a
+// refused cast costs nothing and does nothing.
+TEST_F(SpellCastTest, ACastThatNoLongerPassesWhenItLandsDoesNothing) {
+  const struct {
+    const char* change;
+    void (*apply)(cSpellDefinition& spell, cArmyInstance& caster);
+  } kCases[] = {
+      {"too little power", [](cSpellDefinition&, cArmyInstance& a) { a.m_stats.m_power = 2.0f; }},
+      {"out of range", [](cSpellDefinition& s, cArmyInstance&) { s.Range = 1; }},
+      {"its test refuses", [](cSpellDefinition& s, cArmyInstance&) { s.CanCastFunc.SetFunction("no"); }},
+      {"its effect is gone", [](cSpellDefinition& s, cArmyInstance&) { s.OnActivateFunc.SetFunction("nowhere"); }},
+  };
+  int32_t start = 1000;
+  for (const auto& c : kCases) {
+    const int32_t id = Spell(5, SpellFlag_Directed | SpellFlag_Sourced, 3, 2000);
+    cSpellDefinition* spell = Spells()->GetSpell(id);
+    spell->SetAnimName("cast");
+    spell->CastDelay = 300;
+    caster->m_stats.m_power = 10.0f;
+    caster->m_spellCooldowns.clear();
+    start += 2000;
+    Clock(start);
+    Spells()->CarryOutCast(caster->m_id, id, 2, 0, start);
+    ASSERT_EQ(caster->m_action.action, ACTION_CASTING) << c.change;
+    ASSERT_EQ(Log(), "") << c.change;
+    c.apply(*spell, *caster);
+    const float power = caster->m_stats.m_power;
+    caster->m_animStart = start;
+    caster->m_animEnd = start + 800;
+    Clock(start + 320);
+    caster->UpdateCasting(start + 320);
+    EXPECT_EQ(Log().find("bloom"), std::string::npos) << c.change;
+    EXPECT_EQ(caster->m_stats.m_power, power) << c.change;
+    EXPECT_TRUE(caster->m_spellCooldowns.empty()) << c.change;
+    Clock(start + 800);
+    caster->UpdateCasting(start + 800);
+    EXPECT_FALSE(caster->m_pendingSpell) << c.change;
+  }
+  EXPECT_EQ(cStatisticsManager::GetStat(STAT_SPELLS_CAST, 0, -1), 0);
+}
+
 TEST_F(SpellCastTest, CastingGoesThroughTheCastMessageToEveryPlayerThisOneIncluded) {
   const int32_t id = Spell(0, SpellFlag_Directed | SpellFlag_Sourced, 2);
   Spells()->CastSpell(id, caster->m_id, At(9, 9));

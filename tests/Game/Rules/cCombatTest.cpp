@@ -229,6 +229,7 @@ TEST_F(CombatTest, AnInvisibleArmyStrikesHarderAtArmiesAndIsSeenOnceItStrikes) {
   Combat()->DoCombat(a->m_id, d->m_id, 0, 0, 0, 0, 1.0f);
   EXPECT_EQ(Lost(d), 50) << "10 and its bonus of 40";
   EXPECT_EQ(a->m_status.m_invisible, 0);
+  EXPECT_EQ(a->m_status.m_invisibleTimeLeft, 0) << "a melee hit ends the leash as well";
   Combat()->DoCombat(a->m_id, d->m_id, 0, 0, 0, 0, 1.0f);
   EXPECT_EQ(Lost(d), 60);
 }

@@ -130,6 +130,12 @@ TEST_F(MissileHitTest, AMissileStrikesByTheSidesAndWhatItWasAimedAt) {
        nullptr,
        Middle(enemyLair),
        enemyLair},
+      // The lair rises 64 above its cell at its middle; its bounding sphere reaches 69.
+      {"just over an enemy building's roof, inside its bounding sphere: nothing",
+       {Middle(enemyLair).x - 300, Middle(enemyLair).y, Middle(enemyLair).z + 56},
+       nullptr,
+       {Middle(enemyLair).x, Middle(enemyLair).y, Middle(enemyLair).z + 56},
+       nullptr},
       {"a place on an allied building: nothing",
        {Middle(allyLair).x - 300, Middle(allyLair).y, 120},
        nullptr,
@@ -219,6 +225,10 @@ TEST_F(MissileHitTest, TheGroundStopsAMissileAndTheLookAheadTestsTheCurrentPoint
   cMissile* type = cMissileManager::GetInstance()->GetMissile(0);
   type->m_hasFlyLight = 1;
   type->m_flyLight.t3 = 100000;
+  type->m_groundCallback.Assign("OnGround");
+  ASSERT_NO_FATAL_FAILURE(Scripts());
+  const char* script = "function OnGround(missile) saved = missile during = HOST_HAS_MISSILE_HIT_GROUND(missile) end";
+  ASSERT_EQ(lua_dobuffer(ScriptingEngine::GetInstance()->GetState(), script, std::strlen(script), "test"), 0);
   // Cells at height 100: a missile flying at 50 is under ground from its first point.
   cMissileInstance* low =
       cMissileInstanceManager::GetInstance()->ShootTowardsLocation(0, {100, 100, 50}, {900, 100, 50}, -1, 0, 0.0f);
@@ -226,6 +236,19 @@ TEST_F(MissileHitTest, TheGroundStopsAMissileAndTheLookAheadTestsTheCurrentPoint
   cMissileInstanceManager::GetInstance()->Update(1000);
   EXPECT_TRUE(low->HasImpact());
   EXPECT_EQ(low->GetPointIndex(), 1);
+  // The ground callback runs before the flight is marked stopped; a script asking afterwards
+  // hears that it struck.
+  lua_State* L = ScriptingEngine::GetInstance()->GetState();
+  const auto global = [L](const char* name) {
+    lua_getglobal(L, name);
+    const double value = lua_rawtag(L, -1) == LUA_TNIL ? -1.0 : lua_tonumber(L, -1);
+    lua_settop(L, -2);
+    return value;
+  };
+  EXPECT_EQ(global("during"), -1.0);
+  const char* ask = "after = HOST_HAS_MISSILE_HIT_GROUND(saved)";
+  ASSERT_EQ(lua_dobuffer(L, ask, std::strlen(ask), "test"), 0);
+  EXPECT_EQ(global("after"), 1.0);
   // Above the ground until the path dips below 100 at its end.
   cMissileInstance* high =
       cMissileInstanceManager::GetInstance()->ShootTowardsLocation(0, {100, 100, 200}, {900, 100, 50}, -1, 0, 0.0f);

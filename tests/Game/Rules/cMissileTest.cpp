@@ -301,6 +301,7 @@ TEST_F(MissileManagerTest, FlyEffectsFollowAMissileInViewAndStopWithItsFlight) {
   ParticleEffect* first = ParticleSystemManager::GetParticleEffect(seen->GetFlyEffect(0));
   const int32_t second = seen->GetFlyEffect(1);
   ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->start_time, static_cast<uint32_t>(seen->GetPath().front().time)) << "timed from the launch";
   Missiles()->InduceMissilesNear(seen->GetPosition(), 1.0f);
   Missiles()->Update(1030);
   EXPECT_TRUE(seen->IsFinished());

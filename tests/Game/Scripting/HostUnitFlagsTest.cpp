@@ -55,6 +55,21 @@ TEST_F(HostUnitFlagsTest, ArmyEffectsHideAndRevealTheArmy) {
   EXPECT_EQ(army->m_status.m_invisible, 0) << "the third number is required";
 }
 
+// Damage a script deals unmasks an invisible striker as a melee hit does; its leash runs on for a
+// minute from the blow.
+TEST_F(HostUnitFlagsTest, AScriptsBlowEndsTheStrikersInvisibility) {
+  cArmyInstance* army = static_cast<cArmyInstance*>(Army(40, 0, 12, 9));
+  Army(41, 1, 14, 9);
+  ASSERT_TRUE(Run("HOST_ACTIVATE_ARMY_EFFECT(40, 1, 0, 1, 4000)"));
+  ASSERT_EQ(army->m_status.m_invisible, 1);
+  ASSERT_TRUE(Run("HOST_DAMAGE_ACTIVE_OBJECT(41, 40, 5) v = HOST_IS_INVISIBLE(40)"));
+  EXPECT_EQ(Number("v"), 0.0);
+  EXPECT_EQ(army->m_status.m_invisibleTimeLeft, 60000);
+  EXPECT_EQ(army->m_status.m_concealDelay, 0);
+  EXPECT_EQ(army->m_status.m_concealMode, 0) << "and it is concealed no longer";
+  EXPECT_EQ(army->m_status.m_invisibleCell, GridPos(12, 9));
+}
+
 TEST_F(HostUnitFlagsTest, FeatureSearchesStayWithinTheMap) {
   // A radius far beyond the map visits the map's cells only.
   ASSERT_TRUE(

@@ -1,7 +1,11 @@
 // Units, damage, sides, kind tests and names through scripts, on the demo's armies and
 // buildings.
+#include <memory>
+
+#include "Game/Armies/cMoveOrder.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Rules/cStatisticsManager.h"
 #include "HostObjectsFixture.h"
 
 namespace QM_FILE_LOCAL {
@@ -77,6 +81,9 @@ TEST_F(HostUnitsTest, SidesChangeWithOrWithoutATaker) {
   cBuildingInstance* village = Table()->CreateVillage(kVillage, 8, 1);
   ASSERT_TRUE(army && taker && lair && village);
   Names({{"a", army}, {"l", lair}, {"v", village}});
+  army->m_orders.Append(std::make_unique<cMoveOrder>(GridPos(30, 30)));
+  army->m_unitGroupId = 4;
+  army->m_guardRadius = 3;
   ASSERT_TRUE(
       Run("heard = {}\n"
           "function Converted(id, side) heard[id] = side end\n"
@@ -89,6 +96,12 @@ TEST_F(HostUnitsTest, SidesChangeWithOrWithoutATaker) {
           "HOST_SET_SIDE(v, 65544)\n"
           "lair_heard = heard[l] village_heard = heard[v]"));
   EXPECT_EQ(army->m_side, 3) << "a side without armies still takes the army";
+  // Converted as a taking army converts it: nothing of its old side's orders or group stays.
+  EXPECT_EQ(army->m_orders.GetCount(), 0);
+  EXPECT_EQ(army->m_unitGroupId, -1);
+  EXPECT_EQ(army->m_guardRadius, 0);
+  EXPECT_EQ(army->m_status.m_lastSide, 1);
+  EXPECT_EQ(cStatisticsManager::GetStat(STAT_ARMIES_GAINED, 3, -1), 1);
   EXPECT_EQ(lair->m_side, 2);
   EXPECT_EQ(village->m_side, 1);
   EXPECT_EQ(Number("lair_heard"), 2);
