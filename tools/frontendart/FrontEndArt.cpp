@@ -145,10 +145,13 @@ Picture TitlePicture() {
   });
 }
 
-// The emblems of the end-of-game notice, 96 x 96 on a clear ground: a round medal with a rim,
-// holding a five-pointed star for a victory or a sword broken across for a defeat. `metal` is the
-// rim and the star, `field` the medal's ground, `ink` the broken sword.
-constexpr int kEmblemSize = 96;
+// The emblems of the end-of-game notice, on a clear ground: a round medal with a rim, holding a
+// five-pointed star for a victory or a sword broken across for a defeat. `metal` is the rim and
+// the star, `field` the medal's ground, `ink` the broken sword. Drawn at 128 x 128 and shown at
+// 96 x 96: a picture whose sides are no powers of two is stretched onto its texture, and its
+// source rectangle would then cut it.
+constexpr int kEmblemSize = 128;
+constexpr float kEmblemScale = 96.0f / kEmblemSize;
 
 // Whether (x, y), taken from the centre, lies inside a five-pointed star of outer radius r.
 bool InStar(float x, float y, float r) {
@@ -182,7 +185,8 @@ bool OnBrokenSword(float x, float y) {
 
 Picture Emblem(const char* file, Rgba metal, Rgba field, Rgba ink, bool victory) {
   return Draw(file, kEmblemSize, kEmblemSize, [=](int px, int py) {
-    const float x = px + 0.5f - kEmblemSize / 2.0f, y = py + 0.5f - kEmblemSize / 2.0f;
+    const float x = (px + 0.5f - kEmblemSize / 2.0f) * kEmblemScale,
+                y = (py + 0.5f - kEmblemSize / 2.0f) * kEmblemScale;
     const float radius = std::sqrt(x * x + y * y);
     if (radius > 46.0f) return Rgba{0, 0, 0, 0};
     if (radius > 40.0f) return metal;
