@@ -3013,8 +3013,8 @@ std::string EnglishText(const std::string& gameFolder, const std::string& tag) {
 TEST_F(QuelmarchXvfbMenu, PlusSpeedsTheGameUpAndTheNoticeSaysSoInWords) {
   Shot world;
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
-  // The notice board's first line (the heading of line slot 0, left of the panels).
-  constexpr Box kNoticeLine = {40, 498, 470, 26};
+  // The notice board's first line (the heading of line slot 0, right of its icon).
+  constexpr Box kNoticeLine = {38, 498, 470, 26};
   Tap(XK_plus, XK_Shift_L);
   Shot told;
   const auto inkAt = [&](const Shot& s, int x, int y) {
@@ -3026,7 +3026,7 @@ TEST_F(QuelmarchXvfbMenu, PlusSpeedsTheGameUpAndTheNoticeSaysSoInWords) {
     left = s.width;
     right = -1;
     for (int y = at_.ScreenY(kNoticeLine.y); y < at_.ScreenY(kNoticeLine.y + kNoticeLine.height); ++y)
-      for (int x = at_.ScreenX(kNoticeLine.x + 30); x < at_.ScreenX(kNoticeLine.x + kNoticeLine.width); ++x)
+      for (int x = at_.ScreenX(kNoticeLine.x); x < at_.ScreenX(kNoticeLine.x + kNoticeLine.width); ++x)
         if (inkAt(s, x, y) && !inkAt(world, x, y)) {
           left = std::min(left, x);
           right = std::max(right, x);
