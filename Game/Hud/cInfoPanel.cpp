@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Framework/Text/cFont.h"
+#include "Framework/Text/cFontSystem.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cMapObjectActive.h"
@@ -31,6 +33,12 @@ constexpr int32_t kAnchor = 9;
 constexpr int16_t kX = 188, kY = -183;
 constexpr int32_t kCentreBoth = 0x14, kVCentre = 0x10;
 constexpr int16_t kValueFont = 10, kRaisedFont = 17, kLoweredFont = 18;
+// The name line reaches to the panel's right edge, where no row stands beside it. A name too
+// wide for its heading face takes the next smaller one, so that "(home city)" or an army's type
+// after its own name still shows; one too wide for the smallest ends in dots.
+constexpr int16_t kNameX = 25, kNameWidth = 300;
+constexpr int16_t kNameFonts[] = {7, 12, 13};
+constexpr uint32_t kEllipsis = 0x40;
 // Portrait cells are this big in their texture.
 constexpr int16_t kPortraitCell = 64;
 
@@ -111,7 +119,7 @@ cInfoPanel::cInfoPanel() : cFloatingPanel(PackPosition(kX, kY), 328, 184, kAncho
   m_badge->SetImage(m_skin2, 221, 452, 18, 19, kImageBase, 255, 0, 0, 14, 15);
   m_badge->m_mouseEnabled = 0;
   child(m_badge);
-  child(m_name = NewText(25, 28, 260, 30, 7, 0));
+  child(m_name = NewText(kNameX, 28, kNameWidth, 30, kNameFonts[0], kEllipsis));
   child(m_description = NewText(80, 77, 222, 90, 22, 0x11));
   child(m_description2 = NewText(80, 122, 244, 45, 22, kCentreBoth));
   m_portrait = new cFloatingButton(PackPosition(10, 49), 64, 64);
@@ -222,6 +230,20 @@ void cInfoPanel::HideContents() {
   m_lifeFill = m_powerFill = m_badgeCell = -1;
 }
 
+void cInfoPanel::SetNameLine(const char* value) {
+  cString* shown = m_name->GetText();
+  m_name->m_visible = 1;
+  if (std::strcmp(shown->GetText() ? shown->GetText() : "", value) == 0) return;
+  shown->Assign(value);
+  int16_t font = kNameFonts[0];
+  if (cFontSystem::HasInstance())
+    for (int16_t candidate : kNameFonts) {
+      font = candidate;
+      if (cFont(candidate).GetTextWidth(value) <= kNameWidth) break;
+    }
+  if (font != m_name->m_fontIndex) m_name->SetFont(font);
+}
+
 void cInfoPanel::SetText(cFloatingText* text, const char* value) {
   cString* shown = text->GetText();
   if (std::strcmp(shown->GetText() ? shown->GetText() : "", value) != 0) shown->Assign(value);
@@ -247,7 +269,7 @@ void cInfoPanel::BuildNameLine(const cMapObjectActiveInstance& object) {
   } else {
     std::snprintf(line, sizeof line, "%s", name);
   }
-  SetText(m_name, line);
+  SetNameLine(line);
 }
 
 void cInfoPanel::SetBar(cFloatingGraphic* bar, cFloatingText* text, int32_t value, int32_t maximum, int16_t fillY,

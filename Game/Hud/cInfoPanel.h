@@ -92,7 +92,7 @@ public:
   int32_t m_namedObject = -1;
   int16_t m_lifeFill = -1, m_powerFill = -1, m_badgeCell = -1;
   // The stats frame's cell (kFrame...) and each condition icon's source x, set again only on a change.
-  enum { kFrameNone = -1, kFrameOwnArmy, kFrameForeignArmy, kFrameArmed };
+  enum { kFrameNone = -1, kFrameOwnArmy, kFrameForeignArmy, kFrameArmed, kFrameArmedWide };
   int16_t m_frameCell = kFrameNone;
   int16_t m_conditionX[kConditions] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
@@ -103,6 +103,8 @@ private:
   void BuildNameLine(const cMapObjectActiveInstance& object);
   void SetBar(cFloatingGraphic* bar, cFloatingText* text, int32_t value, int32_t maximum, int16_t fillY, int16_t* fill);
   static void SetText(cFloatingText* text, const char* value);
+  // The name line, in the largest of its faces that the text fits.
+  void SetNameLine(const char* value);
   // Page helpers (cInfoPanelPages.cpp).
   void SetFrame(int16_t cell);
   void ShowRows(uint8_t rows);
@@ -114,7 +116,8 @@ private:
   void HidePageWidgets();
   // Rows 2 and 3 alone: damage and armour, as armed cities, villages, sites and portals show them.
   void SetDamageAndArmourRows(const cObjectStats& stats, int16_t shift);
-  // The description widget of the building's layout, filled by the owner's race.
-  cFloatingText* BuildingLayout(const cBuildingInstance& building);
+  // The description widget of the building's layout, filled by the owner's race; an armed
+  // building's rows stand in `armedFrame`.
+  cFloatingText* BuildingLayout(const cBuildingInstance& building, int16_t armedFrame = kFrameArmed);
   void SetBuildingDescription(cBuildingInstance& building, cFloatingText* widget);
 };

@@ -36,9 +36,12 @@ namespace {
 
 constexpr int16_t kPageValueFont = 10;
 constexpr int32_t kPageCentreBoth = 0x14, kPageVCentre = 0x10;
-// The rows each layout shows, as bits of the eight stat rows.
-constexpr uint8_t kArmyRows = 0xcc, kBuildingRows = 0x0c, kLairRows = 0x0f;
+// The rows each layout shows, as bits of the eight stat rows. The upper rows 0, 1, 4 and 5
+// stand under the name line and the condition icons, so no page uses them: the lair's four
+// values take both columns of the frame's rows, as the army's do.
+constexpr uint8_t kArmyRows = 0xcc, kBuildingRows = 0x0c, kLairRows = 0xcc;
 constexpr int16_t kArmyShift = -10, kBuildingShift = -20;
+constexpr int16_t kPopulationBesideRowsX = 207, kPopulationBesideRowsWidth = 118;
 // A commander nearer than these cells gives the army the first, second or third distance help.
 constexpr float kNear = 20.0f, kMiddle = 50.0f, kFar = 120.0f;
 const char* const kGreaterPromotion = "standard_greater_levelup";
@@ -141,10 +144,12 @@ void cInfoPanel::SetFrame(int16_t cell) {
   m_statsFrame->m_visible = 1;
   if (cell == m_frameCell) return;
   m_frameCell = cell;
-  if (cell == kFrameArmed) {
-    m_statsFrame->SetWidth(121);
+  if (cell == kFrameArmed || cell == kFrameArmedWide) {
+    m_statsFrame->SetWidth(cell == kFrameArmed ? 121 : 252);
     m_statsFrame->SetHeight(36);
     m_statsFrame->SetImage(m_skin2, 609, 496, 202, 41, kImageBase, 255, 0, 0, 121, 36);
+    // The lair's second column of rows gets a frame of its own beside the first.
+    if (cell == kFrameArmedWide) m_statsFrame->AddImage(m_skin2, 609, 496, 202, 41, kImageBase, 255, 126, 0, 121, 36);
   } else {
     m_statsFrame->SetWidth(294);
     m_statsFrame->SetHeight(113);
@@ -184,6 +189,8 @@ void cInfoPanel::HidePageWidgets() {
     CloseTip(m_conditions[i]);
   }
   m_description->m_position = PackPosition(80, 77);
+  m_population->m_position = PackPosition(104, 67);
+  m_population->m_width = 180;
 }
 
 // --- The army page ----------------------------------------------------------------------------
@@ -300,7 +307,7 @@ void cInfoPanel::BuildArmyPage(const cArmyInstance& army) {
     const FormatValue names[2] = {FormatValue::Text(TagText(custom)),
                                   FormatValue::Text(type ? TagText(type->m_text.GetText()) : "")};
     Format(TagText("[ARMY_DISPLAY_TEXT_U]"), names, 2, line);
-    SetText(m_name, line);
+    SetNameLine(line);
   }
   const cObjectStats& stats = army.m_stats;
   SetStatLabel(2, TagText("[STATLEVEL]"));
@@ -341,13 +348,13 @@ void cInfoPanel::SetDamageAndArmourRows(const cObjectStats& stats, int16_t shift
   ShowRows(kBuildingRows);
 }
 
-cFloatingText* cInfoPanel::BuildingLayout(const cBuildingInstance& building) {
+cFloatingText* cInfoPanel::BuildingLayout(const cBuildingInstance& building, int16_t armedFrame) {
   if (!building.CanAttack()) {
     m_statsFrame->m_visible = 0;
     ShowRows(0);
     return m_description;
   }
-  SetFrame(kFrameArmed);
+  SetFrame(armedFrame);
   return m_description2;
 }
 
@@ -407,6 +414,13 @@ void cInfoPanel::BuildBuildingPage(cBuildingInstance& building) {
         m_population->m_justification = !own ? kPageCentreBoth : building.m_kind == BK_CITY ? 0x0c : 0x08;
       }
       cFloatingText* widget = BuildingLayout(building);
+      // Over an armed building's rows the population would cover their values: an own one's
+      // stands in the free right column beside them instead (a foreign one's is centred below).
+      if (widget == m_description2 && own) {
+        m_population->m_position = PackPosition(kPopulationBesideRowsX, 70);
+        m_population->m_width = kPopulationBesideRowsWidth;
+        m_population->m_justification = 0x08;
+      }
       if (widget == m_description2) {
         SetDamageAndArmourRows(building.m_stats, kBuildingShift);
       }
@@ -415,17 +429,17 @@ void cInfoPanel::BuildBuildingPage(cBuildingInstance& building) {
       return;
     }
     case BK_LAIR: {
-      cFloatingText* widget = BuildingLayout(building);
+      cFloatingText* widget = BuildingLayout(building, kFrameArmedWide);
       if (widget == m_description2) {
         const cObjectStats& stats = building.m_stats;
-        SetStatLabel(0, TagText("[STATCOMBAT]"));
-        SetStatValue(0, stats.m_combat[0], stats.m_combat[2], kArmyShift, true);
-        SetStatLabel(1, TagText("[STATARMOR]"));
-        SetStatValue(1, stats.m_armor[0], stats.m_armor[2], kArmyShift, true);
-        SetStatLabel(2, TagText("[STATDAMAGE]"));
-        SetStatValue(2, 0, 0, kArmyShift, true);
-        SetStatLabel(3, TagText("[STATRANGE]"));
-        SetStatValue(3, 0, 0, kArmyShift, true);
+        SetStatLabel(2, TagText("[STATCOMBAT]"));
+        SetStatValue(2, stats.m_combat[0], stats.m_combat[2], kArmyShift, true);
+        SetStatLabel(3, TagText("[STATARMOR]"));
+        SetStatValue(3, stats.m_armor[0], stats.m_armor[2], kArmyShift, true);
+        SetStatLabel(6, TagText("[STATDAMAGE]"));
+        SetStatValue(6, 0, 0, kArmyShift, true);
+        SetStatLabel(7, TagText("[STATRANGE]"));
+        SetStatValue(7, 0, 0, kArmyShift, true);
         ShowRows(kLairRows);
       }
       if (own) SetText(widget, OwnDescription(building));

@@ -333,9 +333,12 @@ int32_t cMapObjectActiveInstance::GetRace() const {
   return side ? side->m_race : typeRace;
 }
 
+// A type's identifier is the data's key, no name for a player: its text tag is. A type that
+// has no text tag keeps its identifier, which still tells a modder which type it is.
 cString cMapObjectActiveInstance::GetName() const {
   if (m_name.GetText() && m_name.GetText()[0]) return m_name;
-  return m_type ? m_type->m_name : cString();
+  if (!m_type) return cString();
+  return m_type->m_text.GetText() && m_type->m_text.GetText()[0] ? m_type->m_text : m_type->m_name;
 }
 
 void cMapObjectActiveInstance::GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) {

@@ -293,7 +293,7 @@ public:
   // the type's; 0 without a type.
   int32_t GetRace() const;
 
-  // The own name, or the type's when there is none.
+  // The own name, or the type's text tag when there is none.
   cString GetName() const;
   bool HasFlag(uint32_t mask) const { return (m_stats.m_flags & mask) != 0; }
   uint32_t GetUnitFlags() const { return m_stats.m_flags; }

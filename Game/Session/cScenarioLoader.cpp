@@ -398,6 +398,9 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
       cActiveObjectInstanceManager::GetInstance()->ScatterChests(cActiveObjectManager::GetInstance()->m_chestMax);
     }
     SideManager::SetUpDemonSides();
+    // The buildings and armies the level itself placed are the map's, not a side's doing: the
+    // end-of-game statistics count from here, or a hands-off player "built" his start city.
+    cStatisticsManager::Reset();
   }
 
   cStatisticsManager::RestartClocks();

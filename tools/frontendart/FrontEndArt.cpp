@@ -145,6 +145,60 @@ Picture TitlePicture() {
   });
 }
 
+// The emblems of the end-of-game notice, on a clear ground: a round medal with a rim, holding a
+// five-pointed star for a victory or a sword broken across for a defeat. `metal` is the rim and
+// the star, `field` the medal's ground, `ink` the broken sword. Drawn at 128 x 128 and shown at
+// 96 x 96: a picture whose sides are no powers of two is stretched onto its texture, and its
+// source rectangle would then cut it.
+constexpr int kEmblemSize = 128;
+constexpr float kEmblemScale = 96.0f / kEmblemSize;
+
+// Whether (x, y), taken from the centre, lies inside a five-pointed star of outer radius r.
+bool InStar(float x, float y, float r) {
+  const float pi = 3.14159265f;
+  const float angle = std::atan2(x, -y);
+  const float radius = std::sqrt(x * x + y * y);
+  // The star's edge between a point (at r) and a notch (at 0.4 r), measured along the angle.
+  const float sector = 2.0f * pi / 5.0f;
+  float a = std::fmod(angle + 2.0f * pi, sector);
+  a = std::fabs(a - sector / 2.0f) / (sector / 2.0f);
+  const float inner = 0.4f * r;
+  return radius <= inner + (r - inner) * a * a * 0.55f + (r - inner) * a * 0.45f;
+}
+
+// Whether (x, y), taken from the centre, lies on a sword held point down and broken across its
+// middle: the upper piece straight, the lower one tilted away.
+bool OnBrokenSword(float x, float y) {
+  const auto blade = [](float u, float v, float top, float bottom) {
+    return std::fabs(u) <= 4.0f && v >= top && v <= bottom;
+  };
+  // Hilt: the cross-guard and the grip with its pommel.
+  if (std::fabs(x) <= 16.0f && y >= -22.0f && y <= -17.0f) return true;
+  if (std::fabs(x) <= 3.0f && y >= -34.0f && y <= -22.0f) return true;
+  if (x * x + (y + 36.0f) * (y + 36.0f) <= 16.0f) return true;
+  if (blade(x, y, -17.0f, 2.0f)) return true;
+  // The broken-off piece, turned by a quarter of a right angle about its upper end.
+  const float c = std::cos(0.4f), s = std::sin(0.4f);
+  const float u = (x - 5.0f) * c + (y - 8.0f) * s, v = -(x - 5.0f) * s + (y - 8.0f) * c;
+  return blade(u, v, 0.0f, 26.0f) && (std::fabs(u) <= 4.0f - std::max(0.0f, v - 20.0f));
+}
+
+Picture Emblem(const char* file, Rgba metal, Rgba field, Rgba ink, bool victory) {
+  return Draw(file, kEmblemSize, kEmblemSize, [=](int px, int py) {
+    const float x = (px + 0.5f - kEmblemSize / 2.0f) * kEmblemScale,
+                y = (py + 0.5f - kEmblemSize / 2.0f) * kEmblemScale;
+    const float radius = std::sqrt(x * x + y * y);
+    if (radius > 46.0f) return Rgba{0, 0, 0, 0};
+    if (radius > 40.0f) return metal;
+    const bool mark = victory ? InStar(x, y + 1.0f, 30.0f) : OnBrokenSword(x, y);
+    if (mark) return victory ? metal : ink;
+    // The ground darkens toward the rim, so the medal looks struck rather than painted.
+    const float shade = 1.0f - 0.35f * radius / 40.0f;
+    return Rgba{static_cast<uint8_t>(field.r * shade), static_cast<uint8_t>(field.g * shade),
+                static_cast<uint8_t>(field.b * shade), 255};
+  });
+}
+
 }  // namespace
 
 std::vector<Picture> pictures() {
@@ -189,6 +243,12 @@ std::vector<Picture> pictures() {
   out.push_back(Draw("CutsceneBand.png", 4, 4, [](int, int) { return Rgba{0, 0, 0, 255}; }));
   out.push_back(Draw("Caret.png", 1, 4, [](int, int) { return Rgba{255, 230, 120, 255}; }));
   out.push_back(TitlePicture());
+  // The end-of-game notice's emblems: gold and blue for a mortal side, fire and ember for a
+  // demon side.
+  out.push_back(Emblem("Victory.png", {225, 180, 70, 255}, {40, 60, 120, 255}, {}, true));
+  out.push_back(Emblem("Defeat.png", {150, 140, 125, 255}, {55, 45, 40, 255}, {200, 200, 205, 255}, false));
+  out.push_back(Emblem("DemonVictory.png", {235, 120, 40, 255}, {80, 18, 16, 255}, {}, true));
+  out.push_back(Emblem("DemonDefeat.png", {120, 60, 50, 255}, {35, 12, 12, 255}, {170, 150, 140, 255}, false));
   // The strategic map's frames: a dark stone edge for mortal sides, a red one for demon sides.
   out.push_back(Draw("StratMapFrameH.png", 32, 32, Framed({40, 34, 28, 255}, {190, 150, 80, 255}, 32, 32, 2)));
   out.push_back(Draw("StratMapFrameD.png", 32, 32, Framed({48, 16, 14, 255}, {200, 60, 40, 255}, 32, 32, 2)));

@@ -61,4 +61,26 @@ TEST(DemoTexts, EveryTagTheProgramOrItsScreensNameHasAnEnglishText) {
   EXPECT_GT(named, 500u) << "the sources were not read";
 }
 
+// Tags the program numbers before the lookup escape the search above: each family with the
+// numbers it is asked for ("+" and "-" post the game speeds 1 to 6).
+TEST(DemoTexts, EveryNumberedTagTheProgramAsksForHasAnEnglishText) {
+  const char* env = std::getenv("QM_SOURCE_DIR");
+  const std::filesystem::path source = env ? env : ".";
+  const std::regex textTag(R"re(tag="(\[[A-Za-z0-9_]+\])")re");
+  const std::set<std::string> texts = Matches(WholeFile(source / "data/English/VQRText.xml"), textTag);
+  const struct {
+    const char* before;
+    const char* after;
+    int first, last;
+  } kFamilies[] = {
+      {"[GAMESPEEDMSG", "]", 1, 6}, {"[ATT", "_TITLE]", 0, 3},           {"[ATT", "_DESC0]", 0, 3},
+      {"[CBT", "_TITLE]", 0, 2},    {"[CAMPAIGN_DIFFICULTY", "]", 0, 4}, {"[RANK_HELP", "d]", 2, 5},
+  };
+  for (const auto& family : kFamilies)
+    for (int n = family.first; n <= family.last; ++n) {
+      const std::string tag = family.before + std::to_string(n) + family.after;
+      EXPECT_TRUE(texts.count(tag)) << tag << " has no English text";
+    }
+}
+
 }  // namespace QM_FILE_LOCAL

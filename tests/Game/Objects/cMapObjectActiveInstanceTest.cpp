@@ -539,4 +539,28 @@ TEST_F(DisplayNameTest, TheNameIsTranslatedAndCutToTheBuffer) {
   cTextLibrary::DestroyInstance();
 }
 
+// What the name bar over a hovered object and the notices quoting it show: the type's text, never
+// its identifier in the game data.
+TEST_F(DisplayNameTest, WithoutANameOfItsOwnAnObjectShowsItsTypesText) {
+  cActiveObjectManager* types = LoadDemo();
+  cTextLibrary* library = cTextLibrary::GetInstance();
+  library->SetText("[BUILDING_DR_LAIR]", "Dreamrot Lair");
+  library->SetText("[UNIT_DR_MOTH]", "Dream Moth");
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  cBuildingInstance* lair = table->CreateLair(types->GetTypeId("dr_lair"), 1, 1);
+  cArmyInstance* moth = table->CreateArmy(types->GetTypeId("dr_moth"), 1);
+  ASSERT_TRUE(lair && moth);
+  char name[64];
+  char second[64];
+  const struct {
+    cMapObjectActiveInstance* object;
+    const char* shown;
+  } kCases[] = {{lair, "Dreamrot Lair"}, {moth, "Dream Moth"}};
+  for (const auto& c : kCases) {
+    c.object->GetDisplayName(name, sizeof name, second, sizeof second);
+    EXPECT_STREQ(name, c.shown);
+  }
+  cTextLibrary::DestroyInstance();
+}
+
 }  // namespace QM_FILE_LOCAL

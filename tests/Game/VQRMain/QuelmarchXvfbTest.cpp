@@ -3060,3 +3060,88 @@ TEST_F(QuelmarchXvfbMenu, TheGuardSentAtTheEnemysGuardFightsItToADeath) {
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }
+
+// ---- Texts a player reads in the world ---------------------------------------------------------
+
+namespace {
+
+// The width a line of text takes in one of the game's font faces, from the face's glyph table in
+// the game folder (each glyph's advance), in the 1024-wide layout's pixels; -1 when it cannot be
+// read.
+int TextWidthInFace(const std::string& faceXml, const std::string& text) {
+  const std::string table = ReadWholeFile(faceXml);
+  if (table.empty()) return -1;
+  int width = 0;
+  for (const unsigned char c : text) {
+    const std::string key = "code=\"" + std::to_string(c) + "\"";
+    const size_t at = table.find(key);
+    const size_t advance = at == std::string::npos ? at : table.find("trailing=\"", at);
+    if (advance == std::string::npos) return -1;
+    width += std::atoi(table.c_str() + advance + 10);
+  }
+  return width;
+}
+
+// The English text of a tag in the game folder's text library, or "" without one.
+std::string EnglishText(const std::string& gameFolder, const std::string& tag) {
+  const std::string library = ReadWholeFile(gameFolder + "/English/VQRText.xml");
+  const std::string key = "tag=\"" + tag + "\">";
+  const size_t at = library.find(key);
+  if (at == std::string::npos) return "";
+  const size_t start = at + key.size();
+  return library.substr(start, library.find('<', start) - start);
+}
+
+}  // namespace
+
+// "+" in the world speeds the game up, keeps the speed in the settings and tells it on the notice
+// board in words: the line drawn is as wide as the English text of "[GAMESPEEDMSG4]" in the
+// board's face, not as wide as the tag would be.
+TEST_F(QuelmarchXvfbMenu, PlusSpeedsTheGameUpAndTheNoticeSaysSoInWords) {
+  Shot world;
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
+  // The notice board's first line (the heading of line slot 0, right of its icon).
+  constexpr Box kNoticeLine = {38, 498, 470, 26};
+  Tap(XK_plus, XK_Shift_L);
+  Shot told;
+  const auto inkAt = [&](const Shot& s, int x, int y) {
+    const uint32_t p = s.at(x, y);
+    return std::min({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) > 170;
+  };
+  int left = 0, right = -1;
+  const auto measure = [&](const Shot& s) {
+    left = s.width;
+    right = -1;
+    for (int y = at_.ScreenY(kNoticeLine.y); y < at_.ScreenY(kNoticeLine.y + kNoticeLine.height); ++y)
+      for (int x = at_.ScreenX(kNoticeLine.x); x < at_.ScreenX(kNoticeLine.x + kNoticeLine.width); ++x)
+        if (inkAt(s, x, y) && !inkAt(world, x, y)) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    return right > left;
+  };
+  ASSERT_TRUE(WaitForScreen([&](const Shot& s) { return measure(s); }, &told)) << "no notice after \"+\"";
+  // A line still fading in is narrower than it will be: measured again once it stands.
+  ASSERT_TRUE(Pictures(10));
+  told = GrabScreen();
+  ASSERT_TRUE(measure(told));
+  SaveScreen(told, "quelmarch-speed-notice.ppm");
+
+  const std::string folder = std::filesystem::path(exe_).parent_path().string();
+  const std::string text = EnglishText(folder, "[GAMESPEEDMSG4]");
+  ASSERT_FALSE(text.empty()) << "no English text for the speed";
+  // The board's face: the notice lines' font of the game's font list.
+  const std::string face = folder + "/Fonts/DejaVuSans13.xml";
+  const int textWidth = TextWidthInFace(face, text), tagWidth = TextWidthInFace(face, "[GAMESPEEDMSG4]");
+  ASSERT_GT(textWidth, 0);
+  ASSERT_NE(textWidth, tagWidth);
+  const int drawn = (right - left + 1) * 1024 / at_.width;
+  std::printf("speed notice: %d pixels drawn, %d for \"%s\", %d for the tag\n", drawn, textWidth, text.c_str(),
+              tagWidth);
+  EXPECT_LT(std::abs(drawn - textWidth), std::abs(drawn - tagWidth)) << "the notice shows the tag, not its text";
+  EXPECT_NE(ReadWholeFile(home_ + "/config/registry-current-user.txt").find("\"gameSpeed\"=hex:04,00,00,00"),
+            std::string::npos)
+      << "the faster speed is not kept";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}

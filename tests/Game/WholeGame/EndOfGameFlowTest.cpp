@@ -94,11 +94,25 @@ TEST_F(EndOfGameFlow, AVictoryShowsTheNoticeOverTheTurningCameraThenTheStatistic
   EXPECT_NE(during.heading, before.heading) << "the camera turns";
   EXPECT_EQ(cGameTimer::GetInstance()->m_speed, 0);
   ASSERT_TRUE(notice->m_Open);
+  // A skirmish's two ways on stand side by side on one row.
+  const cWindow* next = notice->FindWidget("butt_continue");
+  const cWindow* playOn = notice->FindWidget("butt_playon");
+  ASSERT_TRUE(next && playOn);
+  EXPECT_TRUE(next->m_Visible && playOn->m_Visible);
+  EXPECT_EQ(next->m_Y, playOn->m_Y);
+  for (const char* hidden : {"butt_load", "butt_restart", "butt_quit"})
+    EXPECT_FALSE(notice->FindWidget(hidden)->m_Visible) << hidden;
 
   ASSERT_TRUE(game.ClickWidget(notice, "butt_continue"));
   cVictoryDefeatMenu* stats = cVictoryDefeatMenu::GetInstance();
   ASSERT_TRUE(game.RunUntil([stats] { return stats->m_Open; }, 50));
   EXPECT_TRUE(cGameMode::Get().IsFrontEnd()) << "the level is closed under the statistics";
+  // The player did nothing: what the level placed at its start is no building built or army
+  // produced, and nothing was captured.
+  for (const char* counter : {"str_buildbuiltnum", "str_buildcapturednum", "str_armyprodnum"}) {
+    const cWindow* shown = stats->FindWidget(counter);
+    EXPECT_STREQ(shown && shown->m_Text ? shown->m_Text : "", "0") << counter;
+  }
   ASSERT_TRUE(game.ClickWidget(stats, "butt_done"));
   ASSERT_TRUE(game.RunUntil([] { return cMainMenu::HasInstance() && cMainMenu::GetInstance()->m_Open; }, 50));
   EXPECT_FALSE(stats->m_Open);

@@ -220,10 +220,11 @@ TEST_F(InfoPanelPages, ABuildingsPageFollowsItsKindRaceAndOwner) {
   EXPECT_FALSE(panel->m_description2->m_visible);
   EXPECT_FALSE(panel->m_previous->m_visible);
 
-  // The own armed city of a mortal side: damage and armour only, the garrison's size; one
-  // settlement gives no arrows.
+  // The own armed city of a mortal side: damage and armour only, the garrison's size, the
+  // population beside the rows rather than over their values; one settlement gives no arrows.
   Show(city);
-  EXPECT_EQ(panel->m_population->m_justification, 0x0c);
+  EXPECT_EQ(panel->m_population->m_justification, 0x08);
+  EXPECT_GE(panel->m_population->X(), panel->m_statValues[2]->X() + panel->m_statValues[2]->m_width);
   EXPECT_EQ(panel->m_frameCell, cInfoPanel::kFrameArmed);
   for (int row = 0; row < cInfoPanel::kStatRows; ++row)
     EXPECT_EQ(panel->m_statLabels[row]->m_visible != 0, row == 2 || row == 3) << row;
@@ -278,14 +279,18 @@ TEST_F(InfoPanelPages, ABuildingsPageFollowsItsKindRaceAndOwner) {
   farmType->m_attacks.attacks = std::move(attacks);
   farmType->m_requirements.texthelp.Assign("");
 
-  // An armed lair: combat and armour, then "-" for damage and range.
+  // An armed lair: combat and armour, then "-" for damage and range, in the frame's rows of both
+  // columns: the upper rows lie under the name line.
   cLairInstance* lair = Objects()->CreateLair(Type("tw_lair"), local, 1);
   ASSERT_TRUE(lair && lair->CanAttack());
   Show(lair);
-  for (int row = 0; row < 4; ++row) EXPECT_TRUE(panel->m_statValues[row]->m_visible) << row;
-  EXPECT_EQ(Text(panel->m_statValues[2]), "-");
-  EXPECT_EQ(Text(panel->m_statValues[3]), "-");
-  EXPECT_EQ(Text(panel->m_statLabels[3]), Tag("[STATRANGE]"));
+  for (int row = 0; row < cInfoPanel::kStatRows; ++row)
+    EXPECT_EQ(panel->m_statValues[row]->m_visible != 0, row == 2 || row == 3 || row == 6 || row == 7) << row;
+  EXPECT_EQ(Text(panel->m_statLabels[2]), Tag("[STATCOMBAT]"));
+  EXPECT_EQ(Text(panel->m_statValues[6]), "-");
+  EXPECT_EQ(Text(panel->m_statValues[7]), "-");
+  EXPECT_EQ(Text(panel->m_statLabels[7]), Tag("[STATRANGE]"));
+  EXPECT_EQ(panel->m_frameCell, cInfoPanel::kFrameArmedWide);
   // Its description, unless its site limit was changed from its type's.
   cBuilding* lairType = const_cast<cBuilding*>(lair->GetBuildingType());
   const int16_t sites = lairType->m_values.buildingsMax;
