@@ -201,15 +201,6 @@ TEST_F(RootWindowTest, PointerEventsGoToTheWidgetUnderThePointerInLocalCoordinat
   EXPECT_FALSE(RouteLeftUp(110, 60));
   EXPECT_EQ(handler.calls, (std::vector<std::string>{"ldown 500,500", "lup 110,60"}));
 
-  // A widget that goes at its press (a screen closed by a press beside its box) leaves the
-  // release to nobody, however the pointer lies over the world then.
-  handler.calls.clear();
-  EXPECT_TRUE(RouteLeftDown(110, 60));
-  RootWindow::Get()->RemoveChild(w);
-  delete w;
-  EXPECT_FALSE(RouteLeftUp(110, 60));
-  EXPECT_TRUE(handler.calls.empty());
-
   // A right click over a widget reaches the game as right-up anyway; the wheel never does.
   handler.calls.clear();
   EXPECT_TRUE(RouteRightDown(110, 60));
@@ -218,6 +209,15 @@ TEST_F(RootWindowTest, PointerEventsGoToTheWidgetUnderThePointerInLocalCoordinat
   EXPECT_EQ(handler.calls, (std::vector<std::string>{"rup 110,60"}));
   EXPECT_FALSE(RouteWheel(600, 600, -1));
   EXPECT_EQ(handler.calls.back(), "wheel -1,0");
+
+  // A widget that goes at its press (a screen closed by a press beside its box) leaves the
+  // release to nobody, however the pointer lies over the world then.
+  handler.calls.clear();
+  EXPECT_TRUE(RouteLeftDown(110, 60));
+  RootWindow::Get()->RemoveChild(w);
+  delete w;
+  EXPECT_FALSE(RouteLeftUp(110, 60));
+  EXPECT_TRUE(handler.calls.empty());
 }
 
 TEST_F(RootWindowTest, ModalChildHidesItsOlderSiblingsFromInput) {
