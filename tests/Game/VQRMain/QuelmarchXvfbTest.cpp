@@ -2987,9 +2987,8 @@ constexpr Box kNewBuildingSpot = {676, 284, 52, 52};
 constexpr Box kMiniMapFarCorner = {36, 706, 30, 30};
 // The first line of the notices, above the close button at the picture's left edge.
 constexpr Box kNoticeLine = {8, 494, 160, 22};
-// InGameMenu.xml: its box and its pause button, over the start city; a strip of the box left of
-// its buttons and of the city, which the pause box covers too.
-constexpr Box kInGameMenuBox = {372, 130, 280, 464};
+// InGameMenu.xml's pause button, over the start city, and a strip of its box left of its buttons
+// and of the city, which the pause box covers too.
 constexpr Box kPauseButton = {402, 338, 220, 40};
 constexpr Box kMenuLeftEdge = {376, 320, 24, 130};
 }  // namespace
