@@ -3015,17 +3015,22 @@ TEST_F(QuelmarchXvfbMenu, ABuildingPlacedByAClickRisesWhereItsGhostStood) {
       },
       &page))
       << "the buildings page did not open";
-  ClickIn(at_, kFirstBuildingOption);
-  // The ghost follows the pointer to the spot.
-  PointerTo(at_.ScreenX(kNewBuildingSpot.x + 40), at_.ScreenY(kNewBuildingSpot.y + 40));
-  Pictures(2);
-  PointerTo(at_.ScreenX(kNewBuildingSpot.x + 26), at_.ScreenY(kNewBuildingSpot.y + 36));
+  // The option takes a click once the stock pays for it, and the gold grows while the test
+  // waits: chosen again until its ghost follows the pointer to the spot.
   Shot ghost;
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) { return ChangedIn(page, s, at_, kNewBuildingSpot, 24) > AreaOf(at_, kNewBuildingSpot) / 20; },
-      &ghost))
-      << "no ghost under the pointer";
+  bool shown = false;
+  for (const Clock::time_point until = Deadline(); !shown && Clock::now() < until;) {
+    ClickIn(at_, kFirstBuildingOption);
+    PointerTo(at_.ScreenX(kNewBuildingSpot.x + 40), at_.ScreenY(kNewBuildingSpot.y + 40));
+    Pictures(2);
+    PointerTo(at_.ScreenX(kNewBuildingSpot.x + 26), at_.ScreenY(kNewBuildingSpot.y + 36));
+    for (int picture = 0; picture < 20 && !shown && Pictures(1, until); ++picture) {
+      ghost = GrabScreen();
+      shown = ghost.width > 0 && ChangedIn(page, ghost, at_, kNewBuildingSpot, 24) > AreaOf(at_, kNewBuildingSpot) / 20;
+    }
+  }
   SaveScreen(ghost, "quelmarch-placement-ghost.ppm");
+  ASSERT_TRUE(shown) << "no ghost under the pointer";
   const Shot notices = ghost;
   ClickIn(at_, kNewBuildingSpot);
   // A ghost still placing would follow the pointer away.
