@@ -24,6 +24,11 @@ namespace {
 
 cWindow* s_Root = nullptr;
 
+// Whether a widget took the left button's last press. Its release is the widgets' too: the game
+// never saw the button go down, and a screen that closed at the press (the in-game menu's pad)
+// would otherwise hand the release to whatever of the world lay under it.
+bool s_LeftPressToWidget = false;
+
 // Its destruction at exit takes the root window and its timer down with it.
 InputState s_InputState;
 
@@ -243,14 +248,18 @@ bool RouteTimer(uint32_t time) {
 }
 
 bool RouteLeftDown(int x, int y) {
-  return RoutePress(InputState::s_LeftHeld, x, y, &cWindow::OnLDown, &cVorlInputHandler::OnLeftDown);
+  s_LeftPressToWidget = RoutePress(InputState::s_LeftHeld, x, y, &cWindow::OnLDown, &cVorlInputHandler::OnLeftDown);
+  return s_LeftPressToWidget;
 }
 
 bool RouteLeftUp(int x, int y) {
   InputState::s_LeftHeld = false;
+  const bool widgetPress = s_LeftPressToWidget;
+  s_LeftPressToWidget = false;
   if (cWindow* target = Target(x, y, false)) {
     if (target->OnLUp(LocalX(target, x), LocalY(target, y))) return true;
   }
+  if (widgetPress) return false;
   if (cVorlInputHandler* handler = Handler()) handler->OnLeftUp(Short(x), Short(y));
   return false;
 }
@@ -258,6 +267,7 @@ bool RouteLeftUp(int x, int y) {
 bool RouteLeftDouble(int x, int y) {
   InputState::s_LeftHeld = true;
   if (cWindow* target = Target(x, y, true)) {
+    s_LeftPressToWidget = true;
     target->OnLDbl(LocalX(target, x), LocalY(target, y));
     return true;
   }

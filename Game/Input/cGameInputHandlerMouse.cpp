@@ -336,8 +336,15 @@ void cGameInputHandler::PlaceOnHost() {
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   const cMapObject* type = PlacedType(m_placement);
   const int16_t typeId = type ? type->m_id : -1;
+  // Taken before the ghost goes: its removal forgets the cell, and a building placed at none
+  // would be put at the nearest free cell to the map's corner.
+  const int16_t cellX = m_placement.m_cellX, cellY = m_placement.m_cellY;
+  const int32_t kind = m_placement.m_buildingKind, reference = m_placement.m_reference;
+  const float heading = m_placement.m_heading;
+  m_placement.m_active = 0;
+  RemoveGhost();
   cBuildingInstance* building = nullptr;
-  switch (m_placement.m_buildingKind) {
+  switch (kind) {
     case BK_LAIR: building = table->CreateLair(typeId, side, 0); break;
     case BK_CITY: building = table->CreateCity(typeId, side, 0); break;
     case BK_VILLAGE: building = table->CreateVillage(typeId, side, 0); break;
@@ -345,17 +352,14 @@ void cGameInputHandler::PlaceOnHost() {
     case BK_SITE: building = table->CreateSite(typeId, side, 0); break;
     default: break;
   }
-  m_placement.m_active = 0;
-  RemoveGhost();
   if (!building) return;
-  building->m_heading = m_placement.m_heading;
-  if (building->m_actor) building->m_actor->set_heading(m_placement.m_heading);
-  if (!building->PlaceAt(m_placement.m_cellX, m_placement.m_cellY)) {
+  building->m_heading = heading;
+  if (building->m_actor) building->m_actor->set_heading(heading);
+  if (!building->PlaceAt(cellX, cellY)) {
     table->DeleteObject(building->m_id);
     return;
   }
-  cBuildingInstance* producer =
-      m_placement.m_reference != -1 ? building_lookup::BuildingById(m_placement.m_reference) : nullptr;
+  cBuildingInstance* producer = reference != -1 ? building_lookup::BuildingById(reference) : nullptr;
   if (producer) {
     producer->AttachBuilding(building->m_id);
     building_lookup::RunBuildingScripts(producer, cBuildingEventScripts::ON_BUILDATTACHMENT, producer->m_id,
@@ -363,14 +367,14 @@ void cGameInputHandler::PlaceOnHost() {
     cFunctionPanel::RefreshCurrentSubPanel();
   }
   cCreateBuildingMessage created;
-  created.kind = m_placement.m_buildingKind;
+  created.kind = kind;
   created.building = building->m_id;
   created.parent = producer ? producer->m_id : kNoInstance;
   created.type = typeId;
   created.side = side;
   created.cell.x = building->m_gridPos.x;
   created.cell.y = building->m_gridPos.y;
-  created.heading = m_placement.m_heading;
+  created.heading = heading;
   created.time = cBuildingInstance::StartTime();
   SendToAll(311, created);
 }

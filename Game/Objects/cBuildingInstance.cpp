@@ -291,6 +291,9 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
   }
   cMapSystem* map = Map();
   if (map->GetGrid(m_gridPos)) m_position[2] = map->GetGridHeight(m_gridPos.x, m_gridPos.y);
+  // The placement leaves an unfinished building's actor where it was made: it stands at its cell
+  // from the first step of its construction on.
+  if (m_actor) m_actor->set_position(m_position[0], m_position[1], m_position[2]);
   if (m_constructionEffectMade == -1) {
     m_constructionEffectMade = 0;
     float area = 0.0f;

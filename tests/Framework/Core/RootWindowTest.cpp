@@ -193,12 +193,13 @@ TEST_F(RootWindowTest, PointerEventsGoToTheWidgetUnderThePointerInLocalCoordinat
   EXPECT_TRUE(RouteLeftDown(110, 60)) << "a press on a widget is consumed whatever it answers";
   EXPECT_FALSE(RouteLeftUp(110, 60)) << "a release only when the widget says so";
   EXPECT_EQ(w->calls, (std::vector<std::string>{"ldown 10,10", "lup 10,10"}));
-  EXPECT_EQ(handler.calls, (std::vector<std::string>{"lup 110,60"}));
+  EXPECT_TRUE(handler.calls.empty()) << "the release of a press a widget took is no click of the game's";
 
-  // Off every widget the game gets the press.
-  handler.calls.clear();
+  // Off every widget the game gets the press, and its release even over a widget that lets it
+  // pass.
   EXPECT_FALSE(RouteLeftDown(500, 500));
-  EXPECT_EQ(handler.calls, (std::vector<std::string>{"ldown 500,500"}));
+  EXPECT_FALSE(RouteLeftUp(110, 60));
+  EXPECT_EQ(handler.calls, (std::vector<std::string>{"ldown 500,500", "lup 110,60"}));
 
   // A right click over a widget reaches the game as right-up anyway; the wheel never does.
   handler.calls.clear();
@@ -208,6 +209,15 @@ TEST_F(RootWindowTest, PointerEventsGoToTheWidgetUnderThePointerInLocalCoordinat
   EXPECT_EQ(handler.calls, (std::vector<std::string>{"rup 110,60"}));
   EXPECT_FALSE(RouteWheel(600, 600, -1));
   EXPECT_EQ(handler.calls.back(), "wheel -1,0");
+
+  // A widget that goes at its press (a screen closed by a press beside its box) leaves the
+  // release to nobody, however the pointer lies over the world then.
+  handler.calls.clear();
+  EXPECT_TRUE(RouteLeftDown(110, 60));
+  RootWindow::Get()->RemoveChild(w);
+  delete w;
+  EXPECT_FALSE(RouteLeftUp(110, 60));
+  EXPECT_TRUE(handler.calls.empty());
 }
 
 TEST_F(RootWindowTest, ModalChildHidesItsOlderSiblingsFromInput) {

@@ -3145,3 +3145,150 @@ TEST_F(QuelmarchXvfbMenu, PlusSpeedsTheGameUpAndTheNoticeSaysSoInWords) {
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }
+
+// ---- A building placed by hand, and clicks that the screens take ----
+
+namespace {
+// The city's buildings page: its members button in the command panel's grid, and the page's
+// first option, which opens along the picture's right edge.
+constexpr Box kBuildingsMember = {816 + 33 + 54, 547 + 46, 42, 42};
+constexpr Box kFirstBuildingOption = {948, 128, 42, 42};
+// Where the new building is asked for: open ground right of the start city.
+constexpr Box kNewBuildingSpot = {676, 284, 52, 52};
+// The mini-map's corner furthest from the start city, where a building put at no cell would show.
+constexpr Box kMiniMapFarCorner = {36, 706, 30, 30};
+// The first line of the notices, above the close button at the picture's left edge.
+constexpr Box kNoticeLine = {8, 494, 160, 22};
+// InGameMenu.xml's pause button, over the start city, and a strip of its box left of its buttons
+// and of the city, which the pause box covers too.
+constexpr Box kPauseButton = {402, 338, 220, 40};
+constexpr Box kMenuLeftEdge = {376, 320, 24, 130};
+}  // namespace
+
+// The city clicked, its buildings page opened, the first building chosen and its ghost clicked
+// onto open ground beside the city: the building stands there, not in a corner of the map, and
+// is built up over time: "Building complete" shows only once its construction is over.
+TEST_F(QuelmarchXvfbMenu, ABuildingPlacedByAClickRisesWhereItsGhostStood) {
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
+  Shot world;
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
+  ClickIn(at_, {kStartCity.x + 90, kStartCity.y + 90, 20, 20});
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot city;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(world, s, at_, CommandSlot(0)) > AreaOf(at_, CommandSlot(0)) / 2; }, &city))
+      << "the click on the city did not show its commands";
+  ClickIn(at_, kBuildingsMember);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot page;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(city, s, at_, kFirstBuildingOption) > AreaOf(at_, kFirstBuildingOption) / 2;
+      },
+      &page))
+      << "the buildings page did not open";
+  // The option takes a click once the stock pays for it, and the gold grows while the test
+  // waits: chosen again until its ghost follows the pointer to the spot.
+  Shot ghost;
+  bool shown = false;
+  for (const Clock::time_point until = Deadline(); !shown && Clock::now() < until;) {
+    ClickIn(at_, kFirstBuildingOption);
+    PointerTo(at_.ScreenX(kNewBuildingSpot.x + 40), at_.ScreenY(kNewBuildingSpot.y + 40));
+    Pictures(2);
+    PointerTo(at_.ScreenX(kNewBuildingSpot.x + 26), at_.ScreenY(kNewBuildingSpot.y + 36));
+    for (int picture = 0; picture < 20 && !shown && Pictures(1, until); ++picture) {
+      ghost = GrabScreen();
+      shown = ghost.width > 0 && ChangedIn(page, ghost, at_, kNewBuildingSpot, 24) > AreaOf(at_, kNewBuildingSpot) / 20;
+    }
+  }
+  SaveScreen(ghost, "quelmarch-placement-ghost.ppm");
+  ASSERT_TRUE(shown) << "no ghost under the pointer";
+  const Shot notices = ghost;
+  ClickIn(at_, kNewBuildingSpot);
+  // A ghost still placing would follow the pointer away.
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Pictures(4);
+  // Begun: the spot keeps a building (or its sparkle) after the ghost went with the click, and
+  // no notice says it is finished.
+  Shot begun;
+  bool finishedAtOnce = false;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        finishedAtOnce = finishedAtOnce || ChangedIn(notices, s, at_, kNoticeLine, 48) > AreaOf(at_, kNoticeLine) / 20;
+        return ChangedIn(page, s, at_, kNewBuildingSpot, 24) > AreaOf(at_, kNewBuildingSpot) / 20;
+      },
+      &begun))
+      << "nothing stands where the ghost was clicked";
+  SaveScreen(begun, "quelmarch-placement-begun.ppm");
+  EXPECT_FALSE(finishedAtOnce) << "the building was reported finished as soon as it was placed";
+  EXPECT_EQ(PixelsOfHueIn(begun, at_, kMiniMapFarCorner, playerColour_), 0)
+      << "a building of the player's colour shows in the mini-map's corner";
+  // Finished later, standing where it was begun.
+  Shot finished;
+  EXPECT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(notices, s, at_, kNoticeLine, 48) > AreaOf(at_, kNoticeLine) / 20; },
+      &finished))
+      << "the building's construction never ended";
+  SaveScreen(finished, "quelmarch-placement-finished.ppm");
+  EXPECT_GT(ChangedIn(page, finished, at_, kNewBuildingSpot, 24), AreaOf(at_, kNewBuildingSpot) / 20)
+      << "the finished building does not stand where it was placed";
+  EXPECT_EQ(PixelsOfHueIn(finished, at_, kMiniMapFarCorner, playerColour_), 0)
+      << "a building of the player's colour shows in the mini-map's corner";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+// The in-game menu's pause button, over the start city, pauses the game and selects nothing
+// behind it; a press beside the menu's box, on one of the guard's figures, closes the menu and
+// selects nothing either.
+TEST_F(QuelmarchXvfbMenu, AClickOnTheInGameMenuReachesNothingBehindIt) {
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
+  Shot home;
+  Box figure;
+  ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &figure));
+  const auto nothingSelected = [&](const Shot& s) {
+    return ChangedIn(home, s, at_, CommandSlot(0)) < AreaOf(at_, CommandSlot(0)) / 10 &&
+           ChangedIn(home, s, at_, CommandSlot(1)) < AreaOf(at_, CommandSlot(1)) / 10;
+  };
+  ASSERT_TRUE(nothingSelected(home));
+  const auto openMenu = [&](Shot* menu) {
+    Tap(XK_Escape);
+    return WaitForScreen(
+        [&](const Shot& s) { return ChangedIn(home, s, at_, kInGameMenuBox) > AreaOf(at_, kInGameMenuBox) / 2; }, menu);
+  };
+  Shot menu;
+  ASSERT_TRUE(openMenu(&menu)) << "Escape did not open the in-game menu";
+  ClickIn(at_, kPauseButton);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot paused;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(menu, s, at_, kPauseButton) > AreaOf(at_, kPauseButton) / 2; }, &paused))
+      << "the pause button did not change the menu";
+  SaveScreen(paused, "quelmarch-menu-paused.ppm");
+  Tap(XK_space);
+  Shot played;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(home, s, at_, kMenuLeftEdge) < AreaOf(at_, kMenuLeftEdge) / 4; }, &played))
+      << "the pause box did not go at the space bar";
+  SaveScreen(played, "quelmarch-menu-played.ppm");
+  EXPECT_TRUE(nothingSelected(played)) << "the press on the pause button selected what lay behind it";
+
+  // The guard's figure may have walked: the press goes where one stands now, outside the box.
+  const Box aroundMenu = {kInGameMenuBox.x - 40, 0, kInGameMenuBox.width + 80, 768};
+  const Box target = DensestBlockOfHue(played, at_, playerColour_, aroundMenu);
+  ASSERT_GT(target.width, 0) << "no figure of the player's colour beside the menu's place";
+  ASSERT_TRUE(openMenu(&menu)) << "Escape did not open the in-game menu again";
+  ClickIn(at_, target);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot closed;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(home, s, at_, kMenuLeftEdge) < AreaOf(at_, kMenuLeftEdge) / 4; }, &closed))
+      << "the press beside the menu's box did not close it";
+  // Long enough for a selection's commands to reach the panel.
+  Pictures(8);
+  closed = GrabScreen();
+  SaveScreen(closed, "quelmarch-menu-closed.ppm");
+  EXPECT_TRUE(nothingSelected(closed)) << "the press that closed the menu also selected the figure under it";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
