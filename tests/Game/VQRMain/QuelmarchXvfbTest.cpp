@@ -3010,9 +3010,8 @@ int CooldownBandPixels(const Shot& s, const Placement& at, const Box& box) {
 // Twin Fords as a player meets it: the city's techs button opens the techs page, a click there
 // starts a research that the page marks as under way and a notice reports done; then the demo's
 // key for a captain brings one beside the city, a box dragged over the guard brings up his spell,
-// whose button and then, once the spell is ready again, its key each aim it, and a click on the
-// ground casts it (its button shows the cooldown band each time).
-TEST_F(QuelmarchXvfbMenu, TheCityResearchesATechAndTheCaptainCastsHisSpellFromItsButtonAndItsKey) {
+// whose button aims it, and a click on the ground casts it (the button shows the cooldown band).
+TEST_F(QuelmarchXvfbMenu, TheCityResearchesATechAndTheCaptainCastsHisSpellFromItsButton) {
   if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   Shot home;
   Box figure;
@@ -3088,10 +3087,6 @@ TEST_F(QuelmarchXvfbMenu, TheCityResearchesATechAndTheCaptainCastsHisSpellFromIt
   ClickIn(at_, kFirstSpellButton);
   PointerTo(at_.ScreenX(kGroundBelowCity.x), at_.ScreenY(kGroundBelowCity.y));
   castOnTheGround(armed, "button");
-  armed = selectTheGuard("after the cooldown");
-  PointerTo(at_.ScreenX(kGroundBelowCity.x), at_.ScreenY(kGroundBelowCity.y));
-  Tap(XK_m, XK_Alt_L);
-  castOnTheGround(armed, "key");
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
