@@ -322,13 +322,13 @@ void cProductionInfo::CompleteResearch(cBuildingInstance& building, const Item& 
     if (!tech) return;
     tech->Complete(m_side, building.m_id);
     if (m_side >= 0 && m_side < 8) tech->m_researching[m_side] = 0;
-    name = tech->m_text.GetText();
+    name = NoticeTagText(tech->m_text.GetText());
     PostResearchNotice(m_side, side, name, building.m_gridPos);
     SendAddTech(m_side, static_cast<int16_t>(item.id));
   } else {
     const cSpellDefinition* spell = SpellManager::GetInstance()->GetSpell(item.id);
     if (!spell) return;
-    name = spell->Text.GetText();
+    name = NoticeTagText(spell->Text.GetText());
     PostResearchNotice(m_side, side, name, building.m_gridPos);
     if (side && !KnowsSpell(*side, item.id)) side->m_spells.push_back(item.id);
   }

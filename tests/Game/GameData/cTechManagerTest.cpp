@@ -58,7 +58,8 @@ TEST_F(TechTest, ReadsTheElementsInOrderWithTheirOwnedModifications) {
   cTech* a = Tech("TA");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(Tech("Masonry")->m_id, 0) << "the demo's own tech comes first";
-  EXPECT_EQ(a->m_id, 1);
+  EXPECT_EQ(a->m_id, Techs()->GetTechCount() - 4) << "the four techs here follow the demo's own, in reading order";
+  EXPECT_EQ(Tech("TM")->m_id, a->m_id + 3);
   EXPECT_EQ(Techs()->GetTechById(a->m_id), a);
   EXPECT_EQ(Tech("ta"), nullptr) << "names compare exactly";
   EXPECT_EQ(a->m_group, 3);

@@ -3292,3 +3292,121 @@ TEST_F(QuelmarchXvfbMenu, AClickOnTheInGameMenuReachesNothingBehindIt) {
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }
+
+// ---- Research and spells by hand ----
+
+namespace {
+
+// The first option of the city's techs page, where the armies page has its first option; the done
+// badge a research under way puts on it.
+constexpr Box kFirstTechOption = kFirstArmyOption;
+constexpr Box kTechDoneBadge = {kFirstTechOption.x + 3, kFirstTechOption.y + 31, 26, 18};
+// The selections panel (at (516, 585)): the current unit's first spell button.
+constexpr Box kFirstSpellButton = {516 + 238, 585 + 99, 34, 34};
+// The command panel's lower help line, 35 pixels above its top: it asks where a spell should strike.
+constexpr Box kTargetHelpLine = {312, 547 - 35, 400, 20};
+// The notices of the world, left above the mini-map.
+constexpr Box kNoticeLine = {60, 495, 240, 20};
+// Open ground below the city, in the captain's reach.
+constexpr Box kGroundBelowCity = {kStartCity.x + 90, kStartCity.y + 215, 20, 10};
+// The purple of Mire Bloom's petals on its icon.
+constexpr uint32_t kMireBloomPetals = 0xAA6EBE;
+
+// Pixels of the cooldown band's translucent green over a button.
+int CooldownBandPixels(const Shot& s, const Placement& at, const Box& box) {
+  int count = 0;
+  for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
+    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x) {
+      const uint32_t c = s.at(x, y);
+      const int r = c >> 16, g = (c >> 8) & 0xFF, b = c & 0xFF;
+      count += g > 120 && g > r + 60 && g > b + 60 ? 1 : 0;
+    }
+  return count;
+}
+
+}  // namespace
+
+// Twin Fords as a player meets it: the city's techs button opens the techs page, a click there
+// starts a research that the page marks as under way and a notice reports done; then the demo's
+// key for a captain brings one beside the city, a box dragged over the guard brings up his spell,
+// whose button aims it, and a click on the ground casts it (the button shows the cooldown band).
+TEST_F(QuelmarchXvfbMenu, TheCityResearchesATechAndTheCaptainCastsHisSpellFromItsButton) {
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
+  Shot home;
+  Box figure;
+  ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &figure));
+  const Box city = {kStartCity.x + 90, kStartCity.y + 90, 20, 20};
+  const auto rest = [&] { PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y)); };
+  const auto changed = [&](const Shot& from, const Box& box, int part) {
+    return [&, box, part](const Shot& s) { return ChangedIn(from, s, at_, box) > AreaOf(at_, box) / part; };
+  };
+
+  ClickIn(at_, city);
+  rest();
+  Shot chosen;
+  ASSERT_TRUE(WaitForScreen(changed(home, CommandSlot(5), 2), &chosen)) << "the city showed no techs button";
+  ClickIn(at_, CommandSlot(5));
+  rest();
+  Shot page;
+  ASSERT_TRUE(WaitForScreen(changed(chosen, kFirstTechOption, 2), &page)) << "the techs page did not open";
+  SaveScreen(page, "quelmarch-techs-page.ppm");
+  ClickIn(at_, kFirstTechOption);
+  rest();
+  Shot running;
+  EXPECT_TRUE(WaitForScreen(changed(page, kTechDoneBadge, 3), &running))
+      << "the page did not mark the research as under way";
+  SaveScreen(running, "quelmarch-techs-running.ppm");
+  Shot done;
+  EXPECT_TRUE(WaitForScreen(changed(running, kNoticeLine, 10), &done)) << "no notice told that the research was done";
+  SaveScreen(done, "quelmarch-techs-done.ppm");
+
+  // A box over the whole view selects the guard and the captain; its best leader, the captain,
+  // gets the buttons, his spell's among them once it may be cast.
+  const int button = AreaOf(at_, kFirstSpellButton);
+  const auto selectTheGuard = [&](const char* when) {
+    FakeMotion(at_.ScreenX(60), at_.ScreenY(40));
+    Pictures(2);
+    FakeButton(1, true);
+    Pictures(2);
+    FakeMotion(at_.ScreenX(500), at_.ScreenY(300));
+    Pictures(2);
+    FakeMotion(at_.ScreenX(960), at_.ScreenY(520));
+    Pictures(2);
+    FakeButton(1, false);
+    rest();
+    Shot armed;
+    EXPECT_TRUE(WaitForScreen(
+        [&](const Shot& s) {
+          return PixelsOfHueIn(s, at_, kFirstSpellButton, kMireBloomPetals) >= 10 &&
+                 CooldownBandPixels(s, at_, kFirstSpellButton) < button / 20;
+        },
+        &armed))
+        << when << ": the captain's spell button did not show ready";
+    return armed;
+  };
+  // Aimed (the help line asks for the target), then cast on open ground: the button shows the
+  // cooldown band.
+  const auto castOnTheGround = [&](const Shot& armed, const char* how) {
+    Shot aiming, cast;
+    EXPECT_TRUE(WaitForScreen(changed(armed, kTargetHelpLine, 10), &aiming)) << how << " did not aim the spell";
+    ClickIn(at_, kGroundBelowCity);
+    rest();
+    EXPECT_TRUE(
+        WaitForScreen([&](const Shot& s) { return CooldownBandPixels(s, at_, kFirstSpellButton) > button / 5; }, &cast))
+        << how << ": the spell was not cast";
+    SaveScreen(cast, std::string("quelmarch-spell-cast-by-") + how + ".ppm");
+  };
+  // The demo's key for a captain brings one to the ground the pointer is on, left of the city.
+  PointerTo(at_.ScreenX(kStartCity.x - 60), at_.ScreenY(kStartCity.y + 100));
+  Pictures(2);
+  Tap(XK_F7, XK_Control_L);
+  Pictures(4);
+  Shot armed = selectTheGuard("first");
+  SaveScreen(armed, "quelmarch-spell-armed.ppm");
+  ClickIn(at_, kFirstSpellButton);
+  PointerTo(at_.ScreenX(kGroundBelowCity.x), at_.ScreenY(kGroundBelowCity.y));
+  castOnTheGround(armed, "button");
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}

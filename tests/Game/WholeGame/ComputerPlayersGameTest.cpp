@@ -3,7 +3,8 @@
 // by the computer, started alike (the level's start seeds the game's random streams from the
 // game's seed), play to the same end and hold the same world at every game minute: every
 // object's saved bytes, every stock and every computer player's income pool; and Crossroads
-// with four computer sides.
+// with four computer sides. In both every computer side researches a tech of the demo's data
+// unaided.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,6 +20,8 @@
 #include "Game/AI/cAIPlayer.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cOrder.h"
+#include "Game/GameData/cTech.h"
+#include "Game/GameData/cTechManager.h"
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/InGame/cVictoryDefeatMenu.h"
 #include "Game/Objects/GameStateChecksum.h"
@@ -71,6 +74,14 @@ struct SideTally {
   }
 };
 
+// Whether the side has completed a tech of the game data.
+bool ResearchedATech(int side) {
+  const cTechManager* techs = cTechManager::GetInstance();
+  for (int16_t id = 0; id < techs->GetTechCount(); ++id)
+    if (techs->GetTechById(id)->m_researched[side & 7]) return true;
+  return false;
+}
+
 // What one run of the computers' skirmish came to.
 struct SkirmishRun {
   // The world's checksum at the end of every game minute, and once more when the game ended.
@@ -78,6 +89,8 @@ struct SkirmishRun {
   // Game time when the victory conditions decided the game; -1 when they never did.
   int32_t endTime = -1;
   bool out[2] = {false, false};
+  // Each side had completed a tech by some game minute.
+  bool researched[2] = {false, false};
   // The end-of-game notice as it opened: victory or defeat for this machine's side, and the
   // winner it names.
   bool noticeOpen = false, victory = false;
@@ -114,6 +127,7 @@ SkirmishRun PlayToTheEnd() {
     game.RunUntil([&] { return cVictoryConditions::IsDecided() || cGameTimer::GetInstance()->m_total >= end; },
                   60000 / GameDriver::kStep);
     run.sums.push_back(WorldChecksum());
+    for (int side = 0; side < 2; ++side) run.researched[side] = run.researched[side] || ResearchedATech(side);
   }
   if (!cVictoryConditions::IsDecided()) return run;
   run.endTime = cGameTimer::GetInstance()->m_total;
@@ -158,6 +172,7 @@ TEST(ComputerPlays, TwoComputerSidesPlayTwinFordsToTheSameEndHoldingTheSameWorld
   EXPECT_GT(first.figures.produced, 0);
   EXPECT_GT(first.figures.playMs, 0);
   EXPECT_GT(first.figures.killed + first.figures.lost, 0) << "the sides fought";
+  for (int side = 0; side < 2; ++side) EXPECT_TRUE(first.researched[side]) << "side " << side << " researched nothing";
 }
 
 TEST(WholeGameAI, TheComputersSideGetsAPlayerThatCountsItsSideAndIsPaidOnTheGameClock) {
@@ -176,8 +191,8 @@ TEST(WholeGameAI, TheComputersSideGetsAPlayerThatCountsItsSideAndIsPaidOnTheGame
 }
 
 // Crossroads with its four slots played by computers in two teams: ten minutes of game time with
-// every side's computer player at work, each side recruiting armies and building with what its
-// settlements yield, and nothing logged as an error.
+// every side's computer player at work, each side recruiting armies, building and researching
+// with what its settlements yield, and nothing logged as an error.
 TEST(ComputerPlays, FourComputerSidesInTwoTeamsPlayCrossroadsForTenMinutesWithoutAnError) {
   GameDriver game;
   ASSERT_TRUE(game.Start()) << game.Error();
@@ -207,6 +222,7 @@ TEST(ComputerPlays, FourComputerSidesInTwoTeamsPlayCrossroadsForTenMinutesWithou
     const SideTally after = SideTally::Of(side);
     EXPECT_GT(after.recruited, before[side].recruited) << "side " << side << " recruited no army";
     EXPECT_GT(after.built, before[side].built) << "side " << side << " built nothing";
+    EXPECT_TRUE(ResearchedATech(side)) << "side " << side << " researched nothing";
   }
   const std::string lines = ReadWholeFile(log).substr(logStart);
   EXPECT_EQ(lines.find("ERROR"), std::string::npos) << lines;

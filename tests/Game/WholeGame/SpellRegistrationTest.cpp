@@ -40,7 +40,8 @@ TEST(SpellRegistration, TwinFordsRegistersTheDemosSpellsAndEffectsAndTheirInstan
   EXPECT_NE(log.find("Registered spell \"Mire Bloom\" with spellFunc [MireBloom]\n"), std::string::npos) << log;
   const cSpellDefinition* bloom = spells->GetSpell(spells->LookupSpellIdFromName("Mire Bloom"));
   ASSERT_NE(bloom, nullptr);
-  EXPECT_EQ(bloom->SpellFlags, SpellFlag_Offensive | SpellFlag_Area | SpellFlag_Directed | SpellFlag_Sourced);
+  EXPECT_EQ(bloom->SpellFlags,
+            SpellFlag_Offensive | SpellFlag_Area | SpellFlag_Directed | SpellFlag_Sourced | SpellFlag_TargetsIndirect);
   EXPECT_EQ(bloom->ResearchCost.m_amount[cResourceAmounts::GOLD], 100.0f);
   EXPECT_STREQ(bloom->AnimName, "cast");
   for (const char* name : {"Mire", "Copper Skin", "Thorns", "Dread", "Ford Blessing"}) {

@@ -1,5 +1,7 @@
 -- The demo's spells, as the game data's armies name them. Each casts one of the demo's effects
--- (Assets/Scripts/Effects) or strikes at once.
+-- (Assets/Scripts/Effects) or strikes at once. A directed spell aimed at the ground, not at an
+-- army or a building, says so (SpellFlag_TargetsIndirect): without it a click on open ground
+-- finds no target.
 
 function RegisterSpells()
   HOST_REGISTER_SPELL({
@@ -8,6 +10,7 @@ function RegisterSpells()
     Icon = "SpellIcons.tga", IconX = 0, IconY = 0,
     Level = 1, Range = 12, EffectiveRadius = 4, PowerCost = 20, CoolDown = 20000,
     SpellFlag_Offensive = 1, SpellFlag_Area = 1, SpellFlag_Directed = 1, SpellFlag_Sourced = 1,
+    SpellFlag_TargetsIndirect = 1,
     ResearchCostGold = 100, ResearchTime = 20, CastCostBlood = 0,
     OnActivateFunc = "MireBloom", CanCastFunc = "AnyGround", AnimName = "cast", CastDelay = 600,
   })
