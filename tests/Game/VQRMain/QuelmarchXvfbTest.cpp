@@ -857,6 +857,8 @@ protected:
   // Escape, the in-game menu's quit and yes to its question, until the main menu stands as
   // menu_ showed it; the pictures on the way are kept under `shotName`.
   void LeaveTheGame(const Shot& world, const std::string& shotName);
+  // From the main menu after a game: the load game screen, its list's first save chosen.
+  void ChooseTheFirstSaveFromTheMainMenu();
   // A saved game loaded by hand: the gold count changed `steps` times; a quick save by its keys,
   // read and then removed; what the game holds a few income steps after a load against the save.
   struct Rates {
@@ -2427,6 +2429,20 @@ void QuelmarchXvfbMenu::LeaveTheGame(const Shot& world, const std::string& shotN
   SaveScreen(shot, shotName + "-menu-after.ppm");
 }
 
+void QuelmarchXvfbMenu::ChooseTheFirstSaveFromTheMainMenu() {
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle after the game";
+  ClickIn(at_, kLoadGameButton);
+  Shot shot;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kLoadList) > AreaOf(at_, kLoadList) / 2; }, &shot))
+      << "no load game screen";
+  ASSERT_TRUE(SettledIn(kLoadList, &shot)) << "the saved games' list did not settle";
+  ClickIn(at_, kLoadFirstGame);
+  MovePointerAway();
+  ASSERT_TRUE(SettledIn(kLoadList, &shot)) << "the saved games' list did not settle after the choice";
+}
+
 void QuelmarchXvfbMenu::IntoTheSeriesFirstBattle(Shot* level) {
   menu_ = Settled();
   ASSERT_GT(menu_.width, 0) << "the menu did not settle";
@@ -2673,16 +2689,7 @@ TEST_F(QuelmarchXvfbMenu, ANewcomersWalkThroughSkirmishesASaveTheTutorialsTheSer
   EXPECT_NE(MemoryLog().find("Begin ActualCloseMainGame()"), std::string::npos) << "the game was not closed";
 
   // The quick save loaded from the main menu: the battle comes back, and is left the same way.
-  menu_ = Settled();
-  ASSERT_GT(menu_.width, 0) << "the menu did not settle after the game";
-  ClickIn(at_, kLoadGameButton);
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kLoadList) > AreaOf(at_, kLoadList) / 2; }, &shot))
-      << "no load game screen";
-  ASSERT_TRUE(SettledIn(kLoadList, &shot)) << "the saved games' list did not settle";
-  ClickIn(at_, kLoadFirstGame);
-  MovePointerAway();
-  ASSERT_TRUE(SettledIn(kLoadList, &shot)) << "the saved games' list did not settle after the choice";
+  ASSERT_NO_FATAL_FAILURE(ChooseTheFirstSaveFromTheMainMenu());
   // The saved game's own marker: nothing before in this run has loaded one.
   ASSERT_EQ(MemoryLog().find("End LoadGame()"), std::string::npos);
   ClickIn(at_, kLoadButton);
@@ -2943,16 +2950,7 @@ TEST_F(QuelmarchXvfbMenu, ASaveLoadedInTheGameAndFromTheMainMenuKeepsItsGoldFood
 
   // From the main menu, where the save is the only one in the list.
   ASSERT_NO_FATAL_FAILURE(LeaveTheGame(lastQuickSave_, "quelmarch-loaded"));
-  menu_ = Settled();
-  ASSERT_GT(menu_.width, 0) << "the menu did not settle after the game";
-  ClickIn(at_, kLoadGameButton);
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kLoadList) > AreaOf(at_, kLoadList) / 2; }, &shot))
-      << "no load game screen";
-  ASSERT_TRUE(SettledIn(kLoadList, &shot)) << "the saved games' list did not settle";
-  ClickIn(at_, kLoadFirstGame);
-  MovePointerAway();
-  ASSERT_TRUE(SettledIn(kLoadList, &shot)) << "the saved games' list did not settle after the choice";
+  ASSERT_NO_FATAL_FAILURE(ChooseTheFirstSaveFromTheMainMenu());
   logAt = MemoryLog().size();
   ClickIn(at_, kLoadButton);
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
