@@ -23,6 +23,7 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/StoredObjectList.h"
 #include "Game/Scenario/GameMode.h"
@@ -753,7 +754,10 @@ int16_t cActiveObjectInstanceManager::Save(cFile& stream, const StoredContext& a
 
 int16_t cActiveObjectInstanceManager::Load(cFile& stream, const StoredContext& at) {
   m_droppedOnLoad = 0;
-  m_lastIncomeStep = -1;
+  // A saved game's clock goes on from the time it was saved at, which the file gave back before
+  // this section: the first income step after the load pays for the time since then. Counted
+  // from -1 it would pay the whole game's income again, from its start to the save.
+  m_lastIncomeStep = at.SavedGame() ? cGameTimer::GetInstance()->m_total : -1;
   m_thinkThreshold = 0;
   // The objects are made in the table as they are read: the section is its own scratch, and a
   // damaged one takes back what it made.

@@ -3,6 +3,15 @@
 // exit code 0 when the window is closed or the player quits, with the start-up log telling
 // each step in order. Anywhere else these tests are skipped.
 #include <gtest/gtest.h>
+// The game's records, read from the saves the program writes, before X11's macros.
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/FrontEnd/SideRow.h"
+#include "Game/GameData/cResourceAmounts.h"
+#include "Game/Scenario/SavedGameFile.h"
+#include "Game/Scenario/StoredFields.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
+#include "Platform/win32/LittleEndian.h"
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -598,6 +607,9 @@ constexpr int kWorldMoving = 5;
 // The world's picture above the mini-map's row.
 constexpr Box kAboveMiniMap = {0, 0, 1024, 560};
 
+// What a saved game holds of the player's side (the saved game's section below).
+struct SavedStocks;
+
 class QuelmarchXvfbMenu : public QuelmarchXvfb {
 protected:
   // Answers the box over the main menu with its button and waits for the menu to stand as it
@@ -789,7 +801,7 @@ protected:
     };
     ASSERT_TRUE(choose(kSideRow0, kSideRow1, 0)) << "the first row's list did not open";  // the player's name
     MovePointerAway();
-    ASSERT_TRUE(choose(kSideRow1, kBelowRow1, 1)) << "the second row's list did not open";  // an easy computer
+    ASSERT_TRUE(choose(kSideRow1, kBelowRow1, computerLine_)) << "the second row's list did not open";
     MovePointerAway();
     const Shot sides = GrabScreen();
     playerColour_ = sides.at(at_.ScreenX(kPlayerSwatch.x), at_.ScreenY(kPlayerSwatch.y)) & 0xFFFFFF;
@@ -846,6 +858,19 @@ protected:
   // Escape, the in-game menu's quit and yes to its question, until the main menu stands as
   // menu_ showed it; the pictures on the way are kept under `shotName`.
   void LeaveTheGame(const Shot& world, const std::string& shotName);
+  // From the main menu after a game: the load game screen, its list's first save chosen.
+  void ChooseTheFirstSaveFromTheMainMenu();
+  // A saved game loaded by hand: the gold count changed `steps` times; a quick save by its keys,
+  // read and then removed; what the game holds a few income steps after a load against the save.
+  struct Rates {
+    double gold, food;  // per game millisecond
+  };
+  void WaitForIncomeSteps(int steps);
+  SavedStocks QuickSave();
+  void ExpectStocksRunOn(const SavedStocks& saved, const Rates& rates, const std::string& how);
+  Shot lastQuickSave_;
+  // The second row's line in the side selection's player list: 1 an easy computer, 3 a hard one.
+  int computerLine_ = 1;
 
   // Waits until rectangles stay the same over eight pictures in a row: more than two ticks of
   // the menus' timer (the map list reads an entry a tick) at the usual frame rate, and the first
@@ -2405,6 +2430,20 @@ void QuelmarchXvfbMenu::LeaveTheGame(const Shot& world, const std::string& shotN
   SaveScreen(shot, shotName + "-menu-after.ppm");
 }
 
+void QuelmarchXvfbMenu::ChooseTheFirstSaveFromTheMainMenu() {
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle after the game";
+  ClickIn(at_, kLoadGameButton);
+  Shot shot;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kLoadList) > AreaOf(at_, kLoadList) / 2; }, &shot))
+      << "no load game screen";
+  ASSERT_TRUE(SettledIn(kLoadList, &shot)) << "the saved games' list did not settle";
+  ClickIn(at_, kLoadFirstGame);
+  MovePointerAway();
+  ASSERT_TRUE(SettledIn(kLoadList, &shot)) << "the saved games' list did not settle after the choice";
+}
+
 void QuelmarchXvfbMenu::IntoTheSeriesFirstBattle(Shot* level) {
   menu_ = Settled();
   ASSERT_GT(menu_.width, 0) << "the menu did not settle";
@@ -2651,16 +2690,7 @@ TEST_F(QuelmarchXvfbMenu, ANewcomersWalkThroughSkirmishesASaveTheTutorialsTheSer
   EXPECT_NE(MemoryLog().find("Begin ActualCloseMainGame()"), std::string::npos) << "the game was not closed";
 
   // The quick save loaded from the main menu: the battle comes back, and is left the same way.
-  menu_ = Settled();
-  ASSERT_GT(menu_.width, 0) << "the menu did not settle after the game";
-  ClickIn(at_, kLoadGameButton);
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kLoadList) > AreaOf(at_, kLoadList) / 2; }, &shot))
-      << "no load game screen";
-  ASSERT_TRUE(SettledIn(kLoadList, &shot)) << "the saved games' list did not settle";
-  ClickIn(at_, kLoadFirstGame);
-  MovePointerAway();
-  ASSERT_TRUE(SettledIn(kLoadList, &shot)) << "the saved games' list did not settle after the choice";
+  ASSERT_NO_FATAL_FAILURE(ChooseTheFirstSaveFromTheMainMenu());
   // The saved game's own marker: nothing before in this run has loaded one.
   ASSERT_EQ(MemoryLog().find("End LoadGame()"), std::string::npos);
   ClickIn(at_, kLoadButton);
@@ -2748,6 +2778,185 @@ TEST_F(QuelmarchXvfbMenu, TheCampaignButtonLeadsThroughTheSeriesAndTheBriefingIn
   ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
   Shot level;
   ASSERT_NO_FATAL_FAILURE(IntoTheSeriesFirstBattle(&level));
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+// --- A saved game loaded by hand ---------------------------------------------------------------
+
+namespace {
+
+// The resource bar's gold count, which each income step raises (the bar lets the world shine
+// through a little: only the digits change by much).
+constexpr Box kGoldCount = {764, 2, 40, 18};
+constexpr Box kSaveScreen = {287, 164, 450, 440};  // SaveGameMenu.xml and LoadGameMenu.xml, centred
+constexpr Box kSaveButton = {306, 550, 120, 36};   // SaveGameMenu.xml's "butt_save"
+
+// What a saved game holds of the player's side: its gold and food at the game time of the save.
+struct SavedStocks {
+  bool read = false;
+  int32_t gameTime = 0;
+  float gold = 0, food = 0;
+};
+
+// Read with the game's own records: the header, the running state, the objects' actions (a
+// count, then records of a fixed size), the map and side selections' blocks and then the
+// game's scenario data with its sides.
+SavedStocks ReadSavedStocks(const std::string& path) {
+  constexpr int32_t kActionSize = 46;
+  SavedStocks out;
+  const std::string bytes = ReadWholeFile(path);
+  if (bytes.size() < size_t(savedgame::kHeaderSize)) return out;
+  cMemoryFile stream;
+  stream.Open("SavedGame", kFileWrite);
+  stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+  stream.Seek(0, 0);
+  savedgame::Header header;
+  if (ReadRecord(stream, header, SavedGameAt(savedgame::kVersion)) != kStoredOk ||
+      header.version < savedgame::kRunningStateFrom)
+    return out;
+  savedgame::RunningState running;
+  if (ReadRecord(stream, running, SavedGameAt(header.version)) != kStoredOk) return out;
+  uint8_t count[4];
+  if (stream.Read(count, 4) != 4 || le_i32(count) < 0) return out;
+  const int32_t version = std::min<int32_t>(header.version, savedgame::kRecordVersion);
+  stream.Seek(le_i32(count) * kActionSize + MapRulesSize(version) + SideBlockSize(version), 1);
+  cGameScenarioData* game = cGameScenarioData::GetInstance();
+  const cGameSide* side =
+      game->Load(&stream, SavedGameAt(version)) == kStoredOk ? game->GetGameSide(game->m_localSide) : nullptr;
+  if (side) {
+    out = {true, running.gameTime, side->m_resources.m_amount[cResourceAmounts::GOLD],
+           side->m_resources.m_amount[cResourceAmounts::FOOD]};
+  }
+  cGameScenarioData::DestroyInstance();
+  return out;
+}
+
+}  // namespace
+
+void QuelmarchXvfbMenu::WaitForIncomeSteps(int steps) {
+  Shot was = GrabScreen();
+  for (int step = 0; step < steps; ++step) {
+    Shot now;
+    ASSERT_TRUE(WaitForScreen([&](const Shot& s) { return ChangedIn(s, was, at_, kGoldCount, 48) > 4; }, &now))
+        << "the gold count stood still after " << step << " of " << steps << " changes";
+    was = now;
+  }
+}
+
+SavedStocks QuelmarchXvfbMenu::QuickSave() {
+  const std::string path = home_ + "/data/Quelmarch/Saved Games/Quick Save.sav";
+  std::filesystem::remove(path);
+  Tap(XK_e, XK_Control_L);
+  SavedStocks stocks;
+  WaitForScreen(
+      [&](const Shot&) {
+        stocks = ReadSavedStocks(path);
+        return stocks.read;
+      },
+      &lastQuickSave_);
+  // Only the save loaded next stays in the list.
+  std::filesystem::remove(path);
+  return stocks;
+}
+
+void QuelmarchXvfbMenu::ExpectStocksRunOn(const SavedStocks& saved, const Rates& rates, const std::string& how) {
+  // The income steps after the load bring what the game's own income brings over that time, give
+  // or take the second one step spans.
+  ASSERT_NO_FATAL_FAILURE(WaitForIncomeSteps(2));
+  const SavedStocks after = QuickSave();
+  ASSERT_TRUE(after.read) << "no quick save readable after " << how;
+  const double elapsed = after.gameTime - saved.gameTime;
+  ASSERT_GT(elapsed, 1000.0) << "no income step after " << how;
+  EXPECT_NEAR(after.gold, saved.gold + rates.gold * elapsed, std::abs(rates.gold) * 1500 + 1)
+      << "the gold after " << how << ": " << saved.gold << " at the save, " << elapsed << " ms before";
+  EXPECT_NEAR(after.food, saved.food + rates.food * elapsed, std::abs(rates.food) * 1500 + 1)
+      << "the food after " << how << ": " << saved.food << " at the save, " << elapsed << " ms before";
+}
+
+// A skirmish on Twin Fords against a hard computer, as a newcomer plays it: the game saved through
+// its save screen (Ctrl+S, a name, save), loaded through its load screen (Ctrl+L, load, yes) and
+// then from the main menu's load. Each load brings back the gold and food the save held, which then
+// grow by the game's own income only, and the guard's figure beside the city as it stood. The
+// stocks are read from the saves themselves: one quick save a few income steps before the save
+// gives the income, one after each load what the load gave.
+TEST_F(QuelmarchXvfbMenu, ASaveLoadedInTheGameAndFromTheMainMenuKeepsItsGoldFoodAndFigures) {
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
+  computerLine_ = 3;  // "Computer: hard"
+  Shot home;
+  Box figure;
+  ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &figure));
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  // Enough income before the save that the whole game's paid again would stand out.
+  ASSERT_NO_FATAL_FAILURE(WaitForIncomeSteps(8));
+  const SavedStocks early = QuickSave();
+  ASSERT_TRUE(early.read) << "the first quick save cannot be read";
+  ASSERT_NO_FATAL_FAILURE(WaitForIncomeSteps(4));
+
+  const std::string path = home_ + "/data/Quelmarch/Saved Games/ford.sav";
+  const Shot world = GrabScreen();
+  const int figurePixels = PixelsOfHueIn(world, at_, figure, playerColour_);
+  ASSERT_GT(figurePixels, 0) << "the guard left its place before the save";
+  Tap(XK_s, XK_Control_L);
+  Shot shot;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, world, at_, kSaveScreen) > AreaOf(at_, kSaveScreen) / 2; }, &shot))
+      << "no save screen after Ctrl+S";
+  TypeLetters("ford");
+  ClickIn(at_, kSaveButton);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  SavedStocks saved;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot&) {
+        saved = ReadSavedStocks(path);
+        return saved.read;
+      },
+      &shot))
+      << "no readable save at " << path;
+  ASSERT_GT(saved.gameTime, early.gameTime);
+  const double span = saved.gameTime - early.gameTime;
+  const Rates rates{(saved.gold - early.gold) / span, (saved.food - early.food) / span};
+  ASSERT_GT(rates.gold, 0.0) << "the player's city brings no gold";
+
+  // A load ends, and its first pictures show the world the save left: the guard in its place.
+  const auto loaded = [&](size_t logAt, const char* how) {
+    Shot world;
+    ASSERT_TRUE(WaitForScreen(
+        [&](const Shot&) { return MemoryLog().find("End LoadGame()", logAt) != std::string::npos; }, &world))
+        << "the save was not loaded " << how;
+    ASSERT_TRUE(WorldSettled(&world)) << "the world loaded " << how << " did not settle";
+    SaveScreen(world, std::string("quelmarch-loaded-") + how + ".ppm");
+    EXPECT_GE(PixelsOfHueIn(world, at_, figure, playerColour_), figurePixels / 2)
+        << "the guard's figure is not drawn after the load " << how;
+  };
+
+  // In the game: the load screen opens on the newest save.
+  const Shot beforeLoad = GrabScreen();
+  Tap(XK_l, XK_Control_L);
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, beforeLoad, at_, kSaveScreen) > AreaOf(at_, kSaveScreen) / 2; }, &shot))
+      << "no load screen after Ctrl+L";
+  ASSERT_TRUE(SettledIn(kSaveScreen, &shot)) << "the load screen did not settle";
+  const Shot loadScreen = shot;
+  ClickIn(at_, kLoadButton);
+  MovePointerAway();
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, loadScreen, at_, kYesButton) > AreaOf(at_, kYesButton) / 2; }, &shot))
+      << "no question before the load in the game";
+  size_t logAt = MemoryLog().size();
+  ClickIn(at_, kYesButton);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  ASSERT_NO_FATAL_FAILURE(loaded(logAt, "in-the-game"));
+  ASSERT_NO_FATAL_FAILURE(ExpectStocksRunOn(saved, rates, "the load in the game"));
+
+  // From the main menu, where the save is the only one in the list.
+  ASSERT_NO_FATAL_FAILURE(LeaveTheGame(lastQuickSave_, "quelmarch-loaded"));
+  ASSERT_NO_FATAL_FAILURE(ChooseTheFirstSaveFromTheMainMenu());
+  logAt = MemoryLog().size();
+  ClickIn(at_, kLoadButton);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  ASSERT_NO_FATAL_FAILURE(loaded(logAt, "from-the-menu"));
+  ASSERT_NO_FATAL_FAILURE(ExpectStocksRunOn(saved, rates, "the load from the main menu"));
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }

@@ -3,6 +3,8 @@
 // to the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -22,7 +24,10 @@
 #include "Game/Objects/SideAttitudes.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Scenario/SavedGameFile.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/GameMode.h"
+#include "Game/GameData/cResourceAmounts.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Session/cSaveGameFiles.h"
 #include "Game/Session/cScenarioLoader.h"
@@ -171,6 +176,94 @@ TEST_F(WholeGame, SaveLoadAndSaveAgainGiveTheSameBytesInEveryBlock) {
     FAIL() << where.str();
   }
   EXPECT_EQ(a, b);
+}
+
+// What a player sees of each army: its display and whether its actor has a model, a skeleton's
+// animations and a plane to draw (without them it is drawn as the bare fallback shape).
+struct ArmyLook {
+  InstanceId id;
+  int16_t display;
+  bool drawn;
+  bool operator==(const ArmyLook& o) const { return id == o.id && display == o.display && drawn == o.drawn; }
+};
+
+std::vector<ArmyLook> ArmyLooks() {
+  std::vector<ArmyLook> looks;
+  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= table->m_highestId; ++id) {
+    const cMapObjectActiveInstance* o = table->GetObject(id);
+    if (!o || o->m_activeKind != KIND_ARMY || !o->m_alive) continue;
+    const Actor* actor = o->m_actor;
+    looks.push_back({id, o->m_displayId, actor && actor->def && actor->anim && actor->plane});
+  }
+  return looks;
+}
+
+std::ostream& operator<<(std::ostream& out, const ArmyLook& look) {
+  return out << "army " << look.id << " display " << look.display << (look.drawn ? " drawn" : " not drawn");
+}
+
+// Both sides' stocks.
+struct Stocks {
+  float amount[2][cResourceAmounts::COUNT];
+};
+
+Stocks TakeStocks() {
+  Stocks s{};
+  for (int16_t side = 0; side < 2; ++side) {
+    const cGameSide* record = cGameScenarioData::SideInGame(side);
+    for (int r = 0; r < cResourceAmounts::COUNT; ++r) s.amount[side][r] = record ? record->m_resources.m_amount[r] : -1;
+  }
+  return s;
+}
+
+// A game played a while, saved, run on; then the save loaded and run as long. The sides' stocks
+// come back as they were saved, and the player's, whom no computer spends for, gains what the game
+// that went on gained, give or take the second an income step spans: the first step after the
+// load pays for the time since the save, not since the game's start. A load followed at once by
+// another save never reaches that step, which is why the byte-for-byte test above cannot see it.
+TEST_F(WholeGame, ALoadedGameKeepsTheStocksAndFiguresItWasSavedWith) {
+  constexpr int kPlayed = 1000, kAfter = 100;
+  constexpr double kAfterSeconds = kAfter * GameDriver::kStep / 1000.0;
+  ASSERT_NE(game.LocalSide(), nullptr);
+  const int16_t player = game.LocalSide()->m_index;
+  ASSERT_TRUE(game.RunFrames(kPlayed - kAfter)) << game.Error();
+  const Stocks before = TakeStocks();
+  ASSERT_TRUE(game.RunFrames(kAfter)) << game.Error();
+  const Stocks saved = TakeStocks();
+  const std::vector<ArmyLook> looks = ArmyLooks();
+  ASSERT_GE(looks.size(), 4u) << "the two start cities' guards";
+  for (const ArmyLook& look : looks) ASSERT_TRUE(look.drawn) << look;
+  ASSERT_GT(saved.amount[player][cResourceAmounts::GOLD], before.amount[player][cResourceAmounts::GOLD])
+      << "the player's city brings no gold";
+
+  const std::string path = game.Home() + "/stocks.sav";
+  ASSERT_EQ(savedgame::Save(path.c_str(), false, nullptr), 0);
+  ASSERT_TRUE(game.RunFrames(kAfter)) << game.Error();
+  const Stocks wentOn = TakeStocks();
+
+  ASSERT_TRUE(cSaveGameFiles::GetInstance()->Load(path.c_str()));
+  ASSERT_TRUE(cGameMode::Get().IsRunningGame()) << "the saved game did not load";
+  const Stocks loaded = TakeStocks();
+  for (int16_t side = 0; side < 2; ++side)
+    for (int r = 0; r < cResourceAmounts::COUNT; ++r)
+      EXPECT_EQ(loaded.amount[side][r], saved.amount[side][r]) << "side " << side << ", resource " << r;
+  ASSERT_TRUE(game.RunFrames(kAfter)) << game.Error();
+  const Stocks ranOn = TakeStocks();
+  for (int r : {cResourceAmounts::GOLD, cResourceAmounts::FOOD}) {
+    // The player's change over a second, from the seconds before the save: no army of his is
+    // bought or paid off meanwhile.
+    const double perSecond = std::abs(saved.amount[player][r] - before.amount[player][r]) / kAfterSeconds;
+    EXPECT_NEAR(ranOn.amount[player][r], wentOn.amount[player][r], perSecond + 0.5)
+        << "resource " << r << ": saved with " << saved.amount[player][r];
+  }
+  // Every army saved stands again with its figure.
+  const std::vector<ArmyLook> now = ArmyLooks();
+  for (const ArmyLook& look : looks) {
+    const auto found = std::find_if(now.begin(), now.end(), [&](const ArmyLook& o) { return o.id == look.id; });
+    ASSERT_NE(found, now.end()) << look << " is gone";
+    EXPECT_EQ(*found, look);
+  }
 }
 
 }  // namespace QM_FILE_LOCAL
