@@ -3367,7 +3367,7 @@ constexpr Box kNewBuildingSpot = {676, 284, 52, 52};
 // The mini-map's corner furthest from the start city, where a building put at no cell would show.
 constexpr Box kMiniMapFarCorner = {36, 706, 30, 30};
 // The first line of the notices, above the close button at the picture's left edge.
-constexpr Box kNoticeLine = {8, 494, 160, 22};
+constexpr Box kBuildNoticeLine = {8, 494, 160, 22};
 // InGameMenu.xml's pause button, over the start city, and a strip of its box left of its buttons
 // and of the city, which the pause box covers too.
 constexpr Box kPauseButton = {402, 338, 220, 40};
@@ -3423,7 +3423,8 @@ TEST_F(QuelmarchXvfbMenu, ABuildingPlacedByAClickRisesWhereItsGhostStood) {
   bool finishedAtOnce = false;
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) {
-        finishedAtOnce = finishedAtOnce || ChangedIn(notices, s, at_, kNoticeLine, 48) > AreaOf(at_, kNoticeLine) / 20;
+        finishedAtOnce =
+            finishedAtOnce || ChangedIn(notices, s, at_, kBuildNoticeLine, 48) > AreaOf(at_, kBuildNoticeLine) / 20;
         return ChangedIn(page, s, at_, kNewBuildingSpot, 24) > AreaOf(at_, kNewBuildingSpot) / 20;
       },
       &begun))
@@ -3435,7 +3436,9 @@ TEST_F(QuelmarchXvfbMenu, ABuildingPlacedByAClickRisesWhereItsGhostStood) {
   // Finished later, standing where it was begun.
   Shot finished;
   EXPECT_TRUE(WaitForScreen(
-      [&](const Shot& s) { return ChangedIn(notices, s, at_, kNoticeLine, 48) > AreaOf(at_, kNoticeLine) / 20; },
+      [&](const Shot& s) {
+        return ChangedIn(notices, s, at_, kBuildNoticeLine, 48) > AreaOf(at_, kBuildNoticeLine) / 20;
+      },
       &finished))
       << "the building's construction never ended";
   SaveScreen(finished, "quelmarch-placement-finished.ppm");
@@ -3515,7 +3518,7 @@ constexpr Box kFirstSpellButton = {516 + 238, 585 + 99, 34, 34};
 // The command panel's lower help line, 35 pixels above its top: it asks where a spell should strike.
 constexpr Box kTargetHelpLine = {312, 547 - 35, 400, 20};
 // The notices of the world, left above the mini-map.
-constexpr Box kNoticeLine = {60, 495, 240, 20};
+constexpr Box kResearchNoticeLine = {60, 495, 240, 20};
 // Open ground below the city, in the captain's reach.
 constexpr Box kGroundBelowCity = {kStartCity.x + 90, kStartCity.y + 215, 20, 10};
 // The purple of Mire Bloom's petals on its icon.
@@ -3566,7 +3569,8 @@ TEST_F(QuelmarchXvfbMenu, TheCityResearchesATechAndTheCaptainCastsHisSpellFromIt
       << "the page did not mark the research as under way";
   SaveScreen(running, "quelmarch-techs-running.ppm");
   Shot done;
-  EXPECT_TRUE(WaitForScreen(changed(running, kNoticeLine, 10), &done)) << "no notice told that the research was done";
+  EXPECT_TRUE(WaitForScreen(changed(running, kResearchNoticeLine, 10), &done))
+      << "no notice told that the research was done";
   SaveScreen(done, "quelmarch-techs-done.ppm");
 
   // A box over the whole view selects the guard and the captain; its best leader, the captain,
