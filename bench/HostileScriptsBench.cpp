@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Game/Map/cMapSystem.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "bench/MapWorldBench.h"
@@ -109,6 +110,8 @@ double TimedCall(lua_State* L, const char* script, const char* name) {
 void BM_HostileScriptsSlowestCall(benchmark::State& state) {
   bench::ScratchHome home;
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
+  // A game's map asks for the game's scenario as it sets up its sectors.
+  cGameScenarioData::GetInstance();
   bench::FreshMap(32, 32)->SetupMapSectors();
   ScriptingEngine* engine = ScriptingEngine::GetInstance();
   engine->Initialize();
@@ -131,13 +134,14 @@ void BM_HostileScriptsSlowestCall(benchmark::State& state) {
     reference = std::max(reference, TimedCall(L, "while true do end", "plain loop"));
   }
   state.counters["slowest_ms"] = slowest * 1e3;
-  state.counters["bound_ms"] = LUA4_TIME_LIMIT_MS;
+  state.counters["bound_ms"] = LUA4_TIME_LIMIT_IN_FORCE_MS;
   state.counters["ref_whole_budget_ms"] = reference * 1e3;
   state.counters["rows"] = kRows;
   state.SetLabel(std::string("slowest: ") + kHostile[slowestRow].name);
-  if (slowest * 1e3 > LUA4_TIME_LIMIT_MS * 2) state.SkipWithError("a hostile call ran past the time bound");
+  if (slowest * 1e3 > LUA4_TIME_LIMIT_IN_FORCE_MS * 2) state.SkipWithError("a hostile call ran past the time bound");
   ScriptingEngine::DestroyInstance();
   bench::DestroyMapWorld();
+  cGameScenarioData::DestroyInstance();
 }
 BENCHMARK(BM_HostileScriptsSlowestCall)->Unit(benchmark::kMillisecond)->Iterations(1);
 

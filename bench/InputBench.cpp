@@ -35,7 +35,7 @@ void BM_InputFrameStep(benchmark::State& state) {
 BENCHMARK(BM_InputFrameStep);
 
 void BM_ScreenToGridFine(benchmark::State& state) {
-  cMapSystem* map = bench::FreshMap(64, 64);
+  bench::FreshMap(64, 64);
   cInputHandler::SetSegmentSourceForTesting(&Slanted);
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cInputHandler* handler = cInputHandler::GetCurrent();

@@ -55,20 +55,7 @@ constexpr int kHookStep = 250;
 // inside that limit, so the clock decides only for a call that no charge could bound.
 constexpr int kFineHookStep = 8;
 constexpr double kSlowInstructionSeconds = 1e-6;
-// A build with the address sanitizer runs the host's side of a call (protected calls, error
-// messages, host functions) many times slower: it gets ten times the time, so that the clock
-// cuts the calls it cuts in the game and no others.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kTimeLimitSeconds = LUA4_TIME_LIMIT_MS * 1e-2;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr double kTimeLimitSeconds = LUA4_TIME_LIMIT_MS * 1e-2;
-#else
-constexpr double kTimeLimitSeconds = LUA4_TIME_LIMIT_MS * 1e-3;
-#endif
-#else
-constexpr double kTimeLimitSeconds = LUA4_TIME_LIMIT_MS * 1e-3;
-#endif
+constexpr double kTimeLimitSeconds = LUA4_TIME_LIMIT_IN_FORCE_MS * 1e-3;
 // What the allocator charges the budget for memory a script's work grows by.
 constexpr size_t kBytesPerInstruction = 16;
 constexpr size_t kLargeGrowth = 256 * 1024;

@@ -43,6 +43,23 @@ enum : long {
   LUA4_MAX_SCRIPT_BYTES = 4L * 1024 * 1024  // source text of one script file or buffer
 };
 
+// The processor time a call from the host may take in this build. A build with the address
+// sanitizer runs the host's side of a call (protected calls, error messages, host functions) many
+// times slower: it gets ten times the time, so that the clock cuts the calls it cuts in the game
+// and no others.
+#if defined(__SANITIZE_ADDRESS__)
+#define LUA4_SANITIZED_TIME 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUA4_SANITIZED_TIME 1
+#endif
+#endif
+#ifdef LUA4_SANITIZED_TIME
+constexpr long LUA4_TIME_LIMIT_IN_FORCE_MS = LUA4_TIME_LIMIT_MS * 10;
+#else
+constexpr long LUA4_TIME_LIMIT_IN_FORCE_MS = LUA4_TIME_LIMIT_MS;
+#endif
+
 // The record a hook receives and lua_getinfo fills.
 struct lua_Debug {
   const char* event;     // "call", "return", "tail return"
