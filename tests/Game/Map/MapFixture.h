@@ -99,8 +99,11 @@ protected:
     win32::ClearPathCache();
   }
 
+  // A map of its own each time: a map already set up is let go first, since setting one up over
+  // it is refused.
   cMapSystem* MakeMap(int16_t width, int16_t height) {
     cMapSystem* map = cMapSystem::GetInstance();
+    map->Uninitialize();
     EXPECT_TRUE(map->Initialize(width, height));
     map->SetupMapSectors();
     return map;

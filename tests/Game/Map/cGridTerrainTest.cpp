@@ -171,12 +171,13 @@ TEST_F(cGridTerrainBlend, UniformGroundAndUnusualReachesGiveOneFullLayer) {
   // The corners of the square lie 4 cells away; with a reach of their own that comes this far
   // they add -1 each. Corners of another terrain then lower the total below the sum of the
   // rest, whose weight stays at 255.
-  MapWithEdge(100, 15);
+  map = MapWithEdge(100, 15);
   for (GridPos corner : {GridPos(7, 7), GridPos(7, 13), GridPos(13, 7), GridPos(13, 13)})
     map->GetGrid(corner)->m_terrain.m_baseTerrain = 7;
-  t.m_blendClass = 3;
-  t.ComputeBlend();
-  EXPECT_EQ(LayersOf(t), (Layers{{15, 255}}));
+  cGridTerrain& middle = map->GetGrid(10, 10)->m_terrain;
+  middle.m_blendClass = 3;
+  middle.ComputeBlend();
+  EXPECT_EQ(LayersOf(middle), (Layers{{15, 255}}));
 }
 
 // A file may give a reach of up to 254 cells: over a large map the sums grow past what 32 bits

@@ -310,7 +310,7 @@ TEST_F(TwinFordsTest, CrossroadsLoadsFourRealmsAndEverythingItsRecipePlaces) {
   EXPECT_EQ(points, 3);
   EXPECT_EQ(stones, 2);
   EXPECT_EQ(Data()->m_victoryType, 3) << "domination";
-  EXPECT_EQ(Data()->m_dominationPoints, 300u);
+  EXPECT_EQ(Data()->m_dominationPoints, 10000u) << "the map selection's default goal";
   EXPECT_STREQ(cEnvironmentSettings::GetInstance()->GetSkyName(), "Grey Morning");
   EXPECT_GT(cFeatureInstanceManager::GetInstance()->m_count, 100) << "ruins, woods and rocks";
 
