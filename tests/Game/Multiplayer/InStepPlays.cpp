@@ -98,10 +98,15 @@ TEST_F(InStepPlays, ThreeProgramsMeetThroughTheScreensAndPlayInStep) {
   const int32_t builder = static_cast<int32_t>(sides_[1]);
   const uint32_t standing = One(0, {kBuildings, builder, 0});
   OnOne(1, {kPlace, 0, 0});
+  // The host's word that the building stands may reach a client after its last frame, where no
+  // step has built it up to the host's time yet: the game runs on until every machine holds it,
+  // then a second more, in which each steps it as the others do.
+  const std::vector<uint32_t> built(kPlayers, standing + 1);
+  for (int tenth = 0; tenth < 100 && All({kBuildings, builder, 0}) != built && !HasFatalFailure(); ++tenth)
+    Run(kSecond / 10);
+  EXPECT_EQ(All({kBuildings, builder, 0}), built) << "the client's building stands on every machine";
   Run(kSecond);
   ExpectInStep("after a client's building");
-  EXPECT_EQ(All({kBuildings, builder, 0}), std::vector<uint32_t>(kPlayers, standing + 1))
-      << "the client's building stands on every machine";
 
   // The second client's ambassadors at the host's town offer an alliance on the diplomacy screen;
   // the host's player is asked and says yes, and every machine holds the two sides allied.

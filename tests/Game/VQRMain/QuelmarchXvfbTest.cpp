@@ -75,11 +75,14 @@ unsigned char* DeflateForPng(unsigned char* data, int length, int* outLength, in
 
 namespace {
 
+// A window's title as a window manager reads it, whatever encoding it is stored in: a message box
+// may store it as UTF-8, which XFetchName does not return.
 Window FindWindowNamed(Display* display, Window parent, const char* name) {
-  char* title = nullptr;
-  if (XFetchName(display, parent, &title) && title) {
-    const bool match = std::strcmp(title, name) == 0;
-    XFree(title);
+  XTextProperty title{};
+  if (XGetWMName(display, parent, &title) && title.value) {
+    const bool match =
+        title.format == 8 && title.nitems == std::strlen(name) && std::memcmp(title.value, name, title.nitems) == 0;
+    XFree(title.value);
     if (match) return parent;
   }
   Window root, up;
