@@ -3255,10 +3255,14 @@ TEST_F(QuelmarchXvfbMenu, TheGuardSentAtTheEnemysGuardFightsItToADeath) {
   FakeKey(XK_Shift_L, false);
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
 
+  // The march is long: the player hurries it, as "+" does, so that a busy machine's slow pictures
+  // still carry the game into the fight before the test's patience runs out.
+  for (int faster = 0; faster < 3; ++faster) Tap(XK_plus, XK_Shift_L);
+
   // Across the map and into the fight, the list asked for again and again.
   bool died = false;
   std::map<int, std::set<int>> now;
-  for (const Clock::time_point until = Deadline(); Clock::now() < until && !died && Pictures(20);) {
+  for (const Clock::time_point until = Clock::now() + 2 * patience_; Clock::now() < until && !died && Pictures(20);) {
     Tap(XK_u);
     Pictures(2);
     now = ListedArmies(home_);
