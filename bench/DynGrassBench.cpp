@@ -22,6 +22,7 @@
 #include "Game/Settings/cVideoSettings.h"
 #include "Platform/win32/Win32Path.h"
 #include "FreshMapBench.h"
+#include "ScratchFolderBench.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -67,8 +68,9 @@ void BM_GrassFrame(benchmark::State& state) {
   const std::string home = mkdtemp(pattern) ? pattern : "";
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
+  bench::HomeVariable homeVariable;
   if (!home.empty()) {
-    setenv("QUELMARCH_HOME", home.c_str(), 1);
+    homeVariable.Point(home);
     std::system(("mkdir -p '" + home + "/Assets'").c_str());
     if (FILE* f = std::fopen((home + "/Assets/GameData.xml").c_str(), "wb")) {
       std::fputs(kGameData, f);

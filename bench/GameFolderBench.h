@@ -18,7 +18,7 @@ namespace bench {
 class GameFolderView : public bench::ScratchFolder {
 public:
   GameFolderView() {
-    if (ok()) setenv("QUELMARCH_HOME", root().c_str(), 1);
+    if (ok()) home_.Point(root());
     std::error_code error;
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(QM_GAME_DIR, error)) {
       if (!ok()) break;
@@ -36,7 +36,7 @@ public:
     // The settings still held are written while the folder stands, not recreate it at exit.
     win32::ForgetRegistry();
     cDirectorySupport::DestroyInstance();
-    unsetenv("QUELMARCH_HOME");
+    home_.Restore();
   }
 
   // How many blocking files the user folders hold.
@@ -48,6 +48,9 @@ public:
       ++count;
     return count;
   }
+
+private:
+  HomeVariable home_;
 };
 
 }  // namespace bench

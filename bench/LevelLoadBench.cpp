@@ -49,12 +49,14 @@ class ScenarioFolder : public bench::ScratchFolder {
 public:
   ScenarioFolder() {
     // The loader's diagnostics go to the scratch folder, not the user's.
-    if (ok()) setenv("QUELMARCH_HOME", root().c_str(), 1);
+    if (ok()) home_.Point(root());
     Copy(QM_DEMO_GAME_DATA, "Assets/GameData.xml");
     if (ok() && !MakeDemoScenario("Demo.qsc")) Fail();
     win32::ClearPathCache();
   }
-  ~ScenarioFolder() { unsetenv("QUELMARCH_HOME"); }
+
+private:
+  bench::HomeVariable home_;
 };
 
 // One load; adds the time of each part to `seconds`. False when the scenario did not load.

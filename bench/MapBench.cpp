@@ -11,6 +11,7 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
 #include "FreshMapBench.h"
+#include "ScratchFolderBench.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -22,7 +23,7 @@ public:
     char pattern[] = "/tmp/quelmarch-mapbench-XXXXXX";
     if (mkdtemp(pattern)) {
       home_ = pattern;
-      setenv("QUELMARCH_HOME", home_.c_str(), 1);
+      homeVariable_.Point(home_);
     }
     map_ = bench::FreshMap(500, 500);
     map_->SetupMapSectors();
@@ -41,6 +42,7 @@ public:
 private:
   cMapSystem* map_ = nullptr;
   std::string home_;
+  bench::HomeVariable homeVariable_;
 };
 
 void BM_GridIteratorRectangle(benchmark::State& state) {

@@ -61,6 +61,41 @@ private:
   bool ok_ = false;
 };
 
+// The game's user folder (QUELMARCH_HOME) pointed at a benchmark's folder for the holder's life,
+// then given back as it was. A benchmark that left it pointing at a folder it removed made every
+// later one that stores settings fail, and under a display the game's warning box then waited
+// for a click that never came, so a whole benchmark run stood still.
+class HomeVariable {
+public:
+  HomeVariable() = default;
+  explicit HomeVariable(const std::string& folder) { Point(folder); }
+  ~HomeVariable() { Restore(); }
+  HomeVariable(const HomeVariable&) = delete;
+  HomeVariable& operator=(const HomeVariable&) = delete;
+
+  void Point(const std::string& folder) {
+    if (!held_) {
+      const char* old = std::getenv("QUELMARCH_HOME");
+      hadOld_ = old != nullptr;
+      old_ = old ? old : "";
+      held_ = true;
+    }
+    setenv("QUELMARCH_HOME", folder.c_str(), 1);
+  }
+  void Restore() {
+    if (!held_) return;
+    if (hadOld_)
+      setenv("QUELMARCH_HOME", old_.c_str(), 1);
+    else
+      unsetenv("QUELMARCH_HOME");
+    held_ = false;
+  }
+
+private:
+  std::string old_;
+  bool hadOld_ = false, held_ = false;
+};
+
 // A scratch folder for the game's user files (QUELMARCH_HOME) for a benchmark's life, then
 // removed with everything in it.
 class ScratchHome {
@@ -70,19 +105,21 @@ public:
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qm-home-XXXXXX";
     if (!mkdtemp(&pattern[0])) return;
     root_ = pattern;
-    setenv("QUELMARCH_HOME", root_.c_str(), 1);
+    home_.Point(root_);
   }
   ~ScratchHome() {
     // The settings still held are written while the folder stands, not recreate it at exit.
     win32::ForgetRegistry();
     std::error_code ignored;
     if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+    home_.Restore();
   }
   ScratchHome(const ScratchHome&) = delete;
   ScratchHome& operator=(const ScratchHome&) = delete;
 
 private:
   std::string root_;
+  HomeVariable home_;
 };
 
 }  // namespace bench

@@ -71,7 +71,7 @@ BENCHMARK(BM_HostCallsFromLua_Bare51);
 
 void BM_ScriptCallDispatch(benchmark::State& state) {
   bench::ScratchFolder scratch;
-  setenv("QUELMARCH_HOME", scratch.root().c_str(), 1);
+  bench::HomeVariable home(scratch.root());
   ScriptingEngine* engine = ScriptingEngine::GetInstance();
   engine->Initialize();
   lua_dobuffer(engine->GetState(), kEvent, sizeof kEvent - 1, "=bench");
@@ -79,7 +79,6 @@ void BM_ScriptCallDispatch(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(call.Call(1.0, 2.0, 3.0).GetNumber());
   state.SetItemsProcessed(state.iterations());
   ScriptingEngine::DestroyInstance();
-  unsetenv("QUELMARCH_HOME");
 }
 BENCHMARK(BM_ScriptCallDispatch);
 
