@@ -19,6 +19,8 @@ namespace QM_FILE_LOCAL {
 // A scratch working folder holding "Assets/Particle/spark.psys", and the manager made over it.
 struct ScriptFolder : bench::ScratchFolder {
   ScriptFolder() {
+    // A manager an earlier benchmark left holds that benchmark's scripts, not this folder's.
+    ParticleSystemManager::DestroyInstance();
     ParticleEffectList::clear();
     ParticleEffectList::reset();
     if (!ok()) return;
