@@ -30,6 +30,13 @@ struct Rgba {
   uint8_t r, g, b, a;
 };
 
+// Digits three by five, for the unit-group numbers and the team badges.
+const char* const kDigitRows[10][5] = {{"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"},
+                                       {"###", "..#", "###", "#..", "###"}, {"###", "..#", ".##", "..#", "###"},
+                                       {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
+                                       {"###", "#..", "###", "#.#", "###"}, {"###", "..#", ".#.", ".#.", ".#."},
+                                       {"###", "#.#", "###", "#.#", "###"}, {"###", "#.#", "###", "..#", "###"}};
+
 Picture Draw(const char* file, int width, int height, const std::function<Rgba(int x, int y)>& pixel) {
   Picture p{file, width, height, {}};
   p.rgba.reserve(static_cast<size_t>(width) * height * 4);
@@ -261,6 +268,28 @@ std::vector<Picture> pictures() {
     const bool edge = at == 0 || at == 19 || y == 0 || y == 14;
     return edge ? Rgba{40, 32, 24, 255} : Rgba{c[0], c[1], c[2], 255};
   }));
+  // The side selection's colour buttons: side colour c fills the 32 x 32 cell at 32 x c inside
+  // a dark rim, so that each row's button wears the colour it sets.
+  out.push_back(Draw("ColourButtons.png", 256, 32, [](int x, int y) {
+    const int cell = x / 32, at = x % 32;
+    const uint8_t* c = demo_art::kSideColourTable[cell];
+    if (at < 2 || at > 29 || y < 2 || y > 29) return Rgba{40, 32, 24, 255};
+    const bool light = at == 2 || y == 2;
+    const auto lit = [light](uint8_t v) { return static_cast<uint8_t>(light ? std::min(255, v + 50) : v); };
+    return Rgba{lit(c[0]), lit(c[1]), lit(c[2]), 255};
+  }));
+  // The side selection's team badges: team t's 40 x 30 cell at 40 x t, a dark plaque with a
+  // gold rim and the team's number.
+  out.push_back(Draw("Teams.png", 512, 32, [](int x, int y) {
+    const int cell = x / 40, at = x % 40;
+    if (cell >= 8 || y >= 30) return Rgba{0, 0, 0, 0};
+    if (at == 0 || at == 39 || y == 0 || y == 29) return Rgba{200, 160, 80, 255};
+    // The number, three by five dots of four pixels, in the plaque's middle.
+    const int dx = (at - 14) / 4, dy = (y - 5) / 4;
+    if (at >= 14 && at < 26 && y >= 5 && y < 25 && kDigitRows[cell + 1][dy][dx] == '#')
+      return Rgba{240, 210, 120, 255};
+    return Rgba{52, 40, 28, 255};
+  }));
   // The series' medal: a gold disc with a darker rim.
   out.push_back(Draw("Medal.png", 32, 32, [](int x, int y) {
     const int dx = 2 * x - 31, dy = 2 * y - 31, d = dx * dx + dy * dy;
@@ -376,12 +405,6 @@ private:
   std::vector<Rgba> px_;
 };
 
-// Digits three by five, for the unit-group numbers.
-const char* const kDigits[10][5] = {{"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"},
-                                    {"###", "..#", "###", "#..", "###"}, {"###", "..#", ".##", "..#", "###"},
-                                    {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
-                                    {"###", "#..", "###", "#.#", "###"}, {"###", "..#", ".#.", ".#.", ".#."},
-                                    {"###", "#.#", "###", "#.#", "###"}, {"###", "#.#", "###", "..#", "###"}};
 
 // A round button face of `size` in one of the four states a HUD button shows: normal, hover
 // (brighter with a gold rim), pressed (darker, its mark one pixel down) and disabled (grey).
@@ -571,7 +594,7 @@ Picture Skin1() {
   for (int d = 0; d < 10; ++d) {
     const int x = 736 + 10 * d;
     k.Fill(x, 815, 10, 10, Rgba{0, 0, 0, 170});
-    k.Pattern(x + 2, 815, kDigits[(d + 1) % 10], 5, 2, Rgba{250, 240, 200, 255}, kClear);
+    k.Pattern(x + 2, 815, kDigitRows[(d + 1) % 10], 5, 2, Rgba{250, 240, 200, 255}, kClear);
   }
   // Level marks, 15 x 15 at y 844: one to four chevrons for levels 2 to 5, a crown for a
   // commander.
