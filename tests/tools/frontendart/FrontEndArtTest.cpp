@@ -46,6 +46,17 @@ TEST(FrontEndArt, DrawsEveryFrontEndPictureTheAssetsNameAPowerOfTwoInSize) {
   EXPECT_EQ(named.size(), drawn.size()) << "every picture drawn is used";
 }
 
+// A screen's box hides what lies behind it: the world under the end-of-game notice showed through
+// a box whose ground was not wholly opaque.
+TEST(FrontEndArt, TheBoxIsOpaque) {
+  for (const frontendart::Picture& p : frontendart::pictures()) {
+    if (std::string(p.file) != "Box.png") continue;
+    for (size_t at = 3; at < p.rgba.size(); at += 4) ASSERT_EQ(p.rgba[at], 255) << "pixel " << at / 4;
+    return;
+  }
+  FAIL() << "no box is drawn";
+}
+
 TEST(FrontEndArt, WritesThePicturesAsPngAndReportsAFolderItCannotMake) {
   char pattern[] = "/tmp/qm-frontendart-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
