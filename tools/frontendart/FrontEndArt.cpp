@@ -286,8 +286,7 @@ std::vector<Picture> pictures() {
     if (at == 0 || at == 39 || y == 0 || y == 29) return Rgba{200, 160, 80, 255};
     // The number, three by five dots of four pixels, in the plaque's middle.
     const int dx = (at - 14) / 4, dy = (y - 5) / 4;
-    if (at >= 14 && at < 26 && y >= 5 && y < 25 && kDigitRows[cell + 1][dy][dx] == '#')
-      return Rgba{240, 210, 120, 255};
+    if (at >= 14 && at < 26 && y >= 5 && y < 25 && kDigitRows[cell + 1][dy][dx] == '#') return Rgba{240, 210, 120, 255};
     return Rgba{52, 40, 28, 255};
   }));
   // The series' medal: a gold disc with a darker rim.
@@ -404,7 +403,6 @@ private:
   int w_, h_;
   std::vector<Rgba> px_;
 };
-
 
 // A round button face of `size` in one of the four states a HUD button shows: normal, hover
 // (brighter with a gold rim), pressed (darker, its mark one pixel down) and disabled (grey).
@@ -943,7 +941,8 @@ Picture BuildingPortraits() {
         k.Fill(tx + 4, y + 52 - th + 6, 4, 5, kInk);
       }
     } else {
-      const Rgba hide{static_cast<uint8_t>(60 + variant % 4 * 12), 25, static_cast<uint8_t>(35 + variant % 3 * 15), 255};
+      const Rgba hide{static_cast<uint8_t>(60 + variant % 4 * 12), 25, static_cast<uint8_t>(35 + variant % 3 * 15),
+                      255};
       const int size = 40 + variant % 3 * 6;
       for (int j = 0; j < size / 2; ++j) {
         const float dy = 1.0f - static_cast<float>(j) / (size / 2.0f);
@@ -953,7 +952,8 @@ Picture BuildingPortraits() {
       const int horns = 2 + variant % 2;
       for (int h = 0; h < horns; ++h) {
         const int hx = x + 32 - size / 3 + h * (2 * size / 3) / (horns - 1);
-        k.Line(hx, y + 52 - size / 2 + 6, hx + (hx < x + 32 ? -5 : 5), y + 52 - size / 2 - 8, 3, Rgba{220, 210, 180, 255});
+        k.Line(hx, y + 52 - size / 2 + 6, hx + (hx < x + 32 ? -5 : 5), y + 52 - size / 2 - 8, 3,
+               Rgba{220, 210, 180, 255});
       }
       k.Disc(x + 24, y + 36, 16, 0, Rgba{250, 140, 30, 255});
       k.Disc(x + 24, y + 36, 16, 4, Rgba{255, 220, 90, 255});
