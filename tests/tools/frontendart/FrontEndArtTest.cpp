@@ -81,8 +81,9 @@ TEST(FrontEndArt, TheHudSheetsHoldTheFrameAndFlagCells) {
   std::map<std::string, frontendart::Picture> drawn;
   for (frontendart::Picture& p : frontendart::hudPictures()) drawn[p.file] = p;
   // Five sheets, the demonstone icons, the one-pixel band, the loading screen's five pictures and
-  // its bar, the race book's fourteen pages, the armies' three portrait sheets and the techs' one.
-  ASSERT_EQ(drawn.size(), 31u);
+  // its bar, the race book's fourteen pages, the armies' three portrait sheets, the techs' one and
+  // the buildings' one.
+  ASSERT_EQ(drawn.size(), 32u);
   for (const auto& [name, p] : drawn) {
     EXPECT_TRUE(PowerOfTwo(p.width) && PowerOfTwo(p.height)) << name;
     EXPECT_EQ(p.rgba.size(), static_cast<size_t>(p.width) * p.height * 4) << name;
