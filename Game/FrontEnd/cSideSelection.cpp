@@ -11,6 +11,7 @@
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Framework/Widgets/WidgetAssetLookup.h"
 #include "Framework/Widgets/cDropList.h"
+#include "Framework/Widgets/cIconButton.h"
 #include "Framework/Widgets/cListBox.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMainMenu.h"
@@ -362,7 +363,11 @@ void cSideSelection::ApplyRow(const SideRow& in) {
     team->SetSelection(row.team);
     frontend::SetEnabled(team, editable && !row.fixed[SideRow::kFixedTeam]);
   }
-  if (cWindow* colour = Find<cWindow>(this, "butt_color%d", position)) {
+  if (cIconButton* colour = Find<cIconButton>(this, "butt_color%d", position)) {
+    // The button wears the row's colour, so that the player sees which colour a click changes.
+    char asset[32];
+    std::snprintf(asset, sizeof asset, "img_color%d", row.colour);
+    if (cGraphicAsset* picture = FindGraphicAsset(asset)) colour->m_Icon = picture;
     colour->m_Visible = true;
     frontend::SetEnabled(colour, editable);
   }

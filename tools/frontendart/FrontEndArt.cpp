@@ -30,6 +30,13 @@ struct Rgba {
   uint8_t r, g, b, a;
 };
 
+// Digits three by five, for the unit-group numbers and the team badges.
+const char* const kDigitRows[10][5] = {{"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"},
+                                       {"###", "..#", "###", "#..", "###"}, {"###", "..#", ".##", "..#", "###"},
+                                       {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
+                                       {"###", "#..", "###", "#.#", "###"}, {"###", "..#", ".#.", ".#.", ".#."},
+                                       {"###", "#.#", "###", "#.#", "###"}, {"###", "#.#", "###", "..#", "###"}};
+
 Picture Draw(const char* file, int width, int height, const std::function<Rgba(int x, int y)>& pixel) {
   Picture p{file, width, height, {}};
   p.rgba.reserve(static_cast<size_t>(width) * height * 4);
@@ -210,7 +217,7 @@ std::vector<Picture> pictures() {
     return Rgba{static_cast<uint8_t>(28 + 150 * w), static_cast<uint8_t>(36 + 110 * w),
                 static_cast<uint8_t>(84 + 40 * w), 255};
   }));
-  out.push_back(Draw("Box.png", 64, 32, Framed({52, 40, 28, 245}, {190, 150, 80, 255}, 64, 32, 2)));
+  out.push_back(Draw("Box.png", 64, 32, Framed({52, 40, 28, 255}, {190, 150, 80, 255}, 64, 32, 2)));
   out.push_back(Draw("Parchment.png", 32, 32, [](int x, int y) {
     return Rgba{static_cast<uint8_t>(222 - (x * 7 + y * 3) % 12), static_cast<uint8_t>(200 - (x * 5 + y * 11) % 10),
                 150, 255};
@@ -260,6 +267,27 @@ std::vector<Picture> pictures() {
     const uint8_t* c = demo_art::kSideColourTable[cell];
     const bool edge = at == 0 || at == 19 || y == 0 || y == 14;
     return edge ? Rgba{40, 32, 24, 255} : Rgba{c[0], c[1], c[2], 255};
+  }));
+  // The side selection's colour buttons: side colour c fills the 32 x 32 cell at 32 x c inside
+  // a dark rim, so that each row's button wears the colour it sets.
+  out.push_back(Draw("ColourButtons.png", 256, 32, [](int x, int y) {
+    const int cell = x / 32, at = x % 32;
+    const uint8_t* c = demo_art::kSideColourTable[cell];
+    if (at < 2 || at > 29 || y < 2 || y > 29) return Rgba{40, 32, 24, 255};
+    const bool light = at == 2 || y == 2;
+    const auto lit = [light](uint8_t v) { return static_cast<uint8_t>(light ? std::min(255, v + 50) : v); };
+    return Rgba{lit(c[0]), lit(c[1]), lit(c[2]), 255};
+  }));
+  // The side selection's team badges: team t's 40 x 30 cell at 40 x t, a dark plaque with a
+  // gold rim and the team's number.
+  out.push_back(Draw("Teams.png", 512, 32, [](int x, int y) {
+    const int cell = x / 40, at = x % 40;
+    if (cell >= 8 || y >= 30) return Rgba{0, 0, 0, 0};
+    if (at == 0 || at == 39 || y == 0 || y == 29) return Rgba{200, 160, 80, 255};
+    // The number, three by five dots of four pixels, in the plaque's middle.
+    const int dx = (at - 14) / 4, dy = (y - 5) / 4;
+    if (at >= 14 && at < 26 && y >= 5 && y < 25 && kDigitRows[cell + 1][dy][dx] == '#') return Rgba{240, 210, 120, 255};
+    return Rgba{52, 40, 28, 255};
   }));
   // The series' medal: a gold disc with a darker rim.
   out.push_back(Draw("Medal.png", 32, 32, [](int x, int y) {
@@ -376,13 +404,6 @@ private:
   std::vector<Rgba> px_;
 };
 
-// Digits three by five, for the unit-group numbers.
-const char* const kDigits[10][5] = {{"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"},
-                                    {"###", "..#", "###", "#..", "###"}, {"###", "..#", ".##", "..#", "###"},
-                                    {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
-                                    {"###", "#..", "###", "#.#", "###"}, {"###", "..#", ".#.", ".#.", ".#."},
-                                    {"###", "#.#", "###", "#.#", "###"}, {"###", "#.#", "###", "..#", "###"}};
-
 // A round button face of `size` in one of the four states a HUD button shows: normal, hover
 // (brighter with a gold rim), pressed (darker, its mark one pixel down) and disabled (grey).
 enum ButtonState { kNormal, kHover, kPressed, kDisabled };
@@ -478,17 +499,29 @@ void TimeIcon(Canvas& k, int x, int y) {
 }
 
 // The resource bar's and the info panel's pieces of "VQR Skin1.tga": the bar's two wooden
-// strips and its centre plate, the population icon, the trend arrows, the reputation help
+// strips and its centre crest, the population icon, the trend arrows, the reputation help
 // button's three states, the portrait frame, the life and power bars, and the previous and next
 // arrows' three states.
 void BarAndInfoPieces(Canvas& k) {
-  const Rgba wood{70, 48, 30, 235}, dark{30, 22, 14, 240};
+  const Rgba wood{70, 48, 30, 235};
   for (int y : {711, 748}) {
     k.Fill(311, y, 640, 34, wood);
     k.Fill(311, y + 30, 640, 4, kGold);
   }
-  k.Fill(903, 116, 111, 58, dark);
-  k.Edge(903, 116, 111, 58, kGold);
+  // The centre plate hangs below the strips as a crest: a wooden shield, gold-rimmed, with a
+  // gold star, so that the middle of the bar is an ornament rather than an empty panel.
+  const auto half = [](int j) { return j < 26 ? 55 : 55 - (j - 26) * (j - 26) * 30 / (31 * 31); };
+  for (int j = 0; j < 58; ++j) {
+    const int h = half(j);
+    k.Fill(958 - h, 116 + j, 2 * h + 1, 1, j < 3 || j > 54 ? kGold : wood);
+    k.Fill(958 - h, 116 + j, 3, 1, kGold);
+    k.Fill(958 + h - 2, 116 + j, 3, 1, kGold);
+  }
+  for (int j = 0; j < 58; ++j)
+    for (int i = 0; i < 111; ++i) {
+      const float x = (i - 55.0f) / 18.0f, y = (j - 27.0f) / 18.0f;
+      if (InStar(x, y, 1.0f)) k.Set(903 + i, 116 + j, Scaled(kGold, 110));
+    }
   // Population: two heads.
   k.Disc(767, 845, 8, 0, Rgba{230, 190, 150, 255});
   k.Disc(775, 847, 8, 0, Rgba{200, 160, 120, 255});
@@ -571,7 +604,7 @@ Picture Skin1() {
   for (int d = 0; d < 10; ++d) {
     const int x = 736 + 10 * d;
     k.Fill(x, 815, 10, 10, Rgba{0, 0, 0, 170});
-    k.Pattern(x + 2, 815, kDigits[(d + 1) % 10], 5, 2, Rgba{250, 240, 200, 255}, kClear);
+    k.Pattern(x + 2, 815, kDigitRows[(d + 1) % 10], 5, 2, Rgba{250, 240, 200, 255}, kClear);
   }
   // Level marks, 15 x 15 at y 844: one to four chevrons for levels 2 to 5, a crown for a
   // commander.
@@ -870,6 +903,66 @@ Picture Portraits(const char* file, int kind) {
   return p;
 }
 
+// The portraits of the game data's buildings: 64 x 64 cells, eight to a row. The upper half
+// (cells 0 to 31) shows mortal buildings, stone walls and towers under coloured roofs against
+// the sky; the lower half demon ones, a dark mound with horns and a glowing mouth against a red
+// dusk. Each cell varies the size, the towers and the colours, so that neighbours differ.
+Picture BuildingPortraits() {
+  Canvas k(512, 512, [](int, int) { return kClear; });
+  for (int cell = 0; cell < 64; ++cell) {
+    const int x = (cell % 8) * 64, y = (cell / 8) * 64;
+    const bool demon = cell >= 32;
+    for (int j = 0; j < 64; ++j) {
+      const uint8_t t = static_cast<uint8_t>(j * 2);
+      k.Fill(x, y + j, 64, 1,
+             demon ? Rgba{static_cast<uint8_t>(90 + t), 30, 30, 255}
+                   : Rgba{static_cast<uint8_t>(70 + t / 2), static_cast<uint8_t>(110 + t / 2), 170, 255});
+    }
+    k.Fill(x, y + 52, 64, 12, demon ? Rgba{50, 30, 25, 255} : Rgba{60, 110, 50, 255});
+    const int variant = cell % 32;
+    if (!demon) {
+      const Rgba stone{static_cast<uint8_t>(150 + variant % 3 * 15), 145, 135, 255};
+      const Rgba roof = variant % 4 == 0   ? Rgba{50, 80, 190, 255}
+                        : variant % 4 == 1 ? Rgba{180, 50, 40, 255}
+                        : variant % 4 == 2 ? Rgba{190, 130, 40, 255}
+                                           : Rgba{70, 140, 70, 255};
+      const int wall = 16 + variant % 3 * 5, top = 52 - wall;
+      k.Fill(x + 12, y + top, 40, wall, stone);
+      k.Edge(x + 12, y + top, 40, wall, Scaled(stone, 60));
+      for (int c = 0; c < 5; ++c) k.Fill(x + 13 + c * 8, y + top - 4, 5, 4, stone);
+      k.Fill(x + 28, y + 40, 8, 12, kInk);
+      const int towers = 1 + variant % 3;
+      for (int t = 0; t < towers; ++t) {
+        const int tx = towers == 1 ? x + 26 : x + 8 + t * (44 / (towers - 1));
+        const int th = 26 + (variant + t) % 3 * 4;
+        k.Fill(tx, y + 52 - th, 12, th, Scaled(stone, 90));
+        k.Edge(tx, y + 52 - th, 12, th, Scaled(stone, 55));
+        for (int r = 0; r < 10; ++r) k.Fill(tx + 6 - r * 8 / 10 - 1, y + 52 - th - 10 + r, r * 16 / 10 + 2, 1, roof);
+        k.Fill(tx + 4, y + 52 - th + 6, 4, 5, kInk);
+      }
+    } else {
+      const Rgba hide{static_cast<uint8_t>(60 + variant % 4 * 12), 25, static_cast<uint8_t>(35 + variant % 3 * 15),
+                      255};
+      const int size = 40 + variant % 3 * 6;
+      for (int j = 0; j < size / 2; ++j) {
+        const float dy = 1.0f - static_cast<float>(j) / (size / 2.0f);
+        const int w = static_cast<int>(size / 2.0f * std::sqrt(std::max(0.0f, 1.0f - dy * dy)));
+        k.Fill(x + 32 - w, y + 52 - size / 2 + j, 2 * w, 1, hide);
+      }
+      const int horns = 2 + variant % 2;
+      for (int h = 0; h < horns; ++h) {
+        const int hx = x + 32 - size / 3 + h * (2 * size / 3) / (horns - 1);
+        k.Line(hx, y + 52 - size / 2 + 6, hx + (hx < x + 32 ? -5 : 5), y + 52 - size / 2 - 8, 3,
+               Rgba{220, 210, 180, 255});
+      }
+      k.Disc(x + 24, y + 36, 16, 0, Rgba{250, 140, 30, 255});
+      k.Disc(x + 24, y + 36, 16, 4, Rgba{255, 220, 90, 255});
+    }
+    k.Edge(x, y, 64, 64, kGold);
+  }
+  return k.Take("Portrait_Buildings.png");
+}
+
 std::vector<Picture> hudPictures() {
   std::vector<Picture> out;
   out.push_back(Skin1());
@@ -902,6 +995,7 @@ std::vector<Picture> hudPictures() {
   out.push_back(Portraits("Portrait_DemonArmies.png", 1));
   out.push_back(Portraits("Portrait_MortalArmiesGrey.png", 2));
   out.push_back(Portraits("Portrait_Techs.png", 3));
+  out.push_back(BuildingPortraits());
   return out;
 }
 

@@ -31,8 +31,9 @@ bool generate(const std::string& folder, std::string* error);
 // four states with the move-point flag at (0, 200); "VQR Skin2.tga" a plain stone ground;
 // "SpellIcons.tga" the demo spells' icons, 64 x 64 in one row; "Portrait_conversation.tga" the
 // conversation banner's speakers, 128 x 128, four to a row; "Portrait_MortalArmies.png",
-// "Portrait_DemonArmies.png", "Portrait_MortalArmiesGrey.png" and "Portrait_Techs.png" the game
-// data's portraits, 64 x 64, eight to a row (written as PNG, as their names say).
+// "Portrait_DemonArmies.png", "Portrait_MortalArmiesGrey.png", "Portrait_Techs.png" and
+// "Portrait_Buildings.png" the game data's portraits, 64 x 64, eight to a row (written as PNG,
+// as their names say).
 std::vector<Picture> hudPictures();
 // Writes them into `folder` (created when missing).
 bool generateHud(const std::string& folder, std::string* error);

@@ -83,4 +83,21 @@ TEST(DemoTexts, EveryNumberedTagTheProgramAsksForHasAnEnglishText) {
     }
 }
 
+// The info panel frames a type's portrait and the production box shows its description: a type
+// without them shows an empty frame or an empty box, which no error reports.
+TEST(DemoTexts, EveryArmyAndBuildingTypeHasAPortraitAndADescription) {
+  const char* env = std::getenv("QM_SOURCE_DIR");
+  const std::filesystem::path source = env ? env : ".";
+  const std::string data = WholeFile(source / "data/Assets/GameData.xml");
+  const std::regex type(R"re(<(Army|City|Lair|Site|Portal|Village) name="(\w+)"[^>]*>)re");
+  size_t types = 0;
+  for (auto it = std::sregex_iterator(data.begin(), data.end(), type); it != std::sregex_iterator(); ++it) {
+    ++types;
+    const std::string element = (*it)[0].str(), name = (*it)[2].str();
+    EXPECT_NE(element.find(" portrait_file=\""), std::string::npos) << name << " has no portrait";
+    EXPECT_NE(element.find(" texthelp=\"["), std::string::npos) << name << " has no description";
+  }
+  EXPECT_GT(types, 50u) << "the game data was not read";
+}
+
 }  // namespace QM_FILE_LOCAL

@@ -3630,3 +3630,65 @@ TEST_F(QuelmarchXvfbMenu, TheCityResearchesATechAndTheCaptainCastsHisSpellFromIt
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }
+
+// ---- What a player sees of the city: its portrait and its production box ----
+
+namespace {
+
+// The info panel's portrait inside its frame (the panel at (188, 585), the frame at (10, 49)).
+constexpr Box kPortraitPicture = {188 + 13, 585 + 52, 58, 58};
+// The production box's body left of the first army option: the box is 124 high, from 30 above the
+// option, at least 320 wide and ends at the option's left edge; its description lies below the
+// title and cost row.
+constexpr Box kProductionBoxBody = {kFirstArmyOption.x - 300, kFirstArmyOption.y - 30 + 42, 270, 56};
+
+// Light pixels of text on a dark ground.
+int InkIn(const Shot& s, const Placement& at, const Box& box) {
+  int count = 0;
+  for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
+    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x) {
+      const uint32_t p = s.at(x, y);
+      count += std::min({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) > 170 ? 1 : 0;
+    }
+  return count;
+}
+
+}  // namespace
+
+// The city clicked shows a picture in the info panel's portrait frame, not the panel's bare
+// ground; its armies page opened by its key and the first army hovered, the production box
+// says what the army is below its name and cost.
+TEST_F(QuelmarchXvfbMenu, TheCitysPortraitAndTheProductionBoxsDescriptionShow) {
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
+  Shot home;
+  Box figure;
+  ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &figure));
+  const int bare = ColourCellsIn(home, at_, kPortraitPicture, 20);
+  ClickIn(at_, {kStartCity.x + 90, kStartCity.y + 90, 20, 20});
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot chosen;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(home, s, at_, CommandSlot(0)) > AreaOf(at_, CommandSlot(0)) / 2; },
+      &chosen))
+      << "the click on the city did not show its commands";
+  Shot portrait;
+  EXPECT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ColourCellsIn(s, at_, kPortraitPicture, 20) >= std::max(bare, 1) + 3; }, &portrait))
+      << "the city's portrait frame stays empty";
+  SaveScreen(portrait, "quelmarch-city-portrait.ppm");
+
+  TypeLetters("t");
+  Shot page;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(chosen, s, at_, kFirstArmyOption) > AreaOf(at_, kFirstArmyOption) / 2; },
+      &page))
+      << "the city's key did not open its armies page";
+  EXPECT_LT(InkIn(page, at_, kProductionBoxBody), 20) << "text stands where the box will be before any hover";
+  PointerTo(at_.ScreenX(kFirstArmyOption.x + 26), at_.ScreenY(kFirstArmyOption.y + 26));
+  Shot told;
+  EXPECT_TRUE(WaitForScreen([&](const Shot& s) { return InkIn(s, at_, kProductionBoxBody) > 60; }, &told))
+      << "the production box shows no description";
+  SaveScreen(told, "quelmarch-production-box.ppm");
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}

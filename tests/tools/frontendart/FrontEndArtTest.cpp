@@ -46,6 +46,17 @@ TEST(FrontEndArt, DrawsEveryFrontEndPictureTheAssetsNameAPowerOfTwoInSize) {
   EXPECT_EQ(named.size(), drawn.size()) << "every picture drawn is used";
 }
 
+// A screen's box hides what lies behind it: the world under the end-of-game notice showed through
+// a box whose ground was not wholly opaque.
+TEST(FrontEndArt, TheBoxIsOpaque) {
+  for (const frontendart::Picture& p : frontendart::pictures()) {
+    if (std::string(p.file) != "Box.png") continue;
+    for (size_t at = 3; at < p.rgba.size(); at += 4) ASSERT_EQ(p.rgba[at], 255) << "pixel " << at / 4;
+    return;
+  }
+  FAIL() << "no box is drawn";
+}
+
 TEST(FrontEndArt, WritesThePicturesAsPngAndReportsAFolderItCannotMake) {
   char pattern[] = "/tmp/qm-frontendart-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -70,8 +81,9 @@ TEST(FrontEndArt, TheHudSheetsHoldTheFrameAndFlagCells) {
   std::map<std::string, frontendart::Picture> drawn;
   for (frontendart::Picture& p : frontendart::hudPictures()) drawn[p.file] = p;
   // Five sheets, the demonstone icons, the one-pixel band, the loading screen's five pictures and
-  // its bar, the race book's fourteen pages, the armies' three portrait sheets and the techs' one.
-  ASSERT_EQ(drawn.size(), 31u);
+  // its bar, the race book's fourteen pages, the armies' three portrait sheets, the techs' one and
+  // the buildings' one.
+  ASSERT_EQ(drawn.size(), 32u);
   for (const auto& [name, p] : drawn) {
     EXPECT_TRUE(PowerOfTwo(p.width) && PowerOfTwo(p.height)) << name;
     EXPECT_EQ(p.rgba.size(), static_cast<size_t>(p.width) * p.height * 4) << name;
