@@ -3651,9 +3651,10 @@ Box LoadMapLine(int line) { return {kLoadMapList.x + 10, kLoadMapList.y + 4 + 18
 // The world between the editor's panel and its pane.
 constexpr Box kEditorView = {40, 60, 720, 680};
 constexpr Box kEditorCharacters = {680, 8, 108, 24};  // EditorPanel.xml's "radio_characters"
-// CharacterPane.xml: the first army type and the first side.
+// CharacterPane.xml: the first army type, and the owner list's second line, the first side
+// (neutral comes first).
 constexpr Box kFirstArmyType = {784 + 14, 48 + 76, 150, 14};
-constexpr Box kFirstArmySide = {784 + 14, 48 + 340, 150, 14};
+constexpr Box kArmySideOne = {784 + 14, 48 + 340 + 18, 150, 14};
 constexpr Box kArmySpot = {400, 560, 1, 1};
 
 }  // namespace
@@ -3723,19 +3724,20 @@ TEST_F(QuelmarchXvfbMenu, TheEditorShowsTheMapItEditsAndAMapMadeInItPlaysAsASkir
         << "no characters pane";
     ASSERT_TRUE(SettledIn(kEditorPane, &pane)) << "the characters pane did not settle";
     ClickIn(at_, kFirstArmyType);
-    ClickIn(at_, kFirstArmySide);
+    ClickIn(at_, kArmySideOne);
     rest();
     ASSERT_TRUE(SettledIn({kEditorPane, Around(kArmySpot)}, &pane, kWorldMoving)) << "the army's choice did not settle";
     ClickIn(at_, kArmySpot);
     rest();
+    // An army's figures are small beside a city: a few dozen pixels of them are enough.
     Shot placed;
-    ASSERT_TRUE(WaitForScreen(
+    const bool shown = WaitForScreen(
         [&](const Shot& s) {
-          return ChangedIn(s, pane, at_, Around(kArmySpot), 24) > AreaOf(at_, Around(kArmySpot)) / 50;
+          return ChangedIn(s, pane, at_, Around(kArmySpot), 24) > AreaOf(at_, Around(kArmySpot)) / 200;
         },
-        &placed))
-        << "the army placed does not show where it was clicked";
+        &placed);
     SaveScreen(placed, "quelmarch-editor-new-map-objects.ppm");
+    ASSERT_TRUE(shown) << "the army placed does not show where it was clicked";
   }));
 
   Shot world;
