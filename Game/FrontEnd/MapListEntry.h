@@ -15,6 +15,8 @@ struct MapListEntry {
   int32_t height = 0;
   int32_t sizeClass = 0;  // 0..4: the number of size icons less one
   int32_t players = 0;
+  // A map saved before it had two sides with a start is listed, saying so, but cannot be chosen.
+  bool playable = false;
 };
 
 // 0 up to 150 x 150 cells of area, 1 up to 250 x 250, 2 up to 340 x 340, 3 up to 420 x 420,

@@ -136,6 +136,7 @@ bool cMapSelection::ReadMapEntryInfo(MapListEntry* entry) {
   entry->width = info->m_mapWidth;
   entry->height = info->m_mapHeight;
   entry->players = info->m_sideCount;
+  entry->playable = info->m_playable != 0;
   entry->sizeClass = MapSizeClass(entry->width, entry->height);
   return true;
 }
@@ -192,6 +193,11 @@ void cMapSelection::DrawRow(int16_t x, int16_t y, int16_t line, bool selected) {
   const cAssetFont* font = self->m_Fonts[selected ? 0 : 1];
   if (font && font->m_Font) font->m_Font->DrawText(x, y, TextOf(entry.name), 255, -1, -1, -1);
   if (entry.info != MapListEntry::kRead) return;
+  if (!entry.playable) {
+    const cAssetFont* small = self->m_Fonts[1];
+    if (small && small->m_Font) small->m_Font->DrawText(x + 220, y, frontend::Text("[TXT_NOTVALID]"), 255, -1, -1, -1);
+    return;
+  }
   cAsset* icon = cVorlAssetSystem::HasInstance() ? cVorlAssetSystem::GetInstance()->FindAsset("img_mapsize") : nullptr;
   cGraphicAsset* graphic = icon && icon->IsGraphic() ? static_cast<cGraphicAsset*>(icon) : nullptr;
   for (int i = 0; graphic && i <= entry.sizeClass; ++i)
@@ -247,6 +253,7 @@ int cMapSelection::ChosenVictoryType() {
 }
 
 void cMapSelection::ShowSelectedMap() {
+  m_SelectedPlayable = false;
   FillRuleLists();
   const char* line = SelectedLineText();
   if (!line) {
@@ -267,6 +274,10 @@ void cMapSelection::ShowSelectedMap() {
     return;
   }
   const cEditorScenarioData* info = cEditorScenarioData::GetInstance();
+  // A map without two sides that can start would end in a defeat at once: it is not offered.
+  m_SelectedPlayable = info->m_playable != 0;
+  if (!m_SelectedPlayable) frontend::SetEnabled(FindWidget("butt_continue"), false);
+  ShowHelp(-1);
   SetSizeText(this, "str_size", info->m_mapWidth, info->m_mapHeight);
   m_MapWidth = info->m_mapWidth;
   m_MapHeight = info->m_mapHeight;
@@ -484,6 +495,7 @@ int16_t cMapSelection::LoadSetup(cFile& stream, const StoredContext& at) {
 }
 
 void cMapSelection::Continue() {
+  if (!m_SelectedPlayable) return;
   GameSetup setup;
   BuildSetup(&setup);
   if (cListBox* list = Find<cListBox>(this, "list_maps")) m_RememberedLine = list->GetSelection();
@@ -622,6 +634,12 @@ void cMapSelection::ShowHelp(int32_t source) {
   state.ageEnabled = age && age->m_Input;
   state.neutralEntry = entry("drop_neutral");
   state.resourceEntry = entry("drop_resource");
+  // Between the rules' own help the help box tells why the chosen map cannot be played.
+  if (!frontend::IsRuleWidget(source) && !m_SelectedPlayable && SelectedLineText()) {
+    frontend::SetWidgetText(this, "str_helptitle", frontend::Text("[TXT_NOTVALID]"));
+    frontend::SetWidgetText(this, "str_helpdesc", frontend::Text("[INVALIDHELP]"));
+    return;
+  }
   frontend::ShowRuleHelp(this, source, state);
 }
 

@@ -88,6 +88,9 @@ public:
   int16_t m_MapWidth = 0, m_MapHeight = 0, m_MaxPlayers = 0;
   int16_t m_Protocol = -1;
   int16_t m_SessionSize = 1;
+  // The selected map can be played: an editor's map saved before it had two sides with a start
+  // is shown, with the reason, and goes no further.
+  bool m_SelectedPlayable = false;
   uint32_t m_Checksum = 0;
   cScenarioFiles::TitleMap m_Catalogue;
   std::vector<MapListEntry> m_Entries;

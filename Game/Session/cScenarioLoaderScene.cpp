@@ -131,14 +131,27 @@ void cScenarioLoader::SetupCamera() {
   main_view.set_scene(&main_scene);
 
   // The handler of the mode is made here, so it starts with the level's camera.
-  if (!cGameMode::Get().IsGame()) {
-    cEditorInputHandler::GetInstance();
-    return;
-  }
-  cGameInputHandler* input = cGameInputHandler::GetInstance();
+  const bool game = cGameMode::Get().IsGame();
+  cInputHandler* input =
+      game ? static_cast<cInputHandler*>(cGameInputHandler::GetInstance()) : cEditorInputHandler::GetInstance();
   // The handler learns the pointer's place from its moves; one resting since the start screen
   // would otherwise count as in the top-left corner, and the camera would scroll there.
   GetMousePositionXY(&input->m_mouseX, &input->m_mouseY);
+
+  // The camera starts over the map's middle unless a side's home is known: the editor opens
+  // on the map it edits rather than on a corner of bare ground, where neither the map's own
+  // ground nor what is placed on it is in sight.
+  const cMapSystem* map = cMapSystem::GetInstance();
+  float target[3] = {map->m_width * kCellSize / 2.0f, map->m_height * kCellSize / 2.0f, 0.0f};
+  target[2] = map->GetGroundHeight(target[0], target[1]);
+  // The handler works on its own copy of the view's camera block, which a new handler has not
+  // read yet: without it the look-at would move from the origin, level and facing east.
+  input->FetchCamera();
+  if (!game) {
+    CentreCameraOn(input, target);
+    input->CommitCamera();
+    return;
+  }
 
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   const int16_t sideIndex = cGameMode::Get().GetLocalSide();
@@ -149,9 +162,6 @@ void cScenarioLoader::SetupCamera() {
   // The camera starts over the side's start city; a side without one (a scenario that gives it
   // none, or an observer's) starts over its oldest object, else over the map's middle, so the
   // player never opens on an empty corner and the mini-map always has a frame to show.
-  const cMapSystem* map = cMapSystem::GetInstance();
-  float target[3] = {map->m_width * kCellSize / 2.0f, map->m_height * kCellSize / 2.0f, 0.0f};
-  target[2] = map->GetGroundHeight(target[0], target[1]);
   const cMapObjectActiveInstance* home = nullptr;
   const int32_t cityId = side->m_startCity;
   if (cityId >= 0 && cityId <= 99999) home = cActiveObjectInstanceManager::GetInstance()->GetObject(cityId);
@@ -161,16 +171,13 @@ void cScenarioLoader::SetupCamera() {
     for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) home = o;  // newest first
   }
 
-  // The handler works on its own copy of the view's camera block, which a new handler has not
-  // read yet: without it the look-at would move from the origin, level and facing east.
-  input->FetchCamera();
   if (home) {
     const float dx = target[0] - home->m_position[0], dy = target[1] - home->m_position[1];
     for (int i = 0; i < 3; ++i) target[i] = home->m_position[i];
     if (dx != 0.0f || dy != 0.0f) {
       const float heading = std::atan2(dy, dx);
       input->RotateBy(heading - input->m_camera.heading);
-      input->m_heading = heading;
+      cGameInputHandler::GetInstance()->m_heading = heading;
       input->CommitCamera();
     }
   }

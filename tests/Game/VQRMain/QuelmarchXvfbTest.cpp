@@ -849,8 +849,11 @@ protected:
   void VisitTheNewMapScreen();
   // From the main menu as it stands (menu_): a new map of that name made in the editor, a city
   // of the first side, one of the second and a flag placed on it, the map saved and the editor
-  // left for the main menu.
-  void MakeAMapInTheEditor(const std::string& name);
+  // left for the main menu; `beforeSave` acts in the editor once the flag is placed.
+  void MakeAMapInTheEditor(const std::string& name, const std::function<void()>& beforeSave = {});
+  // The editor's menu open (*editorMenu shows it): its quit and yes to the question, until the
+  // main menu stands as menu_ showed it.
+  void QuitTheEditor(const Shot& editorMenu);
   // That map made, chosen in the skirmish screen and its world shown with the first side's city
   // in sight and the computer's on the second beside it, then left for the main menu.
   void PlayAMapMadeInTheEditor();
@@ -2530,7 +2533,7 @@ std::string FindFile(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-void QuelmarchXvfbMenu::MakeAMapInTheEditor(const std::string& name) {
+void QuelmarchXvfbMenu::MakeAMapInTheEditor(const std::string& name, const std::function<void()>& beforeSave) {
   Shot editorMenu, shot;
   ASSERT_NO_FATAL_FAILURE(OpenTheNewMapScreen(&editorMenu, &shot));
   // The name box has the keys.
@@ -2579,6 +2582,7 @@ void QuelmarchXvfbMenu::MakeAMapInTheEditor(const std::string& name) {
   ASSERT_TRUE(clickUntil(kCityOk, kCityOwnerDrop, "city-done")) << "the city pane stayed";
   ASSERT_TRUE(clickUntil(kEditorFlags, kEditorPane, "flags")) << "no flags pane";
   ASSERT_TRUE(clickUntil(kFlagSpot, kFirstFlag, "flag-placed")) << "the flag list shows no flag placed";
+  if (beforeSave) ASSERT_NO_FATAL_FAILURE(beforeSave());
 
   // Saved under the name it was made with, the box that says so answered.
   ASSERT_TRUE(clickUntil(kEditorMenuButton, {352, 169, 320, 430}, "menu")) << "no editor menu";
@@ -2596,9 +2600,14 @@ void QuelmarchXvfbMenu::MakeAMapInTheEditor(const std::string& name) {
       << "the map was not saved";
   ClickIn(at_, kBoxOk);
   ASSERT_TRUE(clickUntil(kEditorMenuButton, {352, 169, 320, 430}, "menu-again")) << "no editor menu";
+  ASSERT_NO_FATAL_FAILURE(QuitTheEditor(shot));
+}
+
+void QuelmarchXvfbMenu::QuitTheEditor(const Shot& editorMenu) {
   ClickIn(at_, kEditorMenuQuit);
   MovePointerAway();
-  const uint32_t under = shot.at(at_.ScreenX(kQuestionBox.x + 8), at_.ScreenY(kQuestionBox.y + 8));
+  const uint32_t under = editorMenu.at(at_.ScreenX(kQuestionBox.x + 8), at_.ScreenY(kQuestionBox.y + 8));
+  Shot shot;
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) { return UnlikeIn(s, at_, kYesButton, under) > AreaOf(at_, kYesButton) / 2; }, &shot))
       << "no question after the editor's quit";
@@ -3691,4 +3700,118 @@ TEST_F(QuelmarchXvfbMenu, TheCitysPortraitAndTheProductionBoxsDescriptionShow) {
   SaveScreen(told, "quelmarch-production-box.ppm");
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
+}
+
+// ---- The editor by hand: the map it edits in sight, and a map made in it played ----
+
+namespace {
+
+constexpr Box kEditorMenuLoad = {352 + 40, 169 + 108, 240, 32};  // LevelEditorMenu2.xml, centred: "butt_load"
+constexpr Box kLoadMapList = {192 + 20, 149 + 60, 320, 330};     // LoadMapMenu.xml, centred: "maplist"
+constexpr Box kLoadMapLoad = {192 + 380, 149 + 410, 200, 40};    // its "butt_save", which loads
+Box LoadMapLine(int line) { return {kLoadMapList.x + 10, kLoadMapList.y + 4 + 18 * line, 200, 14}; }
+// The world between the editor's panel and its pane.
+constexpr Box kEditorView = {40, 60, 720, 680};
+constexpr Box kEditorCharacters = {680, 8, 108, 24};  // EditorPanel.xml's "radio_characters"
+// CharacterPane.xml: the first army type, and the owner list's second line, the first side
+// (neutral comes first).
+constexpr Box kFirstArmyType = {784 + 14, 48 + 76, 150, 14};
+constexpr Box kArmySideOne = {784 + 14, 48 + 340 + 18, 150, 14};
+constexpr Box kArmySpot = {400, 560, 1, 1};
+
+}  // namespace
+
+// The editor shows the map it edits: Twin Fords loaded from its file menu shows its river, and on
+// a new map each city and the army show where they are clicked down. The new map, with a city
+// for each of two sides, is saved, offered in the skirmish list and played: the world shows the
+// player's city and the computer's.
+TEST_F(QuelmarchXvfbMenu, TheEditorShowsTheMapItEditsAndAMapMadeInItPlaysAsASkirmish) {
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle";
+  const auto rest = [&] { PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y)); };
+
+  // Twin Fords through the editor's file menu: the river runs through the map's middle, where
+  // the editor opens.
+  ClickIn(at_, kEditorButton);
+  MovePointerAway();
+  Shot shot;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kEditorMenuLoad) > AreaOf(at_, kEditorMenuLoad) / 2; },
+      &shot))
+      << "no editor menu after the editor button";
+  ASSERT_TRUE(SettledIn(kEditorMenuLoad, &shot)) << "the editor menu did not settle";
+  const Shot fileMenu = shot;
+  ClickIn(at_, kEditorMenuLoad);
+  MovePointerAway();
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, fileMenu, at_, kLoadMapList) > AreaOf(at_, kLoadMapList) / 4; }, &shot))
+      << "no load screen after the load button";
+  ASSERT_TRUE(SettledIn(kLoadMapList, &shot)) << "the load screen did not settle";
+  ClickIn(at_, LoadMapLine(MapLineOf("TwinFords")));
+  MovePointerAway();
+  ASSERT_TRUE(SettledIn(kLoadMapList, &shot)) << "the load screen did not settle after the choice";
+  const Shot chosen = shot;
+  ClickIn(at_, kLoadMapLoad);
+  rest();
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(s, chosen, at_, kEditorPanel) > AreaOf(at_, kEditorPanel) / 2 &&
+               WaterPixelsIn(s, at_, kEditorView) > AreaOf(at_, kEditorView) / 20;
+      },
+      &shot))
+      << "the editor shows no river on Twin Fords";
+  SaveScreen(shot, "quelmarch-editor-twin-fords.ppm");
+  const Shot twinFords = shot;
+  ClickIn(at_, kEditorMenuButton);
+  MovePointerAway();
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, twinFords, at_, kEditorMenuQuit) > AreaOf(at_, kEditorMenuQuit) / 2; },
+      &shot))
+      << "no editor menu over Twin Fords";
+  ASSERT_NO_FATAL_FAILURE(QuitTheEditor(shot));
+
+  // A new map: the cities are checked where they were clicked down by the map's own steps; the
+  // army of the first side placed from the characters' pane shows where it was clicked, the
+  // pointer gone from there.
+  const std::string name = "woldmark";  // lower case sorts after the game's titles
+  ASSERT_NO_FATAL_FAILURE(MakeAMapInTheEditor(name, [&] {
+    Shot pane;
+    const Shot before = GrabScreen();
+    ClickIn(at_, kEditorCharacters);
+    rest();
+    ASSERT_TRUE(WaitForScreen(
+        [&](const Shot& s) { return ChangedIn(s, before, at_, kEditorPane) > AreaOf(at_, kEditorPane) / 10; }, &pane))
+        << "no characters pane";
+    ASSERT_TRUE(SettledIn(kEditorPane, &pane)) << "the characters pane did not settle";
+    ClickIn(at_, kFirstArmyType);
+    ClickIn(at_, kArmySideOne);
+    rest();
+    ASSERT_TRUE(SettledIn({kEditorPane, Around(kArmySpot)}, &pane, kWorldMoving)) << "the army's choice did not settle";
+    ClickIn(at_, kArmySpot);
+    rest();
+    // An army's figures are small beside a city: a few dozen pixels of them are enough.
+    Shot placed;
+    const bool shown = WaitForScreen(
+        [&](const Shot& s) {
+          return ChangedIn(s, pane, at_, Around(kArmySpot), 24) > AreaOf(at_, Around(kArmySpot)) / 200;
+        },
+        &placed);
+    SaveScreen(placed, "quelmarch-editor-new-map-objects.ppm");
+    ASSERT_TRUE(shown) << "the army placed does not show where it was clicked";
+  }));
+
+  Shot world;
+  ASSERT_NO_FATAL_FAILURE(SkirmishFromTheMenu(static_cast<int>(GameMaps().size()), &world, [] {}));
+  rest();
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return PixelsOfHueIn(s, at_, kStartCity, playerColour_) >= 300 &&
+               PixelsOfHueIn(s, at_, kWalkwayComputerCity, enemyColour_) >= 300;
+      },
+      &world))
+      << "the made map's world does not show the player's city and the computer's beside it";
+  SaveScreen(world, "quelmarch-editor-made-map-played.ppm");
+  ASSERT_NO_FATAL_FAILURE(LeaveTheGame(world, "quelmarch-editor-made-map-played"));
 }
