@@ -10,6 +10,7 @@
 #include "Platform/win32/Win32Registry.h"
 #include "ScratchFolderBench.h"
 #include "bench/LevelBench.h"
+#include "tests/Game/ProcessEnd.h"
 
 namespace bench {
 
@@ -35,6 +36,9 @@ public:
   ~GameFolderView() {
     // The settings still held are written while the folder stands, not recreate it at exit.
     win32::ForgetRegistry();
+    // The settings hold keys of this folder's registry store: left alive, the next game's
+    // start wrote them into a folder that was gone.
+    FreeSettingsAndSound();
     cDirectorySupport::DestroyInstance();
     home_.Restore();
   }
