@@ -65,12 +65,33 @@ TEST_F(MultiplayerScreensTest, TheProtocolScreenNeedsANameAndOnlyCreateKeepsTheC
 
   cMultiplayerProtocol::OpenDefault();
   EXPECT_STREQ(screen->m_Name, "Aldric") << "the name typed last comes back";
-  screen->OnClick(cMultiplayerProtocol::kFirstChoiceId, 0, 0);
+  screen->OnClick(cMultiplayerProtocol::kFirstChoiceId + 1, 0, 0);
   screen->OnClick(cMultiplayerProtocol::kCreateId, 0, 0);
-  EXPECT_EQ(settings->GetConnectionMethod(), 0) << "create keeps the choice";
+  EXPECT_EQ(settings->GetConnectionMethod(), 1) << "create keeps the choice";
   cMultiplayerGameName* name = cMultiplayerGameName::GetInstance();
   EXPECT_TRUE(name->m_Open);
-  EXPECT_EQ(name->m_Choice, 0);
+  EXPECT_EQ(name->m_Choice, 1);
+  name->Close();
+}
+
+// A connection this system cannot carry is neither shown nor taken: IPX and the fourth choice,
+// stored by an older run or sent as a click, leave the screen on a TCP/IP choice.
+TEST_F(MultiplayerScreensTest, TheProtocolScreenOffersOnlyTheConnectionsThatWork) {
+  cGameSettings* settings = cGameSettings::GetInstance();
+  for (const int32_t stored :
+       {int32_t(cMultiplayerProtocol::CHOICE_IPX), int32_t(cMultiplayerProtocol::CHOICE_ARDUNE)}) {
+    SCOPED_TRACE(stored);
+    settings->SetConnectionMethod(stored);
+    ASSERT_TRUE(cMultiplayerProtocol::OpenDefault());
+    cMultiplayerProtocol* screen = cMultiplayerProtocol::GetInstance();
+    EXPECT_EQ(screen->FindWidget("radio_ipx"), nullptr);
+    EXPECT_EQ(screen->FindWidget("radio_ardune"), nullptr);
+    EXPECT_EQ(screen->m_Choice, cMultiplayerProtocol::CHOICE_INTERNET);
+    screen->OnClick(cMultiplayerProtocol::kFirstChoiceId + stored, 0, 0);
+    EXPECT_EQ(screen->m_Choice, cMultiplayerProtocol::CHOICE_INTERNET);
+    EXPECT_EQ(screen->FindWidget("radio_tcpipinternet")->m_Value, 1);
+    screen->Close();
+  }
 }
 
 TEST_F(MultiplayerScreensTest, TheGameNameTakesTwoToEightPlayersAndAName) {
