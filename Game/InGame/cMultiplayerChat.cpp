@@ -42,24 +42,42 @@ cChatLineListener* cMultiplayerChat::LineListener() {
   return &listener;
 }
 
-int16_t cMultiplayerChat::OnOpen() {
-  if (cEditor* edit = dynamic_cast<cEditor*>(FindWidget("edit_msg"))) {
+namespace {
+// The line box shows only while a line is typed: over the world it would hide what lies below.
+void ShowLineBox(cEditor* edit, bool shown) {
+  edit->m_Visible = shown;
+  edit->m_Input = shown;
+  if (shown) {
+    edit->SetText("");
+    edit->BeginEdit();
+  } else {
     edit->EndEdit();
-    edit->m_Input = 0;
   }
+}
+}  // namespace
+
+int16_t cMultiplayerChat::OnOpen() {
+  if (cEditor* edit = dynamic_cast<cEditor*>(FindWidget("edit_msg"))) ShowLineBox(edit, false);
   m_Font = FindFontAsset("font_system");
   Layout();
   m_AgeCount = 0;
   return 0;
 }
 
+// Enter opens the line box; Enter again sends the line and Escape drops it, and either closes
+// the box. Both come here from the box once it has ended its edit.
 int16_t cMultiplayerChat::OnKey(int16_t code) {
-  if (code != kEnterKey) return 0;
-  if (cEditor* edit = dynamic_cast<cEditor*>(FindWidget("edit_msg"))) {
-    edit->m_Input = 1;
-    edit->BeginEdit();
+  cEditor* edit = dynamic_cast<cEditor*>(FindWidget("edit_msg"));
+  if (edit == nullptr) return 0;
+  if (code == kEnterKey) {
+    ShowLineBox(edit, !edit->m_Visible);
+    return 1;
   }
-  return 1;
+  if (code == kEscapeKey && edit->m_Visible) {
+    ShowLineBox(edit, false);
+    return 1;
+  }
+  return 0;
 }
 
 int32_t cMultiplayerChat::ColourOfPlayer(const char* name) {

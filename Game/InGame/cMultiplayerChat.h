@@ -15,7 +15,7 @@ class cAssetFont;
 
 class cMultiplayerChat : public cVorlMenu, public cChatLineListener, public SingletonBase<cMultiplayerChat> {
 public:
-  enum { kLines = 9, kEditId = 10, kEnterKey = 13 };
+  enum { kLines = 9, kEditId = 10, kEnterKey = 13, kEscapeKey = 27 };
   // Frames a line stays after the last change before the oldest goes.
   enum { kAgeFrames = 362 };
 
