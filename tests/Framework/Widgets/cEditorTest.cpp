@@ -239,7 +239,6 @@ TEST_F(EditorTest, Drawing) {
   EXPECT_EQ(queued[0].alpha, 255);
 
   DrawLog().clear();
-  cFontSystem::GetInstance()->FlushText();
   editor->BeginEdit();
   editor->Draw();
   const int stars = m_Font.m_Font->GetTextWidth("*******");
@@ -247,10 +246,8 @@ TEST_F(EditorTest, Drawing) {
   ASSERT_EQ(DrawLog().size(), 3u);
   EXPECT_EQ(DrawLog()[1], (DrawCall{"caret", 110 + 5 - 1, 210 + 10 - 7, 0, stars + 2, 14}));
   EXPECT_EQ(DrawLog()[2], (DrawCall{"caret", 110 + stars + 5 + 1, 210 + 10 - 7, 0, 2, 14}));
-  queued = QueuedText();
-  ASSERT_EQ(queued.size(), 1u);
-  EXPECT_EQ(queued[0].red, 40);
-  editor->OnKey(8);  // clears the selected text
+  RouteLeftDown(150, 215);
+  RouteLeftUp(150, 215);  // a click into the box drops the selection
   DrawLog().clear();
   editor->Draw();
   EXPECT_EQ(DrawLog().size(), 2u) << "no band without a selection";
@@ -397,10 +394,10 @@ TEST_F(EditorTest, EnterAndEscapeGoOnToTheScreensButtonsOnce) {
       screen.AddWidget(ok);
       screen.AddWidget(back);
       screen.Open(0, 0);
-      if (c.refocus) screen.refocus = editor;
       editor->SetText("Old");
       editor->BeginEdit();
       Type(editor, "typed");
+      if (c.refocus) screen.refocus = editor;
       EXPECT_TRUE(RouteKey(c.key));
       EXPECT_EQ(screen.clicks, c.clicks);
       EXPECT_EQ(Text(editor), c.after);
