@@ -3794,8 +3794,10 @@ TEST_F(QuelmarchXvfbMenu, TypingReplacesAFieldsOldTextAndOnePressOfEnterOrEscape
             std::string::npos)
       << "the typed name did not replace the old one";
   Tap(XK_Escape);
+  MovePointerAway();  // off the skirmish button, which would stay lit
   Shot back;
   EXPECT_TRUE(WaitForTheMenu(&back)) << "one Escape did not lead back from the map selection";
+  SaveScreen(back, "quelmarch-escape-from-the-map-selection.ppm");
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }
