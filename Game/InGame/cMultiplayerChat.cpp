@@ -65,12 +65,14 @@ int16_t cMultiplayerChat::OnOpen() {
 }
 
 // Enter opens the line box; Enter again sends the line and Escape drops it, and either closes
-// the box. Both come here from the box once it has ended its edit.
+// the box (OnEdit). A key reaches this screen once for every screen frame that lets it pass, so
+// the key that closed the box is used up until the next frame rather than opening it again.
 int16_t cMultiplayerChat::OnKey(int16_t code) {
   cEditor* edit = dynamic_cast<cEditor*>(FindWidget("edit_msg"));
   if (edit == nullptr) return 0;
+  if (code == m_KeyUsed) return 1;
   if (code == kEnterKey) {
-    ShowLineBox(edit, !edit->m_Visible);
+    if (!edit->m_Visible) ShowLineBox(edit, true);
     return 1;
   }
   if (code == kEscapeKey && edit->m_Visible) {
@@ -92,13 +94,15 @@ int32_t cMultiplayerChat::ColourOfPlayer(const char* name) {
 
 int16_t cMultiplayerChat::OnEdit(int32_t, int32_t) {
   cEditor* edit = dynamic_cast<cEditor*>(FindWidget("edit_msg"));
-  if (!edit || edit->m_LastKey != kEnterKey) return 0;
-  const char* typed = edit->m_Text;
-  if (!typed || !*typed) return 0;
+  if (!edit || (edit->m_LastKey != kEnterKey && edit->m_LastKey != kEscapeKey)) return 0;
+  m_KeyUsed = edit->m_LastKey;
+  const std::string typed = edit->m_Text && edit->m_LastKey == kEnterKey ? edit->m_Text : "";
+  ShowLineBox(edit, false);
+  if (typed.empty()) return 0;
   cMultiplayerManager* session = cMultiplayerManager::GetInstance();
   const char* name = session->GetPlayerNameById(session->GetLocalPlayerId());
   cChatMessage message;
-  std::snprintf(message.text, sizeof(message.text), "[%s]   %s", name ? name : "", typed);
+  std::snprintf(message.text, sizeof(message.text), "[%s]   %s", name ? name : "", typed.c_str());
   message.colour = ColourOfPlayer(name);
   SendToAll(364, message, true);
   edit->SetText("");
@@ -130,6 +134,7 @@ void cMultiplayerChat::ScrollUp() {
 }
 
 void cMultiplayerChat::Age() {
+  m_KeyUsed = 0;
   if (m_AgeCount++ < kAgeFrames - 1) return;
   m_AgeCount = 0;
   if (m_LineCount == 0) return;

@@ -41,6 +41,8 @@ public:
   int32_t m_Width[kLines] = {};
   int32_t m_LineCount = 0;
   int32_t m_AgeCount = 0;
+  // The key that closed the line box this frame: used up for the rest of the frame.
+  int16_t m_KeyUsed = 0;
 
 private:
   friend class Singleton<cMultiplayerChat>;

@@ -239,9 +239,22 @@ TEST_F(MultiplayerScreensTest, ALineTypedOnOneMachineShowsOnEveryMachineInItsSen
   PlayNetworkGame();
   auto* edit = dynamic_cast<cEditor*>(chat->FindWidget("edit_msg"));
   ASSERT_NE(edit, nullptr);
+  // The line box shows only while a line is typed: Enter opens it, the sent line closes it, and
+  // the Enter that sent it opens nothing again however often it reaches the overlay that frame.
+  EXPECT_FALSE(edit->m_Visible);
+  chat->OnKey(13);
+  EXPECT_TRUE(edit->m_Visible && edit->IsEditing());
   edit->SetText("well met");
   edit->m_LastKey = 13;
   chat->OnEdit(0, 0);
+  chat->OnKey(13);
+  chat->OnKey(13);
+  EXPECT_FALSE(edit->m_Visible) << "the box stayed open after the line was sent";
+  chat->Age();
+  chat->OnKey(13);
+  EXPECT_TRUE(edit->m_Visible) << "the next frame's Enter opens it again";
+  chat->OnKey(27);
+  EXPECT_FALSE(edit->m_Visible) << "Escape drops the line";
   EXPECT_EQ(chat->m_LineCount, 1) << "the writer sees the line at once";
   // Every machine's session delivers to the game's own dispatcher, so each adds the line once.
   ASSERT_TRUE(PumpUntil([&] { return chat->m_LineCount == 3; },
