@@ -1043,10 +1043,8 @@ void QuelmarchXvfbMenu::VisitTheNewMapScreen() {
   Shot editorMenu, newMap;
   ASSERT_NO_FATAL_FAILURE(OpenTheNewMapScreen(&editorMenu, &newMap));
 
-  // The first Escape ends the editing of the name box, which has the keys; the second leaves.
-  for (int i = 0; i < 2; ++i) {
-    Tap(XK_Escape);
-  }
+  // One Escape ends the editing of the name box, which has the keys, and leaves the screen.
+  Tap(XK_Escape);
   Shot back;
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) { return ChangedIn(s, editorMenu, at_, kEditorMenuNew) < AreaOf(at_, kEditorMenuNew) / 50; },
