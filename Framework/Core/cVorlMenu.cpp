@@ -323,7 +323,13 @@ int16_t cVorlMenu::Close() {
   // choices, a name), not value by value.
   win32::FlushRegistry();
   InputState::SetCapture(nullptr);
-  InputState::SetFocus(nullptr);
+  // Only a focus inside this screen goes: the screen that opened in its place may have given
+  // its own box the keys already.
+  for (cWindow* w = InputState::GetFocus(); w != nullptr; w = w->m_Parent)
+    if (w == m_Frame) {
+      InputState::SetFocus(nullptr);
+      break;
+    }
   OnDeactivate();
   OnClose();
   if (!Closing() && m_Frame) m_Frame->Detach();

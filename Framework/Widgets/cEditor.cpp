@@ -70,6 +70,7 @@ void cEditor::Init(int16_t id, int16_t x, int16_t y, int16_t width, int16_t heig
   SetText("");
   m_LastKey = 0;
   m_Password = 0;
+  m_Selected = 0;
   m_TextYOffset = 0;
   m_TextFormat = kJustifySingleLine | kJustifyVCenter | kJustifyLeft;
 }
@@ -89,10 +90,12 @@ void cEditor::SetMaxChars(int16_t count) {
 void cEditor::BeginEdit() {
   m_SavedText = m_Text ? m_Text : "";
   m_State = kEditorEditing;
+  m_Selected = TextLength() > 0 ? 1 : 0;
   InputState::SetFocus(this);
 }
 
 void cEditor::EndEdit() {
+  m_Selected = 0;
   if (!IsEditing()) return;
   m_State = kEditorIdle;
   InputState::SetFocus(nullptr);
@@ -121,6 +124,8 @@ int cEditor::LastCharacterStart() const {
 }
 
 void cEditor::TypeByte(uint8_t byte) {
+  if (m_Selected && m_Text) m_Text[0] = '\0';
+  m_Selected = 0;
   const int length = TextLength();
   // The buffer is checked as well as the limit: it may have stayed smaller than a huge limit.
   if (m_Text && length < m_MaxChars && length + 1 < m_TextCapacity) {
@@ -147,9 +152,35 @@ int16_t cEditor::OnLDown(int16_t, int16_t) {
 
 int16_t cEditor::OnLUp(int16_t x, int16_t y) {
   InputState::SetCapture(nullptr);
+  // A click into the box being edited only drops the selection: the text stays as typed.
+  const bool wasEditing = IsEditing() && InputState::GetFocus() == this;
   m_State = kEditorIdle;
-  if (x >= 0 && x <= m_Width - 1 && y >= 0 && y <= m_Height - 1) BeginEdit();
+  m_Selected = 0;
+  if (x >= 0 && x <= m_Width - 1 && y >= 0 && y <= m_Height - 1) {
+    if (wasEditing) {
+      m_State = kEditorEditing;
+    } else {
+      BeginEdit();
+    }
+  }
   return 0;
+}
+
+int16_t cEditor::Finish(int16_t code) {
+  m_State = kEditorIdle;
+  m_Selected = 0;
+  InputState::SetFocus(nullptr);
+  if (code == 27) SetText(m_SavedText.c_str());
+  Notify();
+  // The screen may have answered the key already by starting another edit (the next box, or
+  // the same one again for a further chat line): then the key is used up.
+  if (InputState::GetFocus() != nullptr) return 1;
+  // The screen is the outermost window below the root: its buttons and its own key handler.
+  cWindow* screen = m_Parent;
+  while (screen != nullptr && screen->m_Parent != nullptr && screen->m_Parent->m_Parent != nullptr)
+    screen = screen->m_Parent;
+  if (screen != nullptr) screen->OnKey(code);
+  return 1;
 }
 
 int16_t cEditor::OnKey(int16_t code) {
@@ -161,29 +192,23 @@ int16_t cEditor::OnKey(int16_t code) {
   }
   switch (code) {
     case 8: {
-      const int last = LastCharacterStart();
-      if (last >= 0) {
+      const int last = m_Selected ? 0 : LastCharacterStart();
+      m_Selected = 0;
+      if (last >= 0 && m_Text && m_Text[0] != '\0') {
         m_Text[last] = '\0';
         Notify();
       }
       return 1;
     }
     case 13:
-      m_State = kEditorIdle;
-      InputState::SetFocus(nullptr);
-      Notify();
-      return 1;
-    case 27:
-      m_State = kEditorIdle;
-      InputState::SetFocus(nullptr);
-      SetText(m_SavedText.c_str());
-      Notify();
-      return 1;
+    case 27: return Finish(code);
     case 9: Notify(); return 1;
     case KEY_HOME:
+      m_Selected = 0;
       if (m_Text) m_Text[0] = '\0';
       Notify();
       return 1;
+    case kCtrlA: m_Selected = TextLength() > 0 ? 1 : 0; return 1;
     default: return 0;
   }
 }
@@ -200,11 +225,18 @@ int16_t cEditor::Draw() {
   m_Background->Draw(x, y, 0, m_Width, m_Height);
   // Built to the text's own size: no limit is too long for it.
   const std::string shown = GetShownText();
+  // A selected text stands dark on a band of the caret's colour, as selections do elsewhere.
+  const bool selected = m_Selected && m_State == kEditorEditing && !shown.empty();
+  if (selected && m_Caret) {
+    m_Caret->Draw(x + m_MarginX + m_TextXOffset - 1, y + m_Height / 2 - m_CaretHeight / 2, 0,
+                  TextWidth(shown.c_str()) + 2, m_CaretHeight);
+  }
   if (m_Font && m_Font->m_Font && m_Text) {
+    const int16_t shade = selected ? 40 : -1;
     m_Font->m_Font->DrawTextBox(
         static_cast<int16_t>(x + m_MarginX + m_TextXOffset), static_cast<int16_t>(y + m_MarginY + m_TextYOffset),
         static_cast<int16_t>(m_Width - 2 * m_MarginX), static_cast<int16_t>(m_Height - 2 * m_MarginY), shown.c_str(),
-        m_TextFormat | kJustifySingleLine, m_State == kEditorFaded ? 128 : 255, -1, -1, -1);
+        m_TextFormat | kJustifySingleLine, m_State == kEditorFaded ? 128 : 255, shade, shade, shade);
   }
   if (m_State == kEditorEditing && m_Caret) {
     m_Caret->Draw(x + TextWidth(shown.c_str()) + m_MarginX + 1 + m_TextXOffset, y + m_Height / 2 - m_CaretHeight / 2, 0,

@@ -27,6 +27,8 @@ int16_t cMultiplayerGameName::OnOpen() {
     drop->SetSelection(static_cast<int16_t>(m_MaxPlayers - kMinPlayers));
   }
   frontend::ContinueNeedsText(this, m_GameName);
+  // The stored name stands selected: typing replaces it, Enter keeps it.
+  frontend::BeginEdit(FindWidget("name_box"));
   return 0;
 }
 

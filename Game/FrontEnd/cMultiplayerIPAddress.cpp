@@ -56,6 +56,7 @@ void cMultiplayerIPAddress::SetAddress(const char* text) {
 int16_t cMultiplayerIPAddress::OnOpen() {
   frontend::ContinueNeedsText(this, m_Address);
   frontend::SetWidgetText(this, "name_box", m_Address);
+  frontend::BeginEdit(FindWidget("name_box"));
   return 0;
 }
 

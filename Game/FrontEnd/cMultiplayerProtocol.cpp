@@ -11,6 +11,12 @@
 
 namespace {
 const char* const kChoiceWidgets[] = {"radio_ipx", "radio_tcpiplan", "radio_tcpipinternet", "radio_ardune"};
+
+// Only TCP/IP carries a session on this system: IPX has no provider here and the fourth choice
+// names none, so neither is offered and a stored one falls back to the internet choice.
+bool Offered(int32_t choice) {
+  return choice == cMultiplayerProtocol::CHOICE_LAN || choice == cMultiplayerProtocol::CHOICE_INTERNET;
+}
 }  // namespace
 
 cMultiplayerProtocol::cMultiplayerProtocol() : cVorlMenu("Assets\\Screens\\MultiplayerProtocol.xml") {}
@@ -36,9 +42,9 @@ void cMultiplayerProtocol::Refresh() {
 
 int16_t cMultiplayerProtocol::OnOpen() {
   const cGameSettings* settings = cGameSettings::GetInstance();
-  frontend::ShowName(this, m_Name, kNameSize, settings->GetPreviousPlayerName().GetText());
+  frontend::BeginEdit(frontend::ShowName(this, m_Name, kNameSize, settings->GetPreviousPlayerName().GetText()));
   const int32_t stored = settings->GetConnectionMethod();
-  m_Choice = static_cast<int16_t>(stored >= CHOICE_IPX && stored <= CHOICE_ARDUNE ? stored : CHOICE_NONE);
+  m_Choice = static_cast<int16_t>(Offered(stored) ? stored : CHOICE_NONE);
   Refresh();
   return 0;
 }
@@ -51,7 +57,8 @@ int16_t cMultiplayerProtocol::OnEdit(int32_t source, int32_t) {
 int16_t cMultiplayerProtocol::OnClick(int32_t source, int16_t, int16_t) {
   cGameSettings* settings = cGameSettings::GetInstance();
   if (source >= kFirstChoiceId && source <= kLastChoiceId) {
-    m_Choice = static_cast<int16_t>(source - kFirstChoiceId);
+    if (Offered(source - kFirstChoiceId)) m_Choice = static_cast<int16_t>(source - kFirstChoiceId);
+    Refresh();
   } else if (source == kJoinId && m_Name[0]) {
     settings->SetPlayerName(cString(m_Name));
     const int16_t choice = m_Choice;
@@ -59,10 +66,9 @@ int16_t cMultiplayerProtocol::OnClick(int32_t source, int16_t, int16_t) {
       // The address screen sets the connection up once the host's address is typed.
       cMultiplayerIPAddress::OpenForConnection(choice);
     } else {
+      // The local network: a broadcast search on the game's port.
       cConnectionSettings connection;
-      // A protocol the session manager does not know is taken as IPX, which is what the fourth
-      // choice asks for.
-      connection.protocol = choice == CHOICE_LAN ? 4 : 2;
+      connection.protocol = 4;
       cMultiplayerManager::GetInstance()->Initialize(&connection, false);
       cMultiplayerEnumGames::OpenForConnection(choice);
     }

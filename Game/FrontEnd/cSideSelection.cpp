@@ -11,6 +11,7 @@
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Framework/Widgets/WidgetAssetLookup.h"
 #include "Framework/Widgets/cDropList.h"
+#include "Framework/Widgets/cEditor.h"
 #include "Framework/Widgets/cIconButton.h"
 #include "Framework/Widgets/cListBox.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
@@ -624,13 +625,15 @@ void cSideSelection::Randomize() {
 
 int16_t cSideSelection::OnEdit(int32_t source, int32_t) {
   if (source != kChatId) return 0;
-  cWindow* box = FindWidget("chat_box");
-  if (!box || box->m_Value != 13) return 0;
+  cEditor* box = dynamic_cast<cEditor*>(FindWidget("chat_box"));
+  if (!box || box->m_LastKey != 13) return 0;
   const std::string typed = box->m_Text ? box->m_Text : "";
-  std::string line = std::string(TextOf(cGameSettings::GetInstance()->GetPreviousPlayerName())) + ": " + typed;
-  if (line.size() > 151) line.resize(151);
+  // The box keeps the focus for the next line, so Enter never reaches the start button from it.
   box->SetText("");
   frontend::BeginEdit(box);
+  if (typed.empty()) return 0;
+  std::string line = std::string(TextOf(cGameSettings::GetInstance()->GetPreviousPlayerName())) + ": " + typed;
+  if (line.size() > 151) line.resize(151);
   cLobbyChatMessage chat;
   SetNetText(chat.text, line.c_str());
   uint8_t bytes[cLobbyChatMessage::SIZE];

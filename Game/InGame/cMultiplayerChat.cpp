@@ -42,24 +42,44 @@ cChatLineListener* cMultiplayerChat::LineListener() {
   return &listener;
 }
 
-int16_t cMultiplayerChat::OnOpen() {
-  if (cEditor* edit = dynamic_cast<cEditor*>(FindWidget("edit_msg"))) {
+namespace {
+// The line box shows only while a line is typed: over the world it would hide what lies below.
+void ShowLineBox(cEditor* edit, bool shown) {
+  edit->m_Visible = shown;
+  edit->m_Input = shown;
+  if (shown) {
+    edit->SetText("");
+    edit->BeginEdit();
+  } else {
     edit->EndEdit();
-    edit->m_Input = 0;
   }
+}
+}  // namespace
+
+int16_t cMultiplayerChat::OnOpen() {
+  if (cEditor* edit = dynamic_cast<cEditor*>(FindWidget("edit_msg"))) ShowLineBox(edit, false);
   m_Font = FindFontAsset("font_system");
   Layout();
   m_AgeCount = 0;
   return 0;
 }
 
+// Enter opens the line box; Enter again sends the line and Escape drops it, and either closes
+// the box (OnEdit). A key reaches this screen once for every screen frame that lets it pass, so
+// the key that closed the box is used up until the next frame rather than opening it again.
 int16_t cMultiplayerChat::OnKey(int16_t code) {
-  if (code != kEnterKey) return 0;
-  if (cEditor* edit = dynamic_cast<cEditor*>(FindWidget("edit_msg"))) {
-    edit->m_Input = 1;
-    edit->BeginEdit();
+  cEditor* edit = dynamic_cast<cEditor*>(FindWidget("edit_msg"));
+  if (edit == nullptr) return 0;
+  if (code == m_KeyUsed) return 1;
+  if (code == kEnterKey) {
+    if (!edit->m_Visible) ShowLineBox(edit, true);
+    return 1;
   }
-  return 1;
+  if (code == kEscapeKey && edit->m_Visible) {
+    ShowLineBox(edit, false);
+    return 1;
+  }
+  return 0;
 }
 
 int32_t cMultiplayerChat::ColourOfPlayer(const char* name) {
@@ -74,13 +94,15 @@ int32_t cMultiplayerChat::ColourOfPlayer(const char* name) {
 
 int16_t cMultiplayerChat::OnEdit(int32_t, int32_t) {
   cEditor* edit = dynamic_cast<cEditor*>(FindWidget("edit_msg"));
-  if (!edit || edit->m_LastKey != kEnterKey) return 0;
-  const char* typed = edit->m_Text;
-  if (!typed || !*typed) return 0;
+  if (!edit || (edit->m_LastKey != kEnterKey && edit->m_LastKey != kEscapeKey)) return 0;
+  m_KeyUsed = edit->m_LastKey;
+  const std::string typed = edit->m_Text && edit->m_LastKey == kEnterKey ? edit->m_Text : "";
+  ShowLineBox(edit, false);
+  if (typed.empty()) return 0;
   cMultiplayerManager* session = cMultiplayerManager::GetInstance();
   const char* name = session->GetPlayerNameById(session->GetLocalPlayerId());
   cChatMessage message;
-  std::snprintf(message.text, sizeof(message.text), "[%s]   %s", name ? name : "", typed);
+  std::snprintf(message.text, sizeof(message.text), "[%s]   %s", name ? name : "", typed.c_str());
   message.colour = ColourOfPlayer(name);
   SendToAll(364, message, true);
   edit->SetText("");
@@ -112,6 +134,7 @@ void cMultiplayerChat::ScrollUp() {
 }
 
 void cMultiplayerChat::Age() {
+  m_KeyUsed = 0;
   if (m_AgeCount++ < kAgeFrames - 1) return;
   m_AgeCount = 0;
   if (m_LineCount == 0) return;

@@ -15,7 +15,7 @@ class cAssetFont;
 
 class cMultiplayerChat : public cVorlMenu, public cChatLineListener, public SingletonBase<cMultiplayerChat> {
 public:
-  enum { kLines = 9, kEditId = 10, kEnterKey = 13 };
+  enum { kLines = 9, kEditId = 10, kEnterKey = 13, kEscapeKey = 27 };
   // Frames a line stays after the last change before the oldest goes.
   enum { kAgeFrames = 362 };
 
@@ -41,6 +41,8 @@ public:
   int32_t m_Width[kLines] = {};
   int32_t m_LineCount = 0;
   int32_t m_AgeCount = 0;
+  // The key that closed the line box this frame: used up for the rest of the frame.
+  int16_t m_KeyUsed = 0;
 
 private:
   friend class Singleton<cMultiplayerChat>;

@@ -67,8 +67,9 @@ void cSaveGameMenu::UnfocusBox() {
 int16_t cSaveGameMenu::OnOpen() {
   cPausingMenu::OnOpen();
   frontend::SetWidgetText(this, kNameBoxName, "");
-  FocusBox();
   RefreshList();
+  // After the list has put the last save's name in: focus selects it, so typing replaces it.
+  FocusBox();
   return 0;
 }
 
@@ -123,15 +124,8 @@ int16_t cSaveGameMenu::OnKey(int16_t code) {
 int16_t cSaveGameMenu::OnEdit(int32_t source, int32_t) {
   if (source != kNameBox) return 0;
   cEditor* box = dynamic_cast<cEditor*>(FindWidget(kNameBoxName));
+  // Enter and Escape come on to OnKey from the box itself.
   if (!box) return 0;
-  if (box->m_LastKey == kEnterKey) {
-    m_handler(kSave);
-    return 0;
-  }
-  if (box->m_LastKey == kEscapeKey) {
-    Close();
-    return 0;
-  }
   const char* name = box->m_Text ? box->m_Text : "";
   const bool quickName =
       win32::LowerAscii(std::string(name)) == win32::LowerAscii(std::string(frontend::Text(kQuickSave)));

@@ -245,6 +245,18 @@ TEST_F(MenuTest, TheFrameGoesToTheRootAndComesBack) {
   a.Show();
   EXPECT_TRUE(w2->m_Visible);
 
+  // A screen opened in this one's place keeps the focus it gave its own box as this one closes.
+  LogMenu b("B", false);
+  cWindow* box = new cWindow();
+  b.AddWidget(box);
+  b.Open(0, 0);
+  InputState::SetFocus(box);
+  a.Close();
+  EXPECT_EQ(InputState::GetFocus(), box);
+  b.Close();
+  EXPECT_EQ(InputState::GetFocus(), nullptr);
+  a.Open(-1, -1);
+
   // Closing takes capture and focus away and the frame off the root.
   InputState::SetCapture(w1);
   InputState::SetFocus(w2);

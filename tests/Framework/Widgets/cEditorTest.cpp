@@ -1,8 +1,10 @@
 #include "Framework/Widgets/cEditor.h"
 
 #include <string>
+#include <vector>
 
 #include "Engine/ilib/TextModes.h"
+#include "Framework/Widgets/cButton.h"
 #include "Framework/Widgets/ScreenWidgetTest.h"
 
 namespace QM_FILE_LOCAL {
@@ -109,7 +111,7 @@ TEST_F(EditorTest, EscapeRestoresAndEnterKeeps) {
   struct Case {
     int16_t key;
     const char* after;
-  } cases[] = {{27, "Name"}, {13, "Name123"}};
+  } cases[] = {{27, "Name"}, {13, "123"}};  // focus selected "Name": the typing replaced it
   for (const Case& c : cases) {
     cEditor* editor = NewEditor(&m_Font);
     editor->SetText("Name");
@@ -132,6 +134,10 @@ TEST_F(EditorTest, HomeTabAndBackspace) {
   cEditor* editor = NewEditor(&m_Font);
   editor->SetText("abc");
   editor->BeginEdit();
+  RouteLeftDown(50, 15);
+  RouteLeftUp(50, 15);  // a click into the box being edited drops the selection
+  EXPECT_TRUE(editor->IsEditing());
+  EXPECT_FALSE(editor->IsTextSelected());
   EXPECT_EQ(editor->OnKey(9), 1);
   EXPECT_EQ(Text(editor), "abc");
   EXPECT_EQ(editor->OnKey(8), 1);
@@ -236,8 +242,15 @@ TEST_F(EditorTest, Drawing) {
   editor->BeginEdit();
   editor->Draw();
   const int stars = m_Font.m_Font->GetTextWidth("*******");
-  ASSERT_EQ(DrawLog().size(), 2u);
-  EXPECT_EQ(DrawLog()[1], (DrawCall{"caret", 110 + stars + 5 + 1, 210 + 10 - 7, 0, 2, 14}));
+  // The old text stands selected: dark on a band of the caret's picture.
+  ASSERT_EQ(DrawLog().size(), 3u);
+  EXPECT_EQ(DrawLog()[1], (DrawCall{"caret", 110 + 5 - 1, 210 + 10 - 7, 0, stars + 2, 14}));
+  EXPECT_EQ(DrawLog()[2], (DrawCall{"caret", 110 + stars + 5 + 1, 210 + 10 - 7, 0, 2, 14}));
+  RouteLeftDown(150, 215);
+  RouteLeftUp(150, 215);  // a click into the box drops the selection
+  DrawLog().clear();
+  editor->Draw();
+  EXPECT_EQ(DrawLog().size(), 2u) << "no band without a selection";
 
   editor->EndEdit();
   editor->m_State = kEditorFaded;
@@ -310,6 +323,90 @@ TEST_F(EditorTest, ScreensReadTheTextFromTheEvent) {
   EXPECT_TRUE(RouteKey(13));
   EXPECT_EQ(screen.edits, (std::vector<std::string>{"40:o", "40:ok", "40:ok"}));
   EXPECT_EQ(editor->m_LastKey, 13);
+}
+
+// Focus selects the old text, as Ctrl+A does: typing or Backspace replaces it, while a click into
+// the box drops the selection and typing goes on after the text.
+TEST_F(EditorTest, FocusSelectsTheOldTextSoTypingReplacesIt) {
+  const int16_t kClick = -1;
+  struct Case {
+    const char* name;
+    std::vector<int16_t> keys;
+    const char* after;
+  } cases[] = {
+      {"typing", {'N', 'e', 'w'}, "New"},
+      {"backspace", {8}, ""},
+      {"a click, then typing", {kClick, '2'}, "Old2"},
+      {"a click, Ctrl+A, then typing", {kClick, cEditor::kCtrlA, '2'}, "2"},
+  };
+  for (const Case& c : cases) {
+    cEditor* editor = NewEditor(&m_Font);
+    editor->SetText("Old");
+    editor->BeginEdit();
+    EXPECT_TRUE(editor->IsTextSelected()) << c.name;
+    for (int16_t key : c.keys) {
+      if (key == kClick) {
+        RouteLeftDown(50, 15);
+        RouteLeftUp(50, 15);
+      } else {
+        EXPECT_EQ(editor->OnKey(key), 1) << c.name;
+      }
+    }
+    EXPECT_EQ(Text(editor), c.after) << c.name;
+    EXPECT_TRUE(editor->IsEditing()) << c.name;
+    m_Frame->RemoveChild(editor);
+    delete editor;
+  }
+  cEditor* empty = NewEditor(&m_Font);
+  empty->BeginEdit();
+  EXPECT_FALSE(empty->IsTextSelected()) << "nothing to select";
+}
+
+// Enter and Escape end the edit and press the screen's keyed button in the same stroke, once;
+// a screen that answers the edit by focusing a box again keeps the key from going on.
+TEST_F(EditorTest, EnterAndEscapeGoOnToTheScreensButtonsOnce) {
+  class RefocusingScreen : public TestScreen {
+  public:
+    RefocusingScreen() : TestScreen(false) {}
+    int16_t OnEdit(int32_t source, int32_t value) override {
+      TestScreen::OnEdit(source, value);
+      if (refocus != nullptr) refocus->BeginEdit();
+      return 0;
+    }
+    cEditor* refocus = nullptr;
+  };
+  struct Case {
+    int16_t key;
+    bool refocus;
+    std::vector<int32_t> clicks;
+    const char* after;
+  } cases[] = {{13, false, {1}, "typed"}, {27, false, {2}, "Old"}, {13, true, {}, "typed"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    {
+      RefocusingScreen screen;
+      cEditor* editor = new cEditor(12, 10, 10, 100, 20, 2, 14, &m_Font, &m_Background, &m_Caret, 0);
+      cButton* ok = new cButton(1, 10, 100, 100, 30, kNoGraphic, nullptr, nullptr, nullptr, nullptr, nullptr);
+      cButton* back = new cButton(2, 10, 150, 100, 30, kNoGraphic, nullptr, nullptr, nullptr, nullptr, nullptr);
+      ok->m_HotKey = 13;
+      back->m_HotKey = 27;
+      screen.AddWidget(editor);
+      screen.AddWidget(ok);
+      screen.AddWidget(back);
+      screen.Open(0, 0);
+      editor->SetText("Old");
+      editor->BeginEdit();
+      Type(editor, "typed");
+      if (c.refocus) screen.refocus = editor;
+      EXPECT_TRUE(RouteKey(c.key));
+      EXPECT_EQ(screen.clicks, c.clicks);
+      EXPECT_EQ(Text(editor), c.after);
+      EXPECT_EQ(screen.edits.back(), std::string("12:") + c.after);
+      EXPECT_EQ(InputState::GetFocus(), c.refocus ? editor : nullptr);
+    }
+    TearDown();  // a fresh root for the next case
+    SetUp();
+  }
 }
 
 }  // namespace QM_FILE_LOCAL

@@ -65,12 +65,33 @@ TEST_F(MultiplayerScreensTest, TheProtocolScreenNeedsANameAndOnlyCreateKeepsTheC
 
   cMultiplayerProtocol::OpenDefault();
   EXPECT_STREQ(screen->m_Name, "Aldric") << "the name typed last comes back";
-  screen->OnClick(cMultiplayerProtocol::kFirstChoiceId, 0, 0);
+  screen->OnClick(cMultiplayerProtocol::kFirstChoiceId + 1, 0, 0);
   screen->OnClick(cMultiplayerProtocol::kCreateId, 0, 0);
-  EXPECT_EQ(settings->GetConnectionMethod(), 0) << "create keeps the choice";
+  EXPECT_EQ(settings->GetConnectionMethod(), 1) << "create keeps the choice";
   cMultiplayerGameName* name = cMultiplayerGameName::GetInstance();
   EXPECT_TRUE(name->m_Open);
-  EXPECT_EQ(name->m_Choice, 0);
+  EXPECT_EQ(name->m_Choice, 1);
+  name->Close();
+}
+
+// A connection this system cannot carry is neither shown nor taken: IPX and the fourth choice,
+// stored by an older run or sent as a click, leave the screen on a TCP/IP choice.
+TEST_F(MultiplayerScreensTest, TheProtocolScreenOffersOnlyTheConnectionsThatWork) {
+  cGameSettings* settings = cGameSettings::GetInstance();
+  for (const int32_t stored :
+       {int32_t(cMultiplayerProtocol::CHOICE_IPX), int32_t(cMultiplayerProtocol::CHOICE_ARDUNE)}) {
+    SCOPED_TRACE(stored);
+    settings->SetConnectionMethod(stored);
+    ASSERT_TRUE(cMultiplayerProtocol::OpenDefault());
+    cMultiplayerProtocol* screen = cMultiplayerProtocol::GetInstance();
+    EXPECT_EQ(screen->FindWidget("radio_ipx"), nullptr);
+    EXPECT_EQ(screen->FindWidget("radio_ardune"), nullptr);
+    EXPECT_EQ(screen->m_Choice, cMultiplayerProtocol::CHOICE_INTERNET);
+    screen->OnClick(cMultiplayerProtocol::kFirstChoiceId + stored, 0, 0);
+    EXPECT_EQ(screen->m_Choice, cMultiplayerProtocol::CHOICE_INTERNET);
+    EXPECT_EQ(screen->FindWidget("radio_tcpipinternet")->m_Value, 1);
+    screen->Close();
+  }
 }
 
 TEST_F(MultiplayerScreensTest, TheGameNameTakesTwoToEightPlayersAndAName) {
@@ -218,9 +239,22 @@ TEST_F(MultiplayerScreensTest, ALineTypedOnOneMachineShowsOnEveryMachineInItsSen
   PlayNetworkGame();
   auto* edit = dynamic_cast<cEditor*>(chat->FindWidget("edit_msg"));
   ASSERT_NE(edit, nullptr);
+  // The line box shows only while a line is typed: Enter opens it, the sent line closes it, and
+  // the Enter that sent it opens nothing again however often it reaches the overlay that frame.
+  EXPECT_FALSE(edit->m_Visible);
+  chat->OnKey(13);
+  EXPECT_TRUE(edit->m_Visible && edit->IsEditing());
   edit->SetText("well met");
   edit->m_LastKey = 13;
   chat->OnEdit(0, 0);
+  chat->OnKey(13);
+  chat->OnKey(13);
+  EXPECT_FALSE(edit->m_Visible) << "the box stayed open after the line was sent";
+  chat->Age();
+  chat->OnKey(13);
+  EXPECT_TRUE(edit->m_Visible) << "the next frame's Enter opens it again";
+  chat->OnKey(27);
+  EXPECT_FALSE(edit->m_Visible) << "Escape drops the line";
   EXPECT_EQ(chat->m_LineCount, 1) << "the writer sees the line at once";
   // Every machine's session delivers to the game's own dispatcher, so each adds the line once.
   ASSERT_TRUE(PumpUntil([&] { return chat->m_LineCount == 3; },

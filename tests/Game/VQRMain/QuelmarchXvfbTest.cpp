@@ -1046,10 +1046,8 @@ void QuelmarchXvfbMenu::VisitTheNewMapScreen() {
   Shot editorMenu, newMap;
   ASSERT_NO_FATAL_FAILURE(OpenTheNewMapScreen(&editorMenu, &newMap));
 
-  // The first Escape ends the editing of the name box, which has the keys; the second leaves.
-  for (int i = 0; i < 2; ++i) {
-    Tap(XK_Escape);
-  }
+  // One Escape ends the editing of the name box, which has the keys, and leaves the screen.
+  Tap(XK_Escape);
   Shot back;
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) { return ChangedIn(s, editorMenu, at_, kEditorMenuNew) < AreaOf(at_, kEditorMenuNew) / 50; },
@@ -3129,6 +3127,44 @@ protected:
     return false;
   }
 
+  // A player takes a row: the other's screen shows the change. Until a program's side selection
+  // stands, a click falls on nothing, so it is tried again.
+  bool TakeRow(Program* taker, Program* watcher, const Box& row) {
+    const Shot before = Grab(watcher);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      Click(taker, row);
+      Click(taker, EntryOf(row, 0));  // the player's own name heads an open row's list
+      if (Shows(
+              watcher,
+              [&](const Shot& s) { return ChangedIn(s, before, watcher->at, row) > AreaOf(watcher->at, row) / 20; },
+              20))
+        return true;
+    }
+    return false;
+  }
+  // Both ready, then the host starts: true once both machines log the seed and state they start
+  // from, and the same one.
+  void ReadyAndStart() {
+    const char* kStarts = "the network game starts from seed";
+    constexpr Box kReady0 = {960, 112, 30, 26}, kReady1 = {960, 152, 30, 26};  // "check_ready0", "check_ready1"
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+      Click(&joiner_, kReady1);
+      Click(&host_, kReady0);
+      Click(&host_, kSideStart);
+      started = Shows(
+          &host_, [&](const Shot&) { return !LineWith(host_.Log(), kStarts).empty(); }, 300);
+    }
+    ASSERT_TRUE(started) << host_.Log();
+    ASSERT_TRUE(Shows(
+        &joiner_, [&](const Shot&) { return !LineWith(joiner_.Log(), kStarts).empty(); }, 600))
+        << joiner_.Log();
+    const std::string hostLine = LineWith(host_.Log(), kStarts), joinerLine = LineWith(joiner_.Log(), kStarts);
+    EXPECT_EQ(hostLine.substr(hostLine.find(kStarts)), joinerLine.substr(joinerLine.find(kStarts)));
+    EXPECT_EQ(waitpid(host_.pid, nullptr, WNOHANG), 0) << "the host ended";
+    EXPECT_EQ(waitpid(joiner_.pid, nullptr, WNOHANG), 0) << "the joiner ended";
+  }
+
   // Declared first, so that it ends last: the programs' windows and the test's connections to
   // its display go before it does.
   SecondServer server_;
@@ -3156,44 +3192,10 @@ TEST_F(QuelmarchXvfbNet, TwoProgramsMeetInTheLobbyAndStartTheSameGame) {
   ASSERT_TRUE(Watch(&host_)) << "the host's window";
   ASSERT_TRUE(Watch(&joiner_)) << "the joiner's window";
 
-  // Each player takes a row: the host the first, the joiner the second, and the other's screen
-  // shows the change. Until a program's side selection stands, a click falls on nothing, so it
-  // is tried again.
-  const auto takeRow = [&](Program* taker, Program* watcher, const Box& row) {
-    const Shot before = Grab(watcher);
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      Click(taker, row);
-      Click(taker, EntryOf(row, 0));  // the player's own name heads an open row's list
-      if (Shows(
-              watcher,
-              [&](const Shot& s) { return ChangedIn(s, before, watcher->at, row) > AreaOf(watcher->at, row) / 20; },
-              20))
-        return true;
-    }
-    return false;
-  };
-  ASSERT_TRUE(takeRow(&joiner_, &host_, kSideRow1)) << "the host never saw the joiner take the second row";
-  ASSERT_TRUE(takeRow(&host_, &joiner_, kSideRow0)) << "the joiner never saw the host take the first row";
-
-  // Both ready, then the host starts: each machine logs the seed and state it starts from.
-  const char* kStarts = "the network game starts from seed";
-  constexpr Box kReady0 = {960, 112, 30, 26}, kReady1 = {960, 152, 30, 26};  // "check_ready0", "check_ready1"
-  bool started = false;
-  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-    Click(&joiner_, kReady1);
-    Click(&host_, kReady0);
-    Click(&host_, kSideStart);
-    started = Shows(
-        &host_, [&](const Shot&) { return !LineWith(host_.Log(), kStarts).empty(); }, 300);
-  }
-  ASSERT_TRUE(started) << host_.Log();
-  ASSERT_TRUE(Shows(
-      &joiner_, [&](const Shot&) { return !LineWith(joiner_.Log(), kStarts).empty(); }, 600))
-      << joiner_.Log();
-  const std::string hostLine = LineWith(host_.Log(), kStarts), joinerLine = LineWith(joiner_.Log(), kStarts);
-  EXPECT_EQ(hostLine.substr(hostLine.find(kStarts)), joinerLine.substr(joinerLine.find(kStarts)));
-  EXPECT_EQ(waitpid(host_.pid, nullptr, WNOHANG), 0) << "the host ended";
-  EXPECT_EQ(waitpid(joiner_.pid, nullptr, WNOHANG), 0) << "the joiner ended";
+  // Each player takes a row: the host the first, the joiner the second.
+  ASSERT_TRUE(TakeRow(&joiner_, &host_, kSideRow1)) << "the host never saw the joiner take the second row";
+  ASSERT_TRUE(TakeRow(&host_, &joiner_, kSideRow0)) << "the joiner never saw the host take the first row";
+  ASSERT_NO_FATAL_FAILURE(ReadyAndStart());
 }
 
 // --- Fights by hand -----------------------------------------------------------------------------
@@ -3814,4 +3816,171 @@ TEST_F(QuelmarchXvfbMenu, TheEditorShowsTheMapItEditsAndAMapMadeInItPlaysAsASkir
       << "the made map's world does not show the player's city and the computer's beside it";
   SaveScreen(world, "quelmarch-editor-made-map-played.ppm");
   ASSERT_NO_FATAL_FAILURE(LeaveTheGame(world, "quelmarch-editor-made-map-played"));
+}
+
+// ---- The network lobby and the text fields by hand ----
+
+namespace {
+
+constexpr Box kAboveTheScreens = {40, 40, 200, 100};           // black beside a box, a backdrop beside none
+constexpr Box kProtocolLan = {272 + 40, 184 + 156, 26, 26};    // MultiplayerProtocol.xml, centred: "radio_tcpiplan"
+constexpr Box kProtocolJoin = {272 + 40, 184 + 290, 180, 40};  // its "butt_join"
+constexpr Box kFirstGame = {272 + 44, 174 + 64, 392, 18};  // MultiplayerEnumGames.xml, centred: the list's first line
+constexpr Box kEmptyGames = {272 + 44, 174 + 200, 392, 100};  // lines no game fills
+constexpr Box kChatBox = {620, 650, 380, 32};                 // SideSelection.xml's "chat_box"
+constexpr Box kChatList = {620, 440, 380, 200};               // its "list_chat"
+
+}  // namespace
+
+// Two programs meet as two players would, with the mouse and the keys only: the host creates a
+// game on the local network, the second program's search finds it and joins it, a line typed
+// in the joiner's chat arrives on the host's screen, and both start the game.
+class QuelmarchXvfbLobby : public QuelmarchXvfbNet {
+protected:
+  void TapOn(Program* p, KeySym key) {
+    OnDisplay on(p->display);
+    FakeKey(key, true);
+    p->presents.Wait(2, Deadline());
+    FakeKey(key, false);
+    p->presents.Wait(2, Deadline());
+  }
+  void TypeOn(Program* p, const std::string& letters) {
+    for (const char c : letters) TapOn(p, XStringToKeysym(std::string(1, c).c_str()));
+  }
+  bool Boxed(Program* p) {
+    return Shows(
+        p,
+        [&](const Shot& s) {
+          return BlackPixelsIn(s, p->at, kAboveTheScreens) > AreaOf(p->at, kAboveTheScreens) * 9 / 10;
+        },
+        20);
+  }
+  // Main menu, multiplayer and the player's name typed into the box that has the keys: true
+  // once the protocol screen stands. A click during the opening movie only ends the movie.
+  bool ToTheProtocolScreen(Program* p, const std::string& name) {
+    {
+      OnDisplay on(p->display);
+      NoKeyRepeat();
+    }
+    bool shown = false;
+    for (const Clock::time_point until = Deadline(); !shown && Clock::now() < until;) {
+      Click(p, kMultiplayerButton);
+      shown = Boxed(p);
+    }
+    if (!shown) return false;
+    TypeOn(p, name);
+    Click(p, kProtocolLan);
+    return true;
+  }
+};
+
+TEST_F(QuelmarchXvfbLobby, TwoPlayersMeetOnTheLocalNetworkChatAndStart) {
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
+  patience_ = std::chrono::seconds(420);
+  joiner_.display = server_.Start(Deadline());
+  ASSERT_FALSE(joiner_.display.empty()) << "no second virtual server";
+  host_.home = home_ + "/host";
+  joiner_.home = home_ + "/joiner";
+  ASSERT_NO_FATAL_FAILURE(Launch(&host_, {}));
+  ASSERT_NO_FATAL_FAILURE(Launch(&joiner_, {}));
+  ASSERT_TRUE(Watch(&host_)) << "the host's window";
+  ASSERT_TRUE(Watch(&joiner_)) << "the joiner's window";
+
+  // The host: the local network, Enter creates, the game's name and Enter, Twin Fords and Enter.
+  ASSERT_TRUE(ToTheProtocolScreen(&host_, "ysolde")) << "the host's protocol screen";
+  TapOn(&host_, XK_Return);
+  ASSERT_TRUE(Boxed(&host_)) << "the game name screen";
+  TypeOn(&host_, "fordmoot");
+  TapOn(&host_, XK_Return);
+  ASSERT_TRUE(Shows(
+      &host_, [&](const Shot& s) { return BlackPixelsIn(s, host_.at, kAboveTheScreens) == 0; }, 40))
+      << "no map selection";
+  Click(&host_, {kMapList.x + 10, kMapList.y + 4 + 24 * MapLineOf("TwinFords"), 200, 24});
+  TapOn(&host_, XK_Return);
+  // Hosted on the game's port: a search finds the game with its one player.
+  for (const Clock::time_point until = Deadline(); Clock::now() < until && PlayersOfGame("fordmoot") != 1;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(PlayersOfGame("fordmoot"), 1) << "the local-network host opened no port\n" << host_.Log();
+
+  // The joiner: the local network and join; the search's list shows the game, which is joined.
+  const Shot alone = Grab(&host_);
+  ASSERT_TRUE(ToTheProtocolScreen(&joiner_, "brannoc")) << "the joiner's protocol screen";
+  Click(&joiner_, kProtocolJoin);
+  ASSERT_TRUE(Shows(
+      &joiner_,
+      [&](const Shot& s) {
+        const uint32_t back = s.at(joiner_.at.ScreenX(kEmptyGames.x + 20), joiner_.at.ScreenY(kEmptyGames.y + 20));
+        return UnlikeIn(s, joiner_.at, kFirstGame, back) > 30;
+      },
+      100))
+      << "the join list found no game";
+  for (int attempt = 0; attempt < 5 && PlayersOfGame("fordmoot") != 2; ++attempt) {
+    Click(&joiner_, kFirstGame);
+    TapOn(&joiner_, XK_Return);
+    for (int wait = 0; wait < 10 && PlayersOfGame("fordmoot") != 2; ++wait) joiner_.presents.Wait(5, Deadline());
+  }
+  ASSERT_EQ(PlayersOfGame("fordmoot"), 2) << "the joiner did not join\n" << joiner_.Log();
+
+  // A line typed in the joiner's chat and sent with Enter shows in the host's chat list, after
+  // the line that tells of the join.
+  Shot before;
+  ASSERT_TRUE(Shows(
+      &host_,
+      [&](const Shot& s) {
+        before = s;
+        return ChangedIn(s, alone, host_.at, kChatList) > 40;
+      },
+      200))
+      << "the host's chat never told of the join";
+  Click(&joiner_, kChatBox);
+  TypeOn(&joiner_, "hail");
+  TapOn(&joiner_, XK_Return);
+  Shot arrived;
+  ASSERT_TRUE(Shows(
+      &host_,
+      [&](const Shot& s) {
+        arrived = s;
+        return ChangedIn(s, before, host_.at, kChatList) > 40;
+      },
+      200))
+      << "the chat line never reached the host";
+  SaveScreen(arrived, "quelmarch-lobby-chat-on-the-host.ppm");
+  SaveScreen(Grab(&joiner_), "quelmarch-lobby-chat-on-the-joiner.ppm");
+
+  ASSERT_TRUE(TakeRow(&joiner_, &host_, kSideRow1)) << "the host never saw the joiner take the second row";
+  ASSERT_TRUE(TakeRow(&host_, &joiner_, kSideRow0)) << "the joiner never saw the host take the first row";
+  ASSERT_NO_FATAL_FAILURE(ReadyAndStart());
+}
+
+// A field's old text is selected as it takes the keys, so typing replaces it; one Enter confirms
+// the name, one Escape leaves the map selection.
+TEST_F(QuelmarchXvfbMenu, TypingReplacesAFieldsOldTextAndOnePressOfEnterOrEscapeAnswers) {
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle";
+  ClickIn(at_, kSkirmishButton);
+  Shot name;
+  ASSERT_TRUE(
+      WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 4; }, &name))
+      << "no name box";
+  TypeLetters("ysolde");
+  Tap(XK_Return);
+  Shot maps;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(s, menu_, at_, kQuitButton) > AreaOf(at_, kQuitButton) / 4 &&
+               ChangedIn(s, name, at_, kBox) > AreaOf(at_, kBox) / 4;
+      },
+      &maps))
+      << "one Enter did not lead on to the map selection";
+  EXPECT_NE(ReadWholeFile(home_ + "/config/registry-current-user.txt").find("\"playerName\"=sz:\"ysolde\""),
+            std::string::npos)
+      << "the typed name did not replace the old one";
+  Tap(XK_Escape);
+  MovePointerAway();  // off the skirmish button, which would stay lit
+  Shot back;
+  EXPECT_TRUE(WaitForTheMenu(&back)) << "one Escape did not lead back from the map selection";
+  SaveScreen(back, "quelmarch-escape-from-the-map-selection.ppm");
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
 }
