@@ -60,6 +60,7 @@ enum Op : int32_t {
   kOffer,       // a: a site's id; its diplomacy screen, the alliance chosen and sent; 1 when the screen closed
   kAnswer,      // a: 1 yes, 0 no; the question box answered by a click; 1 when a question was open
   kAllied,      // a: a side, b: another; 1 when this machine holds them allied
+  kFought,      // a: an object's id; 1 when it has struck on this machine, + 2 while it lives there
 };
 
 constexpr uint32_t kNoObject = 0xFFFFFFFFu;
