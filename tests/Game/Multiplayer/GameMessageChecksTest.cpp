@@ -18,6 +18,7 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/UnitGroupManager.h"
+#include "Game/Armies/cAttackOrder.h"
 #include "Game/Armies/cMoveOrder.h"
 #include "Game/GameData/cBuilding.h"
 #include "Game/GameData/cTech.h"
@@ -1425,6 +1426,32 @@ TEST_F(GameMessageChecksTest, TheRefireClockIsNoPartOfTheSharedFingerprint) {
   army->m_lastAttackTime = army->m_refireDelay = -1;
   EXPECT_EQ(SharedObjectChecksum(army->m_id), shared);
   EXPECT_NE(GameStateChecksum(), whole);
+}
+
+// The host steps every army but strikes on the way only for one it controls: an attack order in
+// its copy of a client's army, however it came there, once held the army on its cell under the
+// host's steps for as long as the foe stood within reach, and no machine began the attack.
+TEST_F(GameMessageChecksTest, TheHostWalksAClientsArmyOnWhateverOrderItsCopyHolds) {
+  Be(HOST);
+  const int16_t row = 30;
+  cArmyInstance* army = PlacedArmy(kClientSide, 10, row);
+  cArmyInstance* foe = PlacedArmy(kHostSide, 11, row);
+  ASSERT_TRUE(army && foe);
+  army->m_orders.Append(std::make_unique<cAttackOrder>(foe->m_id, kHostSide));
+  Clock(1000);
+  cPathMessage request;
+  request.army = army->m_id;
+  request.at = request.first = {10, row};
+  request.goal = {10, static_cast<int16_t>(row + 3)};
+  request.count = 1;
+  request.entries[0] = 0x0302;
+  Deliver(HOST, CLIENT, Framed(300, request));
+  for (int32_t t = 1050; t < 6000 && army->m_gridPos == GridPos(10, row); t += 50) {
+    Clock(t);
+    army->Update(t, t);
+  }
+  EXPECT_NE(army->m_gridPos, GridPos(10, row)) << "the client's army stood under the host's steps";
+  EXPECT_NE(army->m_animAction, ACTION_ATTACK);
 }
 
 // The fingerprints follow the marks in the records' field lists: a change to what the machine
