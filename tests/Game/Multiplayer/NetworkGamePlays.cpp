@@ -137,6 +137,13 @@ TEST_F(NetworkGamePlays, TenMinutesBetweenThreeProgramsEndInAnnihilationAlike) {
     minute_ = minute + 1;
     WatchClientsArmies();
     playing = Playing();
+    // The host's game ends with the last client's side, and its word of the defeat may still be
+    // on its way to a client whose last frame ran: what was sent arrives, a second at a time.
+    for (int waited = 0; waited < 10 && !playing.empty() && playing.front() != 0 && !HasFailure(); ++waited) {
+      All({kDrain, 0, 0});
+      Run(kSecond);
+      playing = Playing();
+    }
     // The host's game ends with the last client's: then no two machines are left to compare.
     if (playing.size() > 1) ExpectInStep("after game minute " + std::to_string(minute + 1), playing);
   }
