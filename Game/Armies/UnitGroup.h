@@ -49,7 +49,8 @@ public:
   // 0..99,999 or that lists more than 128 members is refused.
   template <class F>
   void Fields(F& f, const StoredContext& at) {
-    f("id", m_id);
+    // The number is the machine's own (see the building's garrisonGroup); the members are shared.
+    at.Machine([&] { f("id", m_id); });
     f.Check(m_id >= 0 && m_id <= kMaxId);
     if (at.version >= kMembersFrom)
       f.template List<int32_t>("members", m_members, kMaxMembers, [&](int32_t& member) { f("member", member); });

@@ -99,6 +99,9 @@ public:
   // garrison group gives the army back its building on loading.
   int16_t Save(cFile& stream, const StoredContext& at) override;
   std::string DumpFields(const StoredContext& at) override { return DumpRecord(*this, at); }
+  // An army turns a step a frame on each machine from the frame the host's step reached it:
+  // that machine's drawing of the move, not where the army stands.
+  StoredHolder HeadingHolder() const override { return StoredHolder::kMachine; }
   // The power's regeneration over `elapsed` game ms, up to the store's size.
   void RegainPower(int32_t elapsed);
   // A cost paid on the machine that decided it in the update pass of the time `paidAt`, before

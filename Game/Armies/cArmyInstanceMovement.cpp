@@ -462,8 +462,12 @@ int32_t cArmyInstance::FollowPath() {
     WaitUntilReleased();
     return 0;
   }
-  // An army sent to attack strikes as soon as its target comes within reach on the way.
-  if (const cOrder* order = m_orders.Front(); order && order->m_type == ORDER_ATTACK) {
+  // An army sent to attack strikes as soon as its target comes within reach on the way. Only where
+  // the army is controlled: its orders are that machine's alone, and the host, which steps every
+  // army, would otherwise hold a client's army in an attack that no machine begins for as long as
+  // its foe stood within reach, the army standing on its cell under the host's steps.
+  if (const cOrder* order = IsLocallyControlled() ? m_orders.Front() : nullptr;
+      order && order->m_type == ORDER_ATTACK) {
     const int32_t targetId = order->GetTargetId();
     if (Attack(targetId) > 0) {
       if (cMapObjectActiveInstance* target = cOrder::PresentTarget(targetId)) {

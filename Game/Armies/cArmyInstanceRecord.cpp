@@ -99,7 +99,9 @@ void cArmyInstance::Fields(F& f, const StoredContext& at) {
       if constexpr (F::kReading) m_eventScripts.m_slots[i].SetFunction(name.GetText() ? name.GetText() : "");
     }
   if (at.SavedGame()) {
-    f.Part("orders", m_orders, at);
+    // The others follow the army by the host's steps and the strikes it sends, and never hold
+    // its orders.
+    at.Controller([&] { f.Part("orders", m_orders, at); });
     if (at.version >= 26) f.Record("status", m_status, at);
     // From version 41 the unit AI's attitude, checked by its own list.
     f.Record("unitAI", m_unitAI, at);
@@ -110,7 +112,8 @@ void cArmyInstance::Fields(F& f, const StoredContext& at) {
   }
   if (at.version >= 50) f("keptFromAI", m_keptFromAI);
   if (at.version >= 61) TimeLeft(f, "customAnimationLeft", m_customAnimationUntil, now);
-  if (at.version >= 65) f("homeBuildingId", m_homeBuildingId);
+  // The home a neutral army guards is chosen by its controlling machine's AI.
+  if (at.version >= 65) at.Controller([&] { f("homeBuildingId", m_homeBuildingId); });
   if (at.version >= 66) TimeLeft(f, "knockedDownLeft", m_knockedDownUntil, now);
   if (at.version >= 76) {
     // The count is checked against what the stream still holds before anything is made.

@@ -35,12 +35,6 @@ public:
   int16_t RemoveOrdersWithTarget(int32_t id);
   void Clear();
   void RemoveAt(int16_t index);
-  // The orders and the repeat flag traded with another queue of the same owner.
-  void Swap(cOrderQueue& other) {
-    m_list.swap(other.m_list);
-    std::swap(m_count, other.m_count);
-    std::swap(m_repeat, other.m_repeat);
-  }
   int16_t GetCount() const { return m_count; }
   // The first (last false) or last (last true) order, when it is of that type.
   cOrder* GetOrderOfType(int32_t type, bool last = false) const;
@@ -68,7 +62,8 @@ public:
     f("count", count);
     f.Check(count >= 0);
     f("repeat", m_repeat);
-    f("linesShown", m_linesShown);
+    // Whether the order lines show follows this machine's selection.
+    at.Machine([&] { f("linesShown", m_linesShown); });
     for (int16_t i = 0; i < count; ++i) {
       if constexpr (F::kReading) {
         if (!f.Ok()) return;

@@ -1,14 +1,11 @@
 #include "Game/Objects/GameStateChecksum.h"
 
+#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
-#include "Game/Armies/UnitGroupManager.h"
-#include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/SavedGameFile.h"
@@ -22,87 +19,20 @@ uint32_t Mix(uint32_t hash, const uint8_t* bytes, int32_t count) {
   return hash;
 }
 
-// Runs `record` with what an object's record holds of this machine alone set aside: whether an
-// army's order lines show follows this machine's selection; and, with `sharedOnly`, what the
-// machine that controls an object keeps for its own decisions: its refire clock (only that machine
-// chooses the object's attacks; the others play the swings it sends, and where it gave one up
-// before its strike, say for a word of the host's that came in the same frame, they may have struck
-// it already), an army's orders (the others follow the army by the host's steps and the strikes it
-// sends, and never hold its orders), a building's production queue and the stock it pays from (the
-// others learn of a product when it appears), the home a neutral army guards, and the number under
-// which a machine keeps a garrison's group (given in the order in which it saw the first army of
-// each garrison come; its members count). So is the way an army faces: it turns a step a frame on
-// each machine from the frame the host's step reached it, which is that machine's drawing of the
-// move, not where the army stands. A site's cooldowns of diplomacy and espionage by side are the
-// attempting machine's alone: its screen and its computer players start them, and no message tells
-// the others of an attempt, only of its outcome.
-template <class Record>
-void SetAsideByKind(cMapObjectActiveInstance* object, bool sharedOnly, Record record) {
-  if (auto* army = dynamic_cast<cArmyInstance*>(object)) {
-    const uint8_t shown = army->m_orders.m_linesShown;
-    const InstanceId home = army->m_homeBuildingId;
-    const float heading = army->m_heading;
-    cOrderQueue orders(army);
-    army->m_orders.m_linesShown = 0;
-    if (sharedOnly) {
-      army->m_orders.Swap(orders);
-      army->m_homeBuildingId = kNoInstance;
-      army->m_heading = 0.0f;
-    }
-    record();
-    if (sharedOnly) army->m_orders.Swap(orders);
-    army->m_orders.m_linesShown = shown;
-    army->m_homeBuildingId = home;
-    army->m_heading = heading;
-    return;
-  }
-  auto* building = dynamic_cast<cBuildingInstance*>(object);
-  if (building == nullptr || !sharedOnly) {
-    record();
-    return;
-  }
-  cProductionInfo production;
-  cResourceAmounts stock;
-  std::swap(production, building->m_production);
-  std::swap(stock, building->m_stock);
-  const int32_t group = building->m_garrisonGroup;
-  building->m_garrisonGroup = -1;
-  int32_t cooldowns[8][2] = {};
-  std::swap(cooldowns, building->m_sideCooldowns);
-  record();
-  std::swap(cooldowns, building->m_sideCooldowns);
-  building->m_garrisonGroup = group;
-  std::swap(production, building->m_production);
-  std::swap(stock, building->m_stock);
-}
-
-template <class Record>
-void SetAside(cMapObjectActiveInstance* object, bool sharedOnly, Record record) {
-  if (!sharedOnly) return SetAsideByKind(object, sharedOnly, record);
-  const int32_t lastAttack = object->m_lastAttackTime, refire = object->m_refireDelay;
-  object->m_lastAttackTime = object->m_refireDelay = -1;
-  SetAsideByKind(object, sharedOnly, record);
-  object->m_lastAttackTime = lastAttack;
-  object->m_refireDelay = refire;
-}
-
-// The armies of a building's garrison, in the group's order.
-std::vector<int32_t> GarrisonOf(cMapObjectActiveInstance* object) {
-  std::vector<int32_t> members;
-  const auto* building = dynamic_cast<const cBuildingInstance*>(object);
-  if (const UnitGroup* garrison =
-          building ? UnitGroupManager::GetInstance()->GetGroup(building->m_garrisonGroup) : nullptr)
-    for (int16_t i = 0; i < garrison->GetCount(); ++i) members.push_back(garrison->GetMemberId(i));
-  return members;
+// A saved game's record as the fingerprints read it: what each machine keeps for itself (its
+// drawing, its numbering, its selection) is left out of both; the shared one also leaves out what
+// only the machine that controls an object decides. The marks in the records' field lists say
+// which is which, so nothing live is changed to leave a field out.
+StoredContext FingerprintAt(bool sharedOnly) {
+  const StoredContext at = SavedGameAt(savedgame::kRecordVersion).Leaving(StoredHolder::kMachine);
+  return sharedOnly ? at.Leaving(StoredHolder::kController) : at;
 }
 
 // The object's tag and record, as the fingerprint takes it.
-void SaveObject(cMapObjectActiveInstance* object, cFile& stream, const StoredContext& at, bool sharedOnly) {
+void SaveObject(cMapObjectActiveInstance* object, cFile& stream, const StoredContext& at) {
   const int32_t tag = object->m_id;
   stream.Write(&tag, sizeof tag);
-  SetAside(object, sharedOnly, [&] { object->Save(stream, at); });
-  if (sharedOnly)
-    for (const int32_t member : GarrisonOf(object)) stream.Write(&member, sizeof member);
+  object->Save(stream, at);
 }
 
 uint32_t HashOf(cMemoryFile& stream) {
@@ -122,13 +52,54 @@ uint32_t HashOf(cMemoryFile& stream) {
 uint32_t Checksum(bool sharedOnly) {
   cMemoryFile stream;
   stream.Open("state", 2);
-  const StoredContext at = SavedGameAt(savedgame::kRecordVersion);
+  const StoredContext at = FingerprintAt(sharedOnly);
   // Each object's own record, armies too, in id order. The table's section is no fingerprint:
   // it holds where this machine's update pass stands, which differs between machines.
   const cActiveObjectInstanceManager* table = LevelOwner<cActiveObjectInstanceManager>();
   for (InstanceId id = 0; id <= table->m_highestId; ++id)
-    if (cMapObjectActiveInstance* object = table->GetObject(id)) SaveObject(object, stream, at, sharedOnly);
+    if (cMapObjectActiveInstance* object = table->GetObject(id)) SaveObject(object, stream, at);
   return HashOf(stream);
+}
+
+// The lines of a dump ("name = value", nested records indented two spaces a level) with each name
+// replaced by its path: the names of the records it stands in joined by '.', and "#2", "#3"... on
+// a path met again (the items of a list).
+std::string WithPaths(const std::string& dump) {
+  std::string out;
+  std::vector<std::string> parents;
+  std::map<std::string, int> seen;
+  for (size_t at = 0; at < dump.size();) {
+    const size_t end = std::min(dump.find('\n', at), dump.size());
+    const std::string line = dump.substr(at, end - at);
+    at = end + 1;
+    const size_t indent = line.find_first_not_of(' ');
+    if (indent == std::string::npos) continue;
+    const size_t equals = line.find(" = ", indent);
+    const std::string name = line.substr(indent, equals == std::string::npos ? std::string::npos : equals - indent);
+    const std::string value = equals == std::string::npos ? "" : line.substr(equals + 3);
+    parents.resize(std::min(parents.size(), indent / 2));
+    std::string path;
+    for (const std::string& parent : parents) path += parent + ".";
+    path += name;
+    const int times = ++seen[path];
+    if (times > 1) path += "#" + std::to_string(times);
+    parents.push_back(times > 1 ? name + "#" + std::to_string(times) : name);
+    out += path + " = " + value + "\n";
+  }
+  return out;
+}
+
+// "path = value" lines by path, in their order.
+std::vector<std::pair<std::string, std::string>> FieldsOf(const std::string& record) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  for (size_t at = 0; at < record.size();) {
+    const size_t end = std::min(record.find('\n', at), record.size());
+    const std::string line = record.substr(at, end - at);
+    at = end + 1;
+    const size_t equals = line.find(" = ");
+    if (equals != std::string::npos) fields.emplace_back(line.substr(0, equals), line.substr(equals + 3));
+  }
+  return fields;
 }
 
 }  // namespace
@@ -141,16 +112,38 @@ uint32_t SharedObjectChecksum(InstanceId id) {
   cMemoryFile stream;
   stream.Open("object", 2);
   if (cMapObjectActiveInstance* object = LevelOwner<cActiveObjectInstanceManager>()->GetObject(id))
-    SaveObject(object, stream, SavedGameAt(savedgame::kRecordVersion), true);
+    SaveObject(object, stream, FingerprintAt(true));
   return HashOf(stream);
 }
 
 std::string SharedObjectDump(InstanceId id) {
   cMapObjectActiveInstance* object = LevelOwner<cActiveObjectInstanceManager>()->GetObject(id);
-  if (object == nullptr) return "none\n";
-  const StoredContext at = SavedGameAt(savedgame::kRecordVersion);
-  std::string text;
-  SetAside(object, true, [&] { text = object->DumpFields(at); });
-  for (const int32_t member : GarrisonOf(object)) text += "garrisoned = " + std::to_string(member) + "\n";
-  return text;
+  return object == nullptr ? "none = none\n" : WithPaths(object->DumpFields(FingerprintAt(true)));
+}
+
+std::string DesyncReport(InstanceId id, const std::vector<std::string>& machines,
+                         const std::vector<std::string>& dumps) {
+  std::vector<std::vector<std::pair<std::string, std::string>>> records;
+  for (const std::string& dump : dumps) records.push_back(FieldsOf(dump));
+  // Every path any machine holds, in the order the first holder lists it.
+  std::vector<std::string> paths;
+  std::map<std::string, std::vector<std::string>> values;
+  for (size_t m = 0; m < records.size(); ++m)
+    for (const auto& [path, value] : records[m]) {
+      auto [it, fresh] = values.emplace(path, std::vector<std::string>(records.size(), "(absent)"));
+      if (fresh) paths.push_back(path);
+      it->second[m] = value;
+    }
+  std::string report;
+  for (const std::string& path : paths) {
+    const std::vector<std::string>& held = values[path];
+    bool alike = true;
+    for (const std::string& value : held) alike = alike && value == held[0];
+    if (alike) continue;
+    report += "object " + std::to_string(id) + " " + path + ":";
+    for (size_t m = 0; m < held.size(); ++m)
+      report += std::string(m ? ";" : "") + " " + (m < machines.size() ? machines[m] : "?") + " " + held[m];
+    report += "\n";
+  }
+  return report;
 }

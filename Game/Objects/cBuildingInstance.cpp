@@ -549,7 +549,9 @@ void cBuildingInstance::Fields(F& f, const StoredContext& at) {
   f("kind", m_kind);
   f.Check(m_kind == kind);
   f("garrisonCount", m_garrisonCount);
-  f("garrisonGroup", m_garrisonGroup);
+  // Each machine numbers a garrison's group in the order in which it saw the garrison's first
+  // army come; the members are the group's record.
+  at.Machine([&] { f("garrisonGroup", m_garrisonGroup); });
   if (at.version > 5) {
     f("collapseDone", m_collapseDone);
     f("collapsing", m_collapsing);
@@ -576,14 +578,20 @@ void cBuildingInstance::Fields(F& f, const StoredContext& at) {
           "garrison", [&](cFile& s) { return UnitGroupManager::SaveGroup(s, m_garrisonGroup, at); },
           [&](cFile& s) { return UnitGroupManager::LoadGroup(s, m_garrisonGroup, at); });
     f("heading", m_heading);
-    f("stock", m_stock.m_amount);
-    f("stockOwner", m_stock.m_owner);
+    // The production queue and the stock it pays from are the controlling machine's: the others
+    // learn of a product when it appears.
+    at.Controller([&] {
+      f("stock", m_stock.m_amount);
+      f("stockOwner", m_stock.m_owner);
+    });
     f("disposition", m_disposition);
-    f.Record("production", m_production, at);
+    at.Controller([&] { f.Record("production", m_production, at); });
   }
   if (at.version > 26) {
     f("actionCooldown", m_actionCooldown);
-    f("sideCooldowns", m_sideCooldowns);
+    // A side's cooldowns of diplomacy and espionage here are its controlling machine's: its
+    // screen and its computer players start them, and the others learn only of an outcome.
+    at.Controller([&] { f("sideCooldowns", m_sideCooldowns); });
   }
   if (at.version > 28) f("succubiInside", m_succubiInside);
   if (at.version > 34)

@@ -220,10 +220,14 @@ public:
     }
     if (at.version >= 60) f("selectable", m_selectable);
     // Kept by SettleLoaded only when the load brought the game's clock back with it.
-    if (at.version >= 66) {
-      f("lastAttackTime", m_lastAttackTime);
-      f("refireDelay", m_refireDelay);
-    }
+    // The refire clock is the controlling machine's: only it chooses the object's attacks; the
+    // others play the swings it sends, and where it gave one up before its strike (for a word of
+    // the host's that came in the same frame) they may have struck it already.
+    if (at.version >= 66)
+      at.Controller([&] {
+        f("lastAttackTime", m_lastAttackTime);
+        f("refireDelay", m_refireDelay);
+      });
     if (at.version >= 82) f("alive", m_alive);
     if (at.version >= 84) f("invincible", m_invincible);
     if (at.version >= 88) f("destructibleByOwner", m_destructibleByOwner);

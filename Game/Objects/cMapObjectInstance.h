@@ -54,12 +54,15 @@ public:
     f("gridY", m_gridPos.y);
     f("id", m_id);
     f("isActive", m_isActive);
-    f("heading", m_heading);
+    at.Held(HeadingHolder(), [&] { f("heading", m_heading); });
     if (at.version >= 7)
       f("scale", m_scale);
     else if (F::kReading)
       m_scale = 1.0f;
   }
+  // Whose the way the object faces is (see StoredHolder): what every machine holds alike unless
+  // a kind turns by a drawing of its own on each machine.
+  virtual StoredHolder HeadingHolder() const { return StoredHolder::kShared; }
   virtual int16_t Save(cFile& stream, const StoredContext& at);
   // Reads into this object, which is a fresh one its owner drops when the status is not
   // kStoredOk. A whole record of an unknown display leaves the object without one

@@ -36,11 +36,47 @@ enum : int16_t {
 // (construction, heading, stock, queues) that a scenario leaves out.
 enum class StoredFile : uint8_t { kScenario = 0, kSavedGame = 1 };
 
+// Who holds a field of a network game's state. What every machine holds alike is the default;
+// a field list marks the others (StoredContext::Controller, StoredContext::Machine).
+enum class StoredHolder : uint8_t {
+  kShared = 0,
+  // The machine that controls the object decides it alone and tells the others only what follows
+  // from it (the refire clock, the orders, a production queue): the others hold their own copy.
+  kController = 1,
+  // Each machine keeps its own: how it draws the object or numbers what it keeps of it.
+  kMachine = 2,
+};
+
 // What a field list needs of the file it stands in.
 struct StoredContext {
   int32_t version = 0;
   StoredFile file = StoredFile::kScenario;
+  // The holders whose fields a fingerprint leaves out (bit 1 << holder). Files and readers
+  // leave nothing out: a record written with a field left out is never read back.
+  uint8_t leftOut = 0;
   bool SavedGame() const { return file == StoredFile::kSavedGame; }
+
+  // The marks of a field list: `visit` visits the fields the holder holds, and is left out of a
+  // fingerprint that leaves the holder out. Written as
+  //   at.Controller([&] { f("refireDelay", m_refireDelay); });
+  template <class Visit>
+  void Held(StoredHolder holder, Visit visit) const {
+    if (!Leaves(holder)) visit();
+  }
+  template <class Visit>
+  void Controller(Visit visit) const {
+    Held(StoredHolder::kController, visit);
+  }
+  template <class Visit>
+  void Machine(Visit visit) const {
+    Held(StoredHolder::kMachine, visit);
+  }
+  bool Leaves(StoredHolder holder) const { return (leftOut >> static_cast<uint8_t>(holder)) & 1u; }
+  StoredContext Leaving(StoredHolder holder) const {
+    StoredContext out = *this;
+    out.leftOut = static_cast<uint8_t>(out.leftOut | (1u << static_cast<uint8_t>(holder)));
+    return out;
+  }
 };
 
 inline StoredContext ScenarioAt(int32_t version) { return {version, StoredFile::kScenario}; }

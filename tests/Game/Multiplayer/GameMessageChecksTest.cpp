@@ -10,12 +10,16 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../Armies/ArmyFixture.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Armies/PathFinder.h"
+#include "Game/Armies/UnitGroupManager.h"
+#include "Game/Armies/cAttackOrder.h"
+#include "Game/Armies/cMoveOrder.h"
 #include "Game/GameData/cBuilding.h"
 #include "Game/GameData/cTech.h"
 #include "Game/GameData/cTechManager.h"
@@ -1422,6 +1426,94 @@ TEST_F(GameMessageChecksTest, TheRefireClockIsNoPartOfTheSharedFingerprint) {
   army->m_lastAttackTime = army->m_refireDelay = -1;
   EXPECT_EQ(SharedObjectChecksum(army->m_id), shared);
   EXPECT_NE(GameStateChecksum(), whole);
+}
+
+// The host steps every army but strikes on the way only for one it controls: an attack order in
+// its copy of a client's army, however it came there, once held the army on its cell under the
+// host's steps for as long as the foe stood within reach, and no machine began the attack.
+TEST_F(GameMessageChecksTest, TheHostWalksAClientsArmyOnWhateverOrderItsCopyHolds) {
+  Be(HOST);
+  const int16_t row = 30;
+  cArmyInstance* army = PlacedArmy(kClientSide, 10, row);
+  cArmyInstance* foe = PlacedArmy(kHostSide, 11, row);
+  ASSERT_TRUE(army && foe);
+  army->m_orders.Append(std::make_unique<cAttackOrder>(foe->m_id, kHostSide));
+  Clock(1000);
+  cPathMessage request;
+  request.army = army->m_id;
+  request.at = request.first = {10, row};
+  request.goal = {10, static_cast<int16_t>(row + 3)};
+  request.count = 1;
+  request.entries[0] = 0x0302;
+  Deliver(HOST, CLIENT, Framed(300, request));
+  for (int32_t t = 1050; t < 6000 && army->m_gridPos == GridPos(10, row); t += 50) {
+    Clock(t);
+    army->Update(t, t);
+  }
+  EXPECT_NE(army->m_gridPos, GridPos(10, row)) << "the client's army stood under the host's steps";
+  EXPECT_NE(army->m_animAction, ACTION_ATTACK);
+}
+
+// The fingerprints follow the marks in the records' field lists: a change to what the machine
+// that controls an object holds alone leaves the shared fingerprint as it was and changes the
+// whole one; a change to what a machine keeps for its own drawing or numbering changes neither;
+// a change to a shared field changes both.
+TEST_F(GameMessageChecksTest, TheFingerprintsReadWhatTheFieldListsMark) {
+  Be(HOST);
+  cArmyInstance* army = PlacedArmy(kHostSide, 10, 10);
+  cBuildingInstance* city = Table()->CreateCity(kCity, kHostSide, 1);
+  ASSERT_TRUE(army && city && city->PlaceAt(40, 10));
+  city->m_garrisonGroup = UnitGroupManager::GetInstance()->NewGroup();
+  enum Counts { kNeither, kWholeOnly, kBoth };
+  const struct {
+    const char* what;
+    cMapObjectActiveInstance* object;
+    std::function<void()> change;
+    Counts counts;
+  } cases[] = {
+      {"the refire clock", army, [&] { army->m_lastAttackTime = 1234; }, kWholeOnly},
+      {"an order", army, [&] { army->m_orders.Append(std::make_unique<cMoveOrder>()); }, kWholeOnly},
+      {"a neutral army's home", army, [&] { army->m_homeBuildingId = city->m_id; }, kWholeOnly},
+      {"the order lines shown", army, [&] { army->m_orders.m_linesShown = 1; }, kNeither},
+      {"an army's facing", army, [&] { army->m_heading += 1.0f; }, kNeither},
+      {"an army's life", army, [&] { army->m_stats.m_life -= 1.0f; }, kBoth},
+      {"a building's stock", city, [&] { city->m_stock.m_amount[0] += 5.0f; }, kWholeOnly},
+      {"a side's cooldown at a building", city, [&] { city->m_sideCooldowns[3][1] = 900; }, kWholeOnly},
+      {"the garrison's group number", city,
+       [&] { city->m_garrisonGroup = UnitGroupManager::GetInstance()->NewGroup(); }, kNeither},
+      {"a building's facing", city, [&] { city->m_heading += 1.0f; }, kBoth},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t shared = SharedObjectChecksum(c.object->m_id), whole = GameStateChecksum();
+    const std::string dump = SharedObjectDump(c.object->m_id);
+    c.change();
+    EXPECT_EQ(SharedObjectChecksum(c.object->m_id) != shared, c.counts == kBoth);
+    EXPECT_EQ(GameStateChecksum() != whole, c.counts != kNeither);
+    EXPECT_EQ(SharedObjectDump(c.object->m_id) != dump, c.counts == kBoth) << "the report reads the same marks";
+  }
+}
+
+// Where two machines part over an object, the report names the object, the field by its path in
+// the record and what each machine holds; a field one machine's record lacks shows as absent.
+TEST_F(GameMessageChecksTest, TheDesyncReportNamesTheObjectTheFieldAndBothValues) {
+  cArmyInstance *hosts = nullptr, *clients = nullptr;
+  ASSERT_TRUE(HostsArmyBesideClients(hosts, clients));
+  Be(HOST);
+  const std::string onHost = SharedObjectDump(clients->m_id);
+  Be(CLIENT);
+  EXPECT_EQ(DesyncReport(clients->m_id, {"host", "client 1"}, {onHost, SharedObjectDump(clients->m_id)}), "")
+      << "both machines hold the army alike";
+  clients->m_stats.m_life = 3.0f;
+  clients->m_orders.Append(std::make_unique<cMoveOrder>());
+  const std::string report =
+      DesyncReport(clients->m_id, {"host", "client 1"}, {onHost, SharedObjectDump(clients->m_id)});
+  const std::string id = std::to_string(clients->m_id);
+  EXPECT_NE(report.find("object " + id + " stats.life: host "), std::string::npos) << report;
+  EXPECT_NE(report.find("; client 1 3"), std::string::npos) << report;
+  EXPECT_EQ(report.find("orders"), std::string::npos) << "the orders are the client's own: " << report;
+  EXPECT_EQ(DesyncReport(7, {"host", "client 2"}, {"a = 1\nb.c = 2\n", "a = 1\n"}),
+            "object 7 b.c: host 2; client 2 (absent)\n");
 }
 
 // A hit turns an army on its attacker on the machine that controls it, and only there: the host,

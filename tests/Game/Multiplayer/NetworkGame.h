@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Game/Multiplayer/LossyRelay.h"
+#include "Game/Objects/GameStateChecksum.h"
 #include "Game/Multiplayer/SeparatePrograms.h"
 #include "Game/WholeGame/GameDriver.h"
 
@@ -59,6 +60,7 @@ enum Op : int32_t {
   kOffer,       // a: a site's id; its diplomacy screen, the alliance chosen and sent; 1 when the screen closed
   kAnswer,      // a: 1 yes, 0 no; the question box answered by a click; 1 when a question was open
   kAllied,      // a: a side, b: another; 1 when this machine holds them allied
+  kFought,      // a: an object's id; 1 when it has struck on this machine, + 2 while it lives there
 };
 
 constexpr uint32_t kNoObject = 0xFFFFFFFFu;
@@ -191,22 +193,20 @@ protected:
     ADD_FAILURE() << when << ": the machines' states differ (in the order " << columns << ")" << differing;
   }
 
-  // The lines of an object's record in which the machines differ (the first few), each with
-  // what every machine holds there.
+  // The fields of an object's shared record in which the machines differ, each with what every
+  // machine holds there: the game's own desync report over each machine's record.
   std::string DifferingFields(int32_t id, const std::vector<int>& who) {
     const std::vector<uint32_t> counts = All({kDumpLine, id, 0}, who);
-    const uint32_t most = *std::max_element(counts.begin(), counts.end());
-    std::string fields;
-    int shown = 0;
-    for (int32_t line = 0; line < int32_t(most) && shown < 6 && !HasFatalFailure(); ++line) {
-      std::vector<std::string> texts;
-      for (int i : who) texts.push_back(TextOf(i, {kDumpLine, id, line}));
-      if (texts == std::vector<std::string>(who.size(), texts[0])) continue;
-      ++shown;
-      fields += "\n    line " + std::to_string(line) + ":";
-      for (const std::string& text : texts) fields += " [" + text + "]";
+    std::vector<std::string> machines, dumps;
+    for (size_t m = 0; m < who.size() && !HasFatalFailure(); ++m) {
+      machines.push_back(who[m] == 0 ? "host" : "client " + std::to_string(who[m]));
+      std::string dump;
+      for (int32_t line = 0; line < int32_t(counts[m]) && !HasFatalFailure(); ++line)
+        dump += TextOf(who[m], {kDumpLine, id, line}) + "\n";
+      dumps.push_back(dump);
     }
-    return shown > 0 ? fields : "\n    (no printed field differs: a kind's own fields do)";
+    const std::string report = DesyncReport(id, machines, dumps);
+    return report.empty() ? "\n    (no printed field differs: a kind's own fields do)" : "\n" + report;
   }
 
   void TearDown() override {

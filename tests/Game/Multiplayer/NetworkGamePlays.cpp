@@ -2,9 +2,9 @@
 // Crossroads for annihilation, the two others join through the screens, and the three play more
 // than ten game minutes with orders on every machine (chat, recruiting, moves, attacks), their
 // states compared every game minute. The host's armies raze the clients' start buildings while
-// the clients' armies march on the host's town; the game ends when the clients' sides have
-// nothing left, and every machine shows the same outcome on its end-of-game notice and its
-// statistics.
+// the clients' armies march on the host's town, strike there and die there as the host sees them;
+// the game ends when the clients' sides have nothing left, and every machine shows the same
+// outcome on its end-of-game notice and its statistics.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +49,8 @@ protected:
     const int32_t armies = static_cast<int32_t>(One(player, {kOnMap, 0, 0}));
     for (int32_t which = 0; which < armies && !HasFatalFailure(); ++which) {
       const uint32_t id = One(player, {kOwnArmy, 0, which});
+      if (player != 0 && sent_.count(id) == 0)
+        sent_.emplace(id, Sent{player, minute_, One(0, {kCellOf, static_cast<int32_t>(id), 0})});
       if (shown && stage[id] < 2) {
         EXPECT_EQ(OnOne(player, {kAttack, static_cast<int32_t>(target), which}), target);
         stage[id] = 2;
@@ -59,6 +61,35 @@ protected:
     }
   }
 
+  // The clients' armies as the host sees them, once a game minute: an army its machine sent that
+  // stands on one cell on the host, alive, for five minutes without a strike is stalled there (the
+  // host's steps once obeyed an order in its copy of the army that no machine carried out). Which
+  // armies struck on the host, by client.
+  void WatchClientsArmies() {
+    for (auto& [id, sent] : sent_) {
+      const uint32_t fought = One(0, {kFought, static_cast<int32_t>(id), 0});
+      if (fought & 1u) struck_[sent.client] = true;
+      const uint32_t cell = One(0, {kCellOf, static_cast<int32_t>(id), 0});
+      if (cell != sent.cell || (fought & 1u) || !(fought & 2u)) {
+        sent.cell = cell;
+        sent.since = minute_;
+      } else if (minute_ - sent.since >= 5 && !sent.told) {
+        sent.told = true;
+        ADD_FAILURE() << "client " << sent.client << "'s army " << id << " stood on cell " << (cell >> 16) << ","
+                      << (cell & 0xFFFF) << " on the host from game minute " << sent.since << " to " << minute_;
+      }
+    }
+  }
+
+  struct Sent {
+    int client;
+    int since;
+    uint32_t cell;
+    bool told = false;
+  };
+  std::map<uint32_t, Sent> sent_;
+  bool struck_[kPlayers] = {};
+  int minute_ = 0;
   uint32_t target_[kPlayers] = {kNoObject, kNoObject, kNoObject};
   std::map<uint32_t, int> stage_[kPlayers];
 };
@@ -103,7 +134,16 @@ TEST_F(NetworkGamePlays, TenMinutesBetweenThreeProgramsEndInAnnihilationAlike) {
         Campaign(0, One(0, {kBuildingOf, static_cast<int32_t>(sides_[2]), 0}), nearTown);
     }
     Run(kMinute);
+    minute_ = minute + 1;
+    WatchClientsArmies();
     playing = Playing();
+    // The host's game ends with the last client's side, and its word of the defeat may still be
+    // on its way to a client whose last frame ran: what was sent arrives, a second at a time.
+    for (int waited = 0; waited < 10 && !playing.empty() && playing.front() != 0 && !HasFailure(); ++waited) {
+      All({kDrain, 0, 0});
+      Run(kSecond);
+      playing = Playing();
+    }
     // The host's game ends with the last client's: then no two machines are left to compare.
     if (playing.size() > 1) ExpectInStep("after game minute " + std::to_string(minute + 1), playing);
   }
@@ -118,6 +158,11 @@ TEST_F(NetworkGamePlays, TenMinutesBetweenThreeProgramsEndInAnnihilationAlike) {
     }
     FAIL() << "the clients' sides were not annihilated in " << minute << " game minutes; the host holds" << left;
   }
+
+  // One client's armies may all fall to the host's force or the town's garrison before their
+  // first strike (in one run the first client's did, its road crossing the host's force's); the
+  // clients' armies together strike.
+  EXPECT_TRUE(struck_[1] || struck_[2]) << "no army of a client struck where the host sees it";
 
   // Every machine shows the end: the host's side won, both clients' lost.
   const std::vector<uint32_t> notices = All({kNotice, 0, 0});

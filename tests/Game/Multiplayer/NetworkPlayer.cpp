@@ -137,6 +137,11 @@ public:
         *value = side && side->IsAlliedWith(static_cast<int16_t>(order.b)) ? 1u : 0u;
         return true;
       }
+      case kFought: {
+        const cMapObjectActiveInstance* o = cActiveObjectInstanceManager::GetInstance()->GetObject(order.a);
+        *value = o ? (o->m_lastAttackTime >= 0 ? 1u : 0u) + (o->m_alive ? 2u : 0u) : 0u;
+        return true;
+      }
     }
     return Fail("unknown order " + std::to_string(order.op));
   }
