@@ -138,8 +138,13 @@ bool cMissileInstance::IsAboveGround(float x, float y, float z) {
   return !cell || !(cell->m_height > z);
 }
 
-void cMissileInstance::Launch(int32_t now) {
+void cMissileInstance::Launch(int32_t now) { Fly(now, now, true); }
+
+void cMissileInstance::Resume(int32_t now, int32_t began) { Fly(now, std::min(began, now), false); }
+
+void cMissileInstance::Fly(int32_t now, int32_t began, bool fresh) {
   m_launched = 1;
+  m_launchTime = began;
   m_type->AddInstance(this);
   m_speed = m_type->m_speed;
   m_gravity = m_type->m_gravity;
@@ -149,7 +154,7 @@ void cMissileInstance::Launch(int32_t now) {
   cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(m_targetObject);
   D3DVECTOR at{};
   float radius = 0.0f;
-  if (IsArmy(target) && Body(target, &at, &radius)) m_target.z += std::min(radius / 2.0f, 60.0f);
+  if (fresh && IsArmy(target) && Body(target, &at, &radius)) m_target.z += std::min(radius / 2.0f, 60.0f);
 
   const float dx = m_target.x - m_start.x, dy = m_target.y - m_start.y, dz = m_target.z - m_start.z;
   const float d = std::trunc(std::sqrt(dx * dx + dy * dy + dz * dz));
@@ -162,13 +167,13 @@ void cMissileInstance::Launch(int32_t now) {
   }
   m_flightTime = t;
   m_passTarget = m_type->m_passTarget;
-  if (IsArmy(target) && std::isfinite(t) && t > 0.0f) m_target = PredictTargetPosition(*target, m_target, t);
+  if (fresh && IsArmy(target) && std::isfinite(t) && t > 0.0f) m_target = PredictTargetPosition(*target, m_target, t);
 
   m_path.clear();
   // A flight of no length or no time is one point at the target: there is nothing to divide by.
   if (!(t > 0.0f) || !std::isfinite(t) || !(m_speed > 0.0f)) {
     m_velocity = {0.0f, 0.0f, 0.0f};
-    m_path.push_back({m_target.x, m_target.y, m_target.z, 0.0f, 0.0f, 0.0f, now});
+    m_path.push_back({m_target.x, m_target.y, m_target.z, 0.0f, 0.0f, 0.0f, began});
   } else {
     m_velocity = {(m_target.x - m_start.x) / t, (m_target.y - m_start.y) / t,
                   ((m_target.z - m_start.z) + g * t * t) / t};
@@ -187,11 +192,11 @@ void cMissileInstance::Launch(int32_t now) {
     for (int32_t i = 0; tt < end - dt * 1e-3 && m_path.size() < kMaxPoints - 1; tt = ++i * dt) {
       const float t1 = static_cast<float>(tt);
       const float z = i > 0 ? m_start.z + m_velocity.z * t1 - g * t1 * t1 : m_start.z;
-      const int64_t stamp = static_cast<int64_t>(now) + static_cast<int64_t>(i) * m;
+      const int64_t stamp = static_cast<int64_t>(began) + static_cast<int64_t>(i) * m;
       m_path.push_back({m_start.x + m_velocity.x * t1, m_start.y + m_velocity.y * t1, z, m_velocity.x, m_velocity.y,
                         m_velocity.z - 2.0f * g * t1, static_cast<int32_t>(std::min<int64_t>(stamp, INT32_MAX))});
     }
-    const int64_t stamp = static_cast<int64_t>(now) + static_cast<int64_t>(m_path.size()) * m;
+    const int64_t stamp = static_cast<int64_t>(began) + static_cast<int64_t>(m_path.size()) * m;
     if (!m_passTarget)
       m_path.push_back({m_target.x, m_target.y, m_target.z, m_velocity.x, m_velocity.y,
                         m_velocity.z - 2.0f * g * static_cast<float>(tt),
@@ -206,7 +211,8 @@ void cMissileInstance::Launch(int32_t now) {
   m_lightDone = 1;
   CreateTrails(now);
   if (m_type->m_hasFlyLight) StartLight(m_type->m_flyLight, false, now);
-  if (!m_type->GetInitSound().IsEmpty()) {
+  // A resumed flight was heard when it was loosed.
+  if (fresh && !m_type->GetInitSound().IsEmpty()) {
     const std::string sound = std::string("Assets/Sounds/Missiles/") + m_type->GetInitSound().GetText();
     const float at[3] = {m_start.x, m_start.y, m_start.z};
     PlayWorldSoundAt(sound.c_str(), at);

@@ -36,6 +36,9 @@ public:
 
   // Works out the path from now and starts the flight.
   void Launch(int32_t now);
+  // A saved flight goes on: the path toward the target point as it was aimed, timed from when
+  // the flight began, so that the missile flies on from where it was rather than from its start.
+  void Resume(int32_t now, int32_t began);
   // False when the missile may be deleted.
   bool Update(int32_t now);
   // The current point's position and velocity (the last point's once past the end).
@@ -87,6 +90,8 @@ public:
   int16_t m_side = 8;
   InstanceId m_targetObject = -1;
   uint8_t m_launched = 0;
+  // When the flight is to begin, or once launched when it began: a saved game stores it as the
+  // time from the save, which for a flight under way is the time it has flown.
   int32_t m_launchTime = -1;
   uint8_t m_induced = 0;
   cObjectStats m_stats;
@@ -94,6 +99,9 @@ public:
   void* m_handle = nullptr;
 
 private:
+  // The flight from `began` on, its effects from now; a fresh one aims at its target (raised to
+  // the target's body and led ahead of a mover) and is heard as it is loosed.
+  void Fly(int32_t now, int32_t began, bool fresh);
   void FlightStep(int32_t now);
   // Stops the fly particles and closes the flight: the explode light when in view, the shake.
   void CloseFlight(int32_t now);

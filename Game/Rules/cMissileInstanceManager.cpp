@@ -269,7 +269,9 @@ int16_t cMissileInstanceManager::Load(cFile& stream, const StoredContext& at) {
     m_nextSerial = std::max(m_nextSerial, s.serial + 1);
     const bool launched = at.version < kLaunchFlagFrom || s.launched;
     m->m_launchTime = Saturated(static_cast<int64_t>(now) + (at.version < kLaunchFlagFrom ? 0 : s.remainingDelay));
-    if (launched) m->Launch(now);
+    // A flight under way goes on from the time it began, toward the point it was aimed at.
+    if (launched && at.version < kLaunchFlagFrom) m->Launch(now);
+    if (launched && at.version >= kLaunchFlagFrom) m->Resume(now, m->m_launchTime);
     if (at.version >= kInducedFrom) m->m_induced = s.induced;
     if (launched && s.pointIndex > m->GetPointCount()) {
       StartupLogLine(

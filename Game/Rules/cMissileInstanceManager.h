@@ -32,7 +32,7 @@ struct SavedMissile {
   int32_t targetObject = -1;
   int16_t pointIndex = -1;
   uint8_t launched = 0;
-  int32_t remainingDelay = 0;  // ms
+  int32_t remainingDelay = 0;  // ms; for a missile in flight the time flown, below 0
   uint8_t induced = 0;
 
   template <class F>

@@ -1,5 +1,6 @@
 #include "Game/Session/cScenarioLoader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <cstdarg>
@@ -534,7 +535,11 @@ void cScenarioLoader::UnloadAll(bool keepDefinitions) {
 }
 
 void cScenarioLoader::CreateLevelManagers() {
-  cGameTimer::GetInstance();
+  // A game runs at the speed the player last chose, which the settings keep: a game loaded back
+  // goes on as fast as it was played. A network game's clock keeps the normal speed (the timer
+  // refuses the change there), and a paused speed from a settings file is not a start.
+  cGameTimer* clock = cGameTimer::GetInstance();
+  if (cGameMode::Get().IsGame()) clock->SetSpeed(std::max(1, cGameSettings::GetInstance()->GetGameSpeed()));
   cListManager::GetInstance();
   cModificationManager::GetInstance();
   cActiveObjectInstanceManager::GetInstance();

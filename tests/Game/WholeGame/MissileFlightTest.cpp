@@ -1,7 +1,8 @@
 // A bowman's arrow in the running game on Twin Fords: the level start read the demo's missile
 // types and the game data names the arrow; an arrow shot at an enemy flies with its trail
 // through the game's frames, and its target callback runs with the arrow's handle and the
-// enemy's id. A save taken while another arrow waits to be loosed keeps it through the load.
+// enemy's id. A save taken while one arrow waits to be loosed and another flies keeps both
+// through the load, the flying one where it was.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -118,15 +119,39 @@ TEST(WholeGameMissiles, ABowmansArrowFliesWithItsTrailAndItsCallbackGetsItsHandl
   EXPECT_EQ(s_struck, enemy->m_id);
   EXPECT_EQ(s_handle, handle);
 
-  // An arrow waiting to be loosed is saved with the time it still waits, and comes back so.
+  // An arrow waiting to be loosed is saved with the time it still waits, and comes back so; one
+  // in flight comes back where it was and flies on from there at once.
   cMissileInstance* waiting =
       missiles->ShootTowardsTarget(arrow, LaunchPoint(bowman), enemy->m_id, bowman->m_id, side, 60000.0f);
   ASSERT_NE(waiting, nullptr);
+  cMissileInstance* flying =
+      missiles->ShootTowardsTarget(arrow, LaunchPoint(bowman), enemy->m_id, bowman->m_id, side, 0.0f);
+  ASSERT_NE(flying, nullptr);
+  ASSERT_TRUE(game.RunFrames(3)) << game.Error();
+  ASSERT_EQ(missiles->FromHandle(flying->m_handle), flying) << "the arrow landed before the save";
+  const uint32_t flyingSerial = flying->GetSerial();
+  const int16_t flownTo = flying->GetPointIndex();
+  const D3DVECTOR flownAt = flying->GetPosition();
+  ASSERT_GT(flownTo, 1);
   const InstanceId enemyId = enemy->m_id;  // the load makes the objects anew
   const std::string path = game.Home() + "/arrow.sav";
   ASSERT_EQ(savedgame::Save(path.c_str(), false, nullptr), 0);
   ASSERT_TRUE(cSaveGameFiles::GetInstance()->Load(path.c_str()));
   missiles = cMissileInstanceManager::GetInstance();
+  const cMissileInstance* resumed = nullptr;
+  for (const cMissileInstance* m : missiles->GetMissiles())
+    if (m->GetSerial() == flyingSerial) resumed = m;
+  ASSERT_NE(resumed, nullptr) << "the arrow in flight was not kept";
+  EXPECT_EQ(resumed->GetPointIndex(), flownTo);
+  EXPECT_EQ(resumed->GetPosition().x, flownAt.x);
+  EXPECT_EQ(resumed->GetPosition().y, flownAt.y);
+  // The first frame after a load covers no game time; the next two, 40 ms, pass the next point
+  // of the path (they lie at most 30 ms apart), where a flight timed from the load would hold the
+  // arrow for the 60 ms it had already flown.
+  void* const resumedHandle = resumed->m_handle;
+  ASSERT_TRUE(game.RunFrames(3)) << game.Error();
+  if (const cMissileInstance* on = missiles->FromHandle(resumedHandle))
+    EXPECT_TRUE(on->IsFinished() || on->GetPointIndex() > flownTo) << "the arrow stands at point " << flownTo;
   int waitingNow = 0;
   for (const cMissileInstance* m : missiles->GetMissiles())
     if (!m->IsLaunched() && m->m_targetObject == enemyId &&
