@@ -46,7 +46,10 @@ protected:
     displays->m_idToIndex[kDisplayId] = static_cast<int16_t>(displays->m_displays.size());
     displays->m_displays.push_back(display);
 
-    cBuildingPlacement& p = handler_->m_placement;
+    PlaceTheHouse(handler_->m_placement);
+  }
+  // A placement of the house: active, a building of kind 1 without a type.
+  static void PlaceTheHouse(cBuildingPlacement& p) {
     p.m_active = 1;
     p.m_class = PLACEMENT_BUILDING;
     p.m_displayId = kDisplayId;
@@ -247,12 +250,7 @@ TEST_F(cInputHandlerPlacementTest, TheEditorsBuildingAndArmyGhostsWearTheColours
     SetMode(c.mode);
     cInputHandler* handler = cInputHandler::GetCurrent();
     if (auto* editor = dynamic_cast<cEditorInputHandler*>(handler)) editor->m_tool = c.tool;
-    cBuildingPlacement& p = handler->m_placement;
-    p.m_active = 1;
-    p.m_class = PLACEMENT_BUILDING;
-    p.m_displayId = kDisplayId;
-    p.m_typeIndex = -1;
-    p.m_buildingKind = 1;
+    PlaceTheHouse(handler->m_placement);
     handler->UpdatePlacement();
     const Actor* ghost = handler->m_placement.m_ghost.get();
     ASSERT_TRUE(ghost && ghost->plane) << "mode " << c.mode << ", tool " << c.tool;
