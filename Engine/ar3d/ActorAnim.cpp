@@ -464,6 +464,18 @@ bool actor_batch_facts(Actor* actor, int32_t, ActorBatchFacts* out) {
   return true;
 }
 
+bool actor_batch_apply_lighting(Actor*, View*, Plane* plane, const Plane* from) {
+  if (!plane || !from || !plane->materials || !from->materials) return false;
+  const int32_t n = plane->material_count < from->material_count ? plane->material_count : from->material_count;
+  bool changed = false;
+  for (int32_t m = 0; m < n; ++m) {
+    if (plane->materials[m].ambient == from->materials[m].ambient) continue;
+    plane->materials[m].ambient = from->materials[m].ambient;
+    changed = true;
+  }
+  return changed;
+}
+
 void actor_batch_update_pose(Actor* actor, int32_t, Plane* plane, const ActorDef*) {
   if (!actor || !plane) return;
   const uint32_t now = actor->animation_clock();

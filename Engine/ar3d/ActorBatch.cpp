@@ -27,8 +27,8 @@ bool textures_differ(const Plane* own, const Plane* main) {
   return false;
 }
 
-void apply_lighting(Actor* actor, View* view, Plane* p) {
-  if (actor_batch_needs.apply_lighting) actor_batch_needs.apply_lighting(actor, view, p);
+bool apply_lighting(Actor* actor, View* view, Plane* p, const Plane* from) {
+  return actor_batch_needs.apply_lighting && actor_batch_needs.apply_lighting(actor, view, p, from);
 }
 
 }  // namespace
@@ -109,8 +109,10 @@ int ActorDef::queue_instance(Actor* actor, int32_t part, View* view, int32_t lay
   // Its own path draws it blended; at a factor of 0 there is nothing to draw at all.
   if (facts.transparent || facts.faded) return facts.third_alpha == 0 ? 1 : 0;
   if (!batchable()) return 0;
-  if (plane_is_individual(plane) || facts.fade_rate != 0) return 0;
   const Plane* main = model->plane;
+  // A glow of the actor's own (Actor::set_glow) is the one setting of its plane that may differ
+  // from the definition's beside the textures and the stencil mark tested below.
+  if (plane->glow != main->glow || facts.fade_rate != 0) return 0;
   // An actor marked for the stencil outline draws with another stencil state; a plane without
   // materials cannot match one that has them.
   if (main->material_count > 0 &&
@@ -187,9 +189,10 @@ void ActorDef::flush_batches(View* view, int32_t layer, int32_t level) {
         Actor* actor = batch.actors[l][k];
         p->set_owner(actor);
         p->frames = batch.frames[l][k];
-        apply_lighting(actor, view, p);
+        // A copy lit otherwise than the one before sets its state again.
+        const bool relit = apply_lighting(actor, view, p, batch.sources[l][k]);
         plane_copy_parameter_list(p, batch.sources[l][k]);
-        if (k == 0 || materials > 1) {
+        if (k == 0 || materials > 1 || relit) {
           p->draw(view, layer);
         } else {
           for (int f = 0; f < p->frame_count; ++f) p->frames[f].update();
@@ -209,12 +212,12 @@ void ActorDef::flush_batches(View* view, int32_t layer, int32_t level) {
         p->frames[0].world = first[slot];
         if (second && p->frame_count > 1) p->frames[1].world = second[slot];
         plane_copy_parameter_list(p, batch.sources[l][k]);
-        apply_lighting(actor, view, p);
+        return apply_lighting(actor, view, p, batch.sources[l][k]);
       };
       if (materials < 2 || !p->group_ends) {
         for (int k = 0; k < n; ++k) {
-          place(k);
-          if (k == 0 || materials > 1) {
+          const bool relit = place(k);
+          if (k == 0 || materials > 1 || relit) {
             p->draw(view, layer);
           } else {
             p->redraw(view, layer);
@@ -224,8 +227,8 @@ void ActorDef::flush_batches(View* view, int32_t layer, int32_t level) {
         // Material by material, so that each material's state is set once per batch.
         for (int32_t m = 0; m < materials; ++m) {
           for (int k = 0; k < n; ++k) {
-            place(k);
-            if (k == 0) {
+            const bool relit = place(k);
+            if (k == 0 || relit) {
               if (!p->draw_group(view, layer, m, nullptr)) break;
             } else {
               p->redraw_group(view, layer, m);

@@ -1,10 +1,7 @@
 #include "Engine/ar3d/ActorBatchNeeds.h"
 
-// Minimal bodies until the plane has them: the individual flag, the drawing-option bytes, the
-// extra vertex arrays and the parameter list.
-
-// Not built yet: the plane's per-instance flag; no plane counts as individual.
-bool plane_is_individual(const Plane*) { return false; }
+// Minimal bodies until the plane has them: the drawing-option bytes, the extra vertex arrays and
+// the parameter list.
 
 // Not built yet: the plane's extra per-vertex arrays; nothing to copy.
 void plane_copy_vertex_extras(Plane*, const Plane*) {}

@@ -1,10 +1,9 @@
 // What the batched drawing of actors asks of an actor (its planes, transparency, fading,
-// morphs, pose and lighting) and takes from pieces of the plane not built yet (its
-// per-instance flag, extra vertex arrays, two drawing-option bytes and parameter list). The
+// morphs, pose and lighting) and takes from pieces of the plane not built yet (its extra vertex
+// arrays, two drawing-option bytes and parameter list). The
 // actor's calls go through the table below, which starts filled from the actor itself (tests
 // put their own doubles in and restore it with ActorBatchNeeds()); the plane's go through the
-// plane_ functions, stand-ins that the plane replaces. The actor's lighting is not built:
-// until it is, an unset entry lights nothing.
+// plane_ functions, stand-ins that the plane replaces.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +27,9 @@ struct ActorBatchFacts {
 // The actor's own answers.
 bool actor_batch_facts(Actor* actor, int32_t part, ActorBatchFacts* out);
 void actor_batch_update_pose(Actor* actor, int32_t part, Plane* plane, const ActorDef* def);
+// An actor's light is the ambient colour of its plane's materials, which the game sets from the
+// ground under it: each material of the batch plane takes that of the actor's plane.
+bool actor_batch_apply_lighting(Actor* actor, View* view, Plane* plane, const Plane* from);
 
 struct ActorBatchNeeds {
   // The actor's facts for one part (ignored for an actor not made of parts); false: unknown.
@@ -36,14 +38,12 @@ struct ActorBatchNeeds {
   // samples its action (and second action) with the definition's bone map when the game
   // time at its clock rate has moved since its last pose, then its bone overrides.
   void (*update_pose)(Actor* actor, int32_t part, Plane* plane, const ActorDef* def) = actor_batch_update_pose;
-  // Sets the plane's lighting for the view from the actor's.
-  // Not built yet: the actor's lighting; unset, a batched plane keeps the lighting it has.
-  void (*apply_lighting)(Actor* actor, View* view, Plane* plane) = nullptr;
+  // Gives the batch plane the light of the actor's own plane (`from`) for the view; true when
+  // that changed the batch plane, whose state must then be set again for the actor's copy.
+  bool (*apply_lighting)(Actor* actor, View* view, Plane* plane, const Plane* from) = actor_batch_apply_lighting;
 };
 extern ActorBatchNeeds actor_batch_needs;
 
-// The plane carries per-instance settings that differ from its definition's plane.
-bool plane_is_individual(const Plane* plane);
 // The other plane's extra per-vertex blend arrays.
 void plane_copy_vertex_extras(Plane* to, const Plane* from);
 // The plane's two further drawing-option bytes.

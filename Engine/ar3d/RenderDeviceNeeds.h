@@ -1,6 +1,6 @@
-// What the render device and the engine application object take from the parts of the
-// device layer that are not built yet: the shader objects and the HDR targets. The names are
-// their own; the bodies in RenderDeviceNeeds.cpp are stand-ins that those parts replace.
+// What the render device and the engine application object take from the other parts of the
+// device layer, under those parts' own names: the shader objects, the HDR targets, and the
+// platform's system folder and version.
 #pragma once
 
 #include "Engine/ar3d/DisplaySurface.h"  // the screen and depth surfaces, for older includers
@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-// The parts of the device layer that are not built yet, called by the render device under
-// their own subsystems' names.
 // The vertex-shader system and the pixel-shader table: made at init, emptied around a reset,
 // destroyed at release.
 void create_shader_objects();

@@ -103,7 +103,7 @@ void AIBuildingManager::PlanMortalBuildings() {
   }
   const int32_t b2 = CountAIBuildings(side, AI_CODE_FARM);
   const int32_t foodRate = Whole(record->m_foodIncome.current);
-  const float foodValue = record->m_resources.m_amount[cResourceAmounts::FOOD];
+  const float foodValue = record->FoodValue();
   int32_t lowest = -1, second = -1;
   ailists::ForEachBuildingOf(side, [&](cBuildingInstance& city) {
     if (city.m_kind != BK_CITY) return;

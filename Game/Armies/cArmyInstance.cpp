@@ -387,6 +387,7 @@ void cArmyInstance::ApplyUpkeep(int32_t) {
   if (!side || !type) return;
   if (GetRace() != 0) {
     side->m_bloodIncome.base -= type->m_upkeepBlood;
+    side->m_bloodUpkeep -= type->m_upkeepBlood;
     return;
   }
   float food = type->m_upkeepFood;
@@ -398,6 +399,7 @@ void cArmyInstance::ApplyUpkeep(int32_t) {
       food /= 2.0f;
   }
   side->m_foodIncome.base -= food;
+  side->m_foodUpkeep -= food;
 }
 
 void cArmyInstance::CheckHomeAndStone() {

@@ -38,7 +38,8 @@ struct ArmyStatus {
   int32_t m_concealDelay = 0;
   int32_t m_invisibleTimeLeft = 0;
   uint8_t m_invisible = 0;
-  GridPos m_invisibleCell;
+  // Read only while an invisibility lasts, which sets it; a new army starts at the corner cell.
+  GridPos m_invisibleCell{0, 0};
   uint8_t m_attackDisabled = 0;
   uint8_t m_reservedByte = 0;
 

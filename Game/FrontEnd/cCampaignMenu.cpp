@@ -38,10 +38,7 @@ cCampaignMenu::~cCampaignMenu() = default;
 
 bool cCampaignMenu::IsCampaignGame() { return s_campaignGame != 0 || cScenarioMenu::IsSeriesGame(); }
 
-void cCampaignMenu::SetCampaignGame(bool on) {
-  s_campaignGame = on ? 1 : 0;
-  cScenarioMenu::SetSeriesGame(on);
-}
+void cCampaignMenu::SetCampaignGame(bool on) { s_campaignGame = on ? 1 : 0; }
 
 bool cCampaignMenu::IsOpen() { return HasInstance() && GetInstance()->m_Open; }
 

@@ -1,7 +1,8 @@
 // The campaign screen: one chapter of the loaded campaign at a time, with a button for each
 // battle the player may fight, previous and next chapter, and the chapter's backdrop and
 // picture; it marks and plays cinematics and starts battles. It also keeps whether the game
-// being played is a campaign game (the series screen's flag counts as well).
+// being played is a campaign game (the series screen's flag counts as well). The campaign
+// select screen opens it.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,8 @@ public:
   enum { kKeyAllDone = 700, kKeyShowAll = 667 };
 
   static bool IsCampaignGame();
-  // Both this screen's flag and the series screen's; a saved game restores them.
+  // This screen's flag only: the series screen keeps its own, so that the end of a battle can
+  // tell which of the two screens it came from.
   static void SetCampaignGame(bool on);
   static bool IsOpen();
   // A cinematic's movie has ended: the screen that played it fills itself again.

@@ -10,6 +10,7 @@
 #include "Game/FrontEnd/cCampaignMenu.h"
 #include "Game/FrontEnd/cIntroSceneManager.h"
 #include "Game/FrontEnd/cMainMenu.h"
+#include "Game/FrontEnd/cScenarioMenu.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/VQRMain/ORVMain.h"
 
@@ -57,6 +58,12 @@ int16_t cCampaignSelectMenu::OnClick(int32_t source, int16_t, int16_t) {
     cCampaignMenu::OpenCampaign(id, firstVisit, -1, -1);
     return 0;
   }
+  if (source == kSeriesId) {
+    // The series closes this screen as it would the main menu, and keeps its own progress.
+    Close();
+    cScenarioMenu::StartSeries();
+    return 0;
+  }
   if (source == kBackId) {
     Close();
     if (!cMainMenu::HasInstance() || !cMainMenu::GetInstance()->m_Open) {
@@ -71,6 +78,7 @@ int16_t cCampaignSelectMenu::OnHover(int32_t source, int16_t, int16_t, int16_t v
   const char* text = "";
   if (value && source == kHumanId) text = frontend::Text("[HUMANCAMPAIGN]");
   if (value && source == kDemonId) text = frontend::Text("[DEMONCAMPAIGN]");
+  if (value && source == kSeriesId) text = frontend::Text("[SERIES]");
   frontend::SetWidgetText(this, "str_selection", text);
   return 0;
 }

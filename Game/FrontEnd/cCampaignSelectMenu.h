@@ -1,5 +1,6 @@
-// The campaign select screen: the human or the demon campaign, and the campaign difficulty.
-// The campaign screen's back button leads here.
+// The campaign select screen: the human or the demon campaign, the campaign difficulty, and the
+// scenario series. The main menu's campaign button and the campaign screen's back button lead
+// here.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,7 @@ class Singleton;
 
 class cCampaignSelectMenu : public cVorlMenu, public SingletonBase<cCampaignSelectMenu> {
 public:
-  enum { kBackId = 0, kDifficultyId = 21, kHumanId = 31, kDemonId = 32 };
+  enum { kBackId = 0, kDifficultyId = 21, kHumanId = 31, kDemonId = 32, kSeriesId = 33 };
 
   // Opens the screen centred (the base class's Show only unhides it).
   static void OpenScreen();

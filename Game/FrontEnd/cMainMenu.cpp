@@ -15,6 +15,7 @@
 #include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/FrontEnd/cCampaignMenu.h"
+#include "Game/FrontEnd/cScenarioMenu.h"
 #include "Game/Settings/cGameSettings.h"
 
 int8_t CheatLevel = 0;
@@ -76,6 +77,7 @@ int16_t cMainMenu::OnOpen() {
   }
   // Every reader of the game data opens the file afresh, so no cached copy goes stale here.
   cCampaignMenu::SetCampaignGame(false);
+  cScenarioMenu::ClearSeriesGame();
   if (cCommandLine::GetInstance()->m_lobby) {
     // A lobby start takes no clicks: the buttons go and the title moves up.
     for (const char* name : {"butt_campaign", "butt_skirmish", "butt_multiplayer", "butt_loadgame", "butt_tutorial",

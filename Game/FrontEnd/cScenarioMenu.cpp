@@ -35,6 +35,11 @@ void cScenarioMenu::StartSeries() {
   settings->SetCampaign(id);
   settings->Save();
   cCampaignData* data = frontend::LoadCampaignById(id);
+  // The first visit plays the cinematic before the first battle, as a campaign's opening plays on
+  // its first visit; every later trial's plays once the one before it is won.
+  const cCampaignEpisode* first = data->FindEpisode(0, 0);
+  const bool opening = first && first->kind == cCampaignEpisode::kCinematic && data->m_progress.done[0] == 0;
+  const cCampaignEpisode cinematic = opening ? *first : cCampaignEpisode();
   if (cMainMenu::HasInstance() && cMainMenu::GetInstance()->m_Open) cMainMenu::GetInstance()->Close();
   cScenarioMenu* screen = GetInstance();
   screen->m_chapterCount = data->ChapterCount();
@@ -46,6 +51,7 @@ void cScenarioMenu::StartSeries() {
   }
   data->SaveProgress();
   Open(id, false, -1, -1);
+  if (opening) frontend::PlayCinematic(cinematic);
 }
 
 void cScenarioMenu::Open(int32_t id, bool advance, int32_t chapter, int32_t episode) {

@@ -2,7 +2,7 @@
 // take in a looser order. One list shows the series, a second the battles of the chosen one
 // (the first five unfinished ones always, later ones once the episode before is done), with
 // the best score and its medals; the chosen battle is briefed and started by the scenario info
-// screen. The main menu's campaign button leads here.
+// screen. The campaign select screen leads here.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +21,8 @@ public:
   enum { kMaxMedals = 50, kMedalGap = 5, kPointsPerMedal = 100, kPlayableUnfinished = 5 };
   enum { kKeyAllDone = 700, kKeyShowAll = 667 };
 
-  // The main menu's campaign button: readies the series' progress, closes the main menu and
-  // opens the screen.
+  // The campaign select screen's series button: readies the series' progress, closes the main
+  // menu when it is open and opens the screen; on the first visit the opening cinematic plays.
   static void StartSeries();
   // As the campaign screen's open, for the series: with advance, a next cinematic is marked
   // done and played when it can be.

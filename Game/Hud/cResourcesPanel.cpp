@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -273,7 +274,7 @@ void cResourcesPanel::RefreshValues() {
       SetValue(0, text);
       std::snprintf(text, sizeof text, "%i", Shown(stock[cResourceAmounts::GOLD]));
       SetValue(1, text);
-      const int32_t food = Shown(stock[cResourceAmounts::FOOD]);
+      const int32_t food = Shown(side->FoodValue());
       std::snprintf(text, sizeof text, "%i", food);
       SetValue(2, text);
       warnValue = food;
@@ -309,7 +310,7 @@ void cResourcesPanel::DebugLines() {
     else
       std::snprintf(line, sizeof line, "Side %i - Pop:%i/%i Gold:%i  Food:%i Reput:%i", s, ArmiesWithQueued(s),
                     SideManager::GetMaxPopulation(s), Truncated(stock[cResourceAmounts::GOLD]),
-                    Truncated(stock[cResourceAmounts::FOOD]), Truncated(stock[cResourceAmounts::REPUTATION]));
+                    Truncated(side->FoodValue()), Truncated(stock[cResourceAmounts::REPUTATION]));
     cFontSystem::GetInstance()->QueueText(kDebugFont, line, 700, 40 + 20 * n, 255, -1, -1, -1);
     ++n;
   }
@@ -442,10 +443,12 @@ void cResourcesPanel::HoverHelp(int16_t child) {
       else
         tip.Value("[RD_ST]", Truncated(side->m_stoneIncome.current));
     } else if (side && (food || blood)) {
-      // The side's rate is already net of what its armies eat: what is gained shows as
-      // production, what is lost as consumption.
-      const int32_t rate = Truncated(food ? side->m_foodIncome.current : side->m_bloodIncome.current);
-      const int32_t production = std::max(rate, 0), consumption = std::max(-rate, 0);
+      // The side's rate is already net of what its armies eat: production is the rate with the
+      // upkeep given back, consumption the upkeep itself.
+      const float rate = food ? side->m_foodIncome.current : side->m_bloodIncome.current;
+      const float upkeep = food ? side->m_foodUpkeep : side->m_bloodUpkeep;
+      const int32_t production = std::max(Truncated(rate - upkeep), 0);
+      const int32_t consumption = std::abs(Truncated(upkeep));
       tip.Line(" ");
       tip.Value(food ? "[RH_FP]" : "[RD_BP]", production);
       tip.Value(food ? "[RH_FC]" : "[RD_BC]", consumption);

@@ -19,6 +19,7 @@ public:
   cEditorInputHandler();
   // Held buttons apply the tool at most this often, in ms.
   enum { kToolRepeat = 20 };
+  enum { kToolBuildings = 6, kToolCharacters = 8 };
   // A placement under a held CTRL waits this much more, so the painter drops one object every
   // 120 ms rather than burying the path.
   enum { kCtrlPlacementPause = 100 };
@@ -49,6 +50,7 @@ public:
   // As a left release; the buildings tool also gives up placing a portal or a site.
   int16_t OnRightUp(int16_t x, int16_t y) override;
   void OnAfterMove() override;
+  bool GhostWearsNoSide() const override { return m_tool == kToolBuildings || m_tool == kToolCharacters; }
   // The base's frame step, then in the running editor the tool under a held button, once per
   // repeat time.
   void Update() override;

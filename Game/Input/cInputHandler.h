@@ -102,6 +102,9 @@ public:
   // have is refused and logged, and the camera stays as it was.
   virtual int16_t Save(cFile& stream, const StoredContext& at);
   virtual int16_t Load(cFile& stream, const StoredContext& at);
+  // Whether a new ghost wears the colours of no side: an editor tool that places buildings or
+  // armies does not yet know the side they will take.
+  virtual bool GhostWearsNoSide() const { return false; }
 
   void ApplyLoadedCamera();
   void SetCursor(int32_t index);

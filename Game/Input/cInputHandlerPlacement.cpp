@@ -10,6 +10,7 @@
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Objects/ActorMaterials.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFlagInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
@@ -146,6 +147,14 @@ void cInputHandler::CreateGhost(int16_t cellX, int16_t cellY, int16_t) {
     actor->set_heading(p.m_heading);
     actor->anim = part.animDef.get();
     p.m_parts.push_back(std::move(actor));
+  }
+  if (GhostWearsNoSide()) {
+    SetSideTexture(p.m_ghost->plane, display->GetSideColourTexture(NEUTRAL_SIDE_COLOUR), display->m_sideColourSlot,
+                   display->m_sideColourMaterial);
+    for (size_t i = 0; i < p.m_parts.size(); ++i)
+      SetSideTexture(p.m_parts[i]->plane,
+                     display->GetActorSideColourTexture(static_cast<int16_t>(i), NEUTRAL_SIDE_COLOUR),
+                     display->m_actors[i].sideColourSlot, display->m_actors[i].sideColourMaterial);
   }
   if (p.m_class == PLACEMENT_ARMY || p.m_class == PLACEMENT_BUILDING) p.m_ghost->anim = display->GetAnimDef(0);
   ColourGhost(cellX, cellY);

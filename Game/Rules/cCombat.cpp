@@ -149,7 +149,7 @@ int32_t cCombat::ApplyMorale(const cMapObjectActiveInstance* striker, int32_t am
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   const int32_t upkeep = table ? table->GetUpkeepTotal(striker->m_side) : 0;
   const bool demon = side->m_race == cSide::kDemon;
-  const float stock = side->m_resources.m_amount[demon ? cResourceAmounts::BLOOD : cResourceAmounts::FOOD];
+  const float stock = demon ? side->m_resources.m_amount[cResourceAmounts::BLOOD] : side->FoodValue();
   const int32_t income = cCombatTables::Truncate(demon ? side->m_bloodIncome.current : side->m_foodIncome.current);
   return cCombatTables::ApplyStarvation(amount, stock, income, upkeep);
 }

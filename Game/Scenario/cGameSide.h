@@ -105,6 +105,9 @@ public:
   // A computer player earns its level's bonus.
   void ApplyIncomes(double minutes, bool computerPlayer);
   float GetFoodFactor() const;
+  // What the side's food counts as wherever it is shown or judged for shortage: the stock plus
+  // the food modifier.
+  float FoodValue() const { return m_resources.m_amount[cResourceAmounts::FOOD] + m_foodModifier; }
   void AddPopulation(float delta);
   bool IsStarving() const;
   // The stock's ceiling after each payment.
@@ -128,6 +131,14 @@ public:
   IncomeRate m_goldIncome, m_foodIncome, m_reputationIncome, m_stoneIncome, m_soulsIncome, m_bloodIncome;
   PerEvent m_goldPerEvent, m_bloodPerEvent, m_soulsPerEvent, m_stonePerEvent, m_reputationPerEvent;
   float m_population = 0.0f;
+  // Added to the food stock wherever the side's food is shown or judged (the stock itself is
+  // what is paid from).
+  float m_foodModifier = 0.0f;
+  // What the side's armies eat of food (mortal) and blood (demon) per minute in the current
+  // period, 0 or negative. The food and blood rates are already net of it; the resource bar
+  // shows production and consumption apart from it. Cleared with the base rates each period,
+  // so that it never counts an army twice.
+  float m_foodUpkeep = 0.0f, m_bloodUpkeep = 0.0f;
 
 private:
   // Each spell name is stored with its zero, cut to what a reader keeps.

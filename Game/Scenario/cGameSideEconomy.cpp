@@ -59,6 +59,7 @@ void cGameSide::ResetIncomes() {
   for (IncomeRate* rate :
        {&m_goldIncome, &m_foodIncome, &m_reputationIncome, &m_stoneIncome, &m_bloodIncome, &m_soulsIncome})
     rate->base = 0.0f;
+  m_foodUpkeep = m_bloodUpkeep = 0.0f;
 }
 
 void cGameSide::RecomputeIncomes() {

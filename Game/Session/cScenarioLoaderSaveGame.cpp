@@ -20,7 +20,9 @@
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/FrontEnd/cCampaignData.h"
+#include "Game/FrontEnd/cCampaignManager.h"
 #include "Game/FrontEnd/cCampaignMenu.h"
+#include "Game/FrontEnd/cScenarioMenu.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Armies/cMoraleManager.h"
 #include "Game/Rules/EventManager.h"
@@ -323,7 +325,11 @@ void SavedGameBlocks::Fields(F& f) {
     cVictoryConditions::SetVictoryType(game->m_victoryType);
   });
   f.template As<uint8_t>("campaign flag", campaignGame);
-  f.AfterRead([&] { cCampaignMenu::SetCampaignGame(campaignGame != 0); });
+  f.AfterRead([&] {
+    cCampaignMenu::SetCampaignGame(campaignGame != 0);
+    // The campaign block below tells a series battle from a campaign one.
+    cScenarioMenu::ClearSeriesGame();
+  });
   block("statistics", savedgame::kStatisticsBlock);
 
   // The scenario body in its saved-game form: its own version gates the blocks from here on.
@@ -387,6 +393,8 @@ void SavedGameBlocks::Fields(F& f) {
                            static_cast<int>(s_script.readAt), static_cast<int>(s_script.block.values.size()));
           s_script = ScriptValues();
           cCampaignData::Reload();
+          cScenarioMenu::SetSeriesGame(cCampaignData::GetInstance()->m_runningCampaign ==
+                                       cCampaignManager::GetInstance()->FindCampaignId("IQSC"));
           return status;
         });
   }

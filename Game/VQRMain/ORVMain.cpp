@@ -42,6 +42,7 @@
 #include "Game/Armies/PathFinder.h"
 #include "Game/Editor/cLevelEditorMenu.h"
 #include "Game/FrontEnd/cCampaignMenu.h"
+#include "Game/FrontEnd/cCampaignSelectMenu.h"
 #include "Game/FrontEnd/cChooseTutorialMenu.h"
 #include "Game/FrontEnd/cLoadGameMenu.h"
 #include "Game/FrontEnd/cMainMenu.h"
@@ -390,8 +391,9 @@ void ORVMain::OnMainMenuEvent(int event) {
     // The menu closes once the screen it leads to is open; one that cannot open leaves the
     // menu as it was under its box.
     case 0:
-      // The series closes the menu itself before its backdrop starts.
-      cScenarioMenu::StartSeries();
+      // The choice of the two campaigns and the series; its backdrop replaces the menu's.
+      menu->Close();
+      cCampaignSelectMenu::OpenScreen();
       break;
     case 1: {
       // A name confirmed once in this run is not asked for again.

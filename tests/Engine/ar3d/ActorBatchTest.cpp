@@ -71,8 +71,9 @@ protected:
       return true;
     };
     actor_batch_needs.update_pose = [](Actor* a, int32_t, Plane*, const ActorDef*) { rec->posed.push_back(a); };
-    actor_batch_needs.apply_lighting = [](Actor*, View*, Plane* p) {
+    actor_batch_needs.apply_lighting = [](Actor*, View*, Plane* p, const Plane*) {
       rec->lit.push_back({p->owner, p->frames ? p->frames[0].world._41 : 0.0f, p->frames});
+      return false;
     };
   }
   void TearDown() override {
@@ -202,6 +203,27 @@ TEST_F(ActorBatchDrawTest, AFrameOfQueuedActorsSetsTheStateUpOncePerQueue) {
   EXPECT_FALSE(def.batch.second_instance_matrices) << "a single-frame model keeps no second matrices";
 }
 
+// Actors stand under different light (the game sets each actor's ambient colour from the ground
+// under it): each copy is drawn in its own actor's light, and a copy lit otherwise than the one
+// before sets the state up again.
+TEST_F(ActorBatchDrawTest, EachCopyIsDrawnInItsOwnActorsLight) {
+  actor_batch_needs.apply_lighting = ActorBatchNeeds().apply_lighting;
+  ActorDef def;
+  make_static(def);
+  const D3DCOLOR light[4] = {0xFF808080u, 0xFF808080u, 0xFF202020u, 0xFF202020u};
+  for (int i = 0; i < 4; ++i) {
+    Actor* a = actor_at(float(i), def);
+    facts(a).plane->materials[0].set_ambient(&light[i]);
+    def.queue_instance(a, 0, &view, 1, &list);
+  }
+  mark();
+  def.flush_batches(&view, 1, -1);
+  const std::string c = calls();
+  EXPECT_EQ(count(c, 'd'), 4) << c;
+  EXPECT_EQ(set_ups(c), 2) << "the light changes once after the first copy: " << c;
+  EXPECT_EQ(def.batch.planes[0]->materials[0].ambient, light[3]);
+}
+
 TEST_F(ActorBatchDrawTest, SeveralMaterialsAreDrawnMaterialByMaterial) {
   ActorDef def;
   make_static(def, 3, 2);
@@ -236,6 +258,7 @@ TEST_F(ActorBatchTest, ActorsThatCannotShareTheDrawingAreRefused) {
       {"fading", [](ActorBatchFacts& f) { f.fade_rate = 3; }, 0},
       {"morphing", [](ActorBatchFacts& f) { f.morph_count = 1; }, 0},
       {"stencil outline", [](ActorBatchFacts& f) { f.plane->materials[0].stencil_mode = 5; }, 0},
+      {"a glow of its own", [](ActorBatchFacts& f) { f.plane->glow = 1; }, 0},
       // A batch draws with the definition's materials: the side's colours would be lost.
       {"a texture of its own, as a side colour",
        [](ActorBatchFacts& f) {

@@ -575,6 +575,17 @@ TEST_F(ActorTest, BatchingReadsTheActorsOwnFacts) {
   actor.play_action(&set, "walk", 1000, 1, 0, 0.0f, 1.0f);
   actor_batch_needs.update_pose(&actor, 0, actor.plane, &def);
   EXPECT_NEAR(bone_x(), 50.0f, 1e-3f);
+
+  // The batch plane takes the light the actor's own plane carries, material by material, and
+  // says so only when it changed.
+  ASSERT_GT(actor.plane->material_count, 0);
+  Plane* copy = make_plane(1);
+  const D3DCOLOR dim = 0xFF404040u;
+  actor.plane->materials[0].set_ambient(&dim);
+  EXPECT_TRUE(actor_batch_needs.apply_lighting(&actor, nullptr, copy, actor.plane));
+  EXPECT_EQ(copy->materials[0].ambient, dim);
+  EXPECT_FALSE(actor_batch_needs.apply_lighting(&actor, nullptr, copy, actor.plane)) << "lit alike already";
+  plane_delete(copy);
 }
 
 TEST_F(ActorTest, AnActorOwningItsDefinitionDeletesIt) {

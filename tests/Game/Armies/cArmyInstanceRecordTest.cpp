@@ -150,7 +150,7 @@ TEST_F(ArmyRecordTest, EachOlderVersionReadsOnlyTheFieldsItHolds) {
     EXPECT_EQ(st.m_invisibleTimeLeft, c.status ? 900 : 0) << "from version 36";
     EXPECT_EQ(loaded->m_unitAI.m_attitude, c.stance ? 2 : 0);
     EXPECT_EQ(st.m_lifeSpanLeft, c.lifeSpan ? 60000 : 0);
-    EXPECT_EQ(st.m_invisibleCell, c.invisibleCell ? GridPos(7, 300) : GridPos());
+    EXPECT_EQ(st.m_invisibleCell, c.invisibleCell ? GridPos(7, 300) : GridPos(0, 0));
     EXPECT_EQ(loaded->m_customAnimationUntil, c.customAnimation ? cArmyInstance::Now() + 2500 : -1);
     EXPECT_EQ(loaded->m_spellCooldowns.size(), c.cooldowns ? 2u : 0u);
     EXPECT_EQ(st.m_lastSide, c.lastSide ? 3 : -1);

@@ -54,6 +54,7 @@ protected:
   }
   void TearDown() override {
     cCampaignMenu::SetCampaignGame(false);
+    cScenarioMenu::ClearSeriesGame();
     cScenarioTransfer::DestroyInstance();
     cMultiplayerManager::GetInstance()->Close();
     cCampaignData::DestroyInstance();
@@ -232,6 +233,45 @@ std::string Series() {
     xml += "<Episode id=\"" + std::to_string(e) + "\" name=\"Plain " + std::to_string(e) + "\" file=\"P" +
            std::to_string(e) + "\" group=\"0\"/>\n";
   return xml + "</Chapter>\n</Campaign>\n";
+}
+
+// The end of a battle reopens the screen the battle was started from: a campaign's chapter
+// screen for a campaign battle, the series for a series battle, whichever flag a saved game or
+// the select screen left.
+TEST_F(CampaignScreensTest, TheEndOfABattleReopensTheScreenItWasStartedFrom) {
+  Write("Assets/Campaign/Human.xml", kHuman);
+  Write("Assets/Campaign/Series.xml", Series());
+  cCampaignSelectMenu::OpenScreen();
+  cCampaignSelectMenu::GetInstance()->OnClick(cCampaignSelectMenu::kHumanId, 0, 0);
+  cCampaignMenu* campaign = cCampaignMenu::GetInstance();
+  ASSERT_TRUE(campaign->m_Open);
+  cCampaignData* data = cCampaignData::GetInstance();
+  data->SetRunningEpisode(data->m_header.id, 0, 1);
+  campaign->Close();
+  // A saved campaign game sets the campaign's flag, never the series'.
+  cCampaignMenu::SetCampaignGame(true);
+  EXPECT_FALSE(cScenarioMenu::IsSeriesGame());
+  cCampaignData::GetInstance()->SetEpisodeDone(0, 1);
+  cCampaignMenu::OpenAfterBattle(true);
+  EXPECT_TRUE(campaign->m_Open);
+  EXPECT_FALSE(cScenarioMenu::HasInstance() && cScenarioMenu::GetInstance()->m_Open);
+  EXPECT_TRUE(Visible(campaign, "butt_episode_battle1")) << "the won battle opened the next";
+  campaign->OnClick(cCampaignMenu::kBackId, 0, 0);
+
+  // The select screen's series button opens the series; its battle's end returns there.
+  cCampaignSelectMenu* select = cCampaignSelectMenu::GetInstance();
+  ASSERT_TRUE(select->m_Open);
+  select->OnClick(cCampaignSelectMenu::kSeriesId, 0, 0);
+  EXPECT_FALSE(select->m_Open);
+  cScenarioMenu* series = cScenarioMenu::GetInstance();
+  ASSERT_TRUE(series->m_Open);
+  data = cCampaignData::GetInstance();
+  data->SetRunningEpisode(data->m_header.id, 0, 1);
+  cScenarioMenu::SetSeriesGame(true);
+  series->Close();
+  cCampaignMenu::OpenAfterBattle(false);
+  EXPECT_TRUE(series->m_Open);
+  EXPECT_FALSE(campaign->m_Open);
 }
 
 TEST_F(CampaignScreensTest, TheSeriesListsFiveUnfinishedBattlesAndKeepsEachLinesEpisode) {

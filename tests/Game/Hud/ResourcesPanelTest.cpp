@@ -106,12 +106,17 @@ TEST_F(ResourcesPanelTest, ValuesAreCappedAndWarnAndTrendByTheLayout) {
     const char* gold_or_blood;
     bool warned;  // the food (mortal) or blood (demon) text is red
     int arrow;    // 1 up, -1 down, 0 hidden
+    float foodModifier = 0.0f;
+    const char* foodShown = nullptr;
   } cases[] = {
       {"rich mortal", 0, 50, 12500, 0, 0, 4, "9999", false, 1},
       {"starving mortal", 0, 0, 10, 0, 0, -3, "10", true, -1},
       {"empty but steady", 0, 0, 10, 0, 0, 0, "10", false, 0},
       {"demon out of blood while it rises", 1, 0, 0, 0, 7, 5, "0", true, 1},
       {"demon with blood running down", 1, 0, 0, 30, 7, -2, "30", false, -1},
+      // The food shown and judged is the stock with the side's food modifier.
+      {"mortal fed by the modifier", 0, 0, 10, 0, 0, -3, "10", false, -1, 12.5f, "12"},
+      {"mortal starved by the modifier", 0, 20, 10, 0, 0, -3, "10", true, -1, -25.0f, "-5"},
   };
   for (const Case& c : cases) {
     cGameSide* side = Side(c.race);
@@ -122,8 +127,12 @@ TEST_F(ResourcesPanelTest, ValuesAreCappedAndWarnAndTrendByTheLayout) {
     stock[cResourceAmounts::STONE] = c.stone;
     stock[cResourceAmounts::REPUTATION] = 10000.7f;
     (c.race == 0 ? side->m_foodIncome : side->m_bloodIncome).current = c.rate;
+    side->m_foodModifier = c.foodModifier;
     cResourcesPanel* bar = Bar();
     Advance(20);
+    if (c.foodShown) {
+      EXPECT_EQ(Text(bar->m_values[2]), c.foodShown) << c.what;
+    }
     EXPECT_EQ(Text(bar->m_values[1]), c.gold_or_blood) << c.what;
     EXPECT_EQ(Text(bar->m_values[3]), "9999") << c.what;
     const cFloatingText* warned = bar->m_values[c.race == 0 ? 2 : 1];
@@ -154,11 +163,16 @@ TEST_F(ResourcesPanelTest, HoverHelpGivesTheRatesThroughTheirTexts) {
   // A translation asking for a text where a number is given shows an empty line, not memory.
   texts->SetText("[RH_GP]", "%s a minute");
   cGameSide* side = Side(0);
-  side->m_foodIncome.current = -3.7f;
   side->m_goldIncome.current = 12.0f;
+  // Farms bring 5.5 a minute; the period's armies eat 9.2, which the rate is already net of.
+  side->ResetIncomes();
+  side->m_foodIncome.base = 5.5f;
+  side->m_foodIncome.base -= 9.2f;
+  side->m_foodUpkeep -= 9.2f;
+  side->RecomputeIncomes();
   cResourcesPanel* bar = Bar();
   bar->HoverHelp(bar->m_values[2]->m_id);
-  EXPECT_STREQ(bar->m_tip, "Food\nEaten\n \nin 0\nout 3\n \nnet -3");
+  EXPECT_STREQ(bar->m_tip, "Food\nEaten\n \nin 5\nout 9\n \nnet -4");
   bar->HoverHelp(bar->m_icons[1]->m_id);
   EXPECT_STREQ(bar->m_tip, "Gold\nCoin\n \n");
 }

@@ -2,9 +2,14 @@
 // footprint test's height spread, and the ghost leaving over the HUD or off the map.
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/Texture2DImage.h"
+#include "Engine/ar3d/TextureBase.h"
+#include "Engine/ar3d/TextureManager.h"
 
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/LineSegment.h"
@@ -41,7 +46,10 @@ protected:
     displays->m_idToIndex[kDisplayId] = static_cast<int16_t>(displays->m_displays.size());
     displays->m_displays.push_back(display);
 
-    cBuildingPlacement& p = handler_->m_placement;
+    PlaceTheHouse(handler_->m_placement);
+  }
+  // A placement of the house: active, a building of kind 1 without a type.
+  static void PlaceTheHouse(cBuildingPlacement& p) {
     p.m_active = 1;
     p.m_class = PLACEMENT_BUILDING;
     p.m_displayId = kDisplayId;
@@ -205,6 +213,54 @@ TEST_F(cInputHandlerPlacementTest, TheGhostIsMadeUnderTheCursorFollowsItAndTurns
   EXPECT_EQ(p.m_cellX, 25);
   handler_->m_buttonState = cInputHandler::kButtonNone;
   cInputHandler::DestroyHandlers();  // the ghost goes with its handler
+}
+
+// In the editor a building or an army is placed before it has a side: its ghost wears the
+// colours of no side. A game's ghost, and an editor ghost of a feature, keep the model's own.
+TEST_F(cInputHandlerPlacementTest, TheEditorsBuildingAndArmyGhostsWearTheColoursOfNoSide) {
+  TextureManager::init();
+  std::vector<TextureBase*> colours;
+  for (int i = 0; i < SIDE_COLOURS; ++i) {
+    colours.push_back(TextureManager::create_2d());
+    colours.back()->set_name(("house-C" + std::to_string(i)).c_str());
+  }
+  auto* display = static_cast<cBuildingDisplay*>(cMapObjectDisplayManager::GetInstance()->GetDisplay(kDisplayId));
+  ASSERT_NE(display, nullptr);
+  // Two materials, the second wearing the side colour.
+  Plane* plane = new Plane();
+  plane->init(1, 0);
+  ASSERT_TRUE(plane->setup(6, 2, 2, 3));
+  display->m_actorDef.reset(new ActorDef());
+  display->m_actorDef->init_from_plane(plane, nullptr);
+  display->m_modelsLoaded = 1;
+  display->m_sideColourMaterial = 1;
+  display->m_sideColourSlot = 0;
+  for (int i = 0; i < SIDE_COLOURS; ++i)
+    display->m_sideColourTexture[i].Assign(("house-C" + std::to_string(i)).c_str());
+
+  const struct {
+    int32_t mode, tool;
+    bool noSide;
+  } cases[] = {{ORVMain::MODE_GAME, 0, false},
+               {ORVMain::MODE_EDITOR, cEditorInputHandler::kToolBuildings, true},
+               {ORVMain::MODE_EDITOR, cEditorInputHandler::kToolCharacters, true},
+               {ORVMain::MODE_EDITOR, 5, false}};
+  s_segment = {{1230.0f, 1230.0f, 1000.0f}, {1230.0f, 1230.0f, 900.0f}};
+  for (const auto& c : cases) {
+    SetMode(c.mode);
+    cInputHandler* handler = cInputHandler::GetCurrent();
+    if (auto* editor = dynamic_cast<cEditorInputHandler*>(handler)) editor->m_tool = c.tool;
+    PlaceTheHouse(handler->m_placement);
+    handler->UpdatePlacement();
+    const Actor* ghost = handler->m_placement.m_ghost.get();
+    ASSERT_TRUE(ghost && ghost->plane) << "mode " << c.mode << ", tool " << c.tool;
+    EXPECT_EQ(ghost->plane->materials[1].textures[0], c.noSide ? colours[NEUTRAL_SIDE_COLOUR] : nullptr)
+        << "mode " << c.mode << ", tool " << c.tool;
+    handler->RemoveGhost();
+  }
+  cInputHandler::DestroyHandlers();
+  for (TextureBase* t : colours) TextureManager::release(t);
+  TextureManager::free();
 }
 
 }  // namespace QM_FILE_LOCAL

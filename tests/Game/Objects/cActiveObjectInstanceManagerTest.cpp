@@ -7,6 +7,7 @@
 #include "Game/GameData/cBuilding.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Multiplayer/NetMessages.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "ObjectsFixture.h"
 
 namespace QM_FILE_LOCAL {
@@ -202,6 +203,19 @@ TEST_F(InstanceTableTest, SideCountsCountLiveArmiesTheirUpkeepAndSaturate) {
   EXPECT_EQ(table->GetArmyCount(3), 0);
   table->RecountQueued(2);
   EXPECT_EQ(table->GetArmyCountWithQueued(2), 2) << "nothing is queued";
+
+  // An economy pass: each army that pays upkeep lowers its side's food rate and counts in its
+  // food upkeep, which the next pass starts afresh.
+  cGameScenarioData* game = cGameScenarioData::GetInstance();
+  if (!game->GetGameSide(2)) ASSERT_TRUE(game->CreateSide(2));
+  cGameSide* side = game->GetGameSide(2);
+  side->m_race = 0;
+  side->ResetIncomes();
+  for (int32_t id = 1; id <= 3; ++id) static_cast<cArmyInstance*>(table->GetObject(id))->ApplyUpkeep(0);
+  EXPECT_FLOAT_EQ(side->m_foodIncome.base, -5.4f);
+  EXPECT_FLOAT_EQ(side->m_foodUpkeep, -5.4f);
+  side->ResetIncomes();
+  EXPECT_EQ(side->m_foodUpkeep, 0.0f);
 
   spearman->m_upkeepFood = 30000.0f;
   table->RecountSide(2);

@@ -258,6 +258,12 @@ TEST_F(CombatTest, LeadershipRaisesAndHungerLowersTheBlow) {
   Set(d, 10, 0, 0);
   Combat()->DoMissileCombat(a->m_id, Launch(10, 100), false, d->m_id, 0, 0, 0, 0, 1.0f);
   EXPECT_EQ(Lost(d), 81) << "the missile's owner leads and hungers alike";
+  // The food modifier counts as food: a side whose stock is empty but whose modifier is not
+  // does not go hungry.
+  side->m_foodModifier = 2.0f;
+  Set(d, 10, 0, 0);
+  Combat()->DoCombat(a->m_id, d->m_id, 0, 0, 0, 0, 1.0f);
+  EXPECT_EQ(Lost(d), 109) << "fed by the modifier";
 }
 
 TEST_F(CombatTest, ReboundsTurnTheBlowBackUnclamped) {

@@ -27,6 +27,7 @@
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cCampaignData.h"
 #include "Game/FrontEnd/cCampaignManager.h"
+#include "Game/FrontEnd/cCampaignSelectMenu.h"
 #include "Game/FrontEnd/cScenarioMenu.h"
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cPlayerName.h"
@@ -334,12 +335,15 @@ TEST_F(MainLoopTest, MainMenuEvents) {
     cVorlMenu::CloseAll();
   }
 
-  // The campaign button leads to the scenario series in place of the main menu; without a
-  // series in the game folder the screen opens empty.
+  // The campaign button leads to the choice of the campaigns and the series in place of the main
+  // menu; without a series in the game folder the series' screen opens empty.
   cMainMenu::GetInstance()->OpenWithCallback(&ORVMain::OnMainMenuEvent);
   ORVMain::OnMainMenuEvent(0);
   EXPECT_FALSE(MenuOpen());
   EXPECT_FALSE(BoxOpen());
+  ASSERT_TRUE(cCampaignSelectMenu::GetInstance()->m_Open);
+  cCampaignSelectMenu::GetInstance()->OnClick(cCampaignSelectMenu::kSeriesId, 0, 0);
+  EXPECT_FALSE(cCampaignSelectMenu::GetInstance()->m_Open);
   EXPECT_TRUE(cScenarioMenu::GetInstance()->m_Open);
   EXPECT_EQ(cScenarioMenu::GetInstance()->m_chapterCount, 0);
   cVorlMenu::CloseAll();

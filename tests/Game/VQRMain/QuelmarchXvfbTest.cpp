@@ -857,10 +857,15 @@ protected:
   // That map made, chosen in the skirmish screen and its world shown with the first side's city
   // in sight and the computer's on the second beside it, then left for the main menu.
   void PlayAMapMadeInTheEditor();
-  // From the main menu: the campaign button's scenario series, its first battle and the
-  // briefing's start, until the battle has loaded and its first frames replaced the briefing
-  // (*level); menu_ is the main menu as it stood.
+  // From the main menu: the campaign button's scenario series, its opening cut scene skipped,
+  // its first battle and the briefing's start, until the battle has loaded and its first frames
+  // replaced the briefing (*level); menu_ is the main menu as it stood.
   void IntoTheSeriesFirstBattle(Shot* level);
+  // From the main menu as it stands (menu_): the campaign button, then `choice` on the campaign
+  // select screen, until the cut scene a first visit plays shows (*cutScene).
+  void IntoACampaignsCutScene(const Box& choice, Shot* cutScene);
+  // Escape over the cut scene, until the screen under it shows in `screen` and settles (*shown).
+  void SkipTheCutScene(const Shot& cutScene, const Box& screen, Shot* shown);
   // Escape, the in-game menu's quit and yes to its question, until the main menu stands as
   // menu_ showed it; the pictures on the way are kept under `shotName`.
   void LeaveTheGame(const Shot& world, const std::string& shotName);
@@ -2396,6 +2401,7 @@ constexpr Box kLoadList = {272 + 20, 164 + 52, 440, 240};       // LoadGameMenu.
 constexpr Box kLoadFirstGame = {272 + 30, 164 + 56, 200, 14};   // its first line
 constexpr Box kLoadButton = {272 + 20, 164 + 384, 180, 40};     // its "butt_load"
 constexpr Box kSeriesBattles = {30, 340, 300, 300};             // ScenarioMenu.xml's "list_scenario"
+constexpr Box kSelectSeries = {382, 300, 260, 60};              // CampaignSelectMenu.xml's "butt_series"
 constexpr Box kSeriesPlay = {814, 710, 180, 40};                // its "butt_select"
 constexpr Box kBriefingStart = {814, 710, 180, 40};             // ScenarioInfoMenu.xml's "butt_start"
 constexpr Box kBriefingDescription = {30, 310, 470, 330};       // its "list_scenario_desc"
@@ -2451,13 +2457,10 @@ void QuelmarchXvfbMenu::ChooseTheFirstSaveFromTheMainMenu() {
 void QuelmarchXvfbMenu::IntoTheSeriesFirstBattle(Shot* level) {
   menu_ = Settled();
   ASSERT_GT(menu_.width, 0) << "the menu did not settle";
-  ClickIn(at_, kCampaignButton);
+  Shot cutScene;
+  ASSERT_NO_FATAL_FAILURE(IntoACampaignsCutScene(kSelectSeries, &cutScene));
   Shot series;
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kSeriesBattles) > AreaOf(at_, kSeriesBattles) / 2; },
-      &series))
-      << "no series screen after the campaign button";
-  ASSERT_TRUE(SettledIn(kSeriesBattles, &series)) << "the series screen did not settle";
+  ASSERT_NO_FATAL_FAILURE(SkipTheCutScene(cutScene, kSeriesBattles, &series));
   SaveScreen(series, "quelmarch-series.ppm");
   ClickIn(at_, {kSeriesBattles.x + 10, kSeriesBattles.y + 4, 200, 16});
   MovePointerAway();
@@ -2758,7 +2761,7 @@ TEST_F(QuelmarchXvfbMenu, ANewcomersWalkThroughSkirmishesASaveTheTutorialsTheSer
     ASSERT_NO_FATAL_FAILURE(LeaveTheGame(tutorial, "quelmarch-walk-tutorial-" + name));
   }
 
-  // The campaign button's series, into its first battle and out again.
+  // The campaign choice's series, into its first battle and out again.
   Shot battle;
   ASSERT_NO_FATAL_FAILURE(IntoTheSeriesFirstBattle(&battle));
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
@@ -2782,8 +2785,9 @@ TEST_F(QuelmarchXvfbMenu, ANewcomersWalkThroughSkirmishesASaveTheTutorialsTheSer
   std::printf("the walk: %.1f s\n", std::chrono::duration<double>(Clock::now() - started_).count());
 }
 
-// The main menu's campaign button opens the scenario series; its first battle chosen and played
-// shows the briefing, whose start loads the battle.
+// The main menu's campaign button leads to the campaign choice, whose series button opens the
+// scenario series over the cut scene before its first trial; Escape skips the cut scene, and the
+// first battle chosen and played shows the briefing, whose start loads the battle.
 TEST_F(QuelmarchXvfbMenu, TheCampaignButtonLeadsThroughTheSeriesAndTheBriefingIntoABattle) {
   ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
   Shot level;
@@ -3981,6 +3985,82 @@ TEST_F(QuelmarchXvfbMenu, TypingReplacesAFieldsOldTextAndOnePressOfEnterOrEscape
   Shot back;
   EXPECT_TRUE(WaitForTheMenu(&back)) << "one Escape did not lead back from the map selection";
   SaveScreen(back, "quelmarch-escape-from-the-map-selection.ppm");
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+// ---- The campaigns and the series, reached from the main menu ----
+
+namespace {
+constexpr Box kSelectHuman = {232, 220, 260, 60};   // CampaignSelectMenu.xml's "butt_human"
+constexpr Box kChapterBattle = {620, 90, 374, 30};  // CampaignMenu.xml's "butt_episode_battle0"
+constexpr Box kChapterTitle = {30, 40, 964, 40};    // its "str_chap1"
+constexpr Box kCutSceneFoot = {0, 748, 1024, 20};   // below the subtitles, cleared to black
+}  // namespace
+
+void QuelmarchXvfbMenu::IntoACampaignsCutScene(const Box& choice, Shot* cutScene) {
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle";
+  ClickIn(at_, kCampaignButton);
+  Shot select;
+  ASSERT_TRUE(
+      WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, choice) > AreaOf(at_, choice) / 2; }, &select))
+      << "no campaign select screen after the campaign button";
+  MovePointerAway();
+  ASSERT_TRUE(SettledIn(choice, &select)) << "the campaign select screen did not settle";
+  SaveScreen(select, "quelmarch-campaign-select.ppm");
+  ClickIn(at_, choice);
+  MovePointerAway();
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(s, select, at_, choice) > AreaOf(at_, choice) / 2 &&
+               UnlikeIn(s, at_, kCutSceneFoot, 0x000000) < AreaOf(at_, kCutSceneFoot) / 50;
+      },
+      cutScene))
+      << "no cut scene on the first visit";
+  SaveScreen(*cutScene, "quelmarch-campaign-cutscene.ppm");
+}
+
+void QuelmarchXvfbMenu::SkipTheCutScene(const Shot& cutScene, const Box& screen, Shot* shown) {
+  Tap(XK_Escape);
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(s, cutScene, at_, screen) > AreaOf(at_, screen) / 4 &&
+               UnlikeIn(s, at_, kCutSceneFoot, 0x000000) > AreaOf(at_, kCutSceneFoot) / 2;
+      },
+      shown))
+      << "Escape did not end the cut scene";
+  ASSERT_TRUE(SettledIn(screen, shown)) << "the screen under the cut scene did not settle";
+}
+
+// The main menu's campaign button leads to the choice of the campaigns; the human campaign's
+// first visit plays its opening cut scene, which Escape skips for the chapter screen, and the
+// chapter's first battle button starts that battle.
+TEST_F(QuelmarchXvfbMenu, TheCampaignChoiceLeadsThroughTheOpeningToAChapterWhoseBattleStarts) {
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  Shot cutScene;
+  ASSERT_NO_FATAL_FAILURE(IntoACampaignsCutScene(kSelectHuman, &cutScene));
+  Shot chapter;
+  ASSERT_NO_FATAL_FAILURE(SkipTheCutScene(cutScene, kChapterBattle, &chapter));
+  SaveScreen(chapter, "quelmarch-campaign-chapter.ppm");
+  const uint32_t beside = chapter.at(at_.ScreenX(kChapterTitle.x + kChapterTitle.width - 4),
+                                     at_.ScreenY(kChapterTitle.y + kChapterTitle.height / 2));
+  EXPECT_GT(UnlikeIn(chapter, at_, kChapterTitle, beside), 50) << "the chapter shows no title";
+  const size_t logAt = MemoryLog().size();
+  ClickIn(at_, kChapterBattle);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot battle;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return LoadedSince(logAt) && ChangedIn(s, chapter, at_, kChapterBattle) > AreaOf(at_, kChapterBattle) / 2;
+      },
+      &battle))
+      << "the chapter's battle did not load";
+  ASSERT_TRUE(WorldSettled(&battle)) << "the campaign battle's picture did not settle";
+  SaveScreen(battle, "quelmarch-campaign-battle.ppm");
+  EXPECT_TRUE(ShowsGround(battle, at_)) << "no ground in the campaign's first battle";
+  const std::string memory = MemoryLog().substr(logAt);
+  EXPECT_EQ(memory.find("Begin ActualCloseMainGame()"), std::string::npos) << memory;
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }

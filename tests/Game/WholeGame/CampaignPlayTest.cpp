@@ -63,9 +63,17 @@ protected:
 
 TEST_F(CampaignPlays, TheSeriesIsReachedFromTheMainMenuAndItsBattlesAreBriefedStartedAndWon) {
   ASSERT_TRUE(game.ClickWidget(cMainMenu::GetInstance(), "butt_campaign"));
+  cCampaignSelectMenu* choice = cCampaignSelectMenu::GetInstance();
+  ASSERT_TRUE(game.RunUntil([choice] { return choice->m_Open; }, 20));
+  EXPECT_FALSE(cMainMenu::GetInstance()->m_Open);
+  ASSERT_TRUE(game.ClickWidget(choice, "butt_series"));
   cScenarioMenu* series = cScenarioMenu::GetInstance();
   ASSERT_TRUE(game.RunUntil([series] { return series->m_Open; }, 20));
-  EXPECT_FALSE(cMainMenu::GetInstance()->m_Open);
+  EXPECT_FALSE(choice->m_Open);
+  // The first visit loads the cut scene before the first trial, with its texts resolved.
+  EXPECT_EQ(cCutScene::GetInstance()->m_textCount, 2);
+  EXPECT_NE(cCutScene::GetInstance()->m_texts[0].text[0], '[') << cCutScene::GetInstance()->m_texts[0].text;
+  cCutScene::GetInstance()->Stop(true);
   ASSERT_EQ(series->m_lineEpisodes, (std::vector<int32_t>{1, 3, 5}));
 
   cListBox* list = dynamic_cast<cListBox*>(series->FindWidget("list_scenario"));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorBatchNeeds.h"
 #include "Engine/ar3d/FrameworkHooks.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/HdrBloomNeeds.h"
@@ -22,7 +23,7 @@ namespace QM_FILE_LOCAL {
 struct Slot {
   const char* name;
   std::function<bool()> filled;
-  // The framework's own static object fills its engine hooks for the whole process.
+  // Filled before the program starts and kept for the whole process.
   bool keptForTheProcess = false;
 };
 
@@ -70,8 +71,12 @@ std::vector<Slot> Slots() {
       QM_SLOT(g_VorlHudHooks.texture),
       QM_SLOT(g_StartupLog),
   };
+  // The framework's own static object, and the engine's actor for its batched drawing, fill
+  // their slots for the whole process.
   for (Slot framework : {QM_SLOT(framework_hooks.window_proc), QM_SLOT(framework_hooks.resolution),
-                         QM_SLOT(framework_hooks.set_display_mode), QM_SLOT(framework_hooks.follow_display_mode)}) {
+                         QM_SLOT(framework_hooks.set_display_mode), QM_SLOT(framework_hooks.follow_display_mode),
+                         QM_SLOT(actor_batch_needs.actor_facts), QM_SLOT(actor_batch_needs.update_pose),
+                         QM_SLOT(actor_batch_needs.apply_lighting)}) {
     framework.keptForTheProcess = true;
     slots.push_back(framework);
   }
