@@ -3634,9 +3634,10 @@ int CooldownBandPixels(const Shot& s, const Placement& at, const Box& box) {
 
 // Twin Fords as a player meets it: the city's techs button opens the techs page, a click there
 // starts a research that the page marks as under way and a notice reports done; then the demo's
-// key for a captain brings one beside the city, a box dragged over the guard brings up his spell,
-// whose button aims it, and a click on the ground casts it (the button shows the cooldown band).
-TEST_F(QuelmarchXvfbMenu, TheCityResearchesATechAndTheCaptainCastsHisSpellFromItsButton) {
+// key for a captain brings one beside the city and a box dragged over the guard brings up his
+// spell. Its quick key (Alt+M) aims it and a click on the ground casts it (the spell's button shows
+// the cooldown band); once the spell is ready again, its button aims it and a click casts it again.
+TEST_F(QuelmarchXvfbMenu, TheCityResearchesATechAndTheCaptainCastsHisSpellByItsKeyAndItsButton) {
   if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   Shot home;
   Box figure;
@@ -3710,8 +3711,21 @@ TEST_F(QuelmarchXvfbMenu, TheCityResearchesATechAndTheCaptainCastsHisSpellFromIt
   Pictures(4);
   Shot armed = selectTheGuard("first");
   SaveScreen(armed, "quelmarch-spell-armed.ppm");
-  ClickIn(at_, kFirstSpellButton);
   PointerTo(at_.ScreenX(kGroundBelowCity.x), at_.ScreenY(kGroundBelowCity.y));
+  Tap(XK_m, XK_Alt_L);
+  castOnTheGround(armed, "key");
+  armed = selectTheGuard("after the cooldown");
+  // The button shows ready once the spell's cooldown is over, which may be before the captain may
+  // cast again: it is clicked again, as a player would, until it aims.
+  bool aimed = false;
+  for (const Clock::time_point until = Deadline(); !aimed && Clock::now() < until;) {
+    ClickIn(at_, kFirstSpellButton);
+    PointerTo(at_.ScreenX(kGroundBelowCity.x), at_.ScreenY(kGroundBelowCity.y));
+    for (int picture = 0; picture < 20 && !aimed && Pictures(1, until); ++picture) {
+      const Shot s = GrabScreen();
+      aimed = s.width > 0 && ChangedIn(armed, s, at_, kTargetHelpLine) > AreaOf(at_, kTargetHelpLine) / 10;
+    }
+  }
   castOnTheGround(armed, "button");
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
   ASSERT_TRUE(SendClose("Quelmarch"));
