@@ -3515,7 +3515,8 @@ TEST_F(QuelmarchXvfbMenu, AClickOnTheInGameMenuReachesNothingBehindIt) {
     Pictures(2);
     Tap(XK_F5, XK_Control_L);
     rest();
-    const Box around = {button.x, button.y - 20, button.width * 2 / 3, button.height + 40};
+    // The cell's figure may stand some way off the pointer, but not as far as the city's guard.
+    const Box around = {button.x, button.y - 30, button.width, button.height + 60};
     Shot shown;
     int x = 0, y = 0;
     const bool there = WaitForScreen(
