@@ -186,8 +186,12 @@ void cSelectionManager::SelectInDragBox() {
       const cArmy* type = army->ArmyType();
       const bool large = type && type->m_large != 0;
       if (large != wantLarge || !OnMap(army) || !army->m_actor) continue;
+      // A player draws the box around the figure he sees, not around its feet: the figure counts
+      // by the middle of its body, and one whose feet the box's lower edge cuts off is still in.
       D3DVECTOR at;
       army->m_actor->get_position(&at);
+      BoundingSphere body{};
+      if (army->m_actor->get_bounding_sphere(&body)) at = body.center;
       const float m = at.z + 1000.0f;
       if (minX - m > at.x || maxX + m < at.x || minY - m > at.y || maxY + m < at.y) continue;
       const float point[3] = {at.x, at.y, at.z};

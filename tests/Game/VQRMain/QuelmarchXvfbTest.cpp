@@ -1673,9 +1673,9 @@ bool QuelmarchXvfbMenu::SendBesideTheFord(const Box& figure, int before, Shot* l
   return WaitForScreen([&](const Shot& s) { return PixelsOfHueIn(s, at_, figure, playerColour_) * 3 < before; }, left);
 }
 
-// A box dragged over the guard beside the home city selects it: its commands stand on the panel
-// and its bar over it. A right click on the mini-map beside the northern ford sends it off, and its
-// spot beside the city empties.
+// A box dragged over the guard beside the home city selects it, also when its lower edge cuts off
+// the figure's feet: its commands stand on the panel and its bar over it. A right click on the mini-map beside the
+// northern ford sends it off, and its spot beside the city empties.
 TEST_F(QuelmarchXvfbMenu, ADraggedBoxSelectsTheGuardAndARightClickSendsItOff) {
   if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   Shot home;
@@ -1683,17 +1683,41 @@ TEST_F(QuelmarchXvfbMenu, ADraggedBoxSelectsTheGuardAndARightClickSendsItOff) {
   ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &figure));
   const Box world = {40, 30, 940, 520};
   const int before = PixelsOfHueIn(home, at_, figure, playerColour_);
+  const auto drag = [&](int x0, int y0, int x1, int y1) {
+    FakeMotion(at_.ScreenX(x0), at_.ScreenY(y0));
+    Pictures(2);
+    FakeButton(1, true);
+    Pictures(2);
+    FakeMotion(at_.ScreenX((x0 + x1) / 2), at_.ScreenY((y0 + y1) / 2));
+    Pictures(2);
+    FakeMotion(at_.ScreenX(x1), at_.ScreenY(y1));
+    Pictures(2);
+    FakeButton(1, false);
+    PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  };
 
-  FakeMotion(at_.ScreenX(figure.x - 30), at_.ScreenY(figure.y - 30));
-  Pictures(2);
-  FakeButton(1, true);
-  Pictures(2);
-  FakeMotion(at_.ScreenX(figure.x + figure.width / 2), at_.ScreenY(figure.y + figure.height / 2));
-  Pictures(2);
-  FakeMotion(at_.ScreenX(figure.x + figure.width + 30), at_.ScreenY(figure.y + figure.height + 30));
-  Pictures(2);
-  FakeButton(1, false);
-  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  // A box drawn around the figure's coat, its lower edge just under the coat and above the feet,
+  // takes the army: a player boxes what he sees of a figure, and one whose feet the edge cuts off
+  // was left out.
+  int coatBottom = 0;
+  const Hue coat(playerColour_);
+  for (int y = figure.y - kBlock; y < figure.y + 2 * kBlock; ++y)
+    for (int x = figure.x - 4; x < figure.x + figure.width + 4; ++x)
+      if (coat.Holds(home.at(at_.ScreenX(x), at_.ScreenY(y)))) coatBottom = y;
+  drag(figure.x - 30, figure.y - 40, figure.x + figure.width + 30, coatBottom + 1);
+  Shot cut;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(home, s, at_, CommandSlot(1)) > AreaOf(at_, CommandSlot(1)) / 2; }, &cut))
+      << "a box around the figure's coat, above its feet, did not select it";
+  SaveScreen(cut, "quelmarch-drag-cut-selected.ppm");
+  // A click on open ground lets it go again.
+  ClickIn(at_, kRest);
+  Shot none;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(home, s, at_, CommandSlot(1)) < AreaOf(at_, CommandSlot(1)) / 10; }, &none))
+      << "a click on open ground did not let the army go";
+
+  drag(figure.x - 30, figure.y - 30, figure.x + figure.width + 30, figure.y + figure.height + 30);
   Shot chosen;
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) {
@@ -3390,8 +3414,9 @@ constexpr Box kNewBuildingSpot = {676, 284, 52, 52};
 constexpr Box kMiniMapFarCorner = {36, 706, 30, 30};
 // The first line of the notices, above the close button at the picture's left edge.
 constexpr Box kBuildNoticeLine = {8, 494, 160, 22};
-// InGameMenu.xml's pause button, over the start city, and a strip of its box left of its buttons
-// and of the city, which the pause box covers too.
+// InGameMenu.xml's load and pause buttons, and a strip of its box left of its buttons and of the
+// city, which the pause box covers too.
+constexpr Box kMenuLoadButton = {402, 242, 220, 40};
 constexpr Box kPauseButton = {402, 338, 220, 40};
 constexpr Box kMenuLeftEdge = {376, 320, 24, 130};
 }  // namespace
@@ -3472,28 +3497,87 @@ TEST_F(QuelmarchXvfbMenu, ABuildingPlacedByAClickRisesWhereItsGhostStood) {
   EXPECT_EQ(WaitForExit(), 0);
 }
 
-// The in-game menu's pause button, over the start city, pauses the game and selects nothing
-// behind it; a press beside the menu's box, on one of the guard's figures, closes the menu and
-// selects nothing either.
+// The in-game menu's buttons each pressed on a figure of an army standing under it (the demo's
+// spearman key puts one there first, on open ground west of the start city): "Load Game" opens its
+// box and "Pause" pauses, and neither selects the army behind; a press beside the menu's box, on
+// one of the guard's figures, closes the menu and selects nothing either.
 TEST_F(QuelmarchXvfbMenu, AClickOnTheInGameMenuReachesNothingBehindIt) {
   if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   Shot home;
   Box figure;
   ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &figure));
+  const auto rest = [&] { PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y)); };
+  // The command panel as it stands with nothing selected, under this view (the world shows
+  // through it).
+  Shot bare = home;
   const auto nothingSelected = [&](const Shot& s) {
-    return ChangedIn(home, s, at_, CommandSlot(0)) < AreaOf(at_, CommandSlot(0)) / 10 &&
-           ChangedIn(home, s, at_, CommandSlot(1)) < AreaOf(at_, CommandSlot(1)) / 10;
+    return ChangedIn(bare, s, at_, CommandSlot(0)) < AreaOf(at_, CommandSlot(0)) / 10 &&
+           ChangedIn(bare, s, at_, CommandSlot(1)) < AreaOf(at_, CommandSlot(1)) / 10;
   };
-  ASSERT_TRUE(nothingSelected(home));
-  const auto openMenu = [&](Shot* menu) {
+  const auto openMenu = [&](const Shot& from, Shot* menu) {
     Tap(XK_Escape);
     return WaitForScreen(
-        [&](const Shot& s) { return ChangedIn(home, s, at_, kInGameMenuBox) > AreaOf(at_, kInGameMenuBox) / 2; }, menu);
+        [&](const Shot& s) { return ChangedIn(from, s, at_, kInGameMenuBox) > AreaOf(at_, kInGameMenuBox) / 2; }, menu);
   };
+  // Open ground north of the city, which then stands at the picture's right edge.
+  Shot open;
+  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kCityX, kCityY + 6), home, &open)) << "the mini-map did not move the camera";
+  bare = open;
+  // A spearman brought under each button: the key puts him on the cell under the pointer, and
+  // the press then goes where his figure shows inside the button.
+  const auto armyUnder = [&](const Box& button, Box* press) {
+    PointerTo(at_.ScreenX(button.x + button.width / 2), at_.ScreenY(button.y + button.height / 2 + 8));
+    Pictures(2);
+    Tap(XK_F5, XK_Control_L);
+    rest();
+    // The cell's figure may stand some way off the pointer, but not as far as the city's guard.
+    const Box around = {button.x, button.y - 30, button.width, button.height + 60};
+    Shot shown;
+    int x = 0, y = 0;
+    const bool there = WaitForScreen(
+        [&](const Shot& s) {
+          return PixelsOfHueIn(s, at_, around, playerColour_) > PixelsOfHueIn(open, at_, around, playerColour_) + 10;
+        },
+        &shown);
+    if (!there || !MiddleOfHueIn(shown, at_, around, playerColour_, &x, &y)) return false;
+    *press = {std::clamp(x, button.x + 4, button.x + button.width - 5),
+              std::clamp(y, button.y + 4, button.y + button.height - 5), 1, 1};
+    return true;
+  };
+  Box onLoad, onPause;
+  ASSERT_TRUE(armyUnder(kMenuLoadButton, &onLoad)) << "no spearman came under the load button's place";
+  ASSERT_TRUE(armyUnder(kPauseButton, &onPause)) << "no spearman came under the pause button's place";
+  Pictures(4);
+  open = GrabScreen();
+  SaveScreen(open, "quelmarch-menu-armies-under.ppm");
+  ASSERT_TRUE(nothingSelected(open)) << "the demo's key selected the army it brought";
+
+  // "Load Game" opens its box over the world; Escape closes it.
   Shot menu;
-  ASSERT_TRUE(openMenu(&menu)) << "Escape did not open the in-game menu";
-  ClickIn(at_, kPauseButton);
-  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  ASSERT_TRUE(openMenu(open, &menu)) << "Escape did not open the in-game menu";
+  ClickIn(at_, onLoad);
+  rest();
+  Shot loadBox;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(menu, s, at_, kMenuLoadButton) > AreaOf(at_, kMenuLoadButton) / 2; },
+      &loadBox))
+      << "the load button did not open the load box";
+  SaveScreen(loadBox, "quelmarch-menu-load-box.ppm");
+  Tap(XK_Escape);
+  Shot back;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(open, s, at_, kMenuLeftEdge) < AreaOf(at_, kMenuLeftEdge) / 4; }, &back))
+      << "Escape did not close the load box";
+  // Long enough for a selection's commands to reach the panel.
+  Pictures(8);
+  back = GrabScreen();
+  SaveScreen(back, "quelmarch-menu-load-closed.ppm");
+  EXPECT_TRUE(nothingSelected(back)) << "the press on the load button selected the army behind it";
+
+  // "Pause" puts up the pause box; the space bar takes it away.
+  ASSERT_TRUE(openMenu(back, &menu)) << "Escape did not open the in-game menu again";
+  ClickIn(at_, onPause);
+  rest();
   Shot paused;
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) { return ChangedIn(menu, s, at_, kPauseButton) > AreaOf(at_, kPauseButton) / 2; }, &paused))
@@ -3502,23 +3586,27 @@ TEST_F(QuelmarchXvfbMenu, AClickOnTheInGameMenuReachesNothingBehindIt) {
   Tap(XK_space);
   Shot played;
   ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) { return ChangedIn(home, s, at_, kMenuLeftEdge) < AreaOf(at_, kMenuLeftEdge) / 4; }, &played))
+      [&](const Shot& s) { return ChangedIn(open, s, at_, kMenuLeftEdge) < AreaOf(at_, kMenuLeftEdge) / 4; }, &played))
       << "the pause box did not go at the space bar";
+  Pictures(8);
+  played = GrabScreen();
   SaveScreen(played, "quelmarch-menu-played.ppm");
-  EXPECT_TRUE(nothingSelected(played)) << "the press on the pause button selected what lay behind it";
+  EXPECT_TRUE(nothingSelected(played)) << "the press on the pause button selected the army behind it";
 
-  // The guard's figure may have walked: the press goes where one stands now, outside the box.
+  // Back at the city, a press beside the menu's box on one of the guard's figures, which may
+  // have walked: the press goes where one stands now.
+  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kCityX, kCityY), played, &home)) << "the mini-map did not move back";
+  bare = home;
   const Box aroundMenu = {kInGameMenuBox.x - 40, 0, kInGameMenuBox.width + 80, 768};
-  const Box target = DensestBlockOfHue(played, at_, playerColour_, aroundMenu);
+  const Box target = DensestBlockOfHue(home, at_, playerColour_, aroundMenu);
   ASSERT_GT(target.width, 0) << "no figure of the player's colour beside the menu's place";
-  ASSERT_TRUE(openMenu(&menu)) << "Escape did not open the in-game menu again";
+  ASSERT_TRUE(openMenu(home, &menu)) << "Escape did not open the in-game menu at the city";
   ClickIn(at_, target);
-  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  rest();
   Shot closed;
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) { return ChangedIn(home, s, at_, kMenuLeftEdge) < AreaOf(at_, kMenuLeftEdge) / 4; }, &closed))
       << "the press beside the menu's box did not close it";
-  // Long enough for a selection's commands to reach the panel.
   Pictures(8);
   closed = GrabScreen();
   SaveScreen(closed, "quelmarch-menu-closed.ppm");
@@ -3562,9 +3650,10 @@ int CooldownBandPixels(const Shot& s, const Placement& at, const Box& box) {
 
 // Twin Fords as a player meets it: the city's techs button opens the techs page, a click there
 // starts a research that the page marks as under way and a notice reports done; then the demo's
-// key for a captain brings one beside the city, a box dragged over the guard brings up his spell,
-// whose button aims it, and a click on the ground casts it (the button shows the cooldown band).
-TEST_F(QuelmarchXvfbMenu, TheCityResearchesATechAndTheCaptainCastsHisSpellFromItsButton) {
+// key for a captain brings one beside the city and a box dragged over the guard brings up his
+// spell. Its quick key (Alt+M) aims it and a click on the ground casts it (the spell's button shows
+// the cooldown band); once the spell is ready again, its button aims it and a click casts it again.
+TEST_F(QuelmarchXvfbMenu, TheCityResearchesATechAndTheCaptainCastsHisSpellByItsKeyAndItsButton) {
   if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   Shot home;
   Box figure;
@@ -3638,8 +3727,21 @@ TEST_F(QuelmarchXvfbMenu, TheCityResearchesATechAndTheCaptainCastsHisSpellFromIt
   Pictures(4);
   Shot armed = selectTheGuard("first");
   SaveScreen(armed, "quelmarch-spell-armed.ppm");
-  ClickIn(at_, kFirstSpellButton);
   PointerTo(at_.ScreenX(kGroundBelowCity.x), at_.ScreenY(kGroundBelowCity.y));
+  Tap(XK_m, XK_Alt_L);
+  castOnTheGround(armed, "key");
+  armed = selectTheGuard("after the cooldown");
+  // The button shows ready once the spell's cooldown is over, which may be before the captain may
+  // cast again: it is clicked again, as a player would, until it aims.
+  bool aimed = false;
+  for (const Clock::time_point until = Deadline(); !aimed && Clock::now() < until;) {
+    ClickIn(at_, kFirstSpellButton);
+    PointerTo(at_.ScreenX(kGroundBelowCity.x), at_.ScreenY(kGroundBelowCity.y));
+    for (int picture = 0; picture < 20 && !aimed && Pictures(1, until); ++picture) {
+      const Shot s = GrabScreen();
+      aimed = s.width > 0 && ChangedIn(armed, s, at_, kTargetHelpLine) > AreaOf(at_, kTargetHelpLine) / 10;
+    }
+  }
   castOnTheGround(armed, "button");
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
   ASSERT_TRUE(SendClose("Quelmarch"));
