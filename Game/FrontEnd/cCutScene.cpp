@@ -257,16 +257,30 @@ void cCutScene::CutSceneFrameHook() {
   if (s_CutScene.m_playing) s_CutScene.Draw();
 }
 
+namespace {
+// The skip key pressed over a scene. The scene ends at its release: ended at the press, the
+// key's character and release went on to the screen beneath, whose own Escape then closed it.
+WPARAM s_SkipKeyDown = 0;
+}  // namespace
+
 bool cCutScene::CutSceneInputFilter(HWND, UINT message, WPARAM wParam, LPARAM) {
   if (!FrameworkActive()) return false;
   switch (message) {
     case WM_ACTIVATE:
       g_Vorl->m_Rendering = LOWORD(wParam) != 0;
+      s_SkipKeyDown = 0;
       s_CutScene.Stop();
       return true;
     case WM_KEYDOWN:
-      if (IsCinematicSkipKey(wParam)) s_CutScene.Stop();
+      if (IsCinematicSkipKey(wParam)) s_SkipKeyDown = wParam;
       return true;
+    case WM_KEYUP:
+      if (s_SkipKeyDown != 0 && wParam == s_SkipKeyDown) {
+        s_SkipKeyDown = 0;
+        s_CutScene.Stop();
+      }
+      return true;
+    case WM_CHAR: return true;
     case WM_LBUTTONUP:
       if (timeGetTime() - s_CutScene.m_startTime >= kClickGuardMs) s_CutScene.Stop();
       return true;

@@ -1,6 +1,7 @@
 // The map selection and the side selection over the demo's own screen descriptions, with
 // scenario files written by the scenario writer into the test's game folder.
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "Framework/Widgets/cDialog.h"
@@ -17,6 +18,7 @@
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/StoredFields.h"
+#include "Game/Scenario/cBuildingOptions.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/Scenario/cScenarioFile.h"
@@ -45,6 +47,18 @@ protected:
       data.m_mapWidth = int16_t(width);
       data.m_mapHeight = int16_t(height);
       data.m_victoryType = uint8_t(victory);
+      // Each side starts from a city or a lair of its own, so the map is one the list offers.
+      for (int16_t side = 0; side < int16_t(sides); ++side) {
+        const cSide* record = data.GetSide(side);
+        std::unique_ptr<cBuildingOptions> start;
+        if (record && record->m_race == cSide::kDemon)
+          start = std::make_unique<cLairOptions>();
+        else
+          start = std::make_unique<cCityOptions>();
+        start->m_owner = side;
+        start->m_position = GridPos(int16_t(5 + 10 * side), 5);
+        data.m_buildingOptions.push_back(std::move(start));
+      }
       ASSERT_TRUE(WriteScenarioRecordFile(path, data));
     }
     cMapSystem::DestroyInstance();

@@ -130,6 +130,9 @@ TEST_F(cCutSceneTest, TheEarlyClickIsIgnoredAndTheSkipKeysEndIt) {
     cut_->Start();
     Clock(50);
     EXPECT_TRUE(Message(WM_KEYDOWN, key));
+    EXPECT_TRUE(Message(WM_CHAR, key)) << "the key's character reaches no screen beneath";
+    EXPECT_TRUE(cCutScene::CutScenePlaying()) << "the scene ends at the key's release: " << key;
+    EXPECT_TRUE(Message(WM_KEYUP, key));
     EXPECT_FALSE(cCutScene::CutScenePlaying()) << key;
   }
   // An inactive window starts nothing and its messages go by.

@@ -342,7 +342,26 @@ protected:
     ASSERT_FALSE(temp_.Path().empty());
     home_ = temp_.Path();
   }
-  void TearDown() override { KillChild(&pid_); }
+  void TearDown() override {
+    KillChild(&pid_);
+    TakeCrashReports();
+  }
+  // A crash report lies beside the program, where its next start offers it in a box that waits
+  // for a click: left there, one crash held every later test's program at that box. The report
+  // moves into this test's folder and its text goes into the failure.
+  void TakeCrashReports() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(exe_).parent_path();
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      const std::string name = it->path().filename().string();
+      if (it->path().extension() != ".dmz" || name.rfind("quelmarch-", 0) != 0) continue;
+      const std::string kept = home_ + "/" + name;
+      std::filesystem::rename(it->path(), kept, error);
+      ADD_FAILURE() << "a program crashed and left " << name << " (moved to " << kept << "):\n"
+                    << ReadWholeFile(kept).substr(0, 2000);
+      error.clear();
+    }
+  }
 
   std::string StartupLog() const { return ReadWholeFile(home_ + "/data/Quelmarch/Startup.log"); }
 
@@ -2492,8 +2511,13 @@ void QuelmarchXvfbMenu::IntoTheSeriesFirstBattle(Shot* level) {
   ASSERT_TRUE(SettledIn(kSeriesBattles, &chosen)) << "the battle list did not settle after the choice";
   ClickIn(at_, kSeriesPlay);
   Shot briefing;
+  // The briefing's description box stands where the series' list and text stood; both draw on
+  // the same list picture, so the box's text is what changes most.
   ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) { return ChangedIn(s, chosen, at_, kSeriesBattles) > AreaOf(at_, kSeriesBattles) / 4; },
+      [&](const Shot& s) {
+        return ChangedIn(s, chosen, at_, kSeriesBattles) > AreaOf(at_, kSeriesBattles) / 4 ||
+               ChangedIn(s, chosen, at_, kBriefingDescription) > AreaOf(at_, kBriefingDescription) / 8;
+      },
       &briefing))
       << "no briefing after play";
   MovePointerAway();
