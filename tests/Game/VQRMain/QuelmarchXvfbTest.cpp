@@ -567,26 +567,27 @@ int ColourCellsIn(const Shot& s, const Placement& at, const Box& box, int least)
     }
   return static_cast<int>(std::count_if(std::begin(cells), std::end(cells), [&](int n) { return n >= least; }));
 }
-// Pixels of a rectangle in water's blue: blue well above red and above green, bright enough to
-// be more than shadow.
-int WaterPixelsIn(const Shot& s, const Placement& at, const Box& box) {
-  int count = 0;
-  for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
-    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x) {
-      const int r = (s.at(x, y) >> 16) & 0xFF, g = (s.at(x, y) >> 8) & 0xFF, b = s.at(x, y) & 0xFF;
-      count += b >= 40 && b > r + 25 && b > g + 8;
-    }
-  return count;
-}
-// Pixels of a rectangle that are black: darker than the darkest ground under the fog of war.
-int BlackPixelsIn(const Shot& s, const Placement& at, const Box& box) {
+// How many pixels of a rectangle pass `test`, which is given each pixel's red, green and blue.
+template <typename Test>
+int PixelsWhere(const Shot& s, const Placement& at, const Box& box, Test test) {
   int count = 0;
   for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
     for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x) {
       const uint32_t p = s.at(x, y);
-      count += std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 12;
+      count += test(static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF))
+                   ? 1
+                   : 0;
     }
   return count;
+}
+// Pixels of a rectangle in water's blue: blue well above red and above green, bright enough to
+// be more than shadow.
+int WaterPixelsIn(const Shot& s, const Placement& at, const Box& box) {
+  return PixelsWhere(s, at, box, [](int r, int g, int b) { return b >= 40 && b > r + 25 && b > g + 8; });
+}
+// Pixels of a rectangle that are black: darker than the darkest ground under the fog of war.
+int BlackPixelsIn(const Shot& s, const Placement& at, const Box& box) {
+  return PixelsWhere(s, at, box, [](int r, int g, int b) { return std::max({r, g, b}) < 12; });
 }
 
 // How many pixels of a rectangle differ between two screenshots by more than `tolerance` in
@@ -1630,14 +1631,7 @@ namespace {
 
 // The life bar's fill: a bright green that neither the terrain nor the figures show.
 int LifeBarPixelsIn(const Shot& shot, const Placement& at, const Box& box) {
-  int count = 0;
-  for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
-    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x) {
-      const uint32_t c = shot.at(x, y);
-      const int r = c >> 16, g = (c >> 8) & 0xFF, b = c & 0xFF;
-      count += g > 150 && r < 120 && b < 120 && g - r > 60 ? 1 : 0;
-    }
-  return count;
+  return PixelsWhere(shot, at, box, [](int r, int g, int b) { return g > 150 && r < 120 && b < 120 && g - r > 60; });
 }
 
 }  // namespace
@@ -1763,13 +1757,7 @@ constexpr Box kStratPicture = {25, 593, 150, 150};
 
 // Pixels of the camera frame's pure red, which neither the terrain nor the frame's art has.
 int CameraFramePixels(const Shot& s, const Placement& at, const Box& box) {
-  int count = 0;
-  for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
-    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x) {
-      const uint32_t p = s.at(x, y);
-      if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60) ++count;
-    }
-  return count;
+  return PixelsWhere(s, at, box, [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; });
 }
 
 }  // namespace
@@ -3660,14 +3648,7 @@ constexpr uint32_t kMireBloomPetals = 0xAA6EBE;
 
 // Pixels of the cooldown band's translucent green over a button.
 int CooldownBandPixels(const Shot& s, const Placement& at, const Box& box) {
-  int count = 0;
-  for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
-    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x) {
-      const uint32_t c = s.at(x, y);
-      const int r = c >> 16, g = (c >> 8) & 0xFF, b = c & 0xFF;
-      count += g > 120 && g > r + 60 && g > b + 60 ? 1 : 0;
-    }
-  return count;
+  return PixelsWhere(s, at, box, [](int r, int g, int b) { return g > 120 && g > r + 60 && g > b + 60; });
 }
 
 }  // namespace
@@ -3785,13 +3766,7 @@ constexpr Box kProductionBoxBody = {kFirstArmyOption.x - 300, kFirstArmyOption.y
 
 // Light pixels of text on a dark ground.
 int InkIn(const Shot& s, const Placement& at, const Box& box) {
-  int count = 0;
-  for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
-    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x) {
-      const uint32_t p = s.at(x, y);
-      count += std::min({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) > 170 ? 1 : 0;
-    }
-  return count;
+  return PixelsWhere(s, at, box, [](int r, int g, int b) { return std::min({r, g, b}) > 170; });
 }
 
 }  // namespace
