@@ -335,9 +335,9 @@ private:
   // An army of the local side on the map (the first, or the one at the place given) clicked in
   // view. A click may meet another army standing in front of this one, or miss one that stepped
   // away in the frames before it: as a player would, it clicks again, a little higher on the
-  // army's figure every other time.
+  // army's figure every other time, and then at other heights of it.
   bool SelectArmy(cArmyInstance** selected, int which = 0) {
-    for (const int higher : {0, 10, 0, 10}) {
+    for (const int higher : {0, 10, 0, 10, 5, 15, -4, 20}) {
       const std::vector<cArmyInstance*> armies = OwnArmiesOnMap();
       if (which < 0 || size_t(which) >= armies.size())
         return Fail("the local side has no army " + std::to_string(which) + " on the map");
@@ -353,7 +353,7 @@ private:
         return true;
       }
     }
-    return Fail("four clicks did not select the army");
+    return Fail("eight clicks did not select the army");
   }
   // The army clicked in view, then a right click on a free cell in view a few cells away.
   bool Move(uint32_t* id) {
