@@ -1,13 +1,12 @@
-// A translated format used with the values its caller names (the editor's position overlay): any
-// text either fills its places with those values or gives an empty line, always terminated
-// within its buffer.
+// A translated or script-given text filled with the values its caller names: any text gives a
+// text within its room, cut on a character boundary, and never reads a value it was not given.
 #include "FuzzSupport.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "Game/Editor/CheckedFormat.h"
+#include "Framework/Text/TextFormat.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
@@ -16,15 +15,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string format(reinterpret_cast<const char*>(data), size);
-  const FormatValue values[] = {
-      FormatValue::Int(-2147483647 - 1), FormatValue::Real(-1.0e308), FormatValue::Real(3.5), FormatValue::Real(0.0),
-      FormatValue::Real(1.0e308),        FormatValue::Real(-0.5)};
-  for (const int room : {1, 7, 256}) {
+  const FormatValue values[] = {FormatValue::Int(-2147483647 - 1),
+                                FormatValue::Real(-1.0e308),
+                                FormatValue::Text("\xC3\xA9t\xC3\xA9"),
+                                FormatValue::Real(0.0),
+                                FormatValue::Real(1.0e308),
+                                FormatValue::Int(INT64_MIN)};
+  for (const size_t room : {1, 7, 256}) {
     char out[256];
     std::memset(out, 'z', sizeof out);
-    const bool ok = FormatChecked(format.c_str(), values, 6, out, room);
-    if (std::memchr(out, 0, static_cast<size_t>(room)) == nullptr) std::abort();
-    if (!ok && out[0] != '\0') std::abort();
+    FormatChecked(format.c_str(), values, 6, out, room);
+    if (std::memchr(out, 0, room) == nullptr) std::abort();
+    std::string text;
+    FormatChecked(format.c_str(), values, 6, &text, room);
+    if (text.size() > room) std::abort();
   }
   return 0;
 }

@@ -38,9 +38,12 @@ bool ActorDef::skinned_batches() const {
 }
 
 // Static models, and animated ones that the device skins; other skinning happens on the
-// actor's own vertices, which a shared mesh cannot hold.
+// actor's own vertices, which a shared mesh cannot hold. A batch copies the mesh once, so a
+// plane drawn from the shared dynamic buffers (rebuilt every frame, as a particle emitter's
+// is) draws itself: its copy would keep its first, often empty, frame.
 bool ActorDef::batchable() const {
-  return loaded && model && model->plane && (model->animated == 0 || skinned_batches());
+  return loaded && model && model->plane && model->plane->buffer_mode == 0 &&
+         (model->animated == 0 || skinned_batches());
 }
 
 void ActorDef::release_batches() {

@@ -19,6 +19,9 @@ public:
   uint8_t initialised;     // the window was created
   uint8_t redraw_pending;  // the next tick renders a frame
   uint8_t window_gone;     // WM_DESTROY was seen
+  // Nobody sees the frames (a run with no window on any screen): the tick keeps every clock and
+  // effect moving and draws nothing.
+  uint8_t unseen = 0;
 
   SysBase();
   virtual ~SysBase();

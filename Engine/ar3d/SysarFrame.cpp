@@ -56,7 +56,7 @@ void Sys::engine_tick() {
 
   const bool running = is_active && !suspended;
   bool rendered = false;
-  if (running && (frame_timer.render_due() || redraw_pending)) {
+  if (running && !unseen && (frame_timer.render_due() || redraw_pending)) {
     render_frame();
     ++frame_count;
     redraw_pending = 0;

@@ -226,9 +226,26 @@ void InputState::DrainMessages() {
 
 // --- Routers -------------------------------------------------------------------------------
 
+namespace {
+// Whether the widget stands on screen: shown, as is every window it lies in up to the root.
+bool OnScreen(const cWindow* widget) {
+  for (const cWindow* w = widget; w != nullptr; w = w->m_Parent) {
+    if (w == s_Root) return true;
+    if (!w->m_Visible) return false;
+  }
+  return false;
+}
+}  // namespace
+
 bool RouteKey(int16_t code) {
-  if (cWindow* focus = InputState::GetFocus())
-    if (focus->OnKey(code)) return true;
+  if (cWindow* focus = InputState::GetFocus()) {
+    // A box kept the keys while its screen went away without closing (the lobby's chat line when
+    // the game starts): it would swallow the next key unseen, the first Enter in the world.
+    if (!OnScreen(focus))
+      InputState::SetFocus(nullptr);
+    else if (focus->OnKey(code))
+      return true;
+  }
   if (s_Root) {
     for (cWindow* child = s_Root->m_FirstChild; child; child = child->m_Next)
       if (child->OnKey(code)) return true;

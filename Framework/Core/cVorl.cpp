@@ -152,12 +152,12 @@ int16_t cVorl::Close() {
   return 0;
 }
 
-int16_t cVorl::xMain() {
+int16_t cVorl::xMain(bool draw) {
   g_ProfileSystem.Begin(1);
-  if (m_Rendering && m_Display) m_Display->Render();
+  if (m_Rendering && m_Display) m_Display->Render(draw);
   GamePollSession();
   UpdateSound();
-  GameTickMiniMap();
+  if (draw) GameTickMiniMap();
   g_ProfileSystem.End(1);
   g_ProfileSystem.EndFrame();
   g_QuickProfileSystem.EndFrame(g_QuickProfileSystem.GetTime());

@@ -25,8 +25,9 @@ public:
   // 0 success, 1 already open, 2 no display object, else the display's or the root window's code.
   int16_t Open();
   int16_t Close();
-  // One framework frame.
-  int16_t xMain();
+  // One framework frame: the screens', the session's and the sound's step. With `draw` false
+  // (a frame nobody sees) nothing is drawn, the mini-map included.
+  int16_t xMain(bool draw = true);
   // One message step; renders when no message waits.
   int16_t PumpMessages();
   int16_t SetDisplayMode(bool windowed, int16_t resolution, int unused);

@@ -119,36 +119,42 @@ int16_t cVorlDisplay::SetFullscreen() {
   return 0;
 }
 
-void cVorlDisplay::Render() {
+void cVorlDisplay::Render(bool draw) {
   IDirect3DDevice9* device = m_Device;
-  if (device == nullptr) return;
-  device->SetRenderState(D3DRS_ZENABLE, 0);
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
-  device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  if (draw) {
+    if (device == nullptr) return;
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  }
   g_FrameTime = timeGetTime();
   if (m_InRender) return;
   m_InRender = true;
-
-  const HRESULT cooperation = device->TestCooperativeLevel();
-  if (cooperation != D3D_OK) {
-    cFontSystem::GetInstance()->ReleaseFaces();
-    if (cooperation != D3DERR_DEVICENOTRESET) {
-      m_InRender = false;  // lost, and not yet resettable: skip frames until it is
-      return;
-    }
-    ReleaseSprite();
-    // The reset takes the device's own current parameters, so it always has a filled record.
-    g_PresentParameters = *EnginePresentParameters();
-    if (device->Reset(&g_PresentParameters) != D3D_OK || !CreateSprite()) {
-      m_InRender = false;
-      return;
-    }
-    RestoreDeviceObjects();
+  // A lost device skips whole frames, step and all, until it is reset.
+  if (draw && !ReadyLostDevice(device)) {
+    m_InRender = false;
+    return;
   }
-
   cVorlMenu::UpdateAll(g_FrameTime);
+  if (draw) DrawScreens(device);
+  m_InRender = false;
+}
 
+bool cVorlDisplay::ReadyLostDevice(IDirect3DDevice9* device) {
+  const HRESULT cooperation = device->TestCooperativeLevel();
+  if (cooperation == D3D_OK) return true;
+  cFontSystem::GetInstance()->ReleaseFaces();
+  if (cooperation != D3DERR_DEVICENOTRESET) return false;  // lost, and not yet resettable
+  ReleaseSprite();
+  // The reset takes the device's own current parameters, so it always has a filled record.
+  g_PresentParameters = *EnginePresentParameters();
+  if (device->Reset(&g_PresentParameters) != D3D_OK || !CreateSprite()) return false;
+  RestoreDeviceObjects();
+  return true;
+}
+
+void cVorlDisplay::DrawScreens(IDirect3DDevice9* device) {
   device->SetRenderState(D3DRS_ZENABLE, 0);
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -157,10 +163,7 @@ void cVorlDisplay::Render() {
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
   EngineNoteAppliedModes(36, 45, 2);
 
-  if (device->BeginScene() != D3D_OK) {
-    m_InRender = false;
-    return;
-  }
+  if (device->BeginScene() != D3D_OK) return;
   if (!GameCutScenePlaying()) {
     if (m_Owner->m_RenderCallback) m_Owner->m_RenderCallback();
     if (m_DrawWidgets) {
@@ -187,7 +190,6 @@ void cVorlDisplay::Render() {
     m_ScreenshotRequested = false;
   }
   if (device->EndScene() == D3D_OK && !g_deferPresent) device->Present(nullptr, nullptr, nullptr, nullptr);
-  m_InRender = false;
 }
 
 void cVorlDisplay::ClearBackBuffer() {

@@ -22,7 +22,9 @@ public:
   int16_t CheckDisplayFormat();
   int16_t SetWindowed();
   int16_t SetFullscreen();
-  void Render();
+  // One frame of the screens: their step and, with `draw`, their drawing. A frame nobody sees
+  // takes the same step, so what the screens time and wait for moves on alike.
+  void Render(bool draw = true);
   void ClearBackBuffer();
   void OnLostDevice();
   void OnResetDevice();
@@ -54,6 +56,9 @@ public:
 
 private:
   bool CreateSprite();
+  // A lost device is reset when it can be; false when the frame cannot be drawn.
+  bool ReadyLostDevice(IDirect3DDevice9* device);
+  void DrawScreens(IDirect3DDevice9* device);
   void ReleaseSprite();
   void RestoreDeviceObjects();
 };

@@ -239,9 +239,12 @@ int16_t cDropList::Draw() {
   int rowY = down ? y + h : y - ListHeight();
   DrawGraphic(m_ListGraphics[0], x, rowY, w, m_TopHeight);
   rowY += m_TopHeight;
+  // The row picture lies once behind all the rows: a framed list picture then frames the list,
+  // where one drawn for each row framed every line. Only the lit row is drawn apart.
+  DrawGraphic(m_ListGraphics[2], x, rowY, w, m_LineHeight * m_Count);
   for (int i = 0; i < m_Count; ++i, rowY += m_LineHeight) {
     const bool lit = i == m_Highlighted;
-    DrawGraphic(m_ListGraphics[lit ? 3 : 2], x, rowY, w, m_LineHeight);
+    if (lit) DrawGraphic(m_ListGraphics[3], x, rowY, w, m_LineHeight);
     DrawFontTextBox(lit ? m_HighlightFont : m_Font, x + m_LeftEdge, rowY, w - 2 * m_LeftEdge, m_LineHeight, ItemText(i),
                     kRowTextFormat);
   }

@@ -53,7 +53,7 @@ void ShowFormatted(cVorlMenu* menu, const char* name, const char* tag, const For
 
 std::string Formatted(const char* tag, const FormatValue* values, int count) {
   char text[256];
-  if (!FormatChecked(Text(tag), values, count, text, sizeof text)) text[0] = 0;
+  FormatFigure(Text(tag), values, static_cast<size_t>(count), text, sizeof text);
   return text;
 }
 

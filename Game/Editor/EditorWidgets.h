@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Editor/CheckedFormat.h"
+#include "Framework/Text/TextFormat.h"
 
 struct EditorShortcut;
 class cEditorMain;

@@ -4,7 +4,7 @@
 
 #include "Framework/Text/cFontSystem.h"
 #include "Framework/Text/cTextLibrary.h"
-#include "Game/Editor/CheckedFormat.h"
+#include "Framework/Text/TextFormat.h"
 #include "Game/Editor/cEditorMain.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/cMapGrid.h"
@@ -37,13 +37,13 @@ void cEditorMain::QueueOverlay() {
                                       FormatValue::Real(camera.target.z),
                                       FormatValue::Real(camera.heading / kRadiansPerDegree),
                                       FormatValue::Real(camera.pitch / kRadiansPerDegree)};
-  FormatChecked(text->GetText("[POS_CAMERA]"), cameraValues, 6, line, sizeof line);
+  FormatFigure(text->GetText("[POS_CAMERA]"), cameraValues, 6, line, sizeof line);
   Line(line, 10);
 
   int16_t cellX = -1, cellY = -1;
   input->ScreenToGrid(input->m_mouseX, input->m_mouseY, &cellX, &cellY);
   const FormatValue cellValues[] = {FormatValue::Int(cellX), FormatValue::Int(cellY)};
-  FormatChecked(text->GetText("[POS_MAP]"), cellValues, 2, line, sizeof line);
+  FormatFigure(text->GetText("[POS_MAP]"), cellValues, 2, line, sizeof line);
   Line(line, 30);
 
   if (CellLine(cellX, cellY, line, sizeof line)) Line(line, 50);

@@ -200,7 +200,8 @@ void cFlagEditorPane::OnNewScriptName(const char* name) {
   if (!IsScriptFunctionName(name)) {
     const FormatValue limit[] = {FormatValue::Int(kMaxZoneFunctionNameLength)};
     char text[256];
-    ShowPopup(FormatChecked(editor::Text("[NAME_TOO_LONG]"), limit, 1, text, sizeof text) ? text : "");
+    FormatFigure(editor::Text("[NAME_TOO_LONG]"), limit, 1, text, sizeof text);
+    ShowPopup(text);
     return;
   }
   if (FileExists(FlagScriptFilePath(ScenarioName(), name).c_str())) {

@@ -40,14 +40,13 @@ void narrow_anisotropy(const GlFunctions& gl, D3DCAPS9* caps) {
 }
 
 // Blending two mip levels doubles a software renderer's texel fetches (terrain: 40-55 % of its
-// pass); there the nearer level serves. Filtering a minified texture reads and blends four
-// texels where the nearest is one read (the terrain's ground: a third of the world frame's
-// processor time); the engine minifies by the nearest texel where filtering is not reported.
+// pass); there the nearer level serves. Within that level a minified texture is still filtered
+// from four texels: taken by the nearest texel alone, the ground's and the buildings' detail
+// shimmered and crawled under every move of the camera.
 void narrow_filtering(const GlFunctions& gl, D3DCAPS9* caps) {
   if (!software_renderer(gl)) return;
-  const DWORD costly = D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MINFLINEAR;
-  caps->TextureFilterCaps &= ~costly;
-  caps->CubeTextureFilterCaps &= ~costly;
+  caps->TextureFilterCaps &= ~static_cast<DWORD>(D3DPTFILTERCAPS_MIPFLINEAR);
+  caps->CubeTextureFilterCaps &= ~static_cast<DWORD>(D3DPTFILTERCAPS_MIPFLINEAR);
 }
 
 class GlDirect3D : public d3d9null::NullDirect3D {

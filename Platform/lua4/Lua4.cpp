@@ -32,6 +32,9 @@ struct Sandbox {
   long remaining = LUA4_INSTRUCTION_BUDGET;
   bool stopped = false;
   const char* stopReason = "instruction limit reached";
+  // The stop message of a block the budget could not pay for, made where it was asked for: the
+  // interpreter's memory error unwinds without saying where.
+  std::string refusal;
   // Instructions between two count hooks; the clock at the outermost call's start and at the
   // last count hook.
   int hookStep = 0;
@@ -56,7 +59,12 @@ constexpr int kHookStep = 250;
 constexpr int kFineHookStep = 8;
 constexpr double kSlowInstructionSeconds = 1e-6;
 constexpr double kTimeLimitSeconds = LUA4_TIME_LIMIT_IN_FORCE_MS * 1e-3;
-// What the allocator charges the budget for memory a script's work grows by.
+// What the allocator charges the budget for memory a script's work grows by. Fresh memory costs
+// far more than copying it: the first touch of each page faults, and on a virtual machine under
+// load 16 MB of it took 100-180 ms, so a call may grow by about 4 MB in all before its budget
+// runs out (the scripts a game ships grow by kilobytes).
+constexpr size_t kGrownBytesPerInstruction = 4;
+// Bytes compared or copied in place, where the memory is already there.
 constexpr size_t kBytesPerInstruction = 16;
 constexpr size_t kLargeGrowth = 256 * 1024;
 
@@ -77,6 +85,8 @@ Sandbox* Box(l51::lua_State* L) {
   return static_cast<Sandbox*>(ud);
 }
 
+std::string StopMessage(l51::lua_State* L, const char* reason);
+
 void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
   Sandbox* box = static_cast<Sandbox*>(ud);
   if (nsize == 0) {
@@ -86,14 +96,24 @@ void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
   }
   if (nsize > osize && box->inLua) {
     if (box->used - osize + nsize > static_cast<size_t>(LUA4_MEMORY_LIMIT)) return nullptr;
+    // A large block the budget cannot pay for is refused as memory beyond the limit is, before
+    // its pages are touched: the charge after the fact would stop the call only once the slow
+    // part was done.
+    const size_t growth = nsize - osize;
+    if (growth >= kLargeGrowth && static_cast<long>(growth / kGrownBytesPerInstruction) > box->remaining) {
+      if (!box->stopped && box->state) box->refusal = StopMessage(box->state, "instruction limit reached");
+      box->stopped = true;
+      box->remaining = 0;
+      return nullptr;
+    }
     // Growing costs work as instructions do: a script that builds ever longer strings, one
     // instruction each, meets its budget at the count hook's next step instead of running for
     // the square of its instructions.
-    box->remaining -= static_cast<long>((nsize - osize) / kBytesPerInstruction);
+    box->remaining -= static_cast<long>(growth / kGrownBytesPerInstruction);
     // A few instructions may allocate much (a doubling string), and fresh memory is slow to
     // touch: after a large growth, or one the budget cannot pay, the count hook comes at the next
     // instruction rather than at its next step, to see the budget and the clock.
-    if ((box->remaining <= 0 || nsize - osize >= kLargeGrowth) && box->state && !box->stopped)
+    if ((box->remaining <= 0 || growth >= kLargeGrowth) && box->state && !box->stopped)
       l51::lua_sethook(box->state, l51::lua_gethook(box->state), l51::lua_gethookmask(box->state), 1);
   }
   void* grown = std::realloc(ptr, nsize);
@@ -118,12 +138,13 @@ bool Valid(l51::lua_State* L, int index) {
   return index != 0 && (index > 0 ? index <= top : -index <= top);
 }
 
-// Pushes "script stopped: <reason> at <file>:<line>" for the running function.
-void PushStopMessage(l51::lua_State* L, const char* reason) {
+// "script stopped: <reason> at <file>:<line>" for the running function. It asks nothing of the
+// interpreter's allocator, so the allocator may call it.
+std::string StopMessage(l51::lua_State* L, const char* reason) {
   l51::lua_Debug ar;
   std::memset(&ar, 0, sizeof ar);
   int line = -1;
-  const char* file = "?";
+  std::string file = "?";
   for (int level = 0; l51::lua_getstack(L, level, &ar); ++level) {
     if (l51::lua_getinfo(L, "Sl", &ar) && ar.currentline >= 0) {
       line = ar.currentline;
@@ -131,8 +152,10 @@ void PushStopMessage(l51::lua_State* L, const char* reason) {
       break;
     }
   }
-  l51::lua_pushfstring(L, "script stopped: %s at %s:%d", reason, file, line);
+  return std::string("script stopped: ") + reason + " at " + file + ":" + std::to_string(line);
 }
+
+void PushStopMessage(l51::lua_State* L, const char* reason) { l51::lua_pushstring(L, StopMessage(L, reason).c_str()); }
 
 // Stops the running call: every later instruction raises again, so a pcall inside the script
 // cannot go on past the budget.
@@ -808,6 +831,7 @@ int ProtectedCall(l51::lua_State* L, Sandbox* box, int nargs, int nresults) {
   if (box->depth == 0) {
     box->remaining = LUA4_INSTRUCTION_BUDGET;
     box->stopped = false;
+    box->refusal.clear();
     box->hookStep = kHookStep;
     box->started = box->lastStep = Seconds(CLOCK_MONOTONIC);
     box->startedProcessor = Seconds(CLOCK_THREAD_CPUTIME_ID);
@@ -822,6 +846,10 @@ int ProtectedCall(l51::lua_State* L, Sandbox* box, int nargs, int nresults) {
   if (status != 0) {
     HostMode host(box);
     KeepError(L, box);
+    if (status == l51c::ERRMEM && !box->refusal.empty()) {
+      box->lastError = box->refusal;
+      return LUA_ERRRUN;
+    }
   }
   return Code(status);
 }

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <deque>
 #include <mutex>
@@ -23,7 +24,9 @@ namespace {
 
 // The FFmpeg libraries are opened with the first movie, not linked to the program: linked, they
 // and the hundred-odd libraries their codecs need were loaded and relocated on every start, a
-// twentieth of a second before the menu, whether a movie played or not.
+// twentieth of a second before the menu, whether a movie played or not. They are closed again
+// with the last open file: after the logo and the intro a player may sit at the menu for hours,
+// and the libraries, their codecs and what they allocated held tens of megabytes there.
 #define QM_FFMPEG_FUNCTIONS(X)     \
   X(av_log_set_level)              \
   X(av_frame_alloc)                \
@@ -79,20 +82,37 @@ constexpr size_t kLibraryCount = sizeof(kLibraries) / sizeof(kLibraries[0]);
 
 FFmpeg g_FFmpeg;
 
-// Opens the libraries once; false when one of them or one of its functions is missing, and
-// then no movie opens. The libraries stay loaded until the program ends.
-bool load_ffmpeg() {
-  static std::once_flag once;
-  static bool loaded = false;
-  std::call_once(once, [] {
-    void* handles[kLibraryCount] = {};
+// The libraries while any file is open: the files open on every thread, and the count of them.
+std::mutex g_LibraryLock;
+void* g_Handles[kLibraryCount] = {};
+bool g_Loaded = false;
+int g_OpenFiles = 0;
+
+void close_libraries() {
+  for (size_t i = kLibraryCount; i-- > 0;)
+    if (g_Handles[i]) {
+      dlclose(g_Handles[i]);
+      g_Handles[i] = nullptr;
+    }
+  g_FFmpeg = FFmpeg{};
+  g_Loaded = false;
+}
+
+// Opens the libraries for one more file; false when one of them or one of its functions is
+// missing, and then no movie opens.
+bool acquire_ffmpeg() {
+  std::lock_guard<std::mutex> lock(g_LibraryLock);
+  if (!g_Loaded) {
     for (size_t i = 0; i < kLibraryCount; ++i) {
-      handles[i] = dlopen(kLibraries[i], RTLD_NOW | RTLD_LOCAL);
-      if (!handles[i]) return;
+      g_Handles[i] = dlopen(kLibraries[i], RTLD_NOW | RTLD_LOCAL);
+      if (!g_Handles[i]) {
+        close_libraries();
+        return false;
+      }
     }
     // A function is looked for in each library: which one holds it changes between versions.
     auto find = [&](const char* name) {
-      for (void* handle : handles)
+      for (void* handle : g_Handles)
         if (void* address = dlsym(handle, name)) return address;
       return static_cast<void*>(nullptr);
     };
@@ -103,14 +123,30 @@ bool load_ffmpeg() {
   complete = complete && table.name != nullptr;
     QM_FFMPEG_FUNCTIONS(QM_FFMPEG_LOOKUP)
 #undef QM_FFMPEG_LOOKUP
-    if (!complete) return;
+    if (!complete) {
+      close_libraries();
+      return false;
+    }
     g_FFmpeg = table;
-    loaded = true;
-  });
-  return loaded;
+    g_Loaded = true;
+    // Damaged movies are answered by return values; the libraries' own chatter would only
+    // clutter the console. A library opened again starts chattering again.
+    g_FFmpeg.av_log_set_level(AV_LOG_FATAL);
+  }
+  ++g_OpenFiles;
+  return true;
 }
 
-// The functions, once load_ffmpeg has said yes: every file reached them through an open one.
+// A file closed: the last one closes the libraries, and the memory the decoders freed goes back
+// to the system rather than waiting in the heap for a movie that may never come.
+void release_ffmpeg() {
+  std::lock_guard<std::mutex> lock(g_LibraryLock);
+  if (g_OpenFiles <= 0 || --g_OpenFiles > 0) return;
+  close_libraries();
+  malloc_trim(0);
+}
+
+// The functions, while acquire_ffmpeg holds them: every file reached them through an open one.
 const FFmpeg& ff() { return g_FFmpeg; }
 
 constexpr AVRational kHundredNs = {1, 10000000};
@@ -158,13 +194,6 @@ void clear_queues(Stream& s) {
   s.packets.clear();
   for (QueuedFrame& q : s.frames) ff().av_frame_free(&q.frame);
   s.frames.clear();
-}
-
-void quiet_logging() {
-  static std::once_flag once;
-  // Damaged movies are answered by return values; the libraries' own chatter would only
-  // clutter the console.
-  std::call_once(once, [] { ff().av_log_set_level(AV_LOG_FATAL); });
 }
 
 }  // namespace
@@ -385,10 +414,12 @@ VIDEOFILE* VideoFile_Open(const char* path) {
   if (!path || !*path) return nullptr;
   std::string native;
   if (win32::ResolvePath(path, native) != win32::PathState::Exists) return nullptr;
-  if (!load_ffmpeg()) return nullptr;
-  quiet_logging();
+  if (!acquire_ffmpeg()) return nullptr;
   VIDEOFILE* f = new (std::nothrow) VIDEOFILE;
-  if (!f) return nullptr;
+  if (!f) {
+    release_ffmpeg();
+    return nullptr;
+  }
   if (ff().avformat_open_input(&f->format, native.c_str(), nullptr, nullptr) < 0 ||
       ff().avformat_find_stream_info(f->format, nullptr) < 0 || f->format->nb_streams == 0 ||
       !(f->packet = ff().av_packet_alloc())) {
@@ -418,6 +449,12 @@ void VideoFile_Close(VIDEOFILE* file) {
   ff().av_packet_free(&file->packet);
   ff().avformat_close_input(&file->format);
   delete file;
+  release_ffmpeg();
+}
+
+bool VideoFile_LibrariesLoaded() {
+  std::lock_guard<std::mutex> lock(g_LibraryLock);
+  return g_Loaded;
 }
 
 int VideoFile_GetStreamCount(VIDEOFILE* file) { return file ? static_cast<int>(file->streams.size()) : 0; }

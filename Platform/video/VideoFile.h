@@ -60,6 +60,9 @@ struct VIDEOSAMPLE {
 // cannot be opened, is not a movie, or holds no stream.
 VIDEOFILE* VideoFile_Open(const char* path);
 void VideoFile_Close(VIDEOFILE* file);
+// Whether the decoding libraries are in memory: from the first open file to the close of the
+// last one.
+bool VideoFile_LibrariesLoaded();
 
 // Streams are numbered from 1.
 int VideoFile_GetStreamCount(VIDEOFILE* file);

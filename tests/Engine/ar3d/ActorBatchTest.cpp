@@ -292,6 +292,11 @@ TEST_F(ActorBatchTest, OnlyStaticAndDeviceSkinnedDefinitionsBatch) {
   ActorDef soft;
   make_skinned(soft, 1);  // skinned on the actor's own vertices
   EXPECT_EQ(soft.queue_instance(actor_at(0.0f, soft), 0, &view, 1, &list), 0);
+  // A plane rebuilt every frame (a particle emitter's): a batch's copy would keep its first frame.
+  ActorDef rebuilt;
+  make_static(rebuilt);
+  rebuilt.model->plane->buffer_mode = 1;
+  EXPECT_EQ(rebuilt.queue_instance(actor_at(0.0f, rebuilt), 0, &view, 1, &list), 0);
   ActorDef unloaded;
   Actor nobody;
   recorder.facts[&nobody] = ActorBatchFacts{};

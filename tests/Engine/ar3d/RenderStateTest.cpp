@@ -250,7 +250,7 @@ TEST_F(RenderStateTest, ARepeatedRequestSetsNothingAndAChangedSamplerModeOnlyIts
 
   // The level follows what the device reports: a device that reports none gets trilinear
   // filtering, one that reports 2x gets 2x, one that does not blend mip levels bilinear, and
-  // one that does not filter minification either (a software renderer) the nearest texel of
+  // one that does not filter minification either the nearest texel of
   // the nearest level where minified, still filtered where magnified.
   struct Case {
     DWORD max_anisotropy;

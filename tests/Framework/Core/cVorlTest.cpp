@@ -16,6 +16,7 @@
 #include "Framework/Core/CoreNeeds.h"
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Core/cVorlDisplay.h"
+#include "Framework/Core/cVorlMenu.h"
 #include "Framework/Core/cWindow.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Platform/d3d9/NullD3D9.h"
@@ -288,12 +289,16 @@ TEST_F(cVorlTest, TheGamesPlayersApplicationAndFrameWorkAreReachedThroughTheirHo
   EXPECT_EQ(game.deactivations, 1);
   EXPECT_EQ(game.activations, 1);
 
-  // A frame polls the session and ticks the mini-map; a message step only polls.
+  // A frame polls the session and ticks the mini-map; a frame nobody sees and a message step
+  // only poll.
   g_Vorl->xMain();
   EXPECT_EQ(game.polls, 1);
   EXPECT_EQ(game.ticks, 1);
-  g_Vorl->PumpMessages();
+  g_Vorl->xMain(false);
   EXPECT_EQ(game.polls, 2);
+  EXPECT_EQ(game.ticks, 1);
+  g_Vorl->PumpMessages();
+  EXPECT_EQ(game.polls, 3);
   EXPECT_EQ(game.ticks, 1);
 
   // Closing stops both players; opening starts them.
@@ -393,10 +398,30 @@ TEST_F(cVorlTest, FrameDrawsWidgetsUnlessToldNotToAndPresentsUnlessDeferred) {
   g_deferPresent = false;
   EXPECT_EQ(widget->draws, 1);
   EXPECT_EQ(null_->counters().presents, 1u);
+
+  // A frame nobody sees steps the screens and draws nothing: no widget, no scene.
+  struct Stepping : cVorlMenu {
+    Stepping() { m_Loaded = true; }
+    int steps = 0, draws = 0;
+    int16_t Update(uint32_t) override { return static_cast<int16_t>(++steps); }
+    int16_t Draw(uint32_t) override { return static_cast<int16_t>(++draws); }
+  } screen;
+  screen.m_UpdateDraw = true;
+  screen.Open(0, 0);
+  g_Vorl->m_Display->m_DrawWidgets = true;
+  g_Vorl->xMain(false);
+  EXPECT_EQ(screen.steps, 1);
+  EXPECT_EQ(screen.draws, 0);
+  EXPECT_EQ(widget->draws, 1);
+  EXPECT_EQ(null_->counters().scenes, 2u);
+  g_Vorl->xMain();
+  EXPECT_EQ(screen.steps, 2);
+  EXPECT_EQ(screen.draws, 1);
+  screen.Close();
   // No rendering while inactive.
   g_Vorl->m_Rendering = false;
   g_Vorl->xMain();
-  EXPECT_EQ(null_->counters().scenes, 2u);
+  EXPECT_EQ(null_->counters().scenes, 3u);
 }
 
 TEST_F(cVorlTest, TextureBudgetCountsKilobytesInUse) {

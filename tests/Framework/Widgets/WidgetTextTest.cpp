@@ -145,8 +145,8 @@ TEST_F(WidgetTextTest, DropListShowsItsSelectionAndDrawsTheOpenListOverEarlierTe
   EXPECT_EQ(queued[1].rfind("1:green@108,", 0), 0u);
   EXPECT_EQ(queued[2].rfind("0:blue@108,", 0), 0u);
   EXPECT_EQ(Draws(), (std::vector<std::string>{"top 100,600 200x30", "top 100,600 200x30", "center 100,600 200x30",
-                                               "cap_top 100,630 200x10", "row 100,640 200x20", "row_hi 100,660 200x20",
-                                               "row 100,680 200x20", "cap_bottom 100,700 200x10"}));
+                                               "cap_top 100,630 200x10", "row 100,640 200x60", "row_hi 100,660 200x20",
+                                               "cap_bottom 100,700 200x10"}));
   cFontSystem::GetInstance()->FlushText();
 
   // A selection field gone out of range shows no text.

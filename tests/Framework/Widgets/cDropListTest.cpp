@@ -253,7 +253,9 @@ TEST_F(DropListTest, DrawingShowsTheBoxByStateAndTheOpenListBelowOrAbove) {
   RouteLeftDown(150, 615);
   down->SetHighlight(1);
   down->Draw();
-  EXPECT_EQ(Draws(), (std::vector<std::string>{"center 100,600 200x30", "cap_top 100,630 200x10", "row 100,640 200x20",
+  // The row picture lies once behind every row, so a framed list picture frames the list, not
+  // each line; the lit row is drawn over it.
+  EXPECT_EQ(Draws(), (std::vector<std::string>{"center 100,600 200x30", "cap_top 100,630 200x10", "row 100,640 200x40",
                                                "row_hi 100,660 200x20", "cap_bottom 100,680 200x10"}));
   EXPECT_TRUE(frame->m_Overlays.empty()) << "opened downward it needs no second pass";
   down->OnKey(27);
@@ -263,8 +265,8 @@ TEST_F(DropListTest, DrawingShowsTheBoxByStateAndTheOpenListBelowOrAbove) {
   frame->AddChild(up);
   RouteLeftDown(150, 715);
   up->Draw();
-  EXPECT_EQ(Draws(), (std::vector<std::string>{"center 100,700 200x30", "cap_top 100,640 200x10", "row 100,650 200x20",
-                                               "row 100,670 200x20", "cap_bottom 100,690 200x10"}));
+  EXPECT_EQ(Draws(), (std::vector<std::string>{"center 100,700 200x30", "cap_top 100,640 200x10", "row 100,650 200x40",
+                                               "cap_bottom 100,690 200x10"}));
   EXPECT_EQ(frame->m_Overlays, (std::vector<cWindow*>{up})) << "drawn once more over its siblings";
   up->OnKey(27);
   frame->m_Overlays.clear();

@@ -325,6 +325,23 @@ TEST_F(EditorTest, ScreensReadTheTextFromTheEvent) {
   EXPECT_EQ(editor->m_LastKey, 13);
 }
 
+// A box that keeps the keys after it or its screen went from sight without closing answers
+// none: the key goes on, and the box loses the keys.
+TEST_F(EditorTest, ABoxNoLongerOnScreenTakesNoKey) {
+  cEditor* editor = NewEditor(&m_Font);
+  for (cWindow* hidden : {static_cast<cWindow*>(editor), static_cast<cWindow*>(m_Frame)}) {
+    editor->BeginEdit();
+    ASSERT_EQ(InputState::GetFocus(), editor);
+    hidden->m_Visible = false;
+    const size_t events = EventSink::Events().size();
+    RouteKey(13);
+    for (size_t e = events; e < EventSink::Events().size(); ++e)
+      EXPECT_NE(EventSink::Events()[e].source, 12) << "the hidden box answered Enter";
+    EXPECT_EQ(InputState::GetFocus(), nullptr) << (hidden == editor ? "box" : "screen");
+    hidden->m_Visible = true;
+  }
+}
+
 // Focus selects the old text, as Ctrl+A does: typing or Backspace replaces it, while a click into
 // the box drops the selection and typing goes on after the text.
 TEST_F(EditorTest, FocusSelectsTheOldTextSoTypingReplacesIt) {

@@ -293,8 +293,11 @@ TEST_F(Lua, HostileLibraryCallsStopWithAnError) {
       {"local s = string.rep('x', 7000) while true do string.byte(s, 1, -1) end", limit},
       {"local s = string.rep('          ', 100000) while true do tonumber(s) end", limit},
       {"table.insert({}, -1e9, 1)", limit},
+      // A block the budget cannot pay for is refused before it is touched, yet names the script.
+      {"local s = string.rep('x', 8000000)", limit},
+      {"local t = {} for i = 1, 300000 do t[i] = i end", limit},
       {"local t = {} for i = 1, 1000 do t[i] = string.rep('yyyyyyyyyy', 1000) end table.sort(t)", limit},
-      {"local a = string.rep(string.rep('a', 1000), 1000) local b = a .. 'b' while true do local c = a < b end",
+      {"local a = string.rep(string.rep('a', 1000), 500) local b = a .. 'b' while true do local c = a < b end",
        "time limit reached at hostile.lua:1"},
       {"table.sort({3, 2, 1}, function(a, b) error('mine') end)", "mine"},
       {"table.sort({1, 'x', 2})", "attempt to compare"},

@@ -222,6 +222,35 @@ TEST(VideoFile, NamesAreFoundWhateverTheirCase) {
   VideoFile_Close(f);
 }
 
+// The libraries stay while any file is open and go with the last; the next movie opens them
+// again and plays, and a refused file leaves nothing loaded.
+TEST(VideoFile, TheLibrariesGoWithTheLastOpenFileAndComeBackForTheNext) {
+  TempFolder folder;
+  ClipSpec spec;
+  spec.frames = 2;
+  const std::string path = folder / "logo.avi";
+  ASSERT_TRUE(write_clip(path, spec));
+  {
+    std::ofstream text(folder / "notes.avi");
+    text << "not a movie\n";
+  }
+  EXPECT_EQ(VideoFile_Open((folder / "notes.avi").c_str()), nullptr);
+  EXPECT_FALSE(VideoFile_LibrariesLoaded());
+  for (int round = 0; round < 2; ++round) {
+    VIDEOFILE* first = VideoFile_Open(path.c_str());
+    VIDEOFILE* second = VideoFile_Open(path.c_str());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    VideoFile_Close(first);
+    EXPECT_TRUE(VideoFile_LibrariesLoaded()) << "round " << round;
+    ASSERT_TRUE(VideoFile_SelectStream(second, 1, VIDEOFILE_SELECT));
+    VIDEOSAMPLE sample;
+    EXPECT_EQ(VideoFile_Read(second, 1, true, &sample), 1) << "round " << round;
+    VideoFile_Close(second);
+    EXPECT_FALSE(VideoFile_LibrariesLoaded()) << "round " << round;
+  }
+}
+
 TEST(VideoFile, BadFilesAndArgumentsAreRefused) {
   TempFolder folder;
   EXPECT_EQ(VideoFile_Open(nullptr), nullptr);
