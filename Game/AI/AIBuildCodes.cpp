@@ -8,6 +8,7 @@
 #include "Game/GameData/cBuilding.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Multiplayer/SendToAll.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Objects/BuildingMessages.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingDisplay.h"
@@ -311,7 +312,7 @@ AIBuildResult AIPlaceAttachment(int32_t side, int32_t typeId, int32_t buildingId
   created.heading = heading;
   created.value = 0;
   created.time = cBuildingInstance::StartTime();
-  SendToAll(311, created);
+  cHostOutbox::Level().Tell(311, created);
   return AI_BUILD_DONE;
 }
 

@@ -12,6 +12,7 @@
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetRefusals.h"
 #include "Game/Multiplayer/SendToAll.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -44,7 +45,7 @@ void MakePathMessage(const cArmyInstance& army, cPathMessage& m) {
   m.at = {army.m_gridPos.x, army.m_gridPos.y};
   m.first = NetCell();
   m.goal = {army.m_path.request.dst.x, army.m_path.request.dst.y};
-  m.time = cGameMode::Get().IsHost() ? cArmyInstance::Now() : -1;
+  m.time = cHostOutbox::Level().Decides() ? cArmyInstance::Now() : -1;
   army.m_path.Encode(m);
 }
 
@@ -67,23 +68,20 @@ void cArmyInstance::SendPath() const {
   uint8_t bytes[cPathMessage::MAX_SIZE];
   const uint16_t size = EncodeNet(m, bytes);
   if (size == 0) return;
-  // Sent guaranteed: a lost path or stop would leave the others' copy of the army astray.
-  const bool host = cGameMode::Get().IsHost();
-  if (host)
-    NetLog("Server: Send a path to everyone for unit %d, going from (%d,%d) to (%d,%d), a total of %d nodes", m_id,
-           m_gridPos.x, m_gridPos.y, m_path.request.dst.x, m_path.request.dst.y, m_path.GetCount());
-  session->Send(host ? cMultiplayerManager::TARGET_ALL : cMultiplayerManager::TARGET_HOST, 300, bytes, size,
-                &DispatchNetMessage, true, false, false);
+  // Sent guaranteed: a lost path or stop would leave the others' copy of the army astray. The
+  // host's goes to everyone; a client's is its request to the host.
+  NetLog("Send a path for unit %d, going from (%d,%d) to (%d,%d), a total of %d nodes", m_id, m_gridPos.x, m_gridPos.y,
+         m_path.request.dst.x, m_path.request.dst.y, m_path.GetCount());
+  session->Send(cHostOutbox::Level().Target(), 300, bytes, size, &DispatchNetMessage, true, false, false);
 }
 
 void cArmyInstance::SendPathTick(int16_t x, int16_t y) const {
-  if (!cGameMode::Get().IsHost()) return;
   cPathTickMessage m;
   m.army = m_id;
   m.from = {m_gridPos.x, m_gridPos.y};
   m.to = {x, y};
   m.time = Now();
-  if (SendToAll(302, m))
+  if (cHostOutbox::Level().Tell(302, m))
     NetLog("Server: unit %d moved successful from (%d,%d) to (%d,%d). A pathtick (%d,%d) has been sent.", m_id,
            m_gridPos.x, m_gridPos.y, x, y, x, y);
 }
@@ -93,23 +91,38 @@ void cArmyInstance::SendStop() const {
   m.army = m_id;
   m.cell = {m_gridPos.x, m_gridPos.y};
   m.time = Now();
-  if (SendToAll(303, m)) NetLog("Sending Stop for unit: %4d. (%3d,%3d).", m_id, m_gridPos.x, m_gridPos.y);
+  if (cHostOutbox::Level().Tell(303, m))
+    NetLog("Sending Stop for unit: %4d. (%3d,%3d).", m_id, m_gridPos.x, m_gridPos.y);
 }
 
 // --- the handlers -------------------------------------------------------------------------------
 
-// The host's guard of a new demonstone: its maximum (kind 0) or current (kind 1) life.
-void HandleNetMessage(int16_t, uint32_t, const cSetLifeMessage& message) {
-  if (cGameMode::Get().IsSessionEnded()) {
-    NetLog("Receive msg but the game has ended, therefore this msg can be ignored");
-    return;
-  }
+namespace {
+
+void SetLife(const cSetLifeMessage& message) {
   cArmyInstance* army = netcheck::LivingArmy(message.army);
   if (!army) return;
   if (message.kind == 0)
     army->m_stats.m_maxLife[0] = message.value;
   else if (message.kind == 1)
     army->m_stats.m_life = static_cast<float>(message.value);
+}
+
+}  // namespace
+
+// The host's guard of a new demonstone: its maximum (kind 0) or current (kind 1) life. The host
+// sends it on the death of the stone the guard's replaces: it waits behind that death where it is
+// still held. The army itself is made at once, as every army, and so is a promotion: a word of its
+// maker's that names it (a garrison, a path) may come untimed right behind it.
+void HandleNetMessage(int16_t, uint32_t sender, const cSetLifeMessage& message) {
+  if (cGameMode::Get().IsSessionEnded()) {
+    NetLog("Receive msg but the game has ended, therefore this msg can be ignored");
+    return;
+  }
+  if (netcheck::HostToClient(sender) &&
+      cNetContext::GetCurrent()->HoldBehindHeld<cSetLifeMessage, &SetLife>(message, sender))
+    return;
+  SetLife(message);
 }
 
 namespace {
@@ -311,11 +324,10 @@ void HandleNetMessage(int16_t, uint32_t, const cSummonUnitMessage& message) {
     }
   }
   cDemonstoneManager::GetInstance()->OnUnitSummoned(army, message.side, message.cost);
-  if (!host) return;
   cSummonUnitMessage result = message;
   result.army = army->m_id;
   result.cell = {at.x, at.y};
-  SendToAll(322, result);
+  cHostOutbox::Level().Tell(322, result);
 }
 
 // A unit is let go: the host decides (325) and tells everyone (324).
@@ -324,7 +336,7 @@ void HandleNetMessage(int16_t id, uint32_t, const cDismissUnitMessage& message) 
     return;
   cArmyInstance* army = netcheck::LivingArmy(message.unit);
   if (!army || army->m_side != message.side) return;
-  if (id == 325) SendToAll(324, message);
+  if (id == 325) cHostOutbox::Level().Tell(324, message);
   army->MarkRemoved();
 }
 
@@ -357,6 +369,11 @@ void CarryOutDecidedDeath(const cArmyDieMessage& message) { CarryOutDeath(false,
 // first, it would leave that hit a dead army to fall on, and the army its life.
 void HandleNetMessage(int16_t id, uint32_t sender, const cArmyDieMessage& message) {
   const bool request = id == 327;
+  // A request is the deciding machine's to grant; elsewhere it would only be asked on again.
+  if (request && !cHostOutbox::Level().Decides()) {
+    NetLog("Receive request army die (%d) but this machine does not decide deaths: ignored", message.army);
+    return;
+  }
   if (cGameMode::Get().IsSessionEnded()) {
     NetLog(request ? "Receive request army die (%d) attacked by (%d) but the game has ended, therefore this msg can be "
                      "ignored"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/GameData/cObjectTypeStats.h"
@@ -50,9 +51,9 @@ void PostBossNotice(int32_t side, const char* what, int32_t percent = 0) {
   const bool computer = IsComputerSide(side);
   const std::string tag = std::string(computer ? "[AI_" : "[PLAYER_") + what + "]";
   const std::string name = computer ? std::string() : PlayerNameOf(side);
-  const NoticeValue who = computer ? NoticeValue(side + 1) : NoticeValue(name);
+  const FormatValue who = computer ? FormatValue(side + 1) : FormatValue(name);
   // A text without a second place leaves the percent unused.
-  PostNotice(FillNoticeText(NoticeTagText(tag.c_str()), {who, percent}).c_str(), nullptr);
+  PostNotice(FormatText(NoticeTagText(tag.c_str()), {who, percent}).c_str(), nullptr);
 }
 
 // A swing of an attacker this machine does not control, dated from its start on the attacker's
@@ -122,12 +123,11 @@ void HandleNetMessage(int16_t, uint32_t sender, const cAttackMessage& message) {
     NetLog("Got Attack for my unit: %4d -> %4d (attack %2d)", message.attacker, message.victim, message.attack);
     return;
   }
-  if (cGameMode::Get().IsHost()) {
+  // The host passes a client's swing on to the others.
+  if (cHostOutbox::Level().Tell(330, message))
     NetLog("Server     got Attack: %4d -> %4d (attack %2d)", message.attacker, message.victim, message.attack);
-    SendToAll(330, message);
-  } else {
+  else
     NetLog("Client got Attack message: %4d -> %4d (attack %d)", message.attacker, message.victim, message.attack);
-  }
   // A swing begun ahead of this machine's clock waits for it: begun now, it would take the place
   // of the swing before it ahead of that one's strike.
   if (message.time > cArmyInstance::Now() &&
@@ -148,19 +148,6 @@ void HandleNetMessage(int16_t, uint32_t sender, const cDamageMessage& message) {
 
 namespace {
 
-// A knock-back of the host's waiting behind the host's words that came before it, at the latest
-// of their times: its hit's, when that hit waits.
-struct HeldKnockdown {
-  enum { SIZE = 4 + cKnockdownMessage::SIZE };
-  int32_t time = 0;
-  cKnockdownMessage knockdown;
-  template <class F>
-  void Fields(F& f) {
-    f(time);
-    knockdown.Fields(f);
-  }
-};
-
 void ThrowReceived(const cKnockdownMessage& message) {
   cMapObjectActiveInstance* victim = netcheck::Living(message.victim);
   if (!victim) {
@@ -173,8 +160,6 @@ void ThrowReceived(const cKnockdownMessage& message) {
   victim->Throw(message.level, message.velocity);
 }
 
-void ThrowHeld(const HeldKnockdown& held) { ThrowReceived(held.knockdown); }
-
 }  // namespace
 
 // The host's knock-back of an army; the host applied it already, right after the hit that
@@ -183,10 +168,7 @@ void ThrowHeld(const HeldKnockdown& held) { ThrowReceived(held.knockdown); }
 // the frame that reaches their time plays the strike first.
 void HandleNetMessage(int16_t, uint32_t sender, const cKnockdownMessage& message) {
   if (cGameMode::Get().IsHost()) return;
-  HeldKnockdown held;
-  held.knockdown = message;
-  cNetContext* context = cNetContext::GetCurrent();
-  if (context->LatestHeldTime(&held.time) && context->HoldRecord<HeldKnockdown, &ThrowHeld>(held, sender)) return;
+  if (cNetContext::GetCurrent()->HoldBehindHeld<cKnockdownMessage, &ThrowReceived>(message, sender)) return;
   ThrowReceived(message);
 }
 

@@ -786,15 +786,21 @@ void PathFinder::ProcessRequests(uint32_t) {
   while (!self.m_queue.empty()) self.m_queue.pop_back();
 }
 
-void PathFinder::EndFrame(GridPos cursor) {
+void PathFinder::EndFrame() {
   History& h = s_history;
+  // The history is the displays' alone: with them off every frame takes the same slot.
+  if (s_showPaths || s_showBeacons) h.slot = (h.slot + 1) % kHistoryFrames;
   h.searches[h.slot] = m_searchesThisFrame;
   h.requests[h.slot] = m_requestsThisFrame;
   h.iterations[h.slot] = m_iterationsThisFrame;
   m_searchesThisFrame = 0;
   m_iterationsThisFrame = 0;
+}
+
+void PathFinder::DrawDisplays(GridPos cursor) {
   m_displayLinesDrawn = 0;
   if (!s_showPaths && !s_showBeacons) return;
+  const History& h = s_history;
   auto largest = [](const int32_t(&values)[kHistoryFrames]) {
     return *std::max_element(values, values + kHistoryFrames);
   };
@@ -806,7 +812,6 @@ void PathFinder::EndFrame(GridPos cursor) {
   fonts->QueueText(0, line, 10, 80, 255, -1, -1, -1);
   std::snprintf(line, sizeof line, "Iterations Per Frame: %i", largest(h.iterations));
   fonts->QueueText(0, line, 10, 110, 255, -1, -1, -1);
-  h.slot = (h.slot + 1) % kHistoryFrames;
 
   m_beaconLines.clear();
   if (s_showBeacons) CollectBeaconLines();
@@ -884,6 +889,10 @@ void PathFinder::DebugLine(const float from[3], const float to[3]) {
   line.Draw();
 }
 
+void PathFinder::EndLiveFrame() {
+  if (PathFinder* live = Singleton<PathFinder>::Peek()) live->EndFrame();
+}
+
 void PathFinder::DrawDebug(GridPos cursor) {
-  if (PathFinder* live = Singleton<PathFinder>::Peek()) live->EndFrame(cursor);
+  if (PathFinder* live = Singleton<PathFinder>::Peek()) live->DrawDisplays(cursor);
 }

@@ -70,11 +70,16 @@ public:
 
   // Per frame, from the main loop.
   static void ProcessRequests(uint32_t limit);
-  // Books this frame's counts and empties them. With a display on: the statistics, the links
-  // between beacons, the cell under the mouse (`cursor`, off the map when there is none) with
-  // its beacon, and the selected armies' paths.
+  // Books this frame's counts and empties them, so the next frame's cell searches have their
+  // whole budget. A game step: the game's frame ends with it whether the frame is drawn or not
+  // (EndLiveFrame for the live finder).
+  void EndFrame();
+  static void EndLiveFrame();
+  // With a display on, the last booked frame's statistics, the links between beacons, the cell
+  // under the mouse (`cursor`, off the map when there is none) with its beacon, and the selected
+  // armies' paths. Nothing of the game changes.
   static void DrawDebug(GridPos cursor);
-  void EndFrame(GridPos cursor = GridPos());
+  void DrawDisplays(GridPos cursor);
   // A line of the debug displays between two world points, when either lies in the main view.
   void DebugLine(const float from[3], const float to[3]);
   // A cell's world position raised by 15, where the debug displays draw.

@@ -3,6 +3,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
@@ -19,15 +20,9 @@ void RequestOpening(const cChestInstance& chest, const cArmyInstance& army) {
   m.army = army.m_id;
   m.cell.x = chest.m_gridPos.x;
   m.cell.y = chest.m_gridPos.y;
-  cMultiplayerManager* session = cMultiplayerManager::GetInstance();
-  if (cGameMode::Get().IsHost()) {
-    HandleNetMessage(319, session ? session->GetLocalPlayerId() : 0, m);
-    return;
-  }
-  if (!session) return;
-  uint8_t bytes[cOpenChestMessage::SIZE];
-  EncodeNet(m, bytes);
-  session->Send(cMultiplayerManager::TARGET_HOST, 319, bytes, sizeof(bytes), nullptr, true, false, false);
+  if (cHostOutbox::Level().AskHost(319, m)) return;
+  const cMultiplayerManager* session = cMultiplayerManager::GetInstance();
+  HandleNetMessage(319, session ? session->GetLocalPlayerId() : 0, m);
 }
 
 }  // namespace

@@ -74,6 +74,9 @@ void cArmyInstance::AttachActors() {
     m_ownActor = m_display->MakeMainActor(true);
     m_actor = m_ownActor.get();
   }
+  // The figure stands as large as its display makes it (a veteran, a giant), as its reach and
+  // radius already count.
+  if (m_display) m_scale = m_display->m_scale;
   cMapObjectActiveInstance::AttachActors();
   m_selectSoundVariant = -1;
   if (m_taskforceId != -1) SetTaskforce(m_taskforceId);
@@ -174,8 +177,8 @@ void cArmyInstance::UpdateAnimationState(int32_t now) {
     case ACTION_IDLE:
     case ACTION_IDLE_B:
     case ACTION_IDLE_C: RunAction(now); break;
-    case ACTION_MOVE: UpdateMove(now); break;
-    case ACTION_CAUTIOUS_MOVE: UpdateCautiousMove(now); break;
+    case ACTION_MOVE:
+    case ACTION_CAUTIOUS_MOVE: UpdateMoveOverFrame(now); break;
     case ACTION_ATTACK: AttackUpdate(now); break;
     case ACTION_DYING: UpdateDying(now); break;
     case ACTION_THROWN: UpdateThrown(now); break;
@@ -234,7 +237,7 @@ bool cArmyInstance::UpdateAlive(int32_t now) {
     if (!IsOnMap() || !IsGridWithinRange(&m_gridPos, &st.m_invisibleCell, 30)) {
       const bool was = st.m_invisible != 0;
       EndConceal(1);
-      if (mode.IsHost() && was) ObjectsMessages::SendConceal(m_id, 0, GridPos());
+      if (was) ObjectsMessages::SendConceal(m_id, 0, GridPos());
     }
   }
   if (m_guardRadius == 0 && !m_keptFromAI && m_side != 8 && IsComputerControlled() && SideManager::IsAIPlayer(m_side) &&
@@ -308,7 +311,7 @@ void cArmyInstance::Regenerate(int32_t elapsed) {
           value = 0.0f;
           // Told once when the side's value is gone, not on every tick after.
           const uint8_t bit = static_cast<uint8_t>(1u << side);
-          if (!(m_sideLifeGone & bit) && cGameMode::Get().IsHost()) ObjectsMessages::SendBossNotice(337, side, m_id, 0);
+          if (!(m_sideLifeGone & bit)) ObjectsMessages::SendBossNotice(337, side, m_id, 0);
           m_sideLifeGone |= bit;
         } else {
           m_sideLifeGone &= static_cast<uint8_t>(~(1u << side));

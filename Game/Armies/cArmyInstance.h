@@ -165,6 +165,9 @@ public:
   // Sets the concealed flag, drops the army's attacks and every order against it; its allies
   // see it half transparent, everyone else not at all.
   void BeginConceal();
+  // A saved game's concealed army hides again as it was, while the orders given since it hid,
+  // its own and those aimed at it, stand as they were saved: hiding anew would drop them.
+  void RestoreConcealment();
   // Mode 0 ends the concealment, mode 1 the invisibility and then the concealment; other
   // modes do nothing. An innately concealed type keeps its flag.
   void EndConceal(int mode);
@@ -231,6 +234,8 @@ public:
   int32_t FollowPath();
   int32_t UpdateMove(int32_t now);
   int32_t UpdateCautiousMove(int32_t now);
+  // The frame's move, walked in slices of half a cell's time when the frame is longer.
+  void UpdateMoveOverFrame(int32_t now);
   int32_t GetMsPerCell() const;
   // The speed step the move tables are read at: the final speed stat, above 22 (or negative) 22.
   int32_t SpeedStep() const;
@@ -241,6 +246,9 @@ public:
                    static_cast<int16_t>(m_segmentEnd[1] / kCellSize));
   }
   void StartCautiousSegment(int16_t x, int16_t y);
+  // The first two orders are moves and the army stands within its radius + 3 cells of the first
+  // one's target: a blocked way there is dropped rather than crept along.
+  bool NearAMoveTargetWithAnotherMoveBehind() const;
   void RestartSegment();
   // One turn step from m_headingDegrees towards m_targetHeading.
   void TurnStep();
@@ -264,7 +272,7 @@ public:
   // --- movement over the network ------------------------------------------------------------
   // The sends (in ArmyMessages.cpp): the path as m_path holds it (300; the host's to every
   // player, a client's to the host as a request), the host's step from the army's cell to (x, y)
-  // (302, nothing on a client) and the stop on the army's cell (303).
+  // and its stop on the army's cell (302 and 303, both the host's alone: nothing on a client).
   void SendPath() const;
   void SendPathTick(int16_t x, int16_t y) const;
   void SendStop() const;
@@ -440,6 +448,8 @@ public:
   int32_t m_ambushStrikeLeft = 0;
 
 private:
+  // The concealed flag and the look: half transparent to its allies, unseen by everyone else.
+  void ShowConcealed();
   // The steps of a living army's update; false when it died in them.
   bool UpdateAlive(int32_t now);
   void Regenerate(int32_t elapsed);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Armies/cActivateOrder.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cAttackOrder.h"
@@ -85,12 +86,9 @@ void cArmyInstance::RequestRemoval() {
   cDismissUnitMessage message;
   message.unit = m_id;
   message.side = m_side;
-  const cGameMode& mode = cGameMode::Get();
-  if (mode.IsMultiplayer() && !mode.IsHost()) {
-    SendToMachine(cMultiplayerManager::TARGET_HOST, 325, message);
-    return;
-  }
-  if (mode.IsMultiplayer()) SendToAll(324, message);
+  const cHostOutbox& outbox = cHostOutbox::Level();
+  if (outbox.AskHost(325, message)) return;
+  outbox.Tell(324, message);
   MarkRemoved();
 }
 

@@ -79,21 +79,13 @@ void cArmyInstance::SetConcealment(int8_t mode, int32_t timeLeft) {
 }
 
 void cArmyInstance::BeginConceal() {
-  m_stats.m_flags |= kConcealedFlag;
-  m_concealed = 1;
   for (int16_t i = 0; i < m_orders.GetCount();) {
     if (m_orders.At(i)->m_type == ORDER_ATTACK)
       m_orders.RemoveAt(i);
     else
       ++i;
   }
-  if (cGameScenarioData::GetInstance()->AreAllied(cGameMode::Get().GetLocalSide(), m_side)) {
-    SetTransparency(50, true, true);
-  } else {
-    Deselect();
-    HoverOff();
-    ShowActors(*this, 0);
-  }
+  ShowConcealed();
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   for (InstanceId id = 0; id <= table->m_highestId && id < kMaxInstances; ++id) {
     cMapObjectActiveInstance* object = table->GetObject(id);
@@ -102,6 +94,23 @@ void cArmyInstance::BeginConceal() {
     other->RemoveOrdersWithTarget(m_id);
     if (other->m_action.action == ACTION_ATTACK && other->m_action.targetId == m_id)
       other->SetAction(ACTION_IDLE, -1, -1, nullptr);
+  }
+}
+
+void cArmyInstance::RestoreConcealment() {
+  const int8_t mode = m_status.m_concealMode;
+  if (mode == 1 || mode == 2) ShowConcealed();
+}
+
+void cArmyInstance::ShowConcealed() {
+  m_stats.m_flags |= kConcealedFlag;
+  m_concealed = 1;
+  if (cGameScenarioData::GetInstance()->AreAllied(cGameMode::Get().GetLocalSide(), m_side)) {
+    SetTransparency(50, true, true);
+  } else {
+    Deselect();
+    HoverOff();
+    ShowActors(*this, 0);
   }
 }
 

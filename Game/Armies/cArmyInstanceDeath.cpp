@@ -10,6 +10,7 @@
 #include "Game/Armies/cUnitCapManager.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Objects/ObjectSounds.h"
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/AI/cVisibleUnitsPool.h"
@@ -38,19 +39,18 @@ void cArmyInstance::TakeDamage(int32_t attackerId, int32_t amount) {
 void cArmyInstance::Die(cMapObjectActiveInstance* killer) {
   // The dead are neither asked about nor announced again.
   if (!m_alive) return;
-  const cGameMode& mode = cGameMode::Get();
   const int32_t killerId = killer ? killer->m_id : -1;
   const int16_t killerSide = killer ? killer->m_side : int16_t(-1);
-  if (mode.IsMultiplayer() && !mode.IsHost()) {
-    // The host's 326 kills the army here; until it comes, ask once a second, not every tick.
-    const int32_t now = Now();
-    if (m_dieAskedAt != -1 && static_cast<int64_t>(now) - m_dieAskedAt < kDieAskInterval && now >= m_dieAskedAt) return;
+  const int32_t now = Now();
+  // A client asks the host, whose 326 kills the army here; until it comes, it asks once a second,
+  // not every tick. The deciding machine never waits on an asking of its own.
+  if (!cHostOutbox::Level().Decides() && m_dieAskedAt != -1 &&
+      static_cast<int64_t>(now) - m_dieAskedAt < kDieAskInterval && now >= m_dieAskedAt)
+    return;
+  if (!ObjectsMessages::SendArmyDie(m_id, m_side, killerId, killerSide, now)) {
     m_dieAskedAt = now;
-    ObjectsMessages::SendArmyDie(true, m_id, m_side, killerId, killerSide, -1);
     return;
   }
-  const int32_t now = Now();
-  if (mode.IsMultiplayer()) ObjectsMessages::SendArmyDie(false, m_id, m_side, killerId, killerSide, now);
   ActualDie(killer, now);
 }
 

@@ -15,12 +15,16 @@
 #include "Game/Objects/cArmyDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameTimer.h"
 
 namespace {
 
 constexpr int32_t kCell = 60;
 constexpr int32_t kReleased = 0x7FFFFFFF;
+// The most slices a long frame walks an army's move in (see UpdateMoveOverFrame).
+constexpr int32_t kMostSlices = 16;
 constexpr float kDegreesToRadians = 0.017453292f;
 
 bool IsHost() { return cGameMode::Get().IsHost(); }
@@ -121,6 +125,14 @@ void cArmyInstance::BeginSegment(int16_t x, int16_t y, int32_t animation) {
 }
 
 void cArmyInstance::StartSegment(int16_t x, int16_t y) { BeginSegment(x, y, ACTION_MOVE); }
+
+bool cArmyInstance::NearAMoveTargetWithAnotherMoveBehind() const {
+  const cMoveOrder* first = m_orders.GetCount() >= 2 ? dynamic_cast<const cMoveOrder*>(m_orders.At(0)) : nullptr;
+  if (!first || !dynamic_cast<const cMoveOrder*>(m_orders.At(1))) return false;
+  const int32_t dx = m_gridPos.x - first->m_cell.x, dy = m_gridPos.y - first->m_cell.y;
+  const int32_t reach = GetRadius() + 3;
+  return dx * dx + dy * dy <= reach * reach;
+}
 
 void cArmyInstance::StartCautiousSegment(int16_t x, int16_t y) { BeginSegment(x, y, ACTION_CAUTIOUS_MOVE); }
 
@@ -227,6 +239,32 @@ int32_t cArmyInstance::UpdateMove(int32_t now) {
     }
   }
   return FollowPath();
+}
+
+void cArmyInstance::UpdateMoveOverFrame(int32_t now) {
+  // An army enters at most the cell next to its own in one update, while its figure goes as far
+  // as the time allows: a long frame (a slow machine's, or the fastest speed) would carry the
+  // figure cells beyond its cell, which then never catches up with a segment's end. Walked in
+  // slices of half a cell's time, the army takes every cell on its way as under short frames.
+  // The slices are counted on the game clock, not the wall clock. A frame after a hitch of
+  // seconds walks only its last kMostSlices slices so: slicing it whole would make that frame
+  // longer still, and the next one with it.
+  const auto moving = [this] { return m_animAction == ACTION_MOVE || m_animAction == ACTION_CAUTIOUS_MOVE; };
+  const auto step = [this](int32_t at) {
+    if (m_animAction == ACTION_MOVE)
+      UpdateMove(at);
+    else
+      UpdateCautiousMove(at);
+  };
+  const int32_t slice = std::max<int32_t>(1, GetMsPerCell() / 2);
+  const int32_t from = std::max(now - LevelOwner<cGameTimer>()->m_scaledDelta, now - kMostSlices * slice);
+  for (int32_t at = from + slice; at < now && moving(); at += slice) {
+    step(at);
+    // A segment begun in a slice starts on the clock's reading for the frame: counted from the
+    // slice instead, the frame's remaining time is walked on it, not lost.
+    if (moving() && m_animStart == now && m_segmentTimeShift == 0 && m_pauseStart == 0) m_segmentTimeShift = at - now;
+  }
+  if (moving()) step(now);
 }
 
 int32_t cArmyInstance::UpdateCautiousMove(int32_t now) {
@@ -448,6 +486,8 @@ int32_t cArmyInstance::FollowPath() {
     }
     if (CanOccupy(first.x, first.y, false) || first == m_gridPos) {
       StartSegment(next.x, next.y);
+    } else if (NearAMoveTargetWithAnotherMoveBehind()) {
+      m_path.Clear();  // the blocked last steps are not worth a detour: the next move takes over
     } else {
       StartCautiousSegment(next.x, next.y);
     }
@@ -528,7 +568,7 @@ int32_t cArmyInstance::EndOfPath() {
   }
   Finder().Log("DEBUG: unit%d finished path to %d,%d. now at %d,%d", m_id, m_path.request.dst.x, m_path.request.dst.y,
                m_gridPos.x, m_gridPos.y);
-  if (IsHost()) SendStop();
+  SendStop();
   if (IsLocallyControlled() && m_gridPos == m_path.request.dst) m_path.request.dst = GridPos();
   SetAction(ACTION_IDLE, -1, -1, nullptr);
   ProcessAction();
@@ -551,7 +591,7 @@ bool cArmyInstance::TryEnterCell(int16_t x, int16_t y, bool& started, bool& give
   const cMapSystem* map = Map();
   if (!IsHost() || CanOccupy(x, y, false)) {
     if (!CanOccupy(x, y, false)) return false;
-    if (IsHost()) SendPathTick(x, y);
+    SendPathTick(x, y);
     if (!MoveToCell(x, y, 0)) return false;
     m_waitCount = 0;
     return true;

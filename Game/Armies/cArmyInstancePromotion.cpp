@@ -8,6 +8,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/BoundingBox.h"
 #include "Engine/ar3d/VectorLib.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cMoraleManager.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -59,12 +60,10 @@ bool cArmyInstance::Promote(int32_t free) {
   cPromoteMessage message;
   message.unit = m_id;
   message.free = static_cast<uint8_t>(free ? 1 : 0);
-  if (mode.IsMultiplayer() && !mode.IsHost()) {
-    SendToMachine(cMultiplayerManager::TARGET_HOST, 341, message);
-    return CanPromote(free);
-  }
+  const cHostOutbox& outbox = cHostOutbox::Level();
+  if (outbox.AskHost(341, message)) return CanPromote(free);
   if (mode.IsMultiplayer() && !CanPromote(free)) return false;
-  if (mode.IsMultiplayer()) SendToAll(340, message);
+  outbox.Tell(340, message);
   return PromoteLocal(free);
 }
 
@@ -135,6 +134,7 @@ void cArmyInstance::RefreshLevelDisplay() {
   m_ownActor = std::move(made);
   m_actor = m_ownActor.get();
   m_heading = heading;
+  m_scale = display->m_scale;
   cMapObjectInstance::AttachActors();
   ApplySideColours(m_side);
   PlayAnimation(ACTION_IDLE, nullptr);

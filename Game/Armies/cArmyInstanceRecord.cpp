@@ -169,11 +169,7 @@ int16_t cArmyInstance::Load(cFile& stream, const StoredContext& at) {
   }
   if (at.SavedGame()) {
     // Concealment is a state of the actors and the flags as well as of the record.
-    const int8_t mode = m_status.m_concealMode;
-    if (mode > 0) {
-      m_status.m_concealMode = 0;
-      SetConcealment(mode, m_status.m_concealTimeLeft);
-    }
+    RestoreConcealment();
   } else if (const cArmy* type = ArmyType()) {
     // A scenario's armies are as their types make them today.
     cObjectStats fresh;

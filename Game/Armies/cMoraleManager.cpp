@@ -83,7 +83,7 @@ void cMoraleManager::OnUnitDied(cMapObjectActiveInstance* object, int announce) 
   if (!tag) return;
   // The text comes with the game data: it is filled, never used as a format.
   const cString name = object->GetName();
-  std::string text = FillNoticeTag(tag, NoticeTagText(name.GetText()));
+  std::string text = FormatText(NoticeTagText(tag), {NoticeTagText(name.GetText())});
   if (text.size() > kNoticeMax) text.resize(kNoticeMax);
   PostNotice(text.c_str(), &object->m_gridPos);
 }

@@ -186,7 +186,7 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cAllianceRequestMessage
     if (message.target != LocalSide()) return;
     cYesNoMenu* box = cYesNoMenu::GetInstance();
     EncodeNet(message, box->m_Request);
-    const std::string detail = FillNoticeText(NoticeTagText("[ALLIANCE_REQ_DETAIL]"), {message.side + 1});
+    const std::string detail = FormatText(NoticeTagText("[ALLIANCE_REQ_DETAIL]"), {message.side + 1});
     box->Ask(NoticeTagText("[ALLIANCE_REQ_TITLE]"), detail.c_str(), &AnswerAllianceRequest, NoticeTagText("[YES]"),
              NoticeTagText("[NO]"), 0);
     return;
@@ -215,11 +215,11 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cAllianceBrokenMessage&
   // Each side's notice names the side it has broken with.
   const int32_t local = LocalSide();
   if (local == message.side)
-    Notify("ALLIANCE_BROKEN_TITLE", FillNoticeText(NoticeTagText("ALLIANCE_BROKEN_INCITE_DETAIL"), {message.other + 1}),
-           2, -1);
+    Notify("ALLIANCE_BROKEN_TITLE", FormatText(NoticeTagText("ALLIANCE_BROKEN_INCITE_DETAIL"), {message.other + 1}), 2,
+           -1);
   else if (local == message.other)
-    Notify("ALLIANCE_BROKEN_TITLE", FillNoticeText(NoticeTagText("ALLIANCE_BROKEN_TARGET_DETAIL"), {message.side + 1}),
-           2, -1);
+    Notify("ALLIANCE_BROKEN_TITLE", FormatText(NoticeTagText("ALLIANCE_BROKEN_TARGET_DETAIL"), {message.side + 1}), 2,
+           -1);
 }
 
 void HandleNetMessage(int16_t id, uint32_t sender, const cAddTraderMessage& message) {
@@ -285,6 +285,6 @@ void HandleNetMessage(int16_t, uint32_t, const cDiplomacyNoticeMessage& message)
   for (int i = 0; i < 3; ++i) DiplomacyNoticeKeyword(event, Field(placeholders[i], 32), &filled[i]);
   const std::string heading = Field(message.heading, sizeof message.heading);
   const std::string body = Field(message.body, sizeof message.body);
-  const std::string text = FillNoticeText(NoticeTagText(body.c_str()), {filled[0], filled[1], filled[2]});
+  const std::string text = FormatText(NoticeTagText(body.c_str()), {filled[0], filled[1], filled[2]});
   Notify(heading.c_str(), text, cGameMode::Get().IsMultiplayer() ? 2 : 1, message.first);
 }

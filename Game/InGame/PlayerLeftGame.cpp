@@ -39,7 +39,7 @@ void LeaveRunningGame(uint32_t playerId, const char* name) {
                     : canContinue ? "[ENOUGHPEOPLETOCONTINUE]"
                                   : "[NOTENOUGHPEOPLETOCONTINUE]";
   const std::string text =
-      FillNoticeText(NoticeTagText("[SHASLEFTTHEGAME]"), {name ? name : ""}) + " " + NoticeTagText(why);
+      FormatText(NoticeTagText("[SHASLEFTTHEGAME]"), {name ? name : ""}) + " " + NoticeTagText(why);
   if (cMessageBoxMenu* box = cMessageBoxMenu::GetInstance())
     box->Show(NoticeTagText("[PLAYERLEFT]"), text.c_str(), canContinue ? nullptr : &EndSession, NoticeTagText("[OK]"),
               nullptr);

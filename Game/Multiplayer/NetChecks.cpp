@@ -37,6 +37,10 @@ bool FromHost(uint32_t sender) {
   return host && sender != 0 && sender == host->m_Id;
 }
 
+bool HostToClient(uint32_t sender) {
+  return cGameMode::Get().IsMultiplayer() && !cGameMode::Get().IsHost() && FromHost(sender);
+}
+
 bool SpeaksFor(uint32_t sender, int32_t side) {
   if (FromHost(sender)) return true;
   if (!IsPlayerSide(side)) return false;

@@ -20,6 +20,8 @@ void NetLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The sender is the session's host; in a game without a session this machine is its own host.
 bool FromHost(uint32_t sender);
+// This machine is a client and the sender its host, whose words it takes in the order they were sent.
+bool HostToClient(uint32_t sender);
 // The host for any side; a client for the side its player plays.
 bool SpeaksFor(uint32_t sender, int32_t side);
 // The host for anything; a client only for its own side's object.

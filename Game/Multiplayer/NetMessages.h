@@ -905,12 +905,15 @@ struct cDrainStoneMessage {  // 400
   }
 };
 struct cDemonStoneDieMessage {  // 401
-  enum { SIZE = 8 };
+  enum { SIZE = 12 };
   int32_t stone = -1;
   int32_t killer = -1;
+  // The host's game time of the stone's going: a client whose clock is behind lets it go when its
+  // clock gets there, so that its ruin falls on the host's clock.
+  int32_t time = -1;
   template <class F>
   void Fields(F& f) {
-    NetFields(f, stone, killer);
+    NetFields(f, stone, killer, time);
   }
 };
 

@@ -27,8 +27,9 @@ bool SendToAll(int16_t id, const Message& message, bool loopback = false) {
   return SendToMachine(cMultiplayerManager::TARGET_ALL, id, message, loopback);
 }
 
-// The host's word to every machine and to itself; the only machine of a game without a session
-// hears its own as every receiver would.
+// A word to every machine and to this one, which hears it through the same handler; the only
+// machine of a game without a session hears its own as every receiver would. The host's decisions
+// take this way through cHostOutbox.
 template <class Message>
 void Announce(int16_t id, const Message& message) {
   if (!SendToAll(id, message, true)) HandleNetMessage(id, 0, message);

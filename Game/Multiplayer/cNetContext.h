@@ -66,10 +66,21 @@ public:
     EncodeNet(message, bytes);
     return Hold(message.time, &RunHeldRecord<M, Run>, sender, bytes, sizeof bytes);
   }
-  // The latest time of the messages that wait (false when none waits). A word of the host's
-  // that carries no time and comes behind them was sent after them: held to that time, it acts
-  // after them, as it did on the host.
+  // The latest time of the messages that wait (false when none waits).
   bool LatestHeldTime(int32_t* time) const;
+  // A word of the host's that came while other words wait was sent after them: it waits behind
+  // them, to the latest of their times (or its own `time`, when later), and acts after them, as
+  // it did on the host. Taken at once, a client whose clock is behind would hold at that time
+  // what the host made only later (the essence of a stone that still stands, the guard of its
+  // replacement). False when nothing waits: the word acts now.
+  template <class M, void (*Run)(const M&)>
+  bool HoldBehindHeld(const M& message, uint32_t sender, int32_t time = -1) {
+    Behind<M> held;
+    held.message = message;
+    if (!LatestHeldTime(&held.time)) return false;
+    held.time = held.time > time ? held.time : time;
+    return HoldRecord<Behind<M>, &RunBehind<M, Run>>(held, sender);
+  }
   // The held messages whose time has come, in the order they arrived.
   void ReleaseHeld(int32_t now);
   // A level's end: what waits for its clock goes with it.
@@ -79,6 +90,22 @@ public:
   }
 
 private:
+  // A word held behind others, with the time it waits for.
+  template <class M>
+  struct Behind {
+    enum { SIZE = 4 + M::SIZE };
+    int32_t time = 0;
+    M message;
+    template <class F>
+    void Fields(F& f) {
+      f(time);
+      message.Fields(f);
+    }
+  };
+  template <class M, void (*Run)(const M&)>
+  static void RunBehind(const Behind<M>& held) {
+    Run(held.message);
+  }
   template <class M, void (*Run)(const M&)>
   static void RunHeldRecord(uint32_t, const uint8_t* bytes, uint16_t size) {
     M message;

@@ -14,6 +14,7 @@
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetRefusals.h"
 #include "Game/Multiplayer/SendToAll.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/BuildingLookup.h"
@@ -76,12 +77,14 @@ void CreateFromWord(const cCreateBuildingMessage& message) {
   if (cBuildingInstance* parent =
           message.parent != kNoInstance ? building_lookup::BuildingById(message.parent) : nullptr)
     parent->AttachBuilding(building->m_id);
+  // Attached first: a building finished on the way tells its parent.
+  building->CatchUpToLastStep();
 }
 
 }  // namespace
 
-// A building made ahead of this machine's clock waits for it; one made earlier is built up to
-// this machine's time in its first step.
+// A building made ahead of this machine's clock waits for it; one made earlier is built up at
+// once to this machine's last step, as the maker built it.
 void HandleNetMessage(int16_t, uint32_t sender, const cCreateBuildingMessage& message) {
   if (cGameMode::Get().IsSessionEnded()) {
     Log().Log("Receive create building (%d) but the game has ended, therefore this msg can be ignored",
@@ -134,10 +137,7 @@ void HandleNetMessage(int16_t, uint32_t, const cPlaceBuildingMessage& message) {
   created.heading = message.heading;
   created.value = 0;
   created.time = cBuildingInstance::StartTime();
-  uint8_t bytes[cCreateBuildingMessage::SIZE];
-  EncodeNet(created, bytes);
-  cMultiplayerManager::GetInstance()->Send(cMultiplayerManager::TARGET_ALL, 311, bytes, sizeof(bytes),
-                                           &DispatchNetMessage, true, false, false);
+  cHostOutbox::Level().Tell(311, created);
 }
 
 // A side's research came to an end on the machine that ran it.
@@ -187,7 +187,7 @@ void HandleNetMessage(int16_t, uint32_t, const cDestroyBuildingMessage& message)
   cDestroyBuildingMessage confirmation = message;
   confirmation.request = 0;
   confirmation.time = building->m_deathTime;
-  SendToAll(317, confirmation);
+  cHostOutbox::Level().Tell(317, confirmation);
 }
 
 int32_t SendUpgrade(cBuildingInstance& building, int16_t rule, int16_t option) {
@@ -195,17 +195,17 @@ int32_t SendUpgrade(cBuildingInstance& building, int16_t rule, int16_t option) {
   m.building = building.m_id;
   m.rule = rule;
   m.option = option;
-  if (!cGameMode::Get().IsHost()) {
-    // A client asks for its own buildings only; the host's answer brings the new one.
-    if (!building.IsLocallyControlled()) return -1;
+  const cHostOutbox& outbox = cHostOutbox::Level();
+  // A client asks for its own buildings only; the host's answer brings the new one.
+  if (!outbox.Decides() && !building.IsLocallyControlled()) return -1;
+  if (outbox.AskHost(380, m)) {
     Log().Log("Client sending Upgrade: bld=%4d", building.m_id);
-    SendToMachine(cMultiplayerManager::TARGET_HOST, 380, m);
     return -1;
   }
   m.upgraded = building.Upgrade(rule, option, kNoInstance);
   if (m.upgraded == kNoInstance) return -1;
   Log().Log("Server sending Upgrade: bld=%4d", m.upgraded);
-  SendToAll(380, m);
+  outbox.Tell(380, m);
   return m.upgraded;
 }
 

@@ -60,7 +60,7 @@ void HandleNetMessage(int16_t, uint32_t, const cChestResourceMessage& message) {
   if (!local) return;
   std::string tag = message.resource == cResourceAmounts::REPUTATION ? "[CHEST_REPUT_" : "[CHEST_RESOURCE_";
   tag += side->m_race == cSide::kDemon ? "DEMON]" : "HUMAN]";
-  Notice(FillNoticeTag(tag.c_str(), std::to_string(message.amount).c_str()));
+  Notice(FormatText(NoticeTagText(tag.c_str()), {message.amount}));
 }
 
 void HandleNetMessage(int16_t, uint32_t, const cChestSkillMessage& message) {
@@ -76,8 +76,8 @@ void HandleNetMessage(int16_t, uint32_t, const cChestSkillMessage& message) {
     if (!tech) return;
     tech->Complete(message.side, -1);
     tech->m_researching[message.side] = 0;
-    if (local) Notice(FillNoticeTag("[CHEST_SKILL_LEARNT]", NoticeTagText(tech->m_text.GetText())));
+    if (local) Notice(FormatText(NoticeTagText("[CHEST_SKILL_LEARNT]"), {NoticeTagText(tech->m_text.GetText())}));
   } else if (message.kind == -2) {
-    if (local) Notice(FillNoticeTag("[CHEST_PROMOTION]", std::to_string(message.value).c_str()));
+    if (local) Notice(FormatText(NoticeTagText("[CHEST_PROMOTION]"), {message.value}));
   }
 }

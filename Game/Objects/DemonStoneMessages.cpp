@@ -1,5 +1,6 @@
 // The handlers of the demonstone messages: the host's drain (400) and death (401) of a stone,
 // which the clients repeat, and the demonstone rules' taking, activating and using (342 to 344).
+#include "Game/Multiplayer/NetChecks.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/BuildingLookup.h"
@@ -25,9 +26,8 @@ void HandleNetMessage(int16_t, uint32_t, const cDrainStoneMessage& message) {
   stone->AddDrainer(army->m_id);
 }
 
-// The host let the stone die itself before it sent this.
-void HandleNetMessage(int16_t, uint32_t, const cDemonStoneDieMessage& message) {
-  if (cGameMode::Get().IsHost()) return;
+namespace {
+void LetStoneGo(const cDemonStoneDieMessage& message) {
   cDemonStoneInstance* stone = StoneById(message.stone);
   if (!stone || !stone->m_alive) {
     StoneLog().Log("Client got xMESSAGE_DS_DIE for a missing stone (%d)", message.stone);
@@ -35,22 +35,51 @@ void HandleNetMessage(int16_t, uint32_t, const cDemonStoneDieMessage& message) {
   }
   stone->Die(building_lookup::ObjectById(message.killer));
 }
+}  // namespace
+
+// The host let the stone die itself before it sent this. A word ahead of this machine's clock
+// waits for it: taken at once, the stone would fall earlier here than on the host.
+void HandleNetMessage(int16_t, uint32_t sender, const cDemonStoneDieMessage& message) {
+  if (cGameMode::Get().IsHost()) return;
+  if (message.time > building_lookup::GameNow() &&
+      cNetContext::GetCurrent()->HoldRecord<cDemonStoneDieMessage, &LetStoneGo>(message, sender))
+    return;
+  LetStoneGo(message);
+}
 
 // The rules check every side, kind, index and caster a message names; values that do not fit
 // their 16-bit fields name nothing.
 namespace {
 int16_t Narrow(int32_t value) { return value >= -32768 && value <= 32767 ? static_cast<int16_t>(value) : -1; }
-}  // namespace
 
-void HandleNetMessage(int16_t, uint32_t, const cTakeDemonStoneMessage& message) {
+void TakeStone(const cTakeDemonStoneMessage& message) {
   cDemonstoneManager::GetInstance()->TakeDemonStone(Narrow(message.side), Narrow(message.kind), message.essence);
 }
-
-void HandleNetMessage(int16_t, uint32_t, const cActivateDemonStoneMessage& message) {
+void ActivateStone(const cActivateDemonStoneMessage& message) {
   cDemonstoneManager::GetInstance()->ActivateDemonStone(Narrow(message.side), Narrow(message.kind));
 }
-
-void HandleNetMessage(int16_t, uint32_t, const cUseDemonStoneMessage& message) {
+void UseStone(const cUseDemonStoneMessage& message) {
   cDemonstoneManager::GetInstance()->ApplyDemonStone(Narrow(message.side), message.stone, Narrow(message.place),
                                                      message.target);
+}
+
+// The host's word waits behind the host's words held here, so that a stone is taken only once it
+// fell, and activated and used only once taken, as on the host.
+template <class M, void (*Run)(const M&)>
+void RunInTurn(uint32_t sender, const M& message) {
+  if (netcheck::HostToClient(sender) && cNetContext::GetCurrent()->HoldBehindHeld<M, Run>(message, sender)) return;
+  Run(message);
+}
+}  // namespace
+
+void HandleNetMessage(int16_t, uint32_t sender, const cTakeDemonStoneMessage& message) {
+  RunInTurn<cTakeDemonStoneMessage, &TakeStone>(sender, message);
+}
+
+void HandleNetMessage(int16_t, uint32_t sender, const cActivateDemonStoneMessage& message) {
+  RunInTurn<cActivateDemonStoneMessage, &ActivateStone>(sender, message);
+}
+
+void HandleNetMessage(int16_t, uint32_t sender, const cUseDemonStoneMessage& message) {
+  RunInTurn<cUseDemonStoneMessage, &UseStone>(sender, message);
 }

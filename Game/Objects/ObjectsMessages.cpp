@@ -5,7 +5,7 @@
 #include "Game/Multiplayer/NetChecks.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/NetRefusals.h"
-#include "Game/Multiplayer/SendToAll.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Rules/SpellManager.h"
@@ -33,6 +33,7 @@ void ObjectsMessages::SendArmyCreated(InstanceId id, int16_t typeId, int16_t sid
   m.side = side;
   m.cell.x = cell.x;
   m.cell.y = cell.y;
+  // The word of the machine that made the army: a client's recruit is made where it was trained.
   SendToAll(310, m);
 }
 
@@ -50,7 +51,7 @@ void ObjectsMessages::SendControlPointScores(const int32_t scores[8], uint8_t an
   cSidePointsMessage m;
   for (int s = 0; s < 8; ++s) m.points[s] = scores[s];
   m.any = anyNonzero;
-  SendToAll(450, m);
+  cHostOutbox::Level().Tell(450, m);
 }
 
 void ObjectsMessages::SendAttack(int32_t attackerId, int32_t targetId, uint8_t attackIndex, uint8_t isChest,
@@ -64,30 +65,27 @@ void ObjectsMessages::SendAttack(int32_t attackerId, int32_t targetId, uint8_t a
   m.chest = isChest;
   m.diplomatic = isClass3;
   m.time = began;
-  const bool host = cGameMode::Get().IsHost();
-  cNetContext::GetCurrent()->Machine().Log(
-      host ? "Server sending Attack: %4d -> %4d (attack %2d)" : "Client sending Attack: %4d -> %4d (attack %2d)",
-      attackerId, targetId, attackIndex);
+  cNetContext::GetCurrent()->Machine().Log("Sending Attack: %4d -> %4d (attack %2d)", attackerId, targetId,
+                                           attackIndex);
   // A client's attack reaches the others through the host, which relays it.
-  SendToMachine(host ? cMultiplayerManager::TARGET_ALL : cMultiplayerManager::TARGET_HOST, 330, m);
+  cHostOutbox::Level().Speak(330, m);
 }
 
 void ObjectsMessages::SendBossNotice(int16_t messageId, int32_t side, int32_t bossId, int32_t value) {
   if (messageId == 336) {
-    Announce(336, BossMessage<cBossAttackedMessage>(side, bossId));
+    cHostOutbox::Level().Decide(336, BossMessage<cBossAttackedMessage>(side, bossId));
   } else if (messageId == 337) {
     cBossHealthMessage m = BossMessage<cBossHealthMessage>(side, bossId);
     m.percent = value;
-    Announce(337, m);
+    cHostOutbox::Level().Decide(337, m);
   } else if (messageId == 338) {
     cBossKilledMessage m = BossMessage<cBossKilledMessage>(side, bossId);
     m.killer = value;
-    Announce(338, m);
+    cHostOutbox::Level().Decide(338, m);
   }
 }
 
-void ObjectsMessages::SendArmyDie(bool request, int32_t armyId, int16_t side, int32_t killerId, int16_t killerSide,
-                                  int32_t time) {
+bool ObjectsMessages::SendArmyDie(int32_t armyId, int16_t side, int32_t killerId, int16_t killerSide, int32_t time) {
   cArmyDieMessage m;
   m.army = armyId;
   m.side = side;
@@ -95,10 +93,12 @@ void ObjectsMessages::SendArmyDie(bool request, int32_t armyId, int16_t side, in
   m.attackerSide = killerSide;
   m.time = time;
   // A client only asks the host, which decides for everyone.
-  if (request)
-    SendToMachine(cMultiplayerManager::TARGET_HOST, 327, m);
-  else
-    SendToAll(326, m);
+  const cHostOutbox& outbox = cHostOutbox::Level();
+  cArmyDieMessage request = m;
+  request.time = -1;
+  if (outbox.AskHost(327, request)) return false;
+  outbox.Tell(326, m);
+  return true;
 }
 
 void ObjectsMessages::SendKnockdown(int32_t victimId, int32_t sourceId, int32_t level, const float velocity[3]) {
@@ -107,7 +107,7 @@ void ObjectsMessages::SendKnockdown(int32_t victimId, int32_t sourceId, int32_t 
   m.attacker = sourceId;
   m.level = level;
   for (int i = 0; i < 3; ++i) m.velocity[i] = velocity[i];
-  SendToAll(335, m);
+  cHostOutbox::Level().Tell(335, m);
 }
 
 void ObjectsMessages::SendConceal(int32_t armyId, uint8_t concealed, GridPos cell) {
@@ -116,12 +116,13 @@ void ObjectsMessages::SendConceal(int32_t armyId, uint8_t concealed, GridPos cel
   m.concealed = concealed;
   m.cell.x = cell.x;
   m.cell.y = cell.y;
-  SendToAll(306, m);
+  cHostOutbox::Level().Tell(306, m);
 }
 
 void ObjectsMessages::SendUngarrison(int32_t armyId) {
   cUngarrisonMessage m;
   m.army = armyId;
+  // The controlling machine's word, a client's too.
   SendToAll(305, m);
 }
 

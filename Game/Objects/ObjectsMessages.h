@@ -19,9 +19,9 @@ struct ObjectsMessages {
   // 336: (side, boss); 337: (side, boss, percent); 338: (side, boss, attacker).
   static void SendBossNotice(int16_t messageId, int32_t side, int32_t bossId, int32_t value);
   // 326 from the host to all players, with the game time of the death; 327, the request, from a
-  // client to the host (its time -1).
-  static void SendArmyDie(bool request, int32_t armyId, int16_t side, int32_t killerId, int16_t killerSide,
-                          int32_t time);
+  // client to the host (its time -1). True when this machine decided the death, false when it
+  // asked the host.
+  static bool SendArmyDie(int32_t armyId, int16_t side, int32_t killerId, int16_t killerSide, int32_t time);
   // 335: (victim, source, hit level, velocity).
   static void SendKnockdown(int32_t victimId, int32_t sourceId, int32_t level, const float velocity[3]);
   // 306: (army, concealed, cell).

@@ -3,6 +3,7 @@
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Multiplayer/SendToAll.h"
@@ -17,7 +18,7 @@ void SendConfirmation(const cOpenChestMessage& request) {
   cOpenChestMessage confirmation = request;
   confirmation.request = 0;
   // The host opens its own chest at once: its copy is not looped back.
-  SendToAll(319, confirmation);
+  cHostOutbox::Level().Tell(319, confirmation);
 }
 
 }  // namespace

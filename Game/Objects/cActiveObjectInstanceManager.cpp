@@ -529,6 +529,12 @@ void cActiveObjectInstanceManager::Draw() {
   if (device) device->EndScene();
 }
 
+void cActiveObjectInstanceManager::TickCooldowns() {
+  for (InstanceId id = 0; id <= m_highestId; ++id)
+    if (cMapObjectActiveInstance* object = m_table[id])
+      if (object->m_activeKind == KIND_BUILDING) KindCast<cBuildingInstance>(object)->TickCooldowns();
+}
+
 void cActiveObjectInstanceManager::UpdateVisibilityAll() {
   for (InstanceId id = 0; id <= m_highestId; ++id)
     if (cMapObjectActiveInstance* object = m_table[id]) object->UpdateVisibility(false);

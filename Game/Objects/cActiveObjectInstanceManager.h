@@ -55,6 +55,9 @@ public:
   virtual void Reset();
   virtual void Update(int32_t gameTime, int32_t realTime);
   virtual void Draw();
+  // The buildings' cooldowns take their step; the game's frame calls this whether it is drawn
+  // or not, so a game nobody watches counts them alike.
+  void TickCooldowns();
   // Reads the saved-game section into an empty table. A damaged section (a record cut short, an
   // id outside the table or taken twice, a group without its end) gives its stored status with
   // an error in the start-up log naming the offset, and leaves the table empty.

@@ -6,6 +6,7 @@
 
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ilib/Util.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cBuilding.h"
 #include "Game/GameData/cChest.h"
@@ -104,10 +105,11 @@ void PlaceGuard(cActiveObjectInstanceManager* table, cDemonStoneInstance* stone,
   life.army = guard->m_id;
   life.kind = 0;
   life.value = static_cast<int16_t>(tripled);
-  SendToAll(323, life);
+  const cHostOutbox& outbox = cHostOutbox::Level();
+  outbox.Tell(323, life);
   life.kind = 1;
   life.value = static_cast<int16_t>(guard->m_stats.m_life);
-  SendToAll(323, life);
+  outbox.Tell(323, life);
   const float heading = GuardHeading(stone->m_gridPos, guard->m_gridPos);
   guard->m_heading = heading;
   if (guard->m_actor) guard->m_actor->set_heading(heading);
@@ -118,7 +120,8 @@ void PlaceGuard(cActiveObjectInstanceManager* table, cDemonStoneInstance* stone,
 }  // namespace
 
 int32_t cActiveObjectInstanceManager::ScatterDemonStones(int32_t count) {
-  if (!cGameMode::Get().IsHost()) return 0;
+  // Where stones fall is the host's draw; the others learn of each stone.
+  if (!cHostOutbox::Level().Decides()) return 0;
   const cMapSystem* map = cMapSystem::GetInstance();
   cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
   std::vector<GridPos> stones = StandingCells(2, true);
@@ -171,7 +174,7 @@ int32_t cActiveObjectInstanceManager::ScatterDemonStones(int32_t count) {
     created.cell.y = stone->m_gridPos.y;
     created.value = stone->m_charge;
     created.time = cBuildingInstance::StartTime();
-    SendToAll(311, created);
+    cHostOutbox::Level().Tell(311, created);
     if (guarded) PlaceGuard(this, stone, kind);
     stones.push_back(stone->m_gridPos);
   }
@@ -179,7 +182,7 @@ int32_t cActiveObjectInstanceManager::ScatterDemonStones(int32_t count) {
 }
 
 int32_t cActiveObjectInstanceManager::ScatterChests(int32_t count) {
-  if (!cGameMode::Get().IsHost()) return 0;
+  if (!cHostOutbox::Level().Decides()) return 0;
   const cMapSystem* map = cMapSystem::GetInstance();
   cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
   std::vector<GridPos> chests = StandingCells(4, false);
@@ -227,7 +230,7 @@ int32_t cActiveObjectInstanceManager::ScatterChests(int32_t count) {
     created.side = cScenarioData::kNeutralSide;
     created.cell.x = chest->m_gridPos.x;
     created.cell.y = chest->m_gridPos.y;
-    SendToAll(318, created);
+    cHostOutbox::Level().Tell(318, created);
     chests.push_back(chest->m_gridPos);
   }
   return steps;

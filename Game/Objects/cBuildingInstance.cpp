@@ -230,6 +230,12 @@ void cBuildingInstance::CatchUp(int32_t gameTime) {
   }
 }
 
+void cBuildingInstance::CatchUpToLastStep() {
+  const int32_t last = cActiveObjectInstanceManager::GetInstance()->m_previousTickTime;
+  if (last < 0 || m_countsFrom < 0 || !m_alive || m_collapsing) return;
+  CatchUp(last + 1);
+}
+
 void cBuildingInstance::Regrow(int32_t gameTime) {
   m_regrowPass = gameTime;
   RegrowLife(gameTime - StepFrom(gameTime));
@@ -290,9 +296,10 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
     m_complete = 0;
   }
   cMapSystem* map = Map();
-  if (map->GetGrid(m_gridPos)) m_position[2] = map->GetGridHeight(m_gridPos.x, m_gridPos.y);
-  // The placement leaves an unfinished building's actor where it was made: it stands at its cell
-  // from the first step of its construction on.
+  if (map->GetGrid(m_gridPos))
+    m_position[2] = RisingHeight(map->GetGridHeight(m_gridPos.x, m_gridPos.y), RisingDepth(), m_constructionPercent);
+  // The placement leaves an unfinished building's actor where it was made: it rises with the
+  // building from the first step of its construction on.
   if (m_actor) m_actor->set_position(m_position[0], m_position[1], m_position[2]);
   if (m_constructionEffectMade == -1) {
     m_constructionEffectMade = 0;
@@ -524,7 +531,30 @@ void cBuildingInstance::UpdateCollapse(int32_t time) {
 
 void cBuildingInstance::StartPermanentEffects() { StartDisplayParticles(); }
 
+int32_t cBuildingInstance::ShownStage() const {
+  return !m_complete && m_attachFlag ? cBuildingDisplay::STAGE_CREATE : cBuildingDisplay::STAGE_IDLE;
+}
+
+float cBuildingInstance::RisingHeight(float ground, float depth, int16_t percent) {
+  const int16_t done = std::max<int16_t>(0, std::min<int16_t>(100, percent));
+  return ground - depth * static_cast<float>(100 - done) / 100.0f;
+}
+
+float cBuildingInstance::RisingDepth() const {
+  if (const cBuildingDisplay* display = dynamic_cast<const cBuildingDisplay*>(m_display))
+    if (display->m_sinkDepth > 0) return display->m_sinkDepth;
+  return m_display ? static_cast<float>(m_display->m_height) : 0.0f;
+}
+
 void cBuildingInstance::PlayFirstAnimation() {
+  // A staged display gives the building under construction a model of its own; one without
+  // stages keeps its single model and shows its progress by rising.
+  if (cBuildingDisplay* display = dynamic_cast<cBuildingDisplay*>(m_display)) {
+    const int32_t stage = ShownStage();
+    // Only the look changes: the side's colours, not the side.
+    if (display->m_hasStages && m_actor && m_actor->def != display->GetActorDef(stage) && PutOnStageActor(stage))
+      ApplySideColours(m_side);
+  }
   PlayAnimation(ACTION_IDLE, nullptr);
   const int32_t buildMs = (m_type ? m_type->m_stats.m_time : 0) * 1000;
   if (m_complete || buildMs <= 0 || !m_actor || !m_actor->anim) return;
@@ -731,6 +761,8 @@ bool cBuildingInstance::PlaceAt(int16_t x, int16_t y) {
   m_position[2] = cell->m_height;
   if (!m_complete && m_display) m_position[2] -= static_cast<float>(m_display->m_height);
   StampFootprint(found.x, found.y);
+  // The roofs were stamped at the placement's depth; the building stands as deep as its work leaves it.
+  if (!m_complete) m_position[2] = RisingHeight(cell->m_height, RisingDepth(), m_constructionPercent);
   PlayFirstAnimation();
   if (m_complete) {
     SetTransparency(100, true, true);

@@ -141,6 +141,11 @@ public:
   // then in place of the last step's, and its clocks start then, so that every machine builds
   // and runs it alike however late the word came.
   void CountFrom(int32_t time) { m_countsFrom = m_constructionStart = m_sideChangeTime = time; }
+  // The steps this machine has taken since the building's counted time, taken at once: a word
+  // applied between two frames (a late building, a late capture) leaves the building as its
+  // maker held it at this machine's last step, where a machine's state is compared and the next
+  // word of it (a hit) is applied, rather than a step or many behind until the next frame.
+  void CatchUpToLastStep();
 
   // Attached buildings.
   bool CanAttachMore() const;
@@ -199,6 +204,8 @@ public:
   bool IsCooldownOver(int16_t side, bool diplomacy) const;
   void StartSideCooldown(int16_t side, bool diplomacy);
   void TickSideCooldown(int16_t side, bool diplomacy);
+  // Every cooldown's step of one frame, from the game's frame step: drawing has no part in it.
+  void TickCooldowns();
   float GetSideCooldownFraction(int16_t side, bool diplomacy) const;
 
   // --- Neutral production (cNeutralProduction.cpp) ---
@@ -247,8 +254,12 @@ public:
   const char* GetLoopSound() override;
   // The command panel asks before it shows the repair button; nothing to refresh.
   void RefreshRepairState() {}
-  // Replaces the main actor by one made from the display's stage model.
+  // Replaces the main actor by one made from the display's stage model, dressed anew as the
+  // side's, playing the display's first animation.
   void RebuildActor(int32_t stage);
+  // The main actor replaced by one of the stage's model where it stood; false, the actor kept,
+  // when the display has no such model.
+  bool PutOnStageActor(int32_t stage);
   // The particle script of that name at a world position; the live effect's id, 0 for none.
   static int32_t StartNamedEffect(const char* name, const float position[3]);
   void UpdateVisibility(bool keep) override;
@@ -455,8 +466,17 @@ private:
   void CatchUp(int32_t gameTime);
   // The life regained since the last step.
   void Regrow(int32_t gameTime);
-  // The display's first animation, stretched over the build time while unfinished.
+  // The display's first animation, stretched over the build time while unfinished, on the
+  // stage model that shows how far the building is.
   void PlayFirstAnimation();
+  // The stage model the building shows: a staged building under construction stands in its
+  // "being built" model until it is finished.
+  int32_t ShownStage() const;
+  // How high an unfinished building stands: it rises out of the ground with its work, `depth`
+  // below its cell at 0 % and on it once finished, so a building without stage models shows
+  // its progress too.
+  static float RisingHeight(float ground, float depth, int16_t percent);
+  float RisingDepth() const;
   // Attached buildings of the switched type take or drop their type's modifications as the
   // option that allows them says.
   void SwitchTypeScopedMods();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/cPortal.h"
 #include "Game/GameData/cResourceEvent.h"
@@ -114,7 +115,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
     Explode(killer);
     const int32_t race = GetRace();
     if (local && ((race == 0 && HasFlag(UF_MORTAL)) || (race == 1 && HasFlag(UF_DEMON))))
-      Notice(FillNoticeTag("[BEING_DESTROYED]", DisplayName(this).c_str()), this);
+      Notice(FormatText(NoticeTagText("[BEING_DESTROYED]"), {DisplayName(this).c_str()}), this);
     return;
   }
 
@@ -125,16 +126,20 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
     if (m_kind == BK_LAIR) tag = "[BEING_CAPTURED_LAIR]";
     if (m_kind == BK_CITY) tag = race == 1 ? "[BEING_CAPTURED_CONVERT]" : "[BEING_CAPTURED_CITY]";
     if (m_kind == BK_VILLAGE) tag = race == 1 ? "[BEING_CAPTURED_CONVERT]" : "[BEING_CAPTURED_VILLAGE]";
-    if (tag) Notice(FillNoticeTag(tag, name.c_str()), this);
+    if (tag) Notice(FormatText(NoticeTagText(tag), {name.c_str()}), this);
   } else if (m_side == 8 && killer && killer->m_side != 8 && killer->m_side != cGameMode::Get().GetLocalSide() &&
              (m_kind == BK_LAIR || m_kind == BK_CITY || m_kind == BK_VILLAGE)) {
+    // A player knows a rival by the name he gave it or, for the computer, by the level he chose
+    // for it in the side selection; a side's number means nothing on screen.
     const cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(killer->m_side);
-    const char* sideName = side && side->m_name.GetText() ? NoticeTagText(side->m_name.GetText()) : "";
-    if (SideManager::IsComputerSide(killer->m_side) || !sideName[0]) {
+    const char* given = side && side->m_name.GetText() ? side->m_name.GetText() : "";
+    const bool computer = SideManager::IsComputerSide(killer->m_side);
+    const char* sideName = NoticeTagText(computer && side ? cSide::ComputerLevelTag(side->m_aiLevel) : given);
+    if (!sideName[0]) {
       const std::string number = std::to_string(killer->m_side + 1);
-      Notice(FillNoticeTag("[ENEMY_CAPTURED_NEUTRAL_BUILDING2]", number.c_str(), name.c_str()), nullptr);
+      Notice(FormatText(NoticeTagText("[ENEMY_CAPTURED_NEUTRAL_BUILDING2]"), {number.c_str(), name.c_str()}), nullptr);
     } else {
-      Notice(FillNoticeTag("[ENEMY_CAPTURED_NEUTRAL_BUILDING]", sideName, name.c_str()), nullptr);
+      Notice(FormatText(NoticeTagText("[ENEMY_CAPTURED_NEUTRAL_BUILDING]"), {sideName, name.c_str()}), nullptr);
     }
   }
   const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
@@ -161,9 +166,7 @@ void cBuildingInstance::Capture(int16_t side, cMapObjectActiveInstance* capturer
   message.side = side;
   message.time = building_lookup::GameNow();
   message.regrown = m_regrowPass == message.time ? 1 : 0;
-  uint8_t payload[cCaptureMessage::SIZE];
-  EncodeNet(message, payload);
-  cMultiplayerManager::GetInstance()->Send(0, kCaptureId, payload, cCaptureMessage::SIZE, nullptr, true, false, false);
+  cHostOutbox::Level().Tell(kCaptureId, message);
 }
 
 void cBuildingInstance::ApplyCapture(int16_t side, cMapObjectActiveInstance* capturer) {
@@ -238,7 +241,7 @@ void cBuildingInstance::NotifyUnderAttack(int16_t) {
   if (m_kind == BK_LAIR) tag = "[UNDERATTACK_LAIR]";
   if (m_kind == BK_CITY) tag = race == 1 ? "[UNDERATTACK_CONVERT]" : "[UNDERATTACK_CITY]";
   if (m_kind == BK_VILLAGE) tag = race == 1 ? "[UNDERATTACK_CONVERT]" : "[UNDERATTACK_VILLAGE]";
-  if (tag) Notice(FillNoticeTag(tag, DisplayName(this).c_str()), this);
+  if (tag) Notice(FormatText(NoticeTagText(tag), {DisplayName(this).c_str()}), this);
   if (cObjectSoundPlayer* sound = cObjectSoundPlayer::Get())
     sound->PlayScreenSound("Assets\\Sounds\\Armies\\LevelUp.wav", -1, -1, -1, -1);
 }
@@ -246,11 +249,12 @@ void cBuildingInstance::NotifyUnderAttack(int16_t) {
 namespace {
 
 // The host's capture at its time. Captured here later than there, the building takes its new
-// side as of that time and its life grows from it, from the host's pass at that time or the next
-// as the host's grew; a building that fell here to the host's hit keeps that hit in its tally, as
-// the host counted it after the capture that the hit brought. One that stood here through that
-// hit (its life grew on while the hit travelled, and kept it above the fall) falls now, as of the
-// host's time: the host's word says the hit took it.
+// side as of that time and its life grows from it at once, through this machine's last pass,
+// from the host's pass at that time or the next as the host's grew; a building that fell here to
+// the host's hit keeps that hit in its tally, as the host counted it after the capture that the
+// hit brought. One that stood here through that hit (its life grew on while the hit travelled,
+// and kept it above the fall) falls now, as of the host's time: the host's word says the hit
+// took it.
 void ApplyHostsCapture(const cCaptureMessage& message) {
   cBuildingInstance* building = building_lookup::BuildingById(message.building);
   if (!building) return;
@@ -284,8 +288,9 @@ void ApplyHostsCapture(const cCaptureMessage& message) {
     if (striker && building->m_side != side) striker->m_orders.RemoveAt(0);
   }
   const int32_t lastPass = cActiveObjectInstanceManager::GetInstance()->m_previousTickTime;
-  if (message.time <= lastPass)
-    building->m_countsFrom = message.regrown ? message.time : message.time - clock->m_scaledDelta;
+  if (message.time > lastPass) return;
+  building->m_countsFrom = message.regrown ? message.time : message.time - clock->m_scaledDelta;
+  building->CatchUpToLastStep();
 }
 
 }  // namespace

@@ -199,12 +199,23 @@ const char* cBuildingInstance::GetLoopSound() {
 }
 
 void cBuildingInstance::RebuildActor(int32_t stage) {
+  if (!PutOnStageActor(stage)) return;
+  ChangeSide(m_side, -1, 1);
+  m_heavyDamageShown = m_lightDamageShown = 0;
+  if (m_actor->anim && m_display) {
+    const char* name = m_display->GetAnimationName(ANIM_SLOT_IDLE);
+    if (name && name[0])
+      m_actor->play_action(m_actor->anim, name, static_cast<uint32_t>(building_lookup::GameNow()), 1, 0, 0.0f, 1.0f);
+  }
+}
+
+bool cBuildingInstance::PutOnStageActor(int32_t stage) {
   cBuildingDisplay* display = dynamic_cast<cBuildingDisplay*>(m_display);
   ActorDef* def = display ? display->GetActorDef(stage) : nullptr;
   // Without the stage's model the building keeps the actor it has.
-  if (!def) return;
+  if (!def) return false;
   std::unique_ptr<Actor> actor(new (std::nothrow) Actor());
-  if (!actor) return;
+  if (!actor) return false;
   actor->def = def;
   actor->anim = display->GetAnimDef(stage);
   actor->init();
@@ -228,13 +239,7 @@ void cBuildingInstance::RebuildActor(int32_t stage) {
   m_actor = actor.get();
   // The old actor is let go only when it was ours; one put there by anything else is its maker's.
   m_ownActor = std::move(actor);
-  ChangeSide(m_side, -1, 1);
-  m_heavyDamageShown = m_lightDamageShown = 0;
-  if (m_actor->anim && m_display) {
-    const char* name = m_display->GetAnimationName(ANIM_SLOT_IDLE);
-    if (name && name[0])
-      m_actor->play_action(m_actor->anim, name, static_cast<uint32_t>(building_lookup::GameNow()), 1, 0, 0.0f, 1.0f);
-  }
+  return true;
 }
 
 void cBuildingInstance::UpdateVisibility(bool keep) {

@@ -1,5 +1,5 @@
-// A building's own selection (alone, with the HUD following it), its drawing step, its side
-// change together with its family and garrison, and the damage it takes.
+// A building's own selection (alone, with the HUD following it), its drawing, its cooldowns'
+// frame step, its side change together with its family and garrison, and the damage it takes.
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/Objects/BuildingLookup.h"
@@ -12,9 +12,9 @@
 #include "Game/Scenario/GameMode.h"
 
 namespace {
-// Buildings drawn since the program started; the cooldown steps wait for the first ten.
-int32_t s_buildingDraws = 0;
-const int32_t kDrawsBeforeCooldowns = 10;
+// Buildings' cooldown steps since the program started; counting waits for the first ten.
+int32_t s_cooldownSteps = 0;
+const int32_t kStepsBeforeCooldowns = 10;
 
 void SetMapSelectedBuilding(int32_t id) { cMapSystem::GetInstance()->m_selectedBuilding = static_cast<int16_t>(id); }
 }  // namespace
@@ -55,8 +55,11 @@ void cBuildingInstance::Draw(int32_t realTime) {
   cMapObjectActiveInstance::Draw(realTime);
   if (!m_rallyPoints.empty())
     for (const auto& line : m_rallyLines) line->Draw();
-  if (s_buildingDraws < kDrawsBeforeCooldowns) {
-    ++s_buildingDraws;
+}
+
+void cBuildingInstance::TickCooldowns() {
+  if (s_cooldownSteps < kStepsBeforeCooldowns) {
+    ++s_cooldownSteps;
     return;
   }
   TickSearchSpiesCooldown();

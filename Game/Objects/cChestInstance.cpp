@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Framework/Base/cFile.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Objects/ObjectSounds.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -345,14 +346,15 @@ int32_t cChestInstance::TryReward(int32_t kind, std::vector<ChestRewardMessage>*
 }
 
 void cChestInstance::GiveReward() {
-  if (!cGameMode::Get().IsHost() || m_opener == kNoInstance) return;
+  // The draw is the host's: a client's dice would give another reward.
+  if (!cHostOutbox::Level().Decides() || m_opener == kNoInstance) return;
   std::vector<ChestRewardMessage> messages;
   DrawReward(&messages);
   for (const ChestRewardMessage& m : messages) {
     if (m.id == 320)
-      Announce(320, m.resource);
+      cHostOutbox::Level().Decide(320, m.resource);
     else
-      Announce(321, m.skill);
+      cHostOutbox::Level().Decide(321, m.skill);
   }
 }
 

@@ -315,7 +315,7 @@ std::string cCityInstance::CityLine() {
                   NoticeTagText(demonLocal ? "[BLOOD]" : "[GOLD]"));
     return line;
   }
-  return FillNoticeTag("[POPULATIONN]", std::to_string(static_cast<int16_t>(m_city.population)).c_str());
+  return FormatText(NoticeTagText("[POPULATIONN]"), {static_cast<int16_t>(m_city.population)});
 }
 
 void cCityInstance::GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) {

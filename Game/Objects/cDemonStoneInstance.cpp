@@ -8,6 +8,7 @@
 #include "Game/GameData/cDemonStone.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessages.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Multiplayer/SendToAll.h"
@@ -55,15 +56,15 @@ void cDemonStoneInstance::AttachActors() {
 }
 
 void cDemonStoneInstance::Vanish(cMapObjectActiveInstance* killer) {
-  if (cGameMode::Get().IsHost()) {
-    cDemonStoneDieMessage message;
-    message.stone = m_id;
-    message.killer = killer ? killer->m_id : -1;
-    if (cNetContext::GetCurrent())
-      cNetContext::GetCurrent()->Machine().Log("Server sending xMESSAGE_DS_DIE: %4d , %4d", message.stone,
-                                               message.killer);
-    SendToAll(401, message);
-  }
+  // Every machine lets the stone go on its own clock; the host's word, dated, reaches a client
+  // whose clock had not got there yet.
+  cDemonStoneDieMessage message;
+  message.stone = m_id;
+  message.killer = killer ? killer->m_id : -1;
+  message.time = building_lookup::GameNow();
+  if (cHostOutbox::Level().Tell(401, message))
+    cNetContext::GetCurrent()->Machine().Log("Server sending xMESSAGE_DS_DIE: %4d , %4d", message.stone,
+                                             message.killer);
   Die(killer);
 }
 
@@ -149,25 +150,21 @@ bool cDemonStoneInstance::AddDrainer(InstanceId armyId) {
   if (!sideDraining || (host && m_drainLeft < 1))
     m_drainLeft = std::max(0, static_cast<int32_t>(static_cast<float>(DrainTimePerPercent()) * m_stats.m_life));
   SetTransparency(100, true, true);
-  if (host) {
-    cDrainStoneMessage message;
-    message.stone = m_id;
-    message.army = armyId;
-    if (cNetContext::GetCurrent())
-      cNetContext::GetCurrent()->Machine().Log("Server sending DrainStone: %4d , %4d", message.stone, message.army);
-    SendToAll(400, message);
-  }
+  cDrainStoneMessage message;
+  message.stone = m_id;
+  message.army = armyId;
+  if (cHostOutbox::Level().Tell(400, message))
+    cNetContext::GetCurrent()->Machine().Log("Server sending DrainStone: %4d , %4d", message.stone, message.army);
   return true;
 }
 
 void cDemonStoneInstance::Die(cMapObjectActiveInstance* killer) {
-  const bool host = cGameMode::Get().IsHost();
   if (killer) {
     cDemonstoneManager::GetInstance()->SendTakeDemonStone(killer->m_side, m_typeId, m_charge);
     cStatisticsManager::AddStat(15, killer->m_side, -1, -1, -1, 1);
   }
   // A new stone takes the place of the one that died somewhere else on the map.
-  if (host) cActiveObjectInstanceManager::GetInstance()->ScatterDemonStones(1);
+  cActiveObjectInstanceManager::GetInstance()->ScatterDemonStones(1);
   cBuildingInstance::Die(killer);
 }
 

@@ -7,6 +7,7 @@
 #include "Framework/Services/cController3D.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/AI/cVisionMap.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Scenario/cSide.h"
 #include "Game/Scenario/cGameScenarioData.h"
@@ -808,7 +809,6 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
   // A computer side's army that is hurt tells its taskforce; its answer is its own affair.
   if (cAIPlayer* computer = m_activeKind == KIND_ARMY ? SideManager::GetAIPlayer(m_side) : nullptr)
     computer->OnUnitDamaged(dynamic_cast<cArmyInstance*>(this), attackerId, static_cast<float>(amount));
-  const bool host = cGameMode::Get().IsHost();
   cObjectStats& s = m_stats;
   const int16_t bossSide = attacker ? attacker->m_side : int16_t(-1);
   // The boss keeps a pool per attacking side; a neutral attacker has none and hits its life.
@@ -820,7 +820,7 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
     const float old = s.m_sideLife[bossSide];
     if (fAmount > old) {
       s.m_sideLife[bossSide] = 0.0f;
-      if (host) ObjectsMessages::SendBossNotice(337, bossSide, m_id, 0);
+      ObjectsMessages::SendBossNotice(337, bossSide, m_id, 0);
     } else {
       const float now = old - fAmount;
       s.m_sideLife[bossSide] = now;
@@ -831,11 +831,12 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
         percent = 50;
       else if (old > 0.75f * t && 0.75f * t >= now)
         percent = 75;
-      if (host && percent) ObjectsMessages::SendBossNotice(337, bossSide, m_id, percent);
+      if (percent) ObjectsMessages::SendBossNotice(337, bossSide, m_id, percent);
     }
     const int32_t time = GameNow();
     int32_t& notice = s.m_sideNoticeTime[bossSide];
-    if (host && (notice == 0 || static_cast<int64_t>(time) - notice >= 300000)) {
+    // Only the machine that sends the notice keeps its clock.
+    if (cHostOutbox::Level().Decides() && (notice == 0 || static_cast<int64_t>(time) - notice >= 300000)) {
       notice = time;
       ObjectsMessages::SendBossNotice(336, bossSide, m_id, 0);
     }
@@ -854,7 +855,7 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
   if (boss) {
     if (s.m_sideLife[bossSide] < 1.0f) {
       s.m_sideLife[bossSide] = 0.0f;
-      if (host) ObjectsMessages::SendBossNotice(338, bossSide, m_id, attacker->m_id);
+      ObjectsMessages::SendBossNotice(338, bossSide, m_id, attacker->m_id);
     }
   } else if (s.m_life < 1.0f) {
     m_bigHit = amount >= 25 ? 1 : 0;

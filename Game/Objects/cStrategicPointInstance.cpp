@@ -60,8 +60,8 @@ void cStrategicPointInstance::PostCaptureNotices(cMapObjectActiveInstance* kille
   auto notice = [&](int16_t side, const char* aiTag, const char* playerTag) {
     const cGameSide* record = cGameScenarioData::SideInGame(side);
     const bool computer = side == 8 || !record || SideManager::IsAIPlayer(side);
-    const std::string text = computer ? FillNoticeTag(aiTag, std::to_string(side + 1).c_str())
-                                      : FillNoticeTag(playerTag, std::to_string(record->m_playerSlot).c_str());
+    const std::string text = computer ? FormatText(NoticeTagText(aiTag), {side + 1})
+                                      : FormatText(NoticeTagText(playerTag), {record->m_playerSlot});
     PostNotice(text.c_str(), &cell);
   };
   if (killer) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Framework/Services/cDice.h"
+#include "Framework/Text/TextFormat.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/GameData/StreamFields.h"
@@ -15,6 +16,7 @@
 #include "Game/GameData/cVillage.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/BuildingLookup.h"
@@ -46,14 +48,6 @@ void Append(char* out, size_t size, const std::string& text) {
   const size_t used = std::strlen(out);
   if (used + 1 >= size) return;
   std::snprintf(out + used, size - used, "%s", text.c_str());
-}
-
-// A text's one "%d" filled with the number; any other '%' stays as it is, since the texts come
-// with the game data.
-std::string FillNumber(const std::string& text, int32_t number) {
-  const size_t at = text.find("%d");
-  if (at == std::string::npos) return text;
-  return text.substr(0, at) + std::to_string(number) + text.substr(at + 2);
 }
 
 void DropLog(const char* format, uint32_t sender, int32_t id) {
@@ -309,7 +303,8 @@ void cVillageInstance::GetDisplayName(char* out, size_t outSize, char* out2, siz
     }
   }
   if (!IsCampType())
-    Append(out2, out2Size, FillNumber(cTextLibrary::Text("[POPULATIONN]"), static_cast<int16_t>(m_village.population)));
+    Append(out2, out2Size,
+           FormatText(cTextLibrary::Text("[POPULATIONN]"), {static_cast<int16_t>(m_village.population)}));
 }
 
 bool cVillageInstance::RequestEnlist(int16_t side) {
@@ -325,18 +320,13 @@ bool cVillageInstance::RequestEnlist(int16_t side) {
 }
 
 void cVillageInstance::HandleEnlist(int16_t side) {
-  if (!cGameMode::Get().IsHost() || !IsCampType()) return;
+  if (!IsCampType()) return;
   if (side >= 0 && side < 8 && cStatisticsManager::IsDemonSide(side)) return;
-  const int16_t mode = m_side == 8 ? kEnlistNeutral : kEnlistOwned;
-  ApplyEnlist(side, mode);
   cEnlistCampMessage message;
   message.village = m_id;
   message.side = side;
-  message.mode = mode;
-  uint8_t payload[cEnlistCampMessage::SIZE];
-  EncodeNet(message, payload);
-  cMultiplayerManager::GetInstance()->Send(0, kEnlistResultId, payload, cEnlistCampMessage::SIZE, nullptr, true, false,
-                                           false);
+  message.mode = m_side == 8 ? kEnlistNeutral : kEnlistOwned;
+  cHostOutbox::Level().Decide(kEnlistResultId, message);
 }
 
 void cVillageInstance::ApplyEnlist(int16_t side, int16_t mode) {
@@ -366,11 +356,6 @@ void HandleNetMessage(int16_t, uint32_t sender, const cEnlistCampRequestMessage&
 }
 
 void HandleNetMessage(int16_t, uint32_t sender, const cEnlistCampMessage& message) {
-  // The host applied its own answer before sending it.
-  if (cGameMode::Get().IsHost()) {
-    DropLog("enlist result from player %d not applied on the host: village %d", sender, message.village);
-    return;
-  }
   cVillageInstance* village = dynamic_cast<cVillageInstance*>(building_lookup::ObjectById(message.village));
   if (!village || village->m_kind != BK_VILLAGE || message.side < 0 || message.side > 7) {
     DropLog("enlist result from player %d dropped: no village %d or no such side", sender, message.village);

@@ -5,6 +5,7 @@
 #include "Game/Multiplayer/LobbyResult.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/SendToAll.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Rules/SpellManager.h"
@@ -27,7 +28,7 @@ void VictoryMessages::SendVictory(int32_t side, const char* winKey, const char* 
   m.side = side;
   SetNetText(m.winKey, winKey);
   SetNetText(m.loseKey, loseKey);
-  Announce(370, m);
+  cHostOutbox::Level().Decide(370, m);
   ReportLobbyResult(side);
 }
 
@@ -35,13 +36,13 @@ void VictoryMessages::SendDefeat(int32_t side, const char* loseKey) {
   cDefeatMessage m;
   m.side = side;
   SetNetText(m.loseKey, loseKey);
-  Announce(371, m);
+  cHostOutbox::Level().Decide(371, m);
 }
 
 void VictoryMessages::SendTimeExtended(int32_t remaining) {
   cTimeExtendedMessage m;
   m.remaining = remaining;
-  Announce(372, m);
+  cHostOutbox::Level().Decide(372, m);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Multiplayer/SendToAll.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -128,7 +129,7 @@ void cCombat::SendDamage(InstanceId attacker, InstanceId victim, int32_t amount,
   message.chest = chest ? 1 : 0;
   message.time = cGameTimer::GameTime();
   message.regrown = RegrownBefore(victim) ? 1 : 0;
-  if (SendToAll(331, message))
+  if (cHostOutbox::Level().Tell(331, message))
     cNetContext::GetCurrent()->Machine().Log(chest ? "Server sending Chest Damage: %4d -> %4d (damage %3d)"
                                                    : "Server sending Damage: %4d -> %4d (damage %3d)",
                                              attacker, victim, amount);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Framework/Base/cFile.h"
+#include "Framework/Text/cTextLibrary.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cAgeManager.h"
@@ -13,6 +14,7 @@
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/SendToAll.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Rules/ParticleSystemManager.h"
@@ -78,12 +80,6 @@ const char* cDemonstoneManager::SummonNotice(const cObjectTypeStats& stats) {
 }
 
 namespace {
-// To every machine, this one included; a game without a session handles it at once.
-template <class Message>
-void SendLooped(int16_t id, const Message& message) {
-  if (!SendToAll(id, message, true)) HandleNetMessage(id, 0, message);
-}
-
 int16_t Saturated(int32_t value) { return static_cast<int16_t>(std::clamp<int32_t>(value, -32768, 32767)); }
 }  // namespace
 
@@ -128,7 +124,6 @@ void cDemonstoneManager::Update(int32_t now) {
 }
 
 void cDemonstoneManager::SendTakeDemonStone(int16_t side, int16_t typeId, int16_t essence) {
-  if (!cGameMode::Get().IsHost()) return;
   const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
   const size_t first = static_cast<size_t>(std::max<int16_t>(types->m_demonstoneStart, 0));
   if (types->m_demonstoneCount <= 0 || first >= types->m_types.size()) return;
@@ -136,7 +131,7 @@ void cDemonstoneManager::SendTakeDemonStone(int16_t side, int16_t typeId, int16_
   message.side = side;
   message.kind = typeId - types->m_types[first]->m_id;
   message.essence = essence;
-  SendLooped(342, message);
+  cHostOutbox::Level().Decide(342, message);
 }
 
 void cDemonstoneManager::TakeDemonStone(int16_t side, int16_t kind, int16_t essence) {
@@ -152,7 +147,7 @@ bool cDemonstoneManager::SendActivateDemonStone(int16_t side, int16_t kind) {
   cActivateDemonStoneMessage message;
   message.side = side;
   message.kind = kind;
-  SendLooped(343, message);
+  Announce(343, message);
   return true;
 }
 
@@ -200,7 +195,7 @@ void cDemonstoneManager::UseDemonStone(int16_t side, int32_t caster, int16_t kin
   message.stone = caster;
   message.place = index;
   message.target = target;
-  SendLooped(344, message);
+  Announce(344, message);
 }
 
 void cDemonstoneManager::ApplyDemonStone(int16_t side, int32_t caster, int16_t index, int32_t target) {
@@ -277,6 +272,38 @@ int32_t cDemonstoneManager::GetTakenTotal(int16_t side) const {
 
 int16_t cDemonstoneManager::GetEssence(int16_t side) const { return ValidSide(side) ? m_essence[side] : 0; }
 
+std::vector<cDemonstoneUnitGroup> cDemonstoneManager::GetSummonableTypes(int16_t side) const {
+  std::vector<cDemonstoneUnitGroup> groups;
+  const cGameSide* record = ValidSide(side) ? cGameScenarioData::GetInstance()->GetGameSide(side) : nullptr;
+  if (!record) return groups;
+  const bool mortal = record->m_race == cSide::kMortal;
+  int index = -1;
+  const char* title = nullptr;
+  if (mortal) {
+    const CivDefinition* civ = cCivManager::GetInstance()->Get(record->m_civilisation);
+    const AgeDefinition* age = civ ? cAgeManager::GetInstance()->Get(civ->age) : nullptr;
+    if (!civ) return groups;
+    index = civ->age;
+    title = age ? age->text : "";
+  } else {
+    const RealmDefinition* realm = cRealmManager::GetInstance()->Get(record->m_civilisation);
+    if (!realm) return groups;
+    index = realm->index;
+    title = realm->text;
+  }
+  cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
+  const int race = mortal ? 0 : 1;
+  cDemonstoneUnitGroup group;
+  for (const std::vector<int32_t>* list :
+       {&registry->GetHeroTypes(race, index), &registry->GetGreaterTypes(race, index),
+        &registry->GetRulerTypes(race, index)})
+    group.types.insert(group.types.end(), list->begin(), list->end());
+  if (group.types.empty()) return groups;
+  std::snprintf(group.heading, sizeof group.heading, "%s", cTextLibrary::Text(title));
+  groups.push_back(std::move(group));
+  return groups;
+}
+
 bool cDemonstoneManager::IsActivated(int16_t side, int16_t kind) const { return FindActivated(side, kind) >= 0; }
 
 bool cDemonstoneManager::CanAfford(int16_t side, int16_t kind) const {
@@ -326,7 +353,7 @@ std::vector<cDemonstoneUnitGroup> cDemonstoneManager::GetUnitGroups(int16_t side
   } else if (const RealmDefinition* realm = cRealmManager::GetInstance()->Get(record->m_civilisation)) {
     defined = &realm->unitGroups;
   }
-  if (!defined) return groups;
+  if (!defined || defined->empty()) return GetSummonableTypes(side);
   const cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
   for (const UnitGroupDefinition& definition : *defined) {
     cDemonstoneUnitGroup group;

@@ -88,8 +88,13 @@ public:
   int16_t GetEssence(int16_t side) const;
   // Adds to the side's essence, held within 16 bits; nothing for a side out of range.
   void AddEssence(int16_t side, int32_t amount);
-  // The side's unit groups from its civilisation or realm.
+  // The side's unit groups from its civilisation or realm; when the game data gives it none (a
+  // modder's data written for the registry alone), its summonable types.
   std::vector<cDemonstoneUnitGroup> GetUnitGroups(int16_t side) const;
+  // One group, headed by the text of the side's age (a mortal side) or realm (a demon side), of
+  // the registry's heroes or demons, greater units or generals, and gods or lords of it, in that
+  // order; none when the side, its civilisation or realm is missing or the lists are empty.
+  std::vector<cDemonstoneUnitGroup> GetSummonableTypes(int16_t side) const;
   bool IsActivated(int16_t side, int16_t kind) const;
   bool CanAfford(int16_t side, int16_t kind) const;
   // Clears out, then appends each kind 0..7 that is not activated and is affordable.

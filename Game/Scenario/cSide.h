@@ -48,6 +48,13 @@ public:
     if (at.version >= 47) f.template FixedText<kNameField>("name", m_name);
   }
 
+  // The text tag naming a computer player of this level, as the side selection offers it; a level
+  // out of range names the easiest.
+  static const char* ComputerLevelTag(int32_t level) {
+    static const char* const kTags[5] = {"[AIEASY]", "[AINORMAL]", "[AIHARD]", "[AIVERYHARD]", "[AIIMPOSSIBLE]"};
+    return kTags[level >= 0 && level < 5 ? level : 0];
+  }
+
   // (index + 1) mod 8, keeping the sign of a negative index as C's remainder does.
   static int16_t DefaultColour(int16_t index) { return static_cast<int16_t>((index + 1) % 8); }
 

@@ -118,7 +118,7 @@ int HOST_DIPLOMACY_ACTION_NOTIFY_MESSAGE_POPUP(lua_State* L) {
     std::string keyword;
     if (args.Text(at, &keyword) && DiplomacyNoticeKeyword(event, keyword, &places[filled])) ++filled;
   }
-  const std::string message = FillNoticeText(NoticeTagText(format.c_str()), {places[0], places[1], places[2]}, 255);
+  const std::string message = FormatText(NoticeTagText(format.c_str()), {places[0], places[1], places[2]}, 255);
   const char* casualtyTag = nullptr;
   const cDiplomaticAction* action = casualties > 0 ? Registry()->FindAction(actionId.c_str()) : nullptr;
   if (action && (action->m_flags & Flag_Diplomacy))

@@ -5,6 +5,7 @@
 
 #include "ArmyFixture.h"
 #include "Game/Armies/PathFinder.h"
+#include "Game/Armies/cGuardAreaOrder.h"
 #include "Game/Armies/cMoveOrder.h"
 
 namespace QM_FILE_LOCAL {
@@ -241,6 +242,48 @@ TEST_F(ArmyMovementTest, TheEleventhWaitEndsTheMove) {
   EXPECT_EQ(waits, 10);
   EXPECT_EQ(army->m_path.GetCount(), 0);
   EXPECT_EQ(army->m_gridPos, GridPos(11, 10));
+}
+
+// A friend stands in the way to a move's target close by. With another move queued behind, the
+// way there is dropped and the next move takes over; otherwise the army creeps on.
+TEST_F(ArmyMovementTest, ABlockedWayNearAMoveTargetIsDroppedWhenAnotherMoveFollows) {
+  Corridor();
+  const int32_t kEdge = -1, kBeyond = -2;  // the army's reach, one cell more
+  const struct {
+    const char* name;
+    int32_t offset;  // cells from the army to the first move's target
+    int32_t second;  // the second order's kind, -1 none
+    bool dropped;
+  } kCases[] = {
+      {"two moves, the first one's target two cells off", 2, ORDER_MOVE, true},
+      {"two moves, the first one's target at the edge of the reach", kEdge, ORDER_MOVE, true},
+      {"two moves, the first one's target just beyond the reach", kBeyond, ORDER_MOVE, false},
+      {"one move", 2, -1, false},
+      {"a move, then a guard", 2, ORDER_GUARD_AREA, false},
+  };
+  int16_t x = 2;  // each case on cells of its own along the corridor
+  for (const auto& c : kCases) {
+    x = static_cast<int16_t>(x + 10);
+    cArmyInstance* army = Walker(x, 10);
+    cArmyInstance* other = Walker(x + 1, 10);
+    const int32_t reach = army->GetRadius() + 3;
+    const int32_t offset = c.offset == kEdge ? reach : c.offset == kBeyond ? reach + 1 : c.offset;
+    const GridPos target(static_cast<int16_t>(x + offset), 10);
+    army->m_orders.Append(std::make_unique<cMoveOrder>(target));
+    const GridPos back(static_cast<int16_t>(x - 5), 10);
+    if (c.second == ORDER_MOVE) army->m_orders.Append(std::make_unique<cMoveOrder>(back));
+    if (c.second == ORDER_GUARD_AREA) army->m_orders.Append(std::make_unique<cGuardAreaOrder>(back));
+    army->SetAction(ACTION_MOVE, target.x, target.y, nullptr);
+    army->m_action.changed = 0;
+    army->m_path.Append(target, 0);
+    Clock(1000);
+    army->FollowPath();
+    ASSERT_EQ(army->m_gridPos, GridPos(x, 10)) << c.name;
+    EXPECT_EQ(army->m_path.GetCount() == 0, c.dropped) << c.name;
+    EXPECT_EQ(army->m_animAction == ACTION_CAUTIOUS_MOVE, !c.dropped) << c.name;
+    Table()->DeleteObject(army->m_id);
+    Table()->DeleteObject(other->m_id);
+  }
 }
 
 // An idle friend in the way on open ground: the army goes round it, the goal of the whole move

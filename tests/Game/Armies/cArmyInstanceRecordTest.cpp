@@ -10,6 +10,7 @@
 #include "ArmyFixture.h"
 #include "Game/Armies/UnitGroup.h"
 #include "Game/Armies/UnitGroupManager.h"
+#include "Game/Armies/cAttackOrder.h"
 #include "Game/Armies/cMoveOrder.h"
 #include "Game/Objects/cBuildingInstance.h"
 
@@ -193,6 +194,28 @@ TEST_F(ArmyRecordTest, ADamagedRecordIsRefusedNamingTheArmyAndKeepsNothing) {
     ASSERT_EQ(Claimed(nullptr), 60 * 60) << c.what << ": no cell names the refused army";
   }
   EXPECT_NE(log.Text().find("ERROR: army " + std::to_string(id) + "'s record is damaged at offset"), std::string::npos);
+}
+
+// Hiding drops the attacks against and of the army when it begins; one saved while hidden had
+// its orders given since, and the load must not begin its concealment again.
+TEST_F(ArmyRecordTest, AConcealedArmyAndItsFoesKeepTheirAttackOrdersThroughALoad) {
+  cArmyInstance* spy = PlacedArmy(2, 10, 10);
+  cArmyInstance* guard = PlacedArmy(3, 12, 10);
+  spy->SetConcealment(2, 0);
+  spy->m_orders.Append(std::make_unique<cAttackOrder>(guard->m_id, guard->m_side));
+  guard->m_orders.Append(std::make_unique<cAttackOrder>(spy->m_id, spy->m_side));
+  const InstanceId id = spy->m_id;
+  const StoredBytes bytes = Saved(spy, SavedGameAt(91));
+  Table()->DeleteObject(id);
+  cArmyInstance* loaded = Loaded(id, bytes, SavedGameAt(91));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->m_status.m_concealMode, 2);
+  EXPECT_EQ(loaded->m_concealed, 1);
+  EXPECT_NE(loaded->m_stats.m_flags & cArmyInstance::kConcealedFlag, 0u);
+  ASSERT_EQ(loaded->m_orders.GetCount(), 1) << "the spy's attack went in the load";
+  EXPECT_EQ(loaded->m_orders.At(0)->GetTargetId(), guard->m_id);
+  ASSERT_EQ(guard->m_orders.GetCount(), 1) << "the attack on the spy went in the load";
+  EXPECT_EQ(guard->m_orders.At(0)->GetTargetId(), id);
 }
 
 TEST_F(ArmyRecordTest, AnArmyGarrisonedInBuilding40000IsInsideItAfterLoading) {

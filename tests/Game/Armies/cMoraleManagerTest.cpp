@@ -173,7 +173,7 @@ TEST_F(MoraleTest, AFallenHerosNoticeFillsItsTextWithTheNameAndIsCut) {
     const char* name;
     std::string notice;
   } cases[] = {
-      {UF_HERO | UF_MORTAL, 0, "Orr %s%n", "Orr %s%n has fallen %n%d"},
+      {UF_HERO | UF_MORTAL, 0, "Orr %s%n", "Orr %s%n has fallen "},
       {0, CLASS_GOD, "Vael", "The god Vael is dead"},
       {UF_HERO | UF_DEMON, 0, "Gor", "[DEADGENERAL]"},
       {UF_HERO, 0, "Nobody", ""},

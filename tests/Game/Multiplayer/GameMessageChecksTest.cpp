@@ -585,8 +585,9 @@ TEST_F(GameMessageChecksTest, TimedWordsRefuseTimesBelowZeroAndDateFromTheirOwnT
 }
 
 // A building's word carries the time its maker counts the building's construction from. A word
-// that comes late builds the building in its first step as if it had stood here from that time,
-// a frame's length at a time, to the last bit; one dated ahead of this machine's clock waits.
+// that comes late builds the building at once, through this machine's last step, as if it had
+// stood here from that time, a frame's length at a time, to the last bit; one dated ahead of this
+// machine's clock waits.
 TEST_F(GameMessageChecksTest, AWordOfABuildingBuildsItFromItsMakersTime) {
   cBuilding* type =
       dynamic_cast<cBuilding*>(const_cast<cMapObject*>(cActiveObjectManager::GetInstance()->GetTypeById(kCity)));
@@ -609,8 +610,9 @@ TEST_F(GameMessageChecksTest, AWordOfABuildingBuildsItFromItsMakersTime) {
   Deliver(CLIENT, HOST, Framed(311, m));
   const auto* late = dynamic_cast<const cBuildingInstance*>(Table()->GetObject(4010));
   ASSERT_NE(late, nullptr);
-  for (int32_t t : {1300, 1600}) {
-    Tick(t);
+  // Between two frames, where the machines' states are compared, and in the frames after.
+  for (int32_t t : {1000, 1300, 1600}) {
+    if (t > 1000) Tick(t);
     EXPECT_EQ(late->m_constructionLeft, madeHere->m_constructionLeft) << "at " << t;
     EXPECT_EQ(late->m_stats.m_life, madeHere->m_stats.m_life) << "at " << t;
   }
@@ -782,20 +784,20 @@ TEST_F(GameMessageChecksTest, TheHostsHitSaysWhetherItsVictimHadGrownInThatPass)
 // A city that falls to the host's hit is captured on the host within that hit: the capture
 // clears its tally before the hit is counted, and its life starts again from then. A client
 // ahead of the host gets both late and one behind holds both: either way the city falls and
-// changes hands at the host's time, keeps the felling hit in its tally and grows its life from
-// the host's pass at that time or the next, as the host's grew.
+// changes hands at the host's time, keeps the felling hit in its tally and grows its life at
+// once from the host's pass at that time or the next, as the host's grew.
 TEST_F(GameMessageChecksTest, ACityFallenToTheHostsHitIsTakenAtTheHostsTime) {
   const int32_t fin = cObjectStats::FINAL, kStep = 50;
   const struct {
     const char* what;
     int32_t time;
     uint8_t regrown;
-    int passes;  // the host's passes that grew the city from its fall to the frame after 10000 or the hit
+    int passes;  // the host's passes that grew the city from its fall to this machine's last (10000 or the hit's)
     float life;  // here before the hit: above 40 + 1 the hit leaves it standing here
   } kCases[] = {
-      {"late, the city updated after the hit", 9800, 0, 6, 30.0f},
-      {"held for its time, the city updated before the hit", 10100, 1, 1, 30.0f},
-      {"late, the city grew above the fall here while the hit travelled", 9800, 0, 6, 41.5f},
+      {"late, the city updated after the hit", 9800, 0, 5, 30.0f},
+      {"held for its time, the city updated before the hit", 10100, 1, 0, 30.0f},
+      {"late, the city grew above the fall here while the hit travelled", 9800, 0, 5, 41.5f},
   };
   int16_t row = 10;
   for (const auto& k : kCases) {
@@ -838,14 +840,16 @@ TEST_F(GameMessageChecksTest, ACityFallenToTheHostsHitIsTakenAtTheHostsTime) {
     EXPECT_EQ(city->m_damageBySide[kClientSide], 40) << "the felling hit counted after the capture";
     EXPECT_EQ(city->m_lastHitBySide[kClientSide], k.time);
 
-    // The next frame's pass grows the life the host's passes grew since the fall.
-    const float fallen = city->m_stats.m_life;
-    EXPECT_EQ(fallen, city->m_stats.m_maxLife[fin] * 0.25f);
+    // Between two frames, where the machines' states are compared, the city holds the life the
+    // host's passes grew since the fall up to this machine's last pass; the next frame's pass
+    // grows a step more, as the host's did.
+    const float step = static_cast<float>(kStep) * regen / 1000.0f;
+    float expected = city->m_stats.m_maxLife[fin] * 0.25f;
+    for (int pass = 0; pass < k.passes; ++pass) expected += step;
+    EXPECT_EQ(city->m_stats.m_life, expected);
     Clock(frame + kStep);
     city->Update(frame + kStep, frame + kStep);
-    float expected = fallen;
-    for (int pass = 0; pass < k.passes; ++pass) expected += static_cast<float>(kStep) * regen / 1000.0f;
-    EXPECT_EQ(city->m_stats.m_life, expected);
+    EXPECT_EQ(city->m_stats.m_life, expected + step);
   }
 }
 

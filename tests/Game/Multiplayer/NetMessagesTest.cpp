@@ -658,8 +658,9 @@ std::vector<Golden> Goldens() {
       [](cDemonStoneDieMessage& m) {
         m.stone = 102;
         m.killer = -1;
+        m.time = 300000;
       },
-      Bytes().i32(102).i32(-1)));
+      Bytes().i32(102).i32(-1).i32(300000)));
   {
     Bytes b;
     for (int i = 0; i < 8; ++i) b.i32(i == 3 ? -1 : i * 100);

@@ -60,7 +60,9 @@ enum Op : int32_t {
   kOffer,       // a: a site's id; its diplomacy screen, the alliance chosen and sent; 1 when the screen closed
   kAnswer,      // a: 1 yes, 0 no; the question box answered by a click; 1 when a question was open
   kAllied,      // a: a side, b: another; 1 when this machine holds them allied
-  kFought,      // a: an object's id; 1 when it has struck on this machine, + 2 while it lives there
+  kFought,      // a: an object's id; 1 once it has struck on this machine, + 2 while it lives there
+  kTraffic,     // a: 0 sent, 1 received; the bytes this machine's session has carried that way
+  kComputer,    // a: a side; 1 when its controller is the computer here, + 2 when this machine's computer plays it
 };
 
 constexpr uint32_t kNoObject = 0xFFFFFFFFu;
@@ -77,7 +79,7 @@ protected:
     for (int i : who) EXPECT_TRUE(players_[i].Send(order)) << "player " << i;
     for (int i : who) {
       Reply reply;
-      if (!players_[i].Receive(&reply, [this] { return AllLive(); })) {
+      if (!players_[i].Receive(&reply, [this, &who] { return Live(who); })) {
         ADD_FAILURE() << "player " << i << " did not answer order " << order.op << Ended();
         values.push_back(0);
         continue;
@@ -88,9 +90,17 @@ protected:
     return values;
   }
   uint32_t One(int i, const Order& order) { return All(order, {i}).front(); }
-  bool AllLive() const {
-    return std::all_of(std::begin(players_), std::end(players_),
-                       [](const separate::PlayerProcess& p) { return p.Lives(); });
+  bool AllLive() const { return Live({0, 1, 2}); }
+  // The players whose programs run, whether or not their games go on.
+  std::vector<int> Running() const {
+    std::vector<int> running;
+    for (int i = 0; i < kPlayers; ++i)
+      if (players_[i].Lives()) running.push_back(i);
+    return running;
+  }
+  // The players named all run: one whose program has ended answers nothing.
+  bool Live(const std::vector<int>& who) const {
+    return std::all_of(who.begin(), who.end(), [this](int i) { return players_[i].Lives(); });
   }
   // The players that have ended, as a clause of a failure.
   std::string Ended() const {
@@ -122,9 +132,9 @@ protected:
   }
   // Frames on every machine, a game second at a time: no machine waits for the others long
   // enough for its peers to take its silence for a lost line.
-  void Run(int32_t frames) {
+  void Run(int32_t frames, const std::vector<int>& who = {0, 1, 2}) {
     for (int32_t done = 0; done < frames && !HasFailure(); done += kSecond)
-      All({kRun, std::min(kSecond, frames - done), 0});
+      All({kRun, std::min(kSecond, frames - done), 0}, who);
   }
 
   // The players started and met in the host's lobby, each on its row, the game started.
@@ -160,8 +170,8 @@ protected:
   // Every machine at the same game time with all that was sent before arrived everywhere: two
   // rounds of markers, as a request that reaches the host in the first may be answered in it.
   std::vector<uint32_t> Checksums(const std::vector<int>& who = {0, 1, 2}) {
-    All({kDrain, 0, 0});
-    All({kDrain, 0, 0});
+    All({kDrain, 0, 0}, Running());
+    All({kDrain, 0, 0}, Running());
     return All({kChecksum, 0, 0}, who);
   }
 

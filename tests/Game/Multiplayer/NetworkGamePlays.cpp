@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,13 +52,23 @@ protected:
       const uint32_t id = One(player, {kOwnArmy, 0, which});
       if (player != 0 && sent_.count(id) == 0)
         sent_.emplace(id, Sent{player, minute_, One(0, {kCellOf, static_cast<int32_t>(id), 0})});
-      if (shown && stage[id] < 2) {
-        EXPECT_EQ(OnOne(player, {kAttack, static_cast<int32_t>(target), which}), target);
-        stage[id] = 2;
-      } else if (stage[id] == 0) {
+      const bool attack = shown && stage[id] < 2;
+      if (!attack && stage[id] != 0) continue;
+      // Each player's first order is timed to the army's first step on every machine: the last of
+      // the orders given at once, so that no army walks across another before its click.
+      const bool timed = walkDelay_[player].empty() && which == armies - 1;
+      const std::vector<uint32_t> from = timed ? All({kCellOf, static_cast<int32_t>(id), 0}) : std::vector<uint32_t>();
+      const uint32_t clock = timed ? One(player, {kClock, 0, 0}) : 0;
+      if (attack) {
+        // The click may land on a defender in front of the target: the player attacked all the
+        // same, and clicks on the target again the next minute.
+        stage[id] = OnOne(player, {kAttack, static_cast<int32_t>(target), which}) == target ? 2 : 1;
+      } else {
         EXPECT_EQ(OnOne(player, {kWalkTo, near, which}), id);
         stage[id] = 1;
       }
+      // The right click comes after the three frames that bring the cell or the enemy into view.
+      if (timed) walkDelay_[player] = StepDelays(id, from, clock + 3 * GameDriver::kStep);
     }
   }
 
@@ -81,6 +92,142 @@ protected:
     }
   }
 
+  // The game from the level's start to its end, with the orders above; the first difference ends
+  // the play, naming the objects that differ and which machine holds what. Most games end
+  // between the eleventh and the fourteenth minute; one that never ends says what the clients'
+  // sides still hold.
+  void PlayToTheEnd() {
+    ExpectInStep("as the level starts");
+    // Ten game seconds with no order given: the line's cost of a level that stands.
+    const std::vector<uint32_t> sentBefore = All({kTraffic, 0, 0}), receivedBefore = All({kTraffic, 1, 0});
+    Run(10 * kSecond);
+    std::vector<uint32_t> idleSent = All({kTraffic, 0, 0}), idleReceived = All({kTraffic, 1, 0});
+    for (size_t m = 0; m < kPlayers; ++m) {
+      idleSent[m] -= sentBefore[m];
+      idleReceived[m] -= receivedBefore[m];
+    }
+    All({kChat, 0, 0});
+    Checksums();
+    EXPECT_EQ(All({kChatSeen, 0, 0}), std::vector<uint32_t>(kPlayers, kPlayers)) << "every machine shows each greeting";
+
+    // The host trains a strike force, each client an army for its garrison.
+    EXPECT_GE(OnOne(0, {kRecruit, 6, 0}), 1u);
+    for (int client = 1; client < kPlayers; ++client) EXPECT_GE(OnOne(client, {kRecruit, 1, 0}), 1u);
+
+    const int32_t hostTown = Cell(40, 40);
+    const int32_t nearLair = Cell(162, 38), nearTown = Cell(38, 162);
+    int minute = 0;
+    std::vector<int> playing = {0, 1, 2};
+    // The first difference ends the play: what follows it says nothing more, and the frames stop
+    // running once the test has failed.
+    for (; minute < 40 && playing.size() > 1 && !HasFailure(); ++minute) {
+      // The clients send what they have on the map at the host's town, and against it once they
+      // see it; from the third minute the host's force goes against the first client's start
+      // building, and from the tenth against the second's, so that the game outlasts ten minutes.
+      // Every three minutes from the eighth the host trains another force: a town's garrison
+      // wears down a force that comes alone.
+      for (int client = 1; client < kPlayers; ++client)
+        if (std::find(playing.begin(), playing.end(), client) != playing.end())
+          Campaign(client, One(client, {kBuildingOf, static_cast<int32_t>(sides_[0]), 0}), hostTown);
+      if (minute >= 7 && minute % 3 == 1) {
+        EXPECT_GE(OnOne(0, {kRecruit, 6, 0}), 1u) << "minute " << minute;
+      }
+      if (minute >= 2) {
+        const uint32_t lair = One(0, {kBuildingOf, static_cast<int32_t>(sides_[1]), 0});
+        if (lair != kNoObject)
+          Campaign(0, lair, nearLair);
+        else if (minute >= 9)
+          Campaign(0, One(0, {kBuildingOf, static_cast<int32_t>(sides_[2]), 0}), nearTown);
+      }
+      Run(kMinute);
+      minute_ = minute + 1;
+      WatchClientsArmies();
+      playing = Playing();
+      // The host's game ends with the last client's side, and its word of the defeat may still be
+      // on its way to a client whose last frame ran: what was sent arrives, a second at a time.
+      for (int waited = 0; waited < 10 && !playing.empty() && playing.front() != 0 && !HasFailure(); ++waited) {
+        All({kDrain, 0, 0});
+        Run(kSecond);
+        playing = Playing();
+      }
+      // The host's game ends with the last client's: then no two machines are left to compare.
+      if (playing.size() > 1) ExpectInStep("after game minute " + std::to_string(minute + 1), playing);
+    }
+    ASSERT_FALSE(HasFailure()) << "the machines parted after game minute " << minute;
+    PrintFigures(idleSent, idleReceived, 10);
+    EXPECT_GE(minute, 10) << "the game ran ten game minutes";
+    if (!playing.empty() && playing != std::vector<int>{0}) {
+      std::string left;
+      for (int client = 1; client < kPlayers; ++client) {
+        const int32_t side = static_cast<int32_t>(sides_[size_t(client)]);
+        left += " client " + std::to_string(client) + ": " + std::to_string(One(0, {kArmies, side, 0})) + " armies, " +
+                std::to_string(One(0, {kBuildings, side, 0})) + " buildings;";
+      }
+      FAIL() << "the clients' sides were not annihilated in " << minute << " game minutes; the host holds" << left;
+    }
+
+    // One client's armies may all fall to the host's force or the town's garrison before their
+    // first strike (in one run the first client's did, its road crossing the host's force's); the
+    // clients' armies together strike.
+    EXPECT_TRUE(struck_[1] || struck_[2]) << "no army of a client struck where the host sees it";
+
+    // Every machine shows the end: the host's side won, both clients' lost.
+    const std::vector<uint32_t> notices = All({kNotice, 0, 0});
+    EXPECT_EQ(notices[0], 1u + 2u + 256u * (sides_[0] + 1)) << TextOf(0, {kNotice, 0, 0});
+    for (int client = 1; client < kPlayers; ++client)
+      EXPECT_EQ(notices[size_t(client)] & 3u, 1u) << "client " << client << ": " << TextOf(client, {kNotice, 0, 0});
+    EXPECT_EQ(All({kStatistics, 0, 0}), (std::vector<uint32_t>{3u, 1u, 1u}))
+        << "the statistics of a won and two lost games";
+  }
+
+  // The game time from an order (given at `orderedAt`) to the army's first step on each machine,
+  // the machines run a frame at a time; -1 where it has not stepped in 25 game seconds.
+  std::vector<int32_t> StepDelays(uint32_t id, const std::vector<uint32_t>& from, uint32_t orderedAt) {
+    std::vector<int32_t> delays(kPlayers, -1);
+    for (int frame = 0; frame < 25 * kSecond && !HasFailure(); ++frame) {
+      const std::vector<uint32_t> cells = All({kCellOf, static_cast<int32_t>(id), 0});
+      const std::vector<uint32_t> clocks = All({kClock, 0, 0});
+      for (size_t m = 0; m < kPlayers; ++m)
+        if (delays[m] < 0 && cells[m] != from[m]) delays[m] = static_cast<int32_t>(clocks[m] - orderedAt);
+      if (std::all_of(delays.begin(), delays.end(), [](int32_t d) { return d >= 0; })) break;
+      All({kRun, 1, 0});
+    }
+    return delays;
+  }
+  // What the line carried and how soon orders acted, printed for the network figures: the bytes
+  // per game second each machine sent and received over the whole game, beside those of the
+  // first game seconds, in which the level stood with no order given; the game time from a
+  // client's order to its army's first step on each machine, beside the host's own order's.
+  void PrintFigures(const std::vector<uint32_t>& idleSent, const std::vector<uint32_t>& idleReceived,
+                    uint32_t idleSeconds) {
+    const std::vector<uint32_t> sent = All({kTraffic, 0, 0}, Running());
+    const std::vector<uint32_t> received = All({kTraffic, 1, 0}, Running());
+    if (sent.size() != kPlayers || received.size() != kPlayers) return;
+    const double seconds = One(0, {kClock, 0, 0}) / 1000.0;
+    std::string figures = "network figures over " + std::to_string(static_cast<int>(seconds)) + " game seconds:";
+    for (size_t m = 0; m < kPlayers; ++m) {
+      const std::string who = m == 0 ? "host" : "client " + std::to_string(m);
+      char line[200];
+      std::snprintf(line, sizeof line, "\n  %s: sent %.0f B/s, received %.0f B/s (level standing: %.0f, %.0f)",
+                    who.c_str(), sent[m] / seconds, received[m] / seconds, double(idleSent[m]) / idleSeconds,
+                    double(idleReceived[m]) / idleSeconds);
+      figures += line;
+    }
+    for (int player = 0; player < kPlayers; ++player) {
+      if (walkDelay_[player].empty()) continue;
+      figures += "\n  " + std::string(player == 0 ? "the host's" : "client " + std::to_string(player) + "'s") +
+                 " order to the first step:";
+      for (size_t m = 0; m < kPlayers; ++m)
+        figures += std::string(m == 0 ? " host " : ", client " + std::to_string(m) + " ") +
+                   std::to_string(walkDelay_[player][m]) + " ms (" +
+                   std::to_string(walkDelay_[player][m] / int32_t(GameDriver::kStep)) + " frames)";
+    }
+    std::printf("%s\n", figures.c_str());
+    RecordProperty("network_figures", figures);
+  }
+
+  std::vector<int32_t> walkDelay_[kPlayers];
+
   struct Sent {
     int client;
     int since;
@@ -94,83 +241,52 @@ protected:
   std::map<uint32_t, int> stage_[kPlayers];
 };
 
-// The first difference ends the play, naming the objects that differ and which machine holds
-// what. Most games end between the eleventh and the fourteenth minute; one that never ends says
-// what the clients' sides still hold.
 TEST_F(NetworkGamePlays, TenMinutesBetweenThreeProgramsEndInAnnihilationAlike) {
   ASSERT_NO_FATAL_FAILURE(Meet(kDirect, kAnnihilation));
-  ExpectInStep("as the level starts");
-  All({kChat, 0, 0});
-  Checksums();
-  EXPECT_EQ(All({kChatSeen, 0, 0}), std::vector<uint32_t>(kPlayers, kPlayers)) << "every machine shows each greeting";
+  PlayToTheEnd();
+}
 
-  // The host trains a strike force, each client an army for its garrison.
-  EXPECT_GE(OnOne(0, {kRecruit, 6, 0}), 1u);
+// The same game to its end over a bad line: every datagram either way may be lost (one in
+// twenty), and the rest arrive 50 to 150 ms late and out of order.
+TEST_F(NetworkGamePlays, OverALossyLineTheGameIsPlayedToItsEndAlike) {
+  ASSERT_NO_FATAL_FAILURE(Meet(kThroughRelay, kAnnihilation));
+  ASSERT_NE(relay_, nullptr);
+  relay_->SetLine(0.05, 50, 150);
+  PlayToTheEnd();
+  EXPECT_GT(relay_->Dropped(), 0u) << "the line lost datagrams";
+}
+
+// A client that leaves mid-game: its program closes, as a player quits. The host drops it from
+// the session, and on both machines left its side passes to the computer; the two play on in
+// step, and the leaver's side stays in the game.
+TEST_F(NetworkGamePlays, AClientThatLeavesMidGameHandsItsSideToTheComputerAndTheOthersPlayOn) {
+  ASSERT_NO_FATAL_FAILURE(Meet(kDirect, kAnnihilation));
   for (int client = 1; client < kPlayers; ++client) EXPECT_GE(OnOne(client, {kRecruit, 1, 0}), 1u);
+  Run(kMinute);
+  ExpectInStep("before the leaving");
+  const int32_t leaver = static_cast<int32_t>(sides_[2]);
+  const std::vector<int> left = {0, 1};
+  EXPECT_EQ(All({kComputer, leaver, 0}, left), (std::vector<uint32_t>{0u, 0u})) << "the side is its player's";
 
-  const int32_t hostTown = Cell(40, 40);
-  const int32_t nearLair = Cell(162, 38), nearTown = Cell(38, 162);
-  int minute = 0;
-  std::vector<int> playing = {0, 1, 2};
-  // The first difference ends the play: what follows it says nothing more, and the frames stop
-  // running once the test has failed.
-  for (; minute < 40 && playing.size() > 1 && !HasFailure(); ++minute) {
-    // The clients send what they have on the map at the host's town, and against it once they
-    // see it; from the third minute the host's force goes against the first client's start
-    // building, and from the tenth against the second's, so that the game outlasts ten minutes.
-    // Every three minutes from the eighth the host trains another force: a town's garrison
-    // wears down a force that comes alone.
-    for (int client = 1; client < kPlayers; ++client)
-      if (std::find(playing.begin(), playing.end(), client) != playing.end())
-        Campaign(client, One(client, {kBuildingOf, static_cast<int32_t>(sides_[0]), 0}), hostTown);
-    if (minute >= 7 && minute % 3 == 1) {
-      EXPECT_GE(OnOne(0, {kRecruit, 6, 0}), 1u) << "minute " << minute;
-    }
-    if (minute >= 2) {
-      const uint32_t lair = One(0, {kBuildingOf, static_cast<int32_t>(sides_[1]), 0});
-      if (lair != kNoObject)
-        Campaign(0, lair, nearLair);
-      else if (minute >= 9)
-        Campaign(0, One(0, {kBuildingOf, static_cast<int32_t>(sides_[2]), 0}), nearTown);
-    }
-    Run(kMinute);
-    minute_ = minute + 1;
-    WatchClientsArmies();
-    playing = Playing();
-    // The host's game ends with the last client's side, and its word of the defeat may still be
-    // on its way to a client whose last frame ran: what was sent arrives, a second at a time.
-    for (int waited = 0; waited < 10 && !playing.empty() && playing.front() != 0 && !HasFailure(); ++waited) {
-      All({kDrain, 0, 0});
-      Run(kSecond);
-      playing = Playing();
-    }
-    // The host's game ends with the last client's: then no two machines are left to compare.
-    if (playing.size() > 1) ExpectInStep("after game minute " + std::to_string(minute + 1), playing);
+  players_[2].Kill();
+  // The host learns of the leaving from the session (at worst once the line has been silent for
+  // the session's time-out), then tells the other. The bound, ten game minutes, only ends a run
+  // that never gets there.
+  std::vector<uint32_t> computer;
+  for (int second = 0; second < 600 && !HasFailure(); ++second) {
+    computer = All({kComputer, leaver, 0}, left);
+    if (computer == std::vector<uint32_t>{3u, 3u}) break;
+    Run(kSecond, left);
   }
-  ASSERT_FALSE(HasFailure()) << "the machines parted after game minute " << minute;
-  EXPECT_GE(minute, 10) << "the game ran ten game minutes";
-  if (!playing.empty() && playing != std::vector<int>{0}) {
-    std::string left;
-    for (int client = 1; client < kPlayers; ++client) {
-      const int32_t side = static_cast<int32_t>(sides_[size_t(client)]);
-      left += " client " + std::to_string(client) + ": " + std::to_string(One(0, {kArmies, side, 0})) + " armies, " +
-              std::to_string(One(0, {kBuildings, side, 0})) + " buildings;";
-    }
-    FAIL() << "the clients' sides were not annihilated in " << minute << " game minutes; the host holds" << left;
-  }
+  // Every machine holds the side as a computer's, with its computer player; only the host's
+  // thinks, as for any computer side.
+  EXPECT_EQ(computer, (std::vector<uint32_t>{3u, 3u})) << "on both machines the side is the computer's";
 
-  // One client's armies may all fall to the host's force or the town's garrison before their
-  // first strike (in one run the first client's did, its road crossing the host's force's); the
-  // clients' armies together strike.
-  EXPECT_TRUE(struck_[1] || struck_[2]) << "no army of a client struck where the host sees it";
-
-  // Every machine shows the end: the host's side won, both clients' lost.
-  const std::vector<uint32_t> notices = All({kNotice, 0, 0});
-  EXPECT_EQ(notices[0], 1u + 2u + 256u * (sides_[0] + 1)) << TextOf(0, {kNotice, 0, 0});
-  for (int client = 1; client < kPlayers; ++client)
-    EXPECT_EQ(notices[size_t(client)] & 3u, 1u) << "client " << client << ": " << TextOf(client, {kNotice, 0, 0});
-  EXPECT_EQ(All({kStatistics, 0, 0}), (std::vector<uint32_t>{3u, 1u, 1u}))
-      << "the statistics of a won and two lost games";
+  // The two play on, and the computer's side with them.
+  EXPECT_EQ(All({kNotice, 0, 0}, left), (std::vector<uint32_t>{0u, 0u})) << "no game ended";
+  Run(kMinute, left);
+  ExpectInStep("a minute after the leaving", left);
+  EXPECT_GE(One(0, {kBuildings, leaver, 0}), 1u) << "the leaver's side stays in the game";
 }
 
 }  // namespace QM_FILE_LOCAL

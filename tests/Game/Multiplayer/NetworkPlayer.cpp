@@ -8,13 +8,16 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "Engine/ar3d/Actor.h"
 #include "Framework/Core/cVorlMenu.h"
 #include "Framework/Widgets/cListBox.h"
+#include "Game/AI/SideManager.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cAttackOrder.h"
 #include "Game/FrontEnd/SideRow.h"
@@ -35,6 +38,7 @@
 #include "Game/InGame/cDiplomaticActionManager.h"
 #include "Game/InGame/cMultiplayerChat.h"
 #include "Game/Input/cGameInputHandler.h"
+#include "Game/Input/cSelectionManager.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
@@ -97,7 +101,13 @@ public:
       case kHost: return Host(order.a, value);
       case kJoin: return Join(static_cast<uint16_t>(order.a), order.b, value);
       case kStart: return StartGame(value);
-      case kRun: *value = static_cast<uint32_t>(order.a); return game_.RunFrames(order.a) || Fail(game_.Error());
+      case kRun:
+        *value = static_cast<uint32_t>(order.a);
+        for (int frame = 0; frame < order.a; ++frame) {
+          if (!game_.RunFrames(1)) return Fail(game_.Error());
+          NoteStrikers();
+        }
+        return true;
       case kDrain: return Drain(value);
       case kChecksum: return Fingerprint(value);
       case kChat: return Chat();
@@ -137,13 +147,30 @@ public:
         *value = side && side->IsAlliedWith(static_cast<int16_t>(order.b)) ? 1u : 0u;
         return true;
       }
+      case kTraffic: {
+        const DP8Machine& line = cNetContext::GetCurrent()->Machine();
+        *value = static_cast<uint32_t>(order.a == 0 ? line.bytesSent : line.bytesReceived);
+        return true;
+      }
+      case kComputer: {
+        const cGameSide* side = cGameScenarioData::SideInGame(static_cast<int16_t>(order.a));
+        *value =
+            (side && side->m_controller == cSide::kComputer ? 1u : 0u) + (SideManager::IsAIPlayer(order.a) ? 2u : 0u);
+        return true;
+      }
       case kFought: {
         const cMapObjectActiveInstance* o = cActiveObjectInstanceManager::GetInstance()->GetObject(order.a);
-        *value = o ? (o->m_lastAttackTime >= 0 ? 1u : 0u) + (o->m_alive ? 2u : 0u) : 0u;
+        *value = (struck_.count(order.a) != 0 ? 1u : 0u) + (o && o->m_alive ? 2u : 0u);
         return true;
       }
     }
     return Fail("unknown order " + std::to_string(order.op));
+  }
+  void NoteStrikers() {
+    const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    for (InstanceId id = 0; id <= table->m_highestId; ++id)
+      if (const cMapObjectActiveInstance* o = table->GetObject(id); o && o->m_lastAttackTime >= 0)
+        struck_.insert(static_cast<int32_t>(id));
   }
   const std::string& Error() const { return error_; }
   // What the last order answers in words beside its number.
@@ -284,7 +311,8 @@ private:
 
   bool Drain(uint32_t* count) {
     cMultiplayerManager* session = cMultiplayerManager::GetInstance();
-    const int awaited = g_markers + kPlayers - 1;
+    // A player that left the session sends no marker.
+    const int awaited = g_markers + session->GetTableCount() - 1;
     if (session->Send(cMultiplayerManager::TARGET_ALL, kMarker, nullptr, 0, &DrainDispatch, true, true, false) != 0)
       return Fail("the marker was not sent");
     uint64_t heard = Heard();
@@ -337,6 +365,10 @@ private:
   // away in the frames before it: as a player would, it clicks again, a little higher on the
   // army's figure every other time, and then at other heights of it.
   bool SelectArmy(cArmyInstance** selected, int which = 0) {
+    // A figure standing behind a building gives the click to the building (an army on its way
+    // out of the town); as a player would, the later tries draw a small box round the figure,
+    // which takes armies only.
+    int tries = 0;
     for (const int higher : {0, 10, 0, 10, 5, 15, -4, 20}) {
       const std::vector<cArmyInstance*> armies = OwnArmiesOnMap();
       if (which < 0 || size_t(which) >= armies.size())
@@ -346,14 +378,32 @@ private:
       if (!game_.RunFrames(3)) return Fail(game_.Error());
       int x = 0, y = 0;
       if (!GameDriver::PointOver(army, &x, &y)) return Fail("the army is not in view");
-      game_.Click(x, y - higher);
+      if (++tries <= 4) {
+        game_.Click(x, y - higher);
+      } else {
+        if (!game_.Drag(x - 14, y - 14 - higher, x + 14, y + 14)) return Fail(game_.Error());
+      }
       if (!game_.RunFrames(2)) return Fail(game_.Error());
       if (army->m_selected) {
         *selected = army;
         return true;
       }
     }
-    return Fail("eight clicks did not select the army");
+    // What stood in the way, for the failure to say.
+    const std::vector<cArmyInstance*> armies = OwnArmiesOnMap();
+    const cArmyInstance* army = size_t(which) < armies.size() ? armies[size_t(which)] : nullptr;
+    const cMapObjectActiveInstance* chosen = cSelectionManager::GetSelectedObject();
+    const cVorlMenu* top = cVorlMenu::Top();
+    std::string why = "four clicks and four boxes did not select the army";
+    if (army)
+      why += " " + std::to_string(army->m_id) + " at (" + std::to_string(army->m_gridPos.x) + ", " +
+             std::to_string(army->m_gridPos.y) + "), garrison " + std::to_string(army->m_garrisonBuildingId) +
+             ", invisible " + std::to_string(army->m_status.m_invisible);
+    why += "; selected " +
+           (chosen ? std::to_string(chosen->m_id) + " of type " + std::to_string(chosen->m_typeId) : "nothing") +
+           "; selection changes " + (cSelectionManager::AllowsChanges() ? "allowed" : "refused") + "; top screen " +
+           (top != nullptr ? typeid(*top).name() : "none");
+    return Fail(why);
   }
   // The army clicked in view, then a right click on a free cell in view a few cells away.
   bool Move(uint32_t* id) {
@@ -390,19 +440,43 @@ private:
   // The army clicked, then a right click on the enemy as this machine shows it: the pick passes
   // over what the fog hides, so the enemy must stand where this side sees it.
   bool AttackWith(int32_t enemyId, int which, uint32_t* target) {
-    cArmyInstance* army = nullptr;
-    if (!SelectArmy(&army, which)) return false;
-    const cMapObjectActiveInstance* enemy = cActiveObjectInstanceManager::GetInstance()->GetObject(enemyId);
-    if (!enemy || !enemy->m_alive) return Fail("no living enemy " + std::to_string(enemyId));
-    cGameInputHandler::GetInstance()->LookAtExact(enemy->m_position);
-    int x = 0, y = 0;
-    if (!game_.RunFrames(3) || !GameDriver::PointOver(enemy, &x, &y)) return Fail("the enemy is not in view");
-    game_.RightClick(x, y);
-    if (!game_.RunFrames(2)) return Fail(game_.Error());
-    const auto* order = dynamic_cast<const cAttackOrder*>(army->m_orders.Front());
-    if (!order)
+    cArmyInstance* selected = nullptr;
+    if (!SelectArmy(&selected, which)) return false;
+    // Both are looked up anew after frames run: either may fall and leave the table meanwhile.
+    const int32_t armyId = static_cast<int32_t>(selected->m_id);
+    const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    const auto attack = [&]() -> const cAttackOrder* {
+      const auto* army = dynamic_cast<const cArmyInstance*>(table->GetObject(armyId));
+      return army ? dynamic_cast<const cAttackOrder*>(army->m_orders.Front()) : nullptr;
+    };
+    // The order may take a few frames to stand in the queue, and a figure that stepped behind
+    // another takes a second right click, as a player gives it.
+    for (int tries = 0; tries < 4 && !attack(); ++tries) {
+      const cMapObjectActiveInstance* enemy = table->GetObject(enemyId);
+      if (!enemy || !enemy->m_alive) return Fail("no living enemy " + std::to_string(enemyId));
+      cGameInputHandler::GetInstance()->LookAtExact(enemy->m_position);
+      int x = 0, y = 0;
+      if (!game_.RunFrames(3)) return Fail(game_.Error());
+      enemy = table->GetObject(enemyId);
+      if (!enemy || !GameDriver::PointOver(enemy, &x, &y)) return Fail("the enemy is not in view");
+      game_.RightClick(x, y);
+      for (int frame = 0; frame < 10 && !attack(); ++frame)
+        if (!game_.RunFrames(1)) return Fail(game_.Error());
+    }
+    const cAttackOrder* order = attack();
+    if (!order) {
+      const auto* army = dynamic_cast<const cArmyInstance*>(table->GetObject(armyId));
       return Fail("the right click on the enemy gave no attack but order " +
-                  std::to_string(army->m_orders.Front() ? army->m_orders.Front()->m_type : -1));
+                  std::to_string(army && army->m_orders.Front() ? army->m_orders.Front()->m_type : -1));
+    }
+    // A defender of the enemy's side standing in front of it may take the click, as it would a
+    // player's: the attack is the player's all the same, against the side meant.
+    const cMapObjectActiveInstance* struck = table->GetObject(order->GetTargetId());
+    const cMapObjectActiveInstance* enemy = table->GetObject(enemyId);
+    const bool onEnemy = static_cast<int32_t>(order->GetTargetId()) == enemyId;
+    if (!onEnemy && (!struck || !enemy || struck->m_side != enemy->m_side))
+      return Fail("the right click on enemy " + std::to_string(enemyId) + " sent the army against object " +
+                  std::to_string(order->GetTargetId()) + ", of another side");
     *target = static_cast<uint32_t>(order->GetTargetId());
     return true;
   }
@@ -592,6 +666,9 @@ private:
 
   GameDriver game_;
   std::string error_, text_;
+  // The objects seen striking on this machine, by id: a death clears an army's refire clock, so
+  // an army that struck and fell between two questions would read as never having struck.
+  std::set<int32_t> struck_;
 };
 
 // The one case that plays: it runs only in a process the test started.

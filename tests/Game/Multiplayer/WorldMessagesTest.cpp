@@ -1,22 +1,31 @@
 // The messages that keep the machines' worlds in step, from their real senders over a loopback
 // session to their handlers: the host's scattered demonstones (311), a guard's life (323), a
-// stone's drain (400) and death (401), and a side's diplomatic settings (360). The machines of
+// stone's drain (400) and death (401), a side's diplomatic settings (360), and the host's outbox,
+// through which every decision of the host's leaves. The machines of
 // a test share one world; each test takes away from it what the receiving machine would not
 // have yet before that machine reads its messages.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/ilib/Util.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSector.h"
+#include "Game/GameData/cActiveObjectManager.h"
 #include "Game/InGame/DiplomacyMessages.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Multiplayer/NetMessages.h"
+#include "Game/Multiplayer/cHostOutbox.h"
+#include "Game/Objects/GameStateChecksum.h"
 #include "Game/Objects/ObjectsFixture.h"
 #include "Game/Objects/cDemonStoneInstance.h"
+#include "Game/Rules/cDemonstoneManager.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "Platform/win32/CRuntime.h"
 
 namespace QM_FILE_LOCAL {
@@ -179,13 +188,114 @@ TEST_F(WorldMessagesTest, AStonesDrainAndDeathOnTheHostAreRepeatedOnTheClient) {
   stone->m_vanishActive = 1;
   stone->m_vanishLeft = 0;
   stone->m_sideChangeTime = 1000;
+  cGameTimer::GetInstance()->m_total = 5000;
   stone->Update(1000, 0);
   EXPECT_EQ(stone->m_alive, 0);
   ASSERT_NO_FATAL_FAILURE(Await(c, 401));
-  // On the client it still stood.
+  cDemonStoneDieMessage gone;
+  ASSERT_TRUE(First(c, 401, &gone));
+  EXPECT_EQ(gone.time, 5000) << "dated by the host's clock";
+  // On the client it still stood, its clock behind the host's: the stone goes when the clock
+  // gets there, as its ruin would otherwise fall earlier than on the host.
   stone->m_alive = 1;
+  cGameTimer::GetInstance()->m_total = 4960;
   Deliver(c, 401);
+  EXPECT_EQ(stone->m_alive, 1) << "let go ahead of this clock, it waits";
+  cGameTimer::GetInstance()->m_total = 5000;
+  c.context.ReleaseHeld(5000);
   EXPECT_EQ(stone->m_alive, 0);
+}
+
+// The host takes a drained stone, scatters its replacement with a guard and lets it go in one
+// step, and sends the death (dated) before the essence, the replacement, the guard, its life and
+// its promotions. A client whose clock is behind the death holds them behind it (the guard itself
+// is made at once, as every army): until its clock gets there it holds no essence or replacement
+// the host made only then, and from then on what the host holds.
+TEST_F(WorldMessagesTest, WhatTheHostSentAfterAStonesHeldDeathWaitsBehindIt) {
+  MakeFlatMap(100);
+  cDemonStoneInstance* stone = Table()->CreateDemonStone(kStone, 8, 1);
+  cArmyInstance* army = Table()->CreateArmy(1, 1);
+  ASSERT_TRUE(stone && army);
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  NetMachine& h = *host_;
+  NetMachine& c = *client_;
+  cDemonstoneManager* stones = cDemonstoneManager::GetInstance();
+  const int16_t essenceBefore = stones->GetEssence(1);
+  const InstanceId highestBefore = Table()->m_highestId;
+
+  h.Use();
+  stone->m_charge = 30;
+  // The demo's stones name no guards: each kind is guarded by the army type 1 here.
+  struct GuardTypes {
+    std::vector<int32_t>* lists = cActiveObjectManager::GetInstance()->m_demonTypes;
+    std::vector<int32_t> kept[cActiveObjectManager::DEMON_LISTS];
+    GuardTypes() {
+      for (int i = 0; i < cActiveObjectManager::DEMON_LISTS; ++i) kept[i] = std::exchange(lists[i], {1});
+    }
+    ~GuardTypes() {
+      for (int i = 0; i < cActiveObjectManager::DEMON_LISTS; ++i) lists[i] = kept[i];
+    }
+  } guardTypes;
+  army->m_action.targetId = stone->m_id;
+  army->m_action.action = kDrainAction;
+  ASSERT_TRUE(stone->AddDrainer(army->m_id));
+  ASSERT_NO_FATAL_FAILURE(Await(c, 400));
+  const size_t heardBefore = c.got.size();
+  h.Use();
+  stone->m_drainLeft = 1;
+  stone->m_sideChangeTime = 900;
+  cGameTimer::GetInstance()->m_total = 5000;
+  stone->Update(1000, 0);
+  ASSERT_EQ(stone->m_alive, 0);
+  const int16_t essenceAfter = stones->GetEssence(1);
+  ASSERT_GT(essenceAfter, essenceBefore);
+  // What the host made in that step: the replacement, and its guard when the draw gave one.
+  std::vector<std::pair<InstanceId, std::string>> made;
+  for (InstanceId id = highestBefore + 1; id <= Table()->m_highestId; ++id)
+    if (Table()->GetObject(id)) made.push_back({id, SharedObjectDump(id)});
+  ASSERT_EQ(made.size(), 2u) << "the draw of this seed gives the replacement a guard";
+  ASSERT_NO_FATAL_FAILURE(Await(c, 323, 2));
+  for (int i = 0; i < 20; ++i) UpdateAll({host_.get(), client_.get()});
+
+  // The client's world before the host's words: the stone stands, nothing new, no essence.
+  stone->m_alive = 1;
+  for (const auto& object : made) Table()->DeleteObject(object.first);
+  stones->AddEssence(1, essenceBefore - essenceAfter);
+  cGameTimer::GetInstance()->m_total = 4960;
+  c.Use();
+  std::vector<int16_t> order;
+  for (size_t i = heardBefore; i < c.got.size(); ++i) {
+    const NetMachine::Got& got = c.got[i];
+    order.push_back(got.id);
+    DispatchNetMessage(got.sender, got.bytes.data(), static_cast<uint16_t>(got.bytes.size()));
+  }
+  ASSERT_GE(order.size(), 5u);
+  EXPECT_EQ(order.front(), 401) << "the death leads what the host sent";
+  EXPECT_EQ(stone->m_alive, 1);
+  EXPECT_EQ(stones->GetEssence(1), essenceBefore) << "no essence from a stone that still stands";
+  EXPECT_EQ(Table()->GetObject(made[0].first), nullptr) << "the replacement waits for the host's time of it";
+  const cArmyInstance* guard = dynamic_cast<const cArmyInstance*>(Table()->GetObject(made[1].first));
+  ASSERT_NE(guard, nullptr) << "an army is made at once: a word of its maker's may name it right behind";
+  cSetLifeMessage tripled;
+  ASSERT_TRUE(First(c, 323, &tripled));
+  EXPECT_NE(guard->m_stats.m_maxLife[0], tripled.value) << "its tripled life waits behind the death";
+
+  cGameTimer::GetInstance()->m_total = 5000;
+  c.context.ReleaseHeld(5000);
+  EXPECT_EQ(stone->m_alive, 0);
+  EXPECT_EQ(stones->GetEssence(1), essenceAfter);
+  for (const auto& object : made) {
+    ASSERT_NE(Table()->GetObject(object.first), nullptr) << object.first;
+    std::string report =
+        DesyncReport(object.first, {"host", "client"}, {object.second, SharedObjectDump(object.first)});
+    // No message tells a client which stone a guard guards; that difference is not the order's.
+    const size_t guarded = report.find(" guardedStoneId: ");
+    if (guarded != std::string::npos) {
+      const size_t line = report.rfind('\n', guarded) + 1;
+      report.erase(line, report.find('\n', guarded) + 1 - line);
+    }
+    EXPECT_EQ(report, "") << "as the host holds it";
+  }
 }
 
 TEST_F(WorldMessagesTest, ASidesDiplomaticSettingsReachTheHostFromItsOwnPlayerOnly) {
@@ -215,6 +325,72 @@ TEST_F(WorldMessagesTest, ASidesDiplomaticSettingsReachTheHostFromItsOwnPlayerOn
   Deliver(h, 360);
   EXPECT_EQ(side->m_ambassadorCost[0], 0);
   EXPECT_TRUE(h.Logged("is not the sender's"));
+}
+
+// A decision of the host's is carried out on the host through the handler the client runs and
+// reaches the client; the same call on the client changes and sends nothing, so game code needs
+// no test of which end it runs on.
+TEST_F(WorldMessagesTest, ADecisionActsOnTheHostThroughTheHandlerAndReachesTheClientButAClientsDecisionDoesNothing) {
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  cGameScenarioData::GetInstance()->m_kingOfTheHillTimeLeft = 5;
+  cTimeExtendedMessage extended;
+  extended.remaining = 90000;
+
+  client_->Use();
+  EXPECT_FALSE(cHostOutbox::Level().Decides());
+  EXPECT_FALSE(cHostOutbox::Level().Decide(372, extended));
+  EXPECT_EQ(cGameScenarioData::GetInstance()->m_kingOfTheHillTimeLeft, 5u) << "a client's decision is not carried out";
+
+  host_->Use();
+  EXPECT_TRUE(cHostOutbox::Level().Decides());
+  EXPECT_TRUE(cHostOutbox::Level().Decide(372, extended));
+  EXPECT_EQ(cGameScenarioData::GetInstance()->m_kingOfTheHillTimeLeft, 90000u)
+      << "the host carries its decision out at once, through the handler";
+  ASSERT_NO_FATAL_FAILURE(Await(*client_, 372));
+  for (int i = 0; i < 20; ++i) UpdateAll({host_.get(), client_.get()});
+  EXPECT_EQ(client_->Received(372), 1) << "the client hears the host's decision once, and nothing of its own";
+  EXPECT_EQ(host_->Received(372), 0) << "the host hears no client's";
+}
+
+// A wish goes from a client to the host, a told decision from the host to the client, and a
+// controller's word from the host to everyone and from a client to the host.
+TEST_F(WorldMessagesTest, EachCallOfTheOutboxGoesWhereItsRoleSendsIt) {
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  cDismissUnitMessage dismiss;
+  dismiss.unit = 7;
+  dismiss.side = 1;
+  cAttackMessage attack;
+  attack.attacker = 7;
+  attack.victim = 8;
+  attack.time = -1;
+
+  // A wish: the client asks the host; the host is told to decide it itself and sends nothing.
+  client_->Use();
+  EXPECT_TRUE(cHostOutbox::Level().AskHost(325, dismiss));
+  EXPECT_FALSE(cHostOutbox::Level().Tell(324, dismiss)) << "a client tells nothing";
+  host_->Use();
+  EXPECT_FALSE(cHostOutbox::Level().AskHost(325, dismiss));
+  ASSERT_NO_FATAL_FAILURE(Await(*host_, 325));
+
+  // A told decision the host carried out already: to the client, not looped back.
+  host_->Use();
+  EXPECT_TRUE(cHostOutbox::Level().Tell(324, dismiss));
+  ASSERT_NO_FATAL_FAILURE(Await(*client_, 324));
+
+  // A controller's word: the host's to everyone, a client's to the host.
+  host_->Use();
+  EXPECT_TRUE(cHostOutbox::Level().Speak(330, attack));
+  ASSERT_NO_FATAL_FAILURE(Await(*client_, 330));
+  client_->Use();
+  EXPECT_TRUE(cHostOutbox::Level().Speak(330, attack));
+  ASSERT_NO_FATAL_FAILURE(Await(*host_, 330));
+  for (int i = 0; i < 20; ++i) UpdateAll({host_.get(), client_.get()});
+  EXPECT_EQ(host_->Received(325), 1);
+  EXPECT_EQ(client_->Received(325), 0);
+  EXPECT_EQ(host_->Received(324), 0);
+  EXPECT_EQ(client_->Received(324), 1);
+  EXPECT_EQ(host_->Received(330), 1);
+  EXPECT_EQ(client_->Received(330), 1);
 }
 
 }  // namespace QM_FILE_LOCAL

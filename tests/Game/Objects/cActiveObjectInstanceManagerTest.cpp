@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "Engine/ar3d/Actor.h"
+#include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cBuilding.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Multiplayer/NetMessages.h"
+#include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "ObjectsFixture.h"
 
@@ -100,6 +103,20 @@ TEST_F(InstanceTableTest, EveryKindIsCreatedFromTheDemoGameData) {
   EXPECT_EQ(table->CreateChest(9999, 8, 0), nullptr);
   EXPECT_EQ(table->CreateLair(2000, 2, 1, kMaxInstances), nullptr);
   EXPECT_EQ(table->m_highestId, 8);
+}
+
+// An army's figure stands as large as its display makes it, and takes the scale of the display
+// its level brings: the demo's spearman, then its larger veteran look.
+TEST_F(InstanceTableTest, AnArmysFigureTakesItsDisplaysScale) {
+  LoadDemo();
+  cArmyInstance* army = Table()->CreateArmy(1, 2);
+  ASSERT_TRUE(army && army->m_actor && army->m_display);
+  const float plain = army->m_display->m_scale;
+  EXPECT_FLOAT_EQ(army->m_actor->scale, plain);
+  army->m_stats.m_level = 5;
+  army->RefreshLevelDisplay();
+  ASSERT_GT(army->m_display->m_scale, plain) << "the veteran's display";
+  EXPECT_FLOAT_EQ(army->m_actor->scale, army->m_display->m_scale);
 }
 
 TEST_F(InstanceTableTest, AProductionItemWithoutADisplayIsLeftOut) {

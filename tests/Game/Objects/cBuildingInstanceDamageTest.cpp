@@ -1,4 +1,5 @@
-// What a building shows as it loses life and when it is destroyed: the smoke-and-fire pairs by
+// What a building shows as it is built, as it loses life and when it is destroyed: the stage
+// model and the rise of a building under construction, the smoke-and-fire pairs by
 // damage level and the display's particles at the two thresholds, the wreck that sinks over
 // 3000 ms, the ruin whose destroy stage plays for 5000 ms, and the exit cell turned with the
 // building.
@@ -160,6 +161,62 @@ TEST_F(BuildingDamageTest, ARuinPlaysItsDestroyStageFor5000Ms) {
   EXPECT_FLOAT_EQ(lair.m_position[2], 100.0f);
   lair.UpdateCollapse(5000 + 4900);
   EXPECT_EQ(lair.m_collapseDone, 1);
+}
+
+// A building under construction shows how far it is: a staged one stands in its "being built"
+// model, and every one rises out of the ground with its work (from the display's sink depth
+// below its cell) until, finished, it stands on its cell in its standing model. A building kind
+// that never uses stage models keeps its standing one throughout.
+TEST_F(BuildingDamageTest, ABuildingUnderConstructionShowsItsStageAndRisesWithItsWork) {
+  display.m_sinkDepth = 80;
+  display.m_actorDef.reset(new ActorDef);
+  display.m_actorDef->init_from_plane(BoxMesh(), nullptr);
+  display.m_stageActorDef[cBuildingDisplay::STAGE_CREATE].reset(new ActorDef);
+  display.m_stageActorDef[cBuildingDisplay::STAGE_CREATE]->init_from_plane(BoxMesh(), nullptr);
+  ActorDef* standing = display.m_actorDef.get();
+  const ActorDef* rising = display.m_stageActorDef[cBuildingDisplay::STAGE_CREATE].get();
+  const auto build = [&](cBuildingInstance& b, uint8_t staged, const ActorDef* whileBuilt) {
+    display.m_hasStages = staged;
+    b.m_display = &display;
+    b.m_type = &type;
+    b.m_actor = &actor;
+    b.m_complete = 0;
+    b.m_constructionLeft = 20000;
+    ASSERT_TRUE(b.PlaceAt(8, 8));
+    EXPECT_EQ(b.m_actor->def, whileBuilt) << "just begun";
+    EXPECT_FLOAT_EQ(b.m_position[2], 100.0f - 80.0f) << "begun as deep as the display sinks";
+    cActiveObjectInstanceManager::GetInstance()->m_previousTickTime = 0;
+    b.UpdateConstruction(5000);
+    EXPECT_EQ(b.m_constructionPercent, 25);
+    EXPECT_FLOAT_EQ(b.m_position[2], 100.0f - 60.0f);
+    EXPECT_EQ(b.m_actor->def, whileBuilt) << "a quarter built";
+    D3DVECTOR at;
+    b.m_actor->get_position(&at);
+    EXPECT_FLOAT_EQ(at.z, b.m_position[2]) << "the actor rises with the building";
+    cActiveObjectInstanceManager::GetInstance()->m_previousTickTime = 5000;
+    b.UpdateConstruction(25000);
+    ASSERT_EQ(b.m_complete, 1);
+    EXPECT_FLOAT_EQ(b.m_position[2], 100.0f) << "finished, it stands on its cell";
+    EXPECT_EQ(b.m_actor->def, staged ? standing : &def) << "finished";
+  };
+  {
+    SCOPED_TRACE("a staged lair");
+    AnyCell<cLairInstance> lair;
+    build(lair, 1, rising);
+  }
+  {
+    SCOPED_TRACE("a lair whose display has one model");
+    AnyCell<cLairInstance> lair;
+    build(lair, 0, &def);
+  }
+  {
+    SCOPED_TRACE("a demon stone, which keeps its standing model");
+    AnyCell<cDemonStoneInstance> stone;
+    display.m_hasStages = 1;
+    actor.def = standing;
+    build(stone, 1, standing);
+    actor.def = &def;
+  }
 }
 
 TEST_F(BuildingDamageTest, TheExitCellTurnsWithTheBuilding) {

@@ -64,15 +64,18 @@ TEST_F(CooldownTest, SidesOutsideTheGameAndLengthsBelowOneStartNothing) {
   EXPECT_FLOAT_EQ(city->GetSideCooldownFraction(4, false), 0.0f);
 }
 
-TEST_F(CooldownTest, TheSearchForSpiesCoolsDownAndTheDrawStepCountsIt) {
+TEST_F(CooldownTest, TheSearchForSpiesCoolsDownByTheFrameStepNotByDrawing) {
   city->StartSearchSpiesCooldown();
   At(2000);
   city->TickSearchSpiesCooldown();
   EXPECT_FLOAT_EQ(city->GetSearchSpiesCooldownFraction(), 0.75f);
   city->StartSideCooldown(6, false);
-  // The draw step counts every cooldown once the first ten building draws have passed.
   At(2400);
+  // Drawing counts nothing: a game nobody watches must count its cooldowns alike.
   for (int i = 0; i < 12; ++i) city->Draw(0);
+  EXPECT_EQ(city->m_actionCooldown, 3000);
+  // The frame step counts every cooldown once the first ten building steps have passed.
+  for (int i = 0; i < 12; ++i) Table()->TickCooldowns();
   EXPECT_EQ(city->m_actionCooldown, 2600);
 }
 

@@ -300,7 +300,8 @@ TEST_F(BuildingTest, ALoadedBuildingJustBegunKeepsItsLife) {
   EXPECT_FLOAT_EQ(loaded->m_stats.m_life, 40.0f);
 }
 
-// The display's particles start on the actor once the building stands.
+// The display's particles start on the actor once the building stands (the actor of its
+// standing model, which a staged lair puts on as it is finished).
 TEST_F(BuildingTest, CompletionStartsTheDisplaysParticlesOnTheActor) {
   ParticleScriptFolder scripts;
   ParticleScriptFolder::WriteNames({"glow"});
@@ -330,7 +331,7 @@ TEST_F(BuildingTest, CompletionStartsTheDisplaysParticlesOnTheActor) {
     const ParticleEffect* e = ParticleEffectList::get(id);
     if (!e) continue;
     ++started;
-    EXPECT_EQ(e->attached_actor, &actor);
+    EXPECT_EQ(e->attached_actor, lair->m_actor);
     EXPECT_FLOAT_EQ(e->offset.z, 12.0f);
   }
   EXPECT_EQ(started, 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Framework/Base/cMemoryFile.h"
+#include "Framework/Text/cTextLibrary.h"
 #include "Game/GameData/cAgeManager.h"
 #include "Game/GameData/cDemonStone.h"
 #include "Game/GameData/cObjectTypeStats.h"
@@ -36,6 +37,20 @@ protected:
     for (const cActivatedStone& stone : Stones()->GetActivatedStones(side))
       if (stone.kind == kind) return &stone;
     return nullptr;
+  }
+  // Side 2 of the Copper League and side 3 of the Dreamrot realm.
+  void LeagueAndDreamrot(cGameSide** mortal, cGameSide** demon) {
+    *mortal = MakeSide(2, cSide::kMortal);
+    *demon = MakeSide(3, cSide::kDemon);
+    ASSERT_TRUE(*mortal && *demon);
+    (*mortal)->m_civilisation = cCivManager::GetInstance()->GetIndex("Copper League");
+    (*demon)->m_civilisation = cRealmManager::GetInstance()->GetIndex("Dreamrot");
+  }
+  // The army type ids of the names, in their order.
+  static std::vector<int32_t> Ids(std::initializer_list<const char*> names) {
+    std::vector<int32_t> out;
+    for (const char* name : names) out.push_back(cActiveObjectManager::GetInstance()->GetTypeId(name));
+    return out;
   }
   enum { kHeroType = 6, kCurse = 0, kHeal = 1 };
 };
@@ -108,27 +123,53 @@ TEST_F(DemonstoneTest, CooldownsCountDownFromTheSecondUpdateAndStopAtZero) {
 // A side calls up the groups of its own civilisation (a mortal side) or realm (a demon side),
 // each group's types as army type ids in the game data's order.
 TEST_F(DemonstoneTest, UnitGroupsComeFromTheSidesCivilisationOrRealm) {
-  cGameSide* mortal = MakeSide(2, cSide::kMortal);
-  cGameSide* demon = MakeSide(3, cSide::kDemon);
-  ASSERT_TRUE(mortal && demon);
-  mortal->m_civilisation = cCivManager::GetInstance()->GetIndex("Copper League");
-  demon->m_civilisation = cRealmManager::GetInstance()->GetIndex("Dreamrot");
-  const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
-  const auto ids = [&](std::initializer_list<const char*> names) {
-    std::vector<int32_t> out;
-    for (const char* name : names) out.push_back(types->GetTypeId(name));
-    return out;
-  };
+  cGameSide *mortal = nullptr, *demon = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LeagueAndDreamrot(&mortal, &demon));
   const std::vector<cDemonstoneUnitGroup> league = Stones()->GetUnitGroups(2);
   ASSERT_EQ(league.size(), 2u);
   EXPECT_STREQ(league[0].heading, "[DS_GROUP_LEAGUE_LINE]");
-  EXPECT_EQ(league[0].types, ids({"cl_pikeman", "cl_crossbowman", "cl_lancer"}));
+  EXPECT_EQ(league[0].types, Ids({"cl_pikeman", "cl_crossbowman", "cl_lancer"}));
   EXPECT_STREQ(league[1].heading, "[DS_GROUP_GUILD_ENGINES]");
   const std::vector<cDemonstoneUnitGroup> dreamrot = Stones()->GetUnitGroups(3);
   ASSERT_EQ(dreamrot.size(), 2u);
-  EXPECT_EQ(dreamrot[1].types, ids({"dr_dreamweaver"}));
+  EXPECT_EQ(dreamrot[1].types, Ids({"dr_dreamweaver"}));
   // A side the game does not have, or one out of range, has none.
   for (int16_t none : {int16_t(5), int16_t(-1), int16_t(8)}) EXPECT_TRUE(Stones()->GetUnitGroups(none).empty()) << none;
+}
+
+// The summonable types of a side's age or realm: its hero, greater and god (demon, general and
+// lord) types under one heading; the demonstone screen offers them when the game data gives the
+// civilisation or realm no groups of its own.
+TEST_F(DemonstoneTest, SummonableTypesAreTheHeroesGreaterBeingsAndGodsOfTheSidesAgeOrRealm) {
+  cGameSide *mortal = nullptr, *demon = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LeagueAndDreamrot(&mortal, &demon));
+  const int16_t league = mortal->m_civilisation;
+  const std::vector<cDemonstoneUnitGroup> age = Stones()->GetSummonableTypes(2);
+  ASSERT_EQ(age.size(), 1u);
+  EXPECT_STREQ(age[0].heading, cTextLibrary::Text("[AGE_SECOND]"));
+  EXPECT_EQ(age[0].types, Ids({"cl_guildmaster", "cl_colossus", "cl_founder"})) << "a god is no greater being";
+  const std::vector<cDemonstoneUnitGroup> realm = Stones()->GetSummonableTypes(3);
+  ASSERT_EQ(realm.size(), 1u);
+  EXPECT_STREQ(realm[0].heading, cTextLibrary::Text("[REALM_DREAMROT]"));
+  EXPECT_EQ(realm[0].types, Ids({"dr_dreamweaver", "dr_rotmaw", "dr_somnarch"}));
+
+  // Game data that gives the civilisation no groups of its own (the list is shared by the tests,
+  // so it is put back), and one whose age the registry files nothing under.
+  CivDefinition* civ = const_cast<CivDefinition*>(cCivManager::GetInstance()->Get(league));
+  const CivDefinition kept = *civ;
+  civ->unitGroups.clear();
+  const std::vector<cDemonstoneUnitGroup> shown = Stones()->GetUnitGroups(2);
+  civ->age = 6;
+  const bool emptyAge = Stones()->GetSummonableTypes(2).empty();
+  *civ = kept;
+  ASSERT_EQ(shown.size(), 1u) << "the screen shows the summonable types";
+  EXPECT_EQ(shown[0].types, age[0].types);
+  EXPECT_TRUE(emptyAge);
+
+  // No side, or no civilisation or realm: none.
+  demon->m_civilisation = 99;
+  for (int16_t none : {int16_t(3), int16_t(5), int16_t(-1), int16_t(8)})
+    EXPECT_TRUE(Stones()->GetSummonableTypes(none).empty()) << none;
 }
 
 TEST_F(DemonstoneTest, AUseRunsThePowerStartsItsCooldownAndPays) {
