@@ -3,7 +3,9 @@
 // inside it. Each army goes back and forth between two land cells 20 to 60 cells apart under a
 // repeating pair of move orders, so that it asks for a new path at either end without any order
 // being made while the ticks are measured. The reference, measured in the same run, is the same
-// pass over the same 500 armies standing idle. A tick may allocate nothing.
+// pass over the same 500 armies standing idle. A tick may allocate nothing. A third run walks them
+// in ticks of half a second (a slow machine's frames, or the fastest speed), where each army's
+// move is stepped in slices of half a cell's time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,6 +32,7 @@ constexpr int32_t kTick = 50;
 
 void BM_ArmyMoveTwinFords(benchmark::State& state) {
   const bool moving = state.range(0) != 0;
+  const int32_t tickLength = static_cast<int32_t>(state.range(1));
   bench::TwinFordsGame game;
   const std::vector<InstanceId> ids = game.loaded() ? bench::PlaceWalkers(kArmies, moving) : std::vector<InstanceId>();
   if (static_cast<int>(ids.size()) < kArmies) {
@@ -42,14 +45,15 @@ void BM_ArmyMoveTwinFords(benchmark::State& state) {
   int32_t now = 1000;
   uint64_t searches = 0;
   auto tick = [&] {
-    now += kTick;
+    now += tickLength;
     timer->m_total = now;
+    timer->m_scaledDelta = tickLength;
     table->Update(now, now);
     searches += static_cast<uint64_t>(finder->m_searchesThisFrame);
     finder->EndFrame();
   };
   // A minute of game time first: every army is under way and every store has grown.
-  for (int i = 0; i < 60000 / kTick; ++i) tick();
+  for (int i = 0; i < 60000 / tickLength; ++i) tick();
   searches = 0;
   const double allocations = bench::AllocationsPerStep(state, tick);
   const double ticks = static_cast<double>(state.iterations());
@@ -63,7 +67,7 @@ void BM_ArmyMoveTwinFords(benchmark::State& state) {
   state.counters["searches_per_tick"] = static_cast<double>(searches) / ticks;
   state.counters["walking_at_end"] = walking;
 }
-// 0: the reference, standing; 1: walking.
-BENCHMARK(BM_ArmyMoveTwinFords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// {0, 50}: the reference, standing; {1, 50}: walking; {1, 500}: walking in long ticks.
+BENCHMARK(BM_ArmyMoveTwinFords)->Args({0, kTick})->Args({1, kTick})->Args({1, 500})->Unit(benchmark::kMillisecond);
 
 }  // namespace QM_FILE_LOCAL

@@ -1,14 +1,15 @@
 // How fast a game runs with no one watching: Twin Fords with both sides played by the computer,
 // and Crossroads with four, through the whole program's main loop over the null device (the
-// whole-game test driver) at the game's fastest speed, in game seconds (read from the game clock)
-// per wall second beside the target of 300, with the share of the wall time the computer players'
-// steps took. The reference in the same run is the same loop at the main menu, where no level
-// runs and the clock moves at the driver's step: the difference is what the level's simulation
-// and drawing cost. Game seconds are also given per second of the main thread's processor time,
-// which the other programs on a shared machine do not stretch as they stretch the wall clock.
-// The null device keeps its checks and counts but neither fills pixels nor keeps its call log:
-// the clears and copies a graphics card would do, and the log the tests read, are no part of
-// the game's own cost.
+// whole-game test driver, drawing nothing) at the game's fastest speed, in game seconds (read
+// from the game clock) per wall second (the headline: what a user waits by) beside the map's
+// target, with the share of the wall time the computer players' steps took. The references in
+// the same run: the same loop at the main menu, where no level runs and the clock moves at the
+// driver's step; and Twin Fords with every frame drawn, as in a window, whose difference is what
+// drawing for nobody cost. Game seconds are also given per second of the main thread's processor
+// time, which the other programs on a shared machine do not stretch as they stretch the wall
+// clock. The null device keeps its checks and counts but neither fills pixels nor keeps its call
+// log: the clears and copies a graphics card would do, and the log the tests read, are no part
+// of the game's own cost.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -26,8 +27,10 @@
 namespace QM_FILE_LOCAL {
 
 constexpr int kFramesPerIteration = 50;  // one second of system time at the driver's step
-// Game seconds per wall second a computer-against-computer game should reach on one core.
-constexpr double kTargetGameSecondsPerWallSecond = 300.0;
+// Game seconds per wall second a computer-against-computer game should reach on one core: two
+// sides on Twin Fords, four on Crossroads. The menu has none.
+constexpr double kTargetTwinFords = 500.0;
+constexpr double kTargetCrossroads = 400.0;
 
 double ThreadSeconds() {
   timespec t{};
@@ -35,12 +38,14 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-void Report(benchmark::State& state, double wallSeconds, double cpuSeconds, double gameSeconds,
-            int64_t computerMicros) {
-  state.counters["game_s_per_wall_s"] = wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0;
-  state.counters["game_s_per_cpu_s"] = cpuSeconds > 0.0 ? gameSeconds / cpuSeconds : 0.0;
-  state.counters["target_game_s_per_wall_s"] = kTargetGameSecondsPerWallSecond;
-  state.counters["computer_share"] = wallSeconds > 0.0 ? static_cast<double>(computerMicros) / 1e6 / wallSeconds : 0.0;
+// The console lists counters by name: "game_s_per_s" (per wall second) sorts first, its
+// processor-time twin next.
+void Report(benchmark::State& state, double wallSeconds, double cpuSeconds, double gameSeconds, int64_t computerMicros,
+            double target) {
+  state.counters["game_s_per_s"] = wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0;
+  state.counters["game_s_per_s_cpu"] = cpuSeconds > 0.0 ? gameSeconds / cpuSeconds : 0.0;
+  state.counters["share_computer"] = wallSeconds > 0.0 ? static_cast<double>(computerMicros) / 1e6 / wallSeconds : 0.0;
+  if (target > 0.0) state.counters["target_game_s_per_s"] = target;
 }
 
 // Game time covered so far: the game clock in a level, the driver's steps elsewhere.
@@ -50,7 +55,7 @@ double GameSeconds(const GameDriver& game) {
   return static_cast<double>(game.Frames()) * GameDriver::kStep / 1000.0;
 }
 
-void Run(benchmark::State& state, GameDriver& game) {
+void Run(benchmark::State& state, GameDriver& game, double target) {
   if (d3d9null::NullDevice* device = d3d9null::device_of(RenderDevice::device)) {
     device->set_pixel_work(false);
     device->set_log_limit(0);
@@ -69,7 +74,7 @@ void Run(benchmark::State& state, GameDriver& game) {
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     gameTime += GameSeconds(game) - gameStart;
   }
-  Report(state, wall, cpu, gameTime, ORVMain::ComputerPlayersWallMicros() - computerBefore);
+  Report(state, wall, cpu, gameTime, ORVMain::ComputerPlayersWallMicros() - computerBefore, target);
 }
 
 void BM_HeadlessMainMenuLoop(benchmark::State& state) {
@@ -78,18 +83,20 @@ void BM_HeadlessMainMenuLoop(benchmark::State& state) {
     state.SkipWithError(game.Error().c_str());
     return;
   }
-  Run(state, game);
+  GameDriver::ShowFrames(false);
+  Run(state, game, 0.0);
 }
 BENCHMARK(BM_HeadlessMainMenuLoop)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The map's sides all played by the computer, past their first minute, in which they set their
 // bases up.
-void RunComputerGame(benchmark::State& state, const GameDriver::Skirmish& choices) {
+void RunComputerGame(benchmark::State& state, const GameDriver::Skirmish& choices, double target, bool drawn = false) {
   GameDriver game;
   if (!game.Start() || !game.StartSkirmish(choices)) {
     state.SkipWithError(game.Error().c_str());
     return;
   }
+  GameDriver::ShowFrames(drawn);
   // The player's side is the computer's too, so that every side plays.
   cGameSide* player = game.LocalSide();
   if (player == nullptr || !SideManager::HandToComputer(*player)) {
@@ -105,17 +112,25 @@ void RunComputerGame(benchmark::State& state, const GameDriver::Skirmish& choice
     state.SkipWithError(game.Error().c_str());
     return;
   }
-  Run(state, game);
+  Run(state, game, target);
 }
 
-void BM_HeadlessTwinFordsComputerGame(benchmark::State& state) { RunComputerGame(state, GameDriver::Skirmish{}); }
+void BM_HeadlessTwinFordsComputerGame(benchmark::State& state) {
+  RunComputerGame(state, GameDriver::Skirmish{}, kTargetTwinFords);
+}
 BENCHMARK(BM_HeadlessTwinFordsComputerGame)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// The reference: the same game drawn for a window nobody has.
+void BM_DrawnTwinFordsComputerGame(benchmark::State& state) {
+  RunComputerGame(state, GameDriver::Skirmish{}, 0.0, true);
+}
+BENCHMARK(BM_DrawnTwinFordsComputerGame)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 void BM_HeadlessCrossroadsFourComputers(benchmark::State& state) {
   GameDriver::Skirmish choices;
   choices.map = "Crossroads";
   choices.moreComputers = 2;
-  RunComputerGame(state, choices);
+  RunComputerGame(state, choices, kTargetCrossroads);
 }
 BENCHMARK(BM_HeadlessCrossroadsFourComputers)->Unit(benchmark::kMillisecond)->Iterations(60);
 

@@ -35,14 +35,14 @@ const Hostile kHostile[] = {
     {"gmatch", "for w in string.gmatch(string.rep('ab', 100000), '(a*)(b-)') do end"},
     // The library's C loops.
     {"insert at the front", "local t = {} for i = 1, 1e6 do table.insert(t, 1, i) end"},
-    {"remove at the front", "local t = {} for i = 1, 2e5 do t[i] = i end while true do table.remove(t, 1) end"},
-    {"sort", "local t = {} for i = 1, 2e5 do t[i] = (i * 7919) % 200003 end while true do table.sort(t) end"},
+    {"remove at the front", "local t = {} for i = 1, 5e4 do t[i] = i end while true do table.remove(t, 1) end"},
+    {"sort", "local t = {} for i = 1, 5e4 do t[i] = (i * 7919) % 50021 end while true do table.sort(t) end"},
     {"sort of long strings",
      "local t = {} for i = 1, 2000 do t[i] = string.rep(string.rep('y', 1000), 30) end table.sort(t)"},
-    {"concat", "local t = {} for i = 1, 2e5 do t[i] = 'x' end while true do table.concat(t, ', ') end"},
-    {"maxn", "local t = {} for i = 1, 2e5 do t['k' .. i] = i end while true do table.maxn(t) end"},
+    {"concat", "local t = {} for i = 1, 5e4 do t[i] = 'x' end while true do table.concat(t, ', ') end"},
+    {"maxn", "local t = {} for i = 1, 5e4 do t['k' .. i] = i end while true do table.maxn(t) end"},
     {"foreach with a C function",
-     "local t = {} for i = 1, 2e5 do t[i] = i end while true do table.foreach(t, type) end"},
+     "local t = {} for i = 1, 5e4 do t[i] = i end while true do table.foreach(t, type) end"},
     {"unpack", "local t = {} for i = 1, 7900 do t[i] = i end while true do unpack(t) end"},
     {"select", "local t = {} for i = 1, 7900 do t[i] = i end while true do select(2, unpack(t)) end"},
     {"rep", "while true do string.rep('xy', 1e6) end"},
@@ -53,11 +53,11 @@ const Hostile kHostile[] = {
      "1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, "
      "1e300, 1e300) end"},
     {"sub of a long string",
-     "local s = string.rep(string.rep('x', 1000), 4000) while true do string.sub(s, 1, -1) end"},
-    {"upper", "local s = string.rep(string.rep('x', 1000), 4000) while true do string.upper(s) end"},
+     "local s = string.rep(string.rep('x', 1000), 1000) while true do string.sub(s, 1, -1) end"},
+    {"upper", "local s = string.rep(string.rep('x', 1000), 1000) while true do string.upper(s) end"},
     {"byte", "local s = string.rep('x', 7900) while true do string.byte(s, 1, -1) end"},
-    {"tonumber of spaces", "local s = string.rep(string.rep(' ', 1000), 4000) while true do tonumber(s) end"},
-    {"print", "local s = string.rep(string.rep('p', 1000), 4000) while true do print(s, s, s) end"},
+    {"tonumber of spaces", "local s = string.rep(string.rep(' ', 1000), 1000) while true do tonumber(s) end"},
+    {"print", "local s = string.rep(string.rep('p', 1000), 1000) while true do print(s, s, s) end"},
     {"tostring of deep tables",
      "local t = {} for i = 1, 300 do local inner = t t = setmetatable({}, {__tostring = "
      "function() return tostring(inner) end}) end while true do pcall(tostring, t) end"},
@@ -69,7 +69,7 @@ const Hostile kHostile[] = {
     {"recursion", "local function f() return f() + 1 end f()"},
     {"tail calls passing more values each", "local function f(...) return f(1, ...) end f()"},
     {"order comparison of long strings",
-     "local a = string.rep(string.rep('a', 1000), 2000) local b = a .. 'b' "
+     "local a = string.rep(string.rep('a', 1000), 500) local b = a .. 'b' "
      "while true do local c = a < b end"},
     // Loops through metatables.
     {"__index loop", "local t = {} setmetatable(t, {__index = t}) local x = t.x"},

@@ -3,18 +3,18 @@
 // behind walls, joined by doorways 4 cells wide along a random spanning tree, so that every
 // passage is at least 3 cells wide and an area keeps few regions).
 //
-// The cell search runs between fixed pairs of land cells, and in the same run a plain textbook
-// A* searches the same pairs over the same grid, neighbours, costs and passability (the
-// request's own rules; a std::priority_queue holding duplicates; its node arrays cleared for
-// every search): nodes expanded per second of both, their ratio, and the allocations each makes
-// per search. FindPath, the whole two-level search, is measured as paths and nodes per second.
+// The cell search runs between fixed pairs of land cells, and in the same run a textbook A* at
+// its best searches the same pairs over the same grid, neighbours, costs, passability and
+// estimate (the request's own rules, called directly): an indexed binary heap with decrease-key,
+// node arrays made once and marked per search by a generation number, so that a search neither
+// allocates nor clears. Both are timed by the wall clock: nodes expanded per second of both,
+// their ratio, and the allocations each makes per search. FindPath, the whole two-level search,
+// is measured as paths and nodes per second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
+#include <chrono>
 #include <cstdlib>
-#include <functional>
-#include <queue>
 #include <random>
 #include <vector>
 
@@ -28,77 +28,136 @@
 
 namespace QM_FILE_LOCAL {
 
-// The searches are timed by this thread's processor time: on a busy machine the wall clock would
-// count the other programs' turns too.
+// What a user waits by. On a busy machine both sides, measured in turns, are stretched alike.
 struct Clock {
-  using time_point = double;
-  static double now() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-  }
+  using time_point = std::chrono::steady_clock::time_point;
+  static time_point now() { return std::chrono::steady_clock::now(); }
 };
 
-// The textbook search: the same start, goal, limits, successors and rules as the cell search.
+// The textbook search: the same start, goal, limits, successors and rules as the cell search
+// with a request's default rules.
 class TextbookAStar {
 public:
   explicit TextbookAStar(const PathFinder& finder) : m_finder(finder) {
     const PathTables& t = finder.Tables();
-    m_items.reserve(t.Nodes().size());
-    for (const GridNode& n : t.Nodes()) m_items.push_back(&n);
+    const size_t count = t.Nodes().size();
+    m_nodes.resize(count);
+    for (size_t i = 0; i < count; ++i) m_nodes[i].item = &t.Nodes()[i];
+    m_seen.assign(count, 0);
+    m_closed.assign(count, 0);
+    m_heap.assign(count, 0);
+    m_place.assign(count, 0);
+    m_f.assign(count, 0.0f);
   }
 
   // The nodes expanded.
   uint32_t Search(const PathRequest& r) {
     const PathTables& t = m_finder.Tables();
     const int32_t width = t.Width(), height = t.Height();
-    std::vector<SearchNode> nodes(m_items.size());
-    for (size_t i = 0; i < nodes.size(); ++i) nodes[i].item = m_items[i];
-    std::vector<uint8_t> closed(m_items.size(), 0);
-    std::vector<float> best(m_items.size(), 3.0e38f);
-    using Entry = std::pair<float, int32_t>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    ++m_generation;
+    m_size = 0;
     const int32_t startIndex = r.src.y * width + r.src.x;
-    SearchNode& goal = nodes[static_cast<size_t>(r.dst.y * width + r.dst.x)];
-    SearchNode& start = nodes[static_cast<size_t>(startIndex)];
-    start.h = r.heuristic(m_finder, start, goal, r) * 1.002f;
-    best[static_cast<size_t>(startIndex)] = 0.0f;
-    open.push({start.h, startIndex});
+    const SearchNode& goal = m_nodes[static_cast<size_t>(r.dst.y * width + r.dst.x)];
+    SearchNode& start = m_nodes[static_cast<size_t>(startIndex)];
+    start.g = 0.0f;
+    start.parent = nullptr;
+    start.h = Estimate(start, goal) * 1.002f;
+    m_seen[static_cast<size_t>(startIndex)] = m_generation;
+    Push(startIndex, start.h);
     const uint32_t limit = std::min<uint32_t>(r.maxIterations, PathFinder::kMaxIterations);
     uint32_t expanded = 0;
     static const int kX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
     static const int kY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
-    while (!open.empty() && expanded < limit) {
-      const int32_t i = open.top().second;
-      open.pop();
-      if (closed[static_cast<size_t>(i)]) continue;
-      closed[static_cast<size_t>(i)] = 1;
+    while (m_size > 0 && expanded < limit) {
+      const int32_t i = Pop();
+      m_closed[static_cast<size_t>(i)] = m_generation;
       ++expanded;
-      SearchNode& cur = nodes[static_cast<size_t>(i)];
+      SearchNode& cur = m_nodes[static_cast<size_t>(i)];
       const GridPos c = cur.Cell();
       if (c == r.dst) break;
       for (int k = 0; k < 8; ++k) {
         const int32_t x = c.x + kX[k], y = c.y + kY[k];
         if (x < 0 || y < 0 || x >= width || y >= height) continue;
-        const int32_t j = y * width + x;
-        if (closed[static_cast<size_t>(j)]) continue;
-        SearchNode& s = nodes[static_cast<size_t>(j)];
-        if (!r.canStep(m_finder, cur, s, r)) continue;
-        const float g = cur.g + r.stepCost(m_finder, cur, s, r);
-        if (g >= best[static_cast<size_t>(j)]) continue;
-        best[static_cast<size_t>(j)] = g;
+        const size_t j = static_cast<size_t>(y * width + x);
+        if (m_closed[j] == m_generation) continue;
+        SearchNode& s = m_nodes[j];
+        if (!PathRules::CanStepFootprint(m_finder, cur, s, r)) continue;
+        const float g = cur.g + PathRules::StepCostTurning(m_finder, cur, s, r);
+        const bool open = m_seen[j] == m_generation;
+        if (open && g >= s.g) continue;
         s.g = g;
         s.parent = &cur;
-        s.h = r.heuristic(m_finder, s, goal, r) * 1.001f;
-        open.push({s.g + s.h, j});
+        if (open) {
+          Lower(static_cast<int32_t>(j), g + s.h);
+        } else {
+          m_seen[j] = m_generation;
+          s.h = Estimate(s, goal) * 1.001f;
+          Push(static_cast<int32_t>(j), g + s.h);
+        }
       }
     }
     return expanded;
   }
 
 private:
+  static float Estimate(const SearchNode& a, const SearchNode& goal) {
+    const GridPos p = a.Cell(), q = goal.Cell();
+    const int32_t dx = p.x - q.x, dy = p.y - q.y;
+    return static_cast<float>(dx * dx + dy * dy);
+  }
+  void Place(int32_t slot, int32_t node) {
+    m_heap[static_cast<size_t>(slot)] = node;
+    m_place[static_cast<size_t>(node)] = slot;
+  }
+  void Up(int32_t slot) {
+    const int32_t node = m_heap[static_cast<size_t>(slot)];
+    const float f = m_f[static_cast<size_t>(node)];
+    while (slot > 0) {
+      const int32_t parent = (slot - 1) / 2;
+      const int32_t above = m_heap[static_cast<size_t>(parent)];
+      if (m_f[static_cast<size_t>(above)] <= f) break;
+      Place(slot, above);
+      slot = parent;
+    }
+    Place(slot, node);
+  }
+  void Push(int32_t node, float f) {
+    m_f[static_cast<size_t>(node)] = f;
+    Place(m_size, node);
+    Up(m_size++);
+  }
+  void Lower(int32_t node, float f) {
+    m_f[static_cast<size_t>(node)] = f;
+    Up(m_place[static_cast<size_t>(node)]);
+  }
+  int32_t Pop() {
+    const int32_t top = m_heap[0];
+    const int32_t last = m_heap[static_cast<size_t>(--m_size)];
+    const float f = m_f[static_cast<size_t>(last)];
+    int32_t slot = 0;
+    for (;;) {
+      int32_t child = slot * 2 + 1;
+      if (child >= m_size) break;
+      if (child + 1 < m_size && m_f[static_cast<size_t>(m_heap[static_cast<size_t>(child + 1)])] <
+                                    m_f[static_cast<size_t>(m_heap[static_cast<size_t>(child)])])
+        ++child;
+      if (m_f[static_cast<size_t>(m_heap[static_cast<size_t>(child)])] >= f) break;
+      Place(slot, m_heap[static_cast<size_t>(child)]);
+      slot = child;
+    }
+    if (m_size > 0) Place(slot, last);
+    return top;
+  }
+
   const PathFinder& m_finder;
-  std::vector<const void*> m_items;
+  std::vector<SearchNode> m_nodes;
+  // The generation that reached (m_seen) or closed (m_closed) a node: older marks are unset.
+  std::vector<uint32_t> m_seen, m_closed;
+  // The open nodes by f, each node's slot in it, and each node's f.
+  std::vector<int32_t> m_heap, m_place;
+  std::vector<float> m_f;
+  int32_t m_size = 0;
+  uint32_t m_generation = 0;
 };
 
 // Pairs of distinct land cells that have a beacon, from a fixed seed.
@@ -120,7 +179,7 @@ std::vector<PathRequest> Pairs(const PathFinder& finder, int count, int32_t maxD
   return pairs;
 }
 
-double Seconds(Clock::time_point from) { return Clock::now() - from; }
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
 // Both cell searches over the same pairs, in turns.
 void CompareCellSearches(benchmark::State& state, PathFinder& finder, int32_t maxDistance) {
@@ -131,8 +190,10 @@ void CompareCellSearches(benchmark::State& state, PathFinder& finder, int32_t ma
   }
   TextbookAStar textbook(finder);
   GridPath out;
-  // One pass first: the open list's storage grows to what these searches need, once.
+  // One pass of each first: the open list's storage grows to what these searches need, once,
+  // and both sides start from warm caches.
   for (const PathRequest& r : pairs) finder.SearchGrid(r, out);
+  for (const PathRequest& r : pairs) textbook.Search(r);
   double ours = 0, theirs = 0;
   uint64_t ourNodes = 0, theirNodes = 0, ourAllocations = 0, theirAllocations = 0, searches = 0, reached = 0;
   for (auto _ : state) {

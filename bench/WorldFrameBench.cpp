@@ -58,27 +58,34 @@ struct FrameCost {
   double cpu_ms = 0.0;  // the whole process's processor time, the renderer's threads included
 };
 
-// The engine over the GL device in the game folder, started once for both benchmarks and with
-// the world loaded once; torn down at exit.
+// The plain frame's cost in this run, for the ratios of the world frames that follow it.
+FrameCost g_plain;
+
+// The engine over the GL device in the game folder, started with the world loaded for one
+// benchmark and torn down at its end: an engine left running to the process's end held settings
+// and a window that every later benchmark starting a game of its own then met (its settings
+// could not be stored, and under a display the warning box waited for a click).
 class World {
 public:
-  static World& Get() {
-    static World world;
-    return world;
-  }
+  World() { Start(); }
   bool device_ok() const { return device_ok_; }
   bool loaded() const { return loaded_; }
   const std::string& why() const { return why_; }
-  FrameCost plain;  // the last plain frame's, for the ratios
 
   ~World() {
     if (loaded_) bench::EndTheGame();
     if (started_) sys.shutdown();
+    // The settings the start read hold keys of this run's registry store.
+    win32::ForgetRegistry();
+    FreeSettingsAndSound();
     if (previous_[0] && chdir(previous_) != 0) previous_[0] = 0;
   }
 
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
 private:
-  World() {
+  void Start() {
     if (std::getenv("DISPLAY") == nullptr) {
       why_ = "no display: run under xvfb-run";
       return;
@@ -160,13 +167,13 @@ void Ratios(benchmark::State& state, const FrameCost& frame, const FrameCost& pl
 }
 
 void BM_PlainClearAndPresent1024x768(benchmark::State& state) {
-  World& world = World::Get();
+  World world;
   if (!world.device_ok()) {
     state.SkipWithError(world.why().c_str());
     return;
   }
   IDirect3DDevice9* device = RenderDevice::device;
-  world.plain = Measure(state, [device] {
+  g_plain = Measure(state, [device] {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204060u, 1.0f, 0);
     Present();
   });
@@ -177,7 +184,7 @@ BENCHMARK(BM_PlainClearAndPresent1024x768)->Unit(benchmark::kMillisecond)->Itera
 // with the ramp of the game's default video settings (arg 1: the present runs the ramp), so the
 // ramp's cost reads beside the blit's. The world's ramp is back at the end.
 void BM_PlainFrameByGammaRamp1024x768(benchmark::State& state) {
-  World& world = World::Get();
+  World world;
   if (!world.device_ok()) {
     state.SkipWithError(world.why().c_str());
     return;
@@ -203,7 +210,7 @@ BENCHMARK(BM_PlainFrameByGammaRamp1024x768)
     ->MeasureProcessCPUTime();
 
 void BM_WorldFrame1024x768(benchmark::State& state) {
-  World& world = World::Get();
+  World world;
   if (!world.loaded()) {
     state.SkipWithError(world.why().c_str());
     return;
@@ -212,7 +219,7 @@ void BM_WorldFrame1024x768(benchmark::State& state) {
     sys.render_frame();
     Present();
   });
-  Ratios(state, cost, world.plain);
+  Ratios(state, cost, g_plain);
   // What the last frame drew, so that a frame that drew nothing does not pass for the world's.
   state.counters["triangles"] = RenderDevice::stats_last[STAT_TRIANGLES];
   state.counters["draw_calls"] = RenderDevice::stats_last[STAT_DRAW_CALLS];
@@ -226,7 +233,7 @@ BENCHMARK(BM_WorldFrame1024x768)->Unit(benchmark::kMillisecond)->Iterations(10)-
 // (which the game never does), so the sum is above the frame time; each pass's share is what
 // it costs. The present is timed on its own. Pass timing is off again at the end.
 void BM_WorldFramePasses1024x768(benchmark::State& state) {
-  World& world = World::Get();
+  World world;
   if (!world.loaded()) {
     state.SkipWithError(world.why().c_str());
     return;
@@ -257,7 +264,7 @@ BENCHMARK(BM_WorldFramePasses1024x768)->Unit(benchmark::kMillisecond)->Iteration
 // last frame (against the world frame's, they show the army drawn).
 // The actors leave the scene and the game clock goes back at the end.
 void BM_WorldArmyFrame1024x768(benchmark::State& state) {
-  World& world = World::Get();
+  World world;
   if (!world.loaded()) {
     state.SkipWithError(world.why().c_str());
     return;
@@ -297,7 +304,7 @@ void BM_WorldArmyFrame1024x768(benchmark::State& state) {
     sys.render_frame();
     Present();
   });
-  Ratios(state, cost, world.plain);
+  Ratios(state, cost, g_plain);
   state.counters["triangles"] = RenderDevice::stats_last[STAT_TRIANGLES];
   state.counters["draw_calls"] = RenderDevice::stats_last[STAT_DRAW_CALLS];
   game_values.game_time = clock;
@@ -321,7 +328,7 @@ DWORD g_battleClock = 0;
 DWORD BattleClock() { return g_battleClock; }
 
 void BM_WorldBattleFrame1024x768(benchmark::State& state) {
-  World& world = World::Get();
+  World world;
   if (!world.loaded()) {
     state.SkipWithError(world.why().c_str());
     return;
@@ -369,7 +376,7 @@ void BM_WorldBattleFrame1024x768(benchmark::State& state) {
     sys.render_frame();
     Present();
   });
-  Ratios(state, cost, world.plain);
+  Ratios(state, cost, g_plain);
   int alive = 0, shown = 0;
   for (InstanceId id : made)
     if (const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(table->GetObject(id))) {
