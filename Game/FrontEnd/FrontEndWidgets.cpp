@@ -1,6 +1,6 @@
 #include "Game/FrontEnd/FrontEndWidgets.h"
 
-#include "Game/Editor/CheckedFormat.h"
+#include "Framework/Text/TextFormat.h"
 
 #include "Framework/Core/cVorlMenu.h"
 #include "Framework/Core/cWindow.h"
@@ -72,56 +72,11 @@ void SetWaitingCursor(bool on) {
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(on);
 }
 
-void FillFirstConversion(const char* format, bool (*fill)(const std::string&, const void*, std::string*),
-                         const void* value, char* out, int size) {
-  if (!out || size <= 0) return;
-  std::string line;
-  bool placed = false;
-  for (const char* p = format ? format : ""; *p; ++p) {
-    if (p[0] == '%' && p[1] == '%') {
-      line += '%';
-      ++p;
-      continue;
-    }
-    if (p[0] != '%' || placed) {
-      line += *p;
-      continue;
-    }
-    const char* q = p + 1;
-    while (*q && std::strchr("-+ #0", *q)) ++q;
-    while (*q >= '0' && *q <= '9') ++q;
-    if (*q == '.') {
-      ++q;
-      while (*q >= '0' && *q <= '9') ++q;
-    }
-    if (*q && fill(std::string(p, size_t(q - p) + 1), value, &line)) {
-      placed = true;
-      p = q;
-    } else {
-      line += *p;
-    }
-  }
-  const size_t length = std::min(line.size(), size_t(size) - 1);
-  std::memcpy(out, line.data(), length);
-  out[length] = '\0';
-}
-
-void FillTextConversion(const char* format, const char* text, char* out, int size) {
-  FillFirstConversion(
-      format,
-      [](const std::string& conversion, const void* value, std::string* line) {
-        if (conversion.empty() || conversion.back() != 's') return false;
-        *line += static_cast<const char*>(value);
-        return true;
-      },
-      text, out, size);
-}
-
 std::string FormatNumber(const char* tag, int number) {
   char text[160];
   const FormatValue value = FormatValue::Int(number);
   // A text whose conversions do not fit the one number shows nothing rather than garbage.
-  if (!FormatChecked(Text(tag), &value, 1, text, sizeof(text))) return std::string();
+  FormatFigure(Text(tag), &value, 1, text, sizeof(text));
   return text;
 }
 

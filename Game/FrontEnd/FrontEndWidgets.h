@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Framework/Text/TextFormat.h"
+
 class cVorlMenu;
 class cWindow;
 
@@ -34,17 +36,6 @@ bool TakeName(cVorlMenu* menu, int32_t source, int32_t boxId, char* field, int s
 
 // The application's waiting cursor on or off; nothing before the application exists.
 void SetWaitingCursor(bool on);
-
-// A text from the data used as a format with one value, never handed to printf whole: "%%"
-// gives "%", and the first conversion (flags, width, precision, letter) that fill takes is
-// replaced by what fill appends; every other character is kept as it stands. The result is cut
-// to size - 1 characters.
-void FillFirstConversion(const char* format,
-                         bool (*fill)(const std::string& conversion, const void* value, std::string* out),
-                         const void* value, char* out, int size);
-
-// A format's first text conversion (any that ends in "s") filled with the text, the rest kept.
-void FillTextConversion(const char* format, const char* text, char* out, int size);
 
 // The text of a tag used as a format for one number, through the checked formatter; empty when
 // the text's conversions do not take exactly an integer.

@@ -44,16 +44,8 @@ int32_t BarPosition(float value, int32_t low, int32_t high) {
 }
 
 void FormatValueLabel(const char* format, float value, char* out, int size) {
-  frontend::FillFirstConversion(
-      format,
-      [](const std::string& conversion, const void* number, std::string* line) {
-        if (conversion.size() >= 16 || !std::strchr("fFgGeE", conversion.back())) return false;
-        char text[64];
-        std::snprintf(text, sizeof(text), conversion.c_str(), static_cast<double>(*static_cast<const float*>(number)));
-        *line += text;
-        return true;
-      },
-      &value, out, size);
+  const FormatValue number = FormatValue::Real(value);
+  if (size > 0) FormatChecked(format, &number, 1, out, static_cast<size_t>(size));
 }
 
 bool OptionsOverLevel() { return cGameMode::Get().IsRunningGame() || cGameMode::Get().IsRunningEditor(); }

@@ -64,9 +64,7 @@ void BroadcastRow(const SideRow& row) {
 
 void ChatNotice(const char* tag, const char* name) {
   if (cSideSelection* screen = OpenScreen()) {
-    char text[160];
-    frontend::FillTextConversion(frontend::Text(tag), name, text, sizeof(text));
-    screen->AddChatLine(text);
+    screen->AddChatLine(FormatText(frontend::Text(tag), {name}, 159).c_str());
   }
 }
 
@@ -260,6 +258,6 @@ void HandleNetMessage(int16_t, uint32_t, const cVersionMismatchMessage& message)
   const std::string name(message.name, strnlen(message.name, sizeof(message.name)));
   const std::string joiner(message.joinerVersion, strnlen(message.joinerVersion, sizeof(message.joinerVersion)));
   const std::string host(message.hostVersion, strnlen(message.hostVersion, sizeof(message.hostVersion)));
-  const std::string line = FillNoticeTag("[MISMATCH_MSG]", name.c_str(), joiner.c_str(), host.c_str());
+  const std::string line = FormatText(NoticeTagText("[MISMATCH_MSG]"), {name.c_str(), joiner.c_str(), host.c_str()});
   screen->AddChatLine(NoticeTagText(line.c_str()));
 }

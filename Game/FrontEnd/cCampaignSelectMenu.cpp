@@ -59,9 +59,12 @@ int16_t cCampaignSelectMenu::OnClick(int32_t source, int16_t, int16_t) {
     return 0;
   }
   if (source == kSeriesId) {
-    // The series closes this screen as it would the main menu, and keeps its own progress.
+    // The series closes this screen as it would the main menu, and keeps its own progress at the
+    // difficulty chosen here.
+    const cDropList* drop = dynamic_cast<cDropList*>(FindWidget("drop_difficulty"));
+    const int32_t difficulty = drop ? drop->GetSelection() : -1;
     Close();
-    cScenarioMenu::StartSeries();
+    cScenarioMenu::StartSeries(difficulty);
     return 0;
   }
   if (source == kBackId) {

@@ -23,6 +23,8 @@
 namespace {
 
 cCutScene s_CutScene;
+// The skip key pressed over the scene playing.
+cSkipKey s_SkipKey;
 
 // Whole characters of the text, at most `limit` bytes, then a terminator of the text's unit.
 void CopyWhole(char* out, const char* text, int limit) {
@@ -145,6 +147,8 @@ void cCutScene::Start() {
     return;
   }
   m_voiceStarted = 0;
+  // A key held from before the scene ends nothing at its release.
+  s_SkipKey.Reset();
   m_slideShow.reset(new cSlideShow());
   m_slideShow->Reset();
   m_slideShow->SetFileName(m_file.c_str());
@@ -257,28 +261,17 @@ void cCutScene::CutSceneFrameHook() {
   if (s_CutScene.m_playing) s_CutScene.Draw();
 }
 
-namespace {
-// The skip key pressed over a scene. The scene ends at its release: ended at the press, the
-// key's character and release went on to the screen beneath, whose own Escape then closed it.
-WPARAM s_SkipKeyDown = 0;
-}  // namespace
-
 bool cCutScene::CutSceneInputFilter(HWND, UINT message, WPARAM wParam, LPARAM) {
   if (!FrameworkActive()) return false;
   switch (message) {
     case WM_ACTIVATE:
       g_Vorl->m_Rendering = LOWORD(wParam) != 0;
-      s_SkipKeyDown = 0;
+      s_SkipKey.Reset();
       s_CutScene.Stop();
       return true;
-    case WM_KEYDOWN:
-      if (IsCinematicSkipKey(wParam)) s_SkipKeyDown = wParam;
-      return true;
+    case WM_KEYDOWN: s_SkipKey.Press(wParam); return true;
     case WM_KEYUP:
-      if (s_SkipKeyDown != 0 && wParam == s_SkipKeyDown) {
-        s_SkipKeyDown = 0;
-        s_CutScene.Stop();
-      }
+      if (s_SkipKey.Released(wParam)) s_CutScene.Stop();
       return true;
     case WM_CHAR: return true;
     case WM_LBUTTONUP:

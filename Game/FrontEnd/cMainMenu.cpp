@@ -21,14 +21,8 @@
 int8_t CheatLevel = 0;
 
 void FormatVersionLine(const char* format, const char* version, char* out, int size) {
-  frontend::FillFirstConversion(
-      format,
-      [](const std::string& conversion, const void* text, std::string* line) {
-        if (conversion != "%s") return false;
-        *line += static_cast<const char*>(text);
-        return true;
-      },
-      version ? version : "", out, size);
+  const FormatValue value = FormatValue::Text(version);
+  if (size > 0) FormatChecked(format, &value, 1, out, static_cast<size_t>(size));
 }
 
 cMainMenu::cMainMenu() : cVorlMenu(kScreenFile) {}

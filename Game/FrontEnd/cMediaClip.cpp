@@ -12,6 +12,7 @@ struct ClipList {
   cMediaClip* current = nullptr;
   bool skipByKey = false;
   bool skipByClick = false;
+  cSkipKey skipKey;
 };
 ClipList s_Clips;
 
@@ -48,6 +49,7 @@ void cMediaClip::SetCurrent(cMediaClip* clip) { s_Clips.current = clip; }
 void cMediaClip::SetSkipping(bool byKey, bool byClick) {
   s_Clips.skipByKey = byKey;
   s_Clips.skipByClick = byClick;
+  s_Clips.skipKey.Reset();
 }
 
 void cMediaClip::MediaClipStartupHook() { s_Clips.enabled = true; }
@@ -73,8 +75,15 @@ bool cMediaClip::MediaClipInputFilter(HWND, UINT message, WPARAM wParam, LPARAM)
       StopCurrent();
       return false;
     case WM_KEYDOWN:
-      if (s_Clips.skipByKey && IsCinematicSkipKey(wParam)) StopCurrent();
+      if (s_Clips.skipByKey) s_Clips.skipKey.Press(wParam);
       return true;
+    // The key that skips a clip ends it at its release, so its character and release never
+    // reach the screen beneath; every other key's release goes on to it.
+    case WM_KEYUP:
+      if (!s_Clips.skipKey.Released(wParam)) return false;
+      StopCurrent();
+      return true;
+    case WM_CHAR: return s_Clips.skipByKey && IsCinematicSkipKey(wParam);
     case WM_LBUTTONUP:
       if (s_Clips.skipByClick) StopCurrent();
       return true;

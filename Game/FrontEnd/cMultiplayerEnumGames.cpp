@@ -107,7 +107,8 @@ void cMultiplayerEnumGames::Join() {
     // The host's version text comes from another machine: it fills the text's places and is
     // never read as a format.
     const char* host = session->GetHostVersion();
-    const std::string message = FillNoticeTag("[MISMATCH_DESC]", host ? host : "", session->GetVersionText());
+    const std::string message =
+        FormatText(NoticeTagText("[MISMATCH_DESC]"), {host ? host : "", session->GetVersionText()});
     box->Show(frontend::Text("[MISMATCH]"), message.c_str(), &LeaveAfterFailure, frontend::Text("[OK]"), nullptr);
   } else {
     box->Show(frontend::Text("[FAILEDTOJOINGAME]"), frontend::Text("[GAMEMAYBESTARTED]"), &LeaveAfterFailure,

@@ -29,12 +29,15 @@ cScenarioMenu::~cScenarioMenu() = default;
 bool cScenarioMenu::IsSeriesGame() { return s_seriesGame != 0; }
 void cScenarioMenu::SetSeriesGame(bool on) { s_seriesGame = on ? 1 : 0; }
 
-void cScenarioMenu::StartSeries() {
+void cScenarioMenu::StartSeries(int32_t difficulty) {
   const int32_t id = cCampaignManager::GetInstance()->FindCampaignId("IQSC");
   cGameSettings* settings = cGameSettings::GetInstance();
   settings->SetCampaign(id);
   settings->Save();
   cCampaignData* data = frontend::LoadCampaignById(id);
+  // The series keeps its own progress, but plays at the difficulty the player chose beside its
+  // button, as the campaigns do.
+  if (difficulty >= 0 && difficulty < cCampaignProgress::kDifficulties) data->m_progress.difficulty = difficulty;
   // The first visit plays the cinematic before the first battle, as a campaign's opening plays on
   // its first visit; every later trial's plays once the one before it is won.
   const cCampaignEpisode* first = data->FindEpisode(0, 0);

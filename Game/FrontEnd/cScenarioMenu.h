@@ -21,9 +21,10 @@ public:
   enum { kMaxMedals = 50, kMedalGap = 5, kPointsPerMedal = 100, kPlayableUnfinished = 5 };
   enum { kKeyAllDone = 700, kKeyShowAll = 667 };
 
-  // The campaign select screen's series button: readies the series' progress, closes the main
-  // menu when it is open and opens the screen; on the first visit the opening cinematic plays.
-  static void StartSeries();
+  // The campaign select screen's series button: readies the series' progress with the difficulty
+  // chosen there (-1 keeps the series' own), closes the main menu when it is open and opens the
+  // screen; on the first visit the opening cinematic plays.
+  static void StartSeries(int32_t difficulty = -1);
   // As the campaign screen's open, for the series: with advance, a next cinematic is marked
   // done and played when it can be.
   static void Open(int32_t id, bool advance, int32_t chapter, int32_t episode);

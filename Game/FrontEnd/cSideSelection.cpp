@@ -37,7 +37,6 @@ namespace {
 
 GameSetup s_KeptSetup = {};
 
-const char* const kLevelTags[5] = {"[AIEASY]", "[AINORMAL]", "[AIHARD]", "[AIVERYHARD]", "[AIIMPOSSIBLE]"};
 const char* const kAgeTags[5] = {"[EARLYBRONZEAGE]", "[LATEBRONZEAGE]", "[IRONAGE]", "[ROMANAGE]", "[MIDDLEAGES]"};
 
 template <class W>
@@ -142,7 +141,8 @@ int16_t cSideSelection::OnOpen() {
     const char* address = cMultiplayerManager::GetInstance()->GetLocalAddressText();
     if (address && *address) {
       char text[152];
-      frontend::FillTextConversion(frontend::Text("[YOURIP]"), address, text, sizeof(text));
+      const FormatValue value = FormatValue::Text(address);
+      FormatChecked(frontend::Text("[YOURIP]"), &value, 1, text, sizeof(text));
       cLobbyChatMessage chat;
       SetNetText(chat.text, text);
       uint8_t bytes[cLobbyChatMessage::SIZE];
@@ -233,7 +233,7 @@ void cSideSelection::FillControllerList(int position, const SideRow& row) {
       add(frontend::Text("[SIDECLOSED]"), kCodeClosed);
       enabled = false;
     } else if (row.controller == SideRow::kComputer) {
-      for (const char* tag : kLevelTags) add(frontend::Text(tag), kCodeComputer);
+      for (int level = 0; level < 5; ++level) add(frontend::Text(cSide::ComputerLevelTag(level)), kCodeComputer);
       selected = row.computerLevel;
       enabled = false;
     } else if (heldByLocal) {
@@ -248,7 +248,7 @@ void cSideSelection::FillControllerList(int position, const SideRow& row) {
       add(row.name, kCodeOther);
     else
       add(local, kCodeLocal);
-    for (const char* tag : kLevelTags) add(frontend::Text(tag), kCodeComputer);
+    for (int level = 0; level < 5; ++level) add(frontend::Text(cSide::ComputerLevelTag(level)), kCodeComputer);
     if (network || row.controller == SideRow::kOpen) add(frontend::Text("[SIDEOPEN]"), kCodeOpen);
     add(frontend::Text("[SIDECLOSED]"), kCodeClosed);
     for (int i = 0; i < count; ++i) {

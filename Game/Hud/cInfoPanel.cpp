@@ -9,7 +9,7 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cMapObjectActive.h"
-#include "Game/Editor/CheckedFormat.h"
+#include "Framework/Text/TextFormat.h"
 #include "Game/Hud/HudObject.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingText.h"
@@ -140,14 +140,17 @@ cInfoPanel::cInfoPanel() : cFloatingPanel(PackPosition(kX, kY), 328, 184, kAncho
   child(m_powerText = NewText(-8, 147, 102, 20, kValueFont, kCentreBoth));
   for (int i = 0; i < kConditions; ++i)
     child(m_conditions[i] = new cFloatingGraphic(PackPosition(static_cast<int16_t>(80 + 12 * i), 55), 10, 10));
-  child(m_morale[0] = NewText(81, 106, 126, 18, kValueFont, kVCentre));
-  for (int i = 1; i < kMoraleTexts; ++i)
-    child(m_morale[i] = NewText(81, static_cast<int16_t>(129 + 12 * (i - 1)), 126, 12, 9, kVCentre));
-  child(m_rank[0] = NewText(207, 106, 126, 18, kValueFont, kVCentre));
-  child(m_rank[1] = NewText(207, 129, 126, 12, 9, kVCentre));
-  child(m_rank[4] = NewText(272, 141, 126, 12, 9, kVCentre));
-  child(m_rank[2] = NewText(207, 141, 126, 12, 9, kVCentre));
-  child(m_rank[3] = NewText(207, 153, 126, 12, 9, kVCentre));
+  // Morale and rank read like the statistics above them: the value stands on its label's line,
+  // the explanation on the lines below.
+  child(m_morale[0] = NewText(81, 106, 50, 18, kValueFont, kVCentre));
+  child(m_morale[1] = NewText(133, 106, 74, 18, 9, kVCentre));
+  for (int i = 2; i < kMoraleTexts; ++i)
+    child(m_morale[i] = NewText(81, static_cast<int16_t>(129 + 12 * (i - 2)), 126, 12, 9, kVCentre));
+  child(m_rank[0] = NewText(207, 106, 40, 18, kValueFont, kVCentre));
+  child(m_rank[1] = NewText(249, 106, 84, 18, 9, kVCentre));
+  child(m_rank[4] = NewText(272, 129, 126, 12, 9, kVCentre));
+  child(m_rank[2] = NewText(207, 129, 126, 12, 9, kVCentre));
+  child(m_rank[3] = NewText(207, 141, 126, 12, 9, kVCentre));
   const auto arrow = [&](int16_t x, int16_t sourceX, FloatingClickCallback click) {
     cFloatingButton* button = new cFloatingButton(PackPosition(x, 150), 19, 11);
     for (int state = 0; state < 3; ++state)

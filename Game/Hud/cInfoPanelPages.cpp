@@ -8,7 +8,7 @@
 
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cMoraleManager.h"
-#include "Game/Editor/CheckedFormat.h"
+#include "Framework/Text/TextFormat.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cBuilding.h"
@@ -73,7 +73,7 @@ const struct {
 // The text of the format with the values through the checked formatter: a text whose
 // conversions do not match the values shows empty rather than reading what is not there.
 void Format(const char* format, const FormatValue* values, int count, char (&out)[cInfoPanel::kLineSize]) {
-  FormatChecked(format, values, count, out, sizeof out);
+  FormatFigure(format, values, static_cast<size_t>(count), out, sizeof out);
 }
 
 // The type's description: the help text its data gives, empty for a type without one.

@@ -6,7 +6,7 @@
 #include "Framework/Text/cFont.h"
 #include "Framework/Text/cFontSystem.h"
 #include "Framework/Text/cTextLibrary.h"
-#include "Game/Editor/CheckedFormat.h"
+#include "Framework/Text/TextFormat.h"
 #include "Game/Hud/cFloatingText.h"
 #include "Game/Hud/cPopupHelp.h"
 #include "Game/Input/cSelectionManager.h"

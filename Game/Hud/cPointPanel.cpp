@@ -5,7 +5,7 @@
 
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Text/cVorlCursor.h"
-#include "Game/Editor/CheckedFormat.h"
+#include "Framework/Text/TextFormat.h"
 #include "Game/Hud/HudObject.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingText.h"
@@ -19,7 +19,7 @@
 namespace {
 
 const int16_t kTextFont = 10;
-const int32_t kCentred = kJustifyCenter | kJustifyVCenter;
+const int32_t kCentredLine = kJustifyCenter | kJustifyVCenter;
 
 cGameScenarioData* Scenario() { return LevelOwner<cGameScenarioData>(); }
 
@@ -29,7 +29,7 @@ bool ClockRuns() { return LevelOwner<cGameTimer>()->m_speed != 0; }
 
 cFloatingText* NewText(int16_t x, int16_t y, int16_t w, int16_t h, const char* text) {
   auto* line = new cFloatingText(PackPosition(x, y), w, h, kTextFont, text);
-  line->m_justification = kCentred;
+  line->m_justification = kCentredLine;
   return line;
 }
 

@@ -10,7 +10,7 @@
 #include "Framework/Text/cFontSystem.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/AI/SideManager.h"
-#include "Game/Editor/CheckedFormat.h"
+#include "Framework/Text/TextFormat.h"
 #include "Game/GameData/cDemonStone.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingText.h"
@@ -68,7 +68,7 @@ int32_t ArmiesWithQueued(int16_t side) {
 // that asks for more or other values shows nothing rather than reading what was not given.
 void FormatTag(const char* tag, int32_t value, char* out, int size) {
   const FormatValue v = FormatValue::Int(value);
-  FormatChecked(cTextLibrary::Text(tag), &v, 1, out, size);
+  if (size > 0) FormatFigure(cTextLibrary::Text(tag), &v, 1, out, static_cast<size_t>(size));
 }
 
 // Lines joined by line feeds into the bar's tip buffer.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Framework/Text/cVorlCursor.h"
-#include "Game/Editor/CheckedFormat.h"
+#include "Framework/Text/TextFormat.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
@@ -60,7 +60,8 @@ TooltipLine Formatted(const char* tag, FormatValue value) {
   TooltipLine line;
   line.tag = tag;
   char out[512];
-  FormatChecked(frontend::Text(tag), &value, 1, out, sizeof out);
+  // A translation whose places do not take the one value shows no line rather than a wrong one.
+  FormatFigure(frontend::Text(tag), &value, 1, out, sizeof out);
   line.text = out;
   return line;
 }

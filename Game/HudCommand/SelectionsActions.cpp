@@ -6,7 +6,7 @@
 #include "Framework/Text/cVorlCursor.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cCommanderList.h"
-#include "Game/Editor/CheckedFormat.h"
+#include "Framework/Text/TextFormat.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cAttackSet.h"
@@ -42,17 +42,21 @@ TooltipLine Formatted(const char* tag, FormatValue value, bool bold = false) {
   TooltipLine line;
   line.tag = tag;
   char out[512];
-  FormatChecked(frontend::Text(tag), &value, 1, out, sizeof out);
+  // A translation whose places do not take the one value shows no line rather than a wrong one.
+  FormatFigure(frontend::Text(tag), &value, 1, out, sizeof out);
   line.text = out;
   line.bold = bold;
   return line;
 }
 
 // The tooltip for a button of the panel, with one line in red when `red` is 0 or more.
-void ShowHelp(cSelectionsPanel* panel, const Tooltip& lines, int red) {
+// The button owns its help, so the help goes the moment the pointer leaves the button: owned by
+// the panel, it stayed while the pointer crossed into the command panel beside it.
+void ShowHelp(cSelectionsPanel* panel, int16_t id, const Tooltip& lines, int red) {
   int16_t x = 0, y = 0;
   GetMousePositionXY(&x, &y);
-  command::ShowTooltipLines(panel, lines, x, y);
+  cFloatingButton* button = panel->ButtonChild(id);
+  command::ShowTooltipLines(button ? static_cast<cFloatingObject*>(button) : panel, lines, x, y);
   if (red >= 0) cPopupHelp::GetInstance()->SetLineColour(static_cast<int16_t>(red), 255, 0, 0);
 }
 
@@ -109,7 +113,7 @@ void cSelectionsPanel::OnAttackButtonHover(int16_t id, int32_t entered) {
     if (panel->m_attackButtons[i] == id) index = panel->m_attackTags[i];
   int red = -1;
   const Tooltip lines = AttackHelp(*army, index, &red);
-  if (!lines.empty()) ShowHelp(panel, lines, red);
+  if (!lines.empty()) ShowHelp(panel, id, lines, red);
 }
 
 Tooltip selections::SpellHelp(const cArmyInstance& army, int32_t spellId, int* red) {
@@ -151,7 +155,7 @@ void cSelectionsPanel::OnSpellButtonHover(int16_t id, int32_t entered) {
   if (!entered || !army || slot < 0) return;
   int red = -1;
   const Tooltip lines = SpellHelp(*army, panel->m_spellIds[slot], &red);
-  if (!lines.empty()) ShowHelp(panel, lines, red);
+  if (!lines.empty()) ShowHelp(panel, id, lines, red);
 }
 
 void cSelectionsPanel::OnSpellButtonClick(int16_t id, int32_t pressed, int32_t button) {
@@ -161,6 +165,9 @@ void cSelectionsPanel::OnSpellButtonClick(int16_t id, int32_t pressed, int32_t b
   if (!pressed || slot < 0) return;
   const int32_t spellId = panel->m_spellIds[slot];
   if (button == 1) {
+    // The buttons are dressed a few times a second: the click is judged by the spell's state now,
+    // and the button takes that state's look, so a button that looks ready never ignores a click.
+    panel->RefreshButtons();
     if (!panel->CastableFlag(slot) || spellId < 0 || !army) return;
     const cTypeSpell* entry = TypeSpell(*army, spellId);
     if (entry && !Known(*army, entry, spellId)) return;
@@ -225,7 +232,7 @@ void cSelectionsPanel::OnPromoteButtonHover(int16_t id, int32_t entered) {
   cArmyInstance* army = CurrentUnit(&panel);
   if (!entered || !army) return;
   const cFloatingButton* button = panel->ButtonChild(id);
-  ShowHelp(panel, PromoteHelp(*army, button && button->m_enabled), -1);
+  ShowHelp(panel, id, PromoteHelp(*army, button && button->m_enabled), -1);
 }
 
 void cSelectionsPanel::OnPromoteButtonClick(int16_t id, int32_t pressed, int32_t) {
@@ -261,12 +268,12 @@ Tooltip selections::CommanderHelp(const cArmyInstance& army) {
   return lines;
 }
 
-void cSelectionsPanel::OnCommanderButtonHover(int16_t, int32_t entered) {
+void cSelectionsPanel::OnCommanderButtonHover(int16_t id, int32_t entered) {
   cSelectionsPanel* panel = nullptr;
   cArmyInstance* army = CurrentUnit(&panel);
   if (!entered || !army) return;
   const Tooltip lines = CommanderHelp(*army);
-  if (!lines.empty()) ShowHelp(panel, lines, -1);
+  if (!lines.empty()) ShowHelp(panel, id, lines, -1);
 }
 
 void cSelectionsPanel::OnCommanderButtonClick(int16_t id, int32_t pressed, int32_t) {

@@ -16,6 +16,9 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/LevelOwner.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr int32_t kAllLists = kImageBase | kImageHover | kImagePressed | kImageDisabled;
@@ -128,21 +131,27 @@ void cSelectionsPanel::DressSpell(cFloatingButton* button, const cSpellDefinitio
   }
 }
 
-void cSelectionsPanel::AddRechargeBands(cFloatingButton* button, const cArmyInstance& army,
-                                        const cSpellDefinition& spell, int32_t spellId) const {
-  if (spell.CoolDown <= 0) return;
+int32_t cSelectionsPanel::AddRechargeBands(cFloatingButton* button, const cArmyInstance& army,
+                                           const cSpellDefinition& spell, int32_t spellId) const {
+  if (spell.CoolDown <= 0) return -1;
   const int32_t now = cArmyInstance::Now();
+  int32_t firstReady = -1;
   for (const SpellCooldown& cooldown : army.m_spellCooldowns) {
     if (cooldown.spellId != static_cast<int16_t>(spellId) || cooldown.readyTime <= now) continue;
+    if (firstReady < 0 || cooldown.readyTime < firstReady) firstReady = cooldown.readyTime;
     float f = static_cast<float>(cooldown.readyTime - now) / static_cast<float>(spell.CoolDown);
     f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
-    cFloatingImage band = cFloatingObject::PackImage(
-        m_textures[PIXEL], 0, 0, 1, 1, 128, 4, static_cast<int16_t>(30 - 26 * f), 26, static_cast<int16_t>(26 * f));
+    // A spell that is still recharging keeps at least a sliver of its band: a button without one
+    // must take a click.
+    const int16_t height = static_cast<int16_t>(std::max(1.0f, std::ceil(26 * f)));
+    cFloatingImage band = cFloatingObject::PackImage(m_textures[PIXEL], 0, 0, 1, 1, 128, 4,
+                                                     static_cast<int16_t>(30 - height), 26, height);
     band.red = 0;
     band.green = 255;
     band.blue = 0;
     button->AddImage(band, kAllLists);
   }
+  return firstReady;
 }
 
 void cSelectionsPanel::DressEmptySpell(cFloatingButton* button) const {
@@ -295,8 +304,10 @@ void cSelectionsPanel::DressSpellState(cFloatingButton* button, const cArmyInsta
   int32_t result = 0;
   const bool castable = Castable(army, entry, spellId, &result);
   DressSpell(button, *spell, castable);
-  if (!castable && bands && result == -2 && Known(army, entry, spellId))
-    AddRechargeBands(button, army, *spell, spellId);
+  if (!castable && bands && result == -2 && Known(army, entry, spellId)) {
+    const int32_t ready = AddRechargeBands(button, army, *spell, spellId);
+    if (ready >= 0 && (m_bandsEnd < 0 || ready < m_bandsEnd)) m_bandsEnd = ready;
+  }
   SetCastableFlag(slot, castable);
 }
 
@@ -327,6 +338,7 @@ void cSelectionsPanel::ShowUnitButtons() {
 }
 
 void cSelectionsPanel::RefreshButtons() {
+  m_bandsEnd = -1;
   if (command::SelectedBuilding() || m_currentUnit == -1) return;
   cArmyInstance* army = ArmyById(m_currentUnit);
   if (!army) return;

@@ -19,7 +19,6 @@
 
 namespace {
 
-const char kClickSound[] = "Assets\\Sounds\\Misc\\ClickHigh.wav";
 const int16_t kDiplomacyTextFont = 10;
 
 struct Portrait {
@@ -205,7 +204,8 @@ void cDiplomacyPanel::Build() {
 
 void cDiplomacyPanel::OnAgentClick(int16_t id, int32_t pressed, int32_t button) {
   if (pressed) {
-    if (cvqrSoundManager::HasInstance()) cvqrSoundManager::GetInstance()->PlayScreenSound(kClickSound, 512, 384, 1, -1);
+    if (cvqrSoundManager::HasInstance())
+      cvqrSoundManager::GetInstance()->PlayScreenSound(kStripClickSound, 512, 384, 1, -1);
     return;
   }
   UseAgent(id, button);

@@ -5,7 +5,7 @@
 
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Text/cTextLibrary.h"
-#include "Game/Editor/CheckedFormat.h"
+#include "Framework/Text/TextFormat.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cBuilding.h"
 #include "Game/GameData/cSite.h"
@@ -179,7 +179,7 @@ void cProductionInfoPanel::FillArmy(const ProductionOption& option, const cMapOb
     for (int i = 0; i < kStats; ++i) {
       char line[128];
       const FormatValue value = FormatValue::Int(values[i]);
-      FormatChecked(cTextLibrary::Text(kStatTags[i]), &value, 1, line, sizeof line);
+      FormatFigure(cTextLibrary::Text(kStatTags[i]), &value, 1, line, sizeof line);
       SetText(Text(m_statText[i]), line);
     }
   } else {

@@ -16,7 +16,6 @@
 
 namespace {
 
-const char kClickSound[] = "Assets\\Sounds\\Misc\\ClickHigh.wav";
 const int32_t kEveryState = 255;
 
 }  // namespace
@@ -174,7 +173,8 @@ void cProductionPanel::CancelSlot(int16_t childIndex) {
 
 void cProductionPanel::OnSlotClick(int16_t id, int32_t pressed, int32_t) {
   if (pressed) {
-    if (cvqrSoundManager::HasInstance()) cvqrSoundManager::GetInstance()->PlayScreenSound(kClickSound, 512, 384, 1, -1);
+    if (cvqrSoundManager::HasInstance())
+      cvqrSoundManager::GetInstance()->PlayScreenSound(kStripClickSound, 512, 384, 1, -1);
     return;
   }
   CancelSlot(id);

@@ -11,6 +11,9 @@
 
 class cBuildingInstance;
 
+// The click a press on a slot of the command area's pinned panels makes.
+constexpr char kStripClickSound[] = "Assets\\Sounds\\Misc\\ClickHigh.wav";
+
 class cProductionPanel final : public cAttachedPanel, public GamePanelInstance<cProductionPanel> {
 public:
   enum { kWidth = 316, kHeight = 60, kSlots = 5, kSlotSize = 52, kBarWidth = 46, kBarHeight = 5, kMaxWaiting = 99 };

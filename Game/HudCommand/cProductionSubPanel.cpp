@@ -9,7 +9,7 @@
 #include "Framework/Text/cVorlCursor.h"
 #include "Game/AI/SideManager.h"
 #include "Game/Armies/cUnitCapManager.h"
-#include "Game/Editor/CheckedFormat.h"
+#include "Framework/Text/TextFormat.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cBuilding.h"
 #include "Game/GameData/cTechManager.h"

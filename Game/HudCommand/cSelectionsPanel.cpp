@@ -121,7 +121,9 @@ void cSelectionsPanel::Update(uint32_t now) {
     Rebuild();
   } else {
     if (m_barsRequested) RefreshBars();
-    if (m_ownSelectionShown && Due(m_nextButtonRefresh, now) && !command::SelectedBuilding() && OwnSelection()) {
+    const bool bandEnded = m_bandsEnd >= 0 && m_bandsEnd <= cArmyInstance::Now();
+    if (m_ownSelectionShown && (bandEnded || Due(m_nextButtonRefresh, now)) && !command::SelectedBuilding() &&
+        OwnSelection()) {
       m_nextButtonRefresh = static_cast<int64_t>(now) + kButtonRefreshPeriod;
       RefreshButtons();
     }

@@ -117,6 +117,9 @@ public:
   uint8_t m_pinned = 1;
   int16_t m_textures[4] = {-1, -1, -1, -1};
   int64_t m_nextButtonRefresh = -1;
+  // The game time at which the soonest recharge band on a spell button ends; -1 with none shown.
+  // The buttons are dressed anew at that moment, so that a spell looks ready when it is.
+  int32_t m_bandsEnd = -1;
   int16_t m_attackButtons[4] = {-1, -1, -1, -1};
   int16_t m_buttonRun[6] = {-1, -1, 0, -1, -1, -1};
   // The full ids of the two spell buttons (the buttons' own 16-bit tags only mark the slot).
@@ -152,8 +155,9 @@ private:
   // A spell slot for the unit's type: its spell, or the empty slot when the type has fewer.
   void PlaceSpell(cFloatingButton* button, const cArmyInstance& army, int slot, bool bands);
   void DressSpellState(cFloatingButton* button, const cArmyInstance& army, int slot, bool bands);
-  void AddRechargeBands(cFloatingButton* button, const cArmyInstance& army, const cSpellDefinition& spell,
-                        int32_t spellId) const;
+  // The bands of the spell's recharges still running; the earliest time one ends, -1 for none.
+  int32_t AddRechargeBands(cFloatingButton* button, const cArmyInstance& army, const cSpellDefinition& spell,
+                           int32_t spellId) const;
   void DressEmptySpell(cFloatingButton* button) const;
   void DressPromote(cFloatingButton* button) const;
   void DressCommander(cFloatingButton* button) const;

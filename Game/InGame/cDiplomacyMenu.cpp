@@ -77,9 +77,7 @@ bool LocalIsMortal() {
   return !side || side->m_race != cSide::kDemon;
 }
 
-std::string Filled(const char* tag, std::initializer_list<NoticeValue> values) {
-  return FillNoticeText(Text(tag), values);
-}
+std::string Filled(const char* tag, std::initializer_list<FormatValue> values) { return FormatText(Text(tag), values); }
 
 }  // namespace
 
@@ -369,7 +367,7 @@ void cDiplomacyMenu::ShowTooltip(int index) {
     const int32_t amount = static_cast<int32_t>(cost.m_amount[lines[i].resource]);
     if (amount <= 0) continue;
     const bool short_ = side && side->m_resources.m_amount[lines[i].resource] < cost.m_amount[lines[i].resource];
-    text += FillNoticeText(lines[i].line, {amount}) + (short_ ? Text("[INSUFF]") : "") + "\n";
+    text += FormatText(lines[i].line, {amount}) + (short_ ? Text("[INSUFF]") : "") + "\n";
   }
   m_tooltip = text;
   m_tooltipShown = 1;

@@ -106,7 +106,7 @@ int16_t cDiplomaticSettingsMenu::OnClick(int32_t source, int16_t, int16_t) {
   const int row = source - kFirstBreakId;
   if (row < 0 || row >= m_rowCount) return 0;
   const int32_t other = m_rowSides[row];
-  const std::string detail = FillNoticeText(Text("[ALLIANCE_BREAK_CONFIRM_DETAIL]"), {other + 1});
+  const std::string detail = FormatText(Text("[ALLIANCE_BREAK_CONFIRM_DETAIL]"), {other + 1});
   Close();
   cYesNoMenu* box = cYesNoMenu::GetInstance();
   if (!box) return 0;

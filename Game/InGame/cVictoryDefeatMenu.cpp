@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Framework/Core/cWindow.h"
-#include "Game/Editor/CheckedFormat.h"
+#include "Framework/Text/TextFormat.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cCampaignData.h"
 #include "Game/FrontEnd/cCampaignMenu.h"
@@ -98,7 +98,7 @@ void cVictoryDefeatMenu::PlayTimeText(int32_t ms, char* out, int size) {
   const char* tag = hours == 0   ? "[TOTALTIME_MINUTES_ONLY]"
                     : hours == 1 ? "[TOTALTIME_HOUR_MINUTES]"
                                  : "[TOTALTIME_HOURS_MINUTES]";
-  if (!FormatChecked(frontend::Text(tag), values, hours == 0 ? 1 : 2, out, size) && size > 0) out[0] = 0;
+  FormatFigure(frontend::Text(tag), values, hours == 0 ? 1 : 2, out, size);
 }
 
 void cVictoryDefeatMenu::WinnerText(int32_t victoryType, int32_t winner, char* out, int size) {
@@ -113,7 +113,8 @@ void cVictoryDefeatMenu::WinnerText(int32_t victoryType, int32_t winner, char* o
     name = "Side " + std::to_string(winner + 1);
   else
     name = side->m_name.GetText();
-  frontend::FillTextConversion(frontend::Text(kTags[victoryType]), name.c_str(), out, size);
+  const FormatValue value = FormatValue::Text(name.c_str());
+  FormatChecked(frontend::Text(kTags[victoryType]), &value, 1, out, static_cast<size_t>(size));
 }
 
 void cVictoryDefeatMenu::SetWinnerText(int32_t victoryType) {

@@ -156,14 +156,15 @@ void cGameInputHandler::OnAfterMove() {
   if (x > kEdgeLeft && x < kEdgeRight && y > kEdgeTop && y < kEdgeBottom)
     if (const cMapObjectActiveInstance* picked = PickAt(x, y, 7)) m_hoveredObject = picked->m_id;
   SetCursor(ChooseCursor());
-  // The marker follows what the mouse points at on the map, not through the HUD; a selected
-  // object shows as selected rather than hovered.
+  // The marker follows what the mouse points at on the map, not through the HUD. A selected
+  // object is hovered too: it keeps its selection ring, and its name bar shows while the mouse
+  // is over it.
   const bool overStratMap = cStratMapMenu::HasInstance() && cStratMapMenu::GetInstance()->IsPointInside(x, y);
   cListManager* lists = cListManager::GetInstance();
   if (!m_overHud && !overStratMap) {
     lists->UnhoverAll();
     cMapObjectActiveInstance* hovered = m_hoveredObject != -1 ? building_lookup::ObjectById(m_hoveredObject) : nullptr;
-    if (hovered && !hovered->m_selected) hovered->HoverOn();
+    if (hovered) hovered->HoverOn();
   } else {
     lists->UnhoverAll();
   }

@@ -5,6 +5,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Core/cVorlMenu.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Armies/SelectedArmies.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Hud/cConversationPanel.h"
@@ -320,12 +321,11 @@ bool cGameInputHandler::ConfirmPlacement() {
       owner->m_resources -= option->cost;
     }
   }
-  if (cGameMode::Get().IsHost()) {
+  // The host builds a client's building and tells every machine, this one too.
+  if (!cHostOutbox::Level().AskHost(312, MakePlaceBuildingMessage(m_placement, side))) {
     PlaceOnHost();
     return true;
   }
-  // The host builds a client's building and tells every machine, this one too.
-  SendToMachine(cMultiplayerManager::TARGET_HOST, 312, MakePlaceBuildingMessage(m_placement, side));
   m_placement.m_active = 0;
   RemoveGhost();
   return false;
@@ -376,7 +376,7 @@ void cGameInputHandler::PlaceOnHost() {
   created.cell.y = building->m_gridPos.y;
   created.heading = heading;
   created.time = cBuildingInstance::StartTime();
-  SendToAll(311, created);
+  cHostOutbox::Level().Tell(311, created);
 }
 
 void cGameInputHandler::SelectOnRelease(int16_t x, int16_t y) {

@@ -360,7 +360,7 @@ void cInputHandler::UpdateFrame() {
   if (cPopupHelp::HasInstance()) cPopupHelp::GetInstance()->Update(clock);
   cFloatingManager::GetInstance()->Update(clock);
   const int32_t gameTime = cGameTimer::GetInstance()->m_total;
-  LevelOwner<cMapSystem>()->Update();
+  LevelOwner<cMapSystem>()->Update(ORVMain::FramesSeen());
   LevelOwner<cMissileInstanceManager>()->Update(gameTime);
   cSelectionManager::Update();
   cParticleRenderer::GetInstance()->Update(gameTime);

@@ -18,6 +18,7 @@
 #include "Framework/Text/cAssetSound.h"
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Game/Map/GameFolderName.h"
+#include "Game/Map/cEnvSoundManager.h"
 #include "Game/Map/cSkyManager.h"
 #include "Game/Scenario/StartupLogLine.h"
 
@@ -45,6 +46,21 @@ void NameField(char (&field)[cEnvironmentSettings::kNameField], const cString& n
     if (n > sizeof field - 1) n = sizeof field - 1;
     std::memcpy(field, text, n);
   }
+}
+
+// The light and fog a sky's preset and a stored block both carry, under the same names.
+template <typename Light>
+void TakeLight(cEnvironmentSettings& to, const Light& from) {
+  for (int i = 0; i < 3; ++i) {
+    to.m_ambientColor[i] = from.ambientColor[i];
+    to.m_directionalColor[i] = from.directionalColor[i];
+    to.m_fogColor[i] = from.fogColor[i];
+  }
+  to.m_directionalHeading = from.directionalHeading;
+  to.m_directionalPitch = from.directionalPitch;
+  to.m_fogEnabled = from.fogEnabled;
+  to.m_fogNear = from.fogNear;
+  to.m_fogFar = from.fogFar;
 }
 
 }  // namespace
@@ -77,12 +93,25 @@ void cEnvironmentSettings::SetDefaults() {
   m_fogEnabled = 0;
   m_fogNear = kFogOffNear;
   m_fogFar = kFogOffFar;
-  const cSkyManager* skies = cSkyManager::GetInstance();
-  m_skyName.Assign(skies->m_presets.size() > 0 ? skies->m_presets[0].file.GetText() : kFallbackSkyName);
+  m_skyName.Assign(kFallbackSkyName);
   m_soundFile.Assign(kDefaultSoundFile);
   m_directionalBrightness = 1.0f;
   m_ambientBrightness = 1.0f;
   m_ambientDirty = m_directionalDirty = m_fogDirty = m_skyDirty = m_soundDirty = 1;
+  const cSkyManager* skies = cSkyManager::GetInstance();
+  if (!skies->m_presets.empty()) TakePreset(skies->m_presets[0]);
+}
+
+void cEnvironmentSettings::TakePreset(const SkyPreset& p) {
+  m_skyName = p.file;
+  TakeLight(*this, p);
+  m_ambientDirty = m_directionalDirty = m_fogDirty = m_skyDirty = 1;
+  const cEnvSoundManager* sounds = cEnvSoundManager::GetInstance();
+  const int16_t sound = sounds->FindByTag(p.sound);
+  if (sound >= 0) {
+    m_soundFile = sounds->m_entries[static_cast<size_t>(sound)].file;
+    m_soundDirty = 1;
+  }
 }
 
 void cEnvironmentSettings::Apply() {
@@ -234,16 +263,7 @@ int16_t cEnvironmentSettings::Load(cFile& stream, const StoredContext& at) {
     return status;
   }
   if (at.version < kFirstVersion) return kStoredOk;
-  for (int i = 0; i < 3; ++i) {
-    m_ambientColor[i] = b.ambientColor[i];
-    m_directionalColor[i] = b.directionalColor[i];
-    m_fogColor[i] = b.fogColor[i];
-  }
-  m_directionalHeading = b.directionalHeading;
-  m_directionalPitch = b.directionalPitch;
-  m_fogEnabled = b.fogEnabled;
-  m_fogNear = b.fogNear;
-  m_fogFar = b.fogFar;
+  TakeLight(*this, b);
   m_skyName.Assign(b.skyName);
   m_soundFile.Assign(b.soundFile);
   m_ambientBrightness = b.ambientBrightness;

@@ -12,6 +12,7 @@
 
 class cFile;
 struct EnvironmentBlock;
+struct SkyPreset;
 
 class cEnvironmentSettings : public SingletonBase<cEnvironmentSettings> {
 public:
@@ -37,8 +38,12 @@ public:
   cEnvironmentSettings(const cEnvironmentSettings&) = delete;
   cEnvironmentSettings& operator=(const cEnvironmentSettings&) = delete;
 
-  // Every value back to its default, every part pending.
+  // Every value back to its default, every part pending. A new map is lit as the first sky of the
+  // game data's list shows it; only without one do the built-in values stand.
   void SetDefaults();
+  // The preset's sky, lights, fog and (when the game data knows it) sound, each part pending;
+  // the brightness values stay, as presets carry none.
+  void TakePreset(const SkyPreset& preset);
   void Apply();
   void ApplyLights();
   void ApplyFog();

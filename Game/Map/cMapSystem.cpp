@@ -159,8 +159,8 @@ void cMapSystem::RefreshEditorSectors(bool all) {
   }
 }
 
-void cMapSystem::Update() {
-  UpdateWater();
+void cMapSystem::Update(bool seen) {
+  if (seen) UpdateWater();
   if (m_rebuildAllSectors) {
     m_rebuildAllSectors = 0;
     for (int i = 0; i < m_sectorCount && i < kMaxSectors; ++i)

@@ -127,8 +127,9 @@ public:
   // The graphics options changed what the terrain's mesh is built for (its bump quality): every
   // sector is rebuilt at the map's next frame step, once, whatever the number of requests.
   void RequestSectorRebuild() { m_rebuildAllSectors = 1; }
-  // The per-frame step.
-  void Update();
+  // The per-frame step. The water's waves are only ever looked at: a frame nobody sees leaves
+  // them where they are.
+  void Update(bool seen = true);
   // The water waves' frame step.
   void UpdateWater();
 

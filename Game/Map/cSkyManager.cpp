@@ -60,27 +60,8 @@ void cSkyManager::Load(const char* path) {
 
 bool cSkyManager::ApplyPreset(int16_t index) {
   if (index < 0 || static_cast<size_t>(index) >= m_presets.size()) return false;
-  const SkyPreset& p = m_presets[static_cast<size_t>(index)];
   cEnvironmentSettings* s = cEnvironmentSettings::GetInstance();
-  s->m_skyName = p.file;
-  s->m_skyDirty = 1;
-  for (int i = 0; i < 3; ++i) s->m_ambientColor[i] = p.ambientColor[i];
-  s->m_ambientDirty = 1;
-  for (int i = 0; i < 3; ++i) s->m_directionalColor[i] = p.directionalColor[i];
-  s->m_directionalHeading = p.directionalHeading;
-  s->m_directionalPitch = p.directionalPitch;
-  s->m_directionalDirty = 1;
-  s->m_fogEnabled = p.fogEnabled;
-  for (int i = 0; i < 3; ++i) s->m_fogColor[i] = p.fogColor[i];
-  s->m_fogNear = p.fogNear;
-  s->m_fogFar = p.fogFar;
-  s->m_fogDirty = 1;
-  cEnvSoundManager* sounds = cEnvSoundManager::GetInstance();
-  const int16_t sound = sounds->FindByTag(p.sound);
-  if (sound >= 0) {
-    s->m_soundFile = sounds->m_entries[static_cast<size_t>(sound)].file;
-    s->m_soundDirty = 1;
-  }
+  s->TakePreset(m_presets[static_cast<size_t>(index)]);
   s->Apply();
   return true;
 }

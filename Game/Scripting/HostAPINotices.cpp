@@ -23,7 +23,7 @@ int DiplomaticFeedback(lua_State* L) {
   std::string tag;
   int32_t a = 0, b = 0, c = 0;
   if (!args.Text(1, &tag) || !args.Int(2, &a) || !args.Int(3, &b) || !args.Int(4, &c)) return args.None();
-  cNotificationPanel::AddMessage(FillNoticeText(NoticeTagText(tag.c_str()), {a, b, c}, kMaxLine).c_str(), "");
+  cNotificationPanel::AddMessage(FormatText(NoticeTagText(tag.c_str()), {a, b, c}, kMaxLine).c_str(), "");
   return args.None();
 }
 
@@ -34,7 +34,7 @@ int EspionageFeedback(lua_State* L) {
   int32_t n = 0;
   if (!args.Text(1, &tag) || !args.Int(2, &n)) return args.None();
   const int64_t shown = static_cast<int64_t>(n) + 1;
-  cNotificationPanel::AddMessage(FillNoticeText(NoticeTagText(tag.c_str()), {shown}, kMaxLine).c_str(), "");
+  cNotificationPanel::AddMessage(FormatText(NoticeTagText(tag.c_str()), {shown}, kMaxLine).c_str(), "");
   return args.None();
 }
 
@@ -45,7 +45,7 @@ int TextSprintf(lua_State* L) {
   int32_t n = 0;
   const char* text = NoticeTagText(tag.c_str());
   const std::string line =
-      lua_isnumber(L, 2) && args.Int(2, &n) ? FillNoticeText(text, {n}, kMaxLine) : FillNoticeText(text, {}, kMaxLine);
+      lua_isnumber(L, 2) && args.Int(2, &n) ? FormatText(text, {n}, kMaxLine) : FormatText(text, {}, kMaxLine);
   return args.String(line.c_str());
 }
 

@@ -1,6 +1,7 @@
 // The host functions for screens, conversations, sound, tutorial and messages.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Framework/Core/cWindow.h"
 #include "Framework/Text/cTextLibrary.h"
@@ -83,34 +84,27 @@ cWindow* WidgetArg(const HostArgs& args, std::string* name) {
   return screen && args.Text(2, name) ? screen->FindWidget(name->c_str()) : nullptr;
 }
 
-// The template's "%d", "%f" and "%s" take the values in turn as the interpreter writes them,
-// "%%" is one "%", any other "%" pair gives nothing; the text is cut to what the widget takes,
-// on a character boundary.
-std::string FillScreenTemplate(lua_State* L, const char* format, int firstValue) {
-  std::string out;
-  int next = firstValue;
+// The values from the given position on, each as the interpreter's text of it (a whole number
+// as its digits), so the template's places show what the script passed; what the template asks
+// beyond them shows nothing. Cut to what the widget takes.
+std::string FillScreenText(lua_State* L, const char* format, int firstValue) {
   const int top = lua_gettop(L);
-  for (const char* c = format; *c && out.size() <= kMaxWidgetText; ++c) {
-    if (*c != '%') {
-      out += *c;
+  std::vector<std::string> texts;
+  texts.reserve(static_cast<size_t>(top > firstValue ? top - firstValue + 1 : 1));  // values point into it
+  std::vector<FormatValue> values;
+  for (int at = firstValue; at <= top; ++at) {
+    const double number = lua_isnumber(L, at) ? lua_tonumber(L, at) : 0.5;
+    if (std::fabs(number) < 9e15 && number == std::trunc(number)) {
+      values.push_back(FormatValue::Int(static_cast<int64_t>(number)));
       continue;
     }
-    const char kind = *++c;
-    if (!kind) break;
-    if (kind == '%') {
-      out += '%';
-    } else if ((kind == 'd' || kind == 'f' || kind == 's') && next <= top) {
-      lua_pushvalue(L, next++);
-      const char* text = lua_isstring(L, -1) ? lua_tostring(L, -1) : nullptr;
-      if (text) out += text;
-      lua_settop(L, top);
-    }
+    lua_pushvalue(L, at);
+    texts.push_back(lua_isstring(L, -1) ? lua_tostring(L, -1) : "");
+    lua_settop(L, top);
+    values.push_back(FormatValue::Text(texts.back().c_str()));
   }
-  if (out.size() > kMaxWidgetText) {
-    size_t cut = kMaxWidgetText;
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-    out.resize(cut);
-  }
+  std::string out;
+  FormatChecked(format, values.data(), values.size(), &out, kMaxWidgetText);
   return out;
 }
 
@@ -119,7 +113,7 @@ int HOST_SET_SCREEN_STRING(lua_State* L) {
   std::string name, format;
   cWindow* widget = WidgetArg(args, &name);
   if (!widget || !args.Text(3, &format)) return args.None();
-  widget->SetText(FillScreenTemplate(L, cTextLibrary::GetInstance()->GetText(format.c_str()), 4).c_str());
+  widget->SetText(FillScreenText(L, cTextLibrary::GetInstance()->GetText(format.c_str()), 4).c_str());
   return args.None();
 }
 
@@ -169,10 +163,10 @@ int HOST_DISPLAY_DIP_IN_FAILED_MESSAGE(lua_State* L) {
   if (!side || !building) return args.None();
   const bool demon = side->m_race == cSide::kDemon;
   const std::string text =
-      FillNoticeText(NoticeTagText(format.c_str()),
-                     {NoticeTagText(building->m_kind == BK_VILLAGE ? "[VILLAGE_S]" : "[CITY_S]"), amount,
-                      NoticeTagText(demon ? "[BLOOD]" : "[GOLD]"), NoticeTagText(demon ? "[BLOOD_S]" : "[GOLD_S]")},
-                     259);
+      FormatText(NoticeTagText(format.c_str()),
+                 {NoticeTagText(building->m_kind == BK_VILLAGE ? "[VILLAGE_S]" : "[CITY_S]"), amount,
+                  NoticeTagText(demon ? "[BLOOD]" : "[GOLD]"), NoticeTagText(demon ? "[BLOOD_S]" : "[GOLD_S]")},
+                 259);
   PostNotice(text.c_str(), nullptr);
   return args.None();
 }

@@ -213,6 +213,23 @@ void DrawTooltipAboveScreens(IDirect3DDevice9* device) {
 
 void ORVMain::SetSleepForTesting(void (*sleep)(DWORD)) { s_Sleep = sleep ? sleep : &Sleep; }
 void ORVMain::Pause(DWORD milliseconds) { s_Sleep(milliseconds); }
+namespace {
+// The program running the game said nobody sees its frames (SetFramesSeen).
+bool s_UnseenAsked = false;
+
+// A minimised window shows nothing: while it is, no frame is drawn, and what plays on (a network
+// game keeps in step with its peers) plays on undrawn; restored, it draws again.
+void NoteWhetherFramesAreSeen() {
+  const bool minimised = sys.window != nullptr && IsIconic(sys.window);
+  sys.unseen = s_UnseenAsked || minimised ? 1 : 0;
+}
+}  // namespace
+
+void ORVMain::SetFramesSeen(bool seen) {
+  s_UnseenAsked = !seen;
+  NoteWhetherFramesAreSeen();
+}
+bool ORVMain::FramesSeen() { return sys.unseen == 0; }
 
 cVorlCursor* GameCursor(int index) {
   cGameGlobals* globals = cGameGlobals::Get();
@@ -654,6 +671,7 @@ ORVMain::Pass ORVMain::MainLoopPass() {
   }
 
   s_Timings = PassTimings();
+  NoteWhetherFramesAreSeen();
   const uint32_t now = timeGetTime();
   if (cMusicPlayer* music = MusicPlayer()) music->Tick(now);
 
@@ -752,7 +770,8 @@ void ORVMain::RunGameFrame(uint32_t now) {
       }
     }
     mark = timeGetTime();
-    GlobalVisibilityMap::UpdateFog(10);
+    // The terrain's fog is its colouring: the sectors stay queued until someone sees them.
+    if (FramesSeen()) GlobalVisibilityMap::UpdateFog(10);
     EffectManager::GetInstance()->Update();
     EventManager::GetInstance()->Update();
     s_Timings.misc = timeGetTime() - mark;
@@ -767,11 +786,21 @@ void ORVMain::RunGameFrame(uint32_t now) {
   }
 
   cvqrSoundManager::GetInstance()->Update(now);
+
+  // The frame's last game steps, drawn or not and whether or not the window is active, so that
+  // every machine and a game nobody watches take them alike: the buildings' cooldowns count on
+  // after the computer players have read them, and the next frame's path searches get their
+  // whole budget.
+  if (cGameMode::Get().IsRunningEditor() || cGameMode::Get().IsRunningGame()) {
+    if (cActiveObjectInstanceManager::HasInstance()) cActiveObjectInstanceManager::GetInstance()->TickCooldowns();
+    PathFinder::EndLiveFrame();
+  }
 }
 
 void ORVMain::DrawFrame(uint32_t /*now*/) {
   IDirect3DDevice9* device = FrameworkDevice();
-  if (!cGameMode::Get().IsRunningEditor() && !cGameMode::Get().IsRunningGame() && device && g_Vorl->m_Rendering)
+  if (FramesSeen() && !cGameMode::Get().IsRunningEditor() && !cGameMode::Get().IsRunningGame() && device &&
+      g_Vorl->m_Rendering)
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
 
   if (m_levelActive) {
@@ -793,6 +822,10 @@ void ORVMain::DrawFrame(uint32_t /*now*/) {
   }
 
   if (!sys.is_active) return;
+  if (!FramesSeen()) {
+    if (FrameworkOpen()) g_Vorl->xMain(false);
+    return;
+  }
   if (cGameMode::Get().IsRunningEditor() || cGameMode::Get().IsRunningGame()) {
     cMissileManager::Render();
     cParticleRenderer::GetInstance()->Render();

@@ -34,6 +34,13 @@ public:
   static void SetSleepForTesting(void (*sleep)(DWORD));
   // A pause of the main thread, through the same sleep.
   static void Pause(DWORD milliseconds);
+  // Whether anybody sees the frames. A run with no window on any screen (a whole game played
+  // headless) turns this off: the simulation takes exactly the steps it takes in a window, and
+  // the scene, the screens, the HUD, the mini-map, the water's waves and the fog on the terrain
+  // are neither worked out nor drawn. On by default; a minimised window turns it off for as long
+  // as it stays minimised.
+  static void SetFramesSeen(bool seen);
+  static bool FramesSeen();
 
   ORVMain();
   virtual ~ORVMain();

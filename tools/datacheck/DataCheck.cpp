@@ -18,6 +18,9 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cAgeManager.h"
 #include "Game/GameData/cArmy.h"
+#include "Game/GameData/cCity.h"
+#include "Game/GameData/cLair.h"
+#include "Game/GameData/cVillage.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/Rules/ParticleDefinition.h"
 #include "Game/Rules/cMissile.h"
@@ -177,6 +180,33 @@ void CheckUnitGroups(const cActiveObjectManager& types, const char* owner,
                "\", which is no army type");
 }
 
+// The souls room a settlement type gives its side; -1 for a type that is no settlement.
+int32_t SoulsRoom(const cMapObject* type) {
+  if (const cLair* lair = dynamic_cast<const cLair*>(type)) return lair->m_own.demonSouls;
+  if (const cCity* city = dynamic_cast<const cCity*>(type)) return city->m_own.demonSouls;
+  if (const cVillage* village = dynamic_cast<const cVillage*>(type)) return village->m_own.demonSouls;
+  return -1;
+}
+
+// A demon army's souls are the room it asks of its side's souls. One that a settlement offers but
+// whose souls exceed the room that settlement gives cannot be raised by a side holding only it,
+// and a computer side that chose it would wait on it for good.
+void CheckSoulsRoom(const cActiveObjectManager& types) {
+  for (int i = 0; i < types.GetTypeCount(); ++i) {
+    const cBuilding* settlement = dynamic_cast<const cBuilding*>(types.GetTypeAt(i));
+    const int32_t room = SoulsRoom(settlement);
+    if (room < 0) continue;
+    for (const cProductionEntry& entry : settlement->m_production.lists[1][0]) {
+      const float souls = entry.cost.m_amount[cResourceAmounts::SOULS];
+      const cArmy* army = types.GetArmyType(entry.id);
+      if (army && souls > static_cast<float>(room))
+        Report(std::string("Assets/GameData.xml: ") + settlement->m_name.GetText() + " offers " +
+               army->m_name.GetText() + ", whose " + std::to_string(static_cast<int>(souls)) +
+               " souls exceed the room of " + std::to_string(room) + " it gives");
+    }
+  }
+}
+
 void DestroyDefinitionLists() {
   cCivManager::DestroyInstance();
   cRealmManager::DestroyInstance();
@@ -196,6 +226,7 @@ void CheckGameData() {
   const cRealmManager* realms = cRealmManager::GetInstance();
   for (int i = 0; i < realms->GetCount(); ++i)
     CheckUnitGroups(*types, realms->Get(i)->name, realms->Get(i)->unitGroups);
+  CheckSoulsRoom(*types);
   cActiveObjectManager::DestroyInstance();
   DestroyDefinitionLists();
 }

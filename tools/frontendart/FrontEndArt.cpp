@@ -217,7 +217,9 @@ std::vector<Picture> pictures() {
     return Rgba{static_cast<uint8_t>(28 + 150 * w), static_cast<uint8_t>(36 + 110 * w),
                 static_cast<uint8_t>(84 + 40 * w), 255};
   }));
-  out.push_back(Draw("Box.png", 64, 32, Framed({52, 40, 28, 255}, {190, 150, 80, 255}, 64, 32, 2)));
+  // Boxes stretch their picture over hundreds of pixels: a picture of 32 rows blurred its
+  // frame over the bottom 30 pixels of a tall box, where the buttons of most boxes stand.
+  out.push_back(Draw("Box.png", 128, 128, Framed({52, 40, 28, 255}, {190, 150, 80, 255}, 128, 128, 3)));
   out.push_back(Draw("Parchment.png", 32, 32, [](int x, int y) {
     return Rgba{static_cast<uint8_t>(222 - (x * 7 + y * 3) % 12), static_cast<uint8_t>(200 - (x * 5 + y * 11) % 10),
                 150, 255};
@@ -246,6 +248,13 @@ std::vector<Picture> pictures() {
         return Rgba{15, 12, 10, 255};
       }));
     }
+  // The map list's size mark, repeated once for each size class: a small map sheet, green land
+  // crossed by a winding river in a gold edge, so the marks read as "more map".
+  out.push_back(Draw("MapSize.png", 8, 16, [](int x, int y) {
+    if (x == 0 || x == 7 || y == 0 || y == 15) return Rgba{190, 150, 80, 255};
+    if (x == 3 + (y / 4) % 2) return Rgba{70, 120, 210, 255};
+    return (x + y) % 5 == 0 ? Rgba{50, 95, 40, 255} : Rgba{80, 140, 60, 255};
+  }));
   // The letterbox bands of a scripted cinematic: plain black.
   out.push_back(Draw("CutsceneBand.png", 4, 4, [](int, int) { return Rgba{0, 0, 0, 255}; }));
   out.push_back(Draw("Caret.png", 1, 4, [](int, int) { return Rgba{255, 230, 120, 255}; }));

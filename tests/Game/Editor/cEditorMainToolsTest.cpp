@@ -1,7 +1,6 @@
 #include <cstring>
 
 #include "EditorFixture.h"
-#include "Game/Editor/CheckedFormat.h"
 #include "Game/GameData/cMapObject.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureInstance.h"
@@ -174,7 +173,7 @@ TEST_F(EditorTools, AnArmySideFromAPaneOutsideTheNineIsRefused) {
   EXPECT_EQ(Editor()->ArmySideIndex(), 2);
 }
 
-TEST_F(EditorTools, TheOverlayLineOfACellAndItsTranslatedFormats) {
+TEST_F(EditorTools, TheOverlayLineOfACell) {
   char line[64];
   At(5, 6)->m_height = 345;
   ASSERT_TRUE(cEditorMain::CellLine(5, 6, line, sizeof line));
@@ -184,26 +183,6 @@ TEST_F(EditorTools, TheOverlayLineOfACellAndItsTranslatedFormats) {
   EXPECT_STREQ(line, "Height: 345, Non-Walkable: -1");
   EXPECT_FALSE(cEditorMain::CellLine(-1, -1, line, sizeof line)) << "off the map";
   EXPECT_FALSE(cEditorMain::CellLine(kMapSize, 0, line, sizeof line));
-
-  const FormatValue camera[] = {FormatValue::Int(1),     FormatValue::Real(120.5), FormatValue::Real(-3.5),
-                                FormatValue::Real(40.0), FormatValue::Real(90.0),  FormatValue::Real(45.0)};
-  struct Case {
-    const char* format;
-    bool ok;
-    const char* expected;
-  };
-  for (const Case& c : {Case{"Camera %d: %.1f %.1f %.1f  %.1f %.1f", true, "Camera 1: 120.5 -3.5 40.0  90.0 45.0"},
-                        Case{"%i%% %5.2f", true, "1% 120.50"}, Case{"Kamera %s", false, ""}, Case{"%f", false, ""},
-                        Case{"%d %d", false, ""}, Case{"%d %.1f %.1f %.1f %.1f %.1f %.1f", false, ""},
-                        Case{"%d %n", false, ""}, Case{"%999999d", false, ""}, Case{"no values", true, "no values"}}) {
-    char out[128] = "garbage";
-    EXPECT_EQ(FormatChecked(c.format, camera, 6, out, sizeof out), c.ok) << c.format;
-    EXPECT_STREQ(out, c.expected) << c.format;
-  }
-  char small[6];
-  const FormatValue cell[] = {FormatValue::Int(17), FormatValue::Int(-1)};
-  EXPECT_TRUE(FormatChecked("Cell %d %d", cell, 2, small, sizeof small));
-  EXPECT_STREQ(small, "Cell ");
 }
 
 TEST_F(EditorTools, EditingABuildingHandsItToThePaneOfItsKind) {

@@ -6,11 +6,13 @@
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cListBox.h"
 #include "Game/FrontEnd/FrontEndFixture.h"
+#include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cMultiplayerEnumGames.h"
 #include "Game/FrontEnd/cMultiplayerGameName.h"
 #include "Game/FrontEnd/cMultiplayerIPAddress.h"
 #include "Game/FrontEnd/cMultiplayerProtocol.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/InGame/cMultiplayerChat.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
@@ -184,6 +186,37 @@ TEST_F(MultiplayerScreensTest, TheSearchListsSixteenGamesAndFollowsTheirPlayers)
   cMultiplayerEnumGames::OpenForConnection(1);
   EXPECT_EQ(cMultiplayerEnumGames::s_GameCount, 0) << "every opening searches anew";
   EXPECT_EQ(list->GetLineCount(), 0);
+}
+
+// A game that was found but whose host has gone since: the join fails at once, the box says the
+// game may have started, and its OK closes the search and the session.
+TEST_F(MultiplayerScreensTest, JoiningAGameWhoseHostHasGoneEndsInTheFailureBox) {
+  cMultiplayerEnumGames::OpenForConnection(1);
+  cMultiplayerEnumGames* screen = cMultiplayerEnumGames::GetInstance();
+  cFoundSessionRecord record;
+  std::snprintf(record.name, sizeof(record.name), "Gone");
+  record.instance.Data1 = 77;  // no session the manager found has it
+  record.currentPlayers = 1;
+  record.maxPlayers = 2;
+  cMultiplayerEnumGames::OnGameFound(&record, 0);
+  ASSERT_TRUE(Usable(screen, "butt_continue"));
+
+  screen->OnClick(cMultiplayerEnumGames::kContinueId, 0, 0);
+  cMessageBoxMenu* box = cMessageBoxMenu::GetInstance();
+  ASSERT_TRUE(box->m_Open);
+  const auto text = [&](const char* name) {
+    cWindow* w = box->FindWidget(name);
+    return std::string(w && w->m_Text ? w->m_Text : "");
+  };
+  EXPECT_EQ(text("str_heading"), frontend::Text("[FAILEDTOJOINGAME]"));
+  EXPECT_EQ(text("str_message"), frontend::Text("[GAMEMAYBESTARTED]"));
+  EXPECT_EQ(text("butt_center"), frontend::Text("[OK]"));
+  EXPECT_TRUE(screen->m_Open) << "the search stays until the box is answered";
+
+  box->OnClick(1, 0, 0);
+  EXPECT_FALSE(box->m_Open);
+  EXPECT_FALSE(screen->m_Open);
+  EXPECT_TRUE(cMultiplayerManager::GetInstance()->IsCloseRequested());
 }
 
 TEST_F(MultiplayerScreensTest, ChatLinesScrollAgeAndTakeTheirSendersColour) {

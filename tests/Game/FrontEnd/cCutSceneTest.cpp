@@ -12,6 +12,7 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Game/FrontEnd/HeldClockFixture.h"
+#include "Game/FrontEnd/cMediaClip.h"
 #include "Game/FrontEnd/cSlideShow.h"
 #include "Platform/sound/SoundTestFiles.h"
 #include "Platform/win32/Win32Path.h"
@@ -135,6 +136,35 @@ TEST_F(cCutSceneTest, TheEarlyClickIsIgnoredAndTheSkipKeysEndIt) {
     EXPECT_TRUE(Message(WM_KEYUP, key));
     EXPECT_FALSE(cCutScene::CutScenePlaying()) << key;
   }
+  // A skip key pressed over one scene ends nothing at its release over the next.
+  Clock(0);
+  cut_->Start();
+  Clock(50);
+  Message(WM_KEYDOWN, 27);
+  cut_->Stop();
+  cut_->Start();
+  EXPECT_TRUE(Message(WM_KEYUP, 27));
+  EXPECT_TRUE(cCutScene::CutScenePlaying()) << "a key held from before the scene ended it";
+  cut_->Stop();
+
+  // A media clip skipped by a key ends at the release too; other keys' releases go on.
+  cMediaClip clip("Clip.wmv", 0);
+  clip.Play();
+  cMediaClip::SetCurrent(&clip);
+  cMediaClip::SetSkipping(true, false);
+  const auto clipMessage = [](UINT message, WPARAM key) {
+    return cMediaClip::MediaClipInputFilter(nullptr, message, key, 0);
+  };
+  EXPECT_FALSE(clipMessage(WM_KEYUP, 27)) << "the release of a key held from before goes on";
+  EXPECT_TRUE(clipMessage(WM_KEYDOWN, 27));
+  EXPECT_TRUE(clipMessage(WM_CHAR, 27)) << "the key's character reaches no screen beneath";
+  EXPECT_TRUE(clip.m_playing);
+  EXPECT_FALSE(clipMessage(WM_KEYUP, 'A'));
+  EXPECT_TRUE(clipMessage(WM_KEYUP, 27));
+  EXPECT_FALSE(clip.m_playing);
+  cMediaClip::SetCurrent(nullptr);
+  cMediaClip::SetSkipping(false, false);
+
   // An inactive window starts nothing and its messages go by.
   g_Vorl->m_Rendering = false;
   cut_->Start();

@@ -297,13 +297,15 @@ TEST_F(GraphicsOptionsMenuTest, ADescriptionWithoutOneOfItsControlsChangesNothin
   EXPECT_EQ(RenderDevice::gamma, gamma);
 }
 
-TEST(ValueLabelTest, OnlyTheFirstNumberConversionTakesTheValue) {
+// The label is filled as every text is: the value takes the first place, later places show
+// nothing, and a place of another kind shows the value as it stands.
+TEST(ValueLabelTest, TheValueTakesTheFirstPlace) {
   const struct {
     const char* format;
     const char* shown;
-  } cases[] = {{"Gamma %.2f", "Gamma 1.25"},         {"%f%%", "1.250000%"},   {"%s and %.1f", "%s and 1.2"},
-               {"%.2f then %.2f", "1.25 then %.2f"}, {"%d %g", "%d 1.25"},    {"no value", "no value"},
-               {"ends in %", "ends in %"},           {"%-8.1f|", "1.2     |"}};
+  } cases[] = {{"Gamma %.2f", "Gamma 1.25"},     {"%f%%", "1.250000%"},   {"%s and %.1f", "1.25 and "},
+               {"%.2f then %.2f", "1.25 then "}, {"%d %g", "1.25 "},      {"no value", "no value"},
+               {"ends in %", "ends in %"},       {"%-8.1f|", "1.2     |"}};
   for (const auto& c : cases) {
     char out[64];
     FormatValueLabel(c.format, 1.25f, out, sizeof(out));

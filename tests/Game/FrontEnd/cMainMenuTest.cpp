@@ -143,13 +143,14 @@ TEST_F(MainMenuTest, ALobbyStartHidesTheButtons) {
   EXPECT_EQ(menu->FindWidget("icon_title")->m_Y, 8);
 }
 
-TEST(VersionLineTest, OnlyTheFirstTextPlaceholderIsFilled) {
+// The version fills the first place; later places show nothing.
+TEST(VersionLineTest, TheVersionFillsTheFirstPlace) {
   const struct {
     const char* format;
     const char* expected;
   } cases[] = {{"Version %s", "Version 1.2"},
-               {"%s and %s", "1.2 and %s"},
-               {"%d%% %n %s", "%d% %n 1.2"},
+               {"%s and %s", "1.2 and "},
+               {"%d%% %n %s", "1.2%  "},
                {"no placeholder", "no placeholder"},
                {"trailing %", "trailing %"}};
   for (const auto& c : cases) {

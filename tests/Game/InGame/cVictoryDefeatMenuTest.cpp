@@ -214,11 +214,11 @@ TEST_F(EndOfGameTest, TheWinnerLine) {
                {1, 9, ""},
                {1, 5, ""} /* an empty slot */};
   for (const auto& c : cases) EXPECT_EQ(Winner(c.type, c.winner), c.line) << c.type << " " << c.winner;
-  // The name is a value and the text no printf format: what the name holds and conversions
-  // the text has beyond its one place are shown as they stand.
+  // The name is a value and the text no printf format: what the name holds is shown as it
+  // stands, and what the text asks beyond its one place shows nothing.
   AddSide(6, false, "A%s%n");
   cTextLibrary::GetInstance()->SetText("[KOTHWINNERIS]", "%s and %s %n");
-  EXPECT_EQ(Winner(1, 6), "A%s%n and %s %n");
+  EXPECT_EQ(Winner(1, 6), "A%s%n and  ");
 
   cTextLibrary::GetInstance()->SetText("[KOTHWINNERIS]", "Hill: %s");
   cVictoryDefeatClickMeMenu::GetInstance()->Open(true, 2, nullptr);

@@ -134,10 +134,12 @@ protected:
   static const d3d9null::NullVertexBuffer* Stream(const d3d9null::CallRecord& draw) {
     return static_cast<const d3d9null::NullVertexBuffer*>(static_cast<const IDirect3DVertexBuffer9*>(draw.stream0));
   }
-  // An army standing at the cell with the selection radius given to its type.
+  // An army standing at the cell with the selection radius given to its type, its figure at its
+  // model's size, so that the radius alone sizes its rings.
   cArmyInstance* Placed(int16_t side, int x, int y, int16_t radius) {
     cArmyInstance* army = MakeArmy(side);
     EXPECT_TRUE(army && army->PlaceAtCell(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y)), 1));
+    army->m_scale = 1.0f;
     const_cast<cMapObjectActive*>(army->m_type)->m_selectionRadius = radius;
     army->m_actor->shown = 1;
     return army;

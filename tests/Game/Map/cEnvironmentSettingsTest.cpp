@@ -260,6 +260,9 @@ TEST_F(EnvironmentTest, SkyPresetsFillTheEnvironmentAndKeepAnUnknownSound) {
 
   cEnvironmentSettings* env = cEnvironmentSettings::GetInstance();
   EXPECT_STREQ(env->GetSkyName(), "Overcast") << "the first preset gives the default sky";
+  EXPECT_EQ(std::vector<float>(env->m_ambientColor, env->m_ambientColor + 3), (std::vector<float>{1.0f, 0.0f, 0.0f}))
+      << "and its light, which a new map is lit by";
+  EXPECT_FLOAT_EQ(env->m_directionalHeading, 1.5707963f);
   env->m_ambientBrightness = 0.5f;
   for (int pass = 0; pass < 2; ++pass) {
     ASSERT_TRUE(skies->ApplyPreset(0));

@@ -257,7 +257,7 @@ TEST_F(HostNoticesTest, AFailedDiplomaticActionIsToldInTheLocalSidesResource) {
   // Two-byte characters are cut whole: 129 of them are 258 bytes.
   std::string cut;
   for (int i = 0; i < 129; ++i) cut += "\xC3\xA9";
-  EXPECT_EQ(seen.notices, "The village wants 75 blood (drops) %n %x %s;" + cut + ";")
+  EXPECT_EQ(seen.notices, "The village wants 75 blood (drops)   ;" + cut + ";")
       << "an army is no building, and without a local side there is no notice";
 }
 

@@ -66,16 +66,16 @@ TEST_F(HostPlayersTest, SavedValuesOutsideTheHooksWriteNothingAndReadZero) {
   EXPECT_EQ(Number("f"), 0.0);
 }
 
-// Script texts come with the data: only their "%s" and "%d" places are filled, and what comes
-// back fits a line of the HUD.
+// Script texts come with the data: their places are filled with the values given, places with no
+// value and unknown ones show nothing, and what comes back fits a line of the HUD.
 TEST_F(HostPlayersTest, FormattedTextsFillOnlyTheirPlacesAndStayWithinALine) {
   const struct {
     const char* call;
     const char* text;
   } cases[] = {
-      {"HOST_TXT_SPRINTF('Level %d', 3)", "Level 3"},   {"HOST_TXT_SPRINTF('No places', 3)", "No places"},
-      {"HOST_TXT_SPRINTF('Level %d')", "Level %d"},     {"HOST_TXT_SPRINTF('%s%n%x%99999d', 5)", "5%n%x%99999d"},
-      {"HOST_TXT_SPRINTF('%d and %d', 5)", "5 and %d"},
+      {"HOST_TXT_SPRINTF('Level %d', 3)", "Level 3"}, {"HOST_TXT_SPRINTF('No places', 3)", "No places"},
+      {"HOST_TXT_SPRINTF('Level %d')", "Level "},     {"HOST_TXT_SPRINTF('%s%n%x%99999d', 5)", "5"},
+      {"HOST_TXT_SPRINTF('%d and %d', 5)", "5 and "},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(Run(std::string("v = ") + c.call));

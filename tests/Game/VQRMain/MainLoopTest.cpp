@@ -101,6 +101,7 @@ protected:
       cScenarioLoader::DestroyInstance();
     }
     cMusicPlayer::SetTickObserverForTesting(nullptr);
+    ORVMain::SetFramesSeen(true);
     // The frames made the game's sound player, which the program keeps to its end; a later
     // test's scripts would play through it.
     cvqrSoundManager::DestroyInstance();
@@ -202,6 +203,37 @@ TEST_F(MainLoopTest, AnInactiveSinglePlayerGameIdles) {
     orv->MainLoop();
     EXPECT_EQ(sleeps, multiplayer ? (std::vector<DWORD>{0, 0, 0}) : (std::vector<DWORD>{300, 300, 300}));
   }
+}
+
+TEST_F(MainLoopTest, AMinimisedWindowDrawsNoFrameUntilItIsRestored) {
+  g_Vorl->m_Resolution = 2;
+  ASSERT_TRUE(InitEngine(nullptr));
+  EnterGame();
+  // The window's messages (a restored window's paint among them) are handled, then a frame runs.
+  s_PassLimit = 1000;
+  const auto frame = [this] {
+    for (int pass = 0; pass < 100; ++pass)
+      if (orv->MainLoopPass() == ORVMain::PASS_FRAME) return true;
+    return false;
+  };
+  // A network game plays on while its window is minimised.
+  cGameMode::SetRole(cGameMode::ROLE_HOST);
+  ShowWindow(sys.window, SW_MINIMIZE);
+  ASSERT_TRUE(frame());
+  EXPECT_FALSE(ORVMain::FramesSeen());
+  ShowWindow(sys.window, SW_RESTORE);
+  ASSERT_TRUE(frame());
+  EXPECT_TRUE(ORVMain::FramesSeen());
+
+  // A run that said nobody sees its frames keeps them unseen whatever its window does.
+  ORVMain::SetFramesSeen(false);
+  ShowWindow(sys.window, SW_MINIMIZE);
+  ShowWindow(sys.window, SW_RESTORE);
+  ASSERT_TRUE(frame());
+  EXPECT_FALSE(ORVMain::FramesSeen());
+  ORVMain::SetFramesSeen(true);
+  EXPECT_TRUE(ORVMain::FramesSeen());
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 
 DWORD s_Now = 0;

@@ -474,7 +474,12 @@ namespace {
 struct Box {
   int x, y, width, height;
 };
-constexpr Box kQuitButton = {422, 592, 180, 40};      // "butt_quit" of MainMenu.xml
+constexpr Box kQuitButton = {422, 592, 180, 40};  // "butt_quit" of MainMenu.xml
+// The main menu's column of buttons inside their frames, clear of the campfire to their right;
+// the backdrop between the buttons flickers in the fire's light and its smoke drifts, by a few
+// pixels in a thousand from one picture to the next.
+constexpr Box kMenuButtons = {432, 200, 158, 432};
+constexpr int kMenuMoving = 20;
 constexpr Box kSettingsButton = {422, 480, 180, 40};  // "butt_settings"
 constexpr Box kQuestionBox = {272, 264, 480, 240};    // YesNoMenu.xml, centred
 // Where QM_DOCS_DIR names a folder (scripts/docs-pictures), the picture the game shows is also
@@ -645,22 +650,23 @@ protected:
     SaveScreen(back, shotName);
     return menuBack;
   }
-  // Waits for the main menu to stand as it did (menu_): the box's place and the quit button.
+  // Waits for the main menu to stand as it did (menu_): its column of buttons and the quit button.
   bool WaitForTheMenu(Shot* shot) {
     return WaitForScreen(
         [&](const Shot& s) {
-          return ChangedIn(s, menu_, at_, kBox) < AreaOf(at_, kBox) / 50 &&
+          return ChangedIn(s, menu_, at_, kMenuButtons) < AreaOf(at_, kMenuButtons) / 50 &&
                  ChangedIn(s, menu_, at_, kQuitButton) < AreaOf(at_, kQuitButton) / 50;
         },
         shot);
   }
 
   // The screen as it stands with no button lit by the pointer (the 3D backdrop behind the
-  // buttons keeps moving: the box's place and the quit button are what settle).
+  // buttons keeps moving, and the campfire beside them burns: the column of buttons and the quit
+  // button are what settle).
   Shot Settled() {
     MovePointerAway();
     Shot settled;
-    return SettledIn({kBox, kQuitButton}, &settled) ? settled : Shot();
+    return SettledIn({kMenuButtons, kQuitButton}, &settled, kMenuMoving) ? settled : Shot();
   }
 
   // Waits for `count` pictures presented from now on; false when the program has not presented
@@ -668,15 +674,34 @@ protected:
   bool Pictures(int count) { return Pictures(count, Deadline()); }
   bool Pictures(int count, Clock::time_point until) { return presents_.Wait(count, until); }
 
-  // A player's click: the pointer moves there and the left button goes down and up, two
-  // pictures apart each, so that at least one whole frame of the program sees the pointer there
-  // and then the button down, however slowly it draws.
-  void ClickIn(const Placement& at, const Box& box) {
+  // A player's click: the pointer moves there and the left button (or `button`) goes down and up,
+  // two pictures apart each, so that at least one whole frame of the program sees the pointer
+  // there and then the button down, however slowly it draws.
+  void ClickIn(const Placement& at, const Box& box, unsigned button = 1) {
     FakeMotion(at.ScreenX(box.x + box.width / 2), at.ScreenY(box.y + box.height / 2));
+    Pictures(2);
+    FakeButton(button, true);
+    Pictures(2);
+    FakeButton(button, false);
+  }
+
+  // A box dragged with the left button from one corner of `box` through its middle to the other,
+  // each step two pictures apart, as a player selects what stands in it.
+  void DragOver(const Box& box) {
+    FakeMotion(at_.ScreenX(box.x), at_.ScreenY(box.y));
     Pictures(2);
     FakeButton(1, true);
     Pictures(2);
+    FakeMotion(at_.ScreenX(box.x + box.width / 2), at_.ScreenY(box.y + box.height / 2));
+    Pictures(2);
+    FakeMotion(at_.ScreenX(box.x + box.width), at_.ScreenY(box.y + box.height));
+    Pictures(2);
     FakeButton(1, false);
+  }
+  // A right click on a point of the layout (a box's middle), two pictures before what follows.
+  void RightClickAt(const Box& spot) {
+    ClickIn(at_, spot, 3);
+    Pictures(2);
   }
 
   // A player's key press: down across two pictures and up, so that a frame sees it down whether
@@ -879,11 +904,12 @@ protected:
   void PlayAMapMadeInTheEditor();
   // From the main menu: the campaign button's scenario series, its opening cut scene skipped,
   // its first battle and the briefing's start, until the battle has loaded and its first frames
-  // replaced the briefing (*level); menu_ is the main menu as it stood.
-  void IntoTheSeriesFirstBattle(Shot* level);
-  // From the main menu as it stands (menu_): the campaign button, then `choice` on the campaign
-  // select screen, until the cut scene a first visit plays shows (*cutScene).
-  void IntoACampaignsCutScene(const Box& choice, Shot* cutScene);
+  // replaced the briefing (*level); menu_ is the main menu as it stood. `onSelect` acts on the
+  // campaign select screen before the series is chosen (a difficulty set).
+  void IntoTheSeriesFirstBattle(Shot* level, const std::function<void()>& onSelect = {});
+  // From the main menu as it stands (menu_): the campaign button, `onSelect` there, then `choice`
+  // on the campaign select screen, until the cut scene a first visit plays shows (*cutScene).
+  void IntoACampaignsCutScene(const Box& choice, Shot* cutScene, const std::function<void()>& onSelect = {});
   // Escape over the cut scene, until the screen under it shows in `screen` and settles (*shown).
   void SkipTheCutScene(const Shot& cutScene, const Box& screen, Shot* shown);
   // Escape, the in-game menu's quit and yes to its question, until the main menu stands as
@@ -1336,11 +1362,12 @@ namespace {
 // The mini-map's pad (StratMapMenu.xml's "strat_pad" in its screen at (0, 568)): its middle is
 // the map's middle, and the map's square spans the pad's width over the square root of two.
 constexpr Box kStratPad = {10, 584, 180, 180};
-// The point of the pad over a cell of Twin Fords (120 cells a side); the map's far edge is up.
-Box PadOver(int cellX, int cellY) {
-  const double square = kStratPad.width / 1.414;
-  const int x = kStratPad.x + kStratPad.width / 2 + static_cast<int>((cellX + 0.5 - 60) / 120 * square);
-  const int y = kStratPad.y + kStratPad.height / 2 - static_cast<int>((cellY + 0.5 - 60) / 120 * square);
+// The point of the pad over a cell of a map `cells` a side (Twin Fords' 120 unless told); the
+// map's far edge is up.
+Box PadOver(int cellX, int cellY, int cells = 120) {
+  const double square = kStratPad.width / 1.414, half = cells / 2.0;
+  const int x = kStratPad.x + kStratPad.width / 2 + static_cast<int>((cellX + 0.5 - half) / cells * square);
+  const int y = kStratPad.y + kStratPad.height / 2 - static_cast<int>((cellY + 0.5 - half) / cells * square);
   return {x, y, 1, 1};
 }
 // A start city in the middle of the picture, and the ground around it where its guard stands.
@@ -2424,7 +2451,7 @@ TEST_F(QuelmarchXvfbMenu, CtrlEQuickSavesTheGameIntoTheSavedGamesFolder) {
 }
 
 namespace {
-constexpr Box kInGameMenuBox = {372, 130, 280, 464};  // InGameMenu.xml's "icon_box"
+constexpr Box kInGameMenuBox = {372, 130, 280, 492};  // InGameMenu.xml's "icon_box"
 constexpr Box kInGameQuit = {402, 530, 220, 40};      // its "butt_quit"
 // The question box's left part, where the in-game menu's box does not reach.
 constexpr Box kQuestionBesideMenu = {kQuestionBox.x + 4, kQuestionBox.y + 4, 90, 220};
@@ -2485,11 +2512,11 @@ void QuelmarchXvfbMenu::ChooseTheFirstSaveFromTheMainMenu() {
   ASSERT_TRUE(SettledIn(kLoadList, &shot)) << "the saved games' list did not settle after the choice";
 }
 
-void QuelmarchXvfbMenu::IntoTheSeriesFirstBattle(Shot* level) {
+void QuelmarchXvfbMenu::IntoTheSeriesFirstBattle(Shot* level, const std::function<void()>& onSelect) {
   menu_ = Settled();
   ASSERT_GT(menu_.width, 0) << "the menu did not settle";
   Shot cutScene;
-  ASSERT_NO_FATAL_FAILURE(IntoACampaignsCutScene(kSelectSeries, &cutScene));
+  ASSERT_NO_FATAL_FAILURE(IntoACampaignsCutScene(kSelectSeries, &cutScene, onSelect));
   Shot series;
   ASSERT_NO_FATAL_FAILURE(SkipTheCutScene(cutScene, kSeriesBattles, &series));
   SaveScreen(series, "quelmarch-series.ppm");
@@ -2847,6 +2874,9 @@ struct SavedStocks {
   bool read = false;
   int32_t gameTime = 0;
   float gold = 0, food = 0;
+  // A timed king of the hill's clock, and the first two sides' points.
+  uint32_t hillTimeLeft = 0;
+  int32_t points[2] = {};
 };
 
 // Read with the game's own records: the header, the running state, the objects' actions (a
@@ -2877,6 +2907,9 @@ SavedStocks ReadSavedStocks(const std::string& path) {
   if (side) {
     out = {true, running.gameTime, side->m_resources.m_amount[cResourceAmounts::GOLD],
            side->m_resources.m_amount[cResourceAmounts::FOOD]};
+    out.hillTimeLeft = game->m_kingOfTheHillTimeLeft;
+    for (int16_t s = 0; s < 2; ++s)
+      if (const cGameSide* other = game->GetGameSide(s)) out.points[s] = other->m_victoryPoints;
   }
   cGameScenarioData::DestroyInstance();
   return out;
@@ -3276,15 +3309,7 @@ TEST_F(QuelmarchXvfbMenu, TheGuardSentAtTheEnemysGuardFightsItToADeath) {
   ASSERT_FALSE(before[1].empty()) << "the unit list names no army of the enemy";
 
   // The whole ground around the city in the box: every army of the guard.
-  FakeMotion(at_.ScreenX(kAroundCity.x), at_.ScreenY(kAroundCity.y));
-  Pictures(2);
-  FakeButton(1, true);
-  Pictures(2);
-  FakeMotion(at_.ScreenX(kAroundCity.x + kAroundCity.width / 2), at_.ScreenY(kAroundCity.y + kAroundCity.height / 2));
-  Pictures(2);
-  FakeMotion(at_.ScreenX(kAroundCity.x + kAroundCity.width), at_.ScreenY(kAroundCity.y + kAroundCity.height));
-  Pictures(2);
-  FakeButton(1, false);
+  DragOver(kAroundCity);
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   Shot chosen;
   ASSERT_TRUE(WaitForScreen(
@@ -3292,37 +3317,46 @@ TEST_F(QuelmarchXvfbMenu, TheGuardSentAtTheEnemysGuardFightsItToADeath) {
       &chosen))
       << "the dragged box did not select the guard";
   // Over the river by the northern ford, then (SHIFT adds the leg) to the enemy's guard.
-  const auto rightClick = [&](const Box& spot) {
-    FakeMotion(at_.ScreenX(spot.x), at_.ScreenY(spot.y));
-    Pictures(2);
-    FakeButton(3, true);
-    Pictures(2);
-    FakeButton(3, false);
-    Pictures(2);
-  };
-  rightClick(PadOver(kFordX + 4, kFordY));
+  RightClickAt(PadOver(kFordX + 4, kFordY));
   FakeKey(XK_Shift_L, true);
-  rightClick(PadOver(93, 58));
+  RightClickAt(PadOver(93, 58));
   FakeKey(XK_Shift_L, false);
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
 
-  // The march is long: the player hurries it, as "+" does, so that a busy machine's slow pictures
-  // still carry the game into the fight before the test's patience runs out.
-  for (int faster = 0; faster < 3; ++faster) Tap(XK_plus, XK_Shift_L);
-
-  // Across the map and into the fight, the list asked for again and again.
+  // Across the map and into the fight, the list asked for again and again. The march and the
+  // fight take game time, which a busy machine's slow pictures spread over more wall time: the
+  // game is given its minutes of game time, read from quick saves between the looks, and only a
+  // game whose time stands still for the test's patience ends the wait sooner. The game runs at
+  // its normal speed: at a faster one each slow picture carries the armies further, and such long
+  // steps stall a walk at the river bank short of the ford.
+  constexpr int32_t kFightGameTime = 4 * 60 * 1000;
+  const SavedStocks start = QuickSave();
+  ASSERT_TRUE(start.read) << "no quick save readable at the start of the march";
+  int32_t gameTime = start.gameTime;
+  Clock::time_point advanced = Clock::now();
   bool died = false;
   std::map<int, std::set<int>> now;
-  for (const Clock::time_point until = Clock::now() + 2 * patience_; Clock::now() < until && !died && Pictures(20);) {
-    Tap(XK_u);
-    Pictures(2);
-    now = ListedArmies(home_);
-    for (const int id : before[1]) died = died || (!now[1].empty() && now[1].count(id) == 0);
+  while (!died && gameTime - start.gameTime < kFightGameTime) {
+    for (int look = 0; look < 8 && !died; ++look) {
+      ASSERT_TRUE(Pictures(20)) << "the program stopped presenting at " << gameTime << " ms" << Ended() << "\n"
+                                << StartupLog();
+      Tap(XK_u);
+      Pictures(2);
+      now = ListedArmies(home_);
+      for (const int id : before[1]) died = died || (!now[1].empty() && now[1].count(id) == 0);
+    }
+    const SavedStocks saved = QuickSave();
+    if (saved.read && saved.gameTime > gameTime) {
+      gameTime = saved.gameTime;
+      advanced = Clock::now();
+    }
+    ASSERT_LT(Clock::now() - advanced, patience_) << "the game time stood still at " << gameTime << " ms";
   }
+  std::printf("the march and the fight: %.1f game minutes\n", (gameTime - start.gameTime) / 60000.0);
   Shot fight = GrabScreen();
   SaveScreen(fight, "quelmarch-fight.ppm");
-  EXPECT_TRUE(died) << "every army of the enemy's guard still stands: " << before[1].size() << " listed at the start, "
-                    << now[1].size() << " now";
+  EXPECT_TRUE(died) << "every army of the enemy's guard still stands after " << (gameTime - start.gameTime) / 60000.0
+                    << " game minutes: " << before[1].size() << " listed at the start, " << now[1].size() << " now";
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
@@ -3435,7 +3469,8 @@ constexpr Box kMenuLeftEdge = {376, 320, 24, 130};
 
 // The city clicked, its buildings page opened, the first building chosen and its ghost clicked
 // onto open ground beside the city: the building stands there, not in a corner of the map, and
-// is built up over time: "Building complete" shows only once its construction is over.
+// is built up over time, rising as its work goes on: "Building complete" shows only once its
+// construction is over.
 TEST_F(QuelmarchXvfbMenu, ABuildingPlacedByAClickRisesWhereItsGhostStood) {
   if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   Shot world;
@@ -3492,15 +3527,30 @@ TEST_F(QuelmarchXvfbMenu, ABuildingPlacedByAClickRisesWhereItsGhostStood) {
   EXPECT_FALSE(finishedAtOnce) << "the building was reported finished as soon as it was placed";
   EXPECT_EQ(PixelsOfHueIn(begun, at_, kMiniMapFarCorner, playerColour_), 0)
       << "a building of the player's colour shows in the mini-map's corner";
-  // Finished later, standing where it was begun.
+  // Finished later, standing where it was begun; on the way it rises out of the ground, so more
+  // of it (its roof and walls in the player's colour) shows before it is done than when begun.
+  const int begunShown = PixelsOfHueIn(begun, at_, kNewBuildingSpot, playerColour_);
+  int mostShownWhileBuilt = begunShown;
+  Shot rising = begun;
   Shot finished;
   EXPECT_TRUE(WaitForScreen(
       [&](const Shot& s) {
-        return ChangedIn(notices, s, at_, kBuildNoticeLine, 48) > AreaOf(at_, kBuildNoticeLine) / 20;
+        if (ChangedIn(notices, s, at_, kBuildNoticeLine, 48) > AreaOf(at_, kBuildNoticeLine) / 20) return true;
+        const int shown = PixelsOfHueIn(s, at_, kNewBuildingSpot, playerColour_);
+        if (shown > mostShownWhileBuilt) {
+          mostShownWhileBuilt = shown;
+          rising = s;
+        }
+        return false;
       },
       &finished))
       << "the building's construction never ended";
+  SaveScreen(rising, "quelmarch-placement-rising.ppm");
   SaveScreen(finished, "quelmarch-placement-finished.ppm");
+  std::printf("building under construction: %d pixels of the player's colour when begun, %d at most before done\n",
+              begunShown, mostShownWhileBuilt);
+  EXPECT_GT(mostShownWhileBuilt, begunShown + AreaOf(at_, kNewBuildingSpot) / 50)
+      << "the building under construction looked the same until it was finished";
   EXPECT_GT(ChangedIn(page, finished, at_, kNewBuildingSpot, 24), AreaOf(at_, kNewBuildingSpot) / 20)
       << "the finished building does not stand where it was placed";
   EXPECT_EQ(PixelsOfHueIn(finished, at_, kMiniMapFarCorner, playerColour_), 0)
@@ -3692,6 +3742,9 @@ TEST_F(QuelmarchXvfbMenu, TheCityResearchesATechAndTheCaptainCastsHisSpellByItsK
   // A box over the whole view selects the guard and the captain; its best leader, the captain,
   // gets the buttons, his spell's among them once it may be cast.
   const int button = AreaOf(at_, kFirstSpellButton);
+  // Green of the icon's own art, counted before the first cast: a spell still recharging shows at
+  // least a line of its band above that.
+  int iconGreen = button / 20;
   const auto selectTheGuard = [&](const char* when) {
     FakeMotion(at_.ScreenX(60), at_.ScreenY(40));
     Pictures(2);
@@ -3707,7 +3760,7 @@ TEST_F(QuelmarchXvfbMenu, TheCityResearchesATechAndTheCaptainCastsHisSpellByItsK
     EXPECT_TRUE(WaitForScreen(
         [&](const Shot& s) {
           return PixelsOfHueIn(s, at_, kFirstSpellButton, kMireBloomPetals) >= 10 &&
-                 CooldownBandPixels(s, at_, kFirstSpellButton) < button / 20;
+                 CooldownBandPixels(s, at_, kFirstSpellButton) <= iconGreen;
         },
         &armed))
         << when << ": the captain's spell button did not show ready";
@@ -3732,21 +3785,28 @@ TEST_F(QuelmarchXvfbMenu, TheCityResearchesATechAndTheCaptainCastsHisSpellByItsK
   Pictures(4);
   Shot armed = selectTheGuard("first");
   SaveScreen(armed, "quelmarch-spell-armed.ppm");
+  iconGreen = CooldownBandPixels(armed, at_, kFirstSpellButton);
   PointerTo(at_.ScreenX(kGroundBelowCity.x), at_.ScreenY(kGroundBelowCity.y));
   Tap(XK_m, XK_Alt_L);
   castOnTheGround(armed, "key");
   armed = selectTheGuard("after the cooldown");
-  // The button shows ready once the spell's cooldown is over, which may be before the captain may
-  // cast again: it is clicked again, as a player would, until it aims.
-  bool aimed = false;
-  for (const Clock::time_point until = Deadline(); !aimed && Clock::now() < until;) {
-    ClickIn(at_, kFirstSpellButton);
-    PointerTo(at_.ScreenX(kGroundBelowCity.x), at_.ScreenY(kGroundBelowCity.y));
-    for (int picture = 0; picture < 20 && !aimed && Pictures(1, until); ++picture) {
-      const Shot s = GrabScreen();
-      aimed = s.width > 0 && ChangedIn(armed, s, at_, kTargetHelpLine) > AreaOf(at_, kTargetHelpLine) / 10;
-    }
-  }
+  // The spell's help stands while the pointer is on its button and goes when the pointer leaves it
+  // for the command panel beside it, where the help once stayed over the panel's buttons. The help
+  // opens up and left of the pointer, over the selections panel's empty ground.
+  const Box helpGround = {640, 600, 90, 60};
+  const int helpArea = AreaOf(at_, helpGround);
+  PointerTo(at_.ScreenX(kFirstSpellButton.x + 17), at_.ScreenY(kFirstSpellButton.y + 17));
+  Shot help;
+  EXPECT_TRUE(WaitForScreen(changed(armed, helpGround, 2), &help)) << "the spell's help did not show";
+  SaveScreen(help, "quelmarch-spell-help.ppm");
+  PointerTo(at_.ScreenX(810), at_.ScreenY(650));
+  Shot left;
+  EXPECT_TRUE(WaitForScreen([&](const Shot& s) { return ChangedIn(armed, s, at_, helpGround) < helpArea / 20; }, &left))
+      << "the spell's help stayed after the pointer left its button";
+  // A button that looks ready takes the first click: it was dressed up to a second late, and a
+  // click in that second went nowhere.
+  ClickIn(at_, kFirstSpellButton);
+  PointerTo(at_.ScreenX(kGroundBelowCity.x), at_.ScreenY(kGroundBelowCity.y));
   castOnTheGround(armed, "button");
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
   ASSERT_TRUE(SendClose("Quelmarch"));
@@ -3952,6 +4012,8 @@ protected:
   void TypeOn(Program* p, const std::string& letters) {
     for (const char c : letters) TapOn(p, XStringToKeysym(std::string(1, c).c_str()));
   }
+  // In the world both players have started: a line typed by the joiner reaches the host.
+  void ChatInTheWorld();
   bool Boxed(Program* p) {
     return Shows(
         p,
@@ -3979,7 +4041,7 @@ protected:
   }
 };
 
-TEST_F(QuelmarchXvfbLobby, TwoPlayersMeetOnTheLocalNetworkChatAndStart) {
+TEST_F(QuelmarchXvfbLobby, TwoPlayersMeetOnTheLocalNetworkChatStartAndChatInTheWorld) {
   if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   patience_ = std::chrono::seconds(420);
   joiner_.display = server_.Start(Deadline());
@@ -4055,6 +4117,7 @@ TEST_F(QuelmarchXvfbLobby, TwoPlayersMeetOnTheLocalNetworkChatAndStart) {
   ASSERT_TRUE(TakeRow(&joiner_, &host_, kSideRow1)) << "the host never saw the joiner take the second row";
   ASSERT_TRUE(TakeRow(&host_, &joiner_, kSideRow0)) << "the joiner never saw the host take the first row";
   ASSERT_NO_FATAL_FAILURE(ReadyAndStart());
+  ASSERT_NO_FATAL_FAILURE(ChatInTheWorld());
 }
 
 // A field's old text is selected as it takes the keys, so typing replaces it; one Enter confirms
@@ -4099,7 +4162,8 @@ constexpr Box kChapterTitle = {30, 40, 964, 40};    // its "str_chap1"
 constexpr Box kCutSceneFoot = {0, 748, 1024, 20};   // below the subtitles, cleared to black
 }  // namespace
 
-void QuelmarchXvfbMenu::IntoACampaignsCutScene(const Box& choice, Shot* cutScene) {
+void QuelmarchXvfbMenu::IntoACampaignsCutScene(const Box& choice, Shot* cutScene,
+                                               const std::function<void()>& onSelect) {
   menu_ = Settled();
   ASSERT_GT(menu_.width, 0) << "the menu did not settle";
   ClickIn(at_, kCampaignButton);
@@ -4109,6 +4173,11 @@ void QuelmarchXvfbMenu::IntoACampaignsCutScene(const Box& choice, Shot* cutScene
       << "no campaign select screen after the campaign button";
   MovePointerAway();
   ASSERT_TRUE(SettledIn(choice, &select)) << "the campaign select screen did not settle";
+  if (onSelect) {
+    ASSERT_NO_FATAL_FAILURE(onSelect());
+    MovePointerAway();
+    ASSERT_TRUE(SettledIn(choice, &select)) << "the campaign select screen did not settle after its choice";
+  }
   SaveScreen(select, "quelmarch-campaign-select.ppm");
   ClickIn(at_, choice);
   MovePointerAway();
@@ -4162,6 +4231,442 @@ TEST_F(QuelmarchXvfbMenu, TheCampaignChoiceLeadsThroughTheOpeningToAChapterWhose
   EXPECT_TRUE(ShowsGround(battle, at_)) << "no ground in the campaign's first battle";
   const std::string memory = MemoryLog().substr(logAt);
   EXPECT_EQ(memory.find("Begin ActualCloseMainGame()"), std::string::npos) << memory;
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+// ---- Name bars ----
+
+namespace {
+
+// Pixels of the gold that frames the HUD's boxes, the name bar's among them.
+int FrameGoldIn(const Shot& shot, const Placement& at, const Box& box) {
+  return PixelsWhere(shot, at, box, [](int r, int g, int b) {
+    return std::abs(r - 200) < 40 && std::abs(g - 160) < 40 && std::abs(b - 80) < 45;
+  });
+}
+
+}  // namespace
+
+// The pointer resting on a figure of the guard beside the city shows the army's name in a framed
+// bar over it, and the bar goes when the pointer leaves. Selected by a click, the army shows its
+// bar again once the pointer moves on it.
+TEST_F(QuelmarchXvfbMenu, TheNameBarShowsOverTheArmyUnderThePointerSelectedOrNot) {
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
+  Shot home;
+  Box figure;
+  ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &figure));
+  const Box over = {figure.x + figure.width / 2 - 100, figure.y - 90, 200, 90 + figure.height / 2};
+  const int before = FrameGoldIn(home, at_, over);
+  const auto barShown = [&](const Shot& s) { return FrameGoldIn(s, at_, over) >= before + 40; };
+  const auto barGone = [&](const Shot& s) { return FrameGoldIn(s, at_, over) < before + 10; };
+  const int x = at_.ScreenX(figure.x + figure.width / 2), y = at_.ScreenY(figure.y + figure.height / 2);
+
+  PointerTo(x, y);
+  Shot hovered;
+  ASSERT_TRUE(WaitForScreen(barShown, &hovered)) << "no name bar over the figure under the pointer";
+  SaveScreen(hovered, "quelmarch-namebar-hovered.ppm");
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot left;
+  ASSERT_TRUE(WaitForScreen(barGone, &left)) << "the name bar stayed after the pointer left";
+
+  ClickIn(at_, figure);
+  Pictures(2);
+  PointerTo(x + 1, y + 1);
+  Shot selected;
+  ASSERT_TRUE(WaitForScreen(barShown, &selected)) << "no name bar over the selected army under the pointer";
+  SaveScreen(selected, "quelmarch-namebar-selected.ppm");
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+// ---- The main menu's campfire, the chat line in the world ----
+
+namespace {
+// Right of the tutorial button, over the campfire of the menu's backdrop scene: its flames and
+// smoke, and nothing of the buttons.
+constexpr Box kCampfire = {606, 370, 40, 105};
+// A flame's yellow-orange: grass, path and stones are all far darker in red.
+int FlamePixelsIn(const Shot& s, const Placement& at) {
+  return PixelsWhere(s, at, kCampfire, [](int r, int g, int b) { return r >= 200 && g >= 120 && b <= 150; });
+}
+}  // namespace
+
+// The campfire behind the main menu's buttons burns: flames show over its sticks, and they move
+// from one picture to the next while the rest of the backdrop stands.
+TEST_F(QuelmarchXvfbMenu, TheMainMenusCampfireBurnsAndFlickers) {
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  MovePointerAway();
+  const int enough = AreaOf(at_, kCampfire) / 40;
+  Shot first;
+  const bool burning = WaitForScreen([&](const Shot& s) { return FlamePixelsIn(s, at_) > enough; }, &first);
+  SaveScreen(first, "quelmarch-campfire.ppm");
+  ASSERT_TRUE(burning) << "no flames over the campfire: " << FlamePixelsIn(first, at_) << " flame pixels";
+  bool flickers = false;
+  Shot later;
+  for (const Clock::time_point until = Deadline(); !flickers && Pictures(2, until);) {
+    later = GrabScreen();
+    flickers = later.width > 0 && ChangedIn(first, later, at_, kCampfire, 24) > enough;
+  }
+  SaveScreen(later, "quelmarch-campfire-later.ppm");
+  EXPECT_TRUE(flickers) << "the flames stand still";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+namespace {
+// MultiplayerChatMenu.xml: the middle rows inside the frame of its "edit_msg", and the left of
+// line n's backdrop ("icon_msg<n>"), where its text begins. Both are near black inside.
+constexpr Box kWorldLineBox = {40, 40 + 199, 360, 6};
+Box WorldChatLine(int n) { return {8 + 20, 40 + 7 + 20 * n, 60, 12}; }
+int NearBlackPixelsIn(const Shot& s, const Placement& at, const Box& box) {
+  return PixelsWhere(s, at, box, [](int r, int g, int b) { return std::max({r, g, b}) < 20; });
+}
+}  // namespace
+
+// Enter opens the line box, Enter sends the line and closes it, Escape closes it and sends
+// nothing: the line cancelled never takes a row on the host.
+void QuelmarchXvfbLobby::ChatInTheWorld() {
+  Shot world;  // the joiner's last picture before the first line box
+  const auto lineBoxShown = [&](const Shot& s) {
+    return NearBlackPixelsIn(s, joiner_.at, kWorldLineBox) > AreaOf(joiner_.at, kWorldLineBox) * 3 / 4 &&
+           ChangedIn(s, world, joiner_.at, kWorldLineBox) > AreaOf(joiner_.at, kWorldLineBox) / 2;
+  };
+  const auto noLineBoxOn = [](const Program& p, const Shot& s) {
+    return NearBlackPixelsIn(s, p.at, kWorldLineBox) < AreaOf(p.at, kWorldLineBox) / 10;
+  };
+  const auto lineBoxGone = [&](const Shot& s) { return noLineBoxOn(joiner_, s); };
+  Shot hostWorld;  // the host's picture before any line
+  const auto hostShowsLine = [&](int n, const Shot& s) {
+    const Box line = WorldChatLine(n);
+    // The line's box is dark only round its letters, which cover most of its first 60 pixels.
+    return ChangedIn(s, hostWorld, host_.at, line) > AreaOf(host_.at, line) / 4 &&
+           NearBlackPixelsIn(s, host_.at, line) > AreaOf(host_.at, line) / 20;
+  };
+  // The ground under the box may hold a shadow or the edge of the fog: a tenth of it dark is the
+  // world, three quarters the box.
+  for (Program* p : {&host_, &joiner_}) {
+    const bool inWorld = Shows(
+        p,
+        [&](const Shot& s) {
+          world = s;
+          return ShowsGround(s, p->at) && noLineBoxOn(*p, s);
+        },
+        600);
+    SaveScreen(world, p == &host_ ? "quelmarch-world-chat-host-world.ppm" : "quelmarch-world-chat-joiner-world.ppm");
+    ASSERT_TRUE(inWorld) << "no world without a line box\n" << p->Log();
+  }
+  hostWorld = Grab(&host_);
+  TapOn(&joiner_, XK_Return);
+  Shot opened;
+  const bool shown = Shows(
+      &joiner_,
+      [&](const Shot& s) {
+        opened = s;
+        return lineBoxShown(s);
+      },
+      40);
+  SaveScreen(opened, "quelmarch-world-chat-line-box.ppm");
+  ASSERT_TRUE(shown) << "Enter opened no line box";
+  TypeOn(&joiner_, "ahoy");
+  SaveScreen(Grab(&joiner_), "quelmarch-world-chat-typing.ppm");
+  TapOn(&joiner_, XK_Return);
+  Shot arrived;
+  const bool reached = Shows(
+      &host_,
+      [&](const Shot& s) {
+        arrived = s;
+        return hostShowsLine(0, s);
+      },
+      200);
+  SaveScreen(arrived, "quelmarch-world-chat-on-the-host.ppm");
+  ASSERT_TRUE(reached) << "the line never reached the host";
+  EXPECT_TRUE(Shows(&joiner_, lineBoxGone, 40)) << "the line box stayed open after Enter sent the line";
+
+  TapOn(&joiner_, XK_Return);
+  ASSERT_TRUE(Shows(&joiner_, lineBoxShown, 40)) << "Enter opened no second line box";
+  // The cancelled line is long and the next one short: sent by mistake, the cancelled one would
+  // reach the host first and take the second row, its box far wider than the short line's.
+  TypeOn(&joiner_, "naynaynaynaynaynay");
+  TapOn(&joiner_, XK_Escape);
+  EXPECT_TRUE(Shows(&joiner_, lineBoxGone, 40)) << "Escape left the line box open";
+  TapOn(&joiner_, XK_Return);
+  ASSERT_TRUE(Shows(&joiner_, lineBoxShown, 40)) << "Enter opened no line box after Escape";
+  TypeOn(&joiner_, "aye");
+  TapOn(&joiner_, XK_Return);
+  Shot second;
+  ASSERT_TRUE(Shows(
+      &host_,
+      [&](const Shot& s) {
+        second = s;
+        return hostShowsLine(1, s);
+      },
+      200))
+      << "the line after the cancelled one never reached the host";
+  SaveScreen(second, "quelmarch-world-chat-second-line.ppm");
+  const Box beyondTheShortLine = {WorldChatLine(1).x + 122, WorldChatLine(1).y, 60, 12};
+  EXPECT_LT(NearBlackPixelsIn(second, host_.at, beyondTheShortLine),
+            NearBlackPixelsIn(hostWorld, host_.at, beyondTheShortLine) + AreaOf(host_.at, beyondTheShortLine) / 20)
+      << "the second row is as long as the line Escape cancelled";
+  EXPECT_FALSE(hostShowsLine(2, second)) << "the line Escape cancelled was sent as well";
+}
+
+// ---- The trial of the hill played to its time ----
+
+namespace {
+
+constexpr Box kDifficultyDrop = {442, 480, 250, 26};  // CampaignSelectMenu.xml's "drop_difficulty"
+// The trial's map is 72 cells a side: the player's town west of the middle, the hill's stone
+// north of it.
+constexpr int kTrialCells = 72;
+constexpr int kTrialTownX = 22, kTrialTownY = 36, kTrialStoneX = 36, kTrialStoneY = 26;
+// The middle of the picture, where the camera a click on the mini-map moves puts that point.
+constexpr Box kPictureMiddle = {560, 350, 1, 1};
+// The end's boxes, their inside one dark colour: the campaign's defeat box (CampaignDefeatClickMenu.xml,
+// centred) and the notice with the game's reason (VictoryDefeatClickMeMenu.xml, centred).
+constexpr uint32_t kBoxInside = 0x2F2418;
+constexpr Box kDefeatBoxInside = {312 + 8, 304 + 50, 60, 60};
+// Its heading: the box the game shows while it saves stands where the defeat box does, with no
+// heading.
+constexpr Box kDefeatBoxHeading = {312 + 20, 304 + 16, 360, 40};
+constexpr Box kNoticeEdge = {272 + 14, 234 + 40, 24, 150};     // inside the notice, outside the defeat box
+constexpr Box kNoticeReason = {272 + 20, 234 + 150, 440, 40};  // its "str_reason"
+// A point of the world well beside both boxes, where the defeat box's "click anywhere" is tried.
+constexpr Box kBesideTheBoxes = {120, 120, 1, 1};
+
+bool Dark(const Shot& s, const Placement& at, const Box& box) {
+  return UnlikeIn(s, at, box, kBoxInside) < AreaOf(at, box) / 10;
+}
+bool ShowsTheNotice(const Shot& s, const Placement& at) {
+  return Dark(s, at, kNoticeEdge) && Dark(s, at, kDefeatBoxInside);
+}
+bool ShowsTheDefeatBox(const Shot& s, const Placement& at) {
+  return Dark(s, at, kDefeatBoxInside) && !Dark(s, at, kNoticeEdge) && InkIn(s, at, kDefeatBoxHeading) > 20;
+}
+
+// The width of the notice's reason line in the layout's pixels (its white letters on the box's
+// dark inside); 0 without letters.
+int ReasonWidth(const Shot& s, const Placement& at) {
+  int left = s.width, right = -1;
+  for (int y = at.ScreenY(kNoticeReason.y); y < at.ScreenY(kNoticeReason.y + kNoticeReason.height); ++y)
+    for (int x = at.ScreenX(kNoticeReason.x); x < at.ScreenX(kNoticeReason.x + kNoticeReason.width); ++x) {
+      const uint32_t p = s.at(x, y);
+      if (std::min({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) > 170) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  return right > left ? (right - left + 1) * 1024 / at.width : 0;
+}
+
+}  // namespace
+
+// The first trial of the series as a player meets it: chosen from the main menu at the easy
+// difficulty, played at the fastest speed ("+" three times). The town trains spearmen; the guard
+// and the first of them attack the hill's stone by a right click on it; more are trained, and the
+// last ones leave for a far corner. The game ends no later than its ten minutes (a game minute's
+// margin: a clock run out with no end, or a tie's extension, fails), with the notice whose reason
+// fits the moment: the hill's victory or defeat once the clock has run out, the loss of every army
+// and building while time was left. A campaign's defeat first shows its click-anywhere box, which
+// a click beside it passes. The game's clock and the sides' points are read from quick saves on
+// the way, which pace the steps by game minutes.
+TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  Shot level;
+  ASSERT_NO_FATAL_FAILURE(IntoTheSeriesFirstBattle(&level, [&] {
+    const Shot closed = GrabScreen();
+    ClickIn(at_, kDifficultyDrop);
+    const Box list = {kDifficultyDrop.x, kDifficultyDrop.y + kDifficultyDrop.height + 4, kDifficultyDrop.width, 100};
+    Shot open;
+    ASSERT_TRUE(
+        WaitForScreen([&](const Shot& s) { return ChangedIn(s, closed, at_, list) > AreaOf(at_, list) / 4; }, &open))
+        << "the difficulty list did not open";
+    ClickIn(at_, EntryOf(kDifficultyDrop, 0));
+  }));
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Shot world;
+  ASSERT_TRUE(WorldSettled(&world)) << "the trial's picture did not settle";
+  SaveScreen(world, "quelmarch-trial-start.ppm");
+
+  // The town in the middle of the picture: clicked, its armies page opened by its key and its
+  // first army (the spearman) queued `count` times. A click on the bare ground above it first
+  // takes away what was selected (the town itself, the second time), so that the town's click
+  // shows on the command panel.
+  const auto train = [&](int count, const std::string& shotName) {
+    ClickIn(at_, kRest);
+    Pictures(4);
+    Shot before = GrabScreen();
+    ClickIn(at_, {kStartCity.x + 90, kStartCity.y + 90, 20, 20});
+    PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+    Shot selected;
+    ASSERT_TRUE(WaitForScreen(
+        [&](const Shot& s) { return ChangedIn(before, s, at_, CommandSlot(0)) > AreaOf(at_, CommandSlot(0)) / 2; },
+        &selected))
+        << "the click on the town did not show its commands";
+    TypeLetters("t");
+    Shot page;
+    ASSERT_TRUE(WaitForScreen(
+        [&](const Shot& s) {
+          return ChangedIn(selected, s, at_, kFirstArmyOption) > AreaOf(at_, kFirstArmyOption) / 2;
+        },
+        &page))
+        << "the town's key did not open its armies page";
+    for (int i = 0; i < count; ++i) ClickIn(at_, kFirstArmyOption);
+    PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+    Pictures(4);
+    SaveScreen(GrabScreen(), shotName);
+  };
+  ASSERT_NO_FATAL_FAILURE(train(8, "quelmarch-trial-trained.ppm"));
+  for (int step = 0; step < 3; ++step) Tap(XK_plus, XK_Shift_L);
+
+  // A quick save read, or the end's boxes shown meanwhile (a game over takes no save): *ended.
+  const std::string quickSave = home_ + "/data/Quelmarch/Saved Games/Quick Save.sav";
+  Shot last;
+  const auto saveOrEnd = [&](bool* ended) {
+    std::filesystem::remove(quickSave);
+    Tap(XK_e, XK_Control_L);
+    SavedStocks stocks;
+    *ended = false;
+    WaitForScreen(
+        [&](const Shot& s) {
+          stocks = ReadSavedStocks(quickSave);
+          *ended = ShowsTheNotice(s, at_) || ShowsTheDefeatBox(s, at_);
+          return stocks.read || *ended;
+        },
+        &last);
+    std::filesystem::remove(quickSave);
+    return stocks;
+  };
+  // The game's own clock, read every few dozen pictures, until `enough` says so; a game whose
+  // clock stands still for a wait's patience fails.
+  SavedStocks now;
+  bool ended = false;
+  const auto runUntil = [&](const std::function<bool()>& enough) {
+    Clock::time_point advanced = Clock::now();
+    int32_t gameTime = -1;
+    while (!ended && !enough()) {
+      ASSERT_TRUE(Pictures(40)) << "the program stopped presenting" << Ended();
+      last = GrabScreen();
+      ended = ShowsTheNotice(last, at_) || ShowsTheDefeatBox(last, at_);
+      if (ended) break;
+      const SavedStocks saved = saveOrEnd(&ended);
+      if (!saved.read) continue;
+      now = saved;
+      if (now.gameTime > gameTime) {
+        gameTime = now.gameTime;
+        advanced = Clock::now();
+      }
+      ASSERT_LT(Clock::now() - advanced, patience_) << "the game time stood still at " << gameTime << " ms";
+    }
+  };
+  // The first spearmen fill the town's garrison and stand beside it; more are trained after two
+  // and a half game minutes, and three and a half minutes in, those beside the town go out.
+  const SavedStocks start = saveOrEnd(&ended);
+  ASSERT_TRUE(start.read) << "no quick save readable at the start";
+  ASSERT_GT(start.hillTimeLeft, 0u);
+  ASSERT_LE(start.hillTimeLeft, 600000u) << "the trial's ten minutes";
+  const auto minutesIn = [&](double minutes) {
+    return [&, minutes] { return now.gameTime >= start.gameTime + static_cast<int32_t>(minutes * 60000); };
+  };
+  ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(2.5)));
+  ASSERT_FALSE(ended) << "the trial ended before more spearmen were trained";
+  ASSERT_NO_FATAL_FAILURE(train(8, "quelmarch-trial-trained-again.ppm"));
+  ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(3.5)));
+  ASSERT_FALSE(ended) << "the trial ended before its armies went out";
+
+  // Every army around the town in a dragged box, the camera over the town.
+  const auto selectAroundTheTown = [&] {
+    DragOver(kAroundCity);
+    PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+    Pictures(4);
+  };
+  // Those beside the town go to the stone: the camera over it by the mini-map, and a right click
+  // on the stone.
+  selectAroundTheTown();
+  Shot stone;
+  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kTrialStoneX, kTrialStoneY, kTrialCells), GrabScreen(), &stone))
+      << "the click on the mini-map did not move to the stone";
+  RightClickAt(kPictureMiddle);
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Pictures(4);
+  SaveScreen(GrabScreen(), "quelmarch-trial-at-the-stone.ppm");
+  Shot home;
+  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kTrialTownX, kTrialTownY, kTrialCells), GrabScreen(), &home))
+      << "the click on the mini-map did not move back to the town";
+  ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(5)));
+  ASSERT_FALSE(ended) << "the trial ended before the town's last spearmen were trained";
+  ASSERT_NO_FATAL_FAILURE(train(8, "quelmarch-trial-trained-last.ppm"));
+  // A minute on, the spearmen trained since leave for the map's far south-west corner by a right
+  // click on the mini-map: the computer's attack on the town finds them gone, and the side stands
+  // to the end of the time, whatever becomes of its town.
+  ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(6)));
+  ASSERT_FALSE(ended) << "the trial ended before the last spearmen left the town";
+  selectAroundTheTown();
+  RightClickAt(PadOver(5, 5, kTrialCells));
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Pictures(4);
+  SaveScreen(GrabScreen(), "quelmarch-trial-to-the-corner.ppm");
+
+  // To the end: the stone taken on the way, the clock run out. A game that plays on for a game
+  // minute after its clock showed 0 in a save, or whose clock went back up (the extension a tie
+  // brings), has not ended at its time.
+  bool taken = false, extended = false;
+  int32_t outAt = -1;
+  uint32_t leastLeft = start.hillTimeLeft;
+  ASSERT_NO_FATAL_FAILURE(runUntil([&] {
+    taken = taken || now.points[0] > 0;
+    extended = extended || now.hillTimeLeft > leastLeft;
+    leastLeft = std::min(leastLeft, now.hillTimeLeft);
+    if (now.hillTimeLeft == 0 && outAt < 0) outAt = now.gameTime;
+    return extended || (outAt >= 0 && now.gameTime > outAt + 60000);
+  }));
+  SaveScreen(last, "quelmarch-trial-end.ppm");
+  std::printf("the trial: %.1f game minutes, points %d to %d, %u ms left on the hill's clock at the last save\n",
+              (now.gameTime - start.gameTime) / 60000.0, now.points[0], now.points[1], now.hillTimeLeft);
+  ASSERT_TRUE(ended) << (extended ? "the time was extended: " : "the trial went on a minute past its time: ")
+                     << now.hillTimeLeft << " ms left on its clock, points " << now.points[0] << " to "
+                     << now.points[1];
+  std::printf("the player's side %s on the stone\n", taken ? "scored" : "never scored");
+
+  // A defeat's box passes on to the notice by a click beside it.
+  if (ShowsTheDefeatBox(last, at_)) {
+    ClickIn(at_, kBesideTheBoxes);
+    MovePointerAway();
+  }
+  Shot notice;
+  ASSERT_TRUE(WaitForScreen([&](const Shot& s) { return ShowsTheNotice(s, at_) && ReasonWidth(s, at_) > 0; }, &notice))
+      << "no notice with the game's reason"
+      << (ShowsTheDefeatBox(last, at_) ? " after a click beside the defeat box" : "");
+  ASSERT_TRUE(Pictures(10));
+  notice = GrabScreen();
+  SaveScreen(notice, "quelmarch-trial-notice.ppm");
+  const std::string folder = std::filesystem::path(exe_).parent_path().string();
+  const std::string face = folder + "/Fonts/DejaVuSans14.xml";  // the notice's reason font
+  const int drawn = ReasonWidth(notice, at_);
+  const struct {
+    const char* tag;
+    bool atTheTime;
+  } reasons[] = {{"[KINGOFTHEHILLVICTORY_WIN]", true}, {"[KINGOFTHEHILLLOSING]", true}, {"[STDVICTORY_LOSE]", false}};
+  const char* nearest = nullptr;
+  bool atTheTime = false;
+  int off = 1 << 20;
+  for (const auto& reason : reasons) {
+    const int width = TextWidthInFace(face, EnglishText(folder, reason.tag));
+    ASSERT_GT(width, 0) << reason.tag;
+    if (std::abs(width - drawn) < off) {
+      off = std::abs(width - drawn);
+      nearest = reason.tag;
+      atTheTime = reason.atTheTime;
+    }
+  }
+  std::printf("the trial's notice: %d pixels of reason, nearest %s\n", drawn, nearest);
+  // The reason fits the moment: the hill's verdict once the clock has run out, the loss of every
+  // army and building only while time was left.
+  if (atTheTime)
+    EXPECT_LT(now.hillTimeLeft, 120000u) << "the hill's verdict came with " << now.hillTimeLeft
+                                         << " ms on its clock at the last save";
+  else
+    EXPECT_GT(now.hillTimeLeft, 0u) << "the time had run out, yet the notice gives " << nearest;
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }

@@ -22,6 +22,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "Game/WholeGame/GameDriver.h"
 #include "tests/Game/LevelObjects.h"
 #include "Platform/win32/Win32Input.h"
@@ -30,18 +31,24 @@
 
 namespace QM_FILE_LOCAL {
 
-TEST(WholeGameArmies, AnArmyOrderedAcrossTheRiverWalksThroughTheNorthernFordAndStopsOnItsGoal) {
-  GameDriver game;
-  ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
-  const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);
+// The skirmish started, a walking army of the player's west of the northern ford (61, 32) and a
+// goal as far east of it.
+void ArmyWestOfTheFord(GameDriver* game, cArmyInstance** army, GridPos* goal) {
+  ASSERT_TRUE(game->StartDefaultSkirmish()) << game->Error();
+  const int16_t side = static_cast<int16_t>(game->LocalSide()->m_index);
   const int16_t walker = FindTypeId<cArmy>([](const cArmy& type) { return !(type.m_stats.m_flags & UF_FLYER); });
   ASSERT_GE(walker, 0);
+  *goal = FreeCellNear(GridPos(74, 32), 1, 6);
+  ASSERT_FALSE(goal->IsNone());
+  *army = ArmyNear(walker, side, GridPos(48, 32), 1, 6);
+  ASSERT_NE(*army, nullptr);
+}
 
-  // West of the northern ford (61, 32) to as far east of it.
-  const GridPos goal = FreeCellNear(GridPos(74, 32), 1, 6);
-  ASSERT_FALSE(goal.IsNone());
-  cArmyInstance* army = ArmyNear(walker, side, GridPos(48, 32), 1, 6);
-  ASSERT_NE(army, nullptr);
+TEST(WholeGameArmies, AnArmyOrderedAcrossTheRiverWalksThroughTheNorthernFordAndStopsOnItsGoal) {
+  GameDriver game;
+  cArmyInstance* army = nullptr;
+  GridPos goal;
+  ASSERT_NO_FATAL_FAILURE(ArmyWestOfTheFord(&game, &army, &goal));
   army->m_orders.AddOrder(std::make_unique<cMoveOrder>(goal), cOrderQueue::ADD_REPLACE, false);
 
   std::vector<GridPos> cells{army->m_gridPos};
@@ -65,6 +72,44 @@ TEST(WholeGameArmies, AnArmyOrderedAcrossTheRiverWalksThroughTheNorthernFordAndS
     EXPECT_LE(std::max(std::abs(cells[i].x - cells[i - 1].x), std::abs(cells[i].y - cells[i - 1].y)), 1)
         << "cell by cell";
   game.Stop();
+}
+
+// A slow machine's frames, or the fastest speed, make each frame a long step of game time: the
+// army crosses by the same ford and reaches its goal in about the game time a fast machine's
+// short frames take, rather than stalling on the bank.
+TEST(WholeGameArmies, AnArmyOrderedAcrossTheRiverWithLongFramesReachesItsGoalThroughTheFord) {
+  struct Frames {
+    DWORD step;
+    int32_t speed;
+  };
+  for (const Frames frames : {Frames{250, cGameTimer::SPEED_COUNT - 1}, Frames{250, cGameTimer::SPEED_NORMAL},
+                              Frames{100, cGameTimer::SPEED_COUNT - 1}, Frames{500, cGameTimer::SPEED_NORMAL}}) {
+    SCOPED_TRACE(testing::Message() << frames.step << " ms frames at speed " << frames.speed);
+    GameDriver game;
+    cArmyInstance* army = nullptr;
+    GridPos goal;
+    ASSERT_NO_FATAL_FAILURE(ArmyWestOfTheFord(&game, &army, &goal));
+    cGameTimer::GetInstance()->SetSpeed(frames.speed);
+    game.SetFrameStep(frames.step);
+    army->m_orders.AddOrder(std::make_unique<cMoveOrder>(goal), cOrderQueue::ADD_REPLACE, false);
+
+    const int32_t start = cGameTimer::GameTime();
+    // The short frames' walk takes under ten seconds of game time; the long ones' about as long.
+    constexpr int32_t kBound = 15000;
+    GridPos eastOfTheRiver(-1, -1);
+    game.RunUntil(
+        [&] {
+          if (eastOfTheRiver.IsNone() && army->m_gridPos.x >= 61) eastOfTheRiver = army->m_gridPos;
+          return (army->m_orders.GetCount() == 0 && army->m_action.action == ACTION_IDLE) ||
+                 cGameTimer::GameTime() - start > kBound;
+        },
+        100000);
+    EXPECT_EQ(army->m_gridPos, goal) << "stood at " << army->m_gridPos.x << "," << army->m_gridPos.y << " after "
+                                     << cGameTimer::GameTime() - start << " game ms";
+    ASSERT_FALSE(eastOfTheRiver.IsNone()) << "never crossed";
+    EXPECT_LE(std::abs(eastOfTheRiver.y - 32), 4) << "crossed at " << eastOfTheRiver.x << "," << eastOfTheRiver.y;
+    game.Stop();
+  }
 }
 
 // The path finder's debug displays in the running game: switched on by the developer's keys

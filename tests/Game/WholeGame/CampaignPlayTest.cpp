@@ -17,6 +17,7 @@
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cScenarioInfoMenu.h"
 #include "Game/FrontEnd/cScenarioMenu.h"
+#include "Game/InGame/cCampaignDefeatClickMenu.h"
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/InGame/cVictoryDefeatMenu.h"
 #include "Game/Rules/cObjectivesManager.h"
@@ -66,6 +67,8 @@ TEST_F(CampaignPlays, TheSeriesIsReachedFromTheMainMenuAndItsBattlesAreBriefedSt
   cCampaignSelectMenu* choice = cCampaignSelectMenu::GetInstance();
   ASSERT_TRUE(game.RunUntil([choice] { return choice->m_Open; }, 20));
   EXPECT_FALSE(cMainMenu::GetInstance()->m_Open);
+  // The difficulty chosen beside the series' button is the one its battles are played at.
+  ASSERT_TRUE(game.ChooseInDropList(choice, "drop_difficulty", 0));
   ASSERT_TRUE(game.ClickWidget(choice, "butt_series"));
   cScenarioMenu* series = cScenarioMenu::GetInstance();
   ASSERT_TRUE(game.RunUntil([series] { return series->m_Open; }, 20));
@@ -87,6 +90,8 @@ TEST_F(CampaignPlays, TheSeriesIsReachedFromTheMainMenuAndItsBattlesAreBriefedSt
   ASSERT_TRUE(game.ClickWidget(briefing, "butt_start"));
   ASSERT_TRUE(game.RunUntil([] { return cGameMode::Get().IsGame(); }, 100));
   EXPECT_EQ(cGameScenarioData::GetInstance()->m_kingOfTheHillTime, 600000u) << "the series' ten minutes stand";
+  ASSERT_NE(cGameScenarioData::GetInstance()->GetGameSide(1), nullptr);
+  EXPECT_EQ(cGameScenarioData::GetInstance()->GetGameSide(1)->m_aiLevel, 0) << "the computer plays at the easy level";
   // Each side has the hill's objectives, which end the battle when its time runs out.
   for (int16_t side : {0, 1}) {
     const std::vector<cObjective>* primary = cObjectivesManager::GetInstance()->Primary(side);
@@ -147,6 +152,29 @@ TEST_F(CampaignPlays, EachCampaignsBattlesStartFromItsScreenAndOpenTheNextWhenWo
       EXPECT_EQ(Done()[chapter * cCampaignProgress::kEpisodes + episode], 1) << "battle " << won;
     }
   }
+}
+
+// A campaign's battle lost: the defeat box over the world takes a click anywhere, beside it as on
+// it, and gives way to the notice with the game's reason.
+TEST_F(CampaignPlays, ALostBattlesDefeatBoxGivesWayToTheNoticeOnAClickBesideIt) {
+  cVorlMenu::CloseAll();
+  cCampaignSelectMenu::OpenScreen();
+  ASSERT_TRUE(game.ClickWidget(cCampaignSelectMenu::GetInstance(), "butt_human"));
+  cCampaignMenu* screen = cCampaignMenu::GetInstance();
+  ASSERT_TRUE(game.RunUntil([screen] { return screen->m_Open; }, 20));
+  cCutScene::GetInstance()->Stop(true);
+  ASSERT_TRUE(game.ClickWidget(screen, "butt_episode_battle0"));
+  ASSERT_TRUE(game.RunUntil([] { return cGameMode::Get().IsGame(); }, 100)) << game.Error();
+  ASSERT_TRUE(game.RunFrames(5));
+  cVictoryConditions::DoDefeat(1, "[KINGOFTHEHILLLOSING]");
+  cCampaignDefeatClickMenu* box = cCampaignDefeatClickMenu::GetInstance();
+  cVictoryDefeatClickMeMenu* notice = cVictoryDefeatClickMeMenu::GetInstance();
+  ASSERT_TRUE(game.RunUntil([box] { return box->m_Open; }, 50));
+  EXPECT_FALSE(notice->m_Open);
+  game.Click(60, 60);
+  ASSERT_TRUE(game.RunUntil([box] { return !box->m_Open; }, 20)) << "a click beside the defeat box did not pass it";
+  EXPECT_TRUE(notice->m_Open);
+  EXPECT_FALSE(notice->m_victory);
 }
 
 }  // namespace QM_FILE_LOCAL

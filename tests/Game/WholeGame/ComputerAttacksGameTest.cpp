@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -178,48 +179,57 @@ void ExpectEverySideInTime(const Play& play, const GameRecord& record, int32_t d
 }
 
 // Twin Fords with both sides played by computers of one level, unaided: each side builds,
-// researches, recruits and sends an attack that reaches an enemy by its level's time.
-TEST(ComputerAttackPlays, EveryComputerSideOfTwinFordsAttacksInItsLevelsTime) {
-  const Play plays[] = {{"Twin Fords", 0, 0, 0, 3}, {"Twin Fords", 0, 0, 1, 1}, {"Twin Fords", 0, 0, 1, 3},
-                        {"Twin Fords", 0, 0, 2, 1}, {"Twin Fords", 0, 0, 2, 2}, {"Twin Fords", 0, 0, 2, 3},
-                        {"Twin Fords", 0, 0, 3, 1}, {"Twin Fords", 0, 0, 3, 2}, {"Twin Fords", 0, 0, 3, 3},
-                        {"Twin Fords", 0, 0, 4, 1}, {"Twin Fords", 0, 0, 4, 3}, {"Twin Fords", 0, 0, 4, 4}};
-  for (const Play& play : plays) {
-    const int32_t deadline = FirstAttackDeadline(play.level);
-    ExpectEverySideInTime(play, PlayUnaided(play, deadline, EverySideDidAll), deadline);
-  }
+// researches, recruits and sends an attack that reaches an enemy by its level's time. Each level
+// plays four seeds: the seed draws the units a side recruits and the target its first force takes,
+// and the time must hold whatever they are.
+class ComputerTwinFordsPlays : public ::testing::TestWithParam<std::tuple<int16_t, uint32_t>> {};
+
+TEST_P(ComputerTwinFordsPlays, EverySideAttacksInItsLevelsTime) {
+  const Play play{"Twin Fords", 0, 0, std::get<0>(GetParam()), std::get<1>(GetParam())};
+  const int32_t deadline = FirstAttackDeadline(play.level);
+  ExpectEverySideInTime(play, PlayUnaided(play, deadline, EverySideDidAll), deadline);
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelsAndSeeds, ComputerTwinFordsPlays,
+                         ::testing::Combine(::testing::Values<int16_t>(0, 1, 2, 3, 4),
+                                            ::testing::Values(1u, 2u, 3u, 4u)));
 
 // Crossroads with its four slots played by computers of the hardest level in two teams, unaided:
 // each side builds, researches, recruits and sends an attack that reaches an enemy within 8 minutes.
-TEST(ComputerAttackPlays, EveryComputerSideOfCrossroadsAttacksInTheHardestLevelsTime) {
-  const Play play{"Crossroads", 2, 2, 4, 1};
+class ComputerCrossroadsAttackPlays : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(ComputerCrossroadsAttackPlays, EverySideAttacksInTheHardestLevelsTime) {
+  const Play play{"Crossroads", 2, 2, 4, GetParam()};
   const int32_t deadline = FirstAttackDeadline(play.level);
   ExpectEverySideInTime(play, PlayUnaided(play, deadline, EverySideDidAll), deadline);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ComputerCrossroadsAttackPlays, ::testing::Values(1u, 2u, 3u));
+
+// The play, to its end or `minutes` of game time: the victory conditions must find a side out.
+void ExpectTheGameEnds(const Play& play, int32_t minutes) {
+  const GameRecord record = PlayUnaided(play, minutes * 60000, [](const GameRecord&) { return false; });
+  std::printf("%s seed %u: ended at minute %s\n", play.map, play.seed, Minutes(record.endTime).c_str());
+  EXPECT_NE(record.endTime, -1) << play.map << " seed " << play.seed << ": no side was out after " << minutes
+                                << " game minutes";
 }
 
 // Four computers of the hardest level in two teams end Crossroads within an hour of game time.
 class ComputerCrossroadsPlays : public ::testing::TestWithParam<uint32_t> {};
 
-TEST_P(ComputerCrossroadsPlays, FourComputersEndTheGame) {
-  const Play play{"Crossroads", 2, 2, 4, GetParam()};
-  const GameRecord record = PlayUnaided(play, 60 * 60000, [](const GameRecord&) { return false; });
-  std::printf("Crossroads seed %u: ended at minute %s\n", play.seed, Minutes(record.endTime).c_str());
-  EXPECT_NE(record.endTime, -1) << "seed " << play.seed << ": the game was not decided after 60 game minutes";
-}
+TEST_P(ComputerCrossroadsPlays, FourComputersEndTheGame) { ExpectTheGameEnds({"Crossroads", 2, 2, 4, GetParam()}, 60); }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ComputerCrossroadsPlays, ::testing::Values(1u, 2u, 3u));
 
 // Two computers of the hardest level end Twin Fords: the victory conditions find a side out within
-// 40 game minutes.
-TEST(ComputerAttackPlays, TwoComputersOfTheHardestLevelEndTwinFordsWithinFortyMinutes) {
-  for (uint32_t seed : {1u, 2u, 3u, 5u, 6u, 7u, 10u}) {
-    const Play play{"Twin Fords", 0, 0, 4, seed};
-    const GameRecord record = PlayUnaided(play, 40 * 60000, [](const GameRecord&) { return false; });
-    std::printf("Twin Fords seed %u: ended at minute %s\n", seed, Minutes(record.endTime).c_str());
-    EXPECT_NE(record.endTime, -1) << "seed " << seed << ": no side was out after 40 game minutes";
-  }
+// 40 game minutes, on each of ten seeds.
+class ComputerTwinFordsEndPlays : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(ComputerTwinFordsEndPlays, TwoComputersOfTheHardestLevelEndTheGameWithinFortyMinutes) {
+  ExpectTheGameEnds({"Twin Fords", 0, 0, 4, GetParam()}, 40);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ComputerTwinFordsEndPlays, ::testing::Range(1u, 11u));
 }  // namespace QM_FILE_LOCAL
 
 #endif

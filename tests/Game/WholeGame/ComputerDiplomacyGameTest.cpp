@@ -36,6 +36,14 @@ TEST(WholeGameAI, AComputersTraderInANeutralVillageStartsADiplomaticActionThere)
   ASSERT_TRUE(game.RunUntil([&] { return !village->IsCooldownOver(computer, true); }, 20000))
       << "the computer's trader never acted";
   EXPECT_NE(ai->m_lastDiplomaticAction, cAIPlayer::kUnset);
+
+  // The cooldown runs out in frames nobody sees as it would in a window (two game seconds
+  // left of it).
+  village->m_sideCooldowns[computer][0] = 2000;
+  GameDriver::ShowFrames(false);
+  const bool over = game.RunUntil([&] { return village->IsCooldownOver(computer, true); }, 20000);
+  GameDriver::ShowFrames(true);
+  EXPECT_TRUE(over) << "the cooldown stood still while the frames were not drawn";
   game.Stop();
 }
 

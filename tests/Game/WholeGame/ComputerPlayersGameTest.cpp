@@ -7,6 +7,7 @@
 // unaided.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -106,11 +107,12 @@ constexpr int kMostMinutes = 30;
 // One run: Twin Fords against a computer at the hardest level, the player's side handed to a
 // computer at the easiest, at the fastest speed until the victory conditions decide the game, at
 // most 30 game minutes. Then the notice's continue, as a player clicks it, to the statistics
-// screen.
-SkirmishRun PlayToTheEnd() {
+// screen. `seen`: every frame drawn, as in a window; else nothing drawn, as in a headless run.
+SkirmishRun PlayToTheEnd(bool seen) {
   SkirmishRun run;
   GameDriver game;
   EXPECT_TRUE(game.Start()) << game.Error();
+  GameDriver::ShowFrames(seen);
   // The host draws the game's seed from the dice: the same draw gives both runs one seed, and the
   // level's start seeds everything else from it.
   cDice::GetInstance()->Seed(12345);
@@ -145,17 +147,19 @@ SkirmishRun PlayToTheEnd() {
   return run;
 }
 
-// Two runs of the computers' skirmish, started alike, hold the same world every game minute and
-// end alike within 30 game minutes: the victory conditions find one side out and end the game,
+// Two runs of the computers' skirmish, started alike, one drawn as in a window and one that
+// nobody sees, hold the same world every game minute and end alike within 30 game minutes (what
+// is drawn never feeds the simulation): the victory conditions find one side out and end the game,
 // this machine's end-of-game notice says whether its side won and then the statistics screen
 // opens, and the statistics of the game are kept for that screen after the level has closed.
 TEST(ComputerPlays, TwoComputerSidesPlayTwinFordsToTheSameEndHoldingTheSameWorldEveryMinute) {
-  const SkirmishRun first = PlayToTheEnd();
-  const SkirmishRun second = PlayToTheEnd();
+  const SkirmishRun first = PlayToTheEnd(true);
+  const SkirmishRun second = PlayToTheEnd(false);
   ASSERT_NE(first.endTime, -1) << "no side was out after " << kMostMinutes << " game minutes";
+  // The first minute that differs names where to look.
+  for (size_t minute = 0; minute < std::min(first.sums.size(), second.sums.size()); ++minute)
+    ASSERT_EQ(first.sums[minute], second.sums[minute]) << "minute " << minute + 1;
   ASSERT_EQ(second.sums.size(), first.sums.size());
-  for (size_t minute = 0; minute < first.sums.size(); ++minute)
-    EXPECT_EQ(first.sums[minute], second.sums[minute]) << "minute " << minute + 1;
   EXPECT_EQ(second.endTime, first.endTime);
 
   // This machine's side won, and the other side is out; or it was defeated, which ends the

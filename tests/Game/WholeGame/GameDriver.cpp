@@ -189,6 +189,7 @@ bool GameDriver::Start() {
   if (g_Vorl) g_Vorl->SetDisplayMode(true, 0, 0);
   if (!InitEngine(nullptr)) return Fail("the engine did not start");
   RecordDeviceCalls(false);
+  ShowFrames(true);
   cVideoSettings* rated = cVideoSettings::GetInstance();
   if (rated->GetAutoDetectCount() <= 0) {
     rated->ApplyAdapterRating(rated->RateAdapter());
@@ -245,6 +246,7 @@ void GameDriver::Stop() {
   cGameGlobals::Destroy();
   PutBackWindowState(m_vorlWindowed, m_vorlResolution);
   ORVMain::SetSleepForTesting(nullptr);
+  ORVMain::SetFramesSeen(true);
   sys_set_memory_size_reader(nullptr);
   win32::SetTimeGetTimeOffset(0);
   win32::FreezeTimeGetTime(false);
@@ -279,7 +281,7 @@ bool GameDriver::RunFrames(int frames) {
     } while (pass != ORVMain::PASS_FRAME && ++passes < kPassLimit);
     if (pass != ORVMain::PASS_FRAME) return Fail("no frame within the pass limit");
     ++m_frames;
-    m_offset += kStep;
+    m_offset += m_step;
     win32::SetTimeGetTimeOffset(m_offset);
   }
   return true;
@@ -515,7 +517,10 @@ bool GameDriver::StartHeldSkirmish(int frames) {
   return RunFrames(frames);
 }
 
+void GameDriver::ShowFrames(bool on) { ORVMain::SetFramesSeen(on); }
+
 void GameDriver::RecordDeviceCalls(bool on) {
+  if (on) ShowFrames(true);
   if (d3d9null::NullDevice* device = d3d9null::device_of(RenderDevice::device)) {
     device->set_log_limit(on ? d3d9null::NullDevice::kDefaultLogLimit : 0);
     if (!on) device->clear_log();

@@ -24,7 +24,7 @@
 // act is carried out by the next frame.
 //
 // Reading: every manager is its own singleton; the driver adds the local side and its start
-// building.
+// building. A run for nobody draws nothing (ShowFrames).
 //
 // Use:
 //   GameDriver game;
@@ -99,6 +99,9 @@ public:
 
   // Frames at the fixed step; false when the loop ended or a frame never came.
   bool RunFrames(int frames);
+  // The milliseconds the clock moves per frame from here on (kStep until changed): a long step
+  // plays a slow machine's frames.
+  void SetFrameStep(DWORD milliseconds) { m_step = milliseconds; }
   // Frames until the condition holds, at most `limit`; false when it never did.
   template <class Condition>
   bool RunUntil(Condition condition, int limit = 500) {
@@ -162,7 +165,13 @@ public:
   // frame drew. Off from Start: the program makes tens of thousands of calls while it starts and
   // loads a level, which no test reads, and the list's growth cost a good part of each start.
   // The device's counters run either way.
+  // Also draws every frame (ShowFrames), since the list is of a frame's drawing.
   static void RecordDeviceCalls(bool on);
+  // Whether the frames are drawn. On from Start, as in a window; off, as for a game nobody
+  // watches (the headless benchmark, the computers' plays): the simulation runs exactly as in a
+  // window, and the scene, the screens' drawing, the mini-map, the water's waves and the
+  // terrain's fog are skipped. A player's acts through the HUD and the mouse want it on.
+  static void ShowFrames(bool on);
   // Start, a default skirmish with every army held, and `frames` frames (two show the HUD): the
   // usual start of a test of the running game. False with the error set when a step fails.
   bool StartHeldSkirmish(int frames = 2);
@@ -183,6 +192,7 @@ private:
 
   std::string m_root, m_game, m_home, m_cwd, m_error;
   DWORD m_offset = 0;
+  DWORD m_step = kStep;
   bool m_vorlWindowed = false;
   int16_t m_vorlResolution = 0;
   int m_frames = 0;

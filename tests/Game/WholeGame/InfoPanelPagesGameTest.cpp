@@ -103,6 +103,13 @@ TEST_F(InfoPanelPages, AnArmysPageFollowsItsOwnerCommanderLevelAndConditions) {
   EXPECT_EQ(Text(panel->m_statValues[2]), "");
   type->m_canPromote = promotable;
 
+  // Morale and rank read as the statistics do: each value on its label's line, right of the
+  // label; a value on the line below showed as a label with nothing beside it.
+  for (cFloatingText* const* texts : {panel->m_morale, panel->m_rank}) {
+    EXPECT_EQ(texts[1]->Y(), texts[0]->Y());
+    EXPECT_GE(texts[1]->X(), texts[0]->X() + texts[0]->m_width);
+  }
+
   // Rank: level 1 has its one line; a higher level its lettered lines.
   own->m_stats.m_level = 1;
   Show(own);

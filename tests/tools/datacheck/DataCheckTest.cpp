@@ -92,6 +92,10 @@ TEST_F(DataCheckTest, TheGameFolderPassesAndEachDamagedFileIsNamedInAnErrorLine)
       {"Assets/GameData.xml",
        [](const std::string& t) { return Replace(t, "<Unit type=\"fen_bowman\"/>", "<Unit type=\"fen_bowmen\"/>"); },
        "\"fen_bowmen\", which is no army type"},
+      // A demon lord asking more souls than its lair's room could never be raised from that lair.
+      {"Assets/GameData.xml",
+       [](const std::string& t) { return Replace(t, "cost_blood=\"80\" cost_souls=\"8\"", "cost_souls=\"40\""); },
+       "tw_lair offers tw_thornlord, whose 40 souls exceed the room of 30 it gives"},
   };
   int index = 0;
   for (const auto& c : cases) {
