@@ -923,7 +923,11 @@ protected:
     double gold, food;  // per game millisecond
   };
   void WaitForIncomeSteps(int steps);
-  SavedStocks QuickSave();
+  // A quick save by Ctrl+E, read back from its file. A game may refuse one (while a conversation
+  // shows): with no file after sixty pictures the key is pressed again, rather than the game
+  // running on unread for the whole of a wait's patience. The wait ends early, unread, once
+  // `stop` (when given) holds for a picture; *stopped then says so.
+  SavedStocks QuickSave(const std::function<bool(const Shot&)>& stop = {}, bool* stopped = nullptr);
   void ExpectStocksRunOn(const SavedStocks& saved, const Rates& rates, const std::string& how);
   Shot lastQuickSave_;
   // The second row's line in the side selection's player list: 1 an easy computer, 3 a hard one.
@@ -2927,17 +2931,24 @@ void QuelmarchXvfbMenu::WaitForIncomeSteps(int steps) {
   }
 }
 
-SavedStocks QuelmarchXvfbMenu::QuickSave() {
+SavedStocks QuelmarchXvfbMenu::QuickSave(const std::function<bool(const Shot&)>& stop, bool* stopped) {
   const std::string path = home_ + "/data/Quelmarch/Saved Games/Quick Save.sav";
-  std::filesystem::remove(path);
-  Tap(XK_e, XK_Control_L);
   SavedStocks stocks;
-  WaitForScreen(
-      [&](const Shot&) {
-        stocks = ReadSavedStocks(path);
-        return stocks.read;
-      },
-      &lastQuickSave_);
+  bool ended = false;
+  for (const Clock::time_point until = Deadline(); !stocks.read && !ended && Clock::now() < until;) {
+    std::filesystem::remove(path);
+    Tap(XK_e, XK_Control_L);
+    for (int picture = 0; picture < 60 && !stocks.read && !ended && Pictures(1, until); ++picture) {
+      stocks = ReadSavedStocks(path);
+      if (stop) {
+        lastQuickSave_ = GrabScreen();
+        ended = lastQuickSave_.width > 0 && stop(lastQuickSave_);
+      }
+    }
+    if (ProgramEnded(pid_)) break;
+  }
+  if (!stop) lastQuickSave_ = GrabScreen();
+  if (stopped) *stopped = ended;
   // Only the save loaded next stays in the list.
   std::filesystem::remove(path);
   return stocks;
@@ -3295,8 +3306,10 @@ std::map<int, std::set<int>> ListedArmies(const std::string& home) {
 }  // namespace
 
 // The player's guard at Twin Fords, chosen with a dragged box and sent with a right click on the
-// mini-map over the northern ford and on to the enemy's guard before its lair, fights it there
-// until an army of that guard is dead: the unit list the "u" key writes no longer names it.
+// mini-map over the northern ford and on to the enemy's guard before its lair, fights until an
+// army dies: the unit list the "u" key writes no longer names an army it named before. The fight
+// may go either way: a lord stands in the enemy's guard, and the player's spearmen and bowmen
+// often fall first.
 TEST_F(QuelmarchXvfbMenu, TheGuardSentAtTheEnemysGuardFightsItToADeath) {
   if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   Shot home;
@@ -3334,16 +3347,27 @@ TEST_F(QuelmarchXvfbMenu, TheGuardSentAtTheEnemysGuardFightsItToADeath) {
   ASSERT_TRUE(start.read) << "no quick save readable at the start of the march";
   int32_t gameTime = start.gameTime;
   Clock::time_point advanced = Clock::now();
-  bool died = false;
+  // The first army of either side's starting list found gone from a later list of its side; a
+  // side's list counts only when it names some army, as a half-written file names none. Armies
+  // trained later may go into a building's garrison, which takes them off the list.
   std::map<int, std::set<int>> now;
-  while (!died && gameTime - start.gameTime < kFightGameTime) {
-    for (int look = 0; look < 8 && !died; ++look) {
+  int deadSide = -1, deadId = -1;
+  const auto died = [&] { return deadSide >= 0; };
+  while (!died() && gameTime - start.gameTime < kFightGameTime) {
+    for (int look = 0; look < 8 && !died(); ++look) {
       ASSERT_TRUE(Pictures(20)) << "the program stopped presenting at " << gameTime << " ms" << Ended() << "\n"
                                 << StartupLog();
       Tap(XK_u);
       Pictures(2);
       now = ListedArmies(home_);
-      for (const int id : before[1]) died = died || (!now[1].empty() && now[1].count(id) == 0);
+      for (const int side : {0, 1}) {
+        if (now[side].empty()) continue;
+        for (const int id : before[side])
+          if (deadSide < 0 && now[side].count(id) == 0) {
+            deadSide = side;
+            deadId = id;
+          }
+      }
     }
     const SavedStocks saved = QuickSave();
     if (saved.read && saved.gameTime > gameTime) {
@@ -3355,8 +3379,10 @@ TEST_F(QuelmarchXvfbMenu, TheGuardSentAtTheEnemysGuardFightsItToADeath) {
   std::printf("the march and the fight: %.1f game minutes\n", (gameTime - start.gameTime) / 60000.0);
   Shot fight = GrabScreen();
   SaveScreen(fight, "quelmarch-fight.ppm");
-  EXPECT_TRUE(died) << "every army of the enemy's guard still stands after " << (gameTime - start.gameTime) / 60000.0
-                    << " game minutes: " << before[1].size() << " listed at the start, " << now[1].size() << " now";
+  if (died()) std::printf("the first army gone: %d of side %d\n", deadId, deadSide);
+  EXPECT_TRUE(died()) << "every army still stands after " << (gameTime - start.gameTime) / 60000.0
+                      << " game minutes: the player's " << before[0].size() << " and the enemy's " << before[1].size()
+                      << " listed at the start, " << now[0].size() << " and " << now[1].size() << " now";
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
@@ -4520,21 +4546,11 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
   for (int step = 0; step < 3; ++step) Tap(XK_plus, XK_Shift_L);
 
   // A quick save read, or the end's boxes shown meanwhile (a game over takes no save): *ended.
-  const std::string quickSave = home_ + "/data/Quelmarch/Saved Games/Quick Save.sav";
   Shot last;
   const auto saveOrEnd = [&](bool* ended) {
-    std::filesystem::remove(quickSave);
-    Tap(XK_e, XK_Control_L);
-    SavedStocks stocks;
-    *ended = false;
-    WaitForScreen(
-        [&](const Shot& s) {
-          stocks = ReadSavedStocks(quickSave);
-          *ended = ShowsTheNotice(s, at_) || ShowsTheDefeatBox(s, at_);
-          return stocks.read || *ended;
-        },
-        &last);
-    std::filesystem::remove(quickSave);
+    const SavedStocks stocks =
+        QuickSave([&](const Shot& s) { return ShowsTheNotice(s, at_) || ShowsTheDefeatBox(s, at_); }, ended);
+    last = lastQuickSave_;
     return stocks;
   };
   // The game's own clock, read every few dozen pictures, until `enough` says so; a game whose
@@ -4568,11 +4584,18 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
   const auto minutesIn = [&](double minutes) {
     return [&, minutes] { return now.gameTime >= start.gameTime + static_cast<int32_t>(minutes * 60000); };
   };
+  // An end before the trial's time is given with the picture it showed.
+  const auto notEndedBefore = [&](const char* what) {
+    if (ended) SaveScreen(last, "quelmarch-trial-early-end.ppm");
+    return ended ? ::testing::AssertionFailure() << "the trial ended before " << what << " at "
+                                                 << (now.gameTime - start.gameTime) / 60000.0 << " game minutes"
+                 : ::testing::AssertionSuccess();
+  };
   ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(2.5)));
-  ASSERT_FALSE(ended) << "the trial ended before more spearmen were trained";
+  ASSERT_TRUE(notEndedBefore("more spearmen were trained"));
   ASSERT_NO_FATAL_FAILURE(train(8, "quelmarch-trial-trained-again.ppm"));
   ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(3.5)));
-  ASSERT_FALSE(ended) << "the trial ended before its armies went out";
+  ASSERT_TRUE(notEndedBefore("its armies went out"));
 
   // Every army around the town in a dragged box, the camera over the town.
   const auto selectAroundTheTown = [&] {
@@ -4594,13 +4617,13 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
   ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kTrialTownX, kTrialTownY, kTrialCells), GrabScreen(), &home))
       << "the click on the mini-map did not move back to the town";
   ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(5)));
-  ASSERT_FALSE(ended) << "the trial ended before the town's last spearmen were trained";
+  ASSERT_TRUE(notEndedBefore("the town's last spearmen were trained"));
   ASSERT_NO_FATAL_FAILURE(train(8, "quelmarch-trial-trained-last.ppm"));
   // A minute on, the spearmen trained since leave for the map's far south-west corner by a right
   // click on the mini-map: the computer's attack on the town finds them gone, and the side stands
   // to the end of the time, whatever becomes of its town.
   ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(6)));
-  ASSERT_FALSE(ended) << "the trial ended before the last spearmen left the town";
+  ASSERT_TRUE(notEndedBefore("the last spearmen left the town"));
   selectAroundTheTown();
   RightClickAt(PadOver(5, 5, kTrialCells));
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
