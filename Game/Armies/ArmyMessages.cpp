@@ -119,10 +119,7 @@ void HandleNetMessage(int16_t, uint32_t sender, const cSetLifeMessage& message) 
     NetLog("Receive msg but the game has ended, therefore this msg can be ignored");
     return;
   }
-  if (netcheck::HostToClient(sender) &&
-      cNetContext::GetCurrent()->HoldBehindHeld<cSetLifeMessage, &SetLife>(message, sender))
-    return;
-  SetLife(message);
+  cNetContext::RunInTurn<cSetLifeMessage, &SetLife>(netcheck::HostToClient(sender), sender, message);
 }
 
 namespace {
@@ -240,22 +237,14 @@ void HandleNetMessage(int16_t, uint32_t sender, const cStopMessage& message) {
   if (cGameMode::Get().IsHost() || !netcheck::FromHost(sender)) return;
   if (!HeldForHostsTime<cStopMessage, &TakeReceivedStop>(message, sender)) TakeReceivedStop(message);
 }
-// The host ends or sets an army's invisibility; clients take it.
-void HandleNetMessage(int16_t, uint32_t, const cConcealMessage& message) {
-  if (cGameMode::Get().IsSessionEnded()) {
-    NetLog("Receive xMESSAGE_CONCEAL army (%d) but the game has ended, therefore this msg can be ignored",
-           message.army);
-    return;
-  }
-  if (cGameMode::Get().IsHost()) return;
+namespace {
+
+void TakeConceal(const cConcealMessage& message) {
   if (cArmyInstance* army = KnownArmy(message.army, "OUTOFSYNC: Got xMESSAGE_CONCEAL"))
     army->TakeConceal(message.concealed, GridPos(message.cell.x, message.cell.y));
 }
 
-// The owner's army entered a building; the owner's machine has done it already.
-void HandleNetMessage(int16_t, uint32_t, const cGarrisonMessage& message) {
-  if (Ended("Receive garrison army (%d) but the game has ended, therefore this msg can be ignored", message.army))
-    return;
+void TakeGarrison(const cGarrisonMessage& message) {
   cArmyInstance* army = KnownArmy(message.army, "OUTOFSYNC: Got Garrison");
   if (!army) return;
   cBuildingInstance* building = netcheck::LivingBuilding(message.building);
@@ -268,13 +257,41 @@ void HandleNetMessage(int16_t, uint32_t, const cGarrisonMessage& message) {
   army->ProcessAction();
 }
 
-void HandleNetMessage(int16_t, uint32_t, const cUngarrisonMessage& message) {
-  if (Ended("Receive ungarrison army (%d) but the game has ended, therefore this msg can be ignored", message.army))
-    return;
+void TakeUngarrison(const cUngarrisonMessage& message) {
   cArmyInstance* army = KnownArmy(message.army, "OUTOFSYNC: Got UnGarrison");
   if (!army || army->IsLocallyControlled()) return;
   army->SetAction(ACTION_LEAVE_BUILDING, -1, -1, nullptr);
   army->ProcessAction();
+}
+
+}  // namespace
+
+// The host ends or sets an army's invisibility; clients take it, in turn with the host's words
+// that still wait here: hidden at once, an army would vanish before the steps the host made it
+// take in the open.
+void HandleNetMessage(int16_t, uint32_t sender, const cConcealMessage& message) {
+  if (cGameMode::Get().IsSessionEnded()) {
+    NetLog("Receive xMESSAGE_CONCEAL army (%d) but the game has ended, therefore this msg can be ignored",
+           message.army);
+    return;
+  }
+  if (cGameMode::Get().IsHost()) return;
+  cNetContext::RunInTurn<cConcealMessage, &TakeConceal>(netcheck::HostToClient(sender), sender, message);
+}
+
+// The owner's army entered or left a building; the owner's machine has done it already. The
+// host's word waits in turn behind the host's words held here: an army walking to the door on a
+// client behind the host's clock would otherwise go in before its last steps.
+void HandleNetMessage(int16_t, uint32_t sender, const cGarrisonMessage& message) {
+  if (Ended("Receive garrison army (%d) but the game has ended, therefore this msg can be ignored", message.army))
+    return;
+  cNetContext::RunInTurn<cGarrisonMessage, &TakeGarrison>(netcheck::HostToClient(sender), sender, message);
+}
+
+void HandleNetMessage(int16_t, uint32_t sender, const cUngarrisonMessage& message) {
+  if (Ended("Receive ungarrison army (%d) but the game has ended, therefore this msg can be ignored", message.army))
+    return;
+  cNetContext::RunInTurn<cUngarrisonMessage, &TakeUngarrison>(netcheck::HostToClient(sender), sender, message);
 }
 
 // Another machine's new army, under the id that machine gave it.

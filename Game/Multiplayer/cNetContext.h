@@ -81,6 +81,14 @@ public:
     held.time = held.time > time ? held.time : time;
     return HoldRecord<Behind<M>, &RunBehind<M, Run>>(held, sender);
   }
+  // A word of the host's that carries no time, heard by a client (`fromHost`): it acts now, or
+  // behind the host's words that still wait here. A word that makes an object (an army, a
+  // building's upgrade) acts at once instead: a dated word of its maker's may name it next.
+  template <class M, void (*Run)(const M&)>
+  static void RunInTurn(bool fromHost, uint32_t sender, const M& message) {
+    if (fromHost && GetCurrent()->HoldBehindHeld<M, Run>(message, sender)) return;
+    Run(message);
+  }
   // The held messages whose time has come, in the order they arrived.
   void ReleaseHeld(int32_t now);
   // A level's end: what waits for its clock goes with it.

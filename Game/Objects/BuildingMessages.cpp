@@ -140,12 +140,22 @@ void HandleNetMessage(int16_t, uint32_t, const cPlaceBuildingMessage& message) {
   cHostOutbox::Level().Tell(311, created);
 }
 
-// A side's research came to an end on the machine that ran it.
-void HandleNetMessage(int16_t, uint32_t, const cAddTechMessage& message) {
+namespace {
+
+void CompleteTech(const cAddTechMessage& message) {
   cTech* tech = cTechManager::GetInstance()->GetTechById(message.tech);
   if (!tech || message.side < 0 || message.side > 7) return;
   tech->Complete(message.side, -1);
   tech->m_researching[message.side] = 0;
+}
+
+}  // namespace
+
+// A side's research came to an end on the machine that ran it. From the host it comes in turn
+// with the host's words that still wait here, so that a tech's effect reaches no fight the host
+// fought without it.
+void HandleNetMessage(int16_t, uint32_t sender, const cAddTechMessage& message) {
+  cNetContext::RunInTurn<cAddTechMessage, &CompleteTech>(netcheck::HostToClient(sender), sender, message);
 }
 
 namespace {

@@ -62,24 +62,19 @@ void UseStone(const cUseDemonStoneMessage& message) {
   cDemonstoneManager::GetInstance()->ApplyDemonStone(Narrow(message.side), message.stone, Narrow(message.place),
                                                      message.target);
 }
+}  // namespace
 
 // The host's word waits behind the host's words held here, so that a stone is taken only once it
 // fell, and activated and used only once taken, as on the host.
-template <class M, void (*Run)(const M&)>
-void RunInTurn(uint32_t sender, const M& message) {
-  if (netcheck::HostToClient(sender) && cNetContext::GetCurrent()->HoldBehindHeld<M, Run>(message, sender)) return;
-  Run(message);
-}
-}  // namespace
 
 void HandleNetMessage(int16_t, uint32_t sender, const cTakeDemonStoneMessage& message) {
-  RunInTurn<cTakeDemonStoneMessage, &TakeStone>(sender, message);
+  cNetContext::RunInTurn<cTakeDemonStoneMessage, &TakeStone>(netcheck::HostToClient(sender), sender, message);
 }
 
 void HandleNetMessage(int16_t, uint32_t sender, const cActivateDemonStoneMessage& message) {
-  RunInTurn<cActivateDemonStoneMessage, &ActivateStone>(sender, message);
+  cNetContext::RunInTurn<cActivateDemonStoneMessage, &ActivateStone>(netcheck::HostToClient(sender), sender, message);
 }
 
 void HandleNetMessage(int16_t, uint32_t sender, const cUseDemonStoneMessage& message) {
-  RunInTurn<cUseDemonStoneMessage, &UseStone>(sender, message);
+  cNetContext::RunInTurn<cUseDemonStoneMessage, &UseStone>(netcheck::HostToClient(sender), sender, message);
 }

@@ -632,6 +632,68 @@ TEST_F(GameMessageChecksTest, AWordOfABuildingBuildsItFromItsMakersTime) {
   EXPECT_NE(Table()->GetObject(4011), nullptr) << "made once the clock reached its time";
 }
 
+// The host's words that carry no time (a concealment, a garrison and its end, a finished
+// research) reach a client behind a dated word of the host's that still waits for the client's
+// clock: each waits behind it and acts once that word has, as on the host; with nothing waiting
+// each acts at once.
+TEST_F(GameMessageChecksTest, TheHostsUntimedWordsWaitBehindItsHeldDatedWords) {
+  Be(HOST);
+  cArmyInstance* hosts = PlacedArmy(kHostSide, 10, 10);
+  cBuildingInstance* hostCity = Table()->CreateCity(kCity, kHostSide, 1);
+  ASSERT_TRUE(hosts && hostCity && hostCity->PlaceAt(16, 10));
+  cTech* tech = cTechManager::GetInstance()->GetTechById(0);
+  ASSERT_NE(tech, nullptr);
+  cConcealMessage conceal;
+  conceal.army = hosts->m_id;
+  conceal.concealed = 1;
+  conceal.cell = {10, 10};
+  cGarrisonMessage garrison;
+  garrison.army = hosts->m_id;
+  garrison.building = hostCity->m_id;
+  cUngarrisonMessage ungarrison;
+  ungarrison.army = hosts->m_id;
+  cAddTechMessage research;
+  research.side = kHostSide;
+  research.tech = static_cast<int16_t>(tech->m_id);
+  // Each word, and what shows it acted on the client.
+  const struct {
+    const char* what;
+    std::vector<uint8_t> word;
+    std::function<bool()> acted;
+  } words[] = {{"a concealment", Framed(306, conceal), [&] { return hosts->m_status.m_invisible == 1; }},
+               {"a garrison", Framed(304, garrison), [&] { return hosts->m_garrisonBuildingId == hostCity->m_id; }},
+               {"its end", Framed(305, ungarrison), [&] { return hosts->m_garrisonBuildingId == kNoInstance; }},
+               {"a finished research", Framed(315, research), [&] { return tech->m_researched[kHostSide] == 1; }}};
+
+  Be(CLIENT);
+  int32_t now = 1000;
+  Tick(now);
+  cCreateBuildingMessage dated;
+  dated.kind = BK_CITY;
+  dated.type = kCity;
+  dated.side = kHostSide;
+  dated.building = 4100;
+  for (const auto& w : words) {
+    SCOPED_TRACE(w.what);
+    dated.building = static_cast<int32_t>(dated.building + 1);
+    dated.cell = {static_cast<int16_t>(20 + (dated.building - 4100) * 6), 40};
+    dated.time = now + 300;
+    Deliver(CLIENT, HOST, Framed(311, dated));
+    ASSERT_EQ(Table()->GetObject(dated.building), nullptr) << "the dated word waits";
+    Deliver(CLIENT, HOST, w.word);
+    EXPECT_FALSE(w.acted()) << "it acted ahead of the word before it";
+    now += 300;
+    Tick(now);
+    c.context.ReleaseHeld(now);
+    EXPECT_NE(Table()->GetObject(dated.building), nullptr);
+    EXPECT_TRUE(w.acted()) << "it waits on once the word before it acted";
+  }
+  // With nothing waiting, a word acts at once.
+  hosts->m_status.m_invisible = 0;
+  Deliver(CLIENT, HOST, words[0].word);
+  EXPECT_TRUE(words[0].acted());
+}
+
 // The host's hit reaches a client dated when the host dealt it. One dealt before the client's
 // last update pass applies at that time (the building's tally and the time of combat), and a
 // building whole before it gets back the regrowth those passes gave the host's; one dealt ahead of
