@@ -30,9 +30,10 @@ cVictoryDefeatClickMeMenu::~cVictoryDefeatClickMeMenu() = default;
 
 cVictoryDefeatClickMeMenu::Buttons cVictoryDefeatClickMeMenu::ButtonsFor(bool campaign, bool victory) {
   // A campaign offers the way on after a victory and a saved game after a defeat; any other
-  // game only goes on to the statistics.
-  if (!campaign) return {true, false, false, false};
-  return {victory, !victory, true, true};
+  // game only goes on to the statistics. Only a won battle may be played on: a lost one is
+  // decided against the player.
+  if (!campaign) return {true, false, false, false, victory};
+  return {victory, !victory, true, true, victory};
 }
 
 void cVictoryDefeatClickMeMenu::Open(bool victory, int32_t winner, const char* reason) {
@@ -54,8 +55,11 @@ void cVictoryDefeatClickMeMenu::LayOut() {
   const struct {
     const char* name;
     bool shown;
-  } buttons[] = {
-      {"butt_continue", b.continueShown}, {"butt_load", b.load}, {"butt_restart", b.restart}, {"butt_quit", b.quit}};
+  } buttons[] = {{"butt_continue", b.continueShown},
+                 {"butt_load", b.load},
+                 {"butt_restart", b.restart},
+                 {"butt_quit", b.quit},
+                 {"butt_playon", b.playOn}};
   for (const auto& button : buttons)
     frontend::SetWidgetState(this, button.name, button.shown, button.shown, button.shown ? 0 : 3);
 }

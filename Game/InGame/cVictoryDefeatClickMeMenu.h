@@ -15,7 +15,7 @@ public:
 
   // The buttons shown for a kind of game and its result.
   struct Buttons {
-    bool continueShown, load, restart, quit;
+    bool continueShown, load, restart, quit, playOn;
   };
   static Buttons ButtonsFor(bool campaign, bool victory);
 

@@ -2,8 +2,18 @@
 
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Objects/cObjectListener.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
 
 const char* NoticeTagText(const char* tag) { return cTextLibrary::Text(tag); }
+
+NoticeSide NoticeSideName(int16_t side) {
+  // A computer side carries a name of its own ("AI"), which no screen shows.
+  const cGameSide* record = cGameScenarioData::SideInGame(side);
+  if (record && record->m_controller == cSide::kHuman && !record->m_name.IsEmpty())
+    return {true, record->m_name.GetText()};
+  return {false, std::to_string(side + 1)};
+}
 
 void PostNotice(const char* text, const GridPos* cell) {
   if (text) cObjectListeners::NoticePosted(text, cell);

@@ -28,7 +28,6 @@
 #include "Game/Objects/cPortalInstance.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Scenario/cGameTimer.h"
-#include "Game/AI/SideManager.h"
 
 namespace {
 
@@ -129,18 +128,9 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
     if (tag) Notice(FormatText(NoticeTagText(tag), {name.c_str()}), this);
   } else if (m_side == 8 && killer && killer->m_side != 8 && killer->m_side != cGameMode::Get().GetLocalSide() &&
              (m_kind == BK_LAIR || m_kind == BK_CITY || m_kind == BK_VILLAGE)) {
-    // A player knows a rival by the name he gave it or, for the computer, by the level he chose
-    // for it in the side selection; a side's number means nothing on screen.
-    const cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(killer->m_side);
-    const char* given = side && side->m_name.GetText() ? side->m_name.GetText() : "";
-    const bool computer = SideManager::IsComputerSide(killer->m_side);
-    const char* sideName = NoticeTagText(computer && side ? cSide::ComputerLevelTag(side->m_aiLevel) : given);
-    if (!sideName[0]) {
-      const std::string number = std::to_string(killer->m_side + 1);
-      Notice(FormatText(NoticeTagText("[ENEMY_CAPTURED_NEUTRAL_BUILDING2]"), {number.c_str(), name.c_str()}), nullptr);
-    } else {
-      Notice(FormatText(NoticeTagText("[ENEMY_CAPTURED_NEUTRAL_BUILDING]"), {sideName, name.c_str()}), nullptr);
-    }
+    const NoticeSide by = NoticeSideName(killer->m_side);
+    const char* tag = by.named ? "[ENEMY_CAPTURED_NEUTRAL_BUILDING]" : "[ENEMY_CAPTURED_NEUTRAL_BUILDING2]";
+    Notice(FormatText(NoticeTagText(tag), {by.text, name}), nullptr);
   }
   const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
   m_stats.m_life = m_kind == BK_STRATEGIC_POINT ? maxLife : maxLife * 0.25f;

@@ -61,7 +61,8 @@ void PostResearchNotice(int16_t side, const cGameSide* record, const char* name,
   const bool computer = record && record->m_controller == cSide::kComputer;
   if (computer) {
     if (cObjectSettings::Get().GetAiDebugLevel() <= 0) return;
-    const std::string text = FormatText(NoticeTagText("[HELP_RESEARCHCOMPLETED_AI]"), {side, name ? name : ""});
+    const std::string text =
+        FormatText(NoticeTagText("[HELP_RESEARCHCOMPLETED_AI]"), {NoticeSideName(side).text, name ? name : ""});
     PostNotice(text.c_str(), nullptr);
   } else if (side == cGameMode::Get().GetLocalSide()) {
     const std::string text = FormatText(NoticeTagText("[HELP_RESEARCHCOMPLETED]"), {name ? name : ""});

@@ -9,7 +9,6 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Rules/cVictoryConditions.h"
-#include "Game/AI/SideManager.h"
 
 namespace {
 
@@ -58,11 +57,8 @@ void cStrategicPointInstance::PostCaptureNotices(cMapObjectActiveInstance* kille
   const bool hill = victory == kKingOfTheHill;
   const GridPos cell = m_gridPos;
   auto notice = [&](int16_t side, const char* aiTag, const char* playerTag) {
-    const cGameSide* record = cGameScenarioData::SideInGame(side);
-    const bool computer = side == 8 || !record || SideManager::IsAIPlayer(side);
-    const std::string text = computer ? FormatText(NoticeTagText(aiTag), {side + 1})
-                                      : FormatText(NoticeTagText(playerTag), {record->m_playerSlot});
-    PostNotice(text.c_str(), &cell);
+    const NoticeSide by = NoticeSideName(side);
+    PostNotice(FormatText(NoticeTagText(by.named ? playerTag : aiTag), {by.text}).c_str(), &cell);
   };
   if (killer) {
     const int16_t k = killer->m_side;

@@ -55,13 +55,15 @@ protected:
 };
 
 TEST_F(EndOfGameTest, TheNoticeShowsTheButtonsOfTheKindOfGame) {
+  // Only a won battle offers to play on.
   const struct {
     bool campaign, victory;
-    bool continueShown, load, restart, quit;
-  } cases[] = {{false, true, true, false, false, false},
-               {false, false, true, false, false, false},
-               {true, true, true, false, true, true},
-               {true, false, false, true, true, true}};
+    bool continueShown, load, restart, quit, playOn;
+  } cases[] = {{false, true, true, false, false, false, true},
+               {false, false, true, false, false, false, false},
+               {true, true, true, false, true, true, true},
+               {true, false, false, true, true, true, false}};
+  cVictoryDefeatClickMeMenu* notice = cVictoryDefeatClickMeMenu::GetInstance();
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "campaign " << c.campaign << " victory " << c.victory);
     const cVictoryDefeatClickMeMenu::Buttons b = cVictoryDefeatClickMeMenu::ButtonsFor(c.campaign, c.victory);
@@ -69,21 +71,28 @@ TEST_F(EndOfGameTest, TheNoticeShowsTheButtonsOfTheKindOfGame) {
     EXPECT_EQ(b.load, c.load);
     EXPECT_EQ(b.restart, c.restart);
     EXPECT_EQ(b.quit, c.quit);
-  }
-  // A skirmish through the screen's widgets.
-  cVictoryDefeatClickMeMenu* notice = cVictoryDefeatClickMeMenu::GetInstance();
-  for (bool victory : {true, false}) {
-    notice->Open(victory, 1, "[WHY]");
+    EXPECT_EQ(b.playOn, c.playOn);
+    // The screen's widgets as the player meets them.
+    cCampaignMenu::SetCampaignGame(c.campaign);
+    notice->Open(c.victory, 1, "[WHY]");
     ASSERT_TRUE(notice->m_Open);
-    EXPECT_TRUE(Visible(notice, "butt_continue"));
-    for (const char* hidden : {"butt_load", "butt_restart", "butt_quit"}) {
-      EXPECT_FALSE(Visible(notice, hidden)) << hidden;
-      EXPECT_EQ(notice->FindWidget(hidden)->m_State, 3) << hidden;
+    const struct {
+      const char* name;
+      bool shown;
+    } widgets[] = {{"butt_continue", c.continueShown},
+                   {"butt_load", c.load},
+                   {"butt_restart", c.restart},
+                   {"butt_quit", c.quit},
+                   {"butt_playon", c.playOn}};
+    for (const auto& w : widgets) {
+      EXPECT_EQ(Visible(notice, w.name), w.shown) << w.name;
+      EXPECT_EQ(notice->FindWidget(w.name)->m_State, w.shown ? 0 : 3) << w.name;
     }
-    EXPECT_EQ(TextOfWidget(notice, "str_heading"), victory ? "Won" : "Lost");
+    EXPECT_EQ(TextOfWidget(notice, "str_heading"), c.victory ? "Won" : "Lost");
     EXPECT_EQ(TextOfWidget(notice, "str_reason"), "The reason");
     notice->Close();
   }
+  cCampaignMenu::SetCampaignGame(false);
   notice->Open(true, -1, nullptr);
   EXPECT_EQ(TextOfWidget(notice, "str_reason"), "") << "no reason, no text";
 }
@@ -283,6 +292,8 @@ TEST_F(EndOfGameTest, TheCampaignDefeatNoticeBringsBackTheNoticeWithTheGamesWinn
   EXPECT_FALSE(notice->m_victory);
   EXPECT_EQ(notice->m_winner, 5);
   EXPECT_EQ(TextOfWidget(notice, "str_reason"), "The reason");
+  EXPECT_TRUE(Visible(notice, "butt_load"));
+  EXPECT_FALSE(Visible(notice, "butt_playon")) << "a lost battle is not played on";
 }
 
 TEST_F(EndOfGameTest, TheVictoryConditionsBoxStopsTheClockWhileOpen) {

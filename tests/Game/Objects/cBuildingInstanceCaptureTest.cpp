@@ -2,11 +2,12 @@
 // a change of owner does to the building and its family (across races the attachments are
 // wrecked, within a race they change hands) and to the selection, and message 332: the host's
 // capture applied on another machine gives the same building, and the same message from a client
-// is dropped.
+// is dropped; the notice of a neutral building taken by a rival names him as the score screens do.
 #include <string>
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
+#include "Framework/Text/cTextLibrary.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
@@ -16,6 +17,7 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "NoticeLog.h"
 #include "ObjectsFixture.h"
 #include "Platform/win32/LittleEndian.h"
 
@@ -164,6 +166,38 @@ TEST_F(CaptureTest, AKillCapturesALairAndWrecksAMortalOne) {
   EXPECT_EQ(wreck->m_side, 2) << "a wreck is not captured";
   EXPECT_EQ(wreck->m_alive, 0);
   EXPECT_EQ(wreck->m_collapsing, 1);
+}
+
+// A rival player by his name, a computer by its side's number, as is a player who gave no name.
+TEST_F(CaptureTest, ANeutralBuildingTakenByARivalIsAnnouncedByTheRivalsName) {
+  cTextLibrary* text = cTextLibrary::GetInstance();
+  text->SetText("[ENEMY_CAPTURED_NEUTRAL_BUILDING]", "%s has taken %s");
+  text->SetText("[ENEMY_CAPTURED_NEUTRAL_BUILDING2]", "Side %s has taken %s");
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  const struct {
+    int16_t side;
+    int32_t controller;
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {1, cSide::kComputer, "AI", "Side 2"},  // the computer's own name is shown nowhere
+      {2, cSide::kHuman, "Alice", "Alice"},
+      {3, cSide::kHuman, "", "Side 4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.side);
+    cGameSide* rival = scenario->GetGameSide(c.side);
+    rival->m_controller = c.controller;
+    rival->m_name = c.name;
+    cBuildingInstance* lair = Table()->CreateLair(kLair, 8, 1);
+    char name[128];
+    lair->GetDisplayName(name, sizeof name, nullptr, 0);
+    cArmyInstance* killer = Table()->CreateArmy(kSpearman, c.side);
+    NoticeLog notices;
+    lair->TakeDamage(killer->m_id, 100000);
+    EXPECT_EQ(lair->m_side, c.side);
+    EXPECT_EQ(notices.texts, std::vector<std::string>{std::string(c.shown) + " has taken " + name});
+  }
 }
 
 TEST_F(CaptureTest, DamageToANeutralBuildingLowersTheAttackersStanding) {

@@ -1,9 +1,12 @@
 // A building's production queue in a running game: a town of side 0 on a flat map makes the
-// demo's units and researches, paid from the side's stock.
+// demo's units and researches, paid from the side's stock, and tells of a finished research.
 #include "Game/Objects/cProductionInfo.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
+
+#include "Framework/Text/cTextLibrary.h"
 
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cArmy.h"
@@ -13,6 +16,8 @@
 #include "Game/Objects/cCityInstance.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "Game/Settings/cGameSettings.h"
+#include "NoticeLog.h"
 #include "ObjectsFixture.h"
 #include "tests/Game/StoredRoundTrip.h"
 
@@ -282,6 +287,46 @@ TEST_F(ProductionTest, ResearchesTeachTheSideAndClearTheirMarks) {
   EXPECT_LE(done, 8100) << "a second's research";
   EXPECT_EQ(tech->m_researching[0], 0);
   EXPECT_EQ(tech->m_researched[0] || town->HasLocalTech(static_cast<int16_t>(option.id)), true);
+}
+
+// The player hears of his own research; a computer's is told only while its debugging is asked
+// for, naming the side by the number the score screens give it.
+TEST_F(ProductionTest, AFinishedResearchIsToldAsThePlayerKnowsTheSide) {
+  cTextLibrary* text = cTextLibrary::GetInstance();
+  text->SetText("[HELP_RESEARCHCOMPLETED]", "Research complete: %s");
+  text->SetText("[HELP_RESEARCHCOMPLETED_AI]", "Side %s has finished researching %s");
+  text->SetText("[TEST_BLOOM]", "Bloom");
+  const struct {
+    int32_t controller;
+    int16_t localSide;
+    int32_t debugLevel;
+    const char* notice;  // null: none
+  } cases[] = {
+      {cSide::kHuman, 0, 0, "Research complete: Bloom"},
+      {cSide::kComputer, 5, 0, nullptr},
+      {cSide::kComputer, 5, 1, "Side 1 has finished researching Bloom"},
+  };
+  int32_t now = 1000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "controller " << c.controller << ", debugging " << c.debugLevel);
+    side->m_controller = c.controller;
+    cGameMode::SetLocalSide(c.localSide);
+    cGameSettings::GetInstance()->m_ai_debug_level = c.debugLevel;
+    // A spell of its own each time: a known one is not researched again.
+    cSpellDefinition spell;
+    spell.SetName(("Test Bloom " + std::to_string(now)).c_str());
+    spell.Text = "[TEST_BLOOM]";
+    spell.ResearchTime = 1.0f;
+    ProductionOption research;
+    research.kind = cProductionInfo::ITEM_SPELL;
+    research.id = SpellManager::GetInstance()->AddSpell(spell);
+    ASSERT_TRUE(queue->AddItem(research));
+    NoticeLog notices;
+    ASSERT_GT(RunUntilDone(now, now + 5000), 0);
+    EXPECT_EQ(notices.texts, c.notice ? std::vector<std::string>{c.notice} : std::vector<std::string>{});
+    now += 10000;
+  }
+  cGameSettings::GetInstance()->m_ai_debug_level = 0;
 }
 
 }  // namespace QM_FILE_LOCAL

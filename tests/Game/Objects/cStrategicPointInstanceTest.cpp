@@ -1,6 +1,12 @@
 // Strategic points: the held point's score at the game data's pace (one period per update, the
-// fraction dropped), a new period at each change of hands, and the capture in place of death.
+// fraction dropped), a new period at each change of hands, the capture in place of death and the
+// notices it posts, which name the sides as the score screens do.
+#include <string>
+#include <vector>
+
+#include "Framework/Text/cTextLibrary.h"
 #include "Game/Scenario/cGameSide.h"
+#include "NoticeLog.h"
 #include "ObjectsFixture.h"
 
 namespace QM_FILE_LOCAL {
@@ -88,6 +94,52 @@ TEST_F(StrategicPointTest, ACaptureTakesThePointWithItsLifeRestoredAndNeverDestr
   point->m_side = 2;
   point->Die(killer);
   EXPECT_EQ(point->m_side, 2);
+}
+
+// A player knows another player by his name and a computer by its side's number; the neutral side
+// and a player who gave no name have only the number.
+TEST_F(StrategicPointTest, TheCaptureNoticesNameThePlayersAndNumberTheComputers) {
+  cTextLibrary* text = cTextLibrary::GetInstance();
+  const char* const texts[][2] = {
+      {"[AI_CAPTURED_HILL]", "Side %s has taken the hill"},       {"[AI_LOST_HILL]", "Side %s has lost the hill"},
+      {"[PLAYER_CAPTURED_HILL]", "Player %s has taken the hill"}, {"[PLAYER_LOST_HILL]", "Player %s has lost the hill"},
+      {"[AI_CAPTURED_SP]", "Side %s has taken a point"},          {"[AI_LOST_SP]", "Side %s has lost a point"},
+      {"[PLAYER_CAPTURED_SP]", "Player %s has taken a point"},    {"[PLAYER_LOST_SP]", "Player %s has lost a point"},
+  };
+  for (const auto& t : texts) text->SetText(t[0], t[1]);
+  // Side 0 the local player, 1 a computer, 2 a named player, 3 a player without a name.
+  Side(0)->m_controller = cSide::kHuman;
+  Side(0)->m_name = "Wren";
+  Side(1)->m_controller = cSide::kComputer;
+  Side(1)->m_name = "AI";  // the computer's own name, shown nowhere
+  Side(2)->m_controller = cSide::kHuman;
+  Side(2)->m_name = "Alice";
+  Side(3)->m_controller = cSide::kHuman;
+  const struct {
+    uint8_t victoryType;
+    int16_t owner, killer;
+    std::vector<std::string> notices;
+  } cases[] = {
+      {1, 8, 1, {"Side 2 has taken the hill"}},
+      {1, 1, 2, {"Player Alice has taken the hill", "Side 2 has lost the hill"}},
+      {1, 2, 0, {"Player Wren has taken the hill", "Player Alice has lost the hill"}},
+      {1, 0, 3, {"Side 4 has taken the hill", "Player Wren has lost the hill"}},
+      {1, 2, 8, {"Side 9 has taken the hill", "Player Alice has lost the hill"}},
+      {3, 1, 2, {"Player Alice has taken a point", "Side 2 has lost a point"}},
+      {3, 2, 1, {"Side 2 has taken a point", "Player Alice has lost a point"}},
+  };
+  InstanceId armyId = 900;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << int(c.victoryType) << ", " << c.owner << " to " << c.killer);
+    cGameScenarioData::GetInstance()->m_victoryType = c.victoryType;
+    cStrategicPointInstance* point = Table()->CreateStrategicPoint(kPoint, c.owner, 1);
+    ASSERT_TRUE(point);
+    cArmyInstance* killer = Army(armyId++, c.killer);
+    ASSERT_TRUE(killer);
+    NoticeLog notices;
+    point->Die(killer);
+    EXPECT_EQ(notices.texts, c.notices);
+  }
 }
 
 }  // namespace QM_FILE_LOCAL
