@@ -11,9 +11,10 @@
 // The text library's text of a tag, or the tag itself when the library has none.
 const char* NoticeTagText(const char* tag);
 
-// How a notice names a side, as the score screens do: a human side by the name its player plays
-// under; a computer, the neutral side and a player without a name by the side's number (its
-// index + 1), which the notices' "Side %s" texts show. `named` tells which of the two `text`
+// How a notice names a side, as the score screens do: in a network game a human side by the name
+// its player plays under; a computer, the neutral side, a player without a name and the player of
+// a game without a network by the side's number (its index + 1), which the notices' "Side %s"
+// texts show. `named` tells which of the two `text`
 // holds, so that the caller picks the text made for it.
 struct NoticeSide {
   bool named;

@@ -168,24 +168,28 @@ TEST_F(CaptureTest, AKillCapturesALairAndWrecksAMortalOne) {
   EXPECT_EQ(wreck->m_collapsing, 1);
 }
 
-// A rival player by his name, a computer by its side's number, as is a player who gave no name.
+// In a network game a rival player by his name; a computer by its side's number, as is a player
+// who gave no name and a side's player in a game without a network.
 TEST_F(CaptureTest, ANeutralBuildingTakenByARivalIsAnnouncedByTheRivalsName) {
   cTextLibrary* text = cTextLibrary::GetInstance();
   text->SetText("[ENEMY_CAPTURED_NEUTRAL_BUILDING]", "%s has taken %s");
   text->SetText("[ENEMY_CAPTURED_NEUTRAL_BUILDING2]", "Side %s has taken %s");
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   const struct {
+    bool network;
     int16_t side;
     int32_t controller;
     const char* name;
     const char* shown;
   } cases[] = {
-      {1, cSide::kComputer, "AI", "Side 2"},  // the computer's own name is shown nowhere
-      {2, cSide::kHuman, "Alice", "Alice"},
-      {3, cSide::kHuman, "", "Side 4"},
+      {true, 1, cSide::kComputer, "AI", "Side 2"},  // the computer's own name is shown nowhere
+      {true, 2, cSide::kHuman, "Alice", "Alice"},
+      {true, 3, cSide::kHuman, "", "Side 4"},
+      {false, 2, cSide::kHuman, "Scenario", "Side 3"},  // a battle's name for its one player's side
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.side);
+    cGameMode::SetRole(c.network ? cGameMode::ROLE_HOST : cGameMode::ROLE_SINGLE);
     cGameSide* rival = scenario->GetGameSide(c.side);
     rival->m_controller = c.controller;
     rival->m_name = c.name;
@@ -198,6 +202,7 @@ TEST_F(CaptureTest, ANeutralBuildingTakenByARivalIsAnnouncedByTheRivalsName) {
     EXPECT_EQ(lair->m_side, c.side);
     EXPECT_EQ(notices.texts, std::vector<std::string>{std::string(c.shown) + " has taken " + name});
   }
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 
 TEST_F(CaptureTest, DamageToANeutralBuildingLowersTheAttackersStanding) {

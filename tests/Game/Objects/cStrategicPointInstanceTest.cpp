@@ -96,8 +96,9 @@ TEST_F(StrategicPointTest, ACaptureTakesThePointWithItsLifeRestoredAndNeverDestr
   EXPECT_EQ(point->m_side, 2);
 }
 
-// A player knows another player by his name and a computer by its side's number; the neutral side
-// and a player who gave no name have only the number.
+// In a network game a player knows another player by his name and a computer by its side's
+// number; the neutral side, a player who gave no name and the one player of a game without a
+// network have only the number.
 TEST_F(StrategicPointTest, TheCaptureNoticesNameThePlayersAndNumberTheComputers) {
   cTextLibrary* text = cTextLibrary::GetInstance();
   const char* const texts[][2] = {
@@ -116,21 +117,25 @@ TEST_F(StrategicPointTest, TheCaptureNoticesNameThePlayersAndNumberTheComputers)
   Side(2)->m_name = "Alice";
   Side(3)->m_controller = cSide::kHuman;
   const struct {
+    bool network;
     uint8_t victoryType;
     int16_t owner, killer;
     std::vector<std::string> notices;
   } cases[] = {
-      {1, 8, 1, {"Side 2 has taken the hill"}},
-      {1, 1, 2, {"Player Alice has taken the hill", "Side 2 has lost the hill"}},
-      {1, 2, 0, {"Player Wren has taken the hill", "Player Alice has lost the hill"}},
-      {1, 0, 3, {"Side 4 has taken the hill", "Player Wren has lost the hill"}},
-      {1, 2, 8, {"Side 9 has taken the hill", "Player Alice has lost the hill"}},
-      {3, 1, 2, {"Player Alice has taken a point", "Side 2 has lost a point"}},
-      {3, 2, 1, {"Side 2 has taken a point", "Player Alice has lost a point"}},
+      {true, 1, 8, 1, {"Side 2 has taken the hill"}},
+      {true, 1, 1, 2, {"Player Alice has taken the hill", "Side 2 has lost the hill"}},
+      {true, 1, 2, 0, {"Player Wren has taken the hill", "Player Alice has lost the hill"}},
+      {true, 1, 0, 3, {"Side 4 has taken the hill", "Player Wren has lost the hill"}},
+      {true, 1, 2, 8, {"Side 9 has taken the hill", "Player Alice has lost the hill"}},
+      {true, 3, 1, 2, {"Player Alice has taken a point", "Side 2 has lost a point"}},
+      {true, 3, 2, 1, {"Side 2 has taken a point", "Player Alice has lost a point"}},
+      // Without a network the one player's side carries the battle's name, not his.
+      {false, 1, 1, 0, {"Side 1 has taken the hill", "Side 2 has lost the hill"}},
   };
   InstanceId armyId = 900;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << int(c.victoryType) << ", " << c.owner << " to " << c.killer);
+    cGameMode::SetRole(c.network ? cGameMode::ROLE_HOST : cGameMode::ROLE_SINGLE);
     cGameScenarioData::GetInstance()->m_victoryType = c.victoryType;
     cStrategicPointInstance* point = Table()->CreateStrategicPoint(kPoint, c.owner, 1);
     ASSERT_TRUE(point);
@@ -140,6 +145,7 @@ TEST_F(StrategicPointTest, TheCaptureNoticesNameThePlayersAndNumberTheComputers)
     point->Die(killer);
     EXPECT_EQ(notices.texts, c.notices);
   }
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 
 }  // namespace QM_FILE_LOCAL
