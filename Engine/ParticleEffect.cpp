@@ -9,6 +9,7 @@
 #include "Engine/ar3d/VectorLib.h"
 #include "Engine/ilib/ByteAngle.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -21,6 +22,9 @@ struct EffectListState {
   std::vector<int32_t> free_slots;                       // the latest freed last
   int32_t pool[ParticleEffectList::kPoolSize] = {};
   int32_t pool_count = 0;
+  // Finished effects the full pool pushed out, the latest last. They stay in the list as the
+  // pooled ones do; forgotten, each would be a lost effect that a later start makes anew.
+  std::vector<int32_t> spilled;
   uint8_t suspended = 0;
 };
 
@@ -37,6 +41,20 @@ void pool_forget(int32_t id) {
   for (int32_t i = 0; i < s.pool_count; ++i)
     if (s.pool[i] != id) s.pool[kept++] = s.pool[i];
   s.pool_count = kept;
+  s.spilled.erase(std::remove(s.spilled.begin(), s.spilled.end(), id), s.spilled.end());
+}
+
+// Keeps the finished effect the full pool pushes out for a later add. One that plays again (its
+// holder started it once more) is not finished; one already kept is kept once.
+void spill(int32_t id) {
+  EffectListState& s = state();
+  const ParticleEffect* e = ParticleEffectList::get(id);
+  if (!e || e->running || std::find(s.spilled.begin(), s.spilled.end(), id) != s.spilled.end()) return;
+  s.spilled.push_back(id);
+}
+
+bool reusable(const ParticleEffect* e, const ParticleEmitter* source, uint8_t mode) {
+  return e && !e->running && e->emitter.system_number == source->system_number && e->emitter.attach_mode == mode;
 }
 
 }  // namespace
@@ -96,6 +114,7 @@ void ParticleEffect::start(SceneObject* scene_object, ParticleEmitter* source, c
 void ParticleEffect::restart(SceneObject* scene_object, ParticleEmitter*, const D3DVECTOR& off,
                              const D3DVECTOR& position, uint8_t mode, float h, int32_t delay, int32_t duration) {
   begin(off, delay, duration);
+  emitter.renew_particles();
   if (scene_object && emitter.proxy) scene_object->attach_actor(emitter.proxy);
   place_emitter(position, mode, h);
   start_emitter(scene_object);
@@ -255,12 +274,18 @@ int16_t ParticleEffectList::add(SceneObject* scene_object, ParticleEmitter* sour
   ParticleEffect* effect = nullptr;
   for (int32_t i = 0; i < s.pool_count; ++i) {
     ParticleEffect* e = get(s.pool[i]);
-    if (!e || e->running || e->emitter.system_number != source->system_number || e->emitter.attach_mode != mode)
-      continue;
+    if (!reusable(e, source, mode)) continue;
     e->restart(scene_object, source, offset, position, mode, heading, delay, duration);
     pool_remove(i, false);
     effect = e;
     break;
+  }
+  for (size_t i = s.spilled.size(); !effect && i-- > 0;) {
+    ParticleEffect* e = get(s.spilled[i]);
+    if (!reusable(e, source, mode)) continue;
+    e->restart(scene_object, source, offset, position, mode, heading, delay, duration);
+    s.spilled.erase(s.spilled.begin() + static_cast<std::ptrdiff_t>(i));
+    effect = e;
   }
   if (!effect) {
     if (full()) return 0;
@@ -305,13 +330,16 @@ void ParticleEffectList::clear() {
   s.effects.clear();
   s.effects.shrink_to_fit();
   s.free_slots.clear();
-  // The pooled ids named effects that are gone.
+  // The pooled and spilled ids named effects that are gone.
   s.pool_count = 0;
+  s.spilled.clear();
+  s.spilled.shrink_to_fit();
 }
 
 void ParticleEffectList::reset() {
   EffectListState& s = state();
   s.pool_count = 0;
+  s.spilled.clear();
   s.suspended = 0;
 }
 
@@ -364,6 +392,7 @@ int ParticleEffectList::stop(int32_t id) {
 int ParticleEffectList::pool_push(int32_t id) {
   EffectListState& s = state();
   if (s.pool_count == kPoolSize) {
+    spill(s.pool[0]);
     std::memmove(s.pool, s.pool + 1, sizeof(int32_t) * (kPoolSize - 1));
     --s.pool_count;
   }

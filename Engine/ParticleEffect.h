@@ -1,8 +1,9 @@
 // Playing particle effects: one instance of a compiled particle system placed in the world, at a
 // position with an offset and heading, optionally bound to an actor or one of its bones, starting
 // after a delay and ending after a duration. The engine keeps them all in one list and callers
-// address them by the list's 1-based ids. Finished effects stay in the list, stopped, and the
-// most recent hundred are offered again to a later add of the same system and mode.
+// address them by the list's 1-based ids. Finished effects stay in the list, stopped, and are
+// offered again to a later add of the same system and mode: the most recent hundred first (the
+// pool), then those the pool pushed out, so that no finished effect is kept and never taken.
 #pragma once
 
 #include "Engine/ParticleEmitter.h"

@@ -484,6 +484,11 @@ void ParticleEmitter::reset_particles() {
   }
 }
 
+void ParticleEmitter::renew_particles() {
+  if (plane) plane->clear();
+  for (ParticleList& l : particle_lists) l.reset();
+}
+
 int32_t ParticleEmitter::live_particle_count() const {
   int32_t n = 0;
   for (const ParticleList& l : particle_lists)

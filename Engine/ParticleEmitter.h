@@ -110,6 +110,10 @@ public:
   void stop_emission();
   void restart_emission();
   void reset_particles();
+  // Empties every list as a new instance has them (keeping their room) and the plane of what was
+  // drawn last, so that a finished effect taken again plays and draws as a new one: its
+  // particles are spawned afresh in order, not the dead ones of its last play brought back.
+  void renew_particles();
   int32_t live_particle_count() const;
   bool is_visible() const;
   bool all_sequences_use_models() const;

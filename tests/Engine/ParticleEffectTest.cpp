@@ -3,6 +3,7 @@
 #include "Engine/ParticleScriptLibrary.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/Math3D.h"
+#include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/Sysar.h"
@@ -18,7 +19,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace QM_FILE_LOCAL {
 
@@ -119,6 +122,73 @@ TEST_F(ParticleEffectTest, TheHundredAndFirstFinishedEffectPushesTheOldestOut) {
   EXPECT_EQ(ParticleEffectList::pool_remove(ParticleEffectList::kPoolSize, false), 0);
   EXPECT_EQ(ParticleEffectList::pool_remove(0, false), 1);
   EXPECT_EQ(ParticleEffectList::pool_id(0), 3);
+}
+
+TEST_F(ParticleEffectTest, EffectsPushedOutOfTheFullPoolAreStillTakenBeforeANewOneIsMade) {
+  constexpr int32_t kMany = ParticleEffectList::kPoolSize + 3;
+  for (int32_t i = 0; i < kMany; ++i) ASSERT_EQ(add(1, 0, 20), i + 1);
+  for (int f = 0; f < 30; ++f) frame(20);
+  ASSERT_EQ(ParticleEffectList::pool_count(), ParticleEffectList::kPoolSize);
+  for (int32_t i = 0; i < kMany; ++i) EXPECT_LE(add(1, 0, 20), kMany) << "start " << i;
+  EXPECT_EQ(ParticleEffectList::count(), kMany) << "every start took a finished effect";
+  EXPECT_GT(add(1, 0, 20), kMany) << "all play: the next is new";
+}
+
+TEST_F(ParticleEffectTest, ARemovedIdPushedOutOfThePoolCannotStandForTheEffectInItsSlot) {
+  constexpr int32_t kMany = ParticleEffectList::kPoolSize + 1;
+  for (int32_t i = 0; i < kMany; ++i) add(1, 0, 20);
+  for (int f = 0; f < 30; ++f) frame(20);
+  // The one effect finished but no longer pooled.
+  int32_t out = 0;
+  for (int32_t id = 1; id <= kMany && !out; ++id) {
+    bool pooled = false;
+    for (int32_t i = 0; i < ParticleEffectList::pool_count(); ++i)
+      pooled = pooled || ParticleEffectList::pool_id(i) == id;
+    if (!pooled) out = id;
+  }
+  ASSERT_NE(out, 0);
+  ParticleEffectList::remove(out);
+  for (int32_t i = 0; i < ParticleEffectList::kPoolSize; ++i) add(1, 0, 20);
+  // A new effect takes the slot, and its holder stops it: stopped, not finished.
+  ASSERT_EQ(add(1, 0, 0), out);
+  ParticleEffectList::stop(out);
+  EXPECT_NE(add(1, 0, 0), out);
+}
+
+TEST_F(ParticleEffectTest, AFinishedEffectTakenAgainPlaysAsANewOne) {
+  // The particles and the quads of a first frame, given the random numbers the first had.
+  struct Seen {
+    std::vector<Particle> particles;
+    int32_t vertices;
+  };
+  const auto first_frame = [this](int16_t id) {
+    util.seed = 5;
+    frame(20);
+    const ParticleEmitter& e = ParticleEffectList::get(id)->emitter;
+    Seen seen{e.particle_lists.empty() ? std::vector<Particle>() : e.particle_lists[0].particles,
+              e.plane ? e.plane->vertex_count : -1};
+    return seen;
+  };
+  const int16_t id = add(1, 0, 30);
+  const Seen fresh = first_frame(id);
+  ASSERT_FALSE(fresh.particles.empty());
+  // Finished partway through its emission: a remainder and dead particles are left behind.
+  for (int f = 0; f < 30; ++f) frame(20);
+  ASSERT_EQ(ParticleEffectList::pool_count(), 1);
+  ASSERT_EQ(add(1, 0, 30), id);
+  const Seen again = first_frame(id);
+  ASSERT_EQ(again.particles.size(), fresh.particles.size());
+  for (size_t i = 0; i < fresh.particles.size(); ++i) {
+    const Particle& a = fresh.particles[i];
+    const Particle& b = again.particles[i];
+    EXPECT_EQ(std::memcmp(&a.world_position, &b.world_position, sizeof a.world_position), 0) << "particle " << i;
+    EXPECT_EQ(std::memcmp(&a.velocity, &b.velocity, sizeof a.velocity), 0) << "particle " << i;
+    EXPECT_EQ(a.pending_time, b.pending_time) << "particle " << i;
+    EXPECT_EQ(a.lifetime, b.lifetime) << "particle " << i;
+    EXPECT_EQ(a.age, b.age) << "particle " << i;
+    EXPECT_EQ(a.alive, b.alive) << "particle " << i;
+  }
+  EXPECT_EQ(again.vertices, fresh.vertices);
 }
 
 TEST_F(ParticleEffectTest, IdsOutsideTheListAreRefused) {
