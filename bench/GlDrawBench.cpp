@@ -139,4 +139,74 @@ void BM_GlDrawCallsWithStateChanges(benchmark::State& state) {
 }
 BENCHMARK(BM_GlDrawCallsWithStateChanges)->Unit(benchmark::kMicrosecond);
 
+struct ScreenVertex {
+  float x, y, z, rhw;
+  D3DCOLOR diffuse;
+  float u, v;
+};
+
+// A frame that draws into a target and then, with the target as its texture, into the back
+// buffer, as the world's shadow and glow passes do; with argument 1 a texture is made, drawn
+// with and released in each frame (as a line of text or a movie's picture is replaced), with 0
+// the same texture is kept: the reference. A released texture is let go of only by the
+// framebuffers that hold it, so its release adds the delete alone and no target is attached
+// again for it.
+void BM_GlFrameWithATextureReleased(benchmark::State& state) {
+  const bool release = state.range(0) != 0;
+  GlScope scope;
+  IDirect3DDevice9* d = scope.device();
+  if (!d) {
+    state.SkipWithError("no GL device: needs a display");
+    return;
+  }
+  auto make_texture = [d]() {
+    IDirect3DTexture9* t = nullptr;
+    if (d->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr) != D3D_OK) return t;
+    D3DLOCKED_RECT lr;
+    if (t->LockRect(0, &lr, nullptr, 0) == D3D_OK) {
+      std::memset(lr.pBits, 0x80, static_cast<size_t>(lr.Pitch) * 4);
+      t->UnlockRect(0);
+    }
+    return t;
+  };
+  IDirect3DTexture9* target = nullptr;
+  IDirect3DSurface9 *level = nullptr, *back = nullptr;
+  d->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr);
+  if (target) target->GetSurfaceLevel(0, &level);
+  d->GetRenderTarget(0, &back);
+  IDirect3DTexture9* kept = make_texture();
+  if (!level || !back || !kept) {
+    state.SkipWithError("the target or the texture could not be made");
+    return;
+  }
+  const ScreenVertex quad[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                {32, 0, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                {0, 32, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                {32, 32, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+  d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  auto frame = [&]() {
+    IDirect3DTexture9* t = release ? make_texture() : kept;
+    d->BeginScene();
+    d->SetRenderTarget(0, level);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    d->SetTexture(0, t);
+    d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+    d->SetRenderTarget(0, back);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    d->SetTexture(0, target);
+    d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+    d->SetTexture(0, nullptr);
+    d->EndScene();
+    if (release && t) t->Release();
+  };
+  frame();  // warm-up: the programs compiled once
+  for (auto _ : state) frame();
+  state.SetItemsProcessed(state.iterations());
+  kept->Release();
+  back->Release();
+  level->Release();
+  target->Release();
+}
+BENCHMARK(BM_GlFrameWithATextureReleased)->ArgName("released")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace QM_FILE_LOCAL

@@ -96,6 +96,9 @@ public:
   uint64_t images_made() const { return images_made_; }  // GL copies of textures and surfaces made
   // Whether presents skip the gamma program: the ramp changes no 8-bit value.
   bool gamma_is_identity() const { return gamma_identity_; }
+  // Whether a framebuffer of the device holds a texture of this name, as GL answers: a texture
+  // deleted while one holds it lives on there, and the next attachment drops it.
+  bool framebuffers_hold(GLuint texture);
   // Off, presents never wait for the display's refresh: a benchmark measures the frame, and
   // paced presents would make every frame take a refresh once the first second showed them fast.
   void set_present_pacing(bool on) { pacing_ = on; }
@@ -103,6 +106,7 @@ public:
   // --- for the GL copies ---
   const GlFunctions& gl() const { return gl_; }
   void make_current();
+  // The GL copy of a texture or surface is about to be deleted: no framebuffer of ours may keep it.
   void forget_texture(GLuint name);
   // Programs built with a shader object go with it.
   void forget_shader(uint32_t id);
@@ -220,7 +224,8 @@ private:
   void resolve(GlImage* image);
   void unresolve(GlImage* image);
   GLenum face_target(const GlImage* image, UINT index) const;
-  void attach(GLenum framebuffer, GLenum attachment, const GlImage* image, UINT index);
+  // The read framebuffer holds this level alone.
+  void attach_read(GLenum attachment, const GlImage* image, UINT index);
   // colour_written: the work writes the colour target (else a target GL has no copy of yet
   // stays without one).
   bool bind_targets(bool colour_written);
@@ -287,8 +292,11 @@ private:
   // The full-screen mode last given to the window system (0 x 0: windowed).
   UINT mode_width_ = 0;
   UINT mode_height_ = 0;
-  // What the draw framebuffer has attached, so unchanged targets are not attached again.
+  // What the draw framebuffer has attached, so unchanged targets are not attached again, and
+  // what the read framebuffer holds (one thing at a time): a texture deleted is let go of only
+  // where it is held. The fill framebuffer is emptied by each of its users.
   GLuint attached_color_ = 0, attached_depth_ = 0;
+  GLuint read_attached_ = 0;
   GLenum attached_color_target_ = 0;
   GLint attached_color_level_ = -1;
   std::unordered_map<DrawKey, Program, DrawKeyHash, DrawKeyEqual> programs_;

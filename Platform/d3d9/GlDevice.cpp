@@ -313,6 +313,7 @@ GlImage::~GlImage() {
   if (owner && name) {
     owner->make_current();
     owner->forget_texture(name);
+    owner->forget_texture(ms_name);
     owner->gl().glDeleteTextures(1, &name);
     if (ms_name) owner->gl().glDeleteTextures(1, &ms_name);
   }
@@ -450,16 +451,50 @@ void GlDevice::make_current() {
 }
 
 void GlDevice::forget_texture(GLuint name) {
-  (void)name;
-  // A deleted texture lives on while a framebuffer that is not bound holds it; let go of
-  // every attachment and attach afresh on the next draw.
-  for (GLuint fbo : {draw_fbo_, read_fbo_}) {
-    gl_.glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+  // GL takes a deleted texture out of the bound framebuffers only: one that is not bound keeps
+  // it alive, and the driver lets go of it (its surface) at that framebuffer's next attachment.
+  // Ours let go of it before the delete. Only a framebuffer that holds the name is touched, so
+  // releasing a texture nothing draws into costs no GL call and the draw framebuffer keeps its
+  // targets attached.
+  if (!name) return;
+  if (attached_color_ == name || attached_depth_ == name) {
+    gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw_fbo_);
+    if (attached_color_ == name) {
+      gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+      attached_color_ = 0;
+      attached_color_target_ = 0;
+      attached_color_level_ = -1;
+    }
+    if (attached_depth_ == name) {
+      gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+      attached_depth_ = 0;
+    }
   }
-  attached_color_ = attached_depth_ = 0;
-  attached_color_level_ = -1;
+  if (read_attached_ == name) {
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
+    gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    read_attached_ = 0;
+  }
+}
+
+bool GlDevice::framebuffers_hold(GLuint texture) {
+  make_current();
+  bool held = false;
+  for (GLuint fbo : {draw_fbo_, read_fbo_, fill_fbo_}) {
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    for (GLenum attachment : {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT}) {
+      GLint type = GL_NONE, name = 0;
+      gl_.glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                                &type);
+      if (type != GL_TEXTURE) continue;
+      gl_.glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                                &name);
+      held = held || static_cast<GLuint>(name) == texture;
+    }
+  }
+  gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
+  return held;
 }
 
 GLuint GlDevice::compile_stage(GLenum kind, const std::string& text) {
@@ -708,6 +743,7 @@ void GlDevice::resolve(GlImage* image) {
   gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
   gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+  read_attached_ = 0;  // and emptied again once the copy is made
   gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D_MULTISAMPLE, image->ms_name, 0);
   gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fill_fbo_);
   gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, image->name, 0);
@@ -747,13 +783,14 @@ void GlDevice::unresolve(GlImage* image) {
 }
 
 void GlDevice::sync_memory(NullSurface* s) {
+  // Settling the back buffer may copy in GL, which must go to this device's context.
+  make_current();
   settle_back(s, false);
   UINT index = 0;
   GlImage* image = image_of(s, &index, false);
   if (!image || !image->state[index].gl_newer) return;
-  make_current();
   if (image->ms_newer) resolve(image);
-  attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, image, index);
+  attach_read(GL_COLOR_ATTACHMENT0, image, index);
   gl_.glReadBuffer(GL_COLOR_ATTACHMENT0);
   const GLsizei w = static_cast<GLsizei>(s->width()), h = static_cast<GLsizei>(s->height());
   if (gl_level_in_place(s->format(), image->format, s->pitch(), s->width())) {
@@ -768,6 +805,7 @@ void GlDevice::sync_memory(NullSurface* s) {
 
 void GlDevice::memory_written(NullSurface* s) {
   NullDevice::memory_written(s);
+  make_current();  // as in sync_memory
   settle_back(s, false);
   UINT index = 0;
   GlImage* image = image_of(s, &index, false);
@@ -776,15 +814,14 @@ void GlDevice::memory_written(NullSurface* s) {
   image->state[index].gl_newer = false;
 }
 
-void GlDevice::attach(GLenum framebuffer, GLenum attachment, const GlImage* image, UINT index) {
-  gl_.glBindFramebuffer(framebuffer, framebuffer == GL_DRAW_FRAMEBUFFER ? draw_fbo_ : read_fbo_);
-  if (framebuffer == GL_READ_FRAMEBUFFER) {
-    // The read framebuffer holds one thing at a time.
-    gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-  }
-  gl_.glFramebufferTexture2D(framebuffer, attachment, image ? face_target(image, index) : GL_TEXTURE_2D,
+void GlDevice::attach_read(GLenum attachment, const GlImage* image, UINT index) {
+  gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
+  // The read framebuffer holds one thing at a time.
+  gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+  gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, image ? face_target(image, index) : GL_TEXTURE_2D,
                              image ? image->name : 0, image ? static_cast<GLint>(index % image->levels) : 0);
+  read_attached_ = image ? image->name : 0;
 }
 
 bool GlDevice::bind_targets(bool colour_written) {
@@ -924,7 +961,7 @@ bool GlDevice::apply_stretch(NullSurface* src, const RECT& s, NullSurface* dst, 
   }
   const bool depth = from->format.transfer == GlTransfer::Depth;
   const GLenum attachment = depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0;
-  attach(GL_READ_FRAMEBUFFER, attachment, from, fi);
+  attach_read(attachment, from, fi);
   gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fill_fbo_);
   gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, face_target(to, ti), to->name,
                              static_cast<GLint>(ti % to->levels));
@@ -1002,7 +1039,7 @@ void GlDevice::settle_back(NullSurface* s, bool overwritten) {
   GlImage* shown = nullptr;
   UINT fi = 0;
   if (!gl_current(front_.get(), &shown, &fi)) return;
-  attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, shown, fi);
+  attach_read(GL_COLOR_ATTACHMENT0, shown, fi);
   gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fill_fbo_);
   gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back->name, 0);
   gl_.glDisable(GL_SCISSOR_TEST);
@@ -1092,7 +1129,7 @@ void GlDevice::apply_present() {
     const bool same = static_cast<UINT>(vw) == back_[0]->width() && static_cast<UINT>(vh) == back_[0]->height();
     if (gamma_identity_) {
       // A ramp that changes no 8-bit value needs no program: a blit, rows turned upright.
-      attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, image, index);
+      attach_read(GL_COLOR_ATTACHMENT0, image, index);
       gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
       gl_.glBlitFramebuffer(0, 0, static_cast<GLint>(back_[0]->width()), static_cast<GLint>(back_[0]->height()), vx,
                             vy + vh, vx + vw, vy, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);

@@ -239,6 +239,13 @@ protected:
   }
 };
 
+// The GL name of a texture's copy; 0 before it has one.
+GLuint gl_name(IDirect3DTexture9* texture) {
+  const auto* image =
+      static_cast<const d3d9gl::GlImage*>(static_cast<d3d9null::NullTexture*>(texture)->backend_data.get());
+  return image ? image->name : 0;
+}
+
 bool near(D3DCOLOR a, D3DCOLOR b, int tolerance) {
   for (int s = 0; s < 32; s += 8) {
     const int d = static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF);
@@ -834,6 +841,124 @@ TEST_F(GlDeviceXvfb, AColourTargetLeftAloneGetsNoGlCopyUntilColourIsDrawn) {
   EXPECT_EQ(top, kGreen);
   EXPECT_EQ(bottom, 0u);  // never drawn: as the target was made
   target->Release();
+  back->Release();
+}
+
+// A target released while a framebuffer of the device still holds it (the draw framebuffer
+// keeps a target after the back buffer is set until the back buffer is drawn on, and the read
+// framebuffer keeps what it last read) is let go of by every framebuffer first: GL takes a
+// deleted texture out of the bound framebuffers only, and one that is not bound keeps it alive
+// until its next attachment drops it inside the driver. The next target, and the back buffer
+// drawn after each release, show their own clear and quad. Each way runs with and without
+// depth cleared beside the target.
+TEST_F(GlDeviceXvfb, ATargetReleasedWhileAFramebufferHoldsItLeavesNoAttachmentBehind) {
+  Ctx c{device, ""};
+  IDirect3DSurface9 *back = nullptr, *readback = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+  ASSERT_EQ(device->CreateOffscreenPlainSurface(16, 16, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &readback, nullptr),
+            D3D_OK);
+  enum class Between { Nothing, Present, StretchRect, ReadBack };
+  struct Case {
+    const char* what;
+    Between between;
+  };
+  const Case cases[] = {{"released with the draw framebuffer bound", Between::Nothing},
+                        {"released after a present", Between::Present},
+                        {"released after a copy to the back buffer", Between::StretchRect},
+                        {"released after its contents were read back", Between::ReadBack}};
+  // A target drawn on, the back buffer set after it, then what the case puts between.
+  auto drawn_target = [&](const Case& k, DWORD clear, D3DCOLOR fill, D3DCOLOR quad, IDirect3DTexture9** rt,
+                          IDirect3DSurface9** level) {
+    c.ok(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, rt, nullptr),
+         "CreateTexture");
+    if (!*rt) return;
+    c.ok((*rt)->GetSurfaceLevel(0, level), "GetSurfaceLevel");
+    c.ok(device->SetRenderTarget(0, *level), "SetRenderTarget");
+    c.ok(device->Clear(0, nullptr, clear, fill, 1.0f, 0), "Clear");
+    c.quad(0, 0, 8, 8, quad);
+    c.ok(device->SetRenderTarget(0, back), "SetRenderTarget");
+    switch (k.between) {
+      case Between::Nothing: break;
+      case Between::Present:
+        c.ok(device->EndScene(), "EndScene");
+        c.ok(device->Present(nullptr, nullptr, nullptr, nullptr), "Present");
+        c.ok(device->BeginScene(), "BeginScene");
+        break;
+      case Between::StretchRect: {
+        const RECT to = {48, 48, 64, 64};
+        c.ok(device->StretchRect(*level, nullptr, back, &to, D3DTEXF_POINT), "StretchRect");
+        break;
+      }
+      case Between::ReadBack: c.ok(device->GetRenderTargetData(*level, readback), "GetRenderTargetData"); break;
+    }
+  };
+  IDirect3DSurface9* depth = nullptr;
+  ASSERT_EQ(device->GetDepthStencilSurface(&depth), D3D_OK);
+  for (const bool with_depth : {false, true}) {
+    c.ok(device->SetDepthStencilSurface(with_depth ? depth : nullptr), "SetDepthStencilSurface");
+    const DWORD clear = with_depth ? D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER : D3DCLEAR_TARGET;
+    for (const Case& k : cases) {
+      const std::string what = std::string(k.what) + (with_depth ? ", depth beside" : "");
+      c.ok(device->BeginScene(), "BeginScene");
+      IDirect3DTexture9 *first = nullptr, *second = nullptr;
+      IDirect3DSurface9 *first_level = nullptr, *second_level = nullptr;
+      drawn_target(k, clear, kRed, kBlue, &first, &first_level);
+      ASSERT_NE(first_level, nullptr) << what;
+      const GLuint first_name = gl_name(first);
+      ASSERT_NE(first_name, 0u) << what;
+      ASSERT_TRUE(gl->framebuffers_hold(first_name)) << what;  // else the case shows nothing
+      first_level->Release();
+      first->Release();
+      EXPECT_FALSE(gl->framebuffers_hold(first_name)) << what;
+      drawn_target(k, clear, kGreen, kWhite, &second, &second_level);
+      ASSERT_NE(second_level, nullptr) << what;
+      c.ok(device->GetRenderTargetData(second_level, readback), "GetRenderTargetData");
+      D3DLOCKED_RECT lr;
+      ASSERT_EQ(readback->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+      D3DCOLOR in_quad = 0, outside = 0;
+      std::memcpy(&in_quad, static_cast<const BYTE*>(lr.pBits) + 2 * lr.Pitch + 2 * 4, 4);
+      std::memcpy(&outside, static_cast<const BYTE*>(lr.pBits) + 12 * lr.Pitch + 12 * 4, 4);
+      readback->UnlockRect();
+      EXPECT_EQ(in_quad, kWhite) << what;
+      EXPECT_EQ(outside, kGreen) << what;
+      const GLuint second_name = gl_name(second);
+      second_level->Release();
+      second->Release();
+      EXPECT_FALSE(gl->framebuffers_hold(second_name)) << what;
+      // The back buffer attached again where the released target was.
+      c.ok(device->Clear(0, nullptr, clear, kBlack, 1.0f, 0), "Clear");
+      c.quad(0, 0, 4, 4, kWhite);
+      c.ok(device->EndScene(), "EndScene");
+      ASSERT_EQ(c.failure, "") << what;
+      const std::vector<D3DCOLOR> pixels = back_buffer_pixels(device);
+      ASSERT_EQ(pixels.size(), kSize * kSize) << what;
+      EXPECT_EQ(pixels[1 * kSize + 1], kWhite) << what;
+      EXPECT_EQ(pixels[32 * kSize + 32], kBlack) << what;
+    }
+  }
+  // A multisampled target draws into a copy of its own beside the plain one: both go.
+  c.ok(device->SetDepthStencilSurface(nullptr), "SetDepthStencilSurface");
+  IDirect3DSurface9* multisampled = nullptr;
+  ASSERT_EQ(
+      device->CreateRenderTarget(16, 16, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, 0, FALSE, &multisampled, nullptr),
+      D3D_OK);
+  c.ok(device->BeginScene(), "BeginScene");
+  c.ok(device->SetRenderTarget(0, multisampled), "SetRenderTarget");
+  c.ok(device->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0), "Clear");
+  c.ok(device->SetRenderTarget(0, back), "SetRenderTarget");
+  c.ok(device->EndScene(), "EndScene");
+  c.ok(device->Present(nullptr, nullptr, nullptr, nullptr), "Present");
+  const auto* image =
+      static_cast<const d3d9gl::GlImage*>(static_cast<d3d9null::NullSurface*>(multisampled)->backend_data.get());
+  ASSERT_NE(image, nullptr);
+  const GLuint plain = image->name, copy = image->ms_name;
+  if (copy) ASSERT_TRUE(gl->framebuffers_hold(copy));
+  multisampled->Release();
+  EXPECT_FALSE(gl->framebuffers_hold(plain));
+  if (copy) EXPECT_FALSE(gl->framebuffers_hold(copy));
+  ASSERT_EQ(c.failure, "");
+  depth->Release();
+  readback->Release();
   back->Release();
 }
 
