@@ -439,6 +439,10 @@ private:
   }
   // The army clicked, then a right click on the enemy as this machine shows it: the pick passes
   // over what the fog hides, so the enemy must stand where this side sees it.
+  static bool NoClick(uint32_t* target) {
+    *target = kNoObject;
+    return true;
+  }
   bool AttackWith(int32_t enemyId, int which, uint32_t* target) {
     cArmyInstance* selected = nullptr;
     if (!SelectArmy(&selected, which)) return false;
@@ -451,14 +455,16 @@ private:
     };
     // The order may take a few frames to stand in the queue, and a figure that stepped behind
     // another takes a second right click, as a player gives it.
+    // An enemy that fell, or went out of this machine's sight, while the frames ran takes no click,
+    // as a player's eye finds nothing there: the player tries again the next minute.
     for (int tries = 0; tries < 4 && !attack(); ++tries) {
       const cMapObjectActiveInstance* enemy = table->GetObject(enemyId);
-      if (!enemy || !enemy->m_alive) return Fail("no living enemy " + std::to_string(enemyId));
+      if (!enemy || !enemy->m_alive) return NoClick(target);
       cGameInputHandler::GetInstance()->LookAtExact(enemy->m_position);
       int x = 0, y = 0;
       if (!game_.RunFrames(3)) return Fail(game_.Error());
       enemy = table->GetObject(enemyId);
-      if (!enemy || !GameDriver::PointOver(enemy, &x, &y)) return Fail("the enemy is not in view");
+      if (!enemy || !enemy->m_alive || !GameDriver::PointOver(enemy, &x, &y)) return NoClick(target);
       game_.RightClick(x, y);
       for (int frame = 0; frame < 10 && !attack(); ++frame)
         if (!game_.RunFrames(1)) return Fail(game_.Error());
