@@ -1374,6 +1374,9 @@ Box PadOver(int cellX, int cellY, int cells = 120) {
   const int y = kStratPad.y + kStratPad.height / 2 - static_cast<int>((cellY + 0.5 - half) / cells * square);
   return {x, y, 1, 1};
 }
+// Twin Fords' northern ford, and the player's start city.
+constexpr int kFordX = 61, kFordY = 32;
+constexpr int kCityX = 22, kCityY = 60;
 // A start city in the middle of the picture, and the ground around it where its guard stands.
 constexpr Box kStartCity = {412, 260, 200, 200};
 constexpr Box kAroundCity = {212, 140, 600, 440};
@@ -1431,12 +1434,8 @@ TEST_F(QuelmarchXvfbMenu, TwinFordsShowsTheGuardsOfBothSidesMovingAtTheirStartCi
     }
     return most;
   };
-  SaveScreen(world, "quelmarch-guard-player.ppm");
-  const int player = moving(world, playerColour_);
-  std::printf("the player's guard: %d pixels of his colour moved\n", player);
-  EXPECT_GE(player, kGuardMoving) << "no figures in the player's colour move beside his city";
-
-  // The enemy's lair, in the middle of the map's eastern half.
+  // The enemy's lair, in the middle of the map's eastern half, first: the computer soon puts some
+  // of its guard into the lair, where a slow machine's later look would find fewer figures.
   Shot there;
   ASSERT_TRUE(ClickOnTheMiniMap(PadOver(98, 60), world, &there)) << "the click on the mini-map did not move there";
   SaveScreen(there, "quelmarch-guard-enemy.ppm");
@@ -1446,6 +1445,15 @@ TEST_F(QuelmarchXvfbMenu, TwinFordsShowsTheGuardsOfBothSidesMovingAtTheirStartCi
   std::printf("the enemy's guard: %d pixels of its colour moved\n", enemy);
   EXPECT_GE(enemy, kGuardMoving) << "no figures in the enemy's colour move beside its lair";
 
+  // Back at the player's city.
+  Shot home;
+  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kCityX, kCityY), GrabScreen(), &home))
+      << "the click on the mini-map did not move back to the city";
+  SaveScreen(home, "quelmarch-guard-player.ppm");
+  const int player = moving(home, playerColour_);
+  std::printf("the player's guard: %d pixels of his colour moved\n", player);
+  EXPECT_GE(player, kGuardMoving) << "no figures in the player's colour move beside his city";
+
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
@@ -1453,9 +1461,6 @@ TEST_F(QuelmarchXvfbMenu, TwinFordsShowsTheGuardsOfBothSidesMovingAtTheirStartCi
 
 namespace {
 
-// Twin Fords' northern ford, and the player's start city.
-constexpr int kFordX = 61, kFordY = 32;
-constexpr int kCityX = 22, kCityY = 60;
 // The blocks of the layout searched for a figure of the player's colour beside his city.
 constexpr int kBlock = 16;
 
