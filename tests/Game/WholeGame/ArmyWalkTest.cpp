@@ -85,7 +85,8 @@ TEST(WholeGameArmies, AnArmyOrderedAcrossTheRiverWithLongFramesReachesItsGoalThr
   for (const Frames frames : {Frames{250, cGameTimer::SPEED_COUNT - 1}, Frames{250, cGameTimer::SPEED_NORMAL},
                               Frames{100, cGameTimer::SPEED_COUNT - 1}, Frames{500, cGameTimer::SPEED_NORMAL}}) {
     SCOPED_TRACE(testing::Message() << frames.step << " ms frames at speed " << frames.speed);
-    GameDriver game;
+    // The test orders the army and reads the world, never a frame: nobody watches.
+    GameDriver game(GameDriver::kNobodyWatches);
     cArmyInstance* army = nullptr;
     GridPos goal;
     ASSERT_NO_FATAL_FAILURE(ArmyWestOfTheFord(&game, &army, &goal));

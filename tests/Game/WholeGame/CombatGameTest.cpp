@@ -21,7 +21,8 @@
 namespace QM_FILE_LOCAL {
 
 TEST(CombatGame, TheDemosAttacksAreDefinedAndABlowAsTheScriptsDealItKills) {
-  GameDriver game;
+  // The test strikes and reads the world, never a frame: nobody watches.
+  GameDriver game(GameDriver::kNobodyWatches);
   ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
 
   std::set<std::string> callbacks;

@@ -98,7 +98,8 @@ struct Play {
 template <class Done>
 GameRecord PlayUnaided(const Play& play, int32_t most, Done done) {
   GameRecord record;
-  GameDriver game;
+  // Only the computers play, and the test reads the world, never a frame.
+  GameDriver game(GameDriver::kNobodyWatches);
   EXPECT_TRUE(game.Start()) << game.Error();
   cDice::GetInstance()->Seed(play.seed);
   GameDriver::Skirmish choices;

@@ -33,7 +33,8 @@ bool NewArmyInATaskforce(const cAIPlayer& ai, InstanceId after) {
 }
 
 TEST(WholeGameAI, TheComputersTownBecomesABaseThatOrdersUnitsAndTakesThemIntoItsTaskforces) {
-  GameDriver game;
+  // Only the computer acts, and the test reads the world, never a frame.
+  GameDriver game(GameDriver::kNobodyWatches);
   ASSERT_TRUE(game.Start()) << game.Error();
   GameDriver::Skirmish choices;
   choices.computerRace = 0;

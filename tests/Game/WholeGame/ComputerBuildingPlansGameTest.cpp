@@ -19,7 +19,8 @@ namespace QM_FILE_LOCAL {
 int16_t ComputerSide(const GameDriver& game) { return game.LocalSide()->m_index == 0 ? 1 : 0; }
 
 TEST(WholeGameBuildingPlans, AMortalComputerPlansQueuesAndPlacesAMine) {
-  GameDriver game;
+  // Only the computer acts, and the test reads the world, never a frame.
+  GameDriver game(GameDriver::kNobodyWatches);
   ASSERT_TRUE(game.Start()) << game.Error();
   GameDriver::Skirmish choices;
   choices.computerRace = 0;
@@ -51,7 +52,8 @@ TEST(WholeGameBuildingPlans, AMortalComputerPlansQueuesAndPlacesAMine) {
 }
 
 TEST(WholeGameBuildingPlans, ADemonComputerPlansItsPortalsAtItsLair) {
-  GameDriver game;
+  // Only the computer acts, and the test reads the world, never a frame.
+  GameDriver game(GameDriver::kNobodyWatches);
   ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   const int16_t side = ComputerSide(game);
   const AIBuildingManager& plans = SideManager::GetAIPlayer(side)->m_buildings;

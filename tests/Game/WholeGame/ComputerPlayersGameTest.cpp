@@ -180,7 +180,8 @@ TEST(ComputerPlays, TwoComputerSidesPlayTwinFordsToTheSameEndHoldingTheSameWorld
 }
 
 TEST(WholeGameAI, TheComputersSideGetsAPlayerThatCountsItsSideAndIsPaidOnTheGameClock) {
-  GameDriver game;
+  // Only the computer acts, and the test reads the world, never a frame.
+  GameDriver game(GameDriver::kNobodyWatches);
   ASSERT_TRUE(game.StartDefaultSkirmish()) << game.Error();
   const int16_t local = static_cast<int16_t>(game.LocalSide()->m_index);
   const int16_t computer = local == 0 ? 1 : 0;
@@ -198,7 +199,8 @@ TEST(WholeGameAI, TheComputersSideGetsAPlayerThatCountsItsSideAndIsPaidOnTheGame
 // every side's computer player at work, each side recruiting armies, building and researching
 // with what its settlements yield, and nothing logged as an error.
 TEST(ComputerPlays, FourComputerSidesInTwoTeamsPlayCrossroadsForTenMinutesWithoutAnError) {
-  GameDriver game;
+  // Only the computers play, and the test reads the world, never a frame.
+  GameDriver game(GameDriver::kNobodyWatches);
   ASSERT_TRUE(game.Start()) << game.Error();
   GameDriver::Skirmish choices;
   choices.map = "Crossroads";

@@ -76,7 +76,8 @@ std::string Disagreement(int* members) {
 }
 
 TEST(ComputerPlays, TwoComputerSidesKeepTheirTaskforcesAndArmiesInAgreementForTwentyMinutes) {
-  GameDriver game;
+  // Only the computers play, and the test reads the world, never a frame.
+  GameDriver game(GameDriver::kNobodyWatches);
   ASSERT_TRUE(StartAtHardestLevel(game)) << game.Error();
   cGameSide* local = game.LocalSide();
   ASSERT_NE(local, nullptr);
@@ -106,7 +107,8 @@ TEST(ComputerPlays, TwoComputerSidesKeepTheirTaskforcesAndArmiesInAgreementForTw
 // holds only its town. Within two attack intervals of the hardest level, the computer gathers a
 // force and launches it at the player's town.
 TEST(WholeGameAI, AStrongComputerSideLaunchesAForceAtThePlayersTown) {
-  GameDriver game;
+  // Only the computer acts, and the test reads the world, never a frame.
+  GameDriver game(GameDriver::kNobodyWatches);
   ASSERT_TRUE(StartAtHardestLevel(game)) << game.Error();
   game.HoldAllArmies();
   // The combat set-up made the effectiveness table and left it empty.
@@ -210,7 +212,8 @@ void WatchMissions(MissionsSeen& seen) {
 }
 
 TEST(ComputerPlays, EveryKindOfTaskforceIsSentOutAndCarriesOutItsMission) {
-  GameDriver game;
+  // Only the computers play, and the test reads the world, never a frame.
+  GameDriver game(GameDriver::kNobodyWatches);
   ASSERT_TRUE(StartAtHardestLevel(game)) << game.Error();
   cGameSide* local = game.LocalSide();
   ASSERT_NE(local, nullptr);

@@ -77,7 +77,7 @@ void ToWindow(int* x, int* y) {
 
 }  // namespace
 
-GameDriver::GameDriver() {
+GameDriver::GameDriver(Watching watching) : m_watching(watching) {
   char cwd[PATH_MAX];
   if (getcwd(cwd, sizeof cwd)) m_cwd = cwd;
 }
@@ -189,7 +189,7 @@ bool GameDriver::Start() {
   if (g_Vorl) g_Vorl->SetDisplayMode(true, 0, 0);
   if (!InitEngine(nullptr)) return Fail("the engine did not start");
   RecordDeviceCalls(false);
-  ShowFrames(true);
+  ShowFrames(m_watching == kWatched);
   cVideoSettings* rated = cVideoSettings::GetInstance();
   if (rated->GetAutoDetectCount() <= 0) {
     rated->ApplyAdapterRating(rated->RateAdapter());

@@ -24,7 +24,7 @@
 // act is carried out by the next frame.
 //
 // Reading: every manager is its own singleton; the driver adds the local side and its start
-// building. A run for nobody draws nothing (ShowFrames).
+// building. A run for nobody draws nothing (ShowFrames; kNobodyWatches from the start).
 //
 // Use:
 //   GameDriver game;
@@ -79,7 +79,12 @@ public:
     int16_t teams = 0;
   };
 
-  GameDriver();
+  // Whether anyone watches the game: a player who acts through the HUD and the mouse does; a
+  // game the computers play for a test's reading of the world is watched by nobody, and its
+  // frames, which no step reads, are not drawn (ShowFrames) from Start on.
+  enum Watching { kWatched, kNobodyWatches };
+
+  explicit GameDriver(Watching watching = kWatched);
   ~GameDriver();
   GameDriver(const GameDriver&) = delete;
   GameDriver& operator=(const GameDriver&) = delete;
@@ -167,10 +172,10 @@ public:
   // The device's counters run either way.
   // Also draws every frame (ShowFrames), since the list is of a frame's drawing.
   static void RecordDeviceCalls(bool on);
-  // Whether the frames are drawn. On from Start, as in a window; off, as for a game nobody
-  // watches (the headless benchmark, the computers' plays): the simulation runs exactly as in a
-  // window, and the scene, the screens' drawing, the mini-map, the water's waves and the
-  // terrain's fog are skipped. A player's acts through the HUD and the mouse want it on.
+  // Whether the frames are drawn. On from Start for a watched game, as in a window; off, as for
+  // a game nobody watches (the headless benchmark, the computers' plays): the simulation runs
+  // exactly as in a window, and the scene, the screens' drawing, the mini-map, the water's waves
+  // and the terrain's fog are skipped. A player's acts through the HUD and the mouse want it on.
   static void ShowFrames(bool on);
   // Start, a default skirmish with every army held, and `frames` frames (two show the HUD): the
   // usual start of a test of the running game. False with the error set when a step fails.
@@ -197,6 +202,7 @@ private:
   int16_t m_vorlResolution = 0;
   int m_frames = 0;
   bool m_started = false;
+  Watching m_watching;
   // What Start changes for the process, put back at the end: a later user of the process (a
   // benchmark on a display) finds its video driver, sound choice, user folder and device
   // backend as it left them.

@@ -18,6 +18,7 @@
 
 class MapMouseFixture : public ::testing::Test {
 protected:
+  explicit MapMouseFixture(GameDriver::Watching watching = GameDriver::kWatched) : game_(watching) {}
   void SetUp() override {
     ASSERT_TRUE(game_.StartHeldSkirmish(5)) << game_.Error();
     side_ = static_cast<int16_t>(game_.LocalSide()->m_index);

@@ -51,6 +51,10 @@ cArmyInstance* Army(InstanceId id) {
 
 class PlayerPlays : public MapMouseFixture {
 protected:
+  // Nobody watches: the box finds the guards by their places and the right click finds its cell
+  // by the ground, neither by a drawn frame.
+  explicit PlayerPlays(GameDriver::Watching watching = GameDriver::kNobodyWatches) : MapMouseFixture(watching) {}
+
   void SetUp() override {
     MapMouseFixture::SetUp();
     if (HasFatalFailure()) return;
@@ -188,6 +192,9 @@ struct Outcome {
 
 class PlayerBattlePlays : public PlayerPlays {
 protected:
+  // The right click on the enemy meets its model in the pose its last drawn frame left.
+  PlayerBattlePlays() : PlayerPlays(GameDriver::kWatched) {}
+
   // The outcome after `frames` frames.
   Outcome Play(int frames) {
     EXPECT_TRUE(game_.RunFrames(frames)) << game_.Error();

@@ -29,7 +29,8 @@ cArmyInstance* NewestArmy(int16_t side, int16_t type, InstanceId above) {
 }
 
 TEST(WholeGameProduction, ACityTrainsAUnitThatWalksToItsRallyPoint) {
-  GameDriver game;
+  // The city trains and the unit walks to its rally point in the world, read there: nobody watches.
+  GameDriver game(GameDriver::kNobodyWatches);
   ASSERT_TRUE(game.StartHeldSkirmish(0)) << game.Error();
   cBuildingInstance* city = game.StartBuilding();
   ASSERT_NE(city, nullptr);

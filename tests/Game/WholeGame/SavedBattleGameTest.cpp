@@ -114,7 +114,8 @@ std::map<int32_t, Armies> PlayAMinute(GameDriver& game) {
 class SavedBattlePlays : public ::testing::TestWithParam<uint32_t> {};
 
 TEST_P(SavedBattlePlays, ABattleSavedMidwayGoesOnAsItWasAfterTheLoad) {
-  GameDriver game;
+  // Only the computers play, and the test reads the world and its save, never a frame.
+  GameDriver game(GameDriver::kNobodyWatches);
   ASSERT_TRUE(game.Start()) << game.Error();
   cDice::GetInstance()->Seed(GetParam());
   GameDriver::Skirmish choices;

@@ -57,7 +57,8 @@ protected:
         2000);
   }
 
-  GameDriver game;
+  // The test places armies and reads their orders, never a frame: nobody watches.
+  GameDriver game{GameDriver::kNobodyWatches};
   int16_t side = -1;
   cActiveObjectInstanceManager* table = nullptr;  // the level's, once it runs
 };
