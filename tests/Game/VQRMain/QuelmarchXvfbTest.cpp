@@ -4580,8 +4580,11 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
       ASSERT_LT(Clock::now() - advanced, patience_) << "the game time stood still at " << gameTime << " ms";
     }
   };
-  // The first spearmen fill the town's garrison and stand beside it; more are trained after two
-  // and a half game minutes, and three and a half minutes in, those beside the town go out.
+  // The first spearmen fill the town's garrison and stand beside it. Two and a half game minutes
+  // in, those beside the town go to the hill's stone and more are trained; a minute on, those
+  // beside the town leave for the map's far south-west corner by a right click on the mini-map,
+  // so that the side stands to the end of the time whatever the computer's attack on the town,
+  // some five minutes in, makes of it; the last are trained to defend the town.
   const SavedStocks start = saveOrEnd(&ended);
   ASSERT_TRUE(start.read) << "no quick save readable at the start";
   ASSERT_GT(start.hillTimeLeft, 0u);
@@ -4596,20 +4599,15 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
                                                  << (now.gameTime - start.gameTime) / 60000.0 << " game minutes"
                  : ::testing::AssertionSuccess();
   };
-  ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(2.5)));
-  ASSERT_TRUE(notEndedBefore("more spearmen were trained"));
-  ASSERT_NO_FATAL_FAILURE(train(8, "quelmarch-trial-trained-again.ppm"));
-  ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(3.5)));
-  ASSERT_TRUE(notEndedBefore("its armies went out"));
-
   // Every army around the town in a dragged box, the camera over the town.
   const auto selectAroundTheTown = [&] {
     DragOver(kAroundCity);
     PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
     Pictures(4);
   };
-  // Those beside the town go to the stone: the camera over it by the mini-map, and a right click
-  // on the stone.
+  ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(2.5)));
+  ASSERT_TRUE(notEndedBefore("its first armies went out"));
+  // To the stone: the camera over it by the mini-map, a right click on the stone, and back.
   selectAroundTheTown();
   Shot stone;
   ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kTrialStoneX, kTrialStoneY, kTrialCells), GrabScreen(), &stone))
@@ -4621,23 +4619,21 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
   Shot home;
   ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kTrialTownX, kTrialTownY, kTrialCells), GrabScreen(), &home))
       << "the click on the mini-map did not move back to the town";
-  ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(5)));
-  ASSERT_TRUE(notEndedBefore("the town's last spearmen were trained"));
-  ASSERT_NO_FATAL_FAILURE(train(8, "quelmarch-trial-trained-last.ppm"));
-  // A minute on, the spearmen trained since leave for the map's far south-west corner by a right
-  // click on the mini-map: the computer's attack on the town finds them gone, and the side stands
-  // to the end of the time, whatever becomes of its town.
-  ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(6)));
-  ASSERT_TRUE(notEndedBefore("the last spearmen left the town"));
+  ASSERT_NO_FATAL_FAILURE(train(8, "quelmarch-trial-trained-again.ppm"));
+  ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(3.5)));
+  ASSERT_TRUE(notEndedBefore("the next armies left the town"));
   selectAroundTheTown();
   RightClickAt(PadOver(5, 5, kTrialCells));
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   Pictures(4);
   SaveScreen(GrabScreen(), "quelmarch-trial-to-the-corner.ppm");
+  ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(5)));
+  ASSERT_TRUE(notEndedBefore("the town's last spearmen were trained"));
+  ASSERT_NO_FATAL_FAILURE(train(8, "quelmarch-trial-trained-last.ppm"));
 
   // To the end: the stone taken on the way, the clock run out. A game that plays on for a game
-  // minute after its clock showed 0 in a save, or whose clock went back up (the extension a tie
-  // brings), has not ended at its time.
+  // minute after its clock showed 0 in a save has not ended at its time; one whose clock went
+  // back up had the extension a tie brings.
   bool taken = false, extended = false;
   int32_t outAt = -1;
   uint32_t leastLeft = start.hillTimeLeft;
@@ -4651,10 +4647,20 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
   SaveScreen(last, "quelmarch-trial-end.ppm");
   std::printf("the trial: %.1f game minutes, points %d to %d, %u ms left on the hill's clock at the last save\n",
               (now.gameTime - start.gameTime) / 60000.0, now.points[0], now.points[1], now.hillTimeLeft);
-  ASSERT_TRUE(ended) << (extended ? "the time was extended: " : "the trial went on a minute past its time: ")
-                     << now.hillTimeLeft << " ms left on its clock, points " << now.points[0] << " to "
-                     << now.points[1];
   std::printf("the player's side %s on the stone\n", taken ? "scored" : "never scored");
+  if (!ended && extended) {
+    // A tie at the end of the time is no end: the rules give ten more minutes, from a clock that
+    // had run out. The run-out decided that much; the ten minutes are not played here.
+    EXPECT_EQ(now.points[0], now.points[1]) << "the time was extended without a tie";
+    EXPECT_LT(leastLeft, 60000u) << "the clock went back up before it ran out";
+    EXPECT_GT(now.hillTimeLeft, 500000u) << "an extension of less than ten minutes";
+    std::printf("the time ran out at a tie of %d and was extended\n", now.points[0]);
+    ASSERT_TRUE(SendClose("Quelmarch"));
+    EXPECT_EQ(WaitForExit(), 0);
+    return;
+  }
+  ASSERT_TRUE(ended) << "the trial went on a minute past its time: " << now.hillTimeLeft
+                     << " ms left on its clock, points " << now.points[0] << " to " << now.points[1];
 
   // A defeat's box passes on to the notice by a click beside it.
   if (ShowsTheDefeatBox(last, at_)) {
