@@ -4030,7 +4030,8 @@ constexpr Box kChatList = {620, 440, 380, 200};               // its "list_chat"
 
 // Two programs meet as two players would, with the mouse and the keys only: the host creates a
 // game on the local network, the second program's search finds it and joins it, a line typed
-// in the joiner's chat arrives on the host's screen, and both start the game.
+// in the joiner's chat arrives on the host's screen, both start the game, and the joiner leaves
+// it while the host plays on.
 class QuelmarchXvfbLobby : public QuelmarchXvfbNet {
 protected:
   void TapOn(Program* p, KeySym key) {
@@ -4045,6 +4046,8 @@ protected:
   }
   // In the world both players have started: a line typed by the joiner reaches the host.
   void ChatInTheWorld();
+  // The joiner quits the world; the host is told by name and plays on.
+  void JoinerLeaves();
   bool Boxed(Program* p) {
     return Shows(
         p,
@@ -4072,7 +4075,7 @@ protected:
   }
 };
 
-TEST_F(QuelmarchXvfbLobby, TwoPlayersMeetOnTheLocalNetworkChatStartAndChatInTheWorld) {
+TEST_F(QuelmarchXvfbLobby, TwoPlayersMeetOnTheLocalNetworkChatStartChatInTheWorldAndOneLeaves) {
   if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   patience_ = std::chrono::seconds(420);
   joiner_.display = server_.Start(Deadline());
@@ -4149,6 +4152,7 @@ TEST_F(QuelmarchXvfbLobby, TwoPlayersMeetOnTheLocalNetworkChatStartAndChatInTheW
   ASSERT_TRUE(TakeRow(&host_, &joiner_, kSideRow0)) << "the joiner never saw the host take the first row";
   ASSERT_NO_FATAL_FAILURE(ReadyAndStart());
   ASSERT_NO_FATAL_FAILURE(ChatInTheWorld());
+  ASSERT_NO_FATAL_FAILURE(JoinerLeaves());
 }
 
 // A field's old text is selected as it takes the keys, so typing replaces it; one Enter confirms
@@ -4442,6 +4446,111 @@ void QuelmarchXvfbLobby::ChatInTheWorld() {
   EXPECT_FALSE(hostShowsLine(2, second)) << "the line Escape cancelled was sent as well";
 }
 
+namespace {
+// MessageBox.xml, centred: its "str_message", one line of the plain face in the middle.
+constexpr Box kBoxMessage = {272 + 20, 264 + 56, 440, 110};
+
+// The width of the white letters in a box of the picture, in the layout's pixels; 0 without any.
+int LetterWidthIn(const Shot& s, const Placement& at, const Box& box) {
+  int left = s.width, right = -1;
+  for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
+    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x) {
+      const uint32_t p = s.at(x, y);
+      if (std::min({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) > 170) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  return right > left ? (right - left + 1) * 1024 / at.width : 0;
+}
+}  // namespace
+
+// The joiner leaves as a player does, by the in-game menu's quit and a yes to its question. The
+// host's box names him: its message is as wide as the English notice with his name, not with
+// another's or none. Once the box is answered the host's game runs on: its gold keeps coming in.
+void QuelmarchXvfbLobby::JoinerLeaves() {
+  const Shot world = Grab(&joiner_);
+  TapOn(&joiner_, XK_Escape);
+  Shot menu;
+  ASSERT_TRUE(Shows(
+      &joiner_,
+      [&](const Shot& s) {
+        menu = s;
+        return ChangedIn(s, world, joiner_.at, kInGameMenuBox) > AreaOf(joiner_.at, kInGameMenuBox) / 2;
+      },
+      40))
+      << "no in-game menu after Escape";
+  Click(&joiner_, kInGameQuit);
+  ASSERT_TRUE(Shows(
+      &joiner_,
+      [&](const Shot& s) {
+        return ChangedIn(s, menu, joiner_.at, kQuestionBesideMenu) > AreaOf(joiner_.at, kQuestionBesideMenu) / 2;
+      },
+      40))
+      << "no question after the in-game quit";
+  const Shot playing = Grab(&host_);
+  Click(&joiner_, kYesButton);
+
+  // The peer's time-out bounds the wait where the joiner's farewell is lost.
+  Shot told;
+  const bool shown = Shows(
+      &host_,
+      [&](const Shot& s) {
+        told = s;
+        return ChangedIn(s, playing, host_.at, kBox) > AreaOf(host_.at, kBox) / 2 &&
+               LetterWidthIn(s, host_.at, kBoxMessage) > 0;
+      },
+      3000);
+  SaveScreen(told, "quelmarch-lobby-left-on-the-host.ppm");
+  ASSERT_TRUE(shown) << "the host was never told that the joiner left\n" << host_.Log();
+  // Measured again once it stands: a box still fading in shows fewer letters.
+  ASSERT_TRUE(host_.presents.Wait(10, Deadline()));
+  told = Grab(&host_);
+  SaveScreen(told, "quelmarch-lobby-left-on-the-host.ppm");
+  const int drawn = LetterWidthIn(told, host_.at, kBoxMessage);
+  const std::string folder = std::filesystem::path(exe_).parent_path().string();
+  const std::string left = EnglishText(folder, "[SHASLEFTTHEGAME]"), why = EnglishText(folder, "[AITAKEOVER]");
+  ASSERT_NE(left.find("%s"), std::string::npos) << "no English text for a player's leaving";
+  const auto widthFor = [&](const std::string& name) {
+    std::string text = left;
+    text.replace(text.find("%s"), 2, name);
+    return TextWidthInFace(folder + "/Fonts/DejaVuSans14.xml", text + " " + why);
+  };
+  const int joiner = widthFor("brannoc"), host = widthFor("ysolde");
+  std::printf("left notice: %d pixels drawn, %d with the joiner's name, %d with the host's\n", drawn, joiner, host);
+  // The letters' ink lies inside their cells, a few pixels short of the line's two ends: the
+  // host's name, a letter shorter, falls below this range, and no name further still.
+  ASSERT_LT(host, joiner - 10) << "the names are too alike in width to tell apart";
+  EXPECT_LE(drawn, joiner) << "the notice names another player";
+  EXPECT_GT(drawn, joiner - 10) << "the notice names another player, or nobody";
+
+  Click(&host_, kBoxOk);
+  Shot on;
+  ASSERT_TRUE(Shows(
+      &host_,
+      [&](const Shot& s) {
+        on = s;
+        return ChangedIn(s, told, host_.at, kBox) > AreaOf(host_.at, kBox) / 2;
+      },
+      100))
+      << "the box stayed after its button";
+  // Two steps of the gold count once the box is gone: the game's clock runs on.
+  for (int step = 0; step < 2; ++step) {
+    const Shot was = on;
+    ASSERT_TRUE(Shows(
+        &host_,
+        [&](const Shot& s) {
+          on = s;
+          return ChangedIn(s, was, host_.at, kGoldCount, 48) > 4;
+        },
+        3000))
+        << "the host's gold stood still after the joiner left";
+  }
+  SaveScreen(on, "quelmarch-lobby-host-plays-on.ppm");
+  EXPECT_TRUE(ShowsGround(on, host_.at)) << "the host left the world";
+  EXPECT_EQ(waitpid(host_.pid, nullptr, WNOHANG), 0) << "the host ended";
+}
+
 // ---- The trial of the hill played to its time ----
 
 namespace {
@@ -4477,18 +4586,7 @@ bool ShowsTheDefeatBox(const Shot& s, const Placement& at) {
 
 // The width of the notice's reason line in the layout's pixels (its white letters on the box's
 // dark inside); 0 without letters.
-int ReasonWidth(const Shot& s, const Placement& at) {
-  int left = s.width, right = -1;
-  for (int y = at.ScreenY(kNoticeReason.y); y < at.ScreenY(kNoticeReason.y + kNoticeReason.height); ++y)
-    for (int x = at.ScreenX(kNoticeReason.x); x < at.ScreenX(kNoticeReason.x + kNoticeReason.width); ++x) {
-      const uint32_t p = s.at(x, y);
-      if (std::min({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) > 170) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-      }
-    }
-  return right > left ? (right - left + 1) * 1024 / at.width : 0;
-}
+int ReasonWidth(const Shot& s, const Placement& at) { return LetterWidthIn(s, at, kNoticeReason); }
 
 }  // namespace
 
