@@ -6,6 +6,7 @@
 // have yet before that machine reads its messages.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -364,26 +365,30 @@ TEST_F(WorldMessagesTest, EachCallOfTheOutboxGoesWhereItsRoleSendsIt) {
   attack.victim = 8;
   attack.time = -1;
 
+  // `from` makes a call that sends: `to` hears the message of that id.
+  const auto sends = [&](NetMachine& from, const std::function<bool()>& call, NetMachine& to, int16_t id) {
+    from.Use();
+    EXPECT_TRUE(call()) << id;
+    ASSERT_NO_FATAL_FAILURE(Await(to, id));
+  };
+
   // A wish: the client asks the host; the host is told to decide it itself and sends nothing.
   client_->Use();
-  EXPECT_TRUE(cHostOutbox::Level().AskHost(325, dismiss));
   EXPECT_FALSE(cHostOutbox::Level().Tell(324, dismiss)) << "a client tells nothing";
   host_->Use();
   EXPECT_FALSE(cHostOutbox::Level().AskHost(325, dismiss));
-  ASSERT_NO_FATAL_FAILURE(Await(*host_, 325));
+  ASSERT_NO_FATAL_FAILURE(sends(
+      *client_, [&] { return cHostOutbox::Level().AskHost(325, dismiss); }, *host_, 325));
 
   // A told decision the host carried out already: to the client, not looped back.
-  host_->Use();
-  EXPECT_TRUE(cHostOutbox::Level().Tell(324, dismiss));
-  ASSERT_NO_FATAL_FAILURE(Await(*client_, 324));
+  ASSERT_NO_FATAL_FAILURE(sends(
+      *host_, [&] { return cHostOutbox::Level().Tell(324, dismiss); }, *client_, 324));
 
   // A controller's word: the host's to everyone, a client's to the host.
-  host_->Use();
-  EXPECT_TRUE(cHostOutbox::Level().Speak(330, attack));
-  ASSERT_NO_FATAL_FAILURE(Await(*client_, 330));
-  client_->Use();
-  EXPECT_TRUE(cHostOutbox::Level().Speak(330, attack));
-  ASSERT_NO_FATAL_FAILURE(Await(*host_, 330));
+  ASSERT_NO_FATAL_FAILURE(sends(
+      *host_, [&] { return cHostOutbox::Level().Speak(330, attack); }, *client_, 330));
+  ASSERT_NO_FATAL_FAILURE(sends(
+      *client_, [&] { return cHostOutbox::Level().Speak(330, attack); }, *host_, 330));
   for (int i = 0; i < 20; ++i) UpdateAll({host_.get(), client_.get()});
   EXPECT_EQ(host_->Received(325), 1);
   EXPECT_EQ(client_->Received(325), 0);
