@@ -2994,8 +2994,13 @@ TEST_F(QuelmarchXvfbMenu, ASaveLoadedInTheGameAndFromTheMainMenuKeepsItsGoldFood
 
   const std::string path = home_ + "/data/Quelmarch/Saved Games/ford.sav";
   const Shot world = GrabScreen();
-  const int figurePixels = PixelsOfHueIn(world, at_, figure, playerColour_);
-  ASSERT_GT(figurePixels, 0) << "the guard left its place before the save";
+  // The guard walks its rounds beside the city, before the save and after the load alike: its
+  // figures are counted on the ground around the city, not at one figure's place.
+  const auto guardPixels = [&](const Shot& s) {
+    return PixelsOfHueIn(s, at_, kAroundCity, playerColour_) - PixelsOfHueIn(s, at_, kStartCity, playerColour_);
+  };
+  const int figurePixels = guardPixels(world);
+  ASSERT_GT(figurePixels, 0) << "no figure of the guard beside the city before the save";
   Tap(XK_s, XK_Control_L);
   Shot shot;
   ASSERT_TRUE(WaitForScreen(
@@ -3025,8 +3030,7 @@ TEST_F(QuelmarchXvfbMenu, ASaveLoadedInTheGameAndFromTheMainMenuKeepsItsGoldFood
         << "the save was not loaded " << how;
     ASSERT_TRUE(WorldSettled(&world)) << "the world loaded " << how << " did not settle";
     SaveScreen(world, std::string("quelmarch-loaded-") + how + ".ppm");
-    EXPECT_GE(PixelsOfHueIn(world, at_, figure, playerColour_), figurePixels / 2)
-        << "the guard's figure is not drawn after the load " << how;
+    EXPECT_GE(guardPixels(world), figurePixels / 2) << "the guard's figures are not drawn after the load " << how;
   };
 
   // In the game: the load screen opens on the newest save.
