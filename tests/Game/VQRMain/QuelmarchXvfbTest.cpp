@@ -234,14 +234,18 @@ bool ProgramEnded(pid_t pid, std::string* how = nullptr) {
 void MovePointerAway() { FakeMotion(0, 0); }
 
 // Where the program's picture is on the screen, for turning the menus' 1024x768 layout into
-// pixels: full screen in its default 1280x1024 mode, the picture keeps that shape in the window.
+// pixels: full screen, the picture keeps its mode's shape in the window (its default 1280x1024
+// mode's on a 1024x768 screen, letterboxed; the menu tests' 1024x768 fills the screen).
 struct Placement {
   int x = 0, y = 0, width = 0, height = 0;
   int ScreenX(int virtualX) const { return x + virtualX * width / 1024; }
   int ScreenY(int virtualY) const { return y + virtualY * height / 768; }
 };
 
-bool FindPlacement(const char* name, Placement* out) {
+// The mode the menu tests' programs run in (see WriteTestMode).
+constexpr int kTestModeWidth = 1024, kTestModeHeight = 768;
+
+bool FindPlacement(const char* name, Placement* out, int modeWidth = 1280, int modeHeight = 1024) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
   const Window root = DefaultRootWindow(display);
@@ -251,14 +255,28 @@ bool FindPlacement(const char* name, Placement* out) {
   const bool found = window && XGetWindowAttributes(display, window, &attributes) &&
                      XTranslateCoordinates(display, window, root, 0, 0, &out->x, &out->y, &child);
   if (found) {
-    const int64_t across = int64_t{attributes.width} * 1024, down = int64_t{attributes.height} * 1280;
-    out->width = across <= down ? attributes.width : static_cast<int>(down / 1024);
-    out->height = across <= down ? static_cast<int>(across / 1280) : attributes.height;
+    const int64_t across = int64_t{attributes.width} * modeHeight, down = int64_t{attributes.height} * modeWidth;
+    out->width = across <= down ? attributes.width : static_cast<int>(down / modeHeight);
+    out->height = across <= down ? static_cast<int>(across / modeWidth) : attributes.height;
     out->x += (attributes.width - out->width) / 2;
     out->y += (attributes.height - out->height) / 2;
   }
   XCloseDisplay(display);
   return found;
+}
+
+// The menu tests' programs run full screen at 1024x768, the Xvfb screen's own size, where a
+// player's default 1280x1024 would be drawn and then scaled down to fit: the software renderer,
+// which spends nearly all of a window test's processor time, then fills 0.6 of the pixels, and
+// the layout's pixels are the screen's. A home whose settings a test wrote keeps them.
+void WriteTestMode(const std::string& home) {
+  const std::string folder = home + "/config", store = folder + "/registry-current-user.txt";
+  if (std::filesystem::exists(store)) return;
+  std::filesystem::create_directories(folder);
+  static_assert(kTestModeWidth == 1024 && kTestModeHeight == 768, "the stored mode is 2, 1024x768");
+  std::ofstream(store) << "QUELMARCH-REGISTRY 1\n\n"
+                       << "[Software\\Tessaly\\Quelmarch\\VideoSettings]\n"
+                       << "\"Resolution\"=hex:02,00,00,00\n";
 }
 
 using Clock = std::chrono::steady_clock;
@@ -371,6 +389,7 @@ protected:
   }
   // The program started, not yet waited for.
   void Launch(const std::string& exe) {
+    if (testMode_) WriteTestMode(home_);
     started_ = Clock::now();
     pid_ = fork();
     ASSERT_GE(pid_, 0);
@@ -448,6 +467,7 @@ protected:
   pid_t pid_ = -1;
   // How long one wait may last.
   std::chrono::seconds patience_{180};
+  bool testMode_ = false;  // the program runs in the test mode (WriteTestMode), not the default
   Clock::time_point started_;    // when the program was started
   std::string game_, builtExe_;  // a game folder of the test's own, and the built program
 };
@@ -640,6 +660,7 @@ struct SavedStocks;
 
 class QuelmarchXvfbMenu : public QuelmarchXvfb {
 protected:
+  QuelmarchXvfbMenu() { testMode_ = true; }
   // Answers the box over the main menu with its button and waits for the menu to stand as it
   // did before the box (menu_); the last grab is kept as `shotName`.
   bool AnswerBoxAndSeeTheMenu(const std::string& shotName) {
@@ -744,7 +765,8 @@ protected:
   // backdrop beside it, on the same row.
   void ShowMainMenu() {
     ASSERT_NO_FATAL_FAILURE(Start());
-    for (const Clock::time_point until = Deadline(); Clock::now() < until && !FindPlacement("Quelmarch", &at_);)
+    for (const Clock::time_point until = Deadline();
+         Clock::now() < until && !FindPlacement("Quelmarch", &at_, kTestModeWidth, kTestModeHeight);)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_GT(at_.width, 0) << "no window named Quelmarch";
     ASSERT_TRUE(presents_.Watch("Quelmarch", pid_)) << "the window's pictures cannot be counted";
@@ -845,7 +867,11 @@ protected:
       const bool shown = WaitForScreen(
           [&](const Shot& s) { return ChangedIn(s, closed, at_, under) > AreaOf(at_, under) / 4; }, &open);
       ClickIn(at_, EntryOf(drop, entry));
-      return shown;
+      MovePointerAway();
+      // The list closes on the release; the next choice's "before" must not catch it still shown.
+      Shot gone;
+      return shown && WaitForScreen(
+                          [&](const Shot& s) { return ChangedIn(s, closed, at_, under) < AreaOf(at_, under) / 8; }, &gone);
     };
     ASSERT_TRUE(choose(kSideRow0, kSideRow1, 0)) << "the first row's list did not open";  // the player's name
     MovePointerAway();
@@ -3175,6 +3201,7 @@ protected:
 
   void Launch(Program* p, const std::vector<std::string>& options) {
     ASSERT_EQ(std::system(("mkdir -p '" + p->home + "'").c_str()), 0);
+    WriteTestMode(p->home);
     p->pid = fork();
     ASSERT_GE(p->pid, 0);
     if (p->pid == 0) {
@@ -3191,7 +3218,8 @@ protected:
   // Its window found and its pictures counted.
   bool Watch(Program* p) {
     OnDisplay on(p->display);
-    for (const Clock::time_point until = Deadline(); Clock::now() < until && !FindPlacement("Quelmarch", &p->at);)
+    for (const Clock::time_point until = Deadline();
+         Clock::now() < until && !FindPlacement("Quelmarch", &p->at, kTestModeWidth, kTestModeHeight);)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return p->at.width > 0 && p->presents.Watch("Quelmarch");
   }
