@@ -3528,6 +3528,8 @@ constexpr Box kBuildNoticeLine = {8, 494, 160, 22};
 constexpr Box kMenuLoadButton = {402, 242, 220, 40};
 constexpr Box kPauseButton = {402, 338, 220, 40};
 constexpr Box kMenuLeftEdge = {376, 320, 24, 130};
+// The command panel's frame above its grid.
+constexpr Box kCommandPanelTop = {905, 566, 1, 1};
 }  // namespace
 
 // The city clicked, its buildings page opened, the first building chosen and its ghost clicked
@@ -3626,6 +3628,11 @@ TEST_F(QuelmarchXvfbMenu, ABuildingPlacedByAClickRisesWhereItsGhostStood) {
 // spearman key puts one there first, on open ground west of the start city): "Load Game" opens its
 // box and "Pause" pauses, and neither selects the army behind; a press beside the menu's box, on
 // one of the guard's figures, closes the menu and selects nothing either.
+// Escape is pressed with the pointer on the command panel, as a player opens the menu after giving
+// an order there. A release the world takes selects the figure under the pointer only while it
+// marks none (hovered or selected), and it marks none under a pointer that came from the panel
+// while a screen stood over it: a menu opened with the pointer over the world hid a release that
+// reached it.
 TEST_F(QuelmarchXvfbMenu, AClickOnTheInGameMenuReachesNothingBehindIt) {
   if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   Shot home;
@@ -3640,6 +3647,8 @@ TEST_F(QuelmarchXvfbMenu, AClickOnTheInGameMenuReachesNothingBehindIt) {
            ChangedIn(bare, s, at_, CommandSlot(1)) < AreaOf(at_, CommandSlot(1)) / 10;
   };
   const auto openMenu = [&](const Shot& from, Shot* menu) {
+    PointerTo(at_.ScreenX(kCommandPanelTop.x), at_.ScreenY(kCommandPanelTop.y));
+    Pictures(2);
     Tap(XK_Escape);
     return WaitForScreen(
         [&](const Shot& s) { return ChangedIn(from, s, at_, kInGameMenuBox) > AreaOf(at_, kInGameMenuBox) / 2; }, menu);
