@@ -4325,29 +4325,77 @@ namespace {
 // Right of the tutorial button, over the campfire of the menu's backdrop scene: its flames and
 // smoke, and nothing of the buttons.
 constexpr Box kCampfire = {606, 370, 40, 105};
+// Grass right of the fire, clear of its flames and smoke: green only once the backdrop's scene
+// is drawn, and not in the pictures shown before the menu (the logo's colours).
+constexpr Box kGrassBesideTheFire = {670, 380, 40, 20};
 // A flame's yellow-orange: grass, path and stones are all far darker in red.
 int FlamePixelsIn(const Shot& s, const Placement& at) {
   return PixelsWhere(s, at, kCampfire, [](int r, int g, int b) { return r >= 200 && g >= 120 && b <= 150; });
 }
+bool BackdropShown(const Shot& s, const Placement& at) {
+  const int grass =
+      PixelsWhere(s, at, kGrassBesideTheFire, [](int r, int g, int b) { return g > r + 20 && g > b + 20; });
+  return grass > AreaOf(at, kGrassBesideTheFire) * 3 / 4;
+}
 }  // namespace
 
 // The campfire behind the main menu's buttons burns: flames show over its sticks, and they move
-// from one picture to the next while the rest of the backdrop stands.
+// from one picture to the next while the rest of the backdrop stands. Only pictures of the menu's
+// own backdrop count: the logo shown before it has a patch of orange where the fire stands.
 TEST_F(QuelmarchXvfbMenu, TheMainMenusCampfireBurnsAndFlickers) {
   ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
   MovePointerAway();
+  Shot backdrop;
+  const bool shown = WaitForScreen([&](const Shot& s) { return BackdropShown(s, at_); }, &backdrop);
+  ASSERT_TRUE(shown) << "the menu's backdrop never showed";
+  // Pictures enough for the backdrop's still part to be kept and put back under the flames.
+  ASSERT_TRUE(Pictures(4));
   const int enough = AreaOf(at_, kCampfire) / 40;
   Shot first;
-  const bool burning = WaitForScreen([&](const Shot& s) { return FlamePixelsIn(s, at_) > enough; }, &first);
+  const bool burning =
+      WaitForScreen([&](const Shot& s) { return BackdropShown(s, at_) && FlamePixelsIn(s, at_) > enough; }, &first);
   SaveScreen(first, "quelmarch-campfire.ppm");
   ASSERT_TRUE(burning) << "no flames over the campfire: " << FlamePixelsIn(first, at_) << " flame pixels";
   bool flickers = false;
   Shot later;
   for (const Clock::time_point until = Deadline(); !flickers && Pictures(2, until);) {
     later = GrabScreen();
-    flickers = later.width > 0 && ChangedIn(first, later, at_, kCampfire, 24) > enough;
+    flickers = later.width > 0 && BackdropShown(later, at_) && FlamePixelsIn(later, at_) > enough &&
+               ChangedIn(first, later, at_, kCampfire, 24) > enough;
   }
   SaveScreen(later, "quelmarch-campfire-later.ppm");
+  EXPECT_TRUE(flickers) << "the flames stand still";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+// Back from a game, the campfire burns again at once. The game's clock starts again on the way
+// out; the fire lit as the game ends must not wait as long as the game lasted for its start to
+// come round again. The game runs five times as many pictures as the fire is given to show.
+TEST_F(QuelmarchXvfbMenu, TheMainMenusCampfireBurnsAgainAtOnceAfterAGame) {
+  Shot world;
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
+  ASSERT_TRUE(Pictures(300)) << "the game stopped showing pictures";
+  ASSERT_NO_FATAL_FAILURE(LeaveTheGame(world, "quelmarch-campfire-game"));
+  MovePointerAway();
+  const int enough = AreaOf(at_, kCampfire) / 40;
+  Shot first;
+  bool burning = false;
+  for (int picture = 0; picture < 60 && !burning && Pictures(1); ++picture) {
+    first = GrabScreen();
+    burning = first.width > 0 && BackdropShown(first, at_) && FlamePixelsIn(first, at_) > enough;
+  }
+  SaveScreen(first, "quelmarch-campfire-after-game.ppm");
+  ASSERT_TRUE(burning) << "no flames over the campfire within 60 pictures of the menu's return: "
+                       << FlamePixelsIn(first, at_) << " flame pixels";
+  bool flickers = false;
+  Shot later;
+  for (int pictures = 0; pictures < 30 && !flickers && Pictures(2); ++pictures) {
+    later = GrabScreen();
+    flickers =
+        later.width > 0 && FlamePixelsIn(later, at_) > enough && ChangedIn(first, later, at_, kCampfire, 24) > enough;
+  }
+  SaveScreen(later, "quelmarch-campfire-after-game-later.ppm");
   EXPECT_TRUE(flickers) << "the flames stand still";
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
