@@ -808,10 +808,30 @@ const std::vector<UnitEntry>& demo_units() {
 
 const std::vector<StagedEntry>& demo_staged_buildings() {
   static const std::vector<StagedEntry> buildings = {
-      {"Thornwild", "tw_lair", Kind::Lair},    {"Thornwild", "tw_greatlair", Kind::GreatLair},
-      {"Dreamrot", "dr_lair", Kind::Lair},     {"Dreamrot", "dr_greatlair", Kind::GreatLair},
-      {"Fenwardens", "fen_town", Kind::Keep},  {"Fenwardens", "fen_stronghold", Kind::Citadel},
-      {"CopperLeague", "cl_town", Kind::Keep}, {"CopperLeague", "cl_city", Kind::Citadel},
+      {"Thornwild", "tw_lair", Kind::Lair},
+      {"Thornwild", "tw_greatlair", Kind::GreatLair},
+      {"Dreamrot", "dr_lair", Kind::Lair},
+      {"Dreamrot", "dr_greatlair", Kind::GreatLair},
+      {"Fenwardens", "fen_town", Kind::Keep},
+      {"Fenwardens", "fen_stronghold", Kind::Citadel},
+      {"CopperLeague", "cl_town", Kind::Keep},
+      {"CopperLeague", "cl_city", Kind::Citadel},
+      // What a side raises beside its cities and lairs, seen going up as it is built.
+      {"Common", "site_farm", Kind::Farm},
+      {"Common", "site_mine", Kind::Mine},
+      {"Common", "site_temple", Kind::Temple},
+      {"Common", "site_altar", Kind::Altar},
+      {"Common", "site_forge", Kind::Forge},
+      {"Common", "site_barracks", Kind::Barracks},
+      {"Common", "site_tower", Kind::WatchTower},
+      {"Common", "site_stable", Kind::Stable},
+      {"Common", "site_tomb", Kind::Tomb},
+      {"Thornwild", "tw_rift", Kind::Gate},
+      {"Thornwild", "tw_gate", Kind::Gate},
+      {"Thornwild", "tw_maw", Kind::Gate},
+      {"Dreamrot", "dr_rift", Kind::Gate},
+      {"Dreamrot", "dr_gate", Kind::Gate},
+      {"Dreamrot", "dr_maw", Kind::Gate},
   };
   return buildings;
 }

@@ -3562,16 +3562,19 @@ TEST_F(QuelmarchXvfbMenu, ABuildingPlacedByAClickRisesWhereItsGhostStood) {
   EXPECT_FALSE(finishedAtOnce) << "the building was reported finished as soon as it was placed";
   EXPECT_EQ(PixelsOfHueIn(begun, at_, kMiniMapFarCorner, playerColour_), 0)
       << "a building of the player's colour shows in the mini-map's corner";
-  // Finished later, standing where it was begun; on the way it rises out of the ground, so more
-  // of it (its roof and walls in the player's colour) shows before it is done than when begun.
-  const int begunShown = PixelsOfHueIn(begun, at_, kNewBuildingSpot, playerColour_);
+  // Finished later, standing where it was begun; on the way it rises out of the ground in its
+  // being-built stage (walls in scaffolding, no roof), so more of it shows before it is done than
+  // when begun, and its roof in the player's colour shows only once it is finished.
+  const int begunShown = ChangedIn(page, begun, at_, kNewBuildingSpot, 24);
   int mostShownWhileBuilt = begunShown;
+  int mostColourWhileBuilt = PixelsOfHueIn(begun, at_, kNewBuildingSpot, playerColour_);
   Shot rising = begun;
   Shot finished;
   EXPECT_TRUE(WaitForScreen(
       [&](const Shot& s) {
         if (ChangedIn(notices, s, at_, kBuildNoticeLine, 48) > AreaOf(at_, kBuildNoticeLine) / 20) return true;
-        const int shown = PixelsOfHueIn(s, at_, kNewBuildingSpot, playerColour_);
+        const int shown = ChangedIn(page, s, at_, kNewBuildingSpot, 24);
+        mostColourWhileBuilt = std::max(mostColourWhileBuilt, PixelsOfHueIn(s, at_, kNewBuildingSpot, playerColour_));
         if (shown > mostShownWhileBuilt) {
           mostShownWhileBuilt = shown;
           rising = s;
@@ -3582,10 +3585,15 @@ TEST_F(QuelmarchXvfbMenu, ABuildingPlacedByAClickRisesWhereItsGhostStood) {
       << "the building's construction never ended";
   SaveScreen(rising, "quelmarch-placement-rising.ppm");
   SaveScreen(finished, "quelmarch-placement-finished.ppm");
-  std::printf("building under construction: %d pixels of the player's colour when begun, %d at most before done\n",
-              begunShown, mostShownWhileBuilt);
+  const int finishedColour = PixelsOfHueIn(finished, at_, kNewBuildingSpot, playerColour_);
+  std::printf(
+      "building under construction: %d pixels shown when begun, %d at most before done; %d of the player's "
+      "colour at most while built, %d once finished\n",
+      begunShown, mostShownWhileBuilt, mostColourWhileBuilt, finishedColour);
   EXPECT_GT(mostShownWhileBuilt, begunShown + AreaOf(at_, kNewBuildingSpot) / 50)
       << "the building under construction looked the same until it was finished";
+  EXPECT_GT(finishedColour, mostColourWhileBuilt + AreaOf(at_, kNewBuildingSpot) / 50)
+      << "the building showed its finished roof while it was being built: no construction stage";
   EXPECT_GT(ChangedIn(page, finished, at_, kNewBuildingSpot, 24), AreaOf(at_, kNewBuildingSpot) / 20)
       << "the finished building does not stand where it was placed";
   EXPECT_EQ(PixelsOfHueIn(finished, at_, kMiniMapFarCorner, playerColour_), 0)
