@@ -43,7 +43,11 @@ void Sys::engine_tick() {
 
   frame_timer.update(now);
 
-  frame_time = now - tick_previous_time;
+  // The game's clock starts again from nought with each level and on the way back to the front
+  // end. A clock that went back is a tick of no length: counted as a step back, the engine's
+  // clocks would run backwards, and effects started before it (the front end's campfire, lit
+  // as a game ends) would wait as long as the game lasted for their start to come round again.
+  frame_time = now >= tick_previous_time ? now - tick_previous_time : 0;
   if (frame_time != 0) {
     frame_factor = static_cast<float>(frame_time) / 1000.0f * 30.0f;
     if (frame_factor > FRAME_FACTOR_MAX) frame_factor = FRAME_FACTOR_MAX;

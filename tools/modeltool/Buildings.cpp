@@ -37,10 +37,20 @@ struct Builder {
   Stage stage;
   float top;  // the height the shading reaches its full brightness
 
+  // Whether a part has shaped itself by the stage; a kind whose parts never ask stands unfinished
+  // as a whole (unfinished()).
+  mutable bool asked = false;
+
   int seg() const { return detail == 0 ? 10 : detail == 1 ? 7 : 5; }
-  bool whole() const { return stage == Stage::Whole; }
+  bool whole() const {
+    asked = true;
+    return stage == Stage::Whole;
+  }
   // Walls rise to this share of their height while the building goes up or lies in ruins.
-  float rise() const { return stage == Stage::Rising ? 0.45f : stage == Stage::Ruined ? 0.7f : 1.0f; }
+  float rise() const {
+    asked = true;
+    return stage == Stage::Rising ? 0.45f : stage == Stage::Ruined ? 0.7f : 1.0f;
+  }
 
   // The material of a colour, made on first use; material 0 is the side part.
   Material& of(Vec3 colour) {
@@ -87,6 +97,31 @@ struct Builder {
       for (float py : y) add_box(wood, {px, py, centre.z}, {0.15f, 0.15f, height / 2}, kTimber, top);
     for (float level : {height * 0.4f, height * 0.8f})
       for (float py : y) add_box(wood, {centre.x, py, centre.z + level}, {half.x + 0.6f, 0.12f, 0.1f}, kTimber, top);
+  }
+
+  // Everything above the ground brought down to the stage's share of its height (the normals
+  // turned to match), and while it rises, scaffolding about it to its full height: how a
+  // building whose parts keep one shape shows that it is going up or has fallen.
+  void unfinished() {
+    float lo_x = 1e30f, hi_x = -1e30f, lo_y = 1e30f, hi_y = -1e30f, hi_z = 0.0f;
+    for (const Material& m : mesh.materials)
+      for (const Vertex& v : m.vertices) {
+        lo_x = std::fmin(lo_x, v.pos.x), hi_x = std::fmax(hi_x, v.pos.x);
+        lo_y = std::fmin(lo_y, v.pos.y), hi_y = std::fmax(hi_y, v.pos.y);
+        hi_z = std::fmax(hi_z, v.pos.z);
+      }
+    if (lo_x > hi_x) return;
+    const float k = rise();
+    for (Material& m : mesh.materials)
+      for (Vertex& v : m.vertices) {
+        if (v.pos.z <= 0.0f) continue;
+        v.pos.z *= k;
+        const Vec3 n{v.normal.x, v.normal.y, v.normal.z / k};
+        const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        if (len > 0.0f) v.normal = {n.x / len, n.y / len, n.z / len};
+      }
+    if (stage == Stage::Rising)
+      scaffold({(lo_x + hi_x) / 2, (lo_y + hi_y) / 2, 0}, {(hi_x - lo_x) / 2, (hi_y - lo_y) / 2, 0}, hi_z);
   }
 
   // A cottage: plastered walls on a timber sill, a door, the roof in tiles, thatch or the side
@@ -350,9 +385,10 @@ void site(Builder& b, Kind kind) {
     }
     case Kind::Forge: {
       b.house({0, 0, 0}, 5.5f, 4.0f, 3.0f, 0, 2);
-      add_box(b.of(kDarkStone), {2.0f, 1.0f, 0}, {0.7f, 0.7f, 4.2f}, kDarkStone, b.top);
+      // The chimney goes up with the walls; its fire burns once the forge stands.
+      add_box(b.of(kDarkStone), {2.0f, 1.0f, 0}, {0.7f, 0.7f, 4.2f * b.rise()}, kDarkStone, b.top);
       add_box(b.of(kDarkStone), {-1.0f, -3.6f, 0}, {0.7f, 0.35f, 0.5f}, kDarkStone, b.top);
-      add_column(b.of(kFire), {2.0f, 1.0f, 8.4f}, 0.4f, 0.0f, 0.8f, 4, kFire, b.top);
+      if (b.whole()) add_column(b.of(kFire), {2.0f, 1.0f, 8.4f}, 0.4f, 0.0f, 0.8f, 4, kFire, b.top);
       break;
     }
     case Kind::Barracks: {
@@ -415,6 +451,7 @@ bool build_building(Kind kind, int detail, uint32_t seed, const std::string& sid
     case Kind::Obelisk: obelisk(b); break;
     default: site(b, kind); break;
   }
+  if (stage != Stage::Whole && !b.asked) b.unfinished();
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Platform/win32/LittleEndian.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -542,7 +543,9 @@ std::vector<std::string> side_colour_bases() {
   std::vector<std::string> bases;
   for (const ModelEntry& e : demo_models())
     if (shows_side(e)) bases.push_back(e.name);
-  for (const std::string& b : animated_side_colour_bases()) bases.push_back(b);
+  // A building with both a still model and stage models has one set.
+  for (const std::string& b : animated_side_colour_bases())
+    if (std::find(bases.begin(), bases.end(), b) == bases.end()) bases.push_back(b);
   return bases;
 }
 

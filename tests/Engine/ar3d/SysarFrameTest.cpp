@@ -59,6 +59,22 @@ TEST_F(EngineTickTest, FrameFactorAndClocksFollowTheGameClock) {
   EXPECT_EQ(sys.tick_count, 6u);
 }
 
+// The game's clock starts again with each level and on the way back to the menu: the engine's
+// clocks go on from where they were, and an effect's start stays behind them.
+TEST_F(EngineTickTest, AGameClockStartedAgainMovesNoEngineClockBack) {
+  tick_at(60000);
+  tick_at(60040);
+  tick_at(0);
+  EXPECT_EQ(sys.frame_time, 0u);
+  EXPECT_EQ(sys.game_frame_time, 0u);
+  EXPECT_EQ(sys.game_time, 60040u);
+  EXPECT_EQ(sys.real_time, 60040u);
+  tick_at(40);
+  EXPECT_EQ(sys.frame_time, 40u);
+  EXPECT_EQ(sys.game_time, 60080u);
+  EXPECT_EQ(sys.real_time, 60080u);
+}
+
 TEST_F(EngineTickTest, TheFirstTickCountsTheWholeGameTimeSoFar) {
   tick_at(5000);
   EXPECT_EQ(sys.frame_time, 5000u);

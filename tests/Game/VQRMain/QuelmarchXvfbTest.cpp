@@ -3592,16 +3592,19 @@ TEST_F(QuelmarchXvfbMenu, ABuildingPlacedByAClickRisesWhereItsGhostStood) {
   EXPECT_FALSE(finishedAtOnce) << "the building was reported finished as soon as it was placed";
   EXPECT_EQ(PixelsOfHueIn(begun, at_, kMiniMapFarCorner, playerColour_), 0)
       << "a building of the player's colour shows in the mini-map's corner";
-  // Finished later, standing where it was begun; on the way it rises out of the ground, so more
-  // of it (its roof and walls in the player's colour) shows before it is done than when begun.
-  const int begunShown = PixelsOfHueIn(begun, at_, kNewBuildingSpot, playerColour_);
+  // Finished later, standing where it was begun; on the way it rises out of the ground in its
+  // being-built stage (walls in scaffolding, no roof), so more of it shows before it is done than
+  // when begun, and its roof in the player's colour shows only once it is finished.
+  const int begunShown = ChangedIn(page, begun, at_, kNewBuildingSpot, 24);
   int mostShownWhileBuilt = begunShown;
+  int mostColourWhileBuilt = PixelsOfHueIn(begun, at_, kNewBuildingSpot, playerColour_);
   Shot rising = begun;
   Shot finished;
   EXPECT_TRUE(WaitForScreen(
       [&](const Shot& s) {
         if (ChangedIn(notices, s, at_, kBuildNoticeLine, 48) > AreaOf(at_, kBuildNoticeLine) / 20) return true;
-        const int shown = PixelsOfHueIn(s, at_, kNewBuildingSpot, playerColour_);
+        const int shown = ChangedIn(page, s, at_, kNewBuildingSpot, 24);
+        mostColourWhileBuilt = std::max(mostColourWhileBuilt, PixelsOfHueIn(s, at_, kNewBuildingSpot, playerColour_));
         if (shown > mostShownWhileBuilt) {
           mostShownWhileBuilt = shown;
           rising = s;
@@ -3612,10 +3615,15 @@ TEST_F(QuelmarchXvfbMenu, ABuildingPlacedByAClickRisesWhereItsGhostStood) {
       << "the building's construction never ended";
   SaveScreen(rising, "quelmarch-placement-rising.ppm");
   SaveScreen(finished, "quelmarch-placement-finished.ppm");
-  std::printf("building under construction: %d pixels of the player's colour when begun, %d at most before done\n",
-              begunShown, mostShownWhileBuilt);
+  const int finishedColour = PixelsOfHueIn(finished, at_, kNewBuildingSpot, playerColour_);
+  std::printf(
+      "building under construction: %d pixels shown when begun, %d at most before done; %d of the player's "
+      "colour at most while built, %d once finished\n",
+      begunShown, mostShownWhileBuilt, mostColourWhileBuilt, finishedColour);
   EXPECT_GT(mostShownWhileBuilt, begunShown + AreaOf(at_, kNewBuildingSpot) / 50)
       << "the building under construction looked the same until it was finished";
+  EXPECT_GT(finishedColour, mostColourWhileBuilt + AreaOf(at_, kNewBuildingSpot) / 50)
+      << "the building showed its finished roof while it was being built: no construction stage";
   EXPECT_GT(ChangedIn(page, finished, at_, kNewBuildingSpot, 24), AreaOf(at_, kNewBuildingSpot) / 20)
       << "the finished building does not stand where it was placed";
   EXPECT_EQ(PixelsOfHueIn(finished, at_, kMiniMapFarCorner, playerColour_), 0)
@@ -4362,29 +4370,77 @@ namespace {
 // Right of the tutorial button, over the campfire of the menu's backdrop scene: its flames and
 // smoke, and nothing of the buttons.
 constexpr Box kCampfire = {606, 370, 40, 105};
+// Grass right of the fire, clear of its flames and smoke: green only once the backdrop's scene
+// is drawn, and not in the pictures shown before the menu (the logo's colours).
+constexpr Box kGrassBesideTheFire = {670, 380, 40, 20};
 // A flame's yellow-orange: grass, path and stones are all far darker in red.
 int FlamePixelsIn(const Shot& s, const Placement& at) {
   return PixelsWhere(s, at, kCampfire, [](int r, int g, int b) { return r >= 200 && g >= 120 && b <= 150; });
 }
+bool BackdropShown(const Shot& s, const Placement& at) {
+  const int grass =
+      PixelsWhere(s, at, kGrassBesideTheFire, [](int r, int g, int b) { return g > r + 20 && g > b + 20; });
+  return grass > AreaOf(at, kGrassBesideTheFire) * 3 / 4;
+}
 }  // namespace
 
 // The campfire behind the main menu's buttons burns: flames show over its sticks, and they move
-// from one picture to the next while the rest of the backdrop stands.
+// from one picture to the next while the rest of the backdrop stands. Only pictures of the menu's
+// own backdrop count: the logo shown before it has a patch of orange where the fire stands.
 TEST_F(QuelmarchXvfbMenu, TheMainMenusCampfireBurnsAndFlickers) {
   ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
   MovePointerAway();
+  Shot backdrop;
+  const bool shown = WaitForScreen([&](const Shot& s) { return BackdropShown(s, at_); }, &backdrop);
+  ASSERT_TRUE(shown) << "the menu's backdrop never showed";
+  // Pictures enough for the backdrop's still part to be kept and put back under the flames.
+  ASSERT_TRUE(Pictures(4));
   const int enough = AreaOf(at_, kCampfire) / 40;
   Shot first;
-  const bool burning = WaitForScreen([&](const Shot& s) { return FlamePixelsIn(s, at_) > enough; }, &first);
+  const bool burning =
+      WaitForScreen([&](const Shot& s) { return BackdropShown(s, at_) && FlamePixelsIn(s, at_) > enough; }, &first);
   SaveScreen(first, "quelmarch-campfire.ppm");
   ASSERT_TRUE(burning) << "no flames over the campfire: " << FlamePixelsIn(first, at_) << " flame pixels";
   bool flickers = false;
   Shot later;
   for (const Clock::time_point until = Deadline(); !flickers && Pictures(2, until);) {
     later = GrabScreen();
-    flickers = later.width > 0 && ChangedIn(first, later, at_, kCampfire, 24) > enough;
+    flickers = later.width > 0 && BackdropShown(later, at_) && FlamePixelsIn(later, at_) > enough &&
+               ChangedIn(first, later, at_, kCampfire, 24) > enough;
   }
   SaveScreen(later, "quelmarch-campfire-later.ppm");
+  EXPECT_TRUE(flickers) << "the flames stand still";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+// Back from a game, the campfire burns again at once. The game's clock starts again on the way
+// out; the fire lit as the game ends must not wait as long as the game lasted for its start to
+// come round again. The game runs five times as many pictures as the fire is given to show.
+TEST_F(QuelmarchXvfbMenu, TheMainMenusCampfireBurnsAgainAtOnceAfterAGame) {
+  Shot world;
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
+  ASSERT_TRUE(Pictures(300)) << "the game stopped showing pictures";
+  ASSERT_NO_FATAL_FAILURE(LeaveTheGame(world, "quelmarch-campfire-game"));
+  MovePointerAway();
+  const int enough = AreaOf(at_, kCampfire) / 40;
+  Shot first;
+  bool burning = false;
+  for (int picture = 0; picture < 60 && !burning && Pictures(1); ++picture) {
+    first = GrabScreen();
+    burning = first.width > 0 && BackdropShown(first, at_) && FlamePixelsIn(first, at_) > enough;
+  }
+  SaveScreen(first, "quelmarch-campfire-after-game.ppm");
+  ASSERT_TRUE(burning) << "no flames over the campfire within 60 pictures of the menu's return: "
+                       << FlamePixelsIn(first, at_) << " flame pixels";
+  bool flickers = false;
+  Shot later;
+  for (int pictures = 0; pictures < 30 && !flickers && Pictures(2); ++pictures) {
+    later = GrabScreen();
+    flickers =
+        later.width > 0 && FlamePixelsIn(later, at_) > enough && ChangedIn(first, later, at_, kCampfire, 24) > enough;
+  }
+  SaveScreen(later, "quelmarch-campfire-after-game-later.ppm");
   EXPECT_TRUE(flickers) << "the flames stand still";
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);

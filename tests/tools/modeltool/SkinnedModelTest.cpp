@@ -367,8 +367,8 @@ TEST_F(SkinnedModelTest, EveryModelTheGameDataNamesLoadsWithoutAReportLine) {
     }
   }
   EXPECT_EQ(armies, 35);
-  EXPECT_EQ(staged, 24);
-  EXPECT_EQ(statics, 34);
+  EXPECT_EQ(staged, 69);
+  EXPECT_EQ(statics, 19);
   EXPECT_TRUE(ReaderReports::Lines().empty()) << ReaderReports::Lines().front();
   EXPECT_TRUE(boxes.boxes.empty());
   // The game finds textures under Assets/Ardune of its own folder, not this one, so only the
@@ -380,6 +380,55 @@ TEST_F(SkinnedModelTest, EveryModelTheGameDataNamesLoadsWithoutAReportLine) {
     bool side = line.find("tint_") != std::string::npos;
     for (const std::string& b : bases) side = side || line.find(modeltool::side_colour_texture(b)) != std::string::npos;
     EXPECT_TRUE(side) << line;
+  }
+}
+
+// Every building a side raises (a type with a build time) has a display with stage models, and
+// its being-built and ruined models look otherwise than its standing one: the game shows the
+// "being built" model until the work is done, so a kind whose parts ignored the stage, or a
+// display with one model, would show a finished building from the first moment of its work.
+TEST_F(SkinnedModelTest, EveryBuildingASideRaisesHasStagesThatLookTheirOwn) {
+  const char* root = std::getenv("QM_SOURCE_DIR");
+  ASSERT_NE(root, nullptr) << "QM_SOURCE_DIR names the source tree";
+  std::ifstream in(std::string(root) + "/data/Assets/GameData.xml");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string xml = text.str();
+  std::map<std::string, std::string> animOfDisplay;
+  const std::regex display(R"re(<BuildingDisplay ([^>]*)>)re"), named(R"re(name="([^"]*)")re"),
+      anim(R"re( anim="([^"]*)")re");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), display); it != std::sregex_iterator(); ++it) {
+    const std::string attributes = (*it)[1];
+    std::smatch n, a;
+    if (std::regex_search(attributes, n, named))
+      animOfDisplay[n[1]] = std::regex_search(attributes, a, anim) ? a[1].str() : std::string();
+  }
+  const std::regex raised(R"re(<[A-Za-z]+ name="([^"]*)"[^>]* buildingdisplay="([^"]*)"[^>]* time="([0-9]+)")re");
+  int types = 0;
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), raised); it != std::sregex_iterator(); ++it) {
+    if (std::stoi((*it)[3]) <= 0) continue;
+    ++types;
+    const std::string name = (*it)[1], shown = (*it)[2];
+    ASSERT_EQ(animOfDisplay.count(shown), 1u) << name << ": no display " << shown;
+    EXPECT_FALSE(animOfDisplay[shown].empty()) << name << " is raised, but its display " << shown << " has one model";
+  }
+  EXPECT_EQ(types, 15) << "the sites and the portals";
+
+  const auto heights = [](const modeltool::Mesh& m) {
+    std::vector<float> z;
+    for (const modeltool::Material& material : m.materials)
+      for (const modeltool::Vertex& v : material.vertices) z.push_back(v.pos.z);
+    return z;
+  };
+  for (const modeltool::StagedEntry& b : modeltool::demo_staged_buildings()) {
+    SCOPED_TRACE(b.model);
+    const std::vector<float> whole = heights(modeltool::build(b.kind, 0, 1, "", modeltool::Stage::Whole));
+    const std::vector<float> rising = heights(modeltool::build(b.kind, 0, 1, "", modeltool::Stage::Rising));
+    const std::vector<float> ruined = heights(modeltool::build(b.kind, 0, 1, "", modeltool::Stage::Ruined));
+    EXPECT_NE(rising, whole);
+    EXPECT_NE(ruined, whole);
+    EXPECT_LE(*std::max_element(rising.begin(), rising.end()), *std::max_element(whole.begin(), whole.end()))
+        << "the scaffolding reaches no higher than the building will";
   }
 }
 
