@@ -467,7 +467,7 @@ protected:
   pid_t pid_ = -1;
   // How long one wait may last.
   std::chrono::seconds patience_{180};
-  bool testMode_ = false;  // the program runs in the test mode (WriteTestMode), not the default
+  bool testMode_ = false;        // the program runs in the test mode (WriteTestMode), not the default
   Clock::time_point started_;    // when the program was started
   std::string game_, builtExe_;  // a game folder of the test's own, and the built program
 };
@@ -870,8 +870,9 @@ protected:
       MovePointerAway();
       // The list closes on the release; the next choice's "before" must not catch it still shown.
       Shot gone;
-      return shown && WaitForScreen(
-                          [&](const Shot& s) { return ChangedIn(s, closed, at_, under) < AreaOf(at_, under) / 8; }, &gone);
+      return shown &&
+             WaitForScreen([&](const Shot& s) { return ChangedIn(s, closed, at_, under) < AreaOf(at_, under) / 8; },
+                           &gone);
     };
     ASSERT_TRUE(choose(kSideRow0, kSideRow1, 0)) << "the first row's list did not open";  // the player's name
     MovePointerAway();
