@@ -63,8 +63,8 @@ TEST_F(WholeGameSummon, TheAgesHeroGreaterBeingAndGodAreOfferedAndTheGodComesWhe
   const std::vector<GridPos> cells = FreeCellsInView(5, 1);
   ASSERT_EQ(cells.size(), 1u);
   const size_t before = ArmiesOfType(beings[2]).size();
-  // The god's button: the third group's third column.
-  screen->OnClick(cDemonStoneMenu::kFirstUnit + 2 * cDemonStoneMenu::kColumns + 2, 0, 0);
+  // The god's button, the third group's third column, which lies on the group's background.
+  ASSERT_TRUE(game_.ClickWidget(screen, "isb_22")) << game_.Error();
   ASSERT_TRUE(game_.RunFrames(2)) << game_.Error();
   EXPECT_FALSE(screen->m_Open);
   ASSERT_EQ(cGameInputHandler::GetInstance()->m_mode, INPUT_SUMMON_TARGET);
