@@ -45,6 +45,13 @@ void ShowWidget(cVorlMenu* menu, const std::string& name, bool shown) {
   SetLook(menu, name.c_str(), shown ? WidgetLook::kEnabled : WidgetLook::kHidden);
 }
 
+// A picture laid under other widgets: shown, it takes no press, which would otherwise land on it
+// rather than on the summon button it lies under.
+void ShowBackground(cVorlMenu* menu, const std::string& name, bool shown) {
+  ShowWidget(menu, name, shown);
+  if (cWindow* w = menu->FindWidget(name.c_str())) w->m_Input = false;
+}
+
 void Colour(cVorlMenu* menu, const std::string& name, bool red) {
   ingame::SetTextColor(menu, name.c_str(), 255, red ? 0 : 255, red ? 0 : 255);
 }
@@ -264,7 +271,7 @@ void cDemonStoneMenu::RefreshUnitGroups() {
     ShowWidget(this, heading, j < n);
     for (int32_t p = 0; p < 9; ++p) {
       Place(this, Name("is_", j, p), x + kDx[p], 228 + kDy[p]);
-      ShowWidget(this, Name("is_", j, p), j < n);
+      ShowBackground(this, Name("is_", j, p), j < n);
     }
     int32_t y = 232;
     for (int32_t c = 0; c < kColumns; ++c, y += 44) {

@@ -353,9 +353,14 @@ std::vector<cDemonstoneUnitGroup> cDemonstoneManager::GetUnitGroups(int16_t side
   } else if (const RealmDefinition* realm = cRealmManager::GetInstance()->Get(record->m_civilisation)) {
     defined = &realm->unitGroups;
   }
-  if (!defined || defined->empty()) return GetSummonableTypes(side);
+  std::vector<cDemonstoneUnitGroup> summonable = GetSummonableTypes(side);
+  if (!defined || defined->empty()) return summonable;
+  // The age's or realm's own beings keep the last place the screen has, after the groups the
+  // game data gives the civilisation or realm.
+  const size_t places = kShownGroups - summonable.size();
   const cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
   for (const UnitGroupDefinition& definition : *defined) {
+    if (groups.size() == places) break;
     cDemonstoneUnitGroup group;
     std::copy(std::begin(definition.heading), std::end(definition.heading), std::begin(group.heading));
     group.value = definition.value;
@@ -365,5 +370,6 @@ std::vector<cDemonstoneUnitGroup> cDemonstoneManager::GetUnitGroups(int16_t side
         group.types.push_back(type->m_id);
     groups.push_back(std::move(group));
   }
+  groups.insert(groups.end(), summonable.begin(), summonable.end());
   return groups;
 }

@@ -43,6 +43,8 @@ public:
   enum { kSides = 8, kKinds = 8, kMaxActivated = 8, kStoredStoneSize = 9 };
   // How many stones a level scatters when its scenario places none.
   enum { kStartStones = 10 };
+  // The groups of unit types the demonstone screen has places for.
+  enum { kShownGroups = 4 };
   // Casters of demonstone powers carry this bit in their class word.
   enum { kCasterClassBit = 0x200 };
 
@@ -88,8 +90,9 @@ public:
   int16_t GetEssence(int16_t side) const;
   // Adds to the side's essence, held within 16 bits; nothing for a side out of range.
   void AddEssence(int16_t side, int32_t amount);
-  // The side's unit groups from its civilisation or realm; when the game data gives it none (a
-  // modder's data written for the registry alone), its summonable types.
+  // The side's unit groups for the demonstone screen: those the game data gives its
+  // civilisation or realm, then its summonable types; at most kShownGroups, the summonable types
+  // always among them.
   std::vector<cDemonstoneUnitGroup> GetUnitGroups(int16_t side) const;
   // One group, headed by the text of the side's age (a mortal side) or realm (a demon side), of
   // the registry's heroes or demons, greater units or generals, and gods or lords of it, in that

@@ -121,25 +121,41 @@ TEST_F(DemonstoneTest, CooldownsCountDownFromTheSecondUpdateAndStopAtZero) {
 }
 
 // A side calls up the groups of its own civilisation (a mortal side) or realm (a demon side),
-// each group's types as army type ids in the game data's order.
-TEST_F(DemonstoneTest, UnitGroupsComeFromTheSidesCivilisationOrRealm) {
+// each group's types as army type ids in the game data's order, and after them the heroes,
+// greater beings and gods (demons, generals and lords) of its age or realm.
+TEST_F(DemonstoneTest, UnitGroupsComeFromTheSidesCivilisationOrRealmThenItsSummonableTypes) {
   cGameSide *mortal = nullptr, *demon = nullptr;
   ASSERT_NO_FATAL_FAILURE(LeagueAndDreamrot(&mortal, &demon));
   const std::vector<cDemonstoneUnitGroup> league = Stones()->GetUnitGroups(2);
-  ASSERT_EQ(league.size(), 2u);
+  ASSERT_EQ(league.size(), 3u);
   EXPECT_STREQ(league[0].heading, "[DS_GROUP_LEAGUE_LINE]");
   EXPECT_EQ(league[0].types, Ids({"cl_pikeman", "cl_crossbowman", "cl_lancer"}));
   EXPECT_STREQ(league[1].heading, "[DS_GROUP_GUILD_ENGINES]");
+  EXPECT_STREQ(league[2].heading, cTextLibrary::Text("[AGE_SECOND]"));
+  EXPECT_EQ(league[2].types, Ids({"cl_guildmaster", "cl_colossus", "cl_founder"}));
   const std::vector<cDemonstoneUnitGroup> dreamrot = Stones()->GetUnitGroups(3);
-  ASSERT_EQ(dreamrot.size(), 2u);
+  ASSERT_EQ(dreamrot.size(), 3u);
   EXPECT_EQ(dreamrot[1].types, Ids({"dr_dreamweaver"}));
+  EXPECT_EQ(dreamrot[2].types, Ids({"dr_dreamweaver", "dr_rotmaw", "dr_somnarch"}));
+
+  // Game data that gives the civilisation more groups than the screen has places for: the
+  // summonable types keep the last place (the list is shared by the tests, so it is put back).
+  CivDefinition* civ = const_cast<CivDefinition*>(cCivManager::GetInstance()->Get(mortal->m_civilisation));
+  const CivDefinition kept = *civ;
+  civ->unitGroups.insert(civ->unitGroups.end(), kept.unitGroups.begin(), kept.unitGroups.end());
+  civ->unitGroups.insert(civ->unitGroups.end(), kept.unitGroups.begin(), kept.unitGroups.end());
+  const std::vector<cDemonstoneUnitGroup> crowded = Stones()->GetUnitGroups(2);
+  *civ = kept;
+  ASSERT_EQ(crowded.size(), size_t(cDemonstoneManager::kShownGroups));
+  EXPECT_STREQ(crowded[2].heading, "[DS_GROUP_LEAGUE_LINE]");
+  EXPECT_EQ(crowded[3].types, league[2].types);
   // A side the game does not have, or one out of range, has none.
   for (int16_t none : {int16_t(5), int16_t(-1), int16_t(8)}) EXPECT_TRUE(Stones()->GetUnitGroups(none).empty()) << none;
 }
 
 // The summonable types of a side's age or realm: its hero, greater and god (demon, general and
-// lord) types under one heading; the demonstone screen offers them when the game data gives the
-// civilisation or realm no groups of its own.
+// lord) types under one heading; the demonstone screen offers them alone when the game data
+// gives the civilisation or realm no groups of its own.
 TEST_F(DemonstoneTest, SummonableTypesAreTheHeroesGreaterBeingsAndGodsOfTheSidesAgeOrRealm) {
   cGameSide *mortal = nullptr, *demon = nullptr;
   ASSERT_NO_FATAL_FAILURE(LeagueAndDreamrot(&mortal, &demon));
