@@ -438,6 +438,73 @@ uint32_t PathFinder::ExpandCells(const PathRequest& r, Rules& rules, uint32_t ma
   return n;
 }
 
+uint32_t PathFinder::ExpandOpenCells(const PathRequest& r, uint32_t maxIter, GridPos& best, GridPos& reached) {
+  const int32_t width = m_tables.Width();
+  const uint8_t* const steps = m_cellSteps.data();
+  CellSearch::State* const state = m_cells.States();
+  const uint32_t stamp = m_cells.StampBits();
+  const uint32_t stampHigh = stamp >> CellSearch::kStampShift;
+  const int32_t goalX = r.dst.x, goalY = r.dst.y;
+  // Nothing on the goal's cell may be shared: reaching is coming within the radius.
+  const int64_t radius2 = static_cast<int64_t>(r.goalRadius) * r.goalRadius;
+  const double costLimit = static_cast<double>(r.costLimit);
+
+  int32_t offsets[8];
+  for (int k = 0; k < 8; ++k) offsets[k] = kSuccessorY[k] * width + kSuccessorX[k];
+  const int32_t startIndex = m_cells.Index(r.src);
+  const float startH = pathcells::SquaredDistance(r.src, r.dst) * 1.002f;
+  state[startIndex] = {stamp | CellSearch::kNoStep, 0.0f};
+  m_cells.Open(CellSearch::MakeEntry(startH, r.src), startIndex);
+  uint32_t n = 0;
+  best = r.src;
+  float bestScore = startH * 8.0f;
+  reached = GridPos();
+  while (!m_cells.OpenEmpty() && n < maxIter) {
+    const CellSearch::Entry top = m_cells.Pop();
+    const GridPos c = CellSearch::CellOf(top);
+    const int32_t at = c.y * width + c.x;
+    const int32_t toGoalX = c.x - goalX, toGoalY = c.y - goalY;
+    if (static_cast<int64_t>(toGoalX) * toGoalX + static_cast<int64_t>(toGoalY) * toGoalY <= radius2) {
+      reached = c;
+      break;
+    }
+    if (static_cast<double>(CellSearch::CostOf(top)) > costLimit) break;
+    const uint32_t mark = state[at].mark;
+    const uint32_t step = mark & CellSearch::kStepMask;
+    const float g = state[at].g;
+    const float* const stepCosts = kTurningCosts.cost[step];
+    // The cell it came from is not looked at again.
+    uint32_t candidates = steps[at];
+    if (step != CellSearch::kNoStep) candidates &= ~(1u << ((step + 4) & 7));
+    state[at].mark = mark | CellSearch::kClosed;
+    for (; candidates; candidates &= candidates - 1) {
+      const uint32_t k = static_cast<uint32_t>(__builtin_ctz(candidates));
+      const int32_t index = at + offsets[k];
+      const float g2 = stepCosts[k] + g;
+      CellSearch::State& s = state[index];
+      const bool seen = (s.mark >> CellSearch::kStampShift) == stampHigh;
+      if (seen && s.g <= g2) continue;
+      const bool open = seen && !(s.mark & CellSearch::kClosed);
+      const int32_t dx = toGoalX + kSuccessorX[k], dy = toGoalY + kSuccessorY[k];
+      const float h = static_cast<float>(dx * dx + dy * dy) * 1.001f;
+      s.mark = stamp | k;
+      s.g = g2;
+      const GridPos sc(static_cast<int16_t>(c.x + kSuccessorX[k]), static_cast<int16_t>(c.y + kSuccessorY[k]));
+      if (h * 8.0f + g2 < bestScore) {
+        bestScore = h * 8.0f + g2;
+        best = sc;
+      }
+      const CellSearch::Entry e = CellSearch::MakeEntry(g2 + h, sc);
+      if (open)
+        m_cells.Lower(e, index);
+      else
+        m_cells.Open(e, index);
+    }
+    ++n;
+  }
+  return n;
+}
+
 void PathFinder::SearchGrid(const PathRequest& r, GridPath& out) {
   g_ProfileSystem.Begin(kProfileNarrow);
   ++m_searchesThisFrame;
@@ -464,7 +531,7 @@ void PathFinder::SearchGrid(const PathRequest& r, GridPath& out) {
       r.heuristic == &PathRules::SquaredDistance) {
     FootprintRules rules{
         m_tables, m_cellFlags.data(), m_cellSteps.data(), Cell(r.dst), Cell(r.src), pathcells::FootprintHalf(r), r.dst};
-    n = ExpandCells(r, rules, maxIter, best, reached);
+    n = rules.byteSays ? ExpandOpenCells(r, maxIter, best, reached) : ExpandCells(r, rules, maxIter, best, reached);
   } else {
     CalledRules rules(*this, r);
     n = ExpandCells(r, rules, maxIter, best, reached);
