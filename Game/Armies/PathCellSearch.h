@@ -172,9 +172,12 @@ private:
       const size_t first = kArity * at + 1;
       size_t child = first;
       if (first + kArity <= size) {
-        const size_t a = heap[first + 1] < heap[first] ? first + 1 : first;
-        const size_t b = heap[first + 3] < heap[first + 2] ? first + 3 : first + 2;
-        child = heap[b] < heap[a] ? b : a;
+        // By adding the comparisons' results: which child is least cannot be foreseen, and a
+        // jump on it is mistaken half the time.
+        const size_t a = first + (heap[first + 1] < heap[first]);
+        const size_t b = first + 2 + (heap[first + 3] < heap[first + 2]);
+        const Entry ea = heap[a], eb = heap[b];
+        child = a + (b - a) * (eb < ea);
       } else if (first < size) {
         for (size_t c = first + 1; c < size; ++c)
           if (heap[c] < heap[child]) child = c;

@@ -319,6 +319,23 @@ struct TurningCosts {
 };
 const TurningCosts kTurningCosts;
 
+// By the step a cell was entered by (none last), its neighbours that touch the cell it came
+// from, or are that cell. The cell came from reached each of them when it was expanded (the same
+// steps byte let it, and its own parent it had come from), at a cost of at most 1.41 + 0.4 past
+// its own; through this cell they would cost at least 1 + 1 past it. A neighbour's cost only
+// falls after, so under the turning costs a step to one of them never lowers it.
+struct ReachedFromParent {
+  uint8_t mask[CellSearch::kNoStep + 1] = {};
+  ReachedFromParent() {
+    for (uint32_t step = 0; step < CellSearch::kNoStep; ++step)
+      for (uint32_t k = 0; k < 8; ++k) {
+        const int32_t x = kSuccessorX[step] + kSuccessorX[k], y = kSuccessorY[step] + kSuccessorY[k];
+        if (std::abs(x) <= 1 && std::abs(y) <= 1) mask[step] = static_cast<uint8_t>(mask[step] | (1u << k));
+      }
+  }
+};
+const ReachedFromParent kReachedFromParent;
+
 // The rules a request has unless it chooses others (footprint, turning cost, squared distance),
 // inline. Whether a cell is free for any mover is read from the path finder's byte per cell; the
 // map cell itself is looked at only where the goal holds something the mover may stand on, and
@@ -456,7 +473,8 @@ uint32_t PathFinder::ExpandOpenCells(const PathRequest& r, uint32_t maxIter, Gri
   state[startIndex] = {stamp | CellSearch::kNoStep, 0.0f};
   m_cells.Open(CellSearch::MakeEntry(startH, r.src), startIndex);
   uint32_t n = 0;
-  best = r.src;
+  // Kept here, not through the reference, so that a better cell costs no branch.
+  uint32_t bestCell = r.src.Packed();
   float bestScore = startH * 8.0f;
   reached = GridPos();
   while (!m_cells.OpenEmpty() && n < maxIter) {
@@ -473,9 +491,8 @@ uint32_t PathFinder::ExpandOpenCells(const PathRequest& r, uint32_t maxIter, Gri
     const uint32_t step = mark & CellSearch::kStepMask;
     const float g = state[at].g;
     const float* const stepCosts = kTurningCosts.cost[step];
-    // The cell it came from is not looked at again.
-    uint32_t candidates = steps[at];
-    if (step != CellSearch::kNoStep) candidates &= ~(1u << ((step + 4) & 7));
+    // Neither the cell it came from nor those that one reached are looked at again.
+    uint32_t candidates = steps[at] & ~static_cast<uint32_t>(kReachedFromParent.mask[step]);
     state[at].mark = mark | CellSearch::kClosed;
     for (; candidates; candidates &= candidates - 1) {
       const uint32_t k = static_cast<uint32_t>(__builtin_ctz(candidates));
@@ -490,10 +507,10 @@ uint32_t PathFinder::ExpandOpenCells(const PathRequest& r, uint32_t maxIter, Gri
       s.mark = stamp | k;
       s.g = g2;
       const GridPos sc(static_cast<int16_t>(c.x + kSuccessorX[k]), static_cast<int16_t>(c.y + kSuccessorY[k]));
-      if (h * 8.0f + g2 < bestScore) {
-        bestScore = h * 8.0f + g2;
-        best = sc;
-      }
+      const float score = h * 8.0f + g2;
+      const bool better = score < bestScore;
+      bestCell = better ? sc.Packed() : bestCell;
+      bestScore = better ? score : bestScore;
       const CellSearch::Entry e = CellSearch::MakeEntry(g2 + h, sc);
       if (open)
         m_cells.Lower(e, index);
@@ -502,6 +519,7 @@ uint32_t PathFinder::ExpandOpenCells(const PathRequest& r, uint32_t maxIter, Gri
     }
     ++n;
   }
+  best = GridPos::FromPacked(bestCell);
   return n;
 }
 
