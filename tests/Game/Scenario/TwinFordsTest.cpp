@@ -33,6 +33,7 @@
 #include "Game/Rules/EventManager.h"
 #include "Game/Objects/cTerrainParticleInstanceManager.h"
 #include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/GameRandom.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Scenario/cScenarioFiles.h"
 #include "Game/Session/cScenarioLoader.h"
@@ -381,6 +382,9 @@ TEST_F(TwinFordsTest, ThePathTablesAreBuiltOnceThenReadUntilTheScenarioChanges) 
 // figures anew from the search as it stood before.
 TEST_F(TwinFordsTest, TheSearchesFindTheSamePathsOverAFixedTableOfStartsAndGoals) {
   SetTwoSides(false);
+  // Where the armies stand, which the searches avoiding them see, is drawn from the game's
+  // generators: the same seed, whatever ran before in this program.
+  SeedGameRandom(20261217);
   ASSERT_EQ(orv->LoadMainGame("Scenario\\TwinFords\\TwinFords.qsc", StoredFile::kScenario), 0);
   ASSERT_TRUE(PathFinder::HasInstance());
   PathFinder& finder = *PathFinder::GetInstance();
@@ -400,7 +404,7 @@ TEST_F(TwinFordsTest, TheSearchesFindTheSamePathsOverAFixedTableOfStartsAndGoals
   const Kind kinds[] = {
       {"cells, one cell wide", 1, false, &PathRules::CanStepFootprint, 8837907030024473111ull},
       {"cells, three cells wide", 3, false, &PathRules::CanStepFootprint, 4598426402243939413ull},
-      {"cells, avoiding armies", 1, false, &PathRules::CanStepFootprintAvoidingArmies, 2284590487026503111ull},
+      {"cells, avoiding armies", 1, false, &PathRules::CanStepFootprintAvoidingArmies, 9981302816314087310ull},
       {"whole, one cell wide", 1, true, &PathRules::CanStepFootprint, 17753598346649771816ull},
       {"whole, three cells wide", 3, true, &PathRules::CanStepFootprint, 941090398868228516ull},
   };
