@@ -291,6 +291,9 @@ struct CalledRules {
     }
   }
   uint32_t Steps(int32_t, GridPos c) const { return StepsOnMap(c, width, finder.Tables().Height()); }
+  // The steps not looked at from a cell entered by `step`: back to the cell it came from. A
+  // request's own rules may cost a step by anything, so no more is known.
+  static uint32_t Passed(uint32_t step) { return step == CellSearch::kNoStep ? 0u : 1u << ((step + 4) & 7); }
   SearchNode Bare(int32_t index) const {
     SearchNode n;
     n.item = &nodes[index];
@@ -319,11 +322,12 @@ struct TurningCosts {
 };
 const TurningCosts kTurningCosts;
 
-// By the step a cell was entered by (none last), its neighbours that touch the cell it came
-// from, or are that cell. The cell came from reached each of them when it was expanded (the same
-// steps byte let it, and its own parent it had come from), at a cost of at most 1.41 + 0.4 past
-// its own; through this cell they would cost at least 1 + 1 past it. A neighbour's cost only
-// falls after, so under the turning costs a step to one of them never lowers it.
+// By the step a cell was entered by (none last): that step's origin and the neighbours the two
+// cells share. When the origin was expanded each of them was given a cost at most 1.41 + 0.4 past
+// the origin's (or, passed over there too, had one already at most that past its own origin's,
+// 1 less). Through this cell they would cost at least 1 + 1 past the origin's, and costs only
+// fall: a step to one of them never lowers it. That holds where a step costs a turning cost and
+// whether it is allowed depends on the cell stepped to alone.
 struct ReachedFromParent {
   uint8_t mask[CellSearch::kNoStep + 1] = {};
   ReachedFromParent() {
@@ -361,6 +365,9 @@ struct FootprintRules {
     return byteSays ? steps[at] : StepsOnMap(c, tables.Width(), tables.Height());
   }
   void Begin(int32_t, uint32_t step, float) { stepCosts = kTurningCosts.cost[step]; }
+  // Whether a step is allowed depends on the cell stepped to alone, and its cost is a turning
+  // cost, so the cell a cell came from has reached what they share.
+  static uint32_t Passed(uint32_t step) { return kReachedFromParent.mask[step]; }
   bool FootprintCellFree(int32_t index) const {
     return (flags[index] & PathFinder::kCellFree) ||
            (goalShared && pathcells::FootprintCellFree(tables.Nodes()[static_cast<size_t>(index)], goal, start));
@@ -425,9 +432,9 @@ uint32_t PathFinder::ExpandCells(const PathRequest& r, Rules& rules, uint32_t ma
     const uint32_t step = cur.mark & CellSearch::kStepMask;
     const float g = cur.g;
     rules.Begin(at, step, g);
-    // The cell it came from is not looked at again.
-    uint32_t candidates = rules.Steps(at, c);
-    if (step != CellSearch::kNoStep) candidates &= ~(1u << ((step + 4) & 7));
+    // The cell it came from is not looked at again, nor what that one has reached where the
+    // rules let that be known.
+    uint32_t candidates = rules.Steps(at, c) & ~rules.Passed(step);
     for (; candidates; candidates &= candidates - 1) {
       const uint32_t k = static_cast<uint32_t>(__builtin_ctz(candidates));
       const int32_t sx = c.x + kSuccessorX[k], sy = c.y + kSuccessorY[k];
