@@ -232,10 +232,18 @@ namespace {
 // again. The walk stops at a missing parent and after `bound` links.
 template <class Link>
 void AppendWalkBack(GridPath& out, Link end, GridPos src, uint8_t recalc, int32_t bound) {
-  // The chain is walked once to measure it.
+  // Most chains fit the store: walked once, each cell appended as it is met.
+  const int32_t before = out.GetCount();
+  const int32_t room = GridPath::kMaxWaypoints - before;
   int32_t length = 0;
+  Link at = end;
+  for (; at.Valid() && at.Cell() != src && length <= bound && length < room; at = at.Parent(), ++length)
+    out.Append(at.Cell(), recalc);
+  if (!at.Valid() || at.Cell() == src || length > bound) return;
+  // A longer one is measured first, and what was appended is taken back.
+  out.count = before;
+  length = 0;
   for (Link n = end; n.Valid() && n.Cell() != src && length <= bound; n = n.Parent()) ++length;
-  const int32_t room = GridPath::kMaxWaypoints - out.GetCount();
   int32_t skip = std::max(length - room, 0);
   Link n = end;
   for (; skip > 0 && n.Valid(); --skip) n = n.Parent();
@@ -614,6 +622,7 @@ void PathFinder::SearchBeacons(const PathRequest& r, GridPath& out) {
   const int32_t columns = m_tables.AreaColumns(), rows = m_tables.AreaRows();
   const int32_t tableSize = m_beacons.Size();
   const double limit = static_cast<double>(r.costLimit) + 50.0;
+  const bool defaultFilter = r.cellPassable == &PathRules::CellPassable;
   while (!m_beacons.OpenEmpty()) {
     SearchNode* cur = m_beacons.Top();
     m_beacons.PopBest();
@@ -637,7 +646,13 @@ void PathFinder::SearchBeacons(const PathRequest& r, GridPath& out) {
         SearchNode* s = m_beacons.Node(index);
         const Beacon* sb = static_cast<const Beacon*>(s->item);
         if (s == cur || !sb || s == cur->parent) continue;
-        if (!r.cellPassable(*this, *cur, *s, r)) continue;
+        // The default filter inline: land, not blocked.
+        if (defaultFilter) {
+          const GridNode* cell = m_tables.NodeAt(sb->cell);
+          if (!cell || cell->water || cell->blocked) continue;
+        } else if (!r.cellPassable(*this, *cur, *s, r)) {
+          continue;
+        }
         const float g2 =
             cur->g + static_cast<float>(std::max(std::abs(sb->cell.x - cb->cell.x), std::abs(sb->cell.y - cb->cell.y)));
         if ((s->inOpen || s->inClosed) && s->g <= g2) continue;
