@@ -1,9 +1,10 @@
 // The node store of the cell search, apart from the grid nodes the tables keep for the level: per
-// map cell one record of 12 bytes (the search that last reached it, whether it is closed, the step
-// it was reached by, its cost so far, where its open entry is), so that a search walks a compact
-// array and a cell not reached by this search reads as new without being cleared. The open list
-// is a four-way heap of (g + h, cell); a cell whose cost falls while open moves up from the place
-// its record names, so the heap holds each open cell once and never hands out a stale entry. Its
+// map cell a record of 8 bytes that every look at a neighbour reads (the search that last reached
+// it, whether it is closed, the step it was reached by, its cost so far), so that a search walks a
+// compact array and a cell not reached by this search reads as new without being cleared; and,
+// apart from it, where an open cell's entry is, which only the open list reads. The open list is a
+// four-way heap of (g + h, cell); a cell whose cost falls while open moves up from the place its
+// slot names, so the heap holds each open cell once and never hands out a stale entry. Its
 // storage is reserved once for the most entries a search can push.
 #pragma once
 
@@ -24,7 +25,6 @@ public:
     // The stamp of the search that reached the cell, its closed flag and its step.
     uint32_t mark = 0;
     float g = 0.0f;
-    int32_t slot = kNotOpen;
   };
   // An open entry: g + h in the high half, the cell in the low. A cost is never negative, and
   // the bits of such floats order as the floats do, so entries compare as integers (equal costs
@@ -50,6 +50,7 @@ public:
   void Setup(int32_t width, int32_t height, int32_t maxEntries) {
     m_width = width;
     m_state.assign(static_cast<size_t>(width) * static_cast<size_t>(height), State());
+    m_slot.assign(m_state.size(), kNotOpen);
     m_stamp = 1;
     // The heap starts where a node's four children share a half cache line: at 24 past a
     // multiple of 32 bytes, so that entry 1 and every fourth after it begin one.
@@ -88,41 +89,48 @@ public:
   Entry Top() const { return m_hasLane ? m_lane : m_heap[0]; }
   // Opens the cell at `index` with cost f, or lowers its cost when `open` says it is open.
   void Push(float f, GridPos cell, int32_t index, bool open) {
-    const Entry e = MakeEntry(f, cell);
-    State& s = m_state[static_cast<size_t>(index)];
-    if (open) {
-      if (s.slot == kInLane) {
-        m_lane = e;
-        return;
-      }
-      Rise(static_cast<size_t>(s.slot), e);
-      // The lane's entry must stay the least: it joins the heap.
-      if (m_hasLane && e < m_lane) {
-        m_hasLane = false;
-        HeapPush(m_lane);
-      }
-      return;
-    }
+    if (open)
+      Lower(MakeEntry(f, cell), index);
+    else
+      Open(MakeEntry(f, cell), index);
+  }
+  // A cell not open yet.
+  void Open(Entry e, int32_t index) {
+    int32_t& slot = m_slot[static_cast<size_t>(index)];
     if (m_hasLane) {
       if (e < m_lane) {
         HeapPush(m_lane);
         m_lane = e;
-        s.slot = kInLane;
+        slot = kInLane;
       } else {
-        HeapPush(e);
+        HeapPush(e, index);
       }
     } else if (m_size == 0 || e < m_heap[0]) {
       m_lane = e;
       m_hasLane = true;
-      s.slot = kInLane;
+      slot = kInLane;
     } else {
-      HeapPush(e);
+      HeapPush(e, index);
     }
   }
+  // An open cell whose cost fell.
+  void Lower(Entry e, int32_t index) {
+    const int32_t slot = m_slot[static_cast<size_t>(index)];
+    if (slot == kInLane) {
+      m_lane = e;
+      return;
+    }
+    Rise(static_cast<size_t>(slot), e, index);
+    // The lane's entry must stay the least: it joins the heap.
+    if (m_hasLane && e < m_lane) {
+      m_hasLane = false;
+      HeapPush(m_lane);
+    }
+  }
+  // A cell's slot is read only while it is open, so the one handed out keeps its old one.
   Entry Pop() {
     if (m_hasLane) {
       m_hasLane = false;
-      m_state[static_cast<size_t>(Index(CellOf(m_lane)))].slot = kNotOpen;
       return m_lane;
     }
     return HeapPop();
@@ -132,13 +140,15 @@ private:
   // Four children to a node: half the levels of a binary heap, and a node's children side by side.
   static constexpr size_t kArity = 4;
 
-  void Place(size_t at, Entry e) {
+  void Place(size_t at, Entry e, int32_t index) {
     m_heap[at] = e;
-    m_state[static_cast<size_t>(Index(CellOf(e)))].slot = static_cast<int32_t>(at);
+    m_slot[static_cast<size_t>(index)] = static_cast<int32_t>(at);
   }
-  void HeapPush(Entry e) { Rise(m_size++, e); }
-  // Places e at `at` or above it.
-  void Rise(size_t at, Entry e) {
+  void Place(size_t at, Entry e) { Place(at, e, Index(CellOf(e))); }
+  void HeapPush(Entry e, int32_t index) { Rise(m_size++, e, index); }
+  void HeapPush(Entry e) { HeapPush(e, Index(CellOf(e))); }
+  // Places e, the entry of the cell at `index`, at `at` or above it.
+  void Rise(size_t at, Entry e, int32_t index) {
     Entry* heap = m_heap;
     while (at > 0) {
       const size_t parent = (at - 1) / kArity;
@@ -146,7 +156,7 @@ private:
       Place(at, heap[parent]);
       at = parent;
     }
-    Place(at, e);
+    Place(at, e, index);
   }
   // The hole the top leaves goes down by the smaller children to the bottom, and the last entry
   // rises from there: it belongs near the bottom, so this costs fewer comparisons than sinking it
@@ -154,7 +164,6 @@ private:
   Entry HeapPop() {
     Entry* heap = m_heap;
     const Entry top = heap[0];
-    m_state[static_cast<size_t>(Index(CellOf(top)))].slot = kNotOpen;
     const size_t size = --m_size;
     const Entry last = heap[size];
     if (size == 0) return top;
@@ -163,9 +172,12 @@ private:
       const size_t first = kArity * at + 1;
       size_t child = first;
       if (first + kArity <= size) {
-        const size_t a = heap[first + 1] < heap[first] ? first + 1 : first;
-        const size_t b = heap[first + 3] < heap[first + 2] ? first + 3 : first + 2;
-        child = heap[b] < heap[a] ? b : a;
+        // By adding the comparisons' results: which child is least cannot be foreseen, and a
+        // jump on it is mistaken half the time.
+        const size_t a = first + (heap[first + 1] < heap[first]);
+        const size_t b = first + 2 + (heap[first + 3] < heap[first + 2]);
+        const Entry ea = heap[a], eb = heap[b];
+        child = a + (b - a) * (eb < ea);
       } else if (first < size) {
         for (size_t c = first + 1; c < size; ++c)
           if (heap[c] < heap[child]) child = c;
@@ -175,11 +187,12 @@ private:
       Place(at, heap[child]);
       at = child;
     }
-    Rise(at, last);
+    Rise(at, last, Index(CellOf(last)));
     return top;
   }
   int32_t m_width = 0;
   std::vector<State> m_state;
+  std::vector<int32_t> m_slot;
   uint32_t m_stamp = 1;
   std::vector<Entry> m_storage;
   Entry* m_heap = nullptr;

@@ -232,10 +232,18 @@ namespace {
 // again. The walk stops at a missing parent and after `bound` links.
 template <class Link>
 void AppendWalkBack(GridPath& out, Link end, GridPos src, uint8_t recalc, int32_t bound) {
-  // The chain is walked once to measure it.
+  // Most chains fit the store: walked once, each cell appended as it is met.
+  const int32_t before = out.GetCount();
+  const int32_t room = GridPath::kMaxWaypoints - before;
   int32_t length = 0;
+  Link at = end;
+  for (; at.Valid() && at.Cell() != src && length <= bound && length < room; at = at.Parent(), ++length)
+    out.Append(at.Cell(), recalc);
+  if (!at.Valid() || at.Cell() == src || length > bound) return;
+  // A longer one is measured first, and what was appended is taken back.
+  out.count = before;
+  length = 0;
   for (Link n = end; n.Valid() && n.Cell() != src && length <= bound; n = n.Parent()) ++length;
-  const int32_t room = GridPath::kMaxWaypoints - out.GetCount();
   int32_t skip = std::max(length - room, 0);
   Link n = end;
   for (; skip > 0 && n.Valid(); --skip) n = n.Parent();
@@ -291,6 +299,9 @@ struct CalledRules {
     }
   }
   uint32_t Steps(int32_t, GridPos c) const { return StepsOnMap(c, width, finder.Tables().Height()); }
+  // The steps not looked at from a cell entered by `step`: back to the cell it came from. A
+  // request's own rules may cost a step by anything, so no more is known.
+  static uint32_t Passed(uint32_t step) { return step == CellSearch::kNoStep ? 0u : 1u << ((step + 4) & 7); }
   SearchNode Bare(int32_t index) const {
     SearchNode n;
     n.item = &nodes[index];
@@ -319,6 +330,24 @@ struct TurningCosts {
 };
 const TurningCosts kTurningCosts;
 
+// By the step a cell was entered by (none last): that step's origin and the neighbours the two
+// cells share. When the origin was expanded each of them was given a cost at most 1.41 + 0.4 past
+// the origin's (or, passed over there too, had one already at most that past its own origin's,
+// 1 less). Through this cell they would cost at least 1 + 1 past the origin's, and costs only
+// fall: a step to one of them never lowers it. That holds where a step costs a turning cost and
+// whether it is allowed depends on the cell stepped to alone.
+struct ReachedFromParent {
+  uint8_t mask[CellSearch::kNoStep + 1] = {};
+  ReachedFromParent() {
+    for (uint32_t step = 0; step < CellSearch::kNoStep; ++step)
+      for (uint32_t k = 0; k < 8; ++k) {
+        const int32_t x = kSuccessorX[step] + kSuccessorX[k], y = kSuccessorY[step] + kSuccessorY[k];
+        if (std::abs(x) <= 1 && std::abs(y) <= 1) mask[step] = static_cast<uint8_t>(mask[step] | (1u << k));
+      }
+  }
+};
+const ReachedFromParent kReachedFromParent;
+
 // The rules a request has unless it chooses others (footprint, turning cost, squared distance),
 // inline. Whether a cell is free for any mover is read from the path finder's byte per cell; the
 // map cell itself is looked at only where the goal holds something the mover may stand on, and
@@ -344,6 +373,9 @@ struct FootprintRules {
     return byteSays ? steps[at] : StepsOnMap(c, tables.Width(), tables.Height());
   }
   void Begin(int32_t, uint32_t step, float) { stepCosts = kTurningCosts.cost[step]; }
+  // Whether a step is allowed depends on the cell stepped to alone, and its cost is a turning
+  // cost, so the cell a cell came from has reached what they share.
+  static uint32_t Passed(uint32_t step) { return kReachedFromParent.mask[step]; }
   bool FootprintCellFree(int32_t index) const {
     return (flags[index] & PathFinder::kCellFree) ||
            (goalShared && pathcells::FootprintCellFree(tables.Nodes()[static_cast<size_t>(index)], goal, start));
@@ -408,9 +440,9 @@ uint32_t PathFinder::ExpandCells(const PathRequest& r, Rules& rules, uint32_t ma
     const uint32_t step = cur.mark & CellSearch::kStepMask;
     const float g = cur.g;
     rules.Begin(at, step, g);
-    // The cell it came from is not looked at again.
-    uint32_t candidates = rules.Steps(at, c);
-    if (step != CellSearch::kNoStep) candidates &= ~(1u << ((step + 4) & 7));
+    // The cell it came from is not looked at again, nor what that one has reached where the
+    // rules let that be known.
+    uint32_t candidates = rules.Steps(at, c) & ~rules.Passed(step);
     for (; candidates; candidates &= candidates - 1) {
       const uint32_t k = static_cast<uint32_t>(__builtin_ctz(candidates));
       const int32_t sx = c.x + kSuccessorX[k], sy = c.y + kSuccessorY[k];
@@ -435,6 +467,74 @@ uint32_t PathFinder::ExpandCells(const PathRequest& r, Rules& rules, uint32_t ma
     cur.mark |= CellSearch::kClosed;
     ++n;
   }
+  return n;
+}
+
+uint32_t PathFinder::ExpandOpenCells(const PathRequest& r, uint32_t maxIter, GridPos& best, GridPos& reached) {
+  const int32_t width = m_tables.Width();
+  const uint8_t* const steps = m_cellSteps.data();
+  CellSearch::State* const state = m_cells.States();
+  const uint32_t stamp = m_cells.StampBits();
+  const uint32_t stampHigh = stamp >> CellSearch::kStampShift;
+  const int32_t goalX = r.dst.x, goalY = r.dst.y;
+  // Nothing on the goal's cell may be shared: reaching is coming within the radius.
+  const int64_t radius2 = static_cast<int64_t>(r.goalRadius) * r.goalRadius;
+  const double costLimit = static_cast<double>(r.costLimit);
+
+  int32_t offsets[8];
+  for (int k = 0; k < 8; ++k) offsets[k] = kSuccessorY[k] * width + kSuccessorX[k];
+  const int32_t startIndex = m_cells.Index(r.src);
+  const float startH = pathcells::SquaredDistance(r.src, r.dst) * 1.002f;
+  state[startIndex] = {stamp | CellSearch::kNoStep, 0.0f};
+  m_cells.Open(CellSearch::MakeEntry(startH, r.src), startIndex);
+  uint32_t n = 0;
+  // Kept here, not through the reference, so that a better cell costs no branch.
+  uint32_t bestCell = r.src.Packed();
+  float bestScore = startH * 8.0f;
+  reached = GridPos();
+  while (!m_cells.OpenEmpty() && n < maxIter) {
+    const CellSearch::Entry top = m_cells.Pop();
+    const GridPos c = CellSearch::CellOf(top);
+    const int32_t at = c.y * width + c.x;
+    const int32_t toGoalX = c.x - goalX, toGoalY = c.y - goalY;
+    if (static_cast<int64_t>(toGoalX) * toGoalX + static_cast<int64_t>(toGoalY) * toGoalY <= radius2) {
+      reached = c;
+      break;
+    }
+    if (static_cast<double>(CellSearch::CostOf(top)) > costLimit) break;
+    const uint32_t mark = state[at].mark;
+    const uint32_t step = mark & CellSearch::kStepMask;
+    const float g = state[at].g;
+    const float* const stepCosts = kTurningCosts.cost[step];
+    // Neither the cell it came from nor those that one reached are looked at again.
+    uint32_t candidates = steps[at] & ~static_cast<uint32_t>(kReachedFromParent.mask[step]);
+    state[at].mark = mark | CellSearch::kClosed;
+    for (; candidates; candidates &= candidates - 1) {
+      const uint32_t k = static_cast<uint32_t>(__builtin_ctz(candidates));
+      const int32_t index = at + offsets[k];
+      const float g2 = stepCosts[k] + g;
+      CellSearch::State& s = state[index];
+      const bool seen = (s.mark >> CellSearch::kStampShift) == stampHigh;
+      if (seen && s.g <= g2) continue;
+      const bool open = seen && !(s.mark & CellSearch::kClosed);
+      const int32_t dx = toGoalX + kSuccessorX[k], dy = toGoalY + kSuccessorY[k];
+      const float h = static_cast<float>(dx * dx + dy * dy) * 1.001f;
+      s.mark = stamp | k;
+      s.g = g2;
+      const GridPos sc(static_cast<int16_t>(c.x + kSuccessorX[k]), static_cast<int16_t>(c.y + kSuccessorY[k]));
+      const float score = h * 8.0f + g2;
+      const bool better = score < bestScore;
+      bestCell = better ? sc.Packed() : bestCell;
+      bestScore = better ? score : bestScore;
+      const CellSearch::Entry e = CellSearch::MakeEntry(g2 + h, sc);
+      if (open)
+        m_cells.Lower(e, index);
+      else
+        m_cells.Open(e, index);
+    }
+    ++n;
+  }
+  best = GridPos::FromPacked(bestCell);
   return n;
 }
 
@@ -464,7 +564,7 @@ void PathFinder::SearchGrid(const PathRequest& r, GridPath& out) {
       r.heuristic == &PathRules::SquaredDistance) {
     FootprintRules rules{
         m_tables, m_cellFlags.data(), m_cellSteps.data(), Cell(r.dst), Cell(r.src), pathcells::FootprintHalf(r), r.dst};
-    n = ExpandCells(r, rules, maxIter, best, reached);
+    n = rules.byteSays ? ExpandOpenCells(r, maxIter, best, reached) : ExpandCells(r, rules, maxIter, best, reached);
   } else {
     CalledRules rules(*this, r);
     n = ExpandCells(r, rules, maxIter, best, reached);
@@ -522,6 +622,7 @@ void PathFinder::SearchBeacons(const PathRequest& r, GridPath& out) {
   const int32_t columns = m_tables.AreaColumns(), rows = m_tables.AreaRows();
   const int32_t tableSize = m_beacons.Size();
   const double limit = static_cast<double>(r.costLimit) + 50.0;
+  const bool defaultFilter = r.cellPassable == &PathRules::CellPassable;
   while (!m_beacons.OpenEmpty()) {
     SearchNode* cur = m_beacons.Top();
     m_beacons.PopBest();
@@ -545,7 +646,13 @@ void PathFinder::SearchBeacons(const PathRequest& r, GridPath& out) {
         SearchNode* s = m_beacons.Node(index);
         const Beacon* sb = static_cast<const Beacon*>(s->item);
         if (s == cur || !sb || s == cur->parent) continue;
-        if (!r.cellPassable(*this, *cur, *s, r)) continue;
+        // The default filter inline: land, not blocked.
+        if (defaultFilter) {
+          const GridNode* cell = m_tables.NodeAt(sb->cell);
+          if (!cell || cell->water || cell->blocked) continue;
+        } else if (!r.cellPassable(*this, *cur, *s, r)) {
+          continue;
+        }
         const float g2 =
             cur->g + static_cast<float>(std::max(std::abs(sb->cell.x - cb->cell.x), std::abs(sb->cell.y - cb->cell.y)));
         if ((s->inOpen || s->inClosed) && s->g <= g2) continue;

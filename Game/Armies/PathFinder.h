@@ -157,6 +157,11 @@ private:
   // and the cell that reached the goal (none when none did).
   template <class Rules>
   uint32_t ExpandCells(const PathRequest& r, Rules& rules, uint32_t maxIter, GridPos& best, GridPos& reached);
+  // The same loop for the request most movers make: the default rules, a mover of one cell, and a
+  // goal that holds nothing the mover may share. A cell's steps byte then says every step it
+  // allows, so a step reads no more of the map, costs a look-up by the step before, and the loop
+  // keeps what it needs in registers.
+  uint32_t ExpandOpenCells(const PathRequest& r, uint32_t maxIter, GridPos& best, GridPos& reached);
 
   const cMapSystem* m_map = nullptr;
   PathTables m_tables;

@@ -158,6 +158,24 @@ TEST_F(PathSearchTest, CellsAtTheMapsEdgeHaveNoNeighboursAcrossIt) {
   }
 }
 
+// A way longer than a path holds keeps its part nearest the start, and the last cell kept asks
+// for the rest; a shorter one is kept whole, with none asking.
+TEST_F(PathSearchTest, AWayLongerThanThePathHoldsKeepsItsPartNearestTheStart) {
+  Land(640, 8);
+  Build();
+  for (const int goal : {400, 600}) {
+    SCOPED_TRACE(goal);
+    const GridPath way = Grid(Request(0, 4, goal, 4));
+    const int32_t kept = std::min(goal, static_cast<int>(GridPath::kMaxWaypoints));
+    ASSERT_EQ(way.GetCount(), kept);
+    EXPECT_EQ(way.request.dst, GridPos(static_cast<int16_t>(goal), 4));
+    for (int32_t i = 0; i < kept; ++i) {
+      EXPECT_EQ(way.At(i).cell, GridPos(static_cast<int16_t>(i + 1), 4)) << i;
+      EXPECT_EQ(way.At(i).recalc, i == kept - 1 && goal > kept ? 1 : 0) << i;
+    }
+  }
+}
+
 TEST_F(PathSearchTest, ABeaconSearchFindsASameAreaLinkOnlyFromTheLowerSlot) {
   Draw(std::vector<std::string>(25, std::string(12, '~') + std::string(13, '.')));
   Build();

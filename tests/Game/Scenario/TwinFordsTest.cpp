@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "Game/Rules/EventManager.h"
 #include "Game/Objects/cTerrainParticleInstanceManager.h"
 #include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/GameRandom.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Scenario/cScenarioFiles.h"
 #include "Game/Session/cScenarioLoader.h"
@@ -371,6 +373,75 @@ TEST_F(TwinFordsTest, ThePathTablesAreBuiltOnceThenReadUntilTheScenarioChanges) 
   std::ofstream(win32::ResolvePath(scenario), std::ios::binary | std::ios::app) << '\1';
   EXPECT_EQ(load(), PathFinder::kBuilt);
   EXPECT_EQ(beacons(), built);
+}
+
+// The paths found on Twin Fords between a fixed table of starts and goals, each search's result
+// (its cells in order, their recalculation marks, where it ends, whether it reached, its
+// expansions) folded into one figure per kind of search: work on the search's speed must leave
+// every path as it was. A change of the map's recipe or of what a search should find takes the
+// figures anew from the search as it stood before.
+TEST_F(TwinFordsTest, TheSearchesFindTheSamePathsOverAFixedTableOfStartsAndGoals) {
+  SetTwoSides(false);
+  // Where the armies stand, which the searches avoiding them see, is drawn from the game's
+  // generators: the same seed, whatever ran before in this program.
+  SeedGameRandom(20261217);
+  ASSERT_EQ(orv->LoadMainGame("Scenario\\TwinFords\\TwinFords.qsc", StoredFile::kScenario), 0);
+  ASSERT_TRUE(PathFinder::HasInstance());
+  PathFinder& finder = *PathFinder::GetInstance();
+  std::vector<GridPos> land;
+  for (const GridNode& n : finder.Tables().Nodes())
+    if (n.beacon && !n.water) land.push_back(n.cell);
+  ASSERT_GT(land.size(), 1000u);
+  struct Kind {
+    const char* name;
+    int32_t width;
+    // Whole: the two-level search; else the cell search alone, over at most 60 cells.
+    bool whole;
+    // Another step rule than the default's takes the search through the rules' own calls.
+    PathStepFn canStep;
+    uint64_t expected;
+  };
+  const Kind kinds[] = {
+      {"cells, one cell wide", 1, false, &PathRules::CanStepFootprint, 8837907030024473111ull},
+      {"cells, three cells wide", 3, false, &PathRules::CanStepFootprint, 4598426402243939413ull},
+      {"cells, avoiding armies", 1, false, &PathRules::CanStepFootprintAvoidingArmies, 9981302816314087310ull},
+      {"whole, one cell wide", 1, true, &PathRules::CanStepFootprint, 17753598346649771816ull},
+      {"whole, three cells wide", 3, true, &PathRules::CanStepFootprint, 941090398868228516ull},
+  };
+  std::mt19937 random(20261217);
+  GridPath out;
+  for (const Kind& kind : kinds) {
+    uint64_t sum = 1469598103934665603ull;
+    auto fold = [&sum](uint32_t v) { sum = (sum ^ v) * 1099511628211ull; };
+    int reached = 0;
+    for (int pair = 0; pair < 300;) {
+      PathRequest r;
+      r.src = land[random() % land.size()];
+      r.dst = land[random() % land.size()];
+      if (r.src == r.dst || (!kind.whole && std::max(std::abs(r.src.x - r.dst.x), std::abs(r.src.y - r.dst.y)) > 60))
+        continue;
+      ++pair;
+      r.width = kind.width;
+      r.canStep = kind.canStep;
+      // Each search has the frame's whole budget.
+      finder.EndFrame();
+      if (kind.whole)
+        finder.FindPath(r, out);
+      else
+        finder.SearchGrid(r, out);
+      fold(static_cast<uint32_t>(out.GetCount()));
+      for (int32_t i = 0; i < out.GetCount(); ++i) {
+        fold(out.At(i).cell.Packed());
+        fold(out.At(i).recalc);
+      }
+      fold(out.request.dst.Packed());
+      fold(static_cast<uint32_t>(out.request.width));
+      fold(out.request.maxIterations);
+      reached += out.EndsAtGoal() ? 1 : 0;
+    }
+    EXPECT_GT(reached, 150) << kind.name;
+    EXPECT_EQ(sum, kind.expected) << kind.name;
+  }
 }
 
 TEST_F(TwinFordsTest, TheCatalogueListsItWithItsHeaderAndPreview) {
