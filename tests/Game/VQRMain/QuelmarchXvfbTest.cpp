@@ -3258,7 +3258,8 @@ protected:
       Click(taker, EntryOf(row, 0));  // the player's own name heads an open row's list
       if (Shows(
               watcher,
-              [&](const Shot& s) { return ChangedIn(s, before, watcher->at, row) > AreaOf(watcher->at, row) / 20; },
+              // A name drawn in the row: "Open" becoming "Brannoc" changes 294 of its 6760 pixels.
+              [&](const Shot& s) { return ChangedIn(s, before, watcher->at, row) > AreaOf(watcher->at, row) / 40; },
               20))
         return true;
     }
