@@ -552,29 +552,26 @@ SkinnedMesh build_figure(Figure figure, Vec3 cloth, int detail, const std::strin
   switch (figure) {
     case Figure::Soldier:
     case Figure::Rider: {
-      // Spear, head and shield stout enough to read from the starting camera, where a figure
-      // stands some forty pixels tall: a shaft of one model unit is about a pixel wide.
       const float length = figure == Figure::Rider ? 26.0f : 20.0f;
-      add_column(b[timber], {4.2f, -1.2f, 6}, 0.5f, 0.5f, length, segments, wood, top);
+      add_column(b[timber], {4.2f, -1.2f, 6}, 0.3f, 0.3f, length, segments, wood, top);
       b.tag(timber, R_HAND);
-      add_column(b[steel], {4.2f, -1.2f, 6 + length}, 1.0f, 0.0f, 3.5f, segments, metal, top);
+      add_column(b[steel], {4.2f, -1.2f, 6 + length}, 0.6f, 0.0f, 2.5f, segments, metal, top);
       b.tag(steel, R_HAND);
-      add_box(b[tabard], {-5.8f, 0, 12}, {0.5f, 3.2f, 4.2f}, cloth, top);  // the shield, in the side colour
+      add_box(b[tabard], {-5.6f, 0, 12}, {0.3f, 2.6f, 3.5f}, cloth, top);  // the shield, in the side colour
       b.tag(tabard, L_FOREARM);
       add_column(b[steel], {0, 0, 28.2f}, 2.3f, 0.0f, 2.6f, segments, metal, top);  // a helmet
       b.tag(steel, HEAD);
       break;
     }
     case Figure::Archer:
-      // A bow in three limbs, its string, and a quiver on the back; the limbs and the quiver
-      // stout enough to read from the starting camera, as the spearman's spear is.
-      add_box(b[timber], {-4.2f, -2.4f, 11.5f}, {0.5f, 0.5f, 3.0f}, wood, top);
-      add_box(b[timber], {-4.2f, -1.7f, 17.5f}, {0.5f, 0.5f, 2.6f}, wood, top);
-      add_box(b[timber], {-4.2f, -1.7f, 6.8f}, {0.5f, 0.5f, 2.4f}, wood, top);
+      // A bow in three limbs, its string, and a quiver on the back.
+      add_box(b[timber], {-4.2f, -2.4f, 11.5f}, {0.3f, 0.3f, 3.0f}, wood, top);
+      add_box(b[timber], {-4.2f, -1.7f, 17.5f}, {0.3f, 0.3f, 2.6f}, wood, top);
+      add_box(b[timber], {-4.2f, -1.7f, 6.8f}, {0.3f, 0.3f, 2.4f}, wood, top);
       add_box(b[gear], {-4.2f, -0.9f, 6.8f}, {0.08f, 0.08f, 8.0f}, b[gear].diffuse, top);
       b.tag(timber, L_HAND);
       b.tag(gear, L_HAND);
-      add_box(b[timber], {1.4f, 2.6f, 15.5f}, {1.1f, 0.8f, 3.6f}, wood, top);
+      add_box(b[timber], {1.4f, 2.5f, 15.5f}, {0.8f, 0.6f, 3.0f}, wood, top);
       b.tag(timber, SPINE);
       break;
     case Figure::Brute:
