@@ -3599,14 +3599,16 @@ TEST_F(QuelmarchXvfbMenu, ABuildingPlacedByAClickRisesWhereItsGhostStood) {
   // when begun, and its roof in the player's colour shows only once it is finished.
   const int begunShown = ChangedIn(page, begun, at_, kNewBuildingSpot, 24);
   int mostShownWhileBuilt = begunShown;
-  int mostColourWhileBuilt = PixelsOfHueIn(begun, at_, kNewBuildingSpot, playerColour_);
+  // The player's colour in each look before the notice. The notice may come some pictures after
+  // the finished building shows, so the roof is looked for in the first half of the looks only.
+  std::vector<int> colours = {PixelsOfHueIn(begun, at_, kNewBuildingSpot, playerColour_)};
   Shot rising = begun;
   Shot finished;
   EXPECT_TRUE(WaitForScreen(
       [&](const Shot& s) {
         if (ChangedIn(notices, s, at_, kBuildNoticeLine, 48) > AreaOf(at_, kBuildNoticeLine) / 20) return true;
         const int shown = ChangedIn(page, s, at_, kNewBuildingSpot, 24);
-        mostColourWhileBuilt = std::max(mostColourWhileBuilt, PixelsOfHueIn(s, at_, kNewBuildingSpot, playerColour_));
+        colours.push_back(PixelsOfHueIn(s, at_, kNewBuildingSpot, playerColour_));
         if (shown > mostShownWhileBuilt) {
           mostShownWhileBuilt = shown;
           rising = s;
@@ -3618,6 +3620,7 @@ TEST_F(QuelmarchXvfbMenu, ABuildingPlacedByAClickRisesWhereItsGhostStood) {
   SaveScreen(rising, "quelmarch-placement-rising.ppm");
   SaveScreen(finished, "quelmarch-placement-finished.ppm");
   const int finishedColour = PixelsOfHueIn(finished, at_, kNewBuildingSpot, playerColour_);
+  const int mostColourWhileBuilt = *std::max_element(colours.begin(), colours.begin() + (colours.size() + 1) / 2);
   std::printf(
       "building under construction: %d pixels shown when begun, %d at most before done; %d of the player's "
       "colour at most while built, %d once finished\n",
