@@ -3804,10 +3804,20 @@ TEST_F(QuelmarchXvfbMenu, TheCityResearchesATechAndTheCaptainCastsHisSpellByItsK
     return [&, box, part](const Shot& s) { return ChangedIn(from, s, at_, box) > AreaOf(at_, box) / part; };
   };
 
-  ClickIn(at_, city);
-  rest();
+  // The guard walks its rounds around the city, and a figure passing in front of it takes a
+  // click meant for the city: clicked again every sixty pictures until its buttons show.
   Shot chosen;
-  ASSERT_TRUE(WaitForScreen(changed(home, CommandSlot(5), 2), &chosen)) << "the city showed no techs button";
+  bool chose = false;
+  for (const Clock::time_point until = Deadline(); !chose && Clock::now() < until;) {
+    ClickIn(at_, city);
+    rest();
+    for (int picture = 0; picture < 60 && !chose && Pictures(1, until); ++picture) {
+      chosen = GrabScreen();
+      chose = chosen.width > 0 && changed(home, CommandSlot(5), 2)(chosen);
+    }
+  }
+  SaveScreen(chosen, "quelmarch-techs-city.ppm");
+  ASSERT_TRUE(chose) << "the city showed no techs button";
   ClickIn(at_, CommandSlot(5));
   rest();
   Shot page;
