@@ -1531,6 +1531,16 @@ bool MiddleOfHueIn(const Shot& screen, const Placement& at, const Box& box, uint
   return true;
 }
 
+// Where a click selects the start city: its keep, in the middle of the player's colour on its
+// roofs and towers. A mortal side's start city is drawn at random from its realm's city types,
+// and they differ in size and shape, so no one fixed point lies on every one of them.
+Box StartCityIn(const Shot& screen, const Placement& at, uint32_t colour) {
+  const Box city = {kStartCity.x + 40, kStartCity.y + 80, 120, 120};
+  int x = kStartCity.x + 100, y = kStartCity.y + 140;
+  MiddleOfHueIn(screen, at, city, colour, &x, &y);
+  return {x - 10, y - 10, 20, 20};
+}
+
 }  // namespace
 
 // The player's hands on the world: a click on one of his guard's figures selects it and a right
@@ -1632,7 +1642,7 @@ TEST_F(QuelmarchXvfbMenu, TheCommandPanelShowsTheArmysThenTheCitysCommands) {
       &army))
       << "the army's buttons or its unit in the selections panel did not appear";
   SaveScreen(army, "quelmarch-command-army.ppm");
-  ClickIn(at_, {kStartCity.x + 90, kStartCity.y + 90, 20, 20});
+  ClickIn(at_, StartCityIn(home, at_, playerColour_));
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   Shot city;
   EXPECT_TRUE(WaitForScreen(
@@ -1679,7 +1689,7 @@ TEST_F(QuelmarchXvfbMenu, TheInfoPanelShowsTheClickedArmysPageThenTheCitys) {
       WaitForScreen([&](const Shot& s) { return ChangedIn(home, s, at_, page) > AreaOf(at_, page) / 3; }, &army))
       << "the army's page did not fill the info panel";
   SaveScreen(army, "quelmarch-info-army.ppm");
-  ClickIn(at_, {kStartCity.x + 90, kStartCity.y + 90, 20, 20});
+  ClickIn(at_, StartCityIn(home, at_, playerColour_));
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   Shot city;
   EXPECT_TRUE(
@@ -2736,7 +2746,7 @@ void QuelmarchXvfbMenu::PlayAMapMadeInTheEditor() {
   SaveScreen(world, "quelmarch-walk-made-map.ppm");
   // An order given on the made map: the player's city clicked, its armies page opened by its
   // key, the page's first army queued, which the population count takes in at once.
-  ClickIn(at_, {kStartCity.x + 90, kStartCity.y + 90, 20, 20});
+  ClickIn(at_, StartCityIn(world, at_, playerColour_));
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   Shot selected;
   ASSERT_TRUE(WaitForScreen(
@@ -3542,7 +3552,7 @@ TEST_F(QuelmarchXvfbMenu, ABuildingPlacedByAClickRisesWhereItsGhostStood) {
   if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
   Shot world;
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
-  ClickIn(at_, {kStartCity.x + 90, kStartCity.y + 90, 20, 20});
+  ClickIn(at_, StartCityIn(world, at_, playerColour_));
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   Shot city;
   ASSERT_TRUE(WaitForScreen(
@@ -3798,7 +3808,7 @@ TEST_F(QuelmarchXvfbMenu, TheCityResearchesATechAndTheCaptainCastsHisSpellByItsK
   Shot home;
   Box figure;
   ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &figure));
-  const Box city = {kStartCity.x + 90, kStartCity.y + 90, 20, 20};
+  const Box city = StartCityIn(home, at_, playerColour_);
   const auto rest = [&] { PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y)); };
   const auto changed = [&](const Shot& from, const Box& box, int part) {
     return [&, box, part](const Shot& s) { return ChangedIn(from, s, at_, box) > AreaOf(at_, box) / part; };
@@ -3935,7 +3945,7 @@ TEST_F(QuelmarchXvfbMenu, TheCitysPortraitAndTheProductionBoxsDescriptionShow) {
   Box figure;
   ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &figure));
   const int bare = ColourCellsIn(home, at_, kPortraitPicture, 20);
-  ClickIn(at_, {kStartCity.x + 90, kStartCity.y + 90, 20, 20});
+  ClickIn(at_, StartCityIn(home, at_, playerColour_));
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   Shot chosen;
   ASSERT_TRUE(WaitForScreen(
@@ -4737,7 +4747,7 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
     ClickIn(at_, kRest);
     Pictures(4);
     Shot before = GrabScreen();
-    ClickIn(at_, {kStartCity.x + 90, kStartCity.y + 90, 20, 20});
+    ClickIn(at_, StartCityIn(before, at_, playerColour_));
     PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
     Shot selected;
     ASSERT_TRUE(WaitForScreen(
