@@ -3918,6 +3918,74 @@ TEST_F(QuelmarchXvfbMenu, TheCityResearchesATechAndTheCaptainCastsHisSpellByItsK
   EXPECT_EQ(WaitForExit(), 0);
 }
 
+// ---- Calling a being up from the demonstone screen ----
+
+namespace {
+
+// The demonstone screen, centred (864 by 420): a Fenwarden player's three unit groups, the
+// realm's two and the age's beings, stand side by side from 114 in; the third group's third
+// column is the age's god, whose button lies at (54, 116) in the group.
+constexpr Box kStoneScreen = {80, 174, 864, 420};
+constexpr Box kGodButton = {80 + 114 + 2 * 222 + 54, 174 + 232 + 2 * 44 + 28, 14, 14};
+// The mark beside the button that says the essence is there to pay for it.
+constexpr Box kGodMark = {kGodButton.x + 16, kGodButton.y, 14, 14};
+
+}  // namespace
+
+// The player's essence (the cheats' key gives 500: none of Twin Fords' demonstones is the
+// player's at the start) buys the age's god: the screen opened by its key offers it, its button
+// and a click on open ground beside the city call it there, and the screen opened again no longer
+// marks it as paid for, 440 of the 500 spent.
+TEST_F(QuelmarchXvfbMenu, TheDemonstoneScreensButtonAndAClickOnTheGroundCallTheAgesGodThere) {
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
+  Shot home;
+  Box figure;
+  ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &figure));
+  const auto rest = [&] { PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y)); };
+  for (int press = 0; press < 3; ++press) Tap(XK_c, XK_Control_L);
+  Tap(XK_d, XK_Alt_L);
+  TypeLetters("z");
+  Shot offered;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(home, s, at_, kStoneScreen) > AreaOf(at_, kStoneScreen) / 2 &&
+               ChangedIn(home, s, at_, kGodMark) > AreaOf(at_, kGodMark) / 4;
+      },
+      &offered))
+      << "the demonstone screen did not open offering the god";
+  SaveScreen(offered, "quelmarch-summon-screen.ppm");
+  // Open ground left of the city, where no figure of the guard stands, and around it the place
+  // the god comes to.
+  const Box free = {kStartCity.x - 140, kStartCity.y + 150, 20, 10};
+  const Box ground = {free.x - 30, free.y - 70, 80, 90};
+  ClickIn(at_, kGodButton);
+  rest();
+  Shot closed;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(home, s, at_, kStoneScreen) < AreaOf(at_, kStoneScreen) / 10; }, &closed))
+      << "the god's button did not close the screen";
+  ClickIn(at_, free);
+  rest();
+  Shot called;
+  EXPECT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(closed, s, at_, ground) > AreaOf(at_, ground) / 10; }, &called))
+      << "nothing came where the ground was clicked";
+  SaveScreen(called, "quelmarch-summon-called.ppm");
+  TypeLetters("z");
+  Shot again;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(called, s, at_, kStoneScreen) > AreaOf(at_, kStoneScreen) / 2 &&
+               ChangedIn(offered, s, at_, kGodMark) > AreaOf(at_, kGodMark) / 4;
+      },
+      &again))
+      << "the screen opened again still marks the god as paid for";
+  SaveScreen(again, "quelmarch-summon-spent.ppm");
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
 // ---- What a player sees of the city: its portrait and its production box ----
 
 namespace {
