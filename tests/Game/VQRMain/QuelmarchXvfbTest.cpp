@@ -3772,6 +3772,101 @@ TEST_F(QuelmarchXvfbMenu, AClickOnTheInGameMenuReachesNothingBehindIt) {
   EXPECT_EQ(WaitForExit(), 0);
 }
 
+// ---- Twin Fords' council ----
+
+namespace {
+
+// The conversation screen, centred (640 by 300), and its button on to the next words.
+constexpr Box kConversationBox = {192, 234, 640, 300};
+constexpr Box kConversationNext = {192 + 440, 234 + 240, 180, 40};
+// The tutorial page that slides in at the left (TutorialMenu.xml), and its continue button.
+constexpr Box kTutorialPage = {0, 120, 360, 320};
+constexpr Box kTutorialContinue = {216, 120 + 262, 128, 40};
+constexpr int kSouthFordX = 59, kSouthFordY = 88;
+
+}  // namespace
+
+// Twin Fords' council as the player meets it: one figure of the guard sent to each ford by a
+// click on it and a right click on the mini-map, and once both fords have had the player's army
+// the council speaks on the conversation screen, whose next button takes him through its words,
+// and then the page on holding the fords slides in and its continue button sends it away.
+TEST_F(QuelmarchXvfbMenu, ArmiesAtBothFordsCallTheCouncilWhoseWordsAndPageThePlayerClicksThrough) {
+  if (!HasTwinFords()) GTEST_SKIP() << "the game folder has no Twin Fords";
+  Shot home;
+  Box first;
+  ASSERT_NO_FATAL_FAILURE(AtTheCityBesideAFigure(&home, &first));
+  const auto rest = [&] { PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y)); };
+  // A figure clicked and sent by a right click on the mini-map beside a ford; its spot empties.
+  const auto send = [&](const Box& figure, const Shot& from, int cellX, int cellY, Shot* left) {
+    const int before = PixelsOfHueIn(from, at_, figure, playerColour_);
+    ClickIn(at_, figure);
+    Pictures(2);
+    ClickIn(at_, PadOver(cellX - 2, cellY), 3);
+    rest();
+    return WaitForScreen([&](const Shot& s) { return PixelsOfHueIn(s, at_, figure, playerColour_) * 3 < before; },
+                         left);
+  };
+  Shot north, south;
+  ASSERT_TRUE(send(first, home, kFordX, kFordY, &north)) << "the first figure did not leave for the north ford";
+  const Box second = DensestBlockOfHue(north, at_, playerColour_, first);
+  ASSERT_GT(second.width, 0) << "no second figure of the guard beside the city";
+  ASSERT_TRUE(send(second, north, kSouthFordX, kSouthFordY, &south))
+      << "the second figure did not leave for the south ford";
+  for (int step = 0; step < 3; ++step) Tap(XK_plus, XK_Shift_L);
+
+  // The council: the screen stands over the world until its last words are passed.
+  Shot words;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(south, s, at_, kConversationBox) > AreaOf(at_, kConversationBox) / 2; },
+      &words))
+      << "the council did not speak once both fords had the player's armies";
+  ASSERT_TRUE(Pictures(10));
+  words = GrabScreen();
+  SaveScreen(words, "quelmarch-council-words.ppm");
+  const auto open = [&](const Shot& s) {
+    return ChangedIn(words, s, at_, kConversationNext) < AreaOf(at_, kConversationNext) / 10;
+  };
+  int said = 0;
+  for (Shot now = words; open(now) && said < 12; ++said) {
+    ClickIn(at_, kConversationNext);
+    rest();
+    const Shot before = now;
+    ASSERT_TRUE(WaitForScreen(
+        [&](const Shot& s) {
+          return !open(s) || ChangedIn(before, s, at_, kConversationBox) > AreaOf(at_, kConversationBox) / 200;
+        },
+        &now))
+        << "the next button did not move the council on after " << said << " presses";
+    ASSERT_TRUE(Pictures(4));
+    now = GrabScreen();
+  }
+  EXPECT_GE(said, 2) << "the council said no more than one thing";
+  ASSERT_LT(said, 12) << "the council's screen stayed";
+
+  // The page slides in and stands still; its continue button sends it away.
+  Shot page, settled;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        const bool in = ChangedIn(words, s, at_, kTutorialPage) > AreaOf(at_, kTutorialPage) / 2 &&
+                        page.width > 0 && ChangedIn(page, s, at_, kTutorialPage) < AreaOf(at_, kTutorialPage) / 100;
+        page = s;
+        return in;
+      },
+      &settled))
+      << "the page on holding the fords did not come to rest";
+  SaveScreen(settled, "quelmarch-council-page.ppm");
+  ClickIn(at_, kTutorialContinue);
+  rest();
+  Shot gone;
+  EXPECT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(settled, s, at_, kTutorialPage) > AreaOf(at_, kTutorialPage) / 2; }, &gone))
+      << "the page's continue button did not send it away";
+  SaveScreen(gone, "quelmarch-council-after.ppm");
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
 // ---- Research and spells by hand ----
 
 namespace {
