@@ -3847,8 +3847,8 @@ TEST_F(QuelmarchXvfbMenu, ArmiesAtBothFordsCallTheCouncilWhoseWordsAndPageThePla
   Shot page, settled;
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) {
-        const bool in = ChangedIn(words, s, at_, kTutorialPage) > AreaOf(at_, kTutorialPage) / 2 &&
-                        page.width > 0 && ChangedIn(page, s, at_, kTutorialPage) < AreaOf(at_, kTutorialPage) / 100;
+        const bool in = ChangedIn(words, s, at_, kTutorialPage) > AreaOf(at_, kTutorialPage) / 2 && page.width > 0 &&
+                        ChangedIn(page, s, at_, kTutorialPage) < AreaOf(at_, kTutorialPage) / 100;
         page = s;
         return in;
       },
@@ -4062,8 +4062,8 @@ TEST_F(QuelmarchXvfbMenu, TheDemonstoneScreensButtonAndAClickOnTheGroundCallTheA
   ClickIn(at_, free);
   rest();
   Shot called;
-  EXPECT_TRUE(WaitForScreen(
-      [&](const Shot& s) { return ChangedIn(closed, s, at_, ground) > AreaOf(at_, ground) / 10; }, &called))
+  EXPECT_TRUE(WaitForScreen([&](const Shot& s) { return ChangedIn(closed, s, at_, ground) > AreaOf(at_, ground) / 10; },
+                            &called))
       << "nothing came where the ground was clicked";
   SaveScreen(called, "quelmarch-summon-called.ppm");
   TypeLetters("z");
