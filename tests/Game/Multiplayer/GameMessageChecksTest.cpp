@@ -757,7 +757,7 @@ TEST_F(GameMessageChecksTest, TheHostsHitSaysWhetherItsVictimHadGrownInThatPass)
     city->m_stats.m_life = maxLife;
     if (updated) city->Update(10000, 10000);
     c.got.clear();
-    cCombat::SendDamage(striker->m_id, city->m_id, 5, false);
+    cCombat::Deal(striker->m_id, city->m_id, 5);
     ASSERT_TRUE(Flushed(h, c, {&h, &c}));
     cDamageMessage told;
     for (const NetMachine::Got& got : c.got)
