@@ -400,7 +400,8 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
                [](cSummonUnitMessage& r) {
                  r.cell = {300, 3};
                })
-        .Forge("more essence than the side holds", [](cSummonUnitMessage& r) { r.cost = 30000; });
+        .Forge("more essence than the side holds", [](cSummonUnitMessage& r) { r.cost = 30000; })
+        .Forge("a unit made already, as the host's result", [](cSummonUnitMessage& r) { r.army = 5000; });
     cases.push_back(k.c);
   }
   {  // 323: a life from the host only.
@@ -491,7 +492,11 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
                [](cDestroyBuildingMessage& r) {
                  r.cell = {-3, -3};
                })
-        .Forge("a building it does not match", [](cDestroyBuildingMessage& r) { r.cell.x += 1; });
+        .Forge("a building it does not match", [](cDestroyBuildingMessage& r) { r.cell.x += 1; })
+        .Forge("the host's word of the fall", [](cDestroyBuildingMessage& r) {
+          r.request = 0;
+          r.time = 100;
+        });
     cases.push_back(k.c);
 
     cDismissUnitMessage d;
