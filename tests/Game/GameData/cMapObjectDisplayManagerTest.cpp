@@ -195,6 +195,12 @@ TEST_F(DisplayDefinitionsTest, TheDemoDisplaysHoldTheDefaults) {
   EXPECT_EQ(miscCount, 1);
   const cArmyDisplay* army = static_cast<cArmyDisplay*>(displays->GetDisplayAt(displays->m_armyFirst));
   EXPECT_STREQ(army->m_animationName[ANIM_SLOT_IDLE3].GetText(), "Undefined_Anim");
+  // Every figure and chest the demo shows gives its body in the rules: its model can be drawn
+  // anew without changing what it meets.
+  for (int i = 0; i < displays->m_armyCount; ++i) {
+    const cArmyDisplay* figure = static_cast<cArmyDisplay*>(displays->GetDisplayAt(displays->m_armyFirst + i));
+    if (*figure->GetModelName()) EXPECT_GT(figure->m_bodyRadius, 0.0f) << figure->m_name;
+  }
 }
 
 }  // namespace QM_FILE_LOCAL
