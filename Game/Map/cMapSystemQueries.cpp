@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <climits>
 
-#include "Engine/ar3d/BoundingBox.h"
 #include "Engine/ar3d/LineSegment.h"
-#include "Engine/ar3d/Actor.h"
 #include "Engine/ilib/VectorDynArray.h"
 #include "Game/Map/cMapSectorData.h"
 #include "Game/Map/cMapSystem.h"
@@ -253,12 +251,10 @@ void cMapSystem::GetObjectsWithinRange(GridPos centre, int32_t radius, VectorDyn
       for (int i = 0; i < sector->m_objects.size(); ++i) {
         const int32_t id = sector->m_objects[i];
         GridPos cell;
-        Actor* actor = nullptr;
-        if (!table->GetObjectPlace(id, &cell, &actor)) continue;
-        BoundingSphere sphere = {{0.0f, 0.0f, 0.0f}, 0.0f};
+        float body = 0.0f;
+        if (!table->GetObjectPlace(id, &cell, &body)) continue;
         float size = 0.0f;
-        if (actor && actor->get_bounding_sphere(&sphere) && sphere.radius > 0.0f && sphere.radius < 1.0e6f)
-          size = std::ceil(sphere.radius / kCellSize);
+        if (body > 0.0f && body < 1.0e6f) size = std::ceil(body / kCellSize);
         int64_t objectReach = radius + static_cast<int64_t>(size);
         objectReach = objectReach > 32767 ? 32767 : (objectReach < -32768 ? -32768 : objectReach);
         const int16_t reach16 = static_cast<int16_t>(objectReach);

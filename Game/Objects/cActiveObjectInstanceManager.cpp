@@ -90,11 +90,11 @@ bool cActiveObjectInstanceManager::SideHasArmy(int16_t side) const {
   return armies.First() != nullptr;
 }
 
-bool cActiveObjectInstanceManager::GetObjectPlace(int32_t instanceId, GridPos* cell, Actor** actor) const {
+bool cActiveObjectInstanceManager::GetObjectPlace(int32_t instanceId, GridPos* cell, float* bodyRadius) const {
   const cMapObjectActiveInstance* object = GetObject(instanceId);
   if (!object) return false;
   *cell = object->m_gridPos;
-  *actor = object->m_actor;
+  *bodyRadius = object->m_actor ? object->GetBodyRadius() : 0.0f;
   return true;
 }
 

@@ -121,12 +121,17 @@ TEST_F(ChestTest, ATrapHitsEveryArmyWithin20CellsWhateverItsSideThroughTheCombat
   cChestInstance* chest = Table()->CreateChest(kChest, 8, 0);
   ASSERT_NE(chest, nullptr);
   chest->m_gridPos = GridPos(10, 10);
+  // An army reaches by its body a cell beyond where it stands (the spearman's is 0.4 of a cell):
+  // one 21 cells away is within, one 22 away not.
   const struct {
     int16_t side;
     GridPos cell;
     bool hit;
-  } armies[] = {
-      {1, GridPos(12, 10), true}, {2, GridPos(26, 22), true}, {2, GridPos(31, 10), false}, {0, GridPos(10, 45), false}};
+  } armies[] = {{1, GridPos(12, 10), true},
+                {2, GridPos(26, 22), true},
+                {2, GridPos(31, 10), true},
+                {2, GridPos(32, 10), false},
+                {0, GridPos(10, 45), false}};
   std::vector<InstanceId> ids;
   auto stand = [&](cMapObjectActiveInstance* object, GridPos cell) {
     object->m_gridPos = cell;
