@@ -4726,10 +4726,11 @@ int ReasonWidth(const Shot& s, const Placement& at) { return LetterWidthIn(s, at
 // no army and no building left loses at once sends the two spearmen the trial starts with to a
 // far corner by a right click on the mini-map, where they stand idle, away from the fighting and
 // from the computer's bases, and so keep the side in the game whatever the battles make of the
-// town and the stone. The town trains bowmen first, who fill its garrison and shoot from it, then
-// the two bog giants and two captains the side may have, then bowmen and spearmen. Four and a
-// half game minutes in, the army beside the town goes to the hill's stone as one body by a right
-// click on it; those trained later stay to defend the town. The side scores on the stone, and the
+// town and the stone. The town trains bowmen first, who fill its garrison, then the two bog
+// giants and two captains the side may have, then bowmen and spearmen. Four and a half game
+// minutes in, the army beside the town goes to the hill's stone as one body by a right click on
+// it; those trained later stay to defend the town, unless the side has not scored two game
+// minutes later, when they too go (twice at most). The side scores on the stone, and the
 // game ends when the hill's clock runs out, with the hill's victory or defeat notice: a clock
 // that runs out with no end for a game minute fails, a tie's extension is played to its own end,
 // and the loss of every army and building before the time is a failure of the play that names
@@ -4754,19 +4755,19 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
   ASSERT_TRUE(WorldSettled(&world)) << "the trial's picture did not settle";
   SaveScreen(world, "quelmarch-trial-start.ppm");
 
-  // Every army around the town in a dragged box, the camera over the town; the army's commands
-  // on the panel's grid show that the box took them.
+  // Every army around the town in a dragged box, the camera over the town: true once the army's
+  // commands on the panel's grid show that the box took some, within a few dozen pictures.
   const auto selectAroundTheTown = [&] {
     const Shot before = GrabScreen();
     DragOver(kAroundCity);
     PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
-    Shot chosen;
-    ASSERT_TRUE(WaitForScreen(
-        [&](const Shot& s) { return ChangedIn(before, s, at_, CommandSlot(6)) > AreaOf(at_, CommandSlot(6)) / 2; },
-        &chosen))
-        << "the box around the town took no army";
+    for (int picture = 0; picture < 40 && Pictures(1); ++picture) {
+      const Shot s = GrabScreen();
+      if (s.width > 0 && ChangedIn(before, s, at_, CommandSlot(6)) > AreaOf(at_, CommandSlot(6)) / 2) return true;
+    }
+    return false;
   };
-  ASSERT_NO_FATAL_FAILURE(selectAroundTheTown());
+  ASSERT_TRUE(selectAroundTheTown()) << "the box around the town took no army";
   RightClickAt(PadOver(kReserveX, kReserveY, kTrialCells));
   PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
   Pictures(4);
@@ -4847,22 +4848,37 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
   if (ended) SaveScreen(last, "quelmarch-trial-early-end.ppm");
   ASSERT_FALSE(ended) << "the trial ended before its army went out, at " << (now.gameTime - start.gameTime) / 60000.0
                       << " game minutes";
-  // To the stone: the camera over it by the mini-map, a right click on the stone, and back.
-  ASSERT_NO_FATAL_FAILURE(selectAroundTheTown());
-  Shot stone;
-  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kTrialStoneX, kTrialStoneY, kTrialCells), GrabScreen(), &stone))
-      << "the click on the mini-map did not move to the stone";
-  RightClickAt(kPictureMiddle);
-  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
-  Pictures(4);
-  SaveScreen(GrabScreen(), "quelmarch-trial-at-the-stone.ppm");
-  Shot home;
-  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kTrialTownX, kTrialTownY, kTrialCells), GrabScreen(), &home))
-      << "the click on the mini-map did not move back to the town";
+  // To the stone: the army beside the town selected, the camera over the stone by the mini-map,
+  // a right click on the stone, and back. Only the first time must the box take an army.
+  const auto toTheStone = [&](const std::string& shotName, bool first) {
+    const bool took = selectAroundTheTown();
+    ASSERT_TRUE(took || !first) << "the box around the town took no army";
+    if (!took) return;
+    Shot stone;
+    ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kTrialStoneX, kTrialStoneY, kTrialCells), GrabScreen(), &stone))
+        << "the click on the mini-map did not move to the stone";
+    RightClickAt(kPictureMiddle);
+    PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+    Pictures(4);
+    SaveScreen(GrabScreen(), shotName);
+    Shot home;
+    ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kTrialTownX, kTrialTownY, kTrialCells), GrabScreen(), &home))
+        << "the click on the mini-map did not move back to the town";
+  };
+  ASSERT_NO_FATAL_FAILURE(toTheStone("quelmarch-trial-at-the-stone.ppm", true));
+  // A side that has not scored two game minutes later lost the fight for the stone: as a player
+  // would, it sends what stands beside the town again, once more after that at most.
+  for (const double again : {6.5, 8.0}) {
+    ASSERT_NO_FATAL_FAILURE(runUntil([&] { return now.points[0] > 0 || minutesIn(again)(); }));
+    if (ended || now.points[0] > 0) break;
+    std::printf("no points by %.1f game minutes: the town's armies go to the stone again\n", again);
+    ASSERT_NO_FATAL_FAILURE(toTheStone("quelmarch-trial-to-the-stone-again.ppm", false));
+  }
 
-  // To the end. A game that plays on for a game minute after its clock showed 0 in a save has
-  // not ended at its time. A tie when the clock runs out brings ten more minutes from a clock
-  // that had run out, which are played to their own end.
+  // To the end. A game that plays on for a game minute after its clock showed 0 in a save, or
+  // for a game minute past its time by the game's own clock, has not ended at its time. A tie
+  // when the clock runs out brings ten more minutes from a clock that had run out, which are
+  // played to their own end.
   bool taken = false;
   int extensions = 0;
   int32_t outAt = -1;
@@ -4879,7 +4895,8 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
     }
     leastLeft = now.hillTimeLeft;
     if (now.hillTimeLeft == 0 && outAt < 0) outAt = now.gameTime;
-    return extensions > 2 || (outAt >= 0 && now.gameTime > outAt + 60000);
+    const int32_t due = start.gameTime + static_cast<int32_t>(start.hillTimeLeft) + extensions * 600000;
+    return extensions > 2 || (outAt >= 0 && now.gameTime > outAt + 60000) || now.gameTime > due + 60000;
   }));
   SaveScreen(last, "quelmarch-trial-end.ppm");
   const double minutes = (now.gameTime - start.gameTime) / 60000.0;
@@ -4923,8 +4940,13 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
   }
   std::printf("the trial's outcome: %s, %d pixels of reason, nearest %s, at %.1f game minutes, points %d to %d\n",
               defeat ? "defeat" : "victory", drawn, nearest, minutes, now.points[0], now.points[1]);
-  // The hill's verdict once the clock has run out; the loss of every army and building before
-  // then is a play that did not hold out.
+  // The hill's verdict once the clock has run out. The loss of every army and building after
+  // the clock ran out is a game that played on past its time; before, a play that did not hold
+  // out.
+  if (!atTheTime && outAt >= 0)
+    FAIL() << "the hill's clock ran out at " << (outAt - start.gameTime) / 60000.0
+           << " game minutes and the game played on, until the player's side lost every army and building at "
+           << minutes << " game minutes";
   ASSERT_TRUE(atTheTime) << "the player's side lost every army and building at " << minutes << " game minutes, with "
                          << now.hillTimeLeft << " ms left on the hill's clock at the last save";
   EXPECT_LT(now.hillTimeLeft, 120000u) << "the hill's verdict came with " << now.hillTimeLeft
