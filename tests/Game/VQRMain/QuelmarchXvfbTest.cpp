@@ -4848,22 +4848,37 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
   if (ended) SaveScreen(last, "quelmarch-trial-early-end.ppm");
   ASSERT_FALSE(ended) << "the trial ended before its army went out, at " << (now.gameTime - start.gameTime) / 60000.0
                       << " game minutes";
-  // To the stone: the army beside the town selected, the camera over the stone by the mini-map,
-  // a right click on the stone, and back. Only the first time must the box take an army.
+  // The camera over a cell by a click on the mini-map: true once the world above the mini-map
+  // has changed by a quarter. A battle in view keeps the picture from ever standing still, so
+  // the camera is given a few dozen pictures at most to come to rest.
+  const auto cameraTo = [&](int cellX, int cellY) {
+    const Shot before = GrabScreen();
+    ClickIn(at_, PadOver(cellX, cellY, kTrialCells));
+    PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+    Shot previous;
+    if (!WaitForScreen(
+            [&](const Shot& s) { return ChangedIn(before, s, at_, kAboveMiniMap) > AreaOf(at_, kAboveMiniMap) / 4; },
+            &previous))
+      return false;
+    for (int picture = 0; picture < 40 && Pictures(1); ++picture) {
+      const Shot s = GrabScreen();
+      if (s.width > 0 && ChangedIn(previous, s, at_, kWholePicture) <= AreaOf(at_, kWholePicture) / 20) break;
+      previous = s;
+    }
+    return true;
+  };
+  // To the stone: the army beside the town selected, the camera over the stone, a right click on
+  // the stone, and back. Only the first time must the box take an army.
   const auto toTheStone = [&](const std::string& shotName, bool first) {
     const bool took = selectAroundTheTown();
     ASSERT_TRUE(took || !first) << "the box around the town took no army";
     if (!took) return;
-    Shot stone;
-    ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kTrialStoneX, kTrialStoneY, kTrialCells), GrabScreen(), &stone))
-        << "the click on the mini-map did not move to the stone";
+    ASSERT_TRUE(cameraTo(kTrialStoneX, kTrialStoneY)) << "the click on the mini-map did not move to the stone";
     RightClickAt(kPictureMiddle);
     PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
     Pictures(4);
     SaveScreen(GrabScreen(), shotName);
-    Shot home;
-    ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kTrialTownX, kTrialTownY, kTrialCells), GrabScreen(), &home))
-        << "the click on the mini-map did not move back to the town";
+    ASSERT_TRUE(cameraTo(kTrialTownX, kTrialTownY)) << "the click on the mini-map did not move back to the town";
   };
   ASSERT_NO_FATAL_FAILURE(toTheStone("quelmarch-trial-at-the-stone.ppm", true));
   // A side that has not scored two game minutes later lost the fight for the stone: as a player
