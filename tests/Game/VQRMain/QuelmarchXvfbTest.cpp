@@ -4898,6 +4898,15 @@ constexpr Box kDifficultyDrop = {442, 480, 250, 26};  // CampaignSelectMenu.xml'
 // north of it.
 constexpr int kTrialCells = 72;
 constexpr int kTrialTownX = 22, kTrialTownY = 36, kTrialStoneX = 36, kTrialStoneY = 26;
+// The map's far north-west corner, well away from the town, the stone and the computer's lair and
+// village, where a reserve stands idle.
+constexpr int kReserveX = 2, kReserveY = 69;
+// The town's armies page lists its armies from the bottom up, in the order of its production
+// list.
+enum TownArmy { kSpearman = 0, kBowman = 1, kBogGiant = 4, kCaptain = 5 };
+Box ArmyOption(int n) {
+  return {kFirstArmyOption.x, kFirstArmyOption.y - 56 * n, kFirstArmyOption.width, kFirstArmyOption.height};
+}
 // The middle of the picture, where the camera a click on the mini-map moves puts that point.
 constexpr Box kPictureMiddle = {560, 350, 1, 1};
 // The end's boxes, their inside one dark colour: the campaign's defeat box (CampaignDefeatClickMenu.xml,
@@ -4929,14 +4938,21 @@ int ReasonWidth(const Shot& s, const Placement& at) { return LetterWidthIn(s, at
 }  // namespace
 
 // The first trial of the series as a player meets it: chosen from the main menu at the easy
-// difficulty, played at the fastest speed ("+" three times). The town trains spearmen; the guard
-// and the first of them attack the hill's stone by a right click on it; more are trained, and the
-// last ones leave for a far corner. The game ends no later than its ten minutes (a game minute's
-// margin: a clock run out with no end, or a tie's extension, fails), with the notice whose reason
-// fits the moment: the hill's victory or defeat once the clock has run out, the loss of every army
-// and building while time was left. A campaign's defeat first shows its click-anywhere box, which
-// a click beside it passes. The game's clock and the sides' points are read from quick saves on
-// the way, which pace the steps by game minutes.
+// difficulty, played at the fastest speed ("+" three times). A player who knows that a side with
+// no army and no building left loses at once sends the two spearmen the trial starts with to a
+// far corner by a right click on the mini-map, where they stand idle, away from the fighting and
+// from the computer's bases, and so keep the side in the game whatever the battles make of the
+// town and the stone. The town trains bowmen first, who fill its garrison, then the two bog
+// giants and two captains the side may have, then bowmen and spearmen. Four and a half game
+// minutes in, the army beside the town goes to the hill's stone as one body by a right click on
+// it; those trained later stay to defend the town, unless the side has not scored two game
+// minutes later, when they too go (twice at most). The side scores on the stone, and the
+// game ends when the hill's clock runs out, with the hill's victory or defeat notice: a clock
+// that runs out with no end for a game minute fails, a tie's extension is played to its own end,
+// and the loss of every army and building before the time is a failure of the play that names
+// the moment. A campaign's defeat first shows its click-anywhere box, which a click beside it
+// passes. The game's clock and the sides' points are read from quick saves on the way, which pace
+// the steps by game minutes.
 TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
   ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
   Shot level;
@@ -4955,11 +4971,28 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
   ASSERT_TRUE(WorldSettled(&world)) << "the trial's picture did not settle";
   SaveScreen(world, "quelmarch-trial-start.ppm");
 
-  // The town in the middle of the picture: clicked, its armies page opened by its key and its
-  // first army (the spearman) queued `count` times. A click on the bare ground above it first
-  // takes away what was selected (the town itself, the second time), so that the town's click
-  // shows on the command panel.
-  const auto train = [&](int count, const std::string& shotName) {
+  // Every army around the town in a dragged box, the camera over the town: true once the army's
+  // commands on the panel's grid show that the box took some, within a few dozen pictures.
+  const auto selectAroundTheTown = [&] {
+    const Shot before = GrabScreen();
+    DragOver(kAroundCity);
+    PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+    for (int picture = 0; picture < 40 && Pictures(1); ++picture) {
+      const Shot s = GrabScreen();
+      if (s.width > 0 && ChangedIn(before, s, at_, CommandSlot(6)) > AreaOf(at_, CommandSlot(6)) / 2) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(selectAroundTheTown()) << "the box around the town took no army";
+  RightClickAt(PadOver(kReserveX, kReserveY, kTrialCells));
+  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+  Pictures(4);
+  SaveScreen(GrabScreen(), "quelmarch-trial-reserve.ppm");
+
+  // The town in the middle of the picture: clicked, its armies page opened by its key and each
+  // of `orders` queued by its option as often as it says. A click on the bare ground above it
+  // first takes away what was selected, so that the town's click shows on the command panel.
+  const auto train = [&](const std::vector<std::pair<int, int>>& orders, const std::string& shotName) {
     ClickIn(at_, kRest);
     Pictures(4);
     Shot before = GrabScreen();
@@ -4978,12 +5011,16 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
         },
         &page))
         << "the town's key did not open its armies page";
-    for (int i = 0; i < count; ++i) ClickIn(at_, kFirstArmyOption);
+    SaveScreen(page, "quelmarch-trial-armies-page.ppm");
+    for (const auto& order : orders)
+      for (int i = 0; i < order.second; ++i) ClickIn(at_, ArmyOption(order.first));
     PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
     Pictures(4);
     SaveScreen(GrabScreen(), shotName);
   };
-  ASSERT_NO_FATAL_FAILURE(train(8, "quelmarch-trial-trained.ppm"));
+  ASSERT_NO_FATAL_FAILURE(
+      train({{kBowman, 4}, {kBogGiant, 2}, {kCaptain, 2}, {kBowman, 8}, {kSpearman, 4}, {kBowman, 8}},
+            "quelmarch-trial-trained.ppm"));
   for (int step = 0; step < 3; ++step) Tap(XK_plus, XK_Shift_L);
 
   // A quick save read, or the end's boxes shown meanwhile (a game over takes no save): *ended.
@@ -5016,11 +5053,6 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
       ASSERT_LT(Clock::now() - advanced, patience_) << "the game time stood still at " << gameTime << " ms";
     }
   };
-  // The first spearmen fill the town's garrison and stand beside it. Two and a half game minutes
-  // in, those beside the town go to the hill's stone and more are trained; a minute on, those
-  // beside the town leave for the map's far south-west corner by a right click on the mini-map,
-  // so that the side stands to the end of the time whatever the computer's attack on the town,
-  // some five minutes in, makes of it; the last are trained to defend the town.
   const SavedStocks start = saveOrEnd(&ended);
   ASSERT_TRUE(start.read) << "no quick save readable at the start";
   ASSERT_GT(start.hillTimeLeft, 0u);
@@ -5028,85 +5060,93 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
   const auto minutesIn = [&](double minutes) {
     return [&, minutes] { return now.gameTime >= start.gameTime + static_cast<int32_t>(minutes * 60000); };
   };
-  // An end before the trial's time is given with the picture it showed.
-  const auto notEndedBefore = [&](const char* what) {
-    if (ended) SaveScreen(last, "quelmarch-trial-early-end.ppm");
-    return ended ? ::testing::AssertionFailure() << "the trial ended before " << what << " at "
-                                                 << (now.gameTime - start.gameTime) / 60000.0 << " game minutes"
-                 : ::testing::AssertionSuccess();
+  ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(4.5)));
+  if (ended) SaveScreen(last, "quelmarch-trial-early-end.ppm");
+  ASSERT_FALSE(ended) << "the trial ended before its army went out, at " << (now.gameTime - start.gameTime) / 60000.0
+                      << " game minutes";
+  // The camera over a cell by a click on the mini-map: true once the world above the mini-map
+  // has changed by a quarter. A battle in view keeps the picture from ever standing still, so
+  // the camera is given a few dozen pictures at most to come to rest.
+  const auto cameraTo = [&](int cellX, int cellY) {
+    const Shot before = GrabScreen();
+    ClickIn(at_, PadOver(cellX, cellY, kTrialCells));
+    PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+    Shot previous;
+    if (!WaitForScreen(
+            [&](const Shot& s) { return ChangedIn(before, s, at_, kAboveMiniMap) > AreaOf(at_, kAboveMiniMap) / 4; },
+            &previous))
+      return false;
+    for (int picture = 0; picture < 40 && Pictures(1); ++picture) {
+      const Shot s = GrabScreen();
+      if (s.width > 0 && ChangedIn(previous, s, at_, kWholePicture) <= AreaOf(at_, kWholePicture) / 20) break;
+      previous = s;
+    }
+    return true;
   };
-  // Every army around the town in a dragged box, the camera over the town.
-  const auto selectAroundTheTown = [&] {
-    DragOver(kAroundCity);
+  // To the stone: the army beside the town selected, the camera over the stone, a right click on
+  // the stone, and back. Only the first time must the box take an army.
+  const auto toTheStone = [&](const std::string& shotName, bool first) {
+    const bool took = selectAroundTheTown();
+    ASSERT_TRUE(took || !first) << "the box around the town took no army";
+    if (!took) return;
+    ASSERT_TRUE(cameraTo(kTrialStoneX, kTrialStoneY)) << "the click on the mini-map did not move to the stone";
+    RightClickAt(kPictureMiddle);
     PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
     Pictures(4);
+    SaveScreen(GrabScreen(), shotName);
+    ASSERT_TRUE(cameraTo(kTrialTownX, kTrialTownY)) << "the click on the mini-map did not move back to the town";
   };
-  ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(2.5)));
-  ASSERT_TRUE(notEndedBefore("its first armies went out"));
-  // To the stone: the camera over it by the mini-map, a right click on the stone, and back.
-  selectAroundTheTown();
-  Shot stone;
-  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kTrialStoneX, kTrialStoneY, kTrialCells), GrabScreen(), &stone))
-      << "the click on the mini-map did not move to the stone";
-  RightClickAt(kPictureMiddle);
-  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
-  Pictures(4);
-  SaveScreen(GrabScreen(), "quelmarch-trial-at-the-stone.ppm");
-  Shot home;
-  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kTrialTownX, kTrialTownY, kTrialCells), GrabScreen(), &home))
-      << "the click on the mini-map did not move back to the town";
-  ASSERT_NO_FATAL_FAILURE(train(8, "quelmarch-trial-trained-again.ppm"));
-  ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(3.5)));
-  ASSERT_TRUE(notEndedBefore("the next armies left the town"));
-  selectAroundTheTown();
-  RightClickAt(PadOver(5, 5, kTrialCells));
-  PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
-  Pictures(4);
-  SaveScreen(GrabScreen(), "quelmarch-trial-to-the-corner.ppm");
-  ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(5)));
-  ASSERT_TRUE(notEndedBefore("the town's last spearmen were trained"));
-  ASSERT_NO_FATAL_FAILURE(train(8, "quelmarch-trial-trained-last.ppm"));
+  ASSERT_NO_FATAL_FAILURE(toTheStone("quelmarch-trial-at-the-stone.ppm", true));
+  // A side that has not scored two game minutes later lost the fight for the stone: as a player
+  // would, it sends what stands beside the town again, once more after that at most.
+  for (const double again : {6.5, 8.0}) {
+    ASSERT_NO_FATAL_FAILURE(runUntil([&] { return now.points[0] > 0 || minutesIn(again)(); }));
+    if (ended || now.points[0] > 0) break;
+    std::printf("no points by %.1f game minutes: the town's armies go to the stone again\n", again);
+    ASSERT_NO_FATAL_FAILURE(toTheStone("quelmarch-trial-to-the-stone-again.ppm", false));
+  }
 
-  // To the end: the stone taken on the way, the clock run out. A game that plays on for a game
-  // minute after its clock showed 0 in a save has not ended at its time; one whose clock went
-  // back up had the extension a tie brings.
-  bool taken = false, extended = false;
+  // To the end. A game that plays on for a game minute after its clock showed 0 in a save, or
+  // for a game minute past its time by the game's own clock, has not ended at its time. A tie
+  // when the clock runs out brings ten more minutes from a clock that had run out, which are
+  // played to their own end.
+  bool taken = false;
+  int extensions = 0;
   int32_t outAt = -1;
   uint32_t leastLeft = start.hillTimeLeft;
   ASSERT_NO_FATAL_FAILURE(runUntil([&] {
     taken = taken || now.points[0] > 0;
-    extended = extended || now.hillTimeLeft > leastLeft;
-    leastLeft = std::min(leastLeft, now.hillTimeLeft);
+    if (now.hillTimeLeft > leastLeft) {
+      ++extensions;
+      std::printf("the time ran out at a tie of %d and was extended to %u ms\n", now.points[0], now.hillTimeLeft);
+      EXPECT_EQ(now.points[0], now.points[1]) << "the time was extended without a tie";
+      EXPECT_LT(leastLeft, 60000u) << "the clock went back up before it ran out";
+      EXPECT_GT(now.hillTimeLeft, 500000u) << "an extension of less than ten minutes";
+      outAt = -1;
+    }
+    leastLeft = now.hillTimeLeft;
     if (now.hillTimeLeft == 0 && outAt < 0) outAt = now.gameTime;
-    return extended || (outAt >= 0 && now.gameTime > outAt + 60000);
+    const int32_t due = start.gameTime + static_cast<int32_t>(start.hillTimeLeft) + extensions * 600000;
+    return extensions > 2 || (outAt >= 0 && now.gameTime > outAt + 60000) || now.gameTime > due + 60000;
   }));
   SaveScreen(last, "quelmarch-trial-end.ppm");
+  const double minutes = (now.gameTime - start.gameTime) / 60000.0;
   std::printf("the trial: %.1f game minutes, points %d to %d, %u ms left on the hill's clock at the last save\n",
-              (now.gameTime - start.gameTime) / 60000.0, now.points[0], now.points[1], now.hillTimeLeft);
+              minutes, now.points[0], now.points[1], now.hillTimeLeft);
   std::printf("the player's side %s on the stone\n", taken ? "scored" : "never scored");
-  if (!ended && extended) {
-    // A tie at the end of the time is no end: the rules give ten more minutes, from a clock that
-    // had run out. The run-out decided that much; the ten minutes are not played here.
-    EXPECT_EQ(now.points[0], now.points[1]) << "the time was extended without a tie";
-    EXPECT_LT(leastLeft, 60000u) << "the clock went back up before it ran out";
-    EXPECT_GT(now.hillTimeLeft, 500000u) << "an extension of less than ten minutes";
-    std::printf("the time ran out at a tie of %d and was extended\n", now.points[0]);
-    ASSERT_TRUE(SendClose("Quelmarch"));
-    EXPECT_EQ(WaitForExit(), 0);
-    return;
-  }
+  ASSERT_LE(extensions, 2) << "the time ran out at a tie three times";
   ASSERT_TRUE(ended) << "the trial went on a minute past its time: " << now.hillTimeLeft
                      << " ms left on its clock, points " << now.points[0] << " to " << now.points[1];
 
   // A defeat's box passes on to the notice by a click beside it.
-  if (ShowsTheDefeatBox(last, at_)) {
+  const bool defeat = ShowsTheDefeatBox(last, at_);
+  if (defeat) {
     ClickIn(at_, kBesideTheBoxes);
     MovePointerAway();
   }
   Shot notice;
   ASSERT_TRUE(WaitForScreen([&](const Shot& s) { return ShowsTheNotice(s, at_) && ReasonWidth(s, at_) > 0; }, &notice))
-      << "no notice with the game's reason"
-      << (ShowsTheDefeatBox(last, at_) ? " after a click beside the defeat box" : "");
+      << "no notice with the game's reason" << (defeat ? " after a click beside the defeat box" : "");
   ASSERT_TRUE(Pictures(10));
   notice = GrabScreen();
   SaveScreen(notice, "quelmarch-trial-notice.ppm");
@@ -5129,14 +5169,20 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
       atTheTime = reason.atTheTime;
     }
   }
-  std::printf("the trial's notice: %d pixels of reason, nearest %s\n", drawn, nearest);
-  // The reason fits the moment: the hill's verdict once the clock has run out, the loss of every
-  // army and building only while time was left.
-  if (atTheTime)
-    EXPECT_LT(now.hillTimeLeft, 120000u) << "the hill's verdict came with " << now.hillTimeLeft
-                                         << " ms on its clock at the last save";
-  else
-    EXPECT_GT(now.hillTimeLeft, 0u) << "the time had run out, yet the notice gives " << nearest;
+  std::printf("the trial's outcome: %s, %d pixels of reason, nearest %s, at %.1f game minutes, points %d to %d\n",
+              defeat ? "defeat" : "victory", drawn, nearest, minutes, now.points[0], now.points[1]);
+  // The hill's verdict once the clock has run out. The loss of every army and building after
+  // the clock ran out is a game that played on past its time; before, a play that did not hold
+  // out.
+  if (!atTheTime && outAt >= 0)
+    FAIL() << "the hill's clock ran out at " << (outAt - start.gameTime) / 60000.0
+           << " game minutes and the game played on, until the player's side lost every army and building at "
+           << minutes << " game minutes";
+  ASSERT_TRUE(atTheTime) << "the player's side lost every army and building at " << minutes << " game minutes, with "
+                         << now.hillTimeLeft << " ms left on the hill's clock at the last save";
+  EXPECT_LT(now.hillTimeLeft, 120000u) << "the hill's verdict came with " << now.hillTimeLeft
+                                       << " ms on its clock at the last save";
+  EXPECT_TRUE(taken) << "the player's side never scored on the stone";
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }
