@@ -5169,8 +5169,10 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
       atTheTime = reason.atTheTime;
     }
   }
+  // Told by the reason: a quick save's key that meets the defeat box passes it on to the notice.
   std::printf("the trial's outcome: %s, %d pixels of reason, nearest %s, at %.1f game minutes, points %d to %d\n",
-              defeat ? "defeat" : "victory", drawn, nearest, minutes, now.points[0], now.points[1]);
+              std::string(nearest) == "[KINGOFTHEHILLVICTORY_WIN]" ? "victory" : "defeat", drawn, nearest, minutes,
+              now.points[0], now.points[1]);
   // The hill's verdict once the clock has run out. The loss of every army and building after
   // the clock ran out is a game that played on past its time; before, a play that did not hold
   // out.
