@@ -11,6 +11,7 @@
 
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
@@ -38,6 +39,8 @@ void MakeWorld() {
   for (int16_t side = 0; side < 2; ++side) scenario->CreateSide(side);
   scenario->GetGameSide(1)->m_playerId = kOtherPlayer;
   cGameMode::SetLocalSide(0);
+  // A level always has its type registry: the checks of a message's type ids ask it.
+  cActiveObjectManager::GetInstance();
   cMapSystem* map = cMapSystem::GetInstance();
   map->Initialize(kSize, kSize);
   map->SetupMapSectors();

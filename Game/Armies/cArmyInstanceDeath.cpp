@@ -47,10 +47,11 @@ void cArmyInstance::Die(cMapObjectActiveInstance* killer) {
   if (!cHostOutbox::Level().Decides() && m_dieAskedAt != -1 &&
       static_cast<int64_t>(now) - m_dieAskedAt < kDieAskInterval && now >= m_dieAskedAt)
     return;
-  if (!ObjectsMessages::SendArmyDie(m_id, m_side, killerId, killerSide, now)) {
-    m_dieAskedAt = now;
-    return;
-  }
+  // Marked asked before the asking: where the session hands a request for the host straight back
+  // to this machine, its handler reaches here again and must find the army asked for, or the two
+  // would call each other without end.
+  m_dieAskedAt = now;
+  if (!ObjectsMessages::SendArmyDie(m_id, m_side, killerId, killerSide, now)) return;
   ActualDie(killer, now);
 }
 
