@@ -2,8 +2,9 @@
 // attack each other and loaded back, goes on as the same game went on without the load: the clock
 // keeps its speed, every army and the dice come back as they were saved, and for a minute of game
 // time, frame by frame, every army's cell, health and orders are those of the game that was not
-// reloaded, or differ for a cause that frame shows; a difference with none fails. The test ends
-// with a tally: by cause, the armies whose first difference it was, and when.
+// reloaded, or differ for a cause that frame shows; a difference with none fails. Each seed ends
+// with a tally: by cause, the armies whose first difference it was, when and in what; the suite
+// ends with a table of the seeds: armies compared, frames alike, first differences by cause.
 //
 // What a saved game does not keep, by design, and what follows from it:
 // - An army's path and its step between two cells: a walker finds its way afresh, as short as the
@@ -16,7 +17,9 @@
 //   sees something that differs may decide otherwise in turn.
 // The computer players draw from the same dice as the fights, and their first think after the
 // load finds their diplomacy, bases and demonstone steps due at once: from that first frame on
-// the damage rolls differ as well.
+// the rolls that time the blows (whether an attack is tried, how long an idle lasts) differ as
+// well. No roll sets a blow's amount: a health that parts is put down to an army near it whose
+// orders parted, or to blows that fell in one game's frame and not in the other's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -209,6 +212,9 @@ const char* const kCauseNames[kCauseCount] = {
     "course after its or its foe's orders parted",
     "UNEXPLAINED",
 };
+// The same, for the table of the seeds.
+const char* const kCauseKeys[kCauseCount] = {"unchanged", "path",  "dice",   "plan",   "think",
+                                             "sight",     "ended", "raised", "course", "UNEXPLAINED"};
 
 std::string Describe(const ArmySeen* army) {
   if (!army) return "absent";
@@ -236,9 +242,22 @@ bool ThoughtApart(const std::map<InstanceId, Seen>& now, const std::map<Instance
   return n && b && n->nextThink != b->nextThink && (!o || o->nextThink != b->nextThink);
 }
 
-bool Differs(const ArmySeen* x, const ArmySeen* y) {
-  if (!x || !y) return x != y;
-  return x->cell != y->cell || x->life != y->life || x->alive != y->alive || !(x->orders == y->orders);
+// What of an army differs between the games, as bits.
+enum Field : uint8_t { kCellField = 1, kHealthField = 2, kOrdersField = 4, kPresenceField = 8 };
+const char* const kFieldNames[] = {"cell", "health", "orders", "presence"};
+
+uint8_t FieldsApart(const ArmySeen* x, const ArmySeen* y) {
+  if (!x || !y) return x != y ? kPresenceField : 0;
+  return (x->cell != y->cell ? kCellField : 0) | (x->life != y->life || x->alive != y->alive ? kHealthField : 0) |
+         (x->orders == y->orders ? 0 : kOrdersField);
+}
+bool Differs(const ArmySeen* x, const ArmySeen* y) { return FieldsApart(x, y) != 0; }
+
+std::string FieldText(uint8_t fields) {
+  std::string text;
+  for (int bit = 0; bit < 4; ++bit)
+    if (fields & (1 << bit)) text += (text.empty() ? "" : "+") + std::string(kFieldNames[bit]);
+  return text;
 }
 
 // One game's frame at a moment, with the frame before it.
@@ -319,6 +338,8 @@ struct Account {
   bool fromSave = false;
   bool raisedApart = false;
   bool ordersParted = false;
+  bool healthParted = false;
+  uint8_t firstFields = 0;  // what differed at firstAt
   // Where the two games last held it alike, cell and orders: as saved, or later.
   const ArmySeen* reference = nullptr;
 };
@@ -343,6 +364,21 @@ bool OrdersPartedNear(const Moment& m, const std::map<InstanceId, Account>& acco
   return false;
 }
 
+// The cause of a fresh difference of the army's health, or of its presence in one game only:
+// blows of an army whose course parted, or blows at other moments once the dice parted.
+Cause HealthCause(const Moment& m, const std::map<InstanceId, Account>& accounts, InstanceId id) {
+  const ArmySeen* x = Find(m.a.now.armies, id);
+  const ArmySeen* y = Find(m.b.now.armies, id);
+  const ArmySeen* beforeX = Find(m.a.before.armies, id);
+  const ArmySeen* beforeY = Find(m.b.before.armies, id);
+  const bool struckX = x && beforeX && x->life < beforeX->life;
+  const bool struckY = y && beforeY && y->life < beforeY->life;
+  if (OrdersPartedNear(m, accounts, id)) return kOrders;
+  // Struck in one game only, or gone from one: the blows fell at other moments.
+  if (m.diceParted && (!x || !y || struckX != struckY)) return kDice;
+  return kUnexplained;
+}
+
 // The army's cause of difference at the moment; kUnchanged where both games hold it alike.
 Cause Compare(const Moment& m, std::map<InstanceId, Account>& accounts, InstanceId id) {
   Account& account = accounts[id];
@@ -357,7 +393,7 @@ Cause Compare(const Moment& m, std::map<InstanceId, Account>& accounts, Instance
   }
   if (account.raisedApart) return Differs(x, y) ? kRaised : kUnchanged;
   // Gone from one game: dead for other rolls or for another course.
-  if (!both) return m.diceParted ? kDice : OrdersPartedNear(m, accounts, id) ? kOrders : kUnexplained;
+  if (!both) return HealthCause(m, accounts, id);
 
   Cause cause = kUnchanged;
   auto add = [&cause](Cause why) {
@@ -368,8 +404,14 @@ Cause Compare(const Moment& m, std::map<InstanceId, Account>& accounts, Instance
     account.ordersParted = why != kUnexplained;
     add(why);
   }
-  if (x->life != y->life || x->alive != y->alive)
-    add(m.diceParted ? kDice : OrdersPartedNear(m, accounts, id) ? kOrders : kUnexplained);
+  // Once parted for a cause, health stays apart until both games hold it alike again.
+  if (x->life == y->life && x->alive == y->alive) {
+    account.healthParted = false;
+  } else if (!account.healthParted) {
+    const Cause why = HealthCause(m, accounts, id);
+    account.healthParted = why != kUnexplained;
+    add(why);
+  }
   if (x->cell != y->cell) {
     const ArmySeen& ref = *account.reference;
     const bool onMap = !x->cell.IsNone() && !y->cell.IsNone() && !ref.cell.IsNone();
@@ -387,8 +429,18 @@ Cause Compare(const Moment& m, std::map<InstanceId, Account>& accounts, Instance
   return cause;
 }
 
-// The seed of the game's dice: each plays another battle.
-class SavedBattlePlays : public ::testing::TestWithParam<uint32_t> {};
+// The seed of the game's dice: each plays another battle. Each seed leaves its row of the table
+// printed at the end.
+class SavedBattlePlays : public ::testing::TestWithParam<uint32_t> {
+public:
+  static void TearDownTestSuite() {
+    std::printf("\nseed  saved at  armies  frames  frames alike  army-frames alike  first differences by cause\n");
+    for (const std::string& row : s_rows) std::printf("%s\n", row.c_str());
+    s_rows.clear();
+  }
+  static std::vector<std::string> s_rows;
+};
+std::vector<std::string> SavedBattlePlays::s_rows;
 
 TEST_P(SavedBattlePlays, ABattleSavedMidwayGoesOnAsItWasAfterTheLoad) {
   // Only the computers play, and the test reads the world and its save, never a frame.
@@ -440,6 +492,7 @@ TEST_P(SavedBattlePlays, ABattleSavedMidwayGoesOnAsItWasAfterTheLoad) {
     accounts[id].reference = &army;
   }
   bool diceParted = false;
+  int framesAlike = 0, armyFrames = 0, armyFramesAlike = 0;
   for (auto a = std::next(wentOn.begin()), b = std::next(ranOn.begin()); a != wentOn.end(); ++a, ++b) {
     const int32_t time = a->first;
     ASSERT_EQ(b->first, time) << "the game loaded back keeps another pace";
@@ -451,9 +504,16 @@ TEST_P(SavedBattlePlays, ABattleSavedMidwayGoesOnAsItWasAfterTheLoad) {
       for (const auto& [id, army] : frame->armies) ids.push_back(id);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    bool frameAlike = true;
     for (const InstanceId id : ids) {
-      const Cause cause = Compare(m, accounts, id);
+      Cause cause = Compare(m, accounts, id);
       Account& account = accounts[id];
+      const uint8_t fields = FieldsApart(Find(m.a.now.armies, id), Find(m.b.now.armies, id));
+      frameAlike = frameAlike && !fields;
+      ++armyFrames;
+      armyFramesAlike += !fields;
+      // A first difference the comparison gave no cause at all.
+      if (fields && account.firstAt == -1 && cause == kUnchanged) cause = kUnexplained;
       // Once for an army: what follows from an unexplained difference would repeat it.
       if (cause == kUnexplained && account.unexplainedAt == -1) {
         account.unexplainedAt = after;
@@ -467,28 +527,35 @@ TEST_P(SavedBattlePlays, ABattleSavedMidwayGoesOnAsItWasAfterTheLoad) {
       if (cause != kUnchanged && account.firstAt == -1) {
         account.firstAt = after;
         account.cause = cause;
+        account.firstFields = fields;
       }
     }
+    framesAlike += frameAlike;
   }
 
   // The tally: by cause, the armies whose first difference it was, each with the ms after the save
-  // it came at; an army with an unexplained difference goes by that.
-  std::map<Cause, std::vector<std::pair<InstanceId, int32_t>>> tally;
+  // it came at and what differed then; an army with an unexplained difference goes under that.
+  std::map<Cause, std::vector<std::pair<InstanceId, const Account*>>> tally;
   for (const auto& [id, account] : accounts)
-    if (account.unexplainedAt != -1)
-      tally[kUnexplained].emplace_back(id, account.unexplainedAt);
-    else
-      tally[account.cause].emplace_back(id, account.firstAt);
+    tally[account.unexplainedAt != -1 ? kUnexplained : account.cause].emplace_back(id, &account);
+  const size_t frames = wentOn.size() - 1;
   std::printf(
-      "seed %u, saved at %d ms of game time with %zu armies, %zu more raised after; first differences "
-      "(army@ms after the save):\n",
-      GetParam(), savedTime, atSave.armies.size(), accounts.size() - atSave.armies.size());
+      "seed %u, saved at %d ms of game time with %zu armies, %zu more raised after; %d of %zu frames alike; "
+      "first differences (army@ms after the save:what differed):\n",
+      GetParam(), savedTime, atSave.armies.size(), accounts.size() - atSave.armies.size(), framesAlike, frames);
+  std::ostringstream causes;
   for (const auto& [cause, armies] : tally) {
     std::printf("  %-52s %3zu", kCauseNames[cause], armies.size());
     if (cause != kUnchanged)
-      for (const auto& [id, at] : armies) std::printf(" %d@%d", id, at);
+      for (const auto& [id, account] : armies)
+        std::printf(" %d@%d:%s", id, account->firstAt, FieldText(account->firstFields).c_str());
     std::printf("\n");
+    causes << (causes.tellp() > 0 ? ", " : "") << kCauseKeys[cause] << " " << armies.size();
   }
+  char row[160];
+  std::snprintf(row, sizeof row, "%4u  %6.1f s  %6zu  %6zu  %12d  %15.1f %%  ", GetParam(), savedTime / 1000.0,
+                accounts.size(), frames, framesAlike, armyFrames ? 100.0 * armyFramesAlike / armyFrames : 100.0);
+  s_rows.push_back(row + causes.str());
   game.Stop();
 }
 
