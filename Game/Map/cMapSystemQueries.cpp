@@ -255,14 +255,18 @@ void cMapSystem::GetObjectsWithinRange(GridPos centre, int32_t radius, VectorDyn
         GridPos cell;
         Actor* actor = nullptr;
         if (!table->GetObjectPlace(id, &cell, &actor)) continue;
-        BoundingSphere sphere = {{0.0f, 0.0f, 0.0f}, 0.0f};
-        float size = 0.0f;
-        if (actor && actor->get_bounding_sphere(&sphere) && sphere.radius > 0.0f && sphere.radius < 1.0e6f)
-          size = std::ceil(sphere.radius / kCellSize);
-        int64_t objectReach = radius + static_cast<int64_t>(size);
-        objectReach = objectReach > 32767 ? 32767 : (objectReach < -32768 ? -32768 : objectReach);
-        const int16_t reach16 = static_cast<int16_t>(objectReach);
-        if (!IsGridWithinRange(&cell, &centre, reach16)) continue;
+        // An object within the radius itself is in whatever its size; only those beyond it need
+        // the size, for which the model's own sphere serves (its radius is the world sphere's).
+        const int32_t distance = GetGridDistanceSquared(&cell, &centre);
+        if (radius < 0 || radius > 32767 || static_cast<int64_t>(radius) * radius < distance) {
+          BoundingSphere sphere = {{0.0f, 0.0f, 0.0f}, 0.0f};
+          float size = 0.0f;
+          if (actor && actor->get_bounding_sphere(&sphere, 0) && sphere.radius > 0.0f && sphere.radius < 1.0e6f)
+            size = std::ceil(sphere.radius / kCellSize);
+          int64_t objectReach = radius + static_cast<int64_t>(size);
+          objectReach = objectReach > 32767 ? 32767 : (objectReach < -32768 ? -32768 : objectReach);
+          if (objectReach * objectReach < distance) continue;
+        }
         bool listed = false;
         for (int k = 0; k < out.size() && !listed; ++k) listed = out[k] == id;
         if (!listed) out.push_back(id);
