@@ -12,8 +12,16 @@ extern "C" {
 }
 
 #include <dlfcn.h>
-#include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <new>
@@ -22,11 +30,12 @@ extern "C" {
 
 namespace {
 
-// The FFmpeg libraries are opened with the first movie, not linked to the program: linked, they
-// and the hundred-odd libraries their codecs need were loaded and relocated on every start, a
-// twentieth of a second before the menu, whether a movie played or not. They are closed again
-// with the last open file: after the logo and the intro a player may sit at the menu for hours,
-// and the libraries, their codecs and what they allocated held tens of megabytes there.
+// The FFmpeg libraries are opened by the decoder process of a file (below), never by the program
+// itself: linked, they and the hundred-odd libraries their codecs need were loaded and relocated
+// on every start, a twentieth of a second before the menu, whether a movie played or not; opened
+// in the program and closed with the last movie, a dozen of those libraries stayed (OpenSSL, GLib
+// and the C++ codec libraries cannot be unloaded once loaded), with what they had allocated:
+// some ten megabytes for as long as a player sat at the menu after the logo and the intro.
 #define QM_FFMPEG_FUNCTIONS(X)     \
   X(av_log_set_level)              \
   X(av_frame_alloc)                \
@@ -137,13 +146,11 @@ bool acquire_ffmpeg() {
   return true;
 }
 
-// A file closed: the last one closes the libraries, and the memory the decoders freed goes back
-// to the system rather than waiting in the heap for a movie that may never come.
+// A file closed: the last one closes the libraries.
 void release_ffmpeg() {
   std::lock_guard<std::mutex> lock(g_LibraryLock);
   if (g_OpenFiles <= 0 || --g_OpenFiles > 0) return;
   close_libraries();
-  malloc_trim(0);
 }
 
 // The functions, while acquire_ffmpeg holds them: every file reached them through an open one.
@@ -198,7 +205,10 @@ void clear_queues(Stream& s) {
 
 }  // namespace
 
-struct VIDEOFILE {
+// The decoder process's side: one open file, read in this process with the FFmpeg libraries.
+namespace video_decoder {
+
+struct DecoderFile {
   AVFormatContext* format = nullptr;
   std::vector<video_file_streams::Stream> streams;
   AVPacket* packet = nullptr;
@@ -221,7 +231,7 @@ bool open_codec(Stream& s) {
   return ff().avcodec_open2(s.codec, decoder, nullptr) == 0;
 }
 
-void describe(VIDEOFILE* f, Stream& s) {
+void describe(DecoderFile* f, Stream& s) {
   const AVCodecParameters* par = s.av->codecpar;
   VIDEOSTREAMINFO& i = s.info;
   i.type = VIDEOSTREAM_OTHER;
@@ -248,13 +258,13 @@ void describe(VIDEOFILE* f, Stream& s) {
   s.next_time = i.start;
 }
 
-Stream* stream_at(VIDEOFILE* f, int number) {
+Stream* stream_at(DecoderFile* f, int number) {
   if (!f || number < 1 || number > static_cast<int>(f->streams.size())) return nullptr;
   return &f->streams[static_cast<size_t>(number - 1)];
 }
 
 // Hands the decoder one packet (null: the end of the stream) and keeps what comes out.
-void decode(VIDEOFILE* f, Stream& s, AVPacket* packet) {
+void decode(DecoderFile* f, Stream& s, AVPacket* packet) {
   const int sent = ff().avcodec_send_packet(s.codec, packet);
   // A damaged packet is dropped; the pictures around it still decode.
   if (sent < 0 && sent != AVERROR(EAGAIN) && packet) return;
@@ -271,7 +281,7 @@ void decode(VIDEOFILE* f, Stream& s, AVPacket* packet) {
   }
 }
 
-void drain(VIDEOFILE* f, Stream& s) {
+void drain(DecoderFile* f, Stream& s) {
   while (!s.packets.empty()) {
     AVPacket* p = s.packets.front();
     s.packets.pop_front();
@@ -284,7 +294,7 @@ void drain(VIDEOFILE* f, Stream& s) {
 
 // Reads one packet from the file and gives it to its stream. False at the end of the file
 // (a damaged or truncated file ends where its readable data ends).
-bool demux_one(VIDEOFILE* f, int wanted) {
+bool demux_one(DecoderFile* f, int wanted) {
   if (f->demux_ended) return false;
   const int r = ff().av_read_frame(f->format, f->packet);
   if (r < 0) {
@@ -382,7 +392,7 @@ bool convert_sound(Stream& s, AVFrame* frame, VIDEOSAMPLE* out) {
 
 // Times and converts one decoded frame into a sample. False when the sample is to be
 // skipped (before the seek point) or cannot be converted.
-bool hand_out(VIDEOFILE* f, int number, Stream& s, AVFrame* frame, bool convert, VIDEOSAMPLE* out) {
+bool hand_out(DecoderFile* f, int number, Stream& s, AVFrame* frame, bool convert, VIDEOSAMPLE* out) {
   int64_t time = s.next_time;
   const int64_t stamp = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
   if (stamp != AV_NOPTS_VALUE) time = ff().av_rescale_q(stamp, s.av->time_base, kHundredNs) - f->origin;
@@ -410,20 +420,19 @@ bool hand_out(VIDEOFILE* f, int number, Stream& s, AVFrame* frame, bool convert,
 
 }  // namespace
 
-VIDEOFILE* VideoFile_Open(const char* path) {
-  if (!path || !*path) return nullptr;
-  std::string native;
-  if (win32::ResolvePath(path, native) != win32::PathState::Exists) return nullptr;
-  if (!acquire_ffmpeg()) return nullptr;
-  VIDEOFILE* f = new (std::nothrow) VIDEOFILE;
+void Close(DecoderFile* file);
+
+DecoderFile* Open(const char* native) {
+  if (!native || !*native || !acquire_ffmpeg()) return nullptr;
+  DecoderFile* f = new (std::nothrow) DecoderFile;
   if (!f) {
     release_ffmpeg();
     return nullptr;
   }
-  if (ff().avformat_open_input(&f->format, native.c_str(), nullptr, nullptr) < 0 ||
+  if (ff().avformat_open_input(&f->format, native, nullptr, nullptr) < 0 ||
       ff().avformat_find_stream_info(f->format, nullptr) < 0 || f->format->nb_streams == 0 ||
       !(f->packet = ff().av_packet_alloc())) {
-    VideoFile_Close(f);
+    Close(f);
     return nullptr;
   }
   if (f->format->start_time != AV_NOPTS_VALUE && f->format->start_time > 0)
@@ -437,7 +446,7 @@ VIDEOFILE* VideoFile_Open(const char* path) {
   return f;
 }
 
-void VideoFile_Close(VIDEOFILE* file) {
+void Close(DecoderFile* file) {
   if (!file) return;
   for (Stream& s : file->streams) {
     clear_queues(s);
@@ -452,21 +461,16 @@ void VideoFile_Close(VIDEOFILE* file) {
   release_ffmpeg();
 }
 
-bool VideoFile_LibrariesLoaded() {
-  std::lock_guard<std::mutex> lock(g_LibraryLock);
-  return g_Loaded;
-}
+int GetStreamCount(DecoderFile* file) { return file ? static_cast<int>(file->streams.size()) : 0; }
 
-int VideoFile_GetStreamCount(VIDEOFILE* file) { return file ? static_cast<int>(file->streams.size()) : 0; }
-
-bool VideoFile_GetStreamInfo(VIDEOFILE* file, int stream, VIDEOSTREAMINFO* info) {
+bool GetStreamInfo(DecoderFile* file, int stream, VIDEOSTREAMINFO* info) {
   Stream* s = stream_at(file, stream);
   if (!s || !info) return false;
   *info = s->info;
   return true;
 }
 
-bool VideoFile_SelectStream(VIDEOFILE* file, int stream, unsigned int flags) {
+bool SelectStream(DecoderFile* file, int stream, unsigned int flags) {
   Stream* s = stream_at(file, stream);
   if (!s) return false;
   if (!(flags & VIDEOFILE_SELECT)) {
@@ -481,7 +485,7 @@ bool VideoFile_SelectStream(VIDEOFILE* file, int stream, unsigned int flags) {
   return true;
 }
 
-int VideoFile_Read(VIDEOFILE* file, int stream, bool convert, VIDEOSAMPLE* sample) {
+int Read(DecoderFile* file, int stream, bool convert, VIDEOSAMPLE* sample) {
   if (!file || !sample || stream < 0) return -1;
   Stream* only = nullptr;
   if (stream > 0) {
@@ -534,7 +538,7 @@ int VideoFile_Read(VIDEOFILE* file, int stream, bool convert, VIDEOSAMPLE* sampl
   }
 }
 
-bool VideoFile_Seek(VIDEOFILE* file, int64_t time) {
+bool Seek(DecoderFile* file, int64_t time) {
   if (!file || time < 0) return false;
   const int64_t target = ff().av_rescale_q(time + file->origin, kHundredNs, AV_TIME_BASE_Q);
   if (ff().av_seek_frame(file->format, -1, target, AVSEEK_FLAG_BACKWARD) < 0 &&
@@ -549,4 +553,369 @@ bool VideoFile_Seek(VIDEOFILE* file, int64_t time) {
   file->demux_ended = false;
   file->skip_before = time;
   return true;
+}
+
+}  // namespace video_decoder
+
+// ---------------------------------------------------------------------------
+// The program's side: each open file has a decoder process of its own, forked at the open and
+// ended at the close, which asks nothing of the program but its requests. The pictures and sound
+// come over a pair of sockets; what the decoder loads and allocates goes with it.
+
+struct VIDEOFILE {
+  pid_t pid = -1;
+  int socket = -1;
+  std::vector<VIDEOSTREAMINFO> streams;
+  // The last sample read of each stream (index: the stream's number), which its VIDEOSAMPLE
+  // points into until the stream's next read.
+  std::vector<std::vector<uint8_t>> samples;
+  bool broken = false;  // the decoder failed to answer: it is gone, and every later call fails
+};
+
+namespace {
+
+using video_decoder::DecoderFile;
+
+std::atomic<int> g_DecoderCount{0};
+
+// What the program asks; every request gets one answer.
+enum : uint32_t { kDecoderSelect = 1, kDecoderRead = 2, kDecoderSeek = 3 };
+
+// An answer comes within this long or the decoder is taken as hung: its movie ends, not the game.
+constexpr int kDecoderAnswerMs = 10000;
+// The largest message: a picture of the largest size, and its header.
+constexpr size_t kMaxDecoderMessage = size_t{VIDEOFILE_MAX_SIZE} * VIDEOFILE_MAX_SIZE * 4 + 64;
+// More streams than any movie has are refused.
+constexpr uint32_t kMaxDecoderStreams = 256;
+
+// A message is its length (four bytes) and its fields, little-endian.
+struct DecoderMessage {
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(4);
+  void u32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
+  void i64(int64_t v) {
+    u32(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+    u32(static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32));
+  }
+  void raw(const uint8_t* data, size_t size) { bytes.insert(bytes.end(), data, data + size); }
+};
+
+// Reads a message's fields; `ok` turns false at the first that is not there.
+struct DecoderFields {
+  const uint8_t* at;
+  size_t left;
+  bool ok = true;
+  uint32_t u32() {
+    if (left < 4) {
+      ok = false;
+      return 0;
+    }
+    const uint32_t v = at[0] | (uint32_t{at[1]} << 8) | (uint32_t{at[2]} << 16) | (uint32_t{at[3]} << 24);
+    at += 4;
+    left -= 4;
+    return v;
+  }
+  int32_t i32() { return static_cast<int32_t>(u32()); }
+  int64_t i64() {
+    const uint64_t low = u32();
+    return static_cast<int64_t>(low | (uint64_t{u32()} << 32));
+  }
+  const uint8_t* raw(size_t size) {
+    if (left < size) {
+      ok = false;
+      return nullptr;
+    }
+    const uint8_t* p = at;
+    at += size;
+    left -= size;
+    return p;
+  }
+};
+
+bool send_decoder_message(int socket, DecoderMessage& m) {
+  const size_t size = m.bytes.size() - 4;
+  for (int i = 0; i < 4; ++i) m.bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
+  size_t sent = 0;
+  while (sent < m.bytes.size()) {
+    const ssize_t n = send(socket, m.bytes.data() + sent, m.bytes.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Fills `size` bytes; with a deadline (the program waiting on its decoder), false once it passes.
+bool receive_decoder_bytes(int socket, uint8_t* into, size_t size,
+                           const std::chrono::steady_clock::time_point* deadline) {
+  size_t got = 0;
+  while (got < size) {
+    if (deadline) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p = {socket, POLLIN, 0};
+      const int ready = poll(&p, 1, static_cast<int>(left.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return false;
+    }
+    const ssize_t n = recv(socket, into + got, size - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool receive_decoder_message(int socket, std::vector<uint8_t>* out, bool wait_bounded) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDecoderAnswerMs);
+  const auto* bound = wait_bounded ? &deadline : nullptr;
+  uint8_t head[4];
+  if (!receive_decoder_bytes(socket, head, 4, bound)) return false;
+  const size_t size = head[0] | (size_t{head[1]} << 8) | (size_t{head[2]} << 16) | (size_t{head[3]} << 24);
+  if (size > kMaxDecoderMessage) return false;
+  out->resize(size);
+  return receive_decoder_bytes(socket, out->data(), size, bound);
+}
+
+void put_stream_info(DecoderMessage& m, const VIDEOSTREAMINFO& i) {
+  m.i32(i.type);
+  m.u32(i.decodable ? 1 : 0);
+  m.i32(i.width);
+  m.i32(i.height);
+  m.i32(i.channels);
+  m.i32(i.bits);
+  m.i32(i.rate);
+  m.i64(i.start);
+  m.i64(i.duration);
+}
+
+VIDEOSTREAMINFO get_stream_info(DecoderFields& f) {
+  VIDEOSTREAMINFO i{};
+  i.type = f.i32();
+  i.decodable = f.u32() != 0;
+  i.width = f.i32();
+  i.height = f.i32();
+  i.channels = f.i32();
+  i.bits = f.i32();
+  i.rate = f.i32();
+  i.start = f.i64();
+  i.duration = f.i64();
+  return i;
+}
+
+// The decoder: opens the file, describes it, then answers requests until the program closes
+// its end (or dies), and ends without running anything of the program's.
+[[noreturn]] void decode_for(int socket, const char* native) {
+  DecoderFile* file = video_decoder::Open(native);
+  DecoderMessage opened;
+  opened.u32(file ? 1 : 0);
+  if (file) {
+    const int count = video_decoder::GetStreamCount(file);
+    opened.u32(static_cast<uint32_t>(count));
+    for (int n = 1; n <= count; ++n) {
+      VIDEOSTREAMINFO info{};
+      video_decoder::GetStreamInfo(file, n, &info);
+      put_stream_info(opened, info);
+    }
+  }
+  if (!send_decoder_message(socket, opened) || !file) _exit(0);
+  std::vector<uint8_t> request;
+  while (receive_decoder_message(socket, &request, false)) {
+    DecoderFields f{request.data(), request.size()};
+    const uint32_t ask = f.u32();
+    DecoderMessage answer;
+    if (ask == kDecoderSelect) {
+      const int32_t stream = f.i32();
+      const uint32_t flags = f.u32();
+      answer.u32(f.ok && video_decoder::SelectStream(file, stream, flags) ? 1 : 0);
+    } else if (ask == kDecoderRead) {
+      const int32_t stream = f.i32();
+      const bool convert = f.u32() != 0;
+      VIDEOSAMPLE sample{};
+      const int result = f.ok ? video_decoder::Read(file, stream, convert, &sample) : -1;
+      answer.i32(result);
+      if (result == 1) {
+        answer.i32(sample.stream);
+        answer.i64(sample.time);
+        answer.i64(sample.duration);
+        answer.u32(sample.data ? 1 : 0);
+        answer.i32(sample.data ? sample.size : 0);
+        answer.i32(sample.pitch);
+        if (sample.data && sample.size > 0) answer.raw(sample.data, static_cast<size_t>(sample.size));
+      }
+    } else if (ask == kDecoderSeek) {
+      const int64_t time = f.i64();
+      answer.u32(f.ok && video_decoder::Seek(file, time) ? 1 : 0);
+    } else {
+      break;
+    }
+    if (!send_decoder_message(socket, answer)) break;
+  }
+  _exit(0);
+}
+
+// The child of the fork, before it decodes: it ends with the program, runs none of the program's
+// signal handlers (its crash report among them), and keeps no descriptor but its own socket (the
+// window system's connection, or another decoder's socket, held open here would outlive the
+// program's use of them).
+[[noreturn]] void become_decoder(int socket, const char* native, pid_t program) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != program) _exit(0);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+    if (signal_number != SIGKILL && signal_number != SIGSTOP) signal(signal_number, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (socket > 3) close_range(3, static_cast<unsigned>(socket) - 1, 0);
+  close_range(static_cast<unsigned>(socket) + 1, ~0u, 0);
+  decode_for(socket, native);
+}
+
+// The decoder failed to answer: it is ended, and the file fails from here on.
+void fail_decoder(VIDEOFILE* file) {
+  if (!file->broken && file->pid > 0) kill(file->pid, SIGKILL);
+  file->broken = true;
+}
+
+// A request and its answer; false (and the file broken) when the decoder did not answer.
+bool ask_decoder(VIDEOFILE* file, DecoderMessage& request, std::vector<uint8_t>* answer) {
+  if (file->broken) return false;
+  if (send_decoder_message(file->socket, request) && receive_decoder_message(file->socket, answer, true)) return true;
+  fail_decoder(file);
+  return false;
+}
+
+}  // namespace
+
+VIDEOFILE* VideoFile_Open(const char* path) {
+  if (!path || !*path) return nullptr;
+  std::string native;
+  if (win32::ResolvePath(path, native) != win32::PathState::Exists) return nullptr;
+  VIDEOFILE* file = new (std::nothrow) VIDEOFILE;
+  if (!file) return nullptr;
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+    delete file;
+    return nullptr;
+  }
+  const pid_t program = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pair[0]);
+    become_decoder(pair[1], native.c_str(), program);
+  }
+  close(pair[1]);
+  if (pid < 0) {
+    close(pair[0]);
+    delete file;
+    return nullptr;
+  }
+  file->pid = pid;
+  file->socket = pair[0];
+  ++g_DecoderCount;
+  std::vector<uint8_t> opened;
+  if (!receive_decoder_message(file->socket, &opened, true)) fail_decoder(file);
+  DecoderFields f{opened.data(), opened.size()};
+  const uint32_t count = file->broken || f.u32() != 1 ? 0 : f.u32();
+  if (!f.ok || count == 0 || count > kMaxDecoderStreams) {
+    VideoFile_Close(file);
+    return nullptr;
+  }
+  for (uint32_t n = 0; n < count; ++n) file->streams.push_back(get_stream_info(f));
+  if (!f.ok) {
+    VideoFile_Close(file);
+    return nullptr;
+  }
+  file->samples.resize(count + 1);
+  return file;
+}
+
+void VideoFile_Close(VIDEOFILE* file) {
+  if (!file) return;
+  // The decoder ends when its socket does; one that does not soon is made to.
+  close(file->socket);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (;;) {
+    const pid_t done = waitpid(file->pid, nullptr, WNOHANG);
+    if (done == file->pid || (done < 0 && errno != EINTR)) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(file->pid, SIGKILL);
+      while (waitpid(file->pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    usleep(500);
+  }
+  --g_DecoderCount;
+  delete file;
+}
+
+int VideoFile_DecoderCount() { return g_DecoderCount.load(); }
+
+int VideoFile_GetStreamCount(VIDEOFILE* file) { return file ? static_cast<int>(file->streams.size()) : 0; }
+
+bool VideoFile_GetStreamInfo(VIDEOFILE* file, int stream, VIDEOSTREAMINFO* info) {
+  if (!file || !info || stream < 1 || stream > static_cast<int>(file->streams.size())) return false;
+  *info = file->streams[static_cast<size_t>(stream - 1)];
+  return true;
+}
+
+bool VideoFile_SelectStream(VIDEOFILE* file, int stream, unsigned int flags) {
+  if (!file || stream < 1 || stream > static_cast<int>(file->streams.size())) return false;
+  DecoderMessage request;
+  request.u32(kDecoderSelect);
+  request.i32(stream);
+  request.u32(flags);
+  std::vector<uint8_t> answer;
+  if (!ask_decoder(file, request, &answer)) return false;
+  DecoderFields f{answer.data(), answer.size()};
+  return f.u32() == 1 && f.ok;
+}
+
+int VideoFile_Read(VIDEOFILE* file, int stream, bool convert, VIDEOSAMPLE* sample) {
+  if (!file || !sample || stream < 0 || stream > static_cast<int>(file->streams.size())) return -1;
+  DecoderMessage request;
+  request.u32(kDecoderRead);
+  request.i32(stream);
+  request.u32(convert ? 1 : 0);
+  std::vector<uint8_t> answer;
+  if (!ask_decoder(file, request, &answer)) return -1;
+  DecoderFields f{answer.data(), answer.size()};
+  const int32_t result = f.i32();
+  if (!f.ok) return -1;
+  if (result != 1) return result == 0 ? 0 : -1;
+  VIDEOSAMPLE s{};
+  s.stream = f.i32();
+  s.time = f.i64();
+  s.duration = f.i64();
+  const bool has_data = f.u32() != 0;
+  s.size = f.i32();
+  s.pitch = f.i32();
+  const uint8_t* data = f.ok && s.size >= 0 ? f.raw(static_cast<size_t>(s.size)) : nullptr;
+  if (!f.ok || s.stream < 1 || s.stream > static_cast<int>(file->streams.size()) || s.size < 0) {
+    fail_decoder(file);
+    return -1;
+  }
+  if (has_data) {
+    std::vector<uint8_t>& kept = file->samples[static_cast<size_t>(s.stream)];
+    kept.assign(data, data + s.size);
+    if (kept.empty()) kept.push_back(0);  // an empty sample still has an address
+    s.data = kept.data();
+  }
+  *sample = s;
+  return 1;
+}
+
+bool VideoFile_Seek(VIDEOFILE* file, int64_t time) {
+  if (!file || time < 0) return false;
+  DecoderMessage request;
+  request.u32(kDecoderSeek);
+  request.i64(time);
+  std::vector<uint8_t> answer;
+  if (!ask_decoder(file, request, &answer)) return false;
+  DecoderFields f{answer.data(), answer.size()};
+  return f.u32() == 1 && f.ok;
 }
