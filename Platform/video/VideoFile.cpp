@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -849,8 +850,10 @@ void VideoFile_Close(VIDEOFILE* file) {
     }
     usleep(500);
   }
-  --g_DecoderCount;
   delete file;
+  // With the last movie closed, the heap's free pages go back to the system: the pictures and the
+  // sound came through the program in megabytes, and a player may sit at the menu for hours.
+  if (--g_DecoderCount == 0) malloc_trim(0);
 }
 
 int VideoFile_DecoderCount() { return g_DecoderCount.load(); }
