@@ -743,6 +743,69 @@ TEST_F(GlDeviceXvfb, LocksColorFillAndUpdatesKeepBothCopiesInStep) {
   back->Release();
 }
 
+// A managed texture's level in a format GL holds byte for byte lets go of its memory copy once GL
+// has it; a lock reads back exactly what was written, even the unused byte of X8R8G8B8, and the
+// level keeps its memory from then on, so a level written now and then is read back once. A
+// format GL holds otherwise keeps its copy.
+TEST_F(GlDeviceXvfb, AManagedTextureLetsGoOfItsMemoryOnceDrawnAndALockReadsItBack) {
+  Ctx c{device, ""};
+  struct Case {
+    D3DFORMAT format;
+    bool lets_go;
+  };
+  for (const Case& k : {Case{D3DFMT_A8R8G8B8, true}, Case{D3DFMT_X8R8G8B8, true}, Case{D3DFMT_R5G6B5, false}}) {
+    SCOPED_TRACE(static_cast<int>(k.format));
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 2, 0, k.format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    const UINT bytes = k.format == D3DFMT_R5G6B5 ? 2 : 4;
+    std::vector<BYTE> written[2];
+    for (UINT level = 0; level < 2; ++level) {
+      D3DLOCKED_RECT lr;
+      ASSERT_EQ(texture->LockRect(level, &lr, nullptr, 0), D3D_OK);
+      const UINT edge = 4 >> level;
+      for (UINT y = 0; y < edge; ++y)
+        for (UINT x = 0; x < edge * bytes; ++x) {
+          const BYTE value = static_cast<BYTE>(level * 97 + y * 31 + x * 7 + 1);
+          static_cast<BYTE*>(lr.pBits)[y * lr.Pitch + x] = value;
+          written[level].push_back(value);
+        }
+      ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
+    }
+    c.ok(device->BeginScene(), "BeginScene");
+    c.ok(device->SetTexture(0, texture), "SetTexture");
+    c.quad(0, 0, 16, 16, kWhite);
+    c.ok(device->SetTexture(0, nullptr), "SetTexture");
+    c.ok(device->EndScene(), "EndScene");
+    ASSERT_EQ(c.failure, "");
+    d3d9null::NullSurface* top = static_cast<d3d9null::NullTexture*>(texture)->surface(0, 0);
+    EXPECT_EQ(top->memory_dropped(), k.lets_go);
+    for (UINT level = 0; level < 2; ++level) {
+      D3DLOCKED_RECT lr;
+      ASSERT_EQ(texture->LockRect(level, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+      const UINT edge = 4 >> level;
+      std::vector<BYTE> read;
+      for (UINT y = 0; y < edge; ++y)
+        read.insert(read.end(), static_cast<BYTE*>(lr.pBits) + y * lr.Pitch,
+                    static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + edge * bytes);
+      ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
+      EXPECT_EQ(read, written[level]) << "level " << level;
+    }
+    // Written again and drawn again: the level keeps its memory now.
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(texture->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    static_cast<BYTE*>(lr.pBits)[0] = 0x5A;
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    c.ok(device->BeginScene(), "BeginScene");
+    c.ok(device->SetTexture(0, texture), "SetTexture");
+    c.quad(0, 0, 16, 16, kWhite);
+    c.ok(device->SetTexture(0, nullptr), "SetTexture");
+    c.ok(device->EndScene(), "EndScene");
+    ASSERT_EQ(c.failure, "");
+    EXPECT_FALSE(top->memory_dropped());
+    texture->Release();
+  }
+}
+
 // A target that a clear or a copy overwrites whole takes nothing over from memory first (a new
 // shadow map would be copied as megabytes of zeros); one overwritten in part keeps the rest.
 TEST_F(GlDeviceXvfb, ATargetOverwrittenWholeTakesNothingFromMemory) {
