@@ -1,7 +1,7 @@
 // The game messages a client takes most, on Twin Fords loaded as a game: the host's path steps
 // (302), each moving an army one cell, and its damage (331), each taking life off a unit. Beside
-// them, in the same run, the dispatcher alone: the same step taken on the host, whose checks run
-// and whose handler returns at once. Nothing is allocated per message.
+// them, in the same run, the dispatcher alone: the same steps for an army that stands on no cell,
+// whose checks run and whose handler finds nothing to move. Nothing is allocated per message.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -59,17 +59,21 @@ private:
   uint32_t m_host = 0;
 };
 
-// Steps east and back: every message moves the army.
-void RunSteps(benchmark::State& state, cGameMode::Role role) {
+// Steps east and back: every message moves the army, or, for the dispatcher alone, names an army
+// of the walker's kind that stands on no cell.
+void RunSteps(benchmark::State& state, bool moves) {
   bench::TwinFordsGame game;
   if (!game.loaded()) return state.SkipWithError("Twin Fords did not load");
-  Session session(role);
+  Session session(cGameMode::ROLE_CLIENT);
   cArmyInstance* army = Session::Walker();
   if (!army) return state.SkipWithError("no army can step");
   army->m_path.Clear();
   const GridPos home = army->m_gridPos;
+  const cArmyInstance* named =
+      moves ? army : cActiveObjectInstanceManager::GetInstance()->CreateArmy(army->m_typeId, army->m_side);
+  if (!named) return state.SkipWithError("no army off the map");
   cPathTickMessage east, west;
-  east.army = west.army = army->m_id;
+  east.army = west.army = named->m_id;
   east.from = west.to = {home.x, home.y};
   east.to = west.from = {static_cast<int16_t>(home.x + 1), home.y};
   const std::vector<uint8_t> there = Framed(302, east), back = Framed(302, west);
@@ -83,12 +87,12 @@ void RunSteps(benchmark::State& state, cGameMode::Role role) {
       static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations() * 2);
 }
 
-void BM_ClientTakesPathSteps(benchmark::State& state) { RunSteps(state, cGameMode::ROLE_CLIENT); }
+void BM_ClientTakesPathSteps(benchmark::State& state) { RunSteps(state, true); }
 BENCHMARK(BM_ClientTakesPathSteps);
 
-// The same messages on the host: the dispatcher's row, the record's reading and the checks,
-// with a handler that returns at once.
-void BM_DispatchAloneOfPathSteps(benchmark::State& state) { RunSteps(state, cGameMode::ROLE_HOST); }
+// The same messages for an army off the map: the dispatcher's row, the record's reading and the
+// checks, with a handler that finds the army and nothing to move.
+void BM_DispatchAloneOfPathSteps(benchmark::State& state) { RunSteps(state, false); }
 BENCHMARK(BM_DispatchAloneOfPathSteps);
 
 void BM_ClientTakesDamage(benchmark::State& state) {

@@ -17,6 +17,7 @@
 #include "Game/GameData/cTechManager.h"
 #include "Game/GameData/cVillage.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cCityInstance.h"
@@ -89,7 +90,9 @@ cAIPlayer* SideManager::PeekAIPlayer(int side) {
 
 void SideManager::Tick() {
   SideManager* manager = Singleton<SideManager>::Peek();
-  if (!manager || !cGameMode::Get().IsHost()) return;
+  // The computer players think on the host alone: their orders reach the others as every
+  // order does.
+  if (!manager || !cHostOutbox::Level().Decides()) return;
   for (std::unique_ptr<cAIPlayer>& player : manager->m_players)
     if (player) player->Think();
 }

@@ -200,7 +200,10 @@ void cAIMilitaryManager::Update() {
   in.now = LevelOwner<cGameTimer>()->m_total;
   in.level = m_owner ? m_owner->GetAILevel() : 0;
   in.victoryType = LevelOwner<cGameScenarioData>()->m_victoryType;
-  in.campaign = LevelOwner<cVictoryConditions>()->m_campaignGame;
+  // A battle of the scenario series is played as a game outside a campaign: planned attacks
+  // and the hill's forces, no suicide runs.
+  const cVictoryConditions* rules = LevelOwner<cVictoryConditions>();
+  in.campaign = rules->m_campaignGame && !rules->m_seriesGame;
   Update(in);
 }
 

@@ -45,7 +45,6 @@ void MakePathMessage(const cArmyInstance& army, cPathMessage& m) {
   m.at = {army.m_gridPos.x, army.m_gridPos.y};
   m.first = NetCell();
   m.goal = {army.m_path.request.dst.x, army.m_path.request.dst.y};
-  m.time = cHostOutbox::Level().Decides() ? cArmyInstance::Now() : -1;
   army.m_path.Encode(m);
 }
 
@@ -61,18 +60,21 @@ bool SamePath(const cPathMessage& a, const cPathMessage& b) {
 // --- the sends --------------------------------------------------------------------------------
 
 void cArmyInstance::SendPath() const {
-  cMultiplayerManager* session = cMultiplayerManager::GetInstance();
-  if (!cGameMode::Get().IsMultiplayer() || !session) return;
   cPathMessage m;
   MakePathMessage(*this, m);
-  uint8_t bytes[cPathMessage::MAX_SIZE];
-  const uint16_t size = EncodeNet(m, bytes);
-  if (size == 0) return;
   // Sent guaranteed: a lost path or stop would leave the others' copy of the army astray. The
-  // host's goes to everyone; a client's is its request to the host.
-  NetLog("Send a path for unit %d, going from (%d,%d) to (%d,%d), a total of %d nodes", m_id, m_gridPos.x, m_gridPos.y,
-         m_path.request.dst.x, m_path.request.dst.y, m_path.GetCount());
-  session->Send(cHostOutbox::Level().Target(), 300, bytes, size, &DispatchNetMessage, true, false, false);
+  // host's is its word to everyone, dated on its clock; a client's is its undated request to the
+  // host for its own army.
+  const cHostOutbox& outbox = cHostOutbox::Level();
+  m.time = Now();
+  bool sent = outbox.Tell(300, m);
+  if (!sent) {
+    m.time = -1;
+    sent = outbox.AskHost(300, m);
+  }
+  if (sent)
+    NetLog("Send a path for unit %d, going from (%d,%d) to (%d,%d), a total of %d nodes", m_id, m_gridPos.x,
+           m_gridPos.y, m_path.request.dst.x, m_path.request.dst.y, m_path.GetCount());
 }
 
 void cArmyInstance::SendPathTick(int16_t x, int16_t y) const {
@@ -180,13 +182,14 @@ bool HeldForHostsTime(const M& message, uint32_t sender) {
 
 }  // namespace
 
-// The host takes a client's path for its own army as a request; a client installs the host's.
+// The host's path is its word, which a client installs; a player's path for his own army is a
+// request, which reaches the host alone (the host's own paths never come back to it).
 void HandleNetMessage(int16_t, uint32_t sender, const cPathMessage& message) {
   if (cGameMode::Get().IsSessionEnded()) {
     NetLog("Receive path army (%d) but the game has ended, therefore this msg can be ignored", message.army);
     return;
   }
-  if (!cGameMode::Get().IsHost()) {
+  if (netcheck::FromHost(sender)) {
     static_assert(int{cPathMessage::MAX_SIZE} <= int{cNetContext::MAX_HELD_SIZE}, "a path waits whole");
     uint8_t bytes[cPathMessage::MAX_SIZE];
     const uint16_t size = EncodeNet(message, bytes);
@@ -218,9 +221,9 @@ void HandleNetMessage(int16_t, uint32_t sender, const cPathMessage& message) {
   }
 }
 
-// The host's step of an army: the client makes the same one.
+// The host's step of an army: the client makes the same one. Only the host sends steps, and
+// never to itself: it took the step as it decided it.
 void HandleNetMessage(int16_t, uint32_t sender, const cPathTickMessage& message) {
-  if (cGameMode::Get().IsHost()) return;
   if (cGameMode::Get().IsSessionEnded()) {
     NetLog("Receive pathtick army (%d) but the game has ended, therefore this msg can be ignored", message.army);
     return;
@@ -234,14 +237,20 @@ void HandleNetMessage(int16_t, uint32_t sender, const cStopMessage& message) {
     NetLog("Receive stop army (%d) but the game has ended, therefore this msg can be ignored", message.army);
     return;
   }
-  if (cGameMode::Get().IsHost() || !netcheck::FromHost(sender)) return;
+  if (!netcheck::FromHost(sender)) return;
   if (!HeldForHostsTime<cStopMessage, &TakeReceivedStop>(message, sender)) TakeReceivedStop(message);
 }
 namespace {
 
+// Also an army that has just died: the host ends the concealment of whatever army stands on the
+// cells it looks at, and one in its dying steps may stand there still.
 void TakeConceal(const cConcealMessage& message) {
-  if (cArmyInstance* army = KnownArmy(message.army, "OUTOFSYNC: Got xMESSAGE_CONCEAL"))
-    army->TakeConceal(message.concealed, GridPos(message.cell.x, message.cell.y));
+  cMapObjectActiveInstance* object =
+      IsValidInstanceId(message.army) ? cActiveObjectInstanceManager::GetInstance()->GetObject(message.army) : nullptr;
+  if (object && object->m_activeKind == KIND_ARMY)
+    static_cast<cArmyInstance*>(object)->TakeConceal(message.concealed, GridPos(message.cell.x, message.cell.y));
+  else
+    NetLog("OUTOFSYNC: Got xMESSAGE_CONCEAL for non existant army(%d)!", message.army);
 }
 
 void TakeGarrison(const cGarrisonMessage& message) {
@@ -266,16 +275,15 @@ void TakeUngarrison(const cUngarrisonMessage& message) {
 
 }  // namespace
 
-// The host ends or sets an army's invisibility; clients take it, in turn with the host's words
-// that still wait here: hidden at once, an army would vanish before the steps the host made it
-// take in the open.
+// The host ends or sets an army's invisibility, here as on every machine; a client takes it in
+// turn with the host's words that still wait there: hidden at once, an army would vanish before
+// the steps the host made it take in the open.
 void HandleNetMessage(int16_t, uint32_t sender, const cConcealMessage& message) {
   if (cGameMode::Get().IsSessionEnded()) {
     NetLog("Receive xMESSAGE_CONCEAL army (%d) but the game has ended, therefore this msg can be ignored",
            message.army);
     return;
   }
-  if (cGameMode::Get().IsHost()) return;
   cNetContext::RunInTurn<cConcealMessage, &TakeConceal>(netcheck::HostToClient(sender), sender, message);
 }
 
@@ -308,17 +316,16 @@ void HandleNetMessage(int16_t, uint32_t, const cCreateArmyMessage& message) {
     NetLog("OUTOFSYNC: failed to add army (%d) to map at (%d, %d)!", message.army, message.cell.x, message.cell.y);
 }
 
-// A summon: the host makes the unit on a free cell near the one asked for and tells everyone;
-// each client makes it under the host's id.
+// A summon: a request (no id yet) reaches the host alone, which makes the unit on a free cell
+// near the one asked for and tells everyone; each client makes it under the host's id from that
+// result, which never comes back to the host.
 void HandleNetMessage(int16_t, uint32_t, const cSummonUnitMessage& message) {
   if (Ended("Receive create army (%d) but the game has ended, therefore this msg can be ignored", message.army)) return;
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   const cMapSystem* map = cArmyInstance::Map();
-  const bool host = cGameMode::Get().IsHost();
-  // The host takes requests only, a client results only.
-  if (host != (message.army == kNoInstance)) return;
+  const bool request = message.army == kNoInstance;
   // The summoning side pays in essence: one that cannot gets nothing (the neutral side pays none).
-  if (host && message.side >= 0 && message.side <= 7 && message.cost > 0 &&
+  if (request && message.side >= 0 && message.side <= 7 && message.cost > 0 &&
       cDemonstoneManager::GetInstance()->GetEssence(message.side) < message.cost) {
     NetLog("Summon of type %d for side %d refused: the side cannot pay %d essence", message.type, message.side,
            message.cost);
@@ -331,30 +338,34 @@ void HandleNetMessage(int16_t, uint32_t, const cSummonUnitMessage& message) {
   }
   const GridPos asked(message.cell.x, message.cell.y);
   GridPos at = asked;
-  if (host || !army->PlaceAtCell(asked, 1)) {
-    map->GetFreeLocation(&at, asked, army->GetRadius(), host ? 40 : 20);
+  if (request || !army->PlaceAtCell(asked, 1)) {
+    map->GetFreeLocation(&at, asked, army->GetRadius(), request ? 40 : 20);
     if (at.IsNone() || !army->PlaceAtCell(at, 1)) {
       NetLog("OUTOFSYNC: failed to add army (%d) to map at (%d, %d)!", army->m_id, asked.x, asked.y);
       // Nobody else learns of a unit the host could not place: it goes again.
-      if (host) table->DeleteObject(army->m_id);
+      if (request) table->DeleteObject(army->m_id);
       return;
     }
   }
   cDemonstoneManager::GetInstance()->OnUnitSummoned(army, message.side, message.cost);
+  if (!request) return;
   cSummonUnitMessage result = message;
   result.army = army->m_id;
   result.cell = {at.x, at.y};
   cHostOutbox::Level().Tell(322, result);
 }
 
-// A unit is let go: the host decides (325) and tells everyone (324).
+// A unit is let go: the host grants a client's request (325, which reaches the host alone) as its
+// own decision (324), which every machine carries out here.
 void HandleNetMessage(int16_t id, uint32_t, const cDismissUnitMessage& message) {
   if (Ended("Receive dismiss unit (%d) but the game has ended, therefore this msg can be ignored", message.unit))
     return;
   cArmyInstance* army = netcheck::LivingArmy(message.unit);
   if (!army || army->m_side != message.side) return;
-  if (id == 325) cHostOutbox::Level().Tell(324, message);
-  army->MarkRemoved();
+  if (id == 325)
+    cHostOutbox::Level().Decide(324, message);
+  else
+    army->MarkRemoved();
 }
 
 namespace {
@@ -381,16 +392,12 @@ void CarryOutDecidedDeath(const cArmyDieMessage& message) { CarryOutDeath(false,
 
 }  // namespace
 
-// An army's death: the host decides (327) and tells everyone (326). The host's word of a death
-// ahead of this machine's clock waits for it, as the hit that killed the army waits: carried out
-// first, it would leave that hit a dead army to fall on, and the army its life.
+// An army's death: the host decides a client's request (327, which reaches the host alone) and
+// tells everyone (326). The host's word of a death ahead of this machine's clock waits for it, as
+// the hit that killed the army waits: carried out first, it would leave that hit a dead army to
+// fall on, and the army its life.
 void HandleNetMessage(int16_t id, uint32_t sender, const cArmyDieMessage& message) {
   const bool request = id == 327;
-  // A request is the deciding machine's to grant; elsewhere it would only be asked on again.
-  if (request && !cHostOutbox::Level().Decides()) {
-    NetLog("Receive request army die (%d) but this machine does not decide deaths: ignored", message.army);
-    return;
-  }
   if (cGameMode::Get().IsSessionEnded()) {
     NetLog(request ? "Receive request army die (%d) attacked by (%d) but the game has ended, therefore this msg can be "
                      "ignored"
@@ -439,7 +446,7 @@ const char* RefuseNetMessage(int16_t, uint32_t sender, const cPathMessage& m) {
   if (!OnMap(m.at) || !OnMap(m.first)) return "a cell lies off the map";
   // A client's path is a request for its own army to the goal it names; the host's is the word
   // for every army, whose goal the client keeps for itself.
-  if (!cGameMode::Get().IsHost()) return nullptr;
+  if (netcheck::FromHost(sender)) return nullptr;
   if (!OnMap(m.goal)) return "the goal lies off the map";
   return OwnerRefusal(sender, m.army);
 }
@@ -488,6 +495,8 @@ const char* RefuseNetMessage(int16_t, uint32_t sender, const cSummonUnitMessage&
   if (!netcheck::IsArmyType(m.type)) return "the type is no army type";
   if (!OnMap(m.cell)) return "a cell lies off the map";
   if (m.cost < 0) return "the cost is below 0";
+  // A unit with its id is made by the host alone; anyone else only asks.
+  if (m.army != kNoInstance && !netcheck::FromHost(sender)) return "a summoned unit is the host's to make";
   return netcheck::SpeaksFor(sender, m.side) ? nullptr : "the side is not the sender's";
 }
 

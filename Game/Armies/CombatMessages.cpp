@@ -77,20 +77,21 @@ void BeginReceivedSwing(const cAttackMessage& message) {
   if (swinging()) attacker->AttackUpdate(now);
 }
 
-// The host's hit, dated when the host dealt it.
+// The host's hit, dated when the host dealt it. The striker is named as the host named it, also
+// when it is gone (a missile's bowman that fell while it flew): the victim's scripts and its
+// answer to the hit see the same id on every machine.
 void ApplyReceivedDamage(const cDamageMessage& message) {
   const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   DP8Machine& machine = cNetContext::GetCurrent()->Machine();
-  InstanceId attacker = message.attacker;
-  if (!message.chest && !table->GetObject(attacker)) {
-    machine.Log("OUTOFSYNC: Got damage message for non existant attacker(%d)!", attacker);
-    attacker = kNoInstance;
-  }
+  if (!message.chest && message.attacker != kNoInstance && !table->GetObject(message.attacker))
+    machine.Log("OUTOFSYNC: Got damage message for non existant attacker(%d)!", message.attacker);
   if (!table->GetObject(message.victim)) return;
-  machine.Log(
-      message.chest ? "Client got Chest Damage: %4d -> %4d (damage %3d)" : "Client got Damage: %4d -> %4d (damage %3d)",
-      attacker, message.victim, message.damage);
-  cCombat::GetInstance()->ApplyDamage(attacker, message.victim, message.damage, message.time, message.regrown != 0);
+  // Every hit of a game passes here: the line only where machines exchange them.
+  if (cGameMode::Get().IsMultiplayer())
+    machine.Log(message.chest ? "Got Chest Damage: %4d -> %4d (damage %3d)" : "Got Damage: %4d -> %4d (damage %3d)",
+                message.attacker, message.victim, message.damage);
+  cCombat::GetInstance()->ApplyDamage(message.attacker, message.victim, message.damage, message.time,
+                                      message.regrown != 0);
 }
 
 }  // namespace
@@ -136,10 +137,9 @@ void HandleNetMessage(int16_t, uint32_t sender, const cAttackMessage& message) {
   BeginReceivedSwing(message);
 }
 
-// The host's resolved hit; the host applied it when it resolved it. A hit dealt ahead of this
-// machine's clock waits for it: dealt now, the victim would lose life before the host's did.
+// The host's resolved hit, dealt here as on every machine. A hit dealt ahead of this machine's
+// clock waits for it: dealt now, the victim would lose life before the host's did.
 void HandleNetMessage(int16_t, uint32_t sender, const cDamageMessage& message) {
-  if (cGameMode::Get().IsHost()) return;
   if (message.time > cArmyInstance::Now() &&
       cNetContext::GetCurrent()->HoldRecord<cDamageMessage, &ApplyReceivedDamage>(message, sender))
     return;
@@ -154,22 +154,20 @@ void ThrowReceived(const cKnockdownMessage& message) {
     NetLog("OUTOFSYNC: Got damage message for non existant victim(%d)!", message.victim);
     return;
   }
-  NetLog("Client     got Knockdown: %4d -> %4d (knock down level %3d, velocity %f,%f,%f)", message.victim,
-         message.attacker, message.level, static_cast<double>(message.velocity[0]),
-         static_cast<double>(message.velocity[1]), static_cast<double>(message.velocity[2]));
+  NetLog("Got Knockdown: %4d -> %4d (knock down level %3d, velocity %f,%f,%f)", message.victim, message.attacker,
+         message.level, static_cast<double>(message.velocity[0]), static_cast<double>(message.velocity[1]),
+         static_cast<double>(message.velocity[2]));
   victim->Throw(message.level, message.velocity);
 }
 
 }  // namespace
 
-// The host's knock-back of an army; the host applied it already, right after the hit that
-// brought it. Taken while that hit (or any word before it) still waits for this machine's clock,
-// it would cut a swing whose strike the host played before the hit: it waits behind them, and
-// the frame that reaches their time plays the strike first.
+// The host's knock-back of an army, thrown here as on every machine. On a client, taken while the
+// hit that brought it (or any word of the host's before it) still waits for the clock, it would
+// cut a swing whose strike the host played before the hit: it waits behind them, and the frame
+// that reaches their time plays the strike first.
 void HandleNetMessage(int16_t, uint32_t sender, const cKnockdownMessage& message) {
-  if (cGameMode::Get().IsHost()) return;
-  if (cNetContext::GetCurrent()->HoldBehindHeld<cKnockdownMessage, &ThrowReceived>(message, sender)) return;
-  ThrowReceived(message);
+  cNetContext::RunInTurn<cKnockdownMessage, &ThrowReceived>(netcheck::HostToClient(sender), sender, message);
 }
 
 void HandleNetMessage(int16_t, uint32_t, const cBossAttackedMessage& message) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Engine/ar3d/Actor.h"
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cMapObjectActive.h"
@@ -106,10 +105,9 @@ int32_t UnitMovementUtils::FormationKey(const cArmyInstance* army) {
 
 int32_t UnitMovementUtils::StagedKey(const cArmyInstance* army) {
   const cObjectStats& s = army->m_stats;
-  float radius = 0.0f;
-  BoundingSphere sphere;
-  if (army->m_actor && army->m_actor->get_bounding_sphere(&sphere) && std::isfinite(sphere.radius))
-    radius = sphere.radius;
+  // The body the rules give the army, not the figure as drawn.
+  const float body = army->GetBodyRadius();
+  const float radius = std::isfinite(body) ? body : 0.0f;
   // The computer player's own weighting of the army is not kept by its unit AI: it adds nothing.
   return 10 * s.m_combat[1] + s.m_maxLife[1] + 50 * s.m_moveSpeed[1] - 300 * s.m_range[1] +
          static_cast<int32_t>(radius * 100.0f / kWorldPerCell);
@@ -120,8 +118,7 @@ UnitMovementUtils::Member UnitMovementUtils::MemberOf(const cArmyInstance* army,
   m.cellX = army->m_gridPos.x;
   m.cellY = army->m_gridPos.y;
   m.type = army->m_typeId;
-  BoundingSphere sphere;
-  if (army->m_actor && army->m_actor->get_bounding_sphere(&sphere)) m.size = sphere.radius;
+  m.size = army->GetBodyRadius();
   m.key = key;
   m.index = index;
   return m;

@@ -16,7 +16,7 @@ public:
     int16_t x;
     int16_t y;
   };
-  // What the formation needs of one army. `size` is the bounding radius in world units; `key`
+  // What the formation needs of one army. `size` is its body's radius in world units; `key`
   // the order of SortForFormation, largest first; `index` where the army came from.
   struct Member {
     int16_t cellX = 0;

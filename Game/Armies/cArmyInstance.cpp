@@ -205,7 +205,6 @@ void cArmyInstance::Update(int32_t now, int32_t realTime) {
 }
 
 bool cArmyInstance::UpdateAlive(int32_t now) {
-  const cGameMode& mode = cGameMode::Get();
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   const int32_t previous = table->m_previousTickTime == -1 ? now : table->m_previousTickTime;
   const int32_t elapsed = SaturatingSub(now, previous);
@@ -226,12 +225,9 @@ bool cArmyInstance::UpdateAlive(int32_t now) {
       return false;
     }
   }
-  if (mode.IsHost() && st.m_invisible && m_orders.IsOrderType(ORDER_MOVE)) {
-    st.m_invisibleTimeLeft = 0;
-    EndConceal(0);
-    EndConceal(1);
-    ObjectsMessages::SendConceal(m_id, 0, GridPos());
-  }
+  // An invisible army that moves is seen: the host says so, on every machine through the
+  // concealment's handler.
+  if (st.m_invisible && m_orders.IsOrderType(ORDER_MOVE)) ObjectsMessages::DecideConcealEnd(m_id);
   if (st.m_invisibleTimeLeft > 0) {
     st.m_invisibleTimeLeft = std::max(0, SaturatingSub(st.m_invisibleTimeLeft, elapsed));
     if (!IsOnMap() || !IsGridWithinRange(&m_gridPos, &st.m_invisibleCell, 30)) {

@@ -87,9 +87,7 @@ void cArmyInstance::RequestRemoval() {
   message.unit = m_id;
   message.side = m_side;
   const cHostOutbox& outbox = cHostOutbox::Level();
-  if (outbox.AskHost(325, message)) return;
-  outbox.Tell(324, message);
-  MarkRemoved();
+  if (!outbox.AskHost(325, message)) outbox.Decide(324, message);
 }
 
 void cArmyInstance::StartGarrison(cMapObjectActiveInstance* target) {

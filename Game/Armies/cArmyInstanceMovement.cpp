@@ -12,6 +12,7 @@
 #include "Game/GameData/cArmy.h"
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Objects/cArmyDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
@@ -27,7 +28,9 @@ constexpr int32_t kReleased = 0x7FFFFFFF;
 constexpr int32_t kMostSlices = 16;
 constexpr float kDegreesToRadians = 0.017453292f;
 
-bool IsHost() { return cGameMode::Get().IsHost(); }
+// The host steps every army and tells the others each step (through the outbox, which alone
+// knows which machine decides); a client moves an army only by the host's word.
+bool StepsArmies() { return cHostOutbox::Level().Decides(); }
 
 int16_t Sign(int32_t v) { return static_cast<int16_t>((v > 0) - (v < 0)); }
 
@@ -222,7 +225,7 @@ int32_t cArmyInstance::UpdateMove(int32_t now) {
   if (m_segmentSpeed != m_stats.m_moveSpeed[cObjectStats::FINAL]) RestartSegment();
   GridPos heading;
   const bool finished = AdvanceSegment(now, heading);
-  const bool host = IsHost();
+  const bool host = StepsArmies();
   if (host && heading != m_gridPos && !CanOccupy(heading.x, heading.y, false)) return FollowPath();
   SetMovePosition(m_movePosition);
   SpawnFootstepEffects(now);
@@ -278,7 +281,7 @@ int32_t cArmyInstance::UpdateCautiousMove(int32_t now) {
   }
   GridPos heading;
   const bool finished = AdvanceSegment(now, heading);
-  const bool host = IsHost();
+  const bool host = StepsArmies();
   if (host && heading != m_gridPos && !CanOccupy(heading.x, heading.y, false)) {
     // The army stands still on its segment until the cell ahead is free.
     m_segmentTimeShift = now - m_animStart;
@@ -334,7 +337,7 @@ void cArmyInstance::EndWait() {
 }
 
 bool cArmyInstance::ReleaseFromSilentHost(int32_t now) {
-  if (IsHost() || m_waitUntil != kReleased || SaturatingSub(now, m_heldSince) < kHostSilence) return false;
+  if (StepsArmies() || m_waitUntil != kReleased || SaturatingSub(now, m_heldSince) < kHostSilence) return false;
   // The host's answer was lost or never comes: a client's own army asks again through its
   // order, another's is let go until the host's next step moves it.
   ResetWait();
@@ -349,7 +352,7 @@ bool cArmyInstance::ReleaseFromSilentHost(int32_t now) {
 
 bool cArmyInstance::ShouldInterruptIdle(int32_t now) {
   if (ReleaseFromSilentHost(now)) return true;
-  if (m_waitCount == 0 || !IsHost()) return false;
+  if (m_waitCount == 0 || !StepsArmies()) return false;
   bool interrupt = false;
   if (m_action.action == ACTION_MOVE && (m_position[0] != m_movePosition[0] || m_position[1] != m_movePosition[1])) {
     const int16_t x = static_cast<int16_t>(std::floor((m_movePosition[0] + kCell / 2) / kCell));
@@ -400,7 +403,7 @@ bool cArmyInstance::RequestPath(GridPos goal, bool share, bool force) {
     m_path.request = r;
   else if (!(share && SharePathOfNeighbour(r)))
     Finder().FindPath(r, m_path);
-  if (!IsHost()) WaitUntilReleased();
+  if (!StepsArmies()) WaitUntilReleased();
   if (cMoveOrder* move = m_path.EndsAtGoal() ? FrontMoveOrder(*this) : nullptr) move->m_cell = m_path.request.dst;
   if (!m_path.IsValid()) {
     Finder().Log("DEBUG: unit%d found invalid path to grid<%d,%d>(ie <%d,%d>) in %d iterations", m_id, goal.x, goal.y,
@@ -464,7 +467,7 @@ int32_t cArmyInstance::FollowPath() {
   m_path.currentRecalc = 0;
   const bool atSegmentEnd = m_position[0] == m_segmentEnd[0] && m_position[1] == m_segmentEnd[1];
   const bool gliding = m_animAction == ACTION_MOVE || m_animAction == ACTION_CAUTIOUS_MOVE;
-  const bool host = IsHost();
+  const bool host = StepsArmies();
   if (m_path.GetCount() > 0 && (!gliding || atSegmentEnd)) {
     // A new segment towards the next waypoint.
     const GridPos next = m_path.PeekNext();
@@ -560,7 +563,7 @@ void cArmyInstance::GiveUpMove(bool) {
 }
 
 int32_t cArmyInstance::EndOfPath() {
-  if (IsHost() && !m_requestedGoal.IsNone() && m_requestedGoal != m_gridPos) {
+  if (StepsArmies() && !m_requestedGoal.IsNone() && m_requestedGoal != m_gridPos) {
     if (RequestPath(m_requestedGoal, false, false) && m_path.GetCount() > 0) {
       StartSegment(m_path.PeekNext().x, m_path.PeekNext().y);
       return 1;
@@ -589,7 +592,7 @@ bool cArmyInstance::TryEnterCell(int16_t x, int16_t y, bool& started, bool& give
   const int32_t now = Now();
   const int32_t r = GetRadius();
   const cMapSystem* map = Map();
-  if (!IsHost() || CanOccupy(x, y, false)) {
+  if (!StepsArmies() || CanOccupy(x, y, false)) {
     if (!CanOccupy(x, y, false)) return false;
     SendPathTick(x, y);
     if (!MoveToCell(x, y, 0)) return false;

@@ -300,7 +300,7 @@ void cArmyInstance::RunOffParts() {
 }
 
 void cArmyInstance::RevealHiddenEnemies() {
-  if (!cGameMode::Get().IsHost() || !IsOnMap()) return;
+  if (!IsOnMap()) return;
   const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   ForFootprint(m_gridPos.x, m_gridPos.y, GetRadius() + 1, [&](cMapGrid* cell) {
     cArmyInstance* enemy = cell->m_army;
@@ -309,7 +309,7 @@ void cArmyInstance::RevealHiddenEnemies() {
     // An invisible army closing in on this one to attack it stays hidden.
     if (const cOrder* attack = enemy->m_orders.GetOrderOfType(ORDER_ATTACK))
       if (attack->GetTargetId() == m_id) return;
-    enemy->EndConceal(1);
-    ObjectsMessages::SendConceal(enemy->m_id, 0, GridPos());
+    // The host unmasks it, on every machine through the concealment's handler.
+    ObjectsMessages::DecideConcealEnd(enemy->m_id);
   });
 }

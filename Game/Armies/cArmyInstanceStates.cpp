@@ -11,7 +11,6 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameTimer.h"
 
 namespace {
@@ -29,9 +28,6 @@ bool cArmyInstance::KnockBack(int32_t hitLevel, int32_t force) {
   const int32_t level = m_type ? m_type->m_stats.m_knockdownLevel : 100;
   if (hitLevel < level) return false;
   if (!HasAnimation(m_display, ACTION_THROWN)) return false;
-  const cGameMode& mode = cGameMode::Get();
-  // The host decides; a client only reports that it would.
-  if (mode.IsMultiplayer() && !mode.IsHost()) return true;
   if (m_animAction == ACTION_DYING || m_animAction == ACTION_THROWN || m_animAction == ACTION_LANDING) return false;
   float velocity[3] = {0.0f, 0.0f, 0.0f};
   // Game data may set the level to -1 (anything knocks it down); the throw then counts from 0.
@@ -39,8 +35,9 @@ bool cArmyInstance::KnockBack(int32_t hitLevel, int32_t force) {
     velocity[2] = std::sqrt(static_cast<float>(static_cast<int64_t>(force) + 1) /
                             static_cast<float>(std::max<int64_t>(level, 0) + 1)) *
                   0.12f;
+  // The host decides the throw, which every machine, the host's too, plays through its handler;
+  // a client only reports what the host's word will bring.
   ObjectsMessages::SendKnockdown(m_id, -1, hitLevel, velocity);
-  Throw(hitLevel, velocity);
   return true;
 }
 

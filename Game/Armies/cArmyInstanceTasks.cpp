@@ -1,9 +1,9 @@
 // The army's task machinery: whenever its current step or animation ends, its order queue
 // (on the machine that controls it) sets its task, and the task starts or goes on.
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Scenario/GameMode.h"
 
 void cArmyInstance::ProcessAction() {
   if (IsLocallyControlled()) m_orders.Update();
@@ -24,8 +24,9 @@ void cArmyInstance::StartAction() {
     case ACTION_MOVE:
       RequestPath(m_action.targetCell, true, false);
       // A new way sets off from where the army stands: gliding on along the old segment, it
-      // would be drawn one way while its cell follows the new path.
-      if (cGameMode::Get().IsHost() && m_path.GetCount() > 0 && SegmentEndCell() != m_path.PeekNext())
+      // would be drawn one way while its cell follows the new path. Only where armies are
+      // stepped: elsewhere the host's steps draw the army.
+      if (cHostOutbox::Level().Decides() && m_path.GetCount() > 0 && SegmentEndCell() != m_path.PeekNext())
         for (int i = 0; i < 3; ++i) m_segmentEnd[i] = m_position[i];
       FollowPath();
       break;
@@ -39,7 +40,7 @@ void cArmyInstance::ContinueAction() {
     case ACTION_IDLE: PlayIdleAnimation(); break;
     case ACTION_MOVE:
       // Clients move by the host's path ticks.
-      if (cGameMode::Get().IsHost())
+      if (cHostOutbox::Level().Decides())
         FollowPath();
       else if (ReleaseFromSilentHost(Now()))
         ProcessAction();

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 
-class Actor;
 class cArmyInstance;
 class cMapObjectActive;
 struct GridPos;
@@ -34,9 +33,9 @@ public:
   virtual int32_t GetMaxSouls(int16_t side) const = 0;
   // The object table's update is in a step where incomes are reset and paid.
   virtual bool IsEconomyPeriod() const = 0;
-  // Where a live object stands and the actor it is drawn with (null: none), for the map's range
-  // queries; false when no live object has the id.
-  virtual bool GetObjectPlace(int32_t instanceId, GridPos* cell, Actor** actor) const = 0;
+  // Where a live object stands and the radius of its body in world units (the rules' size, not
+  // the drawn figure's), for the map's range queries; false when no live object has the id.
+  virtual bool GetObjectPlace(int32_t instanceId, GridPos* cell, float* bodyRadius) const = 0;
   // Whether the army flies: it hovers above its cell and leaves it to what is built under it.
   virtual bool IsFlyingArmy(const cArmyInstance* army) const = 0;
   // Whether the side's list of armies holds one: an army is a start in the editor's scenario.

@@ -82,6 +82,21 @@ void ReadArmyBlocking(cXMLFile& xml, XmlElement* element, cMapObjectDisplay& dis
   display.m_fixedRadius = std::strcmp(text, "no") == 0 ? 0.0f : Number(xml, element, "use_blocking", 0);
 }
 
+// A number attribute of an army or chest display that must lie above 0 and at most `most`:
+// `absent` when the attribute is absent; reported, and `absent` too, when it is no such number.
+float PositiveUpTo(cXMLFile& xml, XmlElement* element, const char* name, float most, float absent) {
+  const float value = Number(xml, element, name, absent);
+  if (!Text(xml, element, name) || (value > 0.0f && value <= most)) return value;
+  Error("game data: %s \"%s\" has \"%s\" \"%s\", not a number above 0 and at most %g", element->name,
+        Or(xml, element, "name"), name, Or(xml, element, name), static_cast<double>(most));
+  return absent;
+}
+
+// A figure drawn more than four times its size would cover its neighbours; a body of more than
+// five cells' radius (300 world units) is a slip: an army's footprint stops at 2.5 cells.
+const float kMostDrawScale = 4.0f;
+const float kMostBodyRadius = 300.0f;
+
 // A display's name must fit its field: a cut name could be another display's.
 bool NameFits(cXMLFile& xml, XmlElement* element) {
   return Fits(xml, element, "name", cMapObjectDisplay::NAME_SIZE - 1, element->name);
@@ -173,6 +188,8 @@ void cMapObjectDisplayManager::ReadArmyDisplay(cXMLFile& xml, XmlElement* elemen
                                            names, Short(xml, element, "attack_delay", 0));
   display->m_height = Int(xml, element, "height", 0);
   display->m_scale = Number(xml, element, "scale", 1.0f);
+  display->m_drawScale = PositiveUpTo(xml, element, "draw_scale", kMostDrawScale, 1.0f);
+  display->m_bodyRadius = PositiveUpTo(xml, element, "body_radius", kMostBodyRadius, 0.0f);
   display->m_moveSpeedModifier = Number(xml, element, "movespeedmodifier", 1.0f);
   ReadArmyBlocking(xml, element, *display);
   display->m_tilt = Equals(xml, element, "tilt", "yes") ? 1 : 0;

@@ -1,9 +1,9 @@
 #include "Game/HudCommand/CommandMessages.h"
 
 #include "Game/Multiplayer/SendToAll.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Objects/BuildingMessages.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Scenario/GameMode.h"
 
 namespace command {
 
@@ -38,10 +38,7 @@ void RequestUpgrade(cBuildingInstance& building, int32_t rule) { SendUpgrade(bui
 
 void RequestRepair(cBuildingInstance& building, uint8_t start) {
   const cRepairMessage m = MakeRepairRequest(building, start);
-  if (cGameMode::Get().IsMultiplayer() && !cGameMode::Get().IsHost()) {
-    SendToMachine(cMultiplayerManager::TARGET_HOST, 316, m);
-    return;
-  }
+  if (cHostOutbox::Level().AskHost(316, m)) return;
   // The host decides its own requests at once and tells the others each step.
   building.ApplyRepair(true, m.amount, m.repairing);
 }

@@ -19,6 +19,7 @@
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/BuildingLookup.h"
@@ -31,6 +32,7 @@
 namespace {
 
 constexpr int16_t kSearchResultId = 362;
+constexpr int16_t kOutcomeId = 363;
 constexpr int16_t kAllianceRequestId = 366;
 constexpr int32_t kMostAgents = 10;
 
@@ -115,7 +117,8 @@ void SearchAgents(int32_t side, int32_t siteId) {
   }
   searcher->m_resources.Add(resource, -cost);
   site->StartSearchSpiesCooldown();
-  if (!cGameMode::Get().IsHost()) return;
+  // What the search finds is the host's draw: a client's dice would find another agent.
+  if (!cHostOutbox::Level().Decides()) return;
 
   cSearchResultMessage result;
   result.side = side;
@@ -191,12 +194,13 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cAllianceRequestMessage
              NoticeTagText("[NO]"), 0);
     return;
   }
-  // Only the player asked answers.
+  // Only the player asked answers; every machine hears the answer, and the host decides the
+  // outcome for all.
   if (!PlaysSide(sender, message.target)) return Drop(id, sender, "the sender was not asked");
-  if (!cGameMode::Get().IsHost()) return;
   const std::string action = Field(message.action, sizeof message.action);
   if (const cDiplomaticAction* found = LevelOwner<cDiplomaticActionManager>()->FindAction(action.c_str()))
-    found->BroadcastOutcome(message.amount, message.site, message.side, message.accepted != 0);
+    cHostOutbox::Level().Decide(kOutcomeId,
+                                found->Outcome(message.amount, message.site, message.side, message.accepted != 0));
 }
 
 // A trader's payment is a price: never negative, and far below what a stock can hold, so that

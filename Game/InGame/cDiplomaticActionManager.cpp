@@ -156,14 +156,18 @@ void cDiplomaticAction::CallRefuse(int32_t amount, int32_t site, int32_t side) c
   Run(RefuseFunc, amount, site, side);
 }
 
-void cDiplomaticAction::BroadcastOutcome(int32_t amount, int32_t site, int32_t side, bool accepted) const {
+cDiplomaticOutcomeMessage cDiplomaticAction::Outcome(int32_t amount, int32_t site, int32_t side, bool accepted) const {
   cDiplomaticOutcomeMessage message;
   std::snprintf(message.action, sizeof message.action, "%s", Id.GetText() ? Id.GetText() : "");
   message.amount = amount;
   message.site = site;
   message.side = side;
   message.accepted = accepted ? 1 : 0;
-  SendDiplomacyMessage(kOutcomeId, message);
+  return message;
+}
+
+void cDiplomaticAction::BroadcastOutcome(int32_t amount, int32_t site, int32_t side, bool accepted) const {
+  SendDiplomacyMessage(kOutcomeId, Outcome(amount, site, side, accepted));
 }
 
 // --- The registry ------------------------------------------------------------------------------

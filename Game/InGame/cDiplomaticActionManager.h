@@ -15,6 +15,7 @@
 
 class HostArgs;
 class cBuildingInstance;
+struct cDiplomaticOutcomeMessage;
 
 enum DiplomaticActionFlag : uint32_t {
   Flag_Diplomacy = 0x1,
@@ -62,6 +63,8 @@ public:
   bool CallDecision(int32_t amount, int32_t site, int32_t side) const;
   void CallAccept(int32_t amount, int32_t site, int32_t side) const;
   void CallRefuse(int32_t amount, int32_t site, int32_t side) const;
+  // The outcome of the action as message 363.
+  cDiplomaticOutcomeMessage Outcome(int32_t amount, int32_t site, int32_t side, bool accepted) const;
   // Message 363 to every machine, this one included.
   void BroadcastOutcome(int32_t amount, int32_t site, int32_t side, bool accepted) const;
 

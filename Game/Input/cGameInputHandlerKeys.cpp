@@ -412,10 +412,8 @@ void cGameInputHandler::RunCheat(int16_t key) {
       return;
     }
     case 'V':
-      if (cGameMode::Get().IsHost())
-        VictoryMessages::SendVictory(side, nullptr, nullptr);
-      else
-        cVictoryConditions::DoVictory(-1, nullptr);
+      // The host announces the victory to every machine; a client only takes it for itself.
+      if (!VictoryMessages::SendVictory(side, nullptr, nullptr)) cVictoryConditions::DoVictory(-1, nullptr);
       return;
     case 'L': cVictoryConditions::DoDefeat(-1, nullptr); return;
     case 'M':

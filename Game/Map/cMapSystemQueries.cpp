@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <climits>
 
-#include "Engine/ar3d/BoundingBox.h"
 #include "Engine/ar3d/LineSegment.h"
-#include "Engine/ar3d/Actor.h"
 #include "Engine/ilib/VectorDynArray.h"
 #include "Game/Map/cMapSectorData.h"
 #include "Game/Map/cMapSystem.h"
@@ -253,20 +251,14 @@ void cMapSystem::GetObjectsWithinRange(GridPos centre, int32_t radius, VectorDyn
       for (int i = 0; i < sector->m_objects.size(); ++i) {
         const int32_t id = sector->m_objects[i];
         GridPos cell;
-        Actor* actor = nullptr;
-        if (!table->GetObjectPlace(id, &cell, &actor)) continue;
-        // An object within the radius itself is in whatever its size; only those beyond it need
-        // the size, for which the model's own sphere serves (its radius is the world sphere's).
-        const int32_t distance = GetGridDistanceSquared(&cell, &centre);
-        if (radius < 0 || radius > 32767 || static_cast<int64_t>(radius) * radius < distance) {
-          BoundingSphere sphere = {{0.0f, 0.0f, 0.0f}, 0.0f};
-          float size = 0.0f;
-          if (actor && actor->get_bounding_sphere(&sphere, 0) && sphere.radius > 0.0f && sphere.radius < 1.0e6f)
-            size = std::ceil(sphere.radius / kCellSize);
-          int64_t objectReach = radius + static_cast<int64_t>(size);
-          objectReach = objectReach > 32767 ? 32767 : (objectReach < -32768 ? -32768 : objectReach);
-          if (objectReach * objectReach < distance) continue;
-        }
+        float body = 0.0f;
+        if (!table->GetObjectPlace(id, &cell, &body)) continue;
+        float size = 0.0f;
+        if (body > 0.0f && body < 1.0e6f) size = std::ceil(body / kCellSize);
+        int64_t objectReach = radius + static_cast<int64_t>(size);
+        objectReach = objectReach > 32767 ? 32767 : (objectReach < -32768 ? -32768 : objectReach);
+        const int16_t reach16 = static_cast<int16_t>(objectReach);
+        if (!IsGridWithinRange(&cell, &centre, reach16)) continue;
         bool listed = false;
         for (int k = 0; k < out.size() && !listed; ++k) listed = out[k] == id;
         if (!listed) out.push_back(id);

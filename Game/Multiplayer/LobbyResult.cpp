@@ -9,7 +9,6 @@
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
-#include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 
@@ -49,7 +48,6 @@ bool WriteLobbyResult(const LobbyResult& result, int fd) {
 }
 
 void ReportLobbyResult(int32_t winnerSide) {
-  if (!cGameMode::Get().IsHost()) return;
   const cMultiplayerManager* session = cMultiplayerManager::GetInstance();
   if (!session || !session->IsLobbyGame()) return;
   WriteLobbyResult(MakeLobbyResult(winnerSide), STDOUT_FILENO);

@@ -28,6 +28,6 @@ LobbyResult MakeLobbyResult(int32_t winnerSide);
 // The record's 48 bytes to the file descriptor in one write; false, with a line in the network
 // log, when they did not all go.
 bool WriteLobbyResult(const LobbyResult& result, int fd);
-// On the host of a game that a lobby launched (or that was set up with "-LOBBY"), the record of
-// the side's victory to standard output; nothing otherwise.
+// In a game that a lobby launched (or that was set up with "-LOBBY"), the record of the side's
+// victory to standard output, for the machine that announced it (the host); nothing otherwise.
 void ReportLobbyResult(int32_t winnerSide);

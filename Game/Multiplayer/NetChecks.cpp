@@ -9,6 +9,7 @@
 #include "Game/GameData/cBuilding.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Multiplayer/cNetPlayer.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -38,7 +39,7 @@ bool FromHost(uint32_t sender) {
 }
 
 bool HostToClient(uint32_t sender) {
-  return cGameMode::Get().IsMultiplayer() && !cGameMode::Get().IsHost() && FromHost(sender);
+  return cGameMode::Get().IsMultiplayer() && !cHostOutbox::Level().Decides() && FromHost(sender);
 }
 
 bool SpeaksFor(uint32_t sender, int32_t side) {

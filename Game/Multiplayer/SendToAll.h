@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
@@ -9,16 +10,28 @@
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Scenario/GameMode.h"
 
+// The most bytes a record takes on the wire: its size, or for a record whose length varies with
+// a count (a path), its largest.
+template <class Message, class = void>
+struct NetRecordLimit {
+  static constexpr uint16_t value = Message::SIZE;
+};
+template <class Message>
+struct NetRecordLimit<Message, std::void_t<decltype(Message::MAX_SIZE)>> {
+  static constexpr uint16_t value = Message::MAX_SIZE;
+};
+
 // To the target (cMultiplayerManager::TARGET_ALL, TARGET_HOST or a player); false, and nothing
-// sent, outside a multiplayer game or without a session. With `loopback` this machine receives
-// its own copy as the others do.
+// sent, outside a multiplayer game, without a session or for a record that does not write. With
+// `loopback` this machine receives its own copy as the others do.
 template <class Message>
 bool SendToMachine(uint32_t target, int16_t id, const Message& message, bool loopback = false) {
   cMultiplayerManager* session = cMultiplayerManager::GetInstance();
   if (!cGameMode::Get().IsMultiplayer() || !session) return false;
-  uint8_t bytes[Message::SIZE];
-  EncodeNet(message, bytes);
-  session->Send(target, id, bytes, sizeof(bytes), &DispatchNetMessage, true, false, loopback);
+  uint8_t bytes[NetRecordLimit<Message>::value];
+  const uint16_t size = EncodeNet(message, bytes);
+  if (size == 0) return false;
+  session->Send(target, id, bytes, size, &DispatchNetMessage, true, false, loopback);
   return true;
 }
 

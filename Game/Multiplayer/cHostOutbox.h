@@ -1,8 +1,14 @@
-// The one place a decision of the host's leaves a machine. Game code states the decision; the
-// outbox knows whether this machine makes it (the host of a network game, or the only machine of
-// any other game), carries it out here through the handler every machine runs, and sends it on.
-// Code that makes a decision therefore never asks which end of a session it runs on: a client
-// that reaches the same line does nothing, or asks the host, as the call says.
+// The one place a decision of the host's leaves a machine, and the one place that knows whether
+// this machine makes them (the host of a network game, or the only machine of any other game).
+// Game code states the decision as the message that carries it; the outbox carries it out here
+// through the handler every machine runs and sends it on, or, on a client, does nothing, since
+// the host's word will come. Code that decides therefore never asks which end of a session it
+// runs on: a client that reaches the same line does nothing, or asks the host, as the call says.
+//
+// Handlers follow from it: a decision comes back to the deciding machine only through Decide,
+// which runs the handler there as everywhere; a word sent with Tell is never heard by its sender.
+// So a handler tells a request from a decision by the message (its id, its request flag, its
+// sender), never by asking where it runs.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +26,11 @@ public:
     return outbox;
   }
 
-  // This machine makes the host's decisions. For the handlers, which run the same code for the
-  // decision and for a client's request of it, and for state only the deciding machine keeps.
+  // This machine makes the host's decisions. Only for the work a decision is drawn from where
+  // that work itself may run nowhere else (the host's dice, its computer players' minds, its
+  // steps of every army, the clocks it alone keeps), and for a handler whose message does not say
+  // whether it is a request to grant or the host's word to take. A decision that is a message
+  // goes through Decide, Tell or AskHost instead.
   bool Decides() const { return cGameMode::Get().IsHost(); }
 
   // A decision still to be carried out: on the deciding machine it runs through the handler that
@@ -34,8 +43,9 @@ public:
     return true;
   }
 
-  // A decision the deciding machine has carried out already (the step taken, the building
-  // raised): only the others hear of it. Nothing on a client. True when it was sent.
+  // A decision the deciding machine has carried out already, in work no handler repeats (the
+  // step taken, the building raised): only the others hear of it. Nothing on a client. True
+  // when it was sent.
   template <class Message>
   bool Tell(int16_t id, const Message& message) const {
     return Decides() && SendToAll(id, message);
@@ -57,6 +67,6 @@ public:
   bool Speak(int16_t id, const Message& message) const {
     return SendToMachine(Target(), id, message);
   }
-  // Where such a word goes from this machine: for a message whose length varies, sent by hand.
+  // Where such a word goes from this machine.
   uint32_t Target() const { return Decides() ? cMultiplayerManager::TARGET_ALL : cMultiplayerManager::TARGET_HOST; }
 };

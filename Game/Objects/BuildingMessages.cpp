@@ -169,7 +169,8 @@ bool Matches(const cBuildingInstance& b, const cDestroyBuildingMessage& m) {
 
 }  // namespace
 
-// A player's building pulled down at his word: the host checks and decides, then everyone.
+// A player's building pulled down at his word: his request reaches the host alone, which checks
+// and decides, then the host's word (never heard by the host itself) reaches everyone else.
 void HandleNetMessage(int16_t, uint32_t, const cDestroyBuildingMessage& message) {
   if (cGameMode::Get().IsSessionEnded()) {
     Log().Log("Receive destroy building (%d) but the game has ended, therefore this msg can be ignored",
@@ -178,18 +179,16 @@ void HandleNetMessage(int16_t, uint32_t, const cDestroyBuildingMessage& message)
   }
   cBuildingInstance* building = netcheck::LivingBuilding(message.building);
   if (!building) return;
-  const bool host = cGameMode::Get().IsHost();
-  // The host takes requests only, a client the host's confirmations only.
-  if (host != (message.request == 1)) return;
+  const bool request = message.request == 1;
   if (!Matches(*building, message)) {
-    Log().Log(host ? "destroy building request information invalid"
-                   : "Cannot destroy building, building info is not valid at local machine");
+    Log().Log(request ? "destroy building request information invalid"
+                      : "Cannot destroy building, building info is not valid at local machine");
     return;
   }
   // Pulled down, not captured: a death without this mark hands the building on.
   building->m_destroyOnDeath = 1;
   building->Die(nullptr);
-  if (!host) {
+  if (!request) {
     // The ruin falls and goes on the host's clock, as on every other machine.
     building->m_deathTime = message.time;
     return;
@@ -200,27 +199,40 @@ void HandleNetMessage(int16_t, uint32_t, const cDestroyBuildingMessage& message)
   cHostOutbox::Level().Tell(317, confirmation);
 }
 
-int32_t SendUpgrade(cBuildingInstance& building, int16_t rule, int16_t option) {
+namespace {
+
+// The host's upgrade, its own or a client's it grants: made here, the new building's id told to
+// everyone else. The id of the new building, or -1.
+int32_t GrantUpgrade(cBuildingInstance& building, int16_t rule, int16_t option) {
   cUpgradeMessage m;
   m.building = building.m_id;
   m.rule = rule;
   m.option = option;
-  const cHostOutbox& outbox = cHostOutbox::Level();
-  // A client asks for its own buildings only; the host's answer brings the new one.
-  if (!outbox.Decides() && !building.IsLocallyControlled()) return -1;
-  if (outbox.AskHost(380, m)) {
-    Log().Log("Client sending Upgrade: bld=%4d", building.m_id);
-    return -1;
-  }
   m.upgraded = building.Upgrade(rule, option, kNoInstance);
   if (m.upgraded == kNoInstance) return -1;
   Log().Log("Server sending Upgrade: bld=%4d", m.upgraded);
-  outbox.Tell(380, m);
+  cHostOutbox::Level().Tell(380, m);
   return m.upgraded;
 }
 
-// The host upgrades at a client's request and tells everyone the new building's id; each client
-// makes the same upgrade under that id.
+}  // namespace
+
+int32_t SendUpgrade(cBuildingInstance& building, int16_t rule, int16_t option) {
+  // A client's request brings the new building with the host's answer; the host refuses one for
+  // a building that is not the asking player's.
+  cUpgradeMessage m;
+  m.building = building.m_id;
+  m.rule = rule;
+  m.option = option;
+  if (cHostOutbox::Level().AskHost(380, m)) {
+    Log().Log("Client sending Upgrade: bld=%4d", building.m_id);
+    return -1;
+  }
+  return GrantUpgrade(building, rule, option);
+}
+
+// The host upgrades at a client's request (no new id yet, and it reaches the host alone) and
+// tells everyone the new building's id; each client makes the same upgrade under that id.
 void HandleNetMessage(int16_t, uint32_t, const cUpgradeMessage& message) {
   if (cGameMode::Get().IsSessionEnded()) {
     Log().Log("Receive upgrade building (%d) but the game has ended, therefore this msg can be ignored",
@@ -233,9 +245,9 @@ void HandleNetMessage(int16_t, uint32_t, const cUpgradeMessage& message) {
     return;
   }
   const int16_t rule = static_cast<int16_t>(message.rule);
-  if (cGameMode::Get().IsHost()) {
+  if (message.upgraded == kNoInstance) {
     Log().Log("Server     got Promote: %4d", message.building);
-    SendUpgrade(*building, rule, message.option);
+    GrantUpgrade(*building, rule, message.option);
     return;
   }
   Log().Log("Client got Upgrade message: %4d", message.building);
@@ -286,6 +298,7 @@ const char* RefuseNetMessage(int16_t, uint32_t sender, const cDestroyBuildingMes
   if (!IsKind(m.kind)) return "the kind is unknown";
   if (!netcheck::IsSide(m.side)) return "the side is out of range";
   if (!netcheck::OnMap(m.cell)) return "a cell lies off the map";
+  if (m.request == 0 && !netcheck::FromHost(sender)) return "a building is pulled down at the host's word only";
   return OwnBuildingRefusal(sender, m.building);
 }
 
@@ -302,5 +315,6 @@ const char* RefuseNetMessage(int16_t, uint32_t sender, const cUpgradeMessage& m)
   if (m.rule < 0 || m.rule > INT16_MAX) return "the rule is out of range";
   if (m.option < 0) return "the option is below 0";
   if (!netcheck::IsIdOrNone(m.upgraded)) return "the new building's id is out of range";
+  if (m.upgraded != kNoInstance && !netcheck::FromHost(sender)) return "a building is upgraded by the host only";
   return OwnBuildingRefusal(sender, m.building);
 }

@@ -16,6 +16,6 @@ const char* RefuseSiteAgents(uint32_t sender, const cSiteAgentsMessage& message)
 
 // An upgrade of the building by its type's rule and target option (380). The host upgrades at
 // once and tells everyone the new building's id, which it answers (-1 when none was made); a
-// client asks the host, for a building it controls only, and answers -1: the host's word brings
-// the new building.
+// client asks the host, which grants it for the player's own buildings only, and answers -1: the
+// host's word brings the new building.
 int32_t SendUpgrade(cBuildingInstance& building, int16_t rule, int16_t option);

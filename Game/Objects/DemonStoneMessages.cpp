@@ -14,9 +14,8 @@ cDemonStoneInstance* StoneById(int32_t id) {
 }
 }  // namespace
 
-// The host drained the stone itself before it sent this.
+// The host drained the stone itself before it sent this, and never hears it back.
 void HandleNetMessage(int16_t, uint32_t, const cDrainStoneMessage& message) {
-  if (cGameMode::Get().IsHost()) return;
   cDemonStoneInstance* stone = StoneById(message.stone);
   cMapObjectActiveInstance* army = building_lookup::ObjectById(message.army);
   if (!stone || !army || army->m_activeKind != KIND_ARMY) {
@@ -37,10 +36,10 @@ void LetStoneGo(const cDemonStoneDieMessage& message) {
 }
 }  // namespace
 
-// The host let the stone die itself before it sent this. A word ahead of this machine's clock
-// waits for it: taken at once, the stone would fall earlier here than on the host.
+// The host let the stone die itself before it sent this, and never hears it back. A word ahead
+// of this machine's clock waits for it: taken at once, the stone would fall earlier here than on
+// the host.
 void HandleNetMessage(int16_t, uint32_t sender, const cDemonStoneDieMessage& message) {
-  if (cGameMode::Get().IsHost()) return;
   if (message.time > building_lookup::GameNow() &&
       cNetContext::GetCurrent()->HoldRecord<cDemonStoneDieMessage, &LetStoneGo>(message, sender))
     return;

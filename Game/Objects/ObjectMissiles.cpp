@@ -1,7 +1,6 @@
 #include "Game/Objects/ObjectMissiles.h"
 
 #include "Engine/ar3d/Actor.h"
-#include "Engine/ar3d/BoundingBox.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cAttackSet.h"
 #include "Game/GameData/cMapObjectActive.h"
@@ -11,12 +10,13 @@
 #include "Game/Rules/cMissileManager.h"
 
 bool GetLaunchOrigin(const cMapObjectActiveInstance& object, const D3DVECTOR* offset, D3DVECTOR* out) {
+  const cMapObjectActiveInstance* shooter = &object;
   const Actor* actor = !object.m_gridPos.IsNone() ? object.m_actor : nullptr;
   // A garrisoned army shoots from the building that holds it.
   if (!actor && object.m_activeKind == KIND_ARMY) {
     const InstanceId home = static_cast<const cArmyInstance&>(object).m_garrisonBuildingId;
-    const cMapObjectActiveInstance* building = cActiveObjectInstanceManager::GetInstance()->GetObject(home);
-    actor = building ? building->m_actor : nullptr;
+    shooter = cActiveObjectInstanceManager::GetInstance()->GetObject(home);
+    actor = shooter ? shooter->m_actor : nullptr;
   }
   if (!actor) return false;
   actor->get_position(out);
@@ -28,8 +28,7 @@ bool GetLaunchOrigin(const cMapObjectActiveInstance& object, const D3DVECTOR* of
     out->z += turned.z;
     return true;
   }
-  BoundingSphere sphere{};
-  if (actor->get_bounding_sphere(&sphere, 0)) out->z += 0.75f * sphere.radius;
+  out->z += 0.75f * shooter->GetBodyRadius();
   return true;
 }
 

@@ -8,7 +8,7 @@
 class cMapObjectActiveInstance;
 class cMissileInstance;
 
-// Where the object looses a missile: its actor raised by three quarters of its bounding radius,
+// Where the object looses a missile: its actor raised by three quarters of its body's radius,
 // or, with an offset that is not zero, the actor's position plus the offset turned by its
 // heading. An army off the map shoots from its garrison's actor. False without an actor.
 bool GetLaunchOrigin(const cMapObjectActiveInstance& object, const D3DVECTOR* offset, D3DVECTOR* out);

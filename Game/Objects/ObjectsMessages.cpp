@@ -107,7 +107,7 @@ void ObjectsMessages::SendKnockdown(int32_t victimId, int32_t sourceId, int32_t 
   m.attacker = sourceId;
   m.level = level;
   for (int i = 0; i < 3; ++i) m.velocity[i] = velocity[i];
-  cHostOutbox::Level().Tell(335, m);
+  cHostOutbox::Level().Decide(335, m);
 }
 
 void ObjectsMessages::SendConceal(int32_t armyId, uint8_t concealed, GridPos cell) {
@@ -117,6 +117,15 @@ void ObjectsMessages::SendConceal(int32_t armyId, uint8_t concealed, GridPos cel
   m.cell.x = cell.x;
   m.cell.y = cell.y;
   cHostOutbox::Level().Tell(306, m);
+}
+
+void ObjectsMessages::DecideConcealEnd(int32_t armyId) {
+  cConcealMessage m;
+  m.army = armyId;
+  m.concealed = 0;
+  m.cell.x = -1;
+  m.cell.y = -1;
+  cHostOutbox::Level().Decide(306, m);
 }
 
 void ObjectsMessages::SendUngarrison(int32_t armyId) {

@@ -22,10 +22,15 @@ struct ObjectsMessages {
   // client to the host (its time -1). True when this machine decided the death, false when it
   // asked the host.
   static bool SendArmyDie(int32_t armyId, int16_t side, int32_t killerId, int16_t killerSide, int32_t time);
-  // 335: (victim, source, hit level, velocity).
+  // 335: (victim, source, hit level, velocity), the host's decision, thrown on every machine
+  // through its handler; nothing on a client.
   static void SendKnockdown(int32_t victimId, int32_t sourceId, int32_t level, const float velocity[3]);
-  // 306: (army, concealed, cell).
+  // 306: (army, concealed, cell), a concealment this machine has set or ended already, told from
+  // the host to the others.
   static void SendConceal(int32_t armyId, uint8_t concealed, GridPos cell);
+  // 306 ending the army's concealment: the host's decision, carried out on every machine through
+  // its handler; nothing on a client.
+  static void DecideConcealEnd(int32_t armyId);
   // 305: (army).
   static void SendUngarrison(int32_t armyId);
 };

@@ -2,6 +2,7 @@
 
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
+#include "Game/Multiplayer/NetChecks.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
@@ -11,26 +12,10 @@
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Scenario/cGameSide.h"
 
-namespace {
-
-// The host's word to the other players: this army opens this chest.
-void SendConfirmation(const cOpenChestMessage& request) {
-  cOpenChestMessage confirmation = request;
-  confirmation.request = 0;
-  // The host opens its own chest at once: its copy is not looped back.
-  cHostOutbox::Level().Tell(319, confirmation);
-}
-
-}  // namespace
-
-const char* RefuseOpenChest(uint32_t sender, const cOpenChestMessage& message, int16_t armySide, bool onHost,
-                            uint32_t selfId, uint32_t hostId) {
+const char* RefuseOpenChest(uint32_t sender, const cOpenChestMessage& message, int16_t armySide, bool fromHost,
+                            uint32_t selfId) {
   if (message.request > 1) return "the request flag is neither 0 nor 1";
-  if (!onHost) {
-    if (message.request != 0) return "a client takes the host's confirmations only";
-    return hostId != 0 && sender == hostId ? nullptr : "an opening is the host's to tell";
-  }
-  if (message.request != 1) return "the host takes requests only";
+  if (message.request == 0) return fromHost ? nullptr : "an opening is the host's to tell";
   if (sender == selfId) return nullptr;
   const cGameScenarioData* data = cGameScenarioData::GetInstance();
   const cGameSide* side = armySide >= 0 && armySide < 8 ? data->GetGameSide(armySide) : nullptr;
@@ -60,18 +45,21 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cOpenChestMessage& mess
             message.army);
     return;
   }
-  const bool onHost = cGameMode::Get().IsHost();
   const cMultiplayerManager* session = cMultiplayerManager::GetInstance();
   const uint32_t selfId = session ? session->GetLocalPlayerId() : 0;
-  const uint32_t hostId = session ? session->GetPlayerId(session->GetHostIndex()) : 0;
   // A game without a session has no players: this machine hears only itself.
   const uint32_t from = cGameMode::Get().IsMultiplayer() ? sender : selfId;
-  if (const char* why = RefuseOpenChest(from, message, army->m_side, onHost, selfId, hostId)) {
+  if (const char* why = RefuseOpenChest(from, message, army->m_side, netcheck::FromHost(sender), selfId)) {
     log.Log("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender), why);
     return;
   }
+  if (message.request == 0) {
+    chest->Claim(message.army);
+    return;
+  }
   // The first request wins; a later one finds the chest taken and changes nothing.
-  if (onHost && chest->m_opener != kNoInstance) return;
-  if (onHost) SendConfirmation(message);
-  chest->Claim(message.army);
+  if (chest->m_opener != kNoInstance) return;
+  cOpenChestMessage confirmation = message;
+  confirmation.request = 0;
+  cHostOutbox::Level().Decide(319, confirmation);
 }

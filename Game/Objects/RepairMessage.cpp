@@ -7,6 +7,7 @@
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Multiplayer/SendToAll.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cGameScenarioData.h"
@@ -48,7 +49,9 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cRepairMessage& message
     log.Log("message %d from player %u dropped: the repair is not a repair", id, static_cast<unsigned>(sender));
     return;
   }
-  const bool onHost = cGameMode::Get().IsHost();
+  // One id carries a player's request and the host's word alike: the machine that decides takes
+  // requests, every other the host's word.
+  const bool onHost = cHostOutbox::Level().Decides();
   const cMultiplayerManager* session = cMultiplayerManager::GetInstance();
   const uint32_t hostId = session->GetPlayerId(session->GetHostIndex());
   if (const char* why = RefuseRepair(sender, *building, onHost, session->GetLocalPlayerId(), hostId)) {

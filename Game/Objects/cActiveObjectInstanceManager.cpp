@@ -90,11 +90,11 @@ bool cActiveObjectInstanceManager::SideHasArmy(int16_t side) const {
   return armies.First() != nullptr;
 }
 
-bool cActiveObjectInstanceManager::GetObjectPlace(int32_t instanceId, GridPos* cell, Actor** actor) const {
+bool cActiveObjectInstanceManager::GetObjectPlace(int32_t instanceId, GridPos* cell, float* bodyRadius) const {
   const cMapObjectActiveInstance* object = GetObject(instanceId);
   if (!object) return false;
   *cell = object->m_gridPos;
-  *actor = object->m_actor;
+  *bodyRadius = object->m_actor ? object->GetBodyRadius() : 0.0f;
   return true;
 }
 
@@ -491,7 +491,9 @@ void cActiveObjectInstanceManager::Update(int32_t g, int32_t r) {
     scenario->ApplyIncomes(m_incomeStepLength, computerSides);
   }
   m_thinkThreshold = m_thinkRefusals == 0 ? g : m_lowestRefused[std::min(m_thinkRefusals, int32_t(kThinkBudget)) - 1];
-  if (cGameMode::Get().GetRole() == cGameMode::ROLE_HOST && !cVictoryConditions::IsDecided()) {
+  // The scores go out through the outbox, which tells them from the host alone: every machine
+  // keeps the interval, only the host's is heard.
+  if (!cVictoryConditions::IsDecided()) {
     if (m_lastScoreSync == -1) {
       m_lastScoreSync = g;
     } else if (g - m_lastScoreSync > Global(&cActiveObjectManager::m_strategicPointGenerateTime)) {

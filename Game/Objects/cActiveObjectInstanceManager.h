@@ -146,7 +146,7 @@ public:
   bool GetObjectType(int32_t instanceId, int16_t* typeId, const cMapObjectActive** type) const override;
   void MakeNeutral(int32_t instanceId) override;
   bool HasBuilding(int32_t buildingId) const override;
-  bool GetObjectPlace(int32_t instanceId, GridPos* cell, Actor** actor) const override;
+  bool GetObjectPlace(int32_t instanceId, GridPos* cell, float* bodyRadius) const override;
   bool IsFlyingArmy(const cArmyInstance* army) const override;
   bool SideHasArmy(int16_t side) const override;
   void AddLocalTech(int32_t buildingId, int16_t techId, LiveModification* record) override;

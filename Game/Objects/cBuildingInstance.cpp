@@ -15,6 +15,7 @@
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Objects/ActorMaterials.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -441,7 +442,8 @@ float cBuildingInstance::LifeGrowth(int32_t elapsed) const {
 }
 
 void cBuildingInstance::StepRepair(int32_t time) {
-  if (!m_repairing || !m_complete || m_collapsing || !cGameMode::Get().IsHost()) return;
+  // The repair runs on the host's clock; every other machine takes its steps from the host.
+  if (!m_repairing || !m_complete || m_collapsing || !cHostOutbox::Level().Decides()) return;
   const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
   if (m_stats.m_life >= maxLife) {
     m_repairing = 0;

@@ -134,7 +134,9 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
   }
   const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
   m_stats.m_life = m_kind == BK_STRATEGIC_POINT ? maxLife : maxLife * 0.25f;
-  if (cGameMode::Get().IsHost()) {
+  // Who takes the building is the host's to decide, from the tally it keeps; its capture tells
+  // every other machine.
+  if (cHostOutbox::Level().Decides()) {
     int16_t side = DecideCapturer();
     if (side == 8) {
       if (killer && killer->m_side != m_side) side = killer->m_side;

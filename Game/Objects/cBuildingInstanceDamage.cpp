@@ -227,7 +227,7 @@ bool cBuildingInstance::PutOnStageActor(int32_t stage) {
   const float heading = old ? old->get_heading() : m_heading;
   if (old && holder) holder->detach_actor(old);
   actor->owner = this;
-  actor->scale = m_scale;
+  actor->scale = GetDrawnScale();
   actor->set_heading(heading);
   actor->set_position(m_position[0], m_position[1], m_position[2]);
   actor->kind = kDrawCategory;

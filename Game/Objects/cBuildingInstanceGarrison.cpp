@@ -10,6 +10,7 @@
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Multiplayer/cNetPlayer.h"
 #include "Game/Objects/BuildingMessages.h"
 #include "Game/Scenario/cGameSide.h"
@@ -192,7 +193,8 @@ int32_t* cBuildingInstance::AgentsInside(int16_t kind) {
 }
 
 int32_t cBuildingInstance::ReleaseAgents(int16_t side) {
-  if (side < 0 || side > 7 || !cGameMode::Get().IsHost()) return 0;
+  // The agents leave as new armies, which the host makes and tells everyone of.
+  if (side < 0 || side > 7 || !cHostOutbox::Level().Decides()) return 0;
   int32_t placed = 0;
   for (int16_t kind = 0; kind < 3; ++kind) {
     int32_t& waiting = AgentsInside(kind)[side];

@@ -6,6 +6,7 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cVillage.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -50,7 +51,9 @@ int16_t cBuildingInstance::GetSpawnHold() {
 }
 
 void cBuildingInstance::UpdateNeutralProduction() {
-  if (!cGameMode::Get().IsHost() || m_noAutoSpawn) return;
+  // The neutral side is a computer's: the host alone runs it, and its armies reach the others
+  // as every new army does.
+  if (!cHostOutbox::Level().Decides() || m_noAutoSpawn) return;
   const cBuilding* type = GetBuildingType();
   const int32_t capacity = m_garrisonBonus + (type ? type->m_values.garrison : 0);
   if (capacity == 0) return;

@@ -319,8 +319,7 @@ int32_t cChestInstance::TryReward(int32_t kind, std::vector<ChestRewardMessage>*
         for (int32_t i = 0; i < static_cast<int32_t>(near.size()); ++i)
           if (cMapObjectActiveInstance* o = building_lookup::ObjectById(near[i]))
             if (o->m_activeKind == KIND_ARMY) {
-              cCombat::SendDamage(m_id, o->m_id, kTrapDamage, true);
-              cCombat::GetInstance()->ApplyDamage(m_id, o->m_id, kTrapDamage);
+              cCombat::Deal(m_id, o->m_id, kTrapDamage, true);
             }
       }
       return RESULT_GIVEN;

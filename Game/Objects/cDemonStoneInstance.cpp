@@ -96,7 +96,8 @@ void cDemonStoneInstance::Update(int32_t gameTime, int32_t realTime) {
 }
 
 void cDemonStoneInstance::StepDrain(int32_t, int32_t elapsed) {
-  const bool host = cGameMode::Get().IsHost();
+  // The host keeps the list of drainers; a client's follows its word.
+  const bool host = cHostOutbox::Level().Decides();
   int16_t side = -1;
   for (size_t i = 0; i < m_drainers.size();) {
     cMapObjectActiveInstance* army = building_lookup::ObjectById(m_drainers[i]);
@@ -135,7 +136,8 @@ void cDemonStoneInstance::StepDrain(int32_t, int32_t elapsed) {
 bool cDemonStoneInstance::AddDrainer(InstanceId armyId) {
   cMapObjectActiveInstance* army = building_lookup::ObjectById(armyId);
   if (!army) return false;
-  const bool host = cGameMode::Get().IsHost();
+  // The host refuses a second side and restarts a spent drain; a client takes its word as it is.
+  const bool host = cHostOutbox::Level().Decides();
   bool sideDraining = false, listed = false;
   for (InstanceId id : m_drainers) {
     cMapObjectActiveInstance* other = building_lookup::ObjectById(id);

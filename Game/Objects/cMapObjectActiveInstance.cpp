@@ -959,8 +959,8 @@ bool cMapObjectActiveInstance::IsWithinRange(int32_t attackerId, int16_t range) 
   if (m_activeKind == KIND_ARMY) {
     t = GetRadius();
   } else if (m_actor) {
-    BoundingSphere sphere;
-    if (m_actor->get_bounding_sphere(&sphere, 1)) t = static_cast<int32_t>(std::ceil(sphere.radius / 60.0f));
+    // The body in the rules: a building under construction reaches as far as when finished.
+    t = static_cast<int32_t>(std::ceil(GetBodyRadius() / 60.0f));
   }
   int32_t a = range + 1;
   if (attacker->m_activeKind == KIND_ARMY) a += attacker->GetRadius();

@@ -165,6 +165,8 @@ void cMapObjectDisplay::Init(int16_t id, const char* name) {
   m_lights.clear();
   m_height = 0;
   m_scale = 1.0f;
+  m_drawScale = 1.0f;
+  m_bodyRadius = 0.0f;
   m_tilt = 0;
   m_moveSpeedModifier = 1.0f;
   for (MoveDust& dust : m_moveDust) dust = MoveDust();
@@ -282,10 +284,15 @@ std::unique_ptr<Actor> cMapObjectDisplay::MakeMainActor(bool animated) {
   return actor;
 }
 
+float cMapObjectDisplay::GetBodyRadius() {
+  if (m_bodyRadius > 0.0f) return m_bodyRadius;
+  const ActorDef* def = GetActorDef(0);
+  return def && def->model ? def->model->radius : 0.0f;
+}
+
 float cMapObjectDisplay::GetRadius() {
   if (m_hasFixedRadius) return m_fixedRadius;
-  const ActorDef* def = GetActorDef(0);
-  const float r = def && def->model ? def->model->radius / kWorldUnitsPerCell : 0.0f;
+  const float r = GetBodyRadius() / kWorldUnitsPerCell;
   const float scaled = r * m_scale;
   if (m_kind == DISPLAY_KIND_ARMY) return scaled < kArmyRadiusCap ? scaled : kArmyRadiusCap;
   return scaled;

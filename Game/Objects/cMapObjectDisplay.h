@@ -165,8 +165,13 @@ public:
   // The display actor's name for the action, its slot 0's when that is empty or undefined; null
   // for an actor or action outside the display's.
   const char* GetActorAnimationName(int16_t actor, int32_t action) const;
-  // Footprint radius in cells: the definition's fixed radius, else the main model's.
+  // Footprint radius in cells: the definition's fixed radius, else its body's at its scale.
   float GetRadius();
+  // The radius in world units, at scale 1, of the body the rules give the display's objects:
+  // m_bodyRadius when the definition gives one, else the main model's. An object's body is this
+  // at its scale (cMapObjectInstance::GetBodyRadius). Never the radius of what is drawn, which
+  // may be larger (m_drawScale) or another model (a building's construction stage).
+  float GetBodyRadius();
   const char* GetSideColourTexture(int16_t side) const;
   // Null for an actor or attachment index out of range; the attachment's also when its model
   // has no side colour.
@@ -179,6 +184,12 @@ public:
   int32_t m_kind = DISPLAY_KIND_ARMY;
   int32_t m_height = 0;
   float m_scale = 1.0f;
+  // How much larger than its scale the object is drawn, and only drawn: a figure enlarged to
+  // read from the strategic camera keeps its body, reach and footprint in the rules.
+  float m_drawScale = 1.0f;
+  // The radius in world units, at scale 1, of the body the rules give the display's objects; 0:
+  // the main model's. Given, the model may be drawn anew without changing what it meets.
+  float m_bodyRadius = 0.0f;
   uint8_t m_tilt = 0;
   float m_moveSpeedModifier = 1.0f;
   MoveDust m_moveDust[2];

@@ -132,7 +132,7 @@ void cMapObjectInstance::AttachActors() {
   if (m_actor) {
     m_actor->init();
     m_actor->owner = this;
-    m_actor->scale = m_scale;
+    m_actor->scale = GetDrawnScale();
     m_actor->set_heading(m_heading);
   }
   for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i) {
@@ -385,11 +385,15 @@ void cMapObjectInstance::OnAttached() {}
 
 int16_t cMapObjectInstance::GetRadius() const { return m_display ? static_cast<int16_t>(m_display->GetRadius()) : 0; }
 
+float cMapObjectInstance::GetBodyRadius() const { return m_display ? m_display->GetBodyRadius() * m_scale : 0.0f; }
+
+float cMapObjectInstance::GetDrawnScale() const { return m_display ? m_scale * m_display->m_drawScale : m_scale; }
+
 void cMapObjectInstance::SetScale(float scale) {
   if (scale == m_scale) return;
   m_scale = scale;
   if (!m_actor) return;
   // The actor's rotation carries the scale, so it is rebuilt from the angles it has now.
-  m_actor->scale = scale;
+  m_actor->scale = GetDrawnScale();
   m_actor->set_heading_pitch_roll(m_actor->get_heading(), m_actor->get_pitch(), m_actor->get_roll());
 }

@@ -99,6 +99,12 @@ public:
   void RemoveDisplayLights();
 
   int16_t GetRadius() const;
+  // The radius in world units of the object's body in the rules: its display's body at the
+  // object's scale. What missiles meet, how far beyond its cell the object reaches and where its
+  // missiles leave from are measured by it, never by the figure as drawn.
+  float GetBodyRadius() const;
+  // The scale its actors are drawn at: the object's scale times its display's drawing scale.
+  float GetDrawnScale() const;
   void SetScale(float scale);
   bool HasDisplay() const { return m_display != nullptr; }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -31,7 +32,9 @@ void cStrategicPointInstance::AttachActors() {
 }
 
 void cStrategicPointInstance::Update(int32_t gameTime, int32_t realTime) {
-  if (cGameMode::Get().IsHost() && m_side != 8) {
+  // The points a held point earns are the host's to count, on its clock; the others learn the
+  // scores from it.
+  if (cHostOutbox::Level().Decides() && m_side != 8) {
     if (m_holderSide != m_side) {
       m_holderSide = m_side;
       m_periodStart = gameTime;
@@ -73,7 +76,8 @@ void cStrategicPointInstance::Die(cMapObjectActiveInstance* killer) {
   if (m_destroyOnDeath) return;
   PostCaptureNotices(killer);
   m_stats.m_life = m_stats.m_maxLife[cObjectStats::FINAL];
-  if (!cGameMode::Get().IsHost()) return;
+  // Who takes the point is the host's decision, which its capture tells everyone.
+  if (!cHostOutbox::Level().Decides()) return;
   if (killer) {
     Capture(killer->m_side, killer);
   } else {

@@ -23,13 +23,15 @@ bool IsSide(int32_t side) { return side >= 0 && side < cScenarioData::kSideSlots
 
 }  // namespace
 
-void VictoryMessages::SendVictory(int32_t side, const char* winKey, const char* loseKey) {
+bool VictoryMessages::SendVictory(int32_t side, const char* winKey, const char* loseKey) {
   cVictoryMessage m;
   m.side = side;
   SetNetText(m.winKey, winKey);
   SetNetText(m.loseKey, loseKey);
-  cHostOutbox::Level().Decide(370, m);
+  // The deciding machine alone has a lobby program to tell.
+  if (!cHostOutbox::Level().Decide(370, m)) return false;
   ReportLobbyResult(side);
+  return true;
 }
 
 void VictoryMessages::SendDefeat(int32_t side, const char* loseKey) {
@@ -87,9 +89,9 @@ void HandleNetMessage(int16_t, uint32_t, const cTimeExtendedMessage& message) {
   cGameScenarioData::GetInstance()->m_kingOfTheHillTimeLeft = static_cast<uint32_t>(message.remaining);
 }
 
-// The host's control-point scores; absent sides are sent as -1.
+// The host's control-point scores, which the host keeps itself and never hears back; absent
+// sides are sent as -1.
 void HandleNetMessage(int16_t, uint32_t, const cSidePointsMessage& message) {
-  if (cGameMode::Get().IsHost()) return;
   const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   for (int16_t s = 0; s < cScenarioData::kSideSlots; ++s)
     if (cGameSide* side = scenario->GetGameSide(s)) side->m_victoryPoints = message.points[s];

@@ -6,8 +6,9 @@
 #include <cstdint>
 
 namespace VictoryMessages {
-// Keys are cut to fit the message's 32-byte fields, always terminated; null sends no text.
-void SendVictory(int32_t side, const char* winKey, const char* loseKey);
+// Keys are cut to fit the message's 32-byte fields, always terminated; null sends no text. Each
+// does nothing on a client; SendVictory answers whether this machine announced.
+bool SendVictory(int32_t side, const char* winKey, const char* loseKey);
 void SendDefeat(int32_t side, const char* loseKey);
 void SendTimeExtended(int32_t remaining);
 }  // namespace VictoryMessages

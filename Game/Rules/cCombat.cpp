@@ -12,15 +12,12 @@
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Multiplayer/SendToAll.h"
 #include "Game/Multiplayer/cHostOutbox.h"
-#include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cDemonStoneInstance.h"
 #include "Game/Rules/EffectManager.h"
 #include "Game/Rules/cCombatTables.h"
-#include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
@@ -121,7 +118,7 @@ bool RegrownBefore(InstanceId victimId) {
 
 }  // namespace
 
-void cCombat::SendDamage(InstanceId attacker, InstanceId victim, int32_t amount, bool chest) {
+void cCombat::Deal(InstanceId attacker, InstanceId victim, int32_t amount, bool chest) {
   cDamageMessage message;
   message.victim = victim;
   message.attacker = attacker;
@@ -129,10 +126,7 @@ void cCombat::SendDamage(InstanceId attacker, InstanceId victim, int32_t amount,
   message.chest = chest ? 1 : 0;
   message.time = cGameTimer::GameTime();
   message.regrown = RegrownBefore(victim) ? 1 : 0;
-  if (cHostOutbox::Level().Tell(331, message))
-    cNetContext::GetCurrent()->Machine().Log(chest ? "Server sending Chest Damage: %4d -> %4d (damage %3d)"
-                                                   : "Server sending Damage: %4d -> %4d (damage %3d)",
-                                             attacker, victim, amount);
+  cHostOutbox::Level().Decide(331, message);
 }
 
 bool cCombat::Evades(const cMapObjectActiveInstance* defender) {
@@ -155,14 +149,10 @@ int32_t cCombat::ApplyMorale(const cMapObjectActiveInstance* striker, int32_t am
   return cCombatTables::ApplyStarvation(amount, stock, income, upkeep);
 }
 
-void cCombat::Deal(InstanceId attacker, InstanceId victim, int32_t amount) {
-  SendDamage(attacker, victim, amount, false);
-  ApplyDamage(attacker, victim, amount);
-}
-
 void cCombat::DoCombat(InstanceId attackerId, InstanceId defenderId, int32_t attackBonus, int32_t defenceBonus,
                        int32_t armourBonus, int32_t damageAddend, float damageFactor) {
-  if (!cGameMode::Get().IsHost() || !Finite(damageFactor)) return;
+  // The blow is the host's to resolve: its dice and the effects' scripts run there alone.
+  if (!cHostOutbox::Level().Decides() || !Finite(damageFactor)) return;
   cMapObjectActiveInstance* attacker = cActiveObjectInstanceManager::Find(attackerId);
   cMapObjectActiveInstance* defender = cActiveObjectInstanceManager::Find(defenderId);
   if (defender && defender->m_invincible) return;
@@ -195,7 +185,7 @@ void cCombat::DoCombat(InstanceId attackerId, InstanceId defenderId, int32_t att
 void cCombat::DoMissileCombat(InstanceId ownerId, const cObjectStats& stats, bool siege, InstanceId targetId,
                               int32_t attackBonus, int32_t defenceBonus, int32_t armourBonus, int32_t damageAddend,
                               float damageFactor) {
-  if (!cGameMode::Get().IsHost() || !Finite(damageFactor)) return;
+  if (!cHostOutbox::Level().Decides() || !Finite(damageFactor)) return;
   cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(targetId);
   if (!target || target->m_invincible || !target->m_alive) return;
   if (Evades(target)) return;
@@ -298,7 +288,7 @@ void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t am
     cBuildingInstance* building = static_cast<cBuildingInstance*>(victim);
     // Fallen here to the host's hit, it waits for the host's capture, which there came within
     // the hit and cleared the tally before the hit was counted.
-    if (!building->m_alive && !building->m_destroyOnDeath && !cGameMode::Get().IsHost()) {
+    if (!building->m_alive && !building->m_destroyOnDeath && !cHostOutbox::Level().Decides()) {
       std::fill(std::begin(building->m_damageBySide), std::end(building->m_damageBySide), int16_t{0});
       std::fill(std::begin(building->m_lastHitBySide), std::end(building->m_lastHitBySide), 0);
     }
@@ -327,7 +317,8 @@ void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t am
 }
 
 void cCombat::DrainDemonstone(InstanceId drainer, InstanceId stone) {
-  if (!cGameMode::Get().IsHost()) return;
+  // Who drains a stone is the host's to say: it refuses a second side, and tells the others.
+  if (!cHostOutbox::Level().Decides()) return;
   if (auto* demonstone = dynamic_cast<cDemonStoneInstance*>(cActiveObjectInstanceManager::Find(stone)))
     demonstone->AddDrainer(drainer);
 }

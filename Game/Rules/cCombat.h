@@ -1,6 +1,7 @@
 // The combat rules: one hit turned into life points and applied. Scripts call the resolutions
 // (an attack's strike, a missile's impact); the machine that decides the game's state resolves
-// and tells every other machine the result, which each applies once through ApplyDamage.
+// them and announces each hit, which every machine, that one too, applies once through the hit's
+// handler and ApplyDamage.
 #pragma once
 
 #include <cstdint>
@@ -46,8 +47,10 @@ public:
   // quarter, a defender in cover halves the factor.
   float GetTerrainFactor(const cMapObjectActiveInstance* attacker, const cMapObjectActiveInstance* defender,
                          bool ranged) const;
-  // The deciding machine tells the others of a hit it dealt (331); a chest's trap is marked so.
-  static void SendDamage(InstanceId attacker, InstanceId victim, int32_t amount, bool chest);
+  // A hit the deciding machine resolved, dated now: carried out here through the handler that
+  // every machine runs for it, and sent to the others (331); a chest's trap is marked so.
+  // Nothing on a client, whose hits come from the host.
+  static void Deal(InstanceId attacker, InstanceId victim, int32_t amount, bool chest = false);
   // The drainer starts draining the stone; only the deciding machine drains.
   void DrainDemonstone(InstanceId drainer, InstanceId stone);
 
@@ -62,6 +65,4 @@ private:
   // Leadership of the striking army, then its side's hunger.
   static int32_t ApplyMorale(const cMapObjectActiveInstance* striker, int32_t amount);
   static bool Evades(const cMapObjectActiveInstance* defender);
-  // The hit told to the other machines, then applied here.
-  void Deal(InstanceId attacker, InstanceId victim, int32_t amount);
 };

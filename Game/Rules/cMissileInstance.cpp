@@ -53,12 +53,13 @@ GridPos ClampedCell(float x, float y) {
   return c;
 }
 
-// The actor's position and bounding radius; false without an actor.
+// The actor's position and the radius a missile meets the object within: the body the rules give
+// it, taken at its scale once more. Never the figure as drawn, which may be larger. False without
+// an actor.
 bool Body(const cMapObjectActiveInstance* o, D3DVECTOR* at, float* radius) {
   if (!o || !o->m_actor) return false;
   o->m_actor->get_position(at);
-  BoundingSphere s{};
-  *radius = o->m_actor->get_bounding_sphere(&s, 0) ? s.radius * o->m_actor->scale : 0.0f;
+  *radius = o->GetBodyRadius() * o->m_scale;
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Objects/cListManager.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Rules/VictoryMessages.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Rules/cVictoryConditions.h"
@@ -260,7 +261,7 @@ void cObjectivesManager::CheckObjectives(int32_t) {
   ObjectiveCheckContext at;
   at.scenario = cGameScenarioData::GetInstance();
   at.localSide = cGameMode::Get().GetLocalSide();
-  at.host = cGameMode::Get().IsHost();
+  at.host = cHostOutbox::Level().Decides();
   CheckObjectives(at);
 }
 

@@ -64,7 +64,11 @@ bool cVictoryConditions::IsSideOut(int side) { return side >= 0 && side < kSides
 
 void cVictoryConditions::Acknowledge() { GetInstance()->m_resultAcknowledged = 1; }
 
-void cVictoryConditions::SetCampaignGame(bool campaign) { GetInstance()->m_campaignGame = campaign ? 1 : 0; }
+void cVictoryConditions::SetCampaignGame(bool campaign, bool series) {
+  cVictoryConditions* v = GetInstance();
+  v->m_campaignGame = campaign ? 1 : 0;
+  v->m_seriesGame = series ? 1 : 0;
+}
 
 // The game stops for this machine and the map lets go of the selection; the input, the notice
 // and the end scene hear of it through the rules' listeners.

@@ -37,8 +37,10 @@ public:
   static bool IsSideOut(int side);
   // The victory/defeat notice's "go on playing".
   static void Acknowledge();
-  // Set as a game starts: a campaign game lets input through once the result is acknowledged.
-  static void SetCampaignGame(bool campaign);
+  // Set as a game starts: a campaign game (a battle of the campaign screen or of the scenario
+  // series) lets input through once the result is acknowledged; `series` tells the series' own
+  // battles apart, which the computer players fight as games outside a campaign.
+  static void SetCampaignGame(bool campaign, bool series);
   // End the game on this machine. `side` is only shown (-1 none); a null key shows no text. A
   // second result while over repeats the steps with the new one.
   static void DoVictory(int side, const char* reasonKey);
@@ -52,6 +54,7 @@ public:
   uint8_t m_resultAcknowledged = 0;
   uint8_t m_sideLost[kSides] = {};
   uint8_t m_campaignGame = 0;
+  uint8_t m_seriesGame = 0;
 
 private:
   template <class T>

@@ -231,14 +231,13 @@ int HOST_DODEFEAT_REASON(lua_State* L) {
   return args.None();
 }
 
-// Only the host decides who is out; every machine, the host's included, learns it from the
-// message.
+// Only the host decides who is out (the defeat goes through its outbox, which does nothing on a
+// client); every machine, the host's included, learns it from the message.
 int HOST_DODEFEAT_REASON_MP(lua_State* L) {
   const HostArgs args(L, "HOST_DODEFEAT_REASON_MP");
   int16_t side = -1;
   std::string reason;
-  if (args.Side(1, false, &side) && args.Text(2, &reason) && cGameMode::Get().IsHost())
-    VictoryMessages::SendDefeat(side, reason.c_str());
+  if (args.Side(1, false, &side) && args.Text(2, &reason)) VictoryMessages::SendDefeat(side, reason.c_str());
   return args.None();
 }
 

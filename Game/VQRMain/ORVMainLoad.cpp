@@ -189,7 +189,7 @@ int16_t ORVMain::LoadMainGame(const char* path, StoredFile kind) {
   cObjectivesManager::Create();
   if (cMultiplayerManager::GetInstance()->GetPlayerCount() <= 1)
     if (cStratMapMenu* strat = cStratMapMenu::GetInstance()) strat->Show();
-  cVictoryConditions::SetCampaignGame(cCampaignMenu::IsCampaignGame());
+  cVictoryConditions::SetCampaignGame(cCampaignMenu::IsCampaignGame(), cScenarioMenu::IsSeriesGame());
   if (!cCampaignMenu::IsCampaignGame())
     cVictoryConditions::SetVictoryType(cGameScenarioData::GetInstance()->m_victoryType);
   cPointPanel::SetStartTime(static_cast<float>(cGameTimer::GetInstance()->m_total));

@@ -552,28 +552,46 @@ SkinnedMesh build_figure(Figure figure, Vec3 cloth, int detail, const std::strin
   switch (figure) {
     case Figure::Soldier:
     case Figure::Rider: {
-      const float length = figure == Figure::Rider ? 26.0f : 20.0f;
-      add_column(b[timber], {4.2f, -1.2f, 6}, 0.3f, 0.3f, length, segments, wood, top);
+      // From the starting camera, which looks steeply down on figures some forty pixels tall
+      // (a model unit about a pixel), a spearman shows a grey helmet, a grey shield at his side
+      // and a spear whose steel head stands well above his helmet.
+      const float base = figure == Figure::Rider ? 6.0f : 3.0f;
+      const float length = figure == Figure::Rider ? 34.0f : 33.0f;
+      add_column(b[timber], {4.2f, -1.2f, base}, 0.5f, 0.5f, length, segments, wood, top);
       b.tag(timber, R_HAND);
-      add_column(b[steel], {4.2f, -1.2f, 6 + length}, 0.6f, 0.0f, 2.5f, segments, metal, top);
+      add_column(b[steel], {4.2f, -1.2f, base + length}, 1.1f, 0.0f, 4.5f, segments, metal, top);
       b.tag(steel, R_HAND);
-      add_box(b[tabard], {-5.6f, 0, 12}, {0.3f, 2.6f, 3.5f}, cloth, top);  // the shield, in the side colour
+      add_box(b[steel], {-5.9f, 0, 11}, {0.5f, 3.4f, 4.6f}, metal, top);   // the shield
+      add_box(b[tabard], {-6.5f, 0, 14}, {0.2f, 1.3f, 1.6f}, cloth, top);  // its boss, in the side colour
+      b.tag(steel, L_FOREARM);
       b.tag(tabard, L_FOREARM);
       add_column(b[steel], {0, 0, 28.2f}, 2.3f, 0.0f, 2.6f, segments, metal, top);  // a helmet
       b.tag(steel, HEAD);
       break;
     }
-    case Figure::Archer:
-      // A bow in three limbs, its string, and a quiver on the back.
-      add_box(b[timber], {-4.2f, -2.4f, 11.5f}, {0.3f, 0.3f, 3.0f}, wood, top);
-      add_box(b[timber], {-4.2f, -1.7f, 17.5f}, {0.3f, 0.3f, 2.6f}, wood, top);
-      add_box(b[timber], {-4.2f, -1.7f, 6.8f}, {0.3f, 0.3f, 2.4f}, wood, top);
-      add_box(b[gear], {-4.2f, -0.9f, 6.8f}, {0.08f, 0.08f, 8.0f}, b[gear].diffuse, top);
+    case Figure::Archer: {
+      // A bowman, from the same camera: a broad hat where a spearman's helmet is, a bow taller
+      // than his shoulder at his side with a pale string, and a quiver whose pale fletchings
+      // show on his back.
+      const int pale = b.material(bone);
+      add_box(b[timber], {-4.6f, -3.2f, 11.0f}, {0.5f, 0.5f, 3.5f}, wood, top);
+      add_box(b[timber], {-4.6f, -2.2f, 18.0f}, {0.5f, 0.5f, 4.0f}, wood, top);
+      add_box(b[timber], {-4.6f, -2.2f, 3.0f}, {0.5f, 0.5f, 4.0f}, wood, top);
+      add_box(b[pale], {-4.6f, -1.4f, 3.0f}, {0.2f, 0.2f, 12.0f}, bone, top);
       b.tag(timber, L_HAND);
-      b.tag(gear, L_HAND);
-      add_box(b[timber], {1.4f, 2.5f, 15.5f}, {0.8f, 0.6f, 3.0f}, wood, top);
+      b.tag(pale, L_HAND);
+      add_box(b[timber], {1.4f, 2.6f, 15.5f}, {1.1f, 0.8f, 3.6f}, wood, top);
+      add_box(b[pale], {1.4f, 2.6f, 22.7f}, {1.2f, 0.9f, 1.0f}, bone, top);
       b.tag(timber, SPINE);
+      b.tag(pale, SPINE);
+      if (!trim.demon) {
+        const int felt = b.material({0.3f, 0.36f, 0.16f});
+        add_column(b[felt], {0, 0, 28.0f}, 3.6f, 3.6f, 0.5f, segments + 2, b[felt].diffuse, top);  // its brim
+        add_column(b[felt], {0, 0, 28.5f}, 2.0f, 1.4f, 2.0f, segments + 2, b[felt].diffuse, top);
+        b.tag(felt, HEAD);
+      }
       break;
+    }
     case Figure::Brute:
       add_column(b[timber], {4.2f, -1.0f, 8}, 0.6f, 1.6f, 9.0f, segments, wood, top);
       b.tag(timber, R_HAND);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Game/Objects/cArmyDisplay.h"
@@ -60,6 +61,45 @@ TEST_F(DisplayDefinitionsTest, ArmyDisplaysTakeTheirDefaultsAndTheirFirstDeathAn
   cMapObjectDisplay* stone = displays->GetDisplay(6);
   EXPECT_EQ(stone->GetRadius(), 2.5f);
   EXPECT_EQ(stone->m_tilt, 1);
+}
+
+// A figure's drawing scale and its body in the rules: absent, the figure is drawn at its scale
+// and its body is its model's; a value that is no number above 0 or lies beyond its limit is
+// reported and leaves the default, for an army display as for a chest's.
+TEST_F(DisplayDefinitionsTest, AFiguresDrawingScaleAndBodyAreReadAndABadOneIsReported) {
+  struct Case {
+    const char* attributes;
+    float drawScale;
+    float bodyRadius;
+    int errors;
+  };
+  const Case cases[] = {
+      {"", 1.0f, 0.0f, 0},
+      {R"(draw_scale="1.25" body_radius="24")", 1.25f, 24.0f, 0},
+      {R"(draw_scale="4" body_radius="300")", 4.0f, 300.0f, 0},
+      {R"(draw_scale="0")", 1.0f, 0.0f, 1},
+      {R"(draw_scale="-2")", 1.0f, 0.0f, 1},
+      {R"(draw_scale="4.5")", 1.0f, 0.0f, 1},
+      {R"(draw_scale="wide" body_radius="nan")", 1.0f, 0.0f, 2},
+      {R"(body_radius="0")", 1.0f, 0.0f, 1},
+      {R"(body_radius="301")", 1.0f, 0.0f, 1},
+  };
+  for (const char* element : {"ArmyDisplay", "ChestDisplay"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(element) + " " + c.attributes);
+      gamedata::ResetErrors();
+      cMapObjectDisplayManager* displays =
+          Displays(std::string("<") + element + R"( name="figure" id="4" scale="1.5" )" + c.attributes + "/>");
+      EXPECT_EQ(gamedata::ErrorCount(), c.errors) << gamedata::LastError();
+      cMapObjectDisplay* figure = displays->GetDisplay(4);
+      ASSERT_NE(figure, nullptr) << "a bad value costs the display nothing else";
+      EXPECT_EQ(figure->m_scale, 1.5f);
+      EXPECT_EQ(figure->m_drawScale, c.drawScale);
+      EXPECT_EQ(figure->m_bodyRadius, c.bodyRadius);
+      // Without a model, a body the data gives is the only one; the footprint follows it.
+      EXPECT_EQ(figure->GetBodyRadius(), c.bodyRadius);
+      EXPECT_EQ(figure->GetRadius(), std::min(c.bodyRadius / 60.0f * 1.5f, 2.5f));
+    }
 }
 
 TEST_F(DisplayDefinitionsTest, FeatureCategoriesAndBlocking) {
@@ -155,6 +195,12 @@ TEST_F(DisplayDefinitionsTest, TheDemoDisplaysHoldTheDefaults) {
   EXPECT_EQ(miscCount, 1);
   const cArmyDisplay* army = static_cast<cArmyDisplay*>(displays->GetDisplayAt(displays->m_armyFirst));
   EXPECT_STREQ(army->m_animationName[ANIM_SLOT_IDLE3].GetText(), "Undefined_Anim");
+  // Every figure and chest the demo shows gives its body in the rules: its model can be drawn
+  // anew without changing what it meets.
+  for (int i = 0; i < displays->m_armyCount; ++i) {
+    const cArmyDisplay* figure = static_cast<cArmyDisplay*>(displays->GetDisplayAt(displays->m_armyFirst + i));
+    if (*figure->GetModelName()) EXPECT_GT(figure->m_bodyRadius, 0.0f) << figure->m_name;
+  }
 }
 
 }  // namespace QM_FILE_LOCAL

@@ -400,7 +400,8 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
                [](cSummonUnitMessage& r) {
                  r.cell = {300, 3};
                })
-        .Forge("more essence than the side holds", [](cSummonUnitMessage& r) { r.cost = 30000; });
+        .Forge("more essence than the side holds", [](cSummonUnitMessage& r) { r.cost = 30000; })
+        .Forge("a unit made already, as the host's result", [](cSummonUnitMessage& r) { r.army = 5000; });
     cases.push_back(k.c);
   }
   {  // 323: a life from the host only.
@@ -491,7 +492,11 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
                [](cDestroyBuildingMessage& r) {
                  r.cell = {-3, -3};
                })
-        .Forge("a building it does not match", [](cDestroyBuildingMessage& r) { r.cell.x += 1; });
+        .Forge("a building it does not match", [](cDestroyBuildingMessage& r) { r.cell.x += 1; })
+        .Forge("the host's word of the fall", [](cDestroyBuildingMessage& r) {
+          r.request = 0;
+          r.time = 100;
+        });
     cases.push_back(k.c);
 
     cDismissUnitMessage d;
@@ -757,7 +762,7 @@ TEST_F(GameMessageChecksTest, TheHostsHitSaysWhetherItsVictimHadGrownInThatPass)
     city->m_stats.m_life = maxLife;
     if (updated) city->Update(10000, 10000);
     c.got.clear();
-    cCombat::SendDamage(striker->m_id, city->m_id, 5, false);
+    cCombat::Deal(striker->m_id, city->m_id, 5);
     ASSERT_TRUE(Flushed(h, c, {&h, &c}));
     cDamageMessage told;
     for (const NetMachine::Got& got : c.got)

@@ -48,11 +48,16 @@ bool WriteAll(int fd, const void* data, size_t size) { return write(fd, data, si
 
 PlayerProcess::~PlayerProcess() { Kill(); }
 
-bool PlayerProcess::Start(const std::string& gtestCase, const std::string& role) {
+bool PlayerProcess::Start(const std::string& gtestCase, const std::string& role, const std::string& program) {
   char self[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  if (length <= 0) return false;
-  self[length] = '\0';
+  if (program.empty()) {
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0) return false;
+    self[length] = '\0';
+  } else {
+    if (program.size() >= sizeof(self)) return false;
+    std::snprintf(self, sizeof(self), "%s", program.c_str());
+  }
   m_temporary = std::make_unique<TempFolder>();
   if (m_temporary->Path().empty()) return false;
   int down[2], up[2];

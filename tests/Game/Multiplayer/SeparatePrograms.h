@@ -46,8 +46,9 @@ public:
   PlayerProcess(const PlayerProcess&) = delete;
   PlayerProcess& operator=(const PlayerProcess&) = delete;
 
-  // Starts the test binary again on the case given, with the role in the environment.
-  bool Start(const std::string& gtestCase, const std::string& role);
+  // Starts the test binary again on the case given, with the role in the environment; or, when
+  // `program` names one, that test program (a benchmark has no player case of its own).
+  bool Start(const std::string& gtestCase, const std::string& role, const std::string& program = "");
   bool Send(const Order& order);
   // False when the process has gone before its reply came, or when `othersLive` (asked while
   // the reply is awaited) says another process of the game has: the reply would never come.

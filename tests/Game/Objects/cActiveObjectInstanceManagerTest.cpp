@@ -105,18 +105,24 @@ TEST_F(InstanceTableTest, EveryKindIsCreatedFromTheDemoGameData) {
   EXPECT_EQ(table->m_highestId, 8);
 }
 
-// An army's figure stands as large as its display makes it, and takes the scale of the display
-// its level brings: the demo's spearman, then its larger veteran look.
+// An army stands as large as its display makes it, and takes the scale of the display its level
+// brings: the demo's spearman, then its larger veteran look. Its figure is drawn that scale times
+// the display's drawing scale; its body in the rules keeps the scale alone.
 TEST_F(InstanceTableTest, AnArmysFigureTakesItsDisplaysScale) {
   LoadDemo();
   cArmyInstance* army = Table()->CreateArmy(1, 2);
   ASSERT_TRUE(army && army->m_actor && army->m_display);
   const float plain = army->m_display->m_scale;
-  EXPECT_FLOAT_EQ(army->m_actor->scale, plain);
+  ASSERT_GT(army->m_display->m_drawScale, 1.0f) << "the demo draws its figures larger";
+  EXPECT_FLOAT_EQ(army->m_scale, plain);
+  EXPECT_FLOAT_EQ(army->m_actor->scale, plain * army->m_display->m_drawScale);
+  EXPECT_FLOAT_EQ(army->GetBodyRadius(), army->m_display->m_bodyRadius * plain);
   army->m_stats.m_level = 5;
   army->RefreshLevelDisplay();
   ASSERT_GT(army->m_display->m_scale, plain) << "the veteran's display";
-  EXPECT_FLOAT_EQ(army->m_actor->scale, army->m_display->m_scale);
+  EXPECT_FLOAT_EQ(army->m_scale, army->m_display->m_scale);
+  EXPECT_FLOAT_EQ(army->m_actor->scale, army->m_display->m_scale * army->m_display->m_drawScale);
+  EXPECT_FLOAT_EQ(army->GetBodyRadius(), army->m_display->m_bodyRadius * army->m_display->m_scale);
 }
 
 TEST_F(InstanceTableTest, AProductionItemWithoutADisplayIsLeftOut) {

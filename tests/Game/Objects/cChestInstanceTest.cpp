@@ -121,12 +121,17 @@ TEST_F(ChestTest, ATrapHitsEveryArmyWithin20CellsWhateverItsSideThroughTheCombat
   cChestInstance* chest = Table()->CreateChest(kChest, 8, 0);
   ASSERT_NE(chest, nullptr);
   chest->m_gridPos = GridPos(10, 10);
+  // An army reaches by its body a cell beyond where it stands (the spearman's is 0.4 of a cell):
+  // one 21 cells away is within, one 22 away not.
   const struct {
     int16_t side;
     GridPos cell;
     bool hit;
-  } armies[] = {
-      {1, GridPos(12, 10), true}, {2, GridPos(26, 22), true}, {2, GridPos(31, 10), false}, {0, GridPos(10, 45), false}};
+  } armies[] = {{1, GridPos(12, 10), true},
+                {2, GridPos(26, 22), true},
+                {2, GridPos(31, 10), true},
+                {2, GridPos(32, 10), false},
+                {0, GridPos(10, 45), false}};
   std::vector<InstanceId> ids;
   auto stand = [&](cMapObjectActiveInstance* object, GridPos cell) {
     object->m_gridPos = cell;
@@ -286,7 +291,6 @@ TEST_F(ChestClaimTest, WithoutASessionTheFirstClaimOpensTheChestAndBadClaimsAreD
       {"an id out of range", [](cOpenChestMessage* m) { m->chest = -7; }, "chest is no longer there-already taken?"},
       {"another cell", [](cOpenChestMessage* m) { m->cell.x = 5; }, "chest is no longer there-already taken?"},
       {"no such army", [](cOpenChestMessage* m) { m->army = 99999; }, "army 99999 does not exist"},
-      {"a confirmation on the host", [](cOpenChestMessage* m) { m->request = 0; }, "the host takes requests only"},
       {"a flag of neither kind", [](cOpenChestMessage* m) { m->request = 2; }, "neither 0 nor 1"},
   };
   for (const auto& c : bad) {
@@ -340,7 +344,18 @@ TEST_F(ChestClaimTest, TheHostOpensForTheArmysPlayerAndTellsTheClientsWhoHearThe
   const NetMachine::Got confirmation = *confirmationIn(c);
   EXPECT_EQ(confirmation.sender, hostId);
   EXPECT_EQ(confirmation.bytes, Wire(Request(0))) << "the same chest, army and cell, flagged as the host's word";
-  EXPECT_EQ(h.Received(319), 0) << "the host opened its own chest at once";
+  EXPECT_EQ(h.Received(319), 0) << "the host opened its own chest through its own handler";
+  // The host hears the host's word alone: a player's confirmation is no word.
+  h.Use();
+  cChestInstance* taken = chest;
+  chest = Table()->CreateChest(kChest, 8, 0);
+  ASSERT_NE(chest, nullptr);
+  chest->m_gridPos = GridPos(4, 4);
+  std::vector<uint8_t> forged = Wire(Request(0));
+  DispatchNetMessage(clientId, forged.data(), static_cast<uint16_t>(forged.size()));
+  EXPECT_EQ(chest->m_opener, kNoInstance);
+  EXPECT_TRUE(h.Logged("an opening is the host's to tell"));
+  chest = taken;
 
   // A second request for the taken chest is not told again.
   h.got.clear();
@@ -360,8 +375,7 @@ TEST_F(ChestClaimTest, TheHostOpensForTheArmysPlayerAndTellsTheClientsWhoHearThe
   EXPECT_TRUE(c.Logged("a client takes it from the host only"));
   request = Wire(Request(1));
   DispatchNetMessage(hostId, request.data(), static_cast<uint16_t>(request.size()));
-  EXPECT_TRUE(c.Logged("a client takes the host's confirmations only"));
-  EXPECT_EQ(chest->m_opener, kNoInstance);
+  EXPECT_EQ(chest->m_opener, kNoInstance) << "a request is the host's to decide";
   DispatchNetMessage(hostId, word.data(), static_cast<uint16_t>(word.size()));
   EXPECT_TRUE(Opening()) << "the host's word opens it";
 

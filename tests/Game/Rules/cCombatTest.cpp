@@ -360,13 +360,11 @@ TEST_F(CombatTest, TheHostResolvesAndSendsAndAClientAppliesTheResultOnce) {
   h.Use();
   PlayNetworkGame();
   Combat()->DoCombat(a->m_id, d->m_id, 0, 0, 0, 0, 1.0f);
-  EXPECT_EQ(Lost(d), 10) << "the host applies its own result";
+  EXPECT_EQ(Lost(d), 10) << "the host applies its own result once, through the handler";
   ASSERT_TRUE(Flushed(h, c, {&h, &c}));
+  EXPECT_EQ(Lost(d), 10) << "and hears nothing more of it";
   ASSERT_EQ(c.Received(331), 1);
   const NetMachine::Got got = c.got.back();
-  h.Use();
-  DispatchNetMessage(got.sender, got.bytes.data(), static_cast<uint16_t>(got.bytes.size()));
-  EXPECT_EQ(Lost(d), 10) << "the host's own copy changes nothing more";
 
   c.Use();
   DispatchNetMessage(got.sender, got.bytes.data(), static_cast<uint16_t>(got.bytes.size()));

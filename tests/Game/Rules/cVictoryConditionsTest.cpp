@@ -166,7 +166,7 @@ TEST_F(VictoryTest, TheOnlyEnemyAnnihilatedEndsTheGameInVictoryOnce) {
   // campaign game's input through.
   cVictoryConditions::Acknowledge();
   EXPECT_TRUE(cVictoryConditions::IsGameOver());
-  cVictoryConditions::SetCampaignGame(true);
+  cVictoryConditions::SetCampaignGame(true, false);
   EXPECT_FALSE(cVictoryConditions::IsGameOver());
   EXPECT_TRUE(cVictoryConditions::IsDecided());
   enemy->m_alive = 1;

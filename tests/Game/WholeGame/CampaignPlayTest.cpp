@@ -10,6 +10,8 @@
 #include "Framework/Core/cWindow.h"
 
 #include "Framework/Widgets/cListBox.h"
+#include "Game/AI/SideManager.h"
+#include "Game/AI/cAIPlayer.h"
 #include "Game/FrontEnd/cCampaignData.h"
 #include "Game/FrontEnd/cCampaignMenu.h"
 #include "Game/FrontEnd/cCampaignSelectMenu.h"
@@ -99,6 +101,15 @@ TEST_F(CampaignPlays, TheSeriesIsReachedFromTheMainMenuAndItsBattlesAreBriefedSt
     ASSERT_EQ(primary->size(), 1u) << "side " << side;
     EXPECT_EQ(primary->front().m_type, OBJECTIVE_KING_OF_THE_HILL);
   }
+  // A series battle is no campaign battle to its computer player: it plans its attacks (the
+  // hill's forces among them) every few game seconds, where a campaign's would only wait to send
+  // suicide runs at the player.
+  const cAIPlayer* ai = SideManager::GetAIPlayer(1);
+  ASSERT_NE(ai, nullptr);
+  ASSERT_TRUE(game.RunUntil([ai] { return ai->m_military.m_lastAttackCheck != -1; }, 100));
+  const int32_t firstPlan = ai->m_military.m_lastAttackCheck;
+  EXPECT_TRUE(game.RunUntil([ai, firstPlan] { return ai->m_military.m_lastAttackCheck != firstPlan; }, 300))
+      << "the computer player of a series battle never planned an attack";
   ASSERT_TRUE(game.RunFrames(50));
   const int32_t played = cGameTimer::GetInstance()->m_total;
   // Started again from its end, the battle runs anew as the briefing set it up.

@@ -2,18 +2,21 @@
 // its side and is paid on the game clock; two headless runs of Twin Fords with both sides played
 // by the computer, started alike (the level's start seeds the game's random streams from the
 // game's seed), play to the same end and hold the same world at every game minute: every
-// object's saved bytes, every stock and every computer player's income pool; and Crossroads
-// with four computer sides. In both every computer side researches a tech of the demo's data
-// unaided.
+// object's saved bytes, every stock and every computer player's income pool, and so do two runs
+// with the figures drawn at different sizes; and Crossroads with four computer sides. In both
+// every computer side researches a tech of the demo's data unaided.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Engine/ar3d/Actor.h"
 #include "Framework/Base/cLogger.h"
 #include "Framework/Core/CoreNeeds.h"
 #include "Framework/Services/cDice.h"
@@ -21,12 +24,14 @@
 #include "Game/AI/cAIPlayer.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cOrder.h"
+#include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/GameData/cTech.h"
 #include "Game/GameData/cTechManager.h"
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/InGame/cVictoryDefeatMenu.h"
 #include "Game/Objects/GameStateChecksum.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/cGameScenarioData.h"
@@ -177,6 +182,76 @@ TEST(ComputerPlays, TwoComputerSidesPlayTwinFordsToTheSameEndHoldingTheSameWorld
   EXPECT_GT(first.figures.playMs, 0);
   EXPECT_GT(first.figures.killed + first.figures.lost, 0) << "the sides fought";
   for (int side = 0; side < 2; ++side) EXPECT_TRUE(first.researched[side]) << "side " << side << " researched nothing";
+}
+
+// What one run of Twin Fords with the figures drawn at some size came to.
+struct DrawnRun {
+  std::vector<uint64_t> sums;  // the world's checksum at the end of every game minute
+  // The armies after the first minute, and those of them whose figure was drawn as large as
+  // asked: the data's drawing scale times the enlargement, over their scale in the rules.
+  int armies = 0, drawnAsAsked = 0;
+  int32_t armiesLost = 0;  // of both sides
+};
+
+// Twin Fords between two computers of the easiest level (seed 4: the second side's first attack
+// comes late, and bowmen are among the armies), watched, to its end or for at most 15 game
+// minutes, with every army display drawing its figures `enlarged` times as large as the data
+// says.
+DrawnRun PlayWithFiguresEnlarged(float enlarged) {
+  DrawnRun run;
+  GameDriver game;
+  EXPECT_TRUE(game.Start()) << game.Error();
+  cMapObjectDisplayManager* displays = cMapObjectDisplayManager::GetInstance();
+  std::map<cMapObjectDisplay*, float> given;
+  for (int i = 0; i < displays->m_armyCount; ++i) {
+    cMapObjectDisplay* display = displays->GetDisplayAt(displays->m_armyFirst + i);
+    given[display] = display->m_drawScale;
+    display->m_drawScale *= enlarged;
+  }
+  cDice::GetInstance()->Seed(4);
+  GameDriver::Skirmish choices;
+  choices.computerLevel = 0;
+  EXPECT_TRUE(game.StartSkirmish(choices)) << game.Error();
+  cGameSide* player = game.LocalSide();
+  if (player && SideManager::HandToComputer(*player)) {
+    player->m_aiLevel = 0;
+    cGameTimer* timer = cGameTimer::GetInstance();
+    timer->SetSpeed(cGameTimer::SPEED_COUNT - 1);
+    for (int minute = 1; minute <= 15 && !cVictoryConditions::IsDecided(); ++minute) {
+      const int32_t end = timer->m_total + 60000;
+      game.RunUntil([&] { return cVictoryConditions::IsDecided() || timer->m_total >= end; },
+                    60000 / GameDriver::kStep);
+      run.sums.push_back(WorldChecksum());
+      if (minute != 1) continue;
+      const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+      for (InstanceId id = 0; id <= table->m_highestId; ++id) {
+        const cMapObjectActiveInstance* army = table->GetObject(id);
+        if (!army || army->m_activeKind != KIND_ARMY || !army->m_actor) continue;
+        ++run.armies;
+        const float asked = army->m_scale * given[army->m_display] * enlarged;
+        if (std::fabs(army->m_actor->scale - asked) < 1e-5f * asked) ++run.drawnAsAsked;
+      }
+    }
+    for (int16_t side = 0; side < 2; ++side) run.armiesLost += cStatisticsManager::GetStat(STAT_ARMIES_LOST, side, -1);
+  }
+  game.Stop();
+  for (const auto& [display, scale] : given) display->m_drawScale = scale;
+  return run;
+}
+
+// Figures drawn larger than the data sizes them, so that they read from the strategic camera,
+// change the picture only: what missiles meet, the formations armies take and how far objects
+// reach are the bodies the rules give them. Two runs of the computers' Twin Fords, the second
+// with every figure drawn half as large again, hold the same world every game minute.
+TEST(ComputerPlays, FiguresDrawnLargerLeaveTheWorldAsItWasEveryMinute) {
+  const DrawnRun asGiven = PlayWithFiguresEnlarged(1.0f);
+  const DrawnRun enlarged = PlayWithFiguresEnlarged(1.5f);
+  ASSERT_GT(enlarged.armies, 0);
+  ASSERT_EQ(enlarged.drawnAsAsked, enlarged.armies) << "every figure was drawn larger";
+  EXPECT_GT(asGiven.armiesLost, 0) << "the sides fought";
+  for (size_t minute = 0; minute < std::min(asGiven.sums.size(), enlarged.sums.size()); ++minute)
+    ASSERT_EQ(asGiven.sums[minute], enlarged.sums[minute]) << "minute " << minute + 1;
+  EXPECT_EQ(enlarged.sums.size(), asGiven.sums.size());
 }
 
 TEST(WholeGameAI, TheComputersSideGetsAPlayerThatCountsItsSideAndIsPaidOnTheGameClock) {
