@@ -12,9 +12,10 @@
 //
 // Times are in 100-ns units from the start of the file. A file is used by one thread.
 //
-// Each open file is read by a process of its own, forked at the open: only that process loads the
-// decoding libraries, and it ends at the close (or with the thread that opened the file), taking
-// whatever they loaded and allocated with it. A decoder that stops answering fails its file.
+// Each open file is read by a process of its own, the movie decoder program beside this one, started
+// at the open: only that process loads the decoding libraries, and it ends at the close (or with the
+// thread that opened the file), taking whatever they loaded and allocated with it. A decoder that
+// stops answering, or that is missing, fails its file.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -266,6 +267,47 @@ TEST(VideoFile, EachOpenFileHasADecoderThatGoesWithItsClose) {
     EXPECT_EQ(VideoFile_DecoderCount(), 0) << "round " << round;
     EXPECT_EQ(own_children().size(), before) << "round " << round;
   }
+}
+
+// The decoder is the decoder program started afresh, not a copy of this multi-threaded one, and
+// of this program's descriptors it holds only its socket: one held open there (the window
+// system's connection, another decoder's socket) would outlive this program's use of it.
+TEST(VideoFile, TheDecoderIsAProgramOfItsOwnHoldingOnlyItsSocket) {
+  TempFolder folder;
+  ClipSpec spec;
+  spec.frames = 2;
+  const std::string path = folder / "logo.avi";
+  ASSERT_TRUE(write_clip(path, spec));
+  int inherited[2];
+  ASSERT_EQ(pipe(inherited), 0);  // without the mark that closes it in a started program
+  const std::vector<pid_t> before = own_children();
+  VIDEOFILE* f = VideoFile_Open(path.c_str());
+  ASSERT_NE(f, nullptr);
+  pid_t decoder = -1;
+  for (pid_t pid : own_children())
+    if (std::find(before.begin(), before.end(), pid) == before.end()) decoder = pid;
+  ASSERT_GT(decoder, 0);
+  const std::string proc = "/proc/" + std::to_string(decoder);
+  char exe[4096] = {};
+  ASSERT_GT(readlink((proc + "/exe").c_str(), exe, sizeof(exe) - 1), 0);
+  EXPECT_EQ(std::string(exe).substr(std::string(exe).rfind('/') + 1), "moviedecoder");
+  const std::string pipe_name = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(inherited[0]));
+  int sockets = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(proc + "/fd")) {
+    const std::string target = std::filesystem::read_symlink(entry.path());
+    EXPECT_NE(target, pipe_name) << "descriptor " << entry.path().filename();
+    if (target.rfind("socket:", 0) == 0) {
+      ++sockets;
+      EXPECT_EQ(entry.path().filename(), "3");
+    }
+  }
+  EXPECT_EQ(sockets, 1);
+  ASSERT_TRUE(VideoFile_SelectStream(f, 1, VIDEOFILE_SELECT));
+  VIDEOSAMPLE s;
+  EXPECT_EQ(VideoFile_Read(f, 1, true, &s), 1);
+  VideoFile_Close(f);
+  close(inherited[0]);
+  close(inherited[1]);
 }
 
 // A decoder that dies mid-movie fails its file's reads at once, and the file still closes.
