@@ -744,9 +744,10 @@ TEST_F(GlDeviceXvfb, LocksColorFillAndUpdatesKeepBothCopiesInStep) {
 }
 
 // A managed texture's level in a format GL holds byte for byte lets go of its memory copy once GL
-// has it; a lock reads back exactly what was written, even the unused byte of X8R8G8B8, and the
-// level keeps its memory from then on, so a level written now and then is read back once. A
-// format GL holds otherwise keeps its copy.
+// has it; a lock reads back exactly what was written, even the unused byte of X8R8G8B8, after a
+// Reset too (managed textures outlive it) and through a lock of part of the level, and the level
+// keeps its memory from then on, so a level written now and then is read back once. A format GL
+// holds otherwise keeps its copy.
 TEST_F(GlDeviceXvfb, AManagedTextureLetsGoOfItsMemoryOnceDrawnAndALockReadsItBack) {
   Ctx c{device, ""};
   struct Case {
@@ -779,16 +780,24 @@ TEST_F(GlDeviceXvfb, AManagedTextureLetsGoOfItsMemoryOnceDrawnAndALockReadsItBac
     ASSERT_EQ(c.failure, "");
     d3d9null::NullSurface* top = static_cast<d3d9null::NullTexture*>(texture)->surface(0, 0);
     EXPECT_EQ(top->memory_dropped(), k.lets_go);
+    D3DPRESENT_PARAMETERS pp = parameters(hwnd);
+    ASSERT_EQ(device->Reset(&pp), D3D_OK);
+    // Level 0 by its lower right part alone, level 1 whole.
     for (UINT level = 0; level < 2; ++level) {
+      const UINT edge = 4 >> level, from = level == 0 ? 1 : 0;
+      const RECT part = {static_cast<LONG>(from), static_cast<LONG>(from), static_cast<LONG>(edge),
+                         static_cast<LONG>(edge)};
       D3DLOCKED_RECT lr;
-      ASSERT_EQ(texture->LockRect(level, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-      const UINT edge = 4 >> level;
-      std::vector<BYTE> read;
-      for (UINT y = 0; y < edge; ++y)
-        read.insert(read.end(), static_cast<BYTE*>(lr.pBits) + y * lr.Pitch,
-                    static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + edge * bytes);
+      ASSERT_EQ(texture->LockRect(level, &lr, level == 0 ? &part : nullptr, D3DLOCK_READONLY), D3D_OK);
+      std::vector<BYTE> read, expected;
+      for (UINT y = from; y < edge; ++y) {
+        const BYTE* row = static_cast<BYTE*>(lr.pBits) + (y - from) * lr.Pitch;
+        read.insert(read.end(), row, row + (edge - from) * bytes);
+        const auto whole_row = written[level].begin() + y * edge * bytes;
+        expected.insert(expected.end(), whole_row + from * bytes, whole_row + edge * bytes);
+      }
       ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
-      EXPECT_EQ(read, written[level]) << "level " << level;
+      EXPECT_EQ(read, expected) << "level " << level;
     }
     // Written again and drawn again: the level keeps its memory now.
     D3DLOCKED_RECT lr;
@@ -804,6 +813,35 @@ TEST_F(GlDeviceXvfb, AManagedTextureLetsGoOfItsMemoryOnceDrawnAndALockReadsItBac
     EXPECT_FALSE(top->memory_dropped());
     texture->Release();
   }
+  // A cube texture's faces each let go of theirs, and each reads back its own.
+  IDirect3DCubeTexture9* cube = nullptr;
+  ASSERT_EQ(device->CreateCubeTexture(4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
+  for (UINT face = 0; face < 6; ++face) {
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &lr, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < 4; ++y)
+      for (UINT x = 0; x < 4; ++x)
+        static_cast<D3DCOLOR*>(lr.pBits)[y * lr.Pitch / 4 + x] = 0x01020304u * (face + 1) + x + 16 * y;
+    ASSERT_EQ(cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0), D3D_OK);
+  }
+  c.ok(device->BeginScene(), "BeginScene");
+  c.ok(device->SetTexture(0, cube), "SetTexture");
+  c.quad(0, 0, 16, 16, kWhite);
+  c.ok(device->SetTexture(0, nullptr), "SetTexture");
+  c.ok(device->EndScene(), "EndScene");
+  ASSERT_EQ(c.failure, "");
+  d3d9null::NullCubeTexture* own_cube = static_cast<d3d9null::NullCubeTexture*>(cube);
+  for (UINT face : {3u, 0u, 5u}) {
+    EXPECT_TRUE(own_cube->surface(face, 0)->memory_dropped()) << "face " << face;
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (UINT y = 0; y < 4; ++y)
+      for (UINT x = 0; x < 4; ++x)
+        EXPECT_EQ(static_cast<const D3DCOLOR*>(lr.pBits)[y * lr.Pitch / 4 + x], 0x01020304u * (face + 1) + x + 16 * y)
+            << "face " << face << " at " << x << "," << y;
+    ASSERT_EQ(cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0), D3D_OK);
+  }
+  cube->Release();
 }
 
 // A target that a clear or a copy overwrites whole takes nothing over from memory first (a new
