@@ -1,9 +1,13 @@
-# qm_area_library(NAME DIR [DEPS ...])
-# A static library made of every .cpp/.c under DIR. Include paths are rooted at the
+# qm_area_library(NAME DIR [DEPS ...] [EXCLUDE FOLDERS...])
+# A static library made of every .cpp/.c under DIR but those in the EXCLUDE folders (relative to
+# DIR: programs of their own). Include paths are rooted at the
 # source tree, so code includes "Engine/ilib/DynArray.h", "Platform/win32/Win32File.h".
 function(qm_area_library name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  foreach(folder ${ARG_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${dir}/${folder}/")
+  endforeach()
   if(NOT srcs)
     # An area with no code yet still gives its dependents a target to name.
     add_library(${name} INTERFACE)

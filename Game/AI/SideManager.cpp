@@ -171,12 +171,7 @@ int32_t SideManager::GetMaxPopulation(int side) {
 int32_t SideManager::GetMaxSouls(int side) {
   int64_t total = 0;
   ForEachBuildingOf(side, [&](const cBuildingInstance& building) {
-    if (const cCity* city = dynamic_cast<const cCity*>(building.m_type))
-      total += city->m_own.demonSouls;
-    else if (const cVillage* village = dynamic_cast<const cVillage*>(building.m_type))
-      total += village->m_own.demonSouls;
-    else if (const cLair* lair = dynamic_cast<const cLair*>(building.m_type))
-      total += lair->m_own.demonSouls;
+    if (const cBuilding* type = building.GetBuildingType()) total += type->DemonSouls();
   });
   return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(total, INT32_MAX)));
 }

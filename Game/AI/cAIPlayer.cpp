@@ -118,7 +118,7 @@ void cAIPlayer::CountUnits() {
 void cAIPlayer::CountBuildings() {
   m_villageCount = m_cityCount = m_lairCount = 0;
   ForEachOfSide(m_side, kBuildings, [&](const cMapObjectActiveInstance& object) {
-    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(&object);
+    const cBuildingInstance* building = object.AsBuilding();
     const cBuilding* type = building ? building->GetBuildingType() : nullptr;
     if (!object.m_alive || !type) return;
     int16_t* count = nullptr;
@@ -127,7 +127,7 @@ void cAIPlayer::CountBuildings() {
     } else if (type->m_buildingKind == BK_CITY) {
       count = &m_cityCount;
     } else if (type->m_buildingKind == BK_VILLAGE) {
-      const cVillage* village = dynamic_cast<const cVillage*>(type);
+      const cVillage* village = type->AsVillage();
       if (village && !village->m_own.isCamp) count = &m_villageCount;
     }
     if (count && *count < INT16_MAX) ++*count;

@@ -11,6 +11,8 @@
 #include "Game/GameData/cProductionEntry.h"
 #include "Game/GameData/cUpgradeRule.h"
 
+class cVillage;
+
 // BuildingKind: the same numbers in types and building instances.
 enum {
   BUILDING_KIND_LAIR = 0,
@@ -69,6 +71,13 @@ public:
   // Whether an attachment of this type goes on the side its owner's attachment offset points to
   // (else on the opposite side): the type's front flag.
   bool IsFrontAttachment() const { return m_front != 0; }
+  // The demon souls a building of the type holds for its side: those of a city, a village or a
+  // lair, none for the other kinds. A virtual call where a dynamic_cast per kind walked the
+  // class tree for every building of a side, each time the computer player asked.
+  virtual int32_t DemonSouls() const { return 0; }
+  const cBuilding* AsBuilding() const override { return this; }
+  // The type as a village type, or null.
+  virtual const cVillage* AsVillage() const { return nullptr; }
 
   cBuildingValues m_values;
   cProductionLists m_production;

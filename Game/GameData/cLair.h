@@ -16,5 +16,7 @@ public:
         const cMapObjectBase& base, const cPortraitRecord& portrait, const cTypeRequirements& requirements,
         const cBuildingAiIds& aiIds);
 
+  int32_t DemonSouls() const override { return m_own.demonSouls; }
+
   cLairValues m_own;
 };

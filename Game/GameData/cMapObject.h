@@ -9,6 +9,8 @@
 #include "Framework/Base/cString.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 
+class cBuilding;
+
 // A spell that objects of a type can cast.
 struct cTypeSpell {
   int32_t availableAtStart;  // -1 available from the start, 0 to be gained first
@@ -32,6 +34,9 @@ public:
 
   // The display's footprint radius in whole cells; 0 for a type without a display.
   int16_t GetRadius() const;
+  // The type as a building type, or null: a dynamic_cast's answer without its walk of the class
+  // tree, asked for every building in the computer players' and the objects' frequent counts.
+  virtual const cBuilding* AsBuilding() const { return nullptr; }
 
   cMapObjectDisplay* m_display;  // not owned
   cString m_name;

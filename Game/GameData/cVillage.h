@@ -19,5 +19,8 @@ public:
            const cMapObjectBase& base, const cPortraitRecord& portrait, const cTypeRequirements& requirements,
            const cBuildingAiIds& aiIds);
 
+  int32_t DemonSouls() const override { return m_own.demonSouls; }
+  const cVillage* AsVillage() const override { return this; }
+
   cVillageValues m_own;
 };

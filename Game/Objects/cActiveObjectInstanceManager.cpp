@@ -576,7 +576,7 @@ void cActiveObjectInstanceManager::RecountQueued(int16_t s) {
   cListIterator it;
   it.Init(cListManager::LIST_SIDE, 2, s);
   for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) {
-    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(o);
+    const cBuildingInstance* building = o->AsBuilding();
     int16_t produced = -1;
     if (!building || !building->GetFirstQueuedUnit(&produced)) continue;
     const cMapObjectActive* type = dynamic_cast<const cMapObjectActive*>(TypeById(produced));

@@ -122,7 +122,7 @@ void cBuildingInstance::MakeProductionOptions(const cProductionLists& lists, con
     }
 }
 
-const cBuilding* cBuildingInstance::GetBuildingType() const { return dynamic_cast<const cBuilding*>(m_type); }
+const cBuilding* cBuildingInstance::GetBuildingType() const { return m_type ? m_type->AsBuilding() : nullptr; }
 
 cBuildingInstance::~cBuildingInstance() {
   // A building may outlive its level's map (one a screen or a test holds): no cell names it then.

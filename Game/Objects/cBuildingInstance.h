@@ -88,6 +88,7 @@ struct CampRecord {
 
 class cBuildingInstance : public cMapObjectActiveInstance {
 public:
+  cBuildingInstance* AsBuilding() override { return this; }
   enum { kRaces = 2, kProductionKinds = 4 };
   enum { kDrawCategory = 10 };
   // The attachment type (a portal) that the type-scoped modifications and the change to a lair

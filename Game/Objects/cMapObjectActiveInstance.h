@@ -108,6 +108,7 @@ public:
   // Leaves every list it is still in.
   ~cMapObjectActiveInstance() override;
 
+  cMapObjectActiveInstance* AsActive() override { return this; }
   // Joins the list of all objects and its side's list, then attaches as every object does.
   void AttachActors() override;
   // Per tick and per overlay pass; the kinds do their work here.

@@ -201,13 +201,13 @@ void cMapObjectInstance::UpdateVisibility(bool keep) {
   if (!hiddenMap && !fogOfWar) return;
   if (m_gridPos.x == -1 && m_gridPos.y == -1) return;
 
-  const cMapObjectActiveInstance* active = m_isActive ? dynamic_cast<cMapObjectActiveInstance*>(this) : nullptr;
+  const cMapObjectActiveInstance* active = m_isActive ? AsActive() : nullptr;
   VisibilityClass kind = VC_PASSIVE;
   if (active) {
     kind = VC_BUILDING;
     if (active->m_activeKind == KIND_ARMY) kind = VC_ARMY;
     if (active->m_activeKind == KIND_BUILDING) {
-      const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(active);
+      const cBuildingInstance* building = active->AsBuilding();
       if (building && building->m_kind == BK_DEMONSTONE) kind = VC_DEMONSTONE;
     }
   }

@@ -12,6 +12,8 @@
 
 class Actor;
 class cArmyInstance;
+class cBuildingInstance;
+class cMapObjectActiveInstance;
 class cFile;
 class cMapObjectDisplay;
 class Light;
@@ -77,6 +79,12 @@ public:
   virtual GridPos FindApproachCell(GridPos from, int16_t footprint, int32_t maxRing, int32_t unused,
                                    const cArmyInstance* ignored);
   virtual bool IsOnScreen();
+  // The object as its kinds, or null: what a dynamic_cast answers, without its walk of the
+  // class tree, for the checks made for every object every frame.
+  virtual cMapObjectActiveInstance* AsActive() { return nullptr; }
+  const cMapObjectActiveInstance* AsActive() const { return const_cast<cMapObjectInstance*>(this)->AsActive(); }
+  virtual cBuildingInstance* AsBuilding() { return nullptr; }
+  const cBuildingInstance* AsBuilding() const { return const_cast<cMapObjectInstance*>(this)->AsBuilding(); }
 
   // onTime below 2 ms is taken as 2: the lit phase is ramped over its two halves.
   void StartFlash(int32_t onTime, int32_t offTime, const int32_t colour[3]);

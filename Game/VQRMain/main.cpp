@@ -1,4 +1,6 @@
 // The program: the game's objects of static storage in their order, then the process entry.
+#include <malloc.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,15 @@ void EnterProgramFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The allocator keeps to fixed limits. Left to adjust them, it raises the size from which a
+  // block is mapped on its own to the largest such block freed (up to 32 MB): after the movies,
+  // whose pictures and sound buffers come and go in megabytes, the menu's render targets and the
+  // like came from the heap instead, where a zeroed block is written over page by page and a
+  // freed one is seldom given back, and the idle menu held 1-5 MiB more, varying from start to
+  // start. Blocks of 128 KB and more are mapped each on their own; the heap's free top goes back
+  // beyond 1 MB (at 128 KB it was given back and taken again hundreds of times a second).
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
   // Without a display the game would run its loop unseen; say why and stop before anything
   // is written. SDL_VIDEODRIVER=dummy runs it without a window on purpose.
   if (!win32::EnsureVideo()) {

@@ -40,6 +40,9 @@ struct GlLevelState {
   bool memory_newer = true;  // memory holds what GL has not seen (a new object starts so)
   bool gl_newer = false;     // GL drew what memory has not read back
   bool allocated = false;
+  // Its memory copy was asked for again after GL took it: it stays from then on, so a level
+  // written now and then is not read back from GL at every lock.
+  bool kept = false;
 };
 
 // The GL copy of a texture (every face and level) or of a surface of its own.

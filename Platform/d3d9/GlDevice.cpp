@@ -691,6 +691,15 @@ void GlDevice::upload(GlImage* image, UINT index, NullSurface* s) {
   st.allocated = true;
   st.memory_newer = false;
   ++uploads_;
+  // A managed texture's level that GL now holds keeps no copy in memory until it is locked (a
+  // loaded texture seldom is): the copy stood beside GL's for as long as the texture lived. Only
+  // the formats GL holds byte for byte as memory does are let go, so that a lock reads back
+  // exactly what was written.
+  const bool exact = (s->format() == D3DFMT_A8R8G8B8 || s->format() == D3DFMT_X8R8G8B8) &&
+                     gl_level_in_place(s->format(), image->format, s->pitch(), s->width());
+  if (!st.kept && exact && s->container() && s->pool() == D3DPOOL_MANAGED && !image->ms_name &&
+      !(s->usage() & (D3DUSAGE_DYNAMIC | D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)))
+    s->drop_memory();
 }
 
 bool GlDevice::gl_current(NullSurface* s, GlImage** image_out, UINT* index_out, bool draw_target) {
@@ -788,6 +797,17 @@ void GlDevice::sync_memory(NullSurface* s) {
   settle_back(s, false);
   UINT index = 0;
   GlImage* image = image_of(s, &index, false);
+  if (s->memory_dropped()) {
+    // The level let go of its memory after its upload: it is read back from GL, once.
+    if (!image || !s->restore_memory()) return;
+    image->state[index].kept = true;
+    attach_read(GL_COLOR_ATTACHMENT0, image, index);
+    gl_.glReadBuffer(GL_COLOR_ATTACHMENT0);
+    gl_.glReadPixels(0, 0, static_cast<GLsizei>(s->width()), static_cast<GLsizei>(s->height()), image->format.format,
+                     image->format.type, s->bits());
+    image->state[index].gl_newer = false;
+    return;
+  }
   if (!image || !image->state[index].gl_newer) return;
   if (image->ms_newer) resolve(image);
   attach_read(GL_COLOR_ATTACHMENT0, image, index);

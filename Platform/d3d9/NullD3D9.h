@@ -158,6 +158,12 @@ public:
   // which a backend whose own copy starts cleared need not copy over.
   bool memory_written() const { return memory_written_; }
   void set_memory_written() { memory_written_ = true; }
+  // The memory copy let go while a drawing backend holds the contents (bits() is null then), and
+  // made again, zeroed, for the backend to fill before it is read: the backend's sync_memory
+  // does both. False when the memory cannot be had.
+  void drop_memory();
+  bool restore_memory();
+  bool memory_dropped() const { return memory_dropped_; }
 
 private:
   NullTextureBase* container_;
@@ -175,6 +181,7 @@ private:
   bool locked_ = false;
   bool lock_read_only_ = false;
   bool memory_written_ = false;
+  bool memory_dropped_ = false;
   Bytes read_only_copy_;  // what a read-only lock hands out; dropped at unlock
 };
 

@@ -97,7 +97,20 @@ bool NullSurface::allocate() {
   return data_.allocate(d3d9_level_bytes(format_, width_, height_), 0);
 }
 
-size_t NullSurface::memory_bytes() const { return data_.size(); }
+size_t NullSurface::memory_bytes() const { return d3d9_level_bytes(format_, width_, height_); }
+
+void NullSurface::drop_memory() {
+  Bytes none;
+  data_.swap(none);
+  memory_dropped_ = true;
+}
+
+bool NullSurface::restore_memory() {
+  if (!memory_dropped_) return true;
+  if (!data_.allocate(d3d9_level_bytes(format_, width_, height_), 0)) return false;
+  memory_dropped_ = false;
+  return true;
+}
 
 DeviceChild* NullSurface::root() { return container_ ? static_cast<DeviceChild*>(container_) : this; }
 
@@ -139,8 +152,9 @@ HRESULT NullSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD fl
       if ((r.bottom & 3) && static_cast<UINT>(r.bottom) != height_) return D3DERR_INVALIDCALL;
     }
   }
-  const size_t offset = static_cast<size_t>(at(r.left, r.top) - data_.data());
   device_->sync_memory(this);
+  if (memory_dropped_) return E_OUTOFMEMORY;
+  const size_t offset = static_cast<size_t>(at(r.left, r.top) - data_.data());
   if (flags & D3DLOCK_READONLY) {
     // A read-only lock hands out a copy: writes through it are lost, as the flag promises.
     if (!read_only_copy_.allocate(data_.size(), 0)) return E_OUTOFMEMORY;

@@ -39,7 +39,7 @@ struct Sandbox {
   // last count hook.
   int hookStep = 0;
   double started = 0;
-  double startedProcessor = 0;
+  double startedProcessor = -1;  // read at the call's first count hook; -1 before it
   double lastStep = 0;
   lua_Hook callHook = nullptr;
   lua4_PrintHandler print = nullptr;
@@ -182,6 +182,9 @@ void Hook(l51::lua_State* L, l51::lua_Debug* ar) {
       Stop(L, box);
       return;
     }
+    // The processor clock is a system call where the wall clock is not: it is read from the
+    // call's first count hook, a few hundred instructions in, which most calls never reach.
+    if (box->startedProcessor < 0) box->startedProcessor = Seconds(CLOCK_THREAD_CPUTIME_ID);
     const double now = Seconds(CLOCK_MONOTONIC);
     if (now - box->started > kTimeLimitSeconds &&
         Seconds(CLOCK_THREAD_CPUTIME_ID) - box->startedProcessor > kTimeLimitSeconds) {
@@ -834,7 +837,7 @@ int ProtectedCall(l51::lua_State* L, Sandbox* box, int nargs, int nresults) {
     box->refusal.clear();
     box->hookStep = kHookStep;
     box->started = box->lastStep = Seconds(CLOCK_MONOTONIC);
-    box->startedProcessor = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    box->startedProcessor = -1;
     SetHookMask(L, box);
   }
   ++box->depth;

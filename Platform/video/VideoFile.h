@@ -11,6 +11,11 @@
 //                                 the Windows Media reader hands them out.
 //
 // Times are in 100-ns units from the start of the file. A file is used by one thread.
+//
+// Each open file is read by a process of its own, the movie decoder program beside this one, started
+// at the open: only that process loads the decoding libraries, and it ends at the close (or with the
+// thread that opened the file), taking whatever they loaded and allocated with it. A decoder that
+// stops answering, or that is missing, fails its file.
 #pragma once
 
 #include <cstdint>
@@ -60,9 +65,9 @@ struct VIDEOSAMPLE {
 // cannot be opened, is not a movie, or holds no stream.
 VIDEOFILE* VideoFile_Open(const char* path);
 void VideoFile_Close(VIDEOFILE* file);
-// Whether the decoding libraries are in memory: from the first open file to the close of the
-// last one.
-bool VideoFile_LibrariesLoaded();
+// The decoder processes running: each open file is read by one of its own, from its open to its
+// close, which alone loads the decoding libraries.
+int VideoFile_DecoderCount();
 
 // Streams are numbered from 1.
 int VideoFile_GetStreamCount(VIDEOFILE* file);

@@ -743,6 +743,107 @@ TEST_F(GlDeviceXvfb, LocksColorFillAndUpdatesKeepBothCopiesInStep) {
   back->Release();
 }
 
+// A managed texture's level in a format GL holds byte for byte lets go of its memory copy once GL
+// has it; a lock reads back exactly what was written, even the unused byte of X8R8G8B8, after a
+// Reset too (managed textures outlive it) and through a lock of part of the level, and the level
+// keeps its memory from then on, so a level written now and then is read back once. A format GL
+// holds otherwise keeps its copy.
+TEST_F(GlDeviceXvfb, AManagedTextureLetsGoOfItsMemoryOnceDrawnAndALockReadsItBack) {
+  Ctx c{device, ""};
+  struct Case {
+    D3DFORMAT format;
+    bool lets_go;
+  };
+  for (const Case& k : {Case{D3DFMT_A8R8G8B8, true}, Case{D3DFMT_X8R8G8B8, true}, Case{D3DFMT_R5G6B5, false}}) {
+    SCOPED_TRACE(static_cast<int>(k.format));
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 2, 0, k.format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    const UINT bytes = k.format == D3DFMT_R5G6B5 ? 2 : 4;
+    std::vector<BYTE> written[2];
+    for (UINT level = 0; level < 2; ++level) {
+      D3DLOCKED_RECT lr;
+      ASSERT_EQ(texture->LockRect(level, &lr, nullptr, 0), D3D_OK);
+      const UINT edge = 4 >> level;
+      for (UINT y = 0; y < edge; ++y)
+        for (UINT x = 0; x < edge * bytes; ++x) {
+          const BYTE value = static_cast<BYTE>(level * 97 + y * 31 + x * 7 + 1);
+          static_cast<BYTE*>(lr.pBits)[y * lr.Pitch + x] = value;
+          written[level].push_back(value);
+        }
+      ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
+    }
+    c.ok(device->BeginScene(), "BeginScene");
+    c.ok(device->SetTexture(0, texture), "SetTexture");
+    c.quad(0, 0, 16, 16, kWhite);
+    c.ok(device->SetTexture(0, nullptr), "SetTexture");
+    c.ok(device->EndScene(), "EndScene");
+    ASSERT_EQ(c.failure, "");
+    d3d9null::NullSurface* top = static_cast<d3d9null::NullTexture*>(texture)->surface(0, 0);
+    EXPECT_EQ(top->memory_dropped(), k.lets_go);
+    D3DPRESENT_PARAMETERS pp = parameters(hwnd);
+    ASSERT_EQ(device->Reset(&pp), D3D_OK);
+    // Level 0 by its lower right part alone, level 1 whole.
+    for (UINT level = 0; level < 2; ++level) {
+      const UINT edge = 4 >> level, from = level == 0 ? 1 : 0;
+      const RECT part = {static_cast<LONG>(from), static_cast<LONG>(from), static_cast<LONG>(edge),
+                         static_cast<LONG>(edge)};
+      D3DLOCKED_RECT lr;
+      ASSERT_EQ(texture->LockRect(level, &lr, level == 0 ? &part : nullptr, D3DLOCK_READONLY), D3D_OK);
+      std::vector<BYTE> read, expected;
+      for (UINT y = from; y < edge; ++y) {
+        const BYTE* row = static_cast<BYTE*>(lr.pBits) + (y - from) * lr.Pitch;
+        read.insert(read.end(), row, row + (edge - from) * bytes);
+        const auto whole_row = written[level].begin() + y * edge * bytes;
+        expected.insert(expected.end(), whole_row + from * bytes, whole_row + edge * bytes);
+      }
+      ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
+      EXPECT_EQ(read, expected) << "level " << level;
+    }
+    // Written again and drawn again: the level keeps its memory now.
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(texture->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    static_cast<BYTE*>(lr.pBits)[0] = 0x5A;
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    c.ok(device->BeginScene(), "BeginScene");
+    c.ok(device->SetTexture(0, texture), "SetTexture");
+    c.quad(0, 0, 16, 16, kWhite);
+    c.ok(device->SetTexture(0, nullptr), "SetTexture");
+    c.ok(device->EndScene(), "EndScene");
+    ASSERT_EQ(c.failure, "");
+    EXPECT_FALSE(top->memory_dropped());
+    texture->Release();
+  }
+  // A cube texture's faces each let go of theirs, and each reads back its own.
+  IDirect3DCubeTexture9* cube = nullptr;
+  ASSERT_EQ(device->CreateCubeTexture(4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
+  for (UINT face = 0; face < 6; ++face) {
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &lr, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < 4; ++y)
+      for (UINT x = 0; x < 4; ++x)
+        static_cast<D3DCOLOR*>(lr.pBits)[y * lr.Pitch / 4 + x] = 0x01020304u * (face + 1) + x + 16 * y;
+    ASSERT_EQ(cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0), D3D_OK);
+  }
+  c.ok(device->BeginScene(), "BeginScene");
+  c.ok(device->SetTexture(0, cube), "SetTexture");
+  c.quad(0, 0, 16, 16, kWhite);
+  c.ok(device->SetTexture(0, nullptr), "SetTexture");
+  c.ok(device->EndScene(), "EndScene");
+  ASSERT_EQ(c.failure, "");
+  d3d9null::NullCubeTexture* own_cube = static_cast<d3d9null::NullCubeTexture*>(cube);
+  for (UINT face : {3u, 0u, 5u}) {
+    EXPECT_TRUE(own_cube->surface(face, 0)->memory_dropped()) << "face " << face;
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (UINT y = 0; y < 4; ++y)
+      for (UINT x = 0; x < 4; ++x)
+        EXPECT_EQ(static_cast<const D3DCOLOR*>(lr.pBits)[y * lr.Pitch / 4 + x], 0x01020304u * (face + 1) + x + 16 * y)
+            << "face " << face << " at " << x << "," << y;
+    ASSERT_EQ(cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0), D3D_OK);
+  }
+  cube->Release();
+}
+
 // A target that a clear or a copy overwrites whole takes nothing over from memory first (a new
 // shadow map would be copied as megabytes of zeros); one overwritten in part keeps the rest.
 TEST_F(GlDeviceXvfb, ATargetOverwrittenWholeTakesNothingFromMemory) {

@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -222,9 +227,17 @@ TEST(VideoFile, NamesAreFoundWhateverTheirCase) {
   VideoFile_Close(f);
 }
 
-// The libraries stay while any file is open and go with the last; the next movie opens them
-// again and plays, and a refused file leaves nothing loaded.
-TEST(VideoFile, TheLibrariesGoWithTheLastOpenFileAndComeBackForTheNext) {
+// The processes forked by this thread that are still there (or not yet reaped).
+std::vector<pid_t> own_children() {
+  std::ifstream list("/proc/self/task/" + std::to_string(gettid()) + "/children");
+  std::vector<pid_t> children;
+  for (pid_t pid; list >> pid;) children.push_back(pid);
+  return children;
+}
+
+// Each open file has a decoder process of its own, gone with its close; another file's decoder
+// reads on meanwhile, and a refused file leaves none behind.
+TEST(VideoFile, EachOpenFileHasADecoderThatGoesWithItsClose) {
   TempFolder folder;
   ClipSpec spec;
   spec.frames = 2;
@@ -234,21 +247,92 @@ TEST(VideoFile, TheLibrariesGoWithTheLastOpenFileAndComeBackForTheNext) {
     std::ofstream text(folder / "notes.avi");
     text << "not a movie\n";
   }
+  const size_t before = own_children().size();
   EXPECT_EQ(VideoFile_Open((folder / "notes.avi").c_str()), nullptr);
-  EXPECT_FALSE(VideoFile_LibrariesLoaded());
+  EXPECT_EQ(VideoFile_DecoderCount(), 0);
+  EXPECT_EQ(own_children().size(), before);
   for (int round = 0; round < 2; ++round) {
     VIDEOFILE* first = VideoFile_Open(path.c_str());
     VIDEOFILE* second = VideoFile_Open(path.c_str());
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
+    EXPECT_EQ(VideoFile_DecoderCount(), 2);
+    EXPECT_EQ(own_children().size(), before + 2);
     VideoFile_Close(first);
-    EXPECT_TRUE(VideoFile_LibrariesLoaded()) << "round " << round;
+    EXPECT_EQ(VideoFile_DecoderCount(), 1) << "round " << round;
     ASSERT_TRUE(VideoFile_SelectStream(second, 1, VIDEOFILE_SELECT));
     VIDEOSAMPLE sample;
     EXPECT_EQ(VideoFile_Read(second, 1, true, &sample), 1) << "round " << round;
     VideoFile_Close(second);
-    EXPECT_FALSE(VideoFile_LibrariesLoaded()) << "round " << round;
+    EXPECT_EQ(VideoFile_DecoderCount(), 0) << "round " << round;
+    EXPECT_EQ(own_children().size(), before) << "round " << round;
   }
+}
+
+// The decoder is the decoder program started afresh, not a copy of this multi-threaded one, and
+// of this program's descriptors it holds only its socket: one held open there (the window
+// system's connection, another decoder's socket) would outlive this program's use of it.
+TEST(VideoFile, TheDecoderIsAProgramOfItsOwnHoldingOnlyItsSocket) {
+  TempFolder folder;
+  ClipSpec spec;
+  spec.frames = 2;
+  const std::string path = folder / "logo.avi";
+  ASSERT_TRUE(write_clip(path, spec));
+  int inherited[2];
+  ASSERT_EQ(pipe(inherited), 0);  // without the mark that closes it in a started program
+  const std::vector<pid_t> before = own_children();
+  VIDEOFILE* f = VideoFile_Open(path.c_str());
+  ASSERT_NE(f, nullptr);
+  pid_t decoder = -1;
+  for (pid_t pid : own_children())
+    if (std::find(before.begin(), before.end(), pid) == before.end()) decoder = pid;
+  ASSERT_GT(decoder, 0);
+  const std::string proc = "/proc/" + std::to_string(decoder);
+  char exe[4096] = {};
+  ASSERT_GT(readlink((proc + "/exe").c_str(), exe, sizeof(exe) - 1), 0);
+  EXPECT_EQ(std::string(exe).substr(std::string(exe).rfind('/') + 1), "moviedecoder");
+  const std::string pipe_name = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(inherited[0]));
+  int sockets = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(proc + "/fd")) {
+    const std::string target = std::filesystem::read_symlink(entry.path());
+    EXPECT_NE(target, pipe_name) << "descriptor " << entry.path().filename();
+    if (target.rfind("socket:", 0) == 0) {
+      ++sockets;
+      EXPECT_EQ(entry.path().filename(), "3");
+    }
+  }
+  EXPECT_EQ(sockets, 1);
+  ASSERT_TRUE(VideoFile_SelectStream(f, 1, VIDEOFILE_SELECT));
+  VIDEOSAMPLE s;
+  EXPECT_EQ(VideoFile_Read(f, 1, true, &s), 1);
+  VideoFile_Close(f);
+  close(inherited[0]);
+  close(inherited[1]);
+}
+
+// A decoder that dies mid-movie fails its file's reads at once, and the file still closes.
+TEST(VideoFile, AFileWhoseDecoderDiedFailsAndCloses) {
+  TempFolder folder;
+  ClipSpec spec;
+  spec.frames = 4;
+  const std::string path = folder / "intro.avi";
+  ASSERT_TRUE(write_clip(path, spec));
+  const std::vector<pid_t> before = own_children();
+  VIDEOFILE* f = VideoFile_Open(path.c_str());
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(VideoFile_SelectStream(f, 1, VIDEOFILE_SELECT));
+  VIDEOSAMPLE s;
+  ASSERT_EQ(VideoFile_Read(f, 1, true, &s), 1);
+  pid_t decoder = -1;
+  for (pid_t pid : own_children())
+    if (std::find(before.begin(), before.end(), pid) == before.end()) decoder = pid;
+  ASSERT_GT(decoder, 0);
+  ASSERT_EQ(kill(decoder, SIGKILL), 0);
+  EXPECT_EQ(VideoFile_Read(f, 1, true, &s), -1);
+  EXPECT_FALSE(VideoFile_Seek(f, 0));
+  EXPECT_EQ(VideoFile_Read(f, 1, true, &s), -1) << "a failed file stays failed";
+  VideoFile_Close(f);
+  EXPECT_EQ(VideoFile_DecoderCount(), 0);
 }
 
 TEST(VideoFile, BadFilesAndArgumentsAreRefused) {
