@@ -87,6 +87,184 @@ struct Slots {
   }
 };
 
+// The formation's rows, filled one at a time from the middle outwards: slot a walks to the
+// right and slot b to the left, each taking the unplaced army of the current run that the slot
+// suits best, until both run off the row's width or neither finds a place.
+struct FormationRows {
+  UnitMovementUtils::Member* m;
+  float* r;
+  float* sx;
+  float* sy;
+  Slots slots;
+  const Frame& f;
+  float target[2];
+  float shift;
+  int n;
+  bool group;
+  int row = 0, a = 0, b = 0, rowLimit = 0, rowFirst = 0, window = 0, i = 0;
+  int runEnd;
+
+  FormationRows(UnitMovementUtils::Member* members, float* radii, float* slotX, float* slotY, const Frame& frame,
+                int16_t tx, int16_t ty, float shiftBy, int count, bool grouped)
+      : m(members),
+        r(radii),
+        sx(slotX),
+        sy(slotY),
+        slots{members, radii, slotX, slotY},
+        f(frame),
+        target{static_cast<float>(tx), static_cast<float>(ty)},
+        shift(shiftBy),
+        n(count),
+        group(grouped),
+        runEnd(grouped ? 0 : count) {}
+
+  float Score(int k, float px, float py) const {
+    const float dx = m[k].cellX - px, dy = m[k].cellY - py;
+    return std::hypot(dx, dy) + std::fabs(dx * f.latX + dy * f.latY);
+  }
+  void AfterPlaced(int k) {
+    slots.Swap(k, i);
+    rowLimit = std::min(rowLimit, static_cast<int>(sy[i] + r[i]));
+    ++i;
+  }
+
+  void Fill() {
+    while (i < n) {
+      float pax, pay, pbx, pby;
+      Rotate(static_cast<float>(a), static_cast<float>(row) - shift, f.phi, &pax, &pay);
+      Rotate(static_cast<float>(b), static_cast<float>(row) - shift, f.phi, &pbx, &pby);
+      pax += target[0], pay += target[1], pbx += target[0], pby += target[1];
+      // Grouped, the armies are taken one run of a type at a time.
+      if (group && runEnd <= i) {
+        runEnd = i + 1;
+        while (runEnd < n && m[runEnd].type == m[i].type) ++runEnd;
+      }
+      int ca = -1, cb = -1;
+      Choose(pax, pay, pbx, pby, &ca, &cb);
+      bool placed = false;
+      if (ca != -1) placed = PlaceRightward(ca, &cb);
+      if (cb != -1 && PlaceLeftward(cb)) placed = true;
+      if (((a > f.hi && b < f.lo) || !placed) && i < n) NextRow();
+    }
+  }
+
+  // Each slot's best army of the run; when both want the same one, or share a place, the
+  // better score keeps it.
+  void Choose(float pax, float pay, float pbx, float pby, int* ca, int* cb) const {
+    float sa = 0.0f, sb = 0.0f;
+    for (int k = i; k < runEnd; ++k) {
+      if (a <= f.hi) {
+        const float s = Score(k, pax, pay);
+        if (*ca == -1 || s < sa) *ca = k, sa = s;
+      }
+      if (b >= f.lo) {
+        const float s = Score(k, pbx, pby);
+        if (*cb == -1 || s < sb) *cb = k, sb = s;
+      }
+    }
+    if (*ca != -1 && *cb != -1 && (*ca == *cb || a == b)) {
+      if (sb < sa)
+        *ca = -1;
+      else
+        *cb = -1;
+    }
+  }
+
+  // Slot a's army goes to the first free place rightwards, further back when the row is taken.
+  bool PlaceRightward(int ca, int* cb) {
+    const float rr = r[ca];
+    float x = static_cast<float>(a), y = static_cast<float>(row);
+    int extra = 0;
+    while (slots.Collides(x, y, rr, window, i)) {
+      if (x - a <= extra + rr + 2 && x + rr <= f.hi + extra) {
+        x += 1.0f;
+      } else {
+        x = static_cast<float>(a);
+        y += 1.0f;
+        extra = static_cast<int>((y - row) / 2);
+      }
+    }
+    sx[ca] = x, sy[ca] = y;
+    if (b == a) b = std::min(b, static_cast<int>(x)) - 1;
+    a = std::max(a, static_cast<int>(x)) + 1;
+    // The army at i takes the freed place; when it is slot b's choice, that goes with it.
+    if (*cb == i) *cb = ca;
+    AfterPlaced(ca);
+    return true;
+  }
+
+  // Slot b's army goes leftwards likewise, but gives up once it would stand too far back.
+  bool PlaceLeftward(int cb) {
+    const float rr = r[cb];
+    float x = static_cast<float>(b), y = static_cast<float>(row);
+    int extra = 0;
+    for (;;) {
+      if (y - row > rr + 6) return false;
+      if (!slots.Collides(x, y, rr, window, i)) break;
+      if (b - x <= extra + rr + 2 && x - rr >= f.lo - extra) {
+        x -= 1.0f;
+      } else {
+        x = static_cast<float>(b);
+        y += 1.0f;
+        extra = static_cast<int>((y - row) / 2);
+      }
+    }
+    sx[cb] = x, sy[cb] = y;
+    b = std::min(b, static_cast<int>(x)) - 1;
+    AfterPlaced(cb);
+    return true;
+  }
+
+  void NextRow() {
+    row = std::max(row, rowLimit) + 1;
+    a = b = 0;
+    rowLimit = row + 4;
+    rowFirst = i;
+    while (window < i && sy[window] + r[window] < row - 2) ++window;
+  }
+
+  // The last row keeps the armies' own lateral order, spread evenly when it would not fit.
+  void SettleLastRow() {
+    const int last = n - rowFirst;
+    float lateral[UnitMovementUtils::kMaxArmies];
+    bool fits = true;
+    for (int k = rowFirst; k < n; ++k) {
+      lateral[k] = (m[k].cellX - target[0]) * f.latX + (m[k].cellY - target[1]) * f.latY;
+      if (lateral[k] < f.lo - 0.5f || lateral[k] > f.hi + 0.5f) fits = false;
+    }
+    if (fits) {
+      for (int k = rowFirst; k < n; ++k) sx[k] = lateral[k], sy[k] = static_cast<float>(row);
+    } else {
+      for (int k = rowFirst; k < n; ++k) {
+        int least = k;
+        for (int j = k + 1; j < n; ++j)
+          if (lateral[j] < lateral[least]) least = j;
+        slots.Swap(k, least);
+        std::swap(lateral[k], lateral[least]);
+      }
+      for (int k = rowFirst; k < n; ++k) {
+        sx[k] = static_cast<float>(f.lo + ((k - rowFirst) * (f.hi - f.lo + 1)) / last);
+        sy[k] = static_cast<float>(row);
+      }
+    }
+    // Each of its armies steps back from any placed one it would overlap.
+    for (int k = rowFirst; k < n; ++k)
+      for (int j = window; j < k; ++j) {
+        const float q = (r[j] + r[k]) * (r[j] + r[k]) - (sx[k] - sx[j]) * (sx[k] - sx[j]);
+        if (q > 0.0f) sy[k] = std::max(sy[k], sy[j] + std::ceil(std::sqrt(q)));
+      }
+  }
+
+  void WriteCells(UnitMovementUtils::Cell* out) const {
+    for (int k = 0; k < n; ++k) {
+      float wx, wy;
+      Rotate(sx[k], sy[k], f.phi, &wx, &wy);
+      out[k].x = static_cast<int16_t>(static_cast<int32_t>(target[0] + wx + 0.5f));
+      out[k].y = static_cast<int16_t>(static_cast<int32_t>(target[1] + wy + 0.5f));
+    }
+  }
+};
+
 }  // namespace
 
 void UnitMovementUtils::RotatePoint(float x, float y, float angle, float cx, float cy, float* outX, float* outY) {
@@ -179,144 +357,14 @@ void UnitMovementUtils::ComputeFormation(int16_t tx, int16_t ty, int n, Member* 
   if (group) SortByKey(m, n);
   float r[kMaxArmies], sx[kMaxArmies] = {}, sy[kMaxArmies] = {};
   const Frame f = MakeFrame(tx, ty, n, m, r);
-  Slots slots{m, r, sx, sy};
-  const float target[2] = {static_cast<float>(tx), static_cast<float>(ty)};
-
-  const float dist = std::hypot(target[0] - f.cx, target[1] - f.cy);
+  const float dist = std::hypot(static_cast<float>(tx) - f.cx, static_cast<float>(ty) - f.cy);
   const float nearD = 1.414f * f.width + 2.0f, farD = 4.0f * f.width + 8.0f;
   // The shift moves only the points armies are chosen by, never the destinations.
   const float shift = dist < nearD ? nearD : (dist > farD ? farD - dist : 0.0f);
-
-  int row = 0, a = 0, b = 0, rowLimit = 0, rowFirst = 0, window = 0, i = 0;
-  int runEnd = group ? 0 : n;
-  const auto score = [&](int k, float px, float py) {
-    const float dx = m[k].cellX - px, dy = m[k].cellY - py;
-    return std::hypot(dx, dy) + std::fabs(dx * f.latX + dy * f.latY);
-  };
-  const auto afterPlaced = [&](int k) {
-    slots.Swap(k, i);
-    rowLimit = std::min(rowLimit, static_cast<int>(sy[i] + r[i]));
-    ++i;
-  };
-  while (i < n) {
-    float pax, pay, pbx, pby;
-    Rotate(static_cast<float>(a), static_cast<float>(row) - shift, f.phi, &pax, &pay);
-    Rotate(static_cast<float>(b), static_cast<float>(row) - shift, f.phi, &pbx, &pby);
-    pax += target[0], pay += target[1], pbx += target[0], pby += target[1];
-    if (group && runEnd <= i) {
-      runEnd = i + 1;
-      while (runEnd < n && m[runEnd].type == m[i].type) ++runEnd;
-    }
-    int ca = -1, cb = -1;
-    float sa = 0.0f, sb = 0.0f;
-    for (int k = i; k < runEnd; ++k) {
-      if (a <= f.hi) {
-        const float s = score(k, pax, pay);
-        if (ca == -1 || s < sa) ca = k, sa = s;
-      }
-      if (b >= f.lo) {
-        const float s = score(k, pbx, pby);
-        if (cb == -1 || s < sb) cb = k, sb = s;
-      }
-    }
-    if (ca != -1 && cb != -1 && (ca == cb || a == b)) {
-      if (sb < sa)
-        ca = -1;
-      else
-        cb = -1;
-    }
-    bool placed = false;
-    if (ca != -1) {
-      const float rr = r[ca];
-      float x = static_cast<float>(a), y = static_cast<float>(row);
-      int extra = 0;
-      while (slots.Collides(x, y, rr, window, i)) {
-        if (x - a <= extra + rr + 2 && x + rr <= f.hi + extra) {
-          x += 1.0f;
-        } else {
-          x = static_cast<float>(a);
-          y += 1.0f;
-          extra = static_cast<int>((y - row) / 2);
-        }
-      }
-      sx[ca] = x, sy[ca] = y;
-      if (b == a) b = std::min(b, static_cast<int>(x)) - 1;
-      a = std::max(a, static_cast<int>(x)) + 1;
-      // The army at i takes the freed place; when it is slot b's choice, that goes with it.
-      if (cb == i) cb = ca;
-      afterPlaced(ca);
-      placed = true;
-    }
-    if (cb != -1) {
-      const float rr = r[cb];
-      float x = static_cast<float>(b), y = static_cast<float>(row);
-      int extra = 0;
-      bool given = false;
-      for (;;) {
-        if (y - row > rr + 6) {
-          given = true;
-          break;
-        }
-        if (!slots.Collides(x, y, rr, window, i)) break;
-        if (b - x <= extra + rr + 2 && x - rr >= f.lo - extra) {
-          x -= 1.0f;
-        } else {
-          x = static_cast<float>(b);
-          y += 1.0f;
-          extra = static_cast<int>((y - row) / 2);
-        }
-      }
-      if (!given) {
-        sx[cb] = x, sy[cb] = y;
-        b = std::min(b, static_cast<int>(x)) - 1;
-        afterPlaced(cb);
-        placed = true;
-      }
-    }
-    if (((a > f.hi && b < f.lo) || !placed) && i < n) {
-      row = std::max(row, rowLimit) + 1;
-      a = b = 0;
-      rowLimit = row + 4;
-      rowFirst = i;
-      while (window < i && sy[window] + r[window] < row - 2) ++window;
-    }
-  }
-
-  // The last row keeps the armies' own lateral order, spread evenly when it would not fit.
-  const int last = n - rowFirst;
-  float lateral[kMaxArmies];
-  bool fits = true;
-  for (int k = rowFirst; k < n; ++k) {
-    lateral[k] = (m[k].cellX - target[0]) * f.latX + (m[k].cellY - target[1]) * f.latY;
-    if (lateral[k] < f.lo - 0.5f || lateral[k] > f.hi + 0.5f) fits = false;
-  }
-  if (fits) {
-    for (int k = rowFirst; k < n; ++k) sx[k] = lateral[k], sy[k] = static_cast<float>(row);
-  } else {
-    for (int k = rowFirst; k < n; ++k) {
-      int least = k;
-      for (int j = k + 1; j < n; ++j)
-        if (lateral[j] < lateral[least]) least = j;
-      slots.Swap(k, least);
-      std::swap(lateral[k], lateral[least]);
-    }
-    for (int k = rowFirst; k < n; ++k) {
-      sx[k] = static_cast<float>(f.lo + ((k - rowFirst) * (f.hi - f.lo + 1)) / last);
-      sy[k] = static_cast<float>(row);
-    }
-  }
-  for (int k = rowFirst; k < n; ++k)
-    for (int j = window; j < k; ++j) {
-      const float q = (r[j] + r[k]) * (r[j] + r[k]) - (sx[k] - sx[j]) * (sx[k] - sx[j]);
-      if (q > 0.0f) sy[k] = std::max(sy[k], sy[j] + std::ceil(std::sqrt(q)));
-    }
-
-  for (int k = 0; k < n; ++k) {
-    float wx, wy;
-    Rotate(sx[k], sy[k], f.phi, &wx, &wy);
-    out[k].x = static_cast<int16_t>(static_cast<int32_t>(target[0] + wx + 0.5f));
-    out[k].y = static_cast<int16_t>(static_cast<int32_t>(target[1] + wy + 0.5f));
-  }
+  FormationRows rows(m, r, sx, sy, f, tx, ty, shift, n, group);
+  rows.Fill();
+  rows.SettleLastRow();
+  rows.WriteCells(out);
 }
 
 void UnitMovementUtils::ComputeStagedFormation(int16_t tx, int16_t ty, int count, cArmyInstance** armies, Cell* final,

@@ -306,81 +306,200 @@ void cActiveObjectManager::ReadPortrait(cXMLFile& xml, XmlElement* element, cPor
   out.y = Short(xml, element, "portrait_y", 0);
 }
 
-void cActiveObjectManager::ReadType(cXMLFile& xml, XmlElement* element, Kind kind) {
+// What every kind's type element gives alike, read in one order for all of them.
+struct cActiveObjectManager::TypeHead {
   cMapObjectBase base;
-  ReadNameAndDisplay(xml, element, kind == ARMY ? "armydisplay" : kind == CHEST ? "display" : "buildingdisplay", base);
   cObjectTypeStats stats;
-  ReadStats(xml, element, stats, TextOf(base.name));
   cPortraitRecord portrait;
-  ReadPortrait(xml, element, portrait);
   cTypeRequirements requirements;
-  ReadRequirements(xml, element, requirements);
-  VectorDynArray<cResourceEvent> events(30, 0);
+  VectorDynArray<cResourceEvent> events{30, 0};
   int16_t eventCount = 0;
+  int16_t id = 0;
+};
+
+void cActiveObjectManager::ReadType(cXMLFile& xml, XmlElement* element, Kind kind) {
+  TypeHead head;
+  ReadNameAndDisplay(xml, element,
+                     kind == ARMY    ? "armydisplay"
+                     : kind == CHEST ? "display"
+                                     : "buildingdisplay",
+                     head.base);
+  ReadStats(xml, element, head.stats, TextOf(head.base.name));
+  ReadPortrait(xml, element, head.portrait);
+  ReadRequirements(xml, element, head.requirements);
   if (kind != CHEST) {
     int index = 0;
     while (XmlElement* child = NextChild(element, "resource_event", &index)) {
       cResourceEvent event;
       if (ReadResourceEvent(xml, child, event)) {
-        events.push_back(event);
-        ++eventCount;
+        head.events.push_back(event);
+        ++head.eventCount;
       }
     }
   }
-  const int16_t id = Short(xml, element, "id", 0);
+  head.id = Short(xml, element, "id", 0);
 
-  if (kind == ARMY) {
-    stats.m_flags |= 1;  // UF_ARMY
-    stats.m_race = Equals(xml, element, "race", "mortal") ? 0 : 1;
-    cAttackSet attacks;
-    ReadAttacks(xml, element, attacks);
-    ReadAttackDescriptions(xml, element, attacks);
-    cLevelDisplayRecord levels;
-    cArmy* army = new cArmy(id, stats, base, portrait, Equals(xml, element, "size", "large") ? 1 : 0, requirements,
-                            attacks, levels, Int(xml, element, "namingset", 0));
-    ReadTypeSpells(xml, element, *army);
-    ReadSelectionOffsets(xml, element, *army);
-    ReadLevelDisplays(xml, element, *army);
-    army->SetSoundFile(Or(xml, element, "soundfile"));
-    army->SetDeathSound(Or(xml, element, "deathsound"));
-    army->SetMoveSound(Or(xml, element, "movesound"));
-    army->m_canPromote = static_cast<uint8_t>(Int(xml, element, "can_promote", 0));
-    army->m_canThreatAssess = static_cast<uint8_t>(Int(xml, element, "can_threat_assess", 0));
-    army->m_zOffset = Number(xml, element, "zoffset", 0);
-    army->m_upkeepFood = Number(xml, element, "upkeep_food", 0);
-    army->m_upkeepBlood = Number(xml, element, "upkeep_blood", 1.0f);
-    army->m_resourceEvents = events;
-    army->m_resourceEventCount = eventCount;
-    army->m_cloak = 0;
-    int index = 0;
-    while (XmlElement* effect = NextChild(element, "effects_army", &index))
-      if (Equals(xml, effect, "effect", "cloak") && Equals(xml, effect, "type", "spy")) army->m_cloak = 2;
-    ReadScripts(xml, element, army->m_scripts, cArmyEventScripts::SLOT_COUNT);
-    AddType(army, kind);
-    return;
+  if (kind == ARMY)
+    AddType(ReadArmyType(xml, element, head), kind);
+  else if (kind == CHEST)
+    AddType(ReadChestType(xml, element, head), kind);
+  else
+    AddType(ReadBuildingType(xml, element, kind, head), kind);
+}
+
+cArmy* cActiveObjectManager::ReadArmyType(cXMLFile& xml, XmlElement* element, TypeHead& head) const {
+  cObjectTypeStats& stats = head.stats;
+  stats.m_flags |= 1;  // UF_ARMY
+  stats.m_race = Equals(xml, element, "race", "mortal") ? 0 : 1;
+  cAttackSet attacks;
+  ReadAttacks(xml, element, attacks);
+  ReadAttackDescriptions(xml, element, attacks);
+  cLevelDisplayRecord levels;
+  cArmy* army = new cArmy(head.id, stats, head.base, head.portrait, Equals(xml, element, "size", "large") ? 1 : 0,
+                          head.requirements, attacks, levels, Int(xml, element, "namingset", 0));
+  ReadTypeSpells(xml, element, *army);
+  ReadSelectionOffsets(xml, element, *army);
+  ReadLevelDisplays(xml, element, *army);
+  army->SetSoundFile(Or(xml, element, "soundfile"));
+  army->SetDeathSound(Or(xml, element, "deathsound"));
+  army->SetMoveSound(Or(xml, element, "movesound"));
+  army->m_canPromote = static_cast<uint8_t>(Int(xml, element, "can_promote", 0));
+  army->m_canThreatAssess = static_cast<uint8_t>(Int(xml, element, "can_threat_assess", 0));
+  army->m_zOffset = Number(xml, element, "zoffset", 0);
+  army->m_upkeepFood = Number(xml, element, "upkeep_food", 0);
+  army->m_upkeepBlood = Number(xml, element, "upkeep_blood", 1.0f);
+  army->m_resourceEvents = head.events;
+  army->m_resourceEventCount = head.eventCount;
+  army->m_cloak = 0;
+  int index = 0;
+  while (XmlElement* effect = NextChild(element, "effects_army", &index))
+    if (Equals(xml, effect, "effect", "cloak") && Equals(xml, effect, "type", "spy")) army->m_cloak = 2;
+  ReadScripts(xml, element, army->m_scripts, cArmyEventScripts::SLOT_COUNT);
+  return army;
+}
+
+cChest* cActiveObjectManager::ReadChestType(cXMLFile& xml, XmlElement* element, const TypeHead& head) {
+  cChestOpenEffect effect;
+  int index = 0;
+  while (XmlElement* particle = NextChild(element, "Particle", &index)) {
+    if (!Equals(xml, particle, "type", "activate")) continue;
+    // A later "activate" replaces an earlier one.
+    effect.effect.Assign(Or(xml, particle, "name"));
+    effect.animation.Assign(Or(xml, particle, "animation"));
+    effect.offsetX = Int(xml, particle, "xoffset", 0);
+    effect.offsetY = Int(xml, particle, "yoffset", 0);
+    effect.offsetZ = Int(xml, particle, "zoffset", 0);
+    effect.particle = cParticleScriptIds::Lookup(TextOf(effect.effect));
   }
+  return new cChest(head.id, head.stats, head.base, head.portrait, head.requirements, effect);
+}
 
-  if (kind == CHEST) {
-    cChestOpenEffect effect;
-    int index = 0;
-    while (XmlElement* particle = NextChild(element, "Particle", &index)) {
-      if (!Equals(xml, particle, "type", "activate")) continue;
-      // A later "activate" replaces an earlier one.
-      effect.effect.Assign(Or(xml, particle, "name"));
-      effect.animation.Assign(Or(xml, particle, "animation"));
-      effect.offsetX = Int(xml, particle, "xoffset", 0);
-      effect.offsetY = Int(xml, particle, "yoffset", 0);
-      effect.offsetZ = Int(xml, particle, "zoffset", 0);
-      effect.particle = cParticleScriptIds::Lookup(TextOf(effect.effect));
+namespace {
+
+// The type ids the computer player builds for the building, as its element names them; the
+// ids it leaves out stay -1.
+cBuildingAiIds ReadAiIds(cXMLFile& xml, XmlElement* data) {
+  cBuildingAiIds ai;
+  ai.mine = Short(xml, data, "mine_id", -1);
+  ai.farm = Short(xml, data, "farm_id", -1);
+  ai.barracks = Short(xml, data, "barracks_id", -1);
+  ai.forge = Short(xml, data, "forge_id", -1);
+  ai.stable = Short(xml, data, "stable_id", -1);
+  ai.tower = Short(xml, data, "tower_id", -1);
+  ai.temple = Short(xml, data, "temple_id", -1);
+  ai.altar = Short(xml, data, "altar_id", -1);
+  ai.tomb = Short(xml, data, "tomb_id", -1);
+  ai.mportal = Short(xml, data, "mportal_id", -1);
+  ai.civ = Short(xml, data, "civ_id", -1);
+  ai.gate1 = Short(xml, data, "gate1_id", -1);
+  ai.gate2 = Short(xml, data, "gate2_id", -1);
+  ai.gate3 = Short(xml, data, "gate3_id", -1);
+  ai.gate4 = Short(xml, data, "gate4_id", -1);
+  return ai;
+}
+
+cDemonStoneValues ReadDemonStoneValues(cXMLFile& xml, XmlElement* element) {
+  cDemonStoneValues own;
+  own.huCooldown = Short(xml, element, "hu_cooldown", 0);
+  own.deCooldown = Short(xml, element, "de_cooldown", 0);
+  own.SetHuCallback(Or(xml, element, "hu_callback"));
+  own.SetDeCallback(Or(xml, element, "de_callback"));
+  own.SetHuCanCast(Or(xml, element, "hu_cancast"));
+  own.SetDeCanCast(Or(xml, element, "de_cancast"));
+  own.stoneEssence = Short(xml, element, "stone_essence", 0);
+  own.drainTime = Short(xml, element, "drain_time", 0);
+  own.huCost = Short(xml, element, "hu_cost", 0);
+  own.deCost = Short(xml, element, "de_cost", 0);
+  own.SetHuSpellName(Or(xml, element, "hu_spell_name"));
+  own.SetDeSpellName(Or(xml, element, "de_spell_name"));
+  own.huCastType = static_cast<uint8_t>(Int(xml, element, "hu_cast_type", 0));
+  own.deCastType = static_cast<uint8_t>(Int(xml, element, "de_cast_type", 0));
+  XmlElement* lent = Child(element, "stats");
+  own.damage = Short(xml, lent, "damage", 0);
+  own.leadership = Short(xml, lent, "leadership", 0);
+  own.moveSpeed = Short(xml, lent, "move_speed", 0);
+  own.armor = Short(xml, lent, "armor", 0);
+  own.life = Short(xml, lent, "life", 0);
+  own.attackSpeed = Short(xml, lent, "attack_speed", 0);
+  own.combat = Short(xml, lent, "combat", 0);
+  return own;
+}
+
+}  // namespace
+
+cBuilding* cActiveObjectManager::NewBuildingOfKind(cXMLFile& xml, XmlElement* element, Kind kind,
+                                                   const cBuildingValues& values, const cBuildingAiIds& ai,
+                                                   const TypeHead& head) {
+  XmlElement* population = Child(element, "population");
+  const int16_t id = head.id;
+  switch (kind) {
+    case CITY: {
+      cCityValues own;
+      own.civ = cCivManager::GetInstance()->GetIndex(Text(xml, element, "civ"));
+      own.Read(xml, population);
+      own.demonSouls = NumberShort(xml, population, "demon_souls", 1);
+      return new cCity(id, values, own, head.stats, head.base, head.portrait, head.requirements, ai);
     }
-    AddType(new cChest(id, stats, base, portrait, requirements, effect), kind);
-    return;
+    case LAIR: {
+      cLairValues own;
+      own.realm = cRealmManager::GetInstance()->GetIndex(Text(xml, element, "realm"));
+      own.demonSouls = Short(xml, element, "demon_souls", 0);
+      return new cLair(id, values, own, head.stats, head.base, head.portrait, head.requirements, ai);
+    }
+    case VILLAGE: {
+      cVillageValues own;
+      own.ageIndex = Short(xml, element, "ageindex", 0);
+      own.Read(xml, population);
+      own.demonSouls = Short(xml, population, "demon_souls", 1);
+      own.isCamp = Int(xml, population, "is_camp", 0) != 0 ? 1 : 0;
+      return new cVillage(id, values, own, head.stats, head.base, head.portrait, head.requirements, ai);
+    }
+    case PORTAL: {
+      cPortalValues own;
+      own.downgrade = Int(xml, element, "downgrade", 0) != 0 ? 1 : 0;
+      own.mainPortal = Int(xml, element, "mainportal", 0) != 0 ? 1 : 0;
+      return new cPortal(id, values, own, head.stats, head.base, head.portrait, head.requirements);
+    }
+    case SITE: {
+      cSiteValues own;
+      own.reserved = 0;
+      own.demonBlood = Number(xml, population, "demon_blood", 0);
+      const char* siteType = Text(xml, element, "site_type");
+      own.siteType = siteType ? ParseSiteType(siteType) : -1;
+      return new cSite(id, values, own, head.stats, head.base, head.portrait, head.requirements);
+    }
+    case DEMONSTONE: {
+      const cDemonStoneValues own = ReadDemonStoneValues(xml, element);
+      return new cDemonStone(id, values, own, head.stats, head.base, head.portrait, head.requirements);
+    }
+    default: return new cStrategicPoint(id, values, head.stats, head.base, head.portrait, head.requirements);
   }
+}
 
-  // The building kinds.
-  if (kind == CITY || kind == LAIR || kind == VILLAGE || kind == PORTAL || kind == SITE)
-    stats.m_flags |= 2;  // UF_BUILDING
-  stats.m_race = (kind == LAIR || kind == PORTAL) ? 1 : 0;
+cBuilding* cActiveObjectManager::ReadBuildingType(cXMLFile& xml, XmlElement* element, Kind kind, TypeHead& head) {
+  const bool placed = kind == CITY || kind == LAIR || kind == VILLAGE || kind == PORTAL || kind == SITE;
+  if (placed) head.stats.m_flags |= 2;  // UF_BUILDING
+  head.stats.m_race = (kind == LAIR || kind == PORTAL) ? 1 : 0;
   cBuildingValues values;
   values.garrison = Short(xml, element, "garrison", 0);
   values.terrain = Short(xml, element, "terrain", 0);
@@ -390,104 +509,16 @@ void cActiveObjectManager::ReadType(cXMLFile& xml, XmlElement* element, Kind kin
 
   cBuildingAiIds ai;
   if (kind == CITY || kind == LAIR || kind == VILLAGE)
-    if (XmlElement* data = Child(element, "AiData")) {
-      ai.mine = Short(xml, data, "mine_id", -1);
-      ai.farm = Short(xml, data, "farm_id", -1);
-      ai.barracks = Short(xml, data, "barracks_id", -1);
-      ai.forge = Short(xml, data, "forge_id", -1);
-      ai.stable = Short(xml, data, "stable_id", -1);
-      ai.tower = Short(xml, data, "tower_id", -1);
-      ai.temple = Short(xml, data, "temple_id", -1);
-      ai.altar = Short(xml, data, "altar_id", -1);
-      ai.tomb = Short(xml, data, "tomb_id", -1);
-      ai.mportal = Short(xml, data, "mportal_id", -1);
-      ai.civ = Short(xml, data, "civ_id", -1);
-      ai.gate1 = Short(xml, data, "gate1_id", -1);
-      ai.gate2 = Short(xml, data, "gate2_id", -1);
-      ai.gate3 = Short(xml, data, "gate3_id", -1);
-      ai.gate4 = Short(xml, data, "gate4_id", -1);
-    }
+    if (XmlElement* data = Child(element, "AiData")) ai = ReadAiIds(xml, data);
 
-  XmlElement* population = Child(element, "population");
-  cBuilding* building = nullptr;
-  switch (kind) {
-    case CITY: {
-      cCityValues own;
-      own.civ = cCivManager::GetInstance()->GetIndex(Text(xml, element, "civ"));
-      own.Read(xml, population);
-      own.demonSouls = NumberShort(xml, population, "demon_souls", 1);
-      building = new cCity(id, values, own, stats, base, portrait, requirements, ai);
-      break;
-    }
-    case LAIR: {
-      cLairValues own;
-      own.realm = cRealmManager::GetInstance()->GetIndex(Text(xml, element, "realm"));
-      own.demonSouls = Short(xml, element, "demon_souls", 0);
-      building = new cLair(id, values, own, stats, base, portrait, requirements, ai);
-      break;
-    }
-    case VILLAGE: {
-      cVillageValues own;
-      own.ageIndex = Short(xml, element, "ageindex", 0);
-      own.Read(xml, population);
-      own.demonSouls = Short(xml, population, "demon_souls", 1);
-      own.isCamp = Int(xml, population, "is_camp", 0) != 0 ? 1 : 0;
-      building = new cVillage(id, values, own, stats, base, portrait, requirements, ai);
-      break;
-    }
-    case PORTAL: {
-      cPortalValues own;
-      own.downgrade = Int(xml, element, "downgrade", 0) != 0 ? 1 : 0;
-      own.mainPortal = Int(xml, element, "mainportal", 0) != 0 ? 1 : 0;
-      building = new cPortal(id, values, own, stats, base, portrait, requirements);
-      break;
-    }
-    case SITE: {
-      cSiteValues own;
-      own.reserved = 0;
-      own.demonBlood = Number(xml, population, "demon_blood", 0);
-      const char* siteType = Text(xml, element, "site_type");
-      own.siteType = siteType ? ParseSiteType(siteType) : -1;
-      building = new cSite(id, values, own, stats, base, portrait, requirements);
-      break;
-    }
-    case DEMONSTONE: {
-      cDemonStoneValues own;
-      own.huCooldown = Short(xml, element, "hu_cooldown", 0);
-      own.deCooldown = Short(xml, element, "de_cooldown", 0);
-      own.SetHuCallback(Or(xml, element, "hu_callback"));
-      own.SetDeCallback(Or(xml, element, "de_callback"));
-      own.SetHuCanCast(Or(xml, element, "hu_cancast"));
-      own.SetDeCanCast(Or(xml, element, "de_cancast"));
-      own.stoneEssence = Short(xml, element, "stone_essence", 0);
-      own.drainTime = Short(xml, element, "drain_time", 0);
-      own.huCost = Short(xml, element, "hu_cost", 0);
-      own.deCost = Short(xml, element, "de_cost", 0);
-      own.SetHuSpellName(Or(xml, element, "hu_spell_name"));
-      own.SetDeSpellName(Or(xml, element, "de_spell_name"));
-      own.huCastType = static_cast<uint8_t>(Int(xml, element, "hu_cast_type", 0));
-      own.deCastType = static_cast<uint8_t>(Int(xml, element, "de_cast_type", 0));
-      XmlElement* lent = Child(element, "stats");
-      own.damage = Short(xml, lent, "damage", 0);
-      own.leadership = Short(xml, lent, "leadership", 0);
-      own.moveSpeed = Short(xml, lent, "move_speed", 0);
-      own.armor = Short(xml, lent, "armor", 0);
-      own.life = Short(xml, lent, "life", 0);
-      own.attackSpeed = Short(xml, lent, "attack_speed", 0);
-      own.combat = Short(xml, lent, "combat", 0);
-      building = new cDemonStone(id, values, own, stats, base, portrait, requirements);
-      break;
-    }
-    default: building = new cStrategicPoint(id, values, stats, base, portrait, requirements); break;
-  }
-  building->m_resourceEvents = events;
-  building->m_resourceEventCount = eventCount;
+  cBuilding* building = NewBuildingOfKind(xml, element, kind, values, ai, head);
+  building->m_resourceEvents = head.events;
+  building->m_resourceEventCount = head.eventCount;
   building->m_front = Int(xml, element, "front", 0);
   ReadAttacks(xml, element, building->m_attacks);
   ReadAttackDescriptions(xml, element, building->m_attacks);
-  if (kind == CITY || kind == LAIR || kind == VILLAGE || kind == PORTAL || kind == SITE)
-    ReadSelectionOffsets(xml, element, *building);
-  AddType(building, kind);
+  if (placed) ReadSelectionOffsets(xml, element, *building);
+  return building;
 }
 
 void cActiveObjectManager::ReadTypeSpells(cXMLFile& xml, XmlElement* element, cMapObject& type) {

@@ -17,6 +17,9 @@ class cMapObject;
 class cMapObjectActive;
 class cArmy;
 class cBuilding;
+class cChest;
+struct cBuildingValues;
+struct cBuildingAiIds;
 class cFile;
 struct cAttackSet;
 class cXMLFile;
@@ -169,6 +172,13 @@ private:
   // anything of it is kept.
   bool CheckTypeElement(cXMLFile& xml, XmlElement* element, Kind kind);
   void ReadType(cXMLFile& xml, XmlElement* element, Kind kind);
+  // The steps of ReadType: what every kind reads alike, then each kind's own type made of it.
+  struct TypeHead;
+  cArmy* ReadArmyType(cXMLFile& xml, XmlElement* element, TypeHead& head) const;
+  static cChest* ReadChestType(cXMLFile& xml, XmlElement* element, const TypeHead& head);
+  static cBuilding* ReadBuildingType(cXMLFile& xml, XmlElement* element, Kind kind, TypeHead& head);
+  static cBuilding* NewBuildingOfKind(cXMLFile& xml, XmlElement* element, Kind kind, const cBuildingValues& values,
+                                      const cBuildingAiIds& ai, const TypeHead& head);
   void ReadGlobals(cXMLFile& xml, XmlElement* element);
   void ReadNameAndDisplay(cXMLFile& xml, XmlElement* element, const char* displayAttribute, cMapObjectBase& out);
   void ReadPortrait(cXMLFile& xml, XmlElement* element, cPortraitRecord& out);

@@ -97,6 +97,170 @@ void SetLineText(cFloatingText* line, const char* text) {
   if (!shown || std::strcmp(shown, text) != 0) line->m_text = text;
 }
 
+PageContext ReadPageContext() {
+  PageContext context;
+  context.side = command::LocalSide();
+  context.demon = command::LocalIsDemon();
+  if (const cGameSide* side = cGameScenarioData::SideInGame(context.side)) context.stock = side->m_resources;
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  context.armies = table->GetArmyCount(context.side);
+  context.limit = context.demon ? SideManager::GetMaxSouls(context.side) : SideManager::GetMaxPopulation(context.side);
+  return context;
+}
+
+// A page with more options than buttons is reported when its building is not the one reported
+// last, not on every rebuild.
+void ReportOverfullPage(int page, const cBuildingInstance& building, int total) {
+  static int32_t s_reported = -1;
+  if (s_reported != building.m_id)
+    std::fprintf(stderr, "Production page %d of building %d offers %d options; the first %d get buttons.\n", page,
+                 building.m_id, total, cProductionSubPanel::kMaxButtons);
+  s_reported = building.m_id;
+}
+
+// The option's name and picture, and the tech or spell it is when the page offers those.
+const char* NameAndIcon(int kind, const ProductionOption& option, const cMapObjectActive* type, ItemLook& look,
+                        const cTech*& tech, const cSpellDefinition*& spell) {
+  const char* name = "";
+  if (kind <= cProductionSubPanel::PAGE_BUILDINGS) {
+    if (type) {
+      name = type->m_name.GetText();
+      look.icon = type->m_portrait;
+      look.iconX = type->m_portraitX;
+      look.iconY = type->m_portraitY;
+    }
+  } else if (kind == cProductionSubPanel::PAGE_TECHS) {
+    tech = cTechManager::GetInstance()->GetTechById(option.id & 0xFFFF);
+    if (tech) {
+      name = tech->m_name.GetText();
+      look.icon = tech->m_portrait;
+      look.iconX = tech->m_portraitX;
+      look.iconY = tech->m_portraitY;
+      look.level = tech->m_level;
+    }
+    look.tech = true;
+  } else {
+    spell = SpellManager::GetInstance()->GetSpell(option.id & 0xFFFF);
+    if (spell) {
+      name = spell->Name;
+      look.icon = spell->Icon;
+      look.iconX = spell->IconX;
+      look.iconY = spell->IconY;
+    }
+  }
+  return name;
+}
+
+// Whether the option can be bought now, and the icon of what it lacks when it cannot.
+void WeighEnabled(int kind, const ProductionOption& option, const cMapObjectActive* type, const char* name,
+                  const cBuildingInstance& building, const PageContext& context, const cActiveObjectManager* types,
+                  ItemLook& look) {
+  const bool mortal = !context.demon;
+  const bool available = types->IsProductionAvailable(building.m_side, kind, name ? name : "");
+  look.enabled = available && option.limit >= 1.0f;
+  if (kind == cProductionSubPanel::PAGE_BUILDINGS)
+    look.enabled = look.enabled && building.m_attachedCount < building.m_values.maxBuildings[2] &&
+                   building.m_attachReady && building.CountAttachedOfType(option.id) < static_cast<int>(option.limit);
+  bool affordable = true;
+  bool population = false;
+  if (look.enabled) {
+    const bool priced = kind >= cProductionSubPanel::PAGE_TECHS || type;
+    if (priced && !context.stock.CanAfford(option.cost)) {
+      affordable = false;
+      look.lackX = cProductionSubPanel::LackIconX(context.stock.GetShortfall(option.cost), mortal);
+    } else if (kind == cProductionSubPanel::PAGE_BUILDINGS && context.demon &&
+               option.cost.m_amount[cResourceAmounts::SOULS] > 0.0f &&
+               context.armies + option.cost.m_amount[cResourceAmounts::SOULS] > context.limit) {
+      affordable = false;
+      look.lackX = cProductionSubPanel::LackIconX(cResourceAmounts::SOULS, mortal);
+    }
+  }
+  if (kind == cProductionSubPanel::PAGE_ARMIES && look.enabled && type &&
+      (building.m_kind == BK_LAIR || building.m_kind == BK_CITY || building.m_kind == BK_VILLAGE)) {
+    const int32_t places = context.demon ? static_cast<int32_t>(option.cost.m_amount[cResourceAmounts::SOULS]) : 1;
+    if (places > 0 && context.armies + places > context.limit) {
+      population = true;
+      look.enabled = false;
+    } else if (!cUnitCapManager::GetInstance()->CanCreateUnit(context.side, type->m_id)) {
+      look.enabled = false;
+    }
+  }
+  if (kind == cProductionSubPanel::PAGE_BUILDINGS && !affordable) look.enabled = false;
+  // The population check: demons count souls, mortals heads.
+  if (population)
+    look.lackX = context.demon ? cProductionSubPanel::LackIconX(cResourceAmounts::SOULS, mortal) : kPopulationIconX;
+}
+
+// A tech held, being researched or known, or a spell the side knows, is shown done and cannot
+// be bought again.
+void MarkDone(const ProductionOption& option, const cTech* tech, const cSpellDefinition* spell,
+              const cBuildingInstance& building, const PageContext& context, ItemLook& look) {
+  if (tech) {
+    const bool holds = tech->m_localTech ? building.HasLocalTech(tech->m_id) : false;
+    const cProductionInfo::Item* head = building.m_production.GetItem(0);
+    const bool running = tech->m_localTech ? head && head->kind == cProductionInfo::ITEM_TECH && head->id == tech->m_id
+                                           : context.side >= 0 && context.side < 8 && tech->m_researching[context.side];
+    const bool researched =
+        tech->m_localTech ? holds : context.side >= 0 && context.side < 8 && tech->m_researched[context.side];
+    look.done = researched || running || holds;
+  }
+  if (spell) {
+    const cGameSide* side = cGameScenarioData::SideInGame(context.side);
+    look.done =
+        side && std::find(side->m_spells.begin(), side->m_spells.end(), option.id & 0xFFFF) != side->m_spells.end();
+  }
+  if (look.done) {
+    look.enabled = false;
+    look.lackX = 0;
+  }
+}
+
+// The pictures of every state of a button, written in place.
+void PaintButton(cFloatingButton& button, const ItemLook& look, bool mortal, int16_t skin) {
+  using Panel = cProductionSubPanel;
+  const int16_t frameX = mortal ? 724 : 789;
+  const int16_t full = Panel::kAlphaFull, dim = Panel::kAlphaDim;
+  const int16_t dimmed = look.done ? full : dim;
+  auto frame = [&](int16_t alpha) {
+    return cFloatingObject::PackImage(skin, frameX, 10, 64, 64, alpha, 0, 0, Panel::kCell, Panel::kCell);
+  };
+  auto icon = [&](int16_t at, int16_t size, int16_t alpha) {
+    return cFloatingObject::PackImage(look.icon, look.iconX, look.iconY, kIconSource, kIconSource, alpha, at, at, size,
+                                      size);
+  };
+  const cFloatingImage overlay = cFloatingObject::PackImage(skin, look.lackX, kLackIconY, kLackIconW, kLackIconH,
+                                                            Panel::kAlphaOverlay, 3, 3, kOverlaySize, kOverlaySize);
+  const cFloatingImage badge =
+      cFloatingObject::PackImage(skin, kBadgeX, static_cast<int16_t>(kLevelBadgeY + 22 * (look.level - 1)), kBadgeW,
+                                 kBadgeH, Panel::kAlphaFull, 23, 31, kBadgeW, kBadgeH);
+  const cFloatingImage done = cFloatingObject::PackImage(skin, kBadgeX, kDoneBadgeY, kBadgeW, kBadgeH,
+                                                         Panel::kAlphaFull, 3, 31, kBadgeW, kBadgeH);
+  cFloatingImageList* lists[4] = {&button.m_images, &button.m_hoverImages, &button.m_pressedImages,
+                                  &button.m_disabledImages};
+  for (int state = 0; state < 4; ++state) {
+    ListWriter out(*lists[state], button.m_resolution);
+    const bool disabled = state == 3;
+    out.Put(frame(disabled ? (look.tech ? dimmed : dim) : full));
+    if (look.tech) {
+      if (state == 0) out.Put(icon(0, Panel::kCell, Panel::kAlphaFull));
+      if (state == 1 || state == 2) out.Put(icon(-6, 64, Panel::kAlphaFull));
+      if (disabled) out.Put(icon(0, Panel::kCell, dimmed));
+      if (look.level >= 1) {
+        cFloatingImage b = badge;
+        if (disabled) b.alpha = dimmed;
+        out.Put(b);
+      }
+    } else {
+      if (state == 0) out.Put(icon(8, 36, Panel::kAlphaFull));
+      if (state == 1) out.Put(icon(2, 48, Panel::kAlphaFull));
+      if (state == 2) out.Put(icon(0, Panel::kCell, Panel::kAlphaFull));
+      if (disabled) out.Put(icon(8, 36, Panel::kAlphaDim));
+    }
+    if (look.lackX != 0) out.Put(overlay);
+    if (disabled && look.done) out.Put(done);
+  }
+}
+
 }  // namespace
 
 // ---- cControlSubPanel --------------------------------------------------------------------------
@@ -262,15 +426,9 @@ void cProductionSubPanel::SetHelpLine(cBuildingInstance& building) {
 
 void cProductionSubPanel::BuildButtons(cBuildingInstance& building) {
   m_itemCount = 0;
-  PageContext context;
-  context.side = command::LocalSide();
-  context.demon = command::LocalIsDemon();
-  if (const cGameSide* side = cGameScenarioData::SideInGame(context.side)) context.stock = side->m_resources;
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  context.armies = table->GetArmyCount(context.side);
-  context.limit = context.demon ? SideManager::GetMaxSouls(context.side) : SideManager::GetMaxPopulation(context.side);
+  const PageContext context = ReadPageContext();
   const int16_t race = building.GetRace() == 0 ? 0 : 1;
-  cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+  const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
 
   // Pages 2 and 3 show the techs and then the spells as one sequence.
   int kinds[2] = {m_page, -1};
@@ -281,13 +439,7 @@ void cProductionSubPanel::BuildButtons(cBuildingInstance& building) {
   int total = 0;
   for (int kind : kinds)
     if (kind >= 0) total += static_cast<int>(building.m_productionOptions[race][kind].size());
-  if (total > kMaxButtons) {
-    static int32_t s_reported = -1;
-    if (s_reported != building.m_id)
-      std::fprintf(stderr, "Production page %d of building %d offers %d options; the first %d get buttons.\n", m_page,
-                   building.m_id, total, kMaxButtons);
-    s_reported = building.m_id;
-  }
+  if (total > kMaxButtons) ReportOverfullPage(m_page, building, total);
   const bool mortal = !context.demon;
   int n = 0;
   for (int kind : kinds) {
@@ -302,86 +454,11 @@ void cProductionSubPanel::BuildButtons(cBuildingInstance& building) {
           (static_cast<uint32_t>(option.extra) & building.GetUnitFlags()) == 0)
         continue;
       ItemLook look;
-      const char* name = "";
       const cTech* tech = nullptr;
       const cSpellDefinition* spell = nullptr;
-      if (kind <= PAGE_BUILDINGS) {
-        if (type) {
-          name = type->m_name.GetText();
-          look.icon = type->m_portrait;
-          look.iconX = type->m_portraitX;
-          look.iconY = type->m_portraitY;
-        }
-      } else if (kind == PAGE_TECHS) {
-        tech = cTechManager::GetInstance()->GetTechById(option.id & 0xFFFF);
-        if (tech) {
-          name = tech->m_name.GetText();
-          look.icon = tech->m_portrait;
-          look.iconX = tech->m_portraitX;
-          look.iconY = tech->m_portraitY;
-          look.level = tech->m_level;
-        }
-        look.tech = true;
-      } else {
-        spell = SpellManager::GetInstance()->GetSpell(option.id & 0xFFFF);
-        if (spell) {
-          name = spell->Name;
-          look.icon = spell->Icon;
-          look.iconX = spell->IconX;
-          look.iconY = spell->IconY;
-        }
-      }
-      const bool available = types->IsProductionAvailable(building.m_side, kind, name ? name : "");
-      look.enabled = available && option.limit >= 1.0f;
-      if (kind == PAGE_BUILDINGS)
-        look.enabled = look.enabled && building.m_attachedCount < building.m_values.maxBuildings[2] &&
-                       building.m_attachReady &&
-                       building.CountAttachedOfType(option.id) < static_cast<int>(option.limit);
-      bool affordable = true;
-      bool population = false;
-      if (look.enabled) {
-        const bool priced = kind >= PAGE_TECHS || type;
-        if (priced && !context.stock.CanAfford(option.cost)) {
-          affordable = false;
-          look.lackX = LackIconX(context.stock.GetShortfall(option.cost), mortal);
-        } else if (kind == PAGE_BUILDINGS && context.demon && option.cost.m_amount[cResourceAmounts::SOULS] > 0.0f &&
-                   context.armies + option.cost.m_amount[cResourceAmounts::SOULS] > context.limit) {
-          affordable = false;
-          look.lackX = LackIconX(cResourceAmounts::SOULS, mortal);
-        }
-      }
-      if (kind == PAGE_ARMIES && look.enabled && type &&
-          (building.m_kind == BK_LAIR || building.m_kind == BK_CITY || building.m_kind == BK_VILLAGE)) {
-        const int32_t places = context.demon ? static_cast<int32_t>(option.cost.m_amount[cResourceAmounts::SOULS]) : 1;
-        if (places > 0 && context.armies + places > context.limit) {
-          population = true;
-          look.enabled = false;
-        } else if (!cUnitCapManager::GetInstance()->CanCreateUnit(context.side, type->m_id)) {
-          look.enabled = false;
-        }
-      }
-      if (kind == PAGE_BUILDINGS && !affordable) look.enabled = false;
-      // The population check: demons count souls, mortals heads.
-      if (population) look.lackX = context.demon ? LackIconX(cResourceAmounts::SOULS, mortal) : kPopulationIconX;
-      if (tech) {
-        const bool holds = tech->m_localTech ? building.HasLocalTech(tech->m_id) : false;
-        const cProductionInfo::Item* head = building.m_production.GetItem(0);
-        const bool running = tech->m_localTech
-                                 ? head && head->kind == cProductionInfo::ITEM_TECH && head->id == tech->m_id
-                                 : context.side >= 0 && context.side < 8 && tech->m_researching[context.side];
-        const bool researched =
-            tech->m_localTech ? holds : context.side >= 0 && context.side < 8 && tech->m_researched[context.side];
-        look.done = researched || running || holds;
-      }
-      if (spell) {
-        const cGameSide* side = cGameScenarioData::SideInGame(context.side);
-        look.done =
-            side && std::find(side->m_spells.begin(), side->m_spells.end(), option.id & 0xFFFF) != side->m_spells.end();
-      }
-      if (look.done) {
-        look.enabled = false;
-        look.lackX = 0;
-      }
+      const char* name = NameAndIcon(kind, option, type, look, tech, spell);
+      WeighEnabled(kind, option, type, name, building, context, types, look);
+      MarkDone(option, tech, spell, building, context, look);
       cFloatingButton* button = Button(n);
       button->m_position = LayoutPosition(n, total);
       button->m_id = static_cast<int16_t>(n);
@@ -389,48 +466,7 @@ void cProductionSubPanel::BuildButtons(cBuildingInstance& building) {
       button->m_enabled = look.enabled ? 1 : 0;
       m_keys[n] =
           ProductionKey{building.m_id, race, static_cast<int16_t>(kind), static_cast<int16_t>(index), option.id};
-
-      // The pictures of every state, written in place.
-      const int16_t frameX = mortal ? 724 : 789;
-      const int16_t full = kAlphaFull, dim = kAlphaDim;
-      const int16_t dimmed = look.done ? full : dim;
-      auto frame = [&](int16_t alpha) {
-        return PackImage(m_skinTexture, frameX, 10, 64, 64, alpha, 0, 0, kCell, kCell);
-      };
-      auto icon = [&](int16_t at, int16_t size, int16_t alpha) {
-        return PackImage(look.icon, look.iconX, look.iconY, kIconSource, kIconSource, alpha, at, at, size, size);
-      };
-      const cFloatingImage overlay = PackImage(m_skinTexture, look.lackX, kLackIconY, kLackIconW, kLackIconH,
-                                               kAlphaOverlay, 3, 3, kOverlaySize, kOverlaySize);
-      const cFloatingImage badge =
-          PackImage(m_skinTexture, kBadgeX, static_cast<int16_t>(kLevelBadgeY + 22 * (look.level - 1)), kBadgeW,
-                    kBadgeH, kAlphaFull, 23, 31, kBadgeW, kBadgeH);
-      const cFloatingImage done =
-          PackImage(m_skinTexture, kBadgeX, kDoneBadgeY, kBadgeW, kBadgeH, kAlphaFull, 3, 31, kBadgeW, kBadgeH);
-      cFloatingImageList* lists[4] = {&button->m_images, &button->m_hoverImages, &button->m_pressedImages,
-                                      &button->m_disabledImages};
-      for (int state = 0; state < 4; ++state) {
-        ListWriter out(*lists[state], button->m_resolution);
-        const bool disabled = state == 3;
-        out.Put(frame(disabled ? (look.tech ? dimmed : dim) : full));
-        if (look.tech) {
-          if (state == 0) out.Put(icon(0, kCell, kAlphaFull));
-          if (state == 1 || state == 2) out.Put(icon(-6, 64, kAlphaFull));
-          if (disabled) out.Put(icon(0, kCell, dimmed));
-          if (look.level >= 1) {
-            cFloatingImage b = badge;
-            if (disabled) b.alpha = dimmed;
-            out.Put(b);
-          }
-        } else {
-          if (state == 0) out.Put(icon(8, 36, kAlphaFull));
-          if (state == 1) out.Put(icon(2, 48, kAlphaFull));
-          if (state == 2) out.Put(icon(0, kCell, kAlphaFull));
-          if (disabled) out.Put(icon(8, 36, kAlphaDim));
-        }
-        if (look.lackX != 0) out.Put(overlay);
-        if (disabled && look.done) out.Put(done);
-      }
+      PaintButton(*button, look, mortal, m_skinTexture);
       ++m_itemCount;
     }
   }

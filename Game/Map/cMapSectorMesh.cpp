@@ -148,6 +148,31 @@ void InitTerrainMaterial(PlaneMaterial& m, const SectorPass& pass, float scales[
   m.power = kSpecularPower;
 }
 
+Plane* NewTerrainPlane(SceneObject* owner) {
+  Plane* plane = new Plane();
+  plane->init(2, 0);
+  plane->setup(0, 0, 0, 1);
+  plane->world_space = 1;
+  plane->set_owner(owner);
+  plane->kind = 9;
+  return plane;
+}
+
+// The pass's material draws the triangles with both layers; each other group that has
+// triangles gets its own copy of it with the unused slots emptied.
+void SplitLayerMaterials(Plane* plane, IndexGroup* groups, int32_t material) {
+  groups[kBothLayers].material = material;
+  for (int k = kLayerAAlone; k < kLayerGroups; ++k) {
+    if (groups[k].count == 0) continue;
+    groups[k].material = plane->add_materials(1);
+    PlaneMaterial& copy = plane->materials[groups[k].material];
+    copy.init();
+    copy.copy(plane->materials[material]);
+    if (k != kLayerAAlone) copy.set_texture(0, nullptr);
+    if (k != kLayerBAlone) copy.set_texture(1, nullptr);
+  }
+}
+
 }  // namespace
 
 uint8_t cMapSector::GetVertexBrightness(float wx, float wy) const {
@@ -197,6 +222,177 @@ void cMapSector::SetBlendWeights(const cMapGrid* cell, TerrainVertex* vertex, in
   }
 }
 
+namespace {
+
+// The working arrays of one build: the heights around the sector, one pass's vertices and their
+// pass-local numbers, and its triangles by layer group.
+struct SectorMeshWork {
+  HeightWindow heights;
+  TerrainVertex grid[kGridVertices];
+  TerrainVertex apron[cMapSector::kApronVertices];
+  int16_t gridNumbers[kGridVertices];
+  int16_t apronNumbers[cMapSector::kApronVertices];
+  IndexGroup groups[kLayerGroups];
+};
+
+// The grid's vertices for one pass: the first places them, gives them their normals and widens
+// the box to their heights; every pass gives them its own brightness, weights and texture
+// coordinates.
+void FillPassVertices(cMapSector& sector, SectorMeshWork& work, BoundingBox& box, const cMapSystem* map, int p,
+                      const float scales[2]) {
+  const HeightWindow& heights = work.heights;
+  for (int i = 0; i < sector.m_width; ++i) {
+    for (int j = 0; j < sector.m_height; ++j) {
+      const int x = sector.m_x + i, y = sector.m_y + j;
+      TerrainVertex& v = work.grid[i * kGrid + j];
+      const cMapGrid* cell = map->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
+      if (p == 0) {
+        const int16_t h = heights.at(x, y);
+        v.x = static_cast<float>(x * kCellSize);
+        v.y = static_cast<float>(y * kCellSize);
+        v.z = static_cast<float>(h);
+        const int sx = (heights.at(x - 1, y - 1) + 2 * heights.at(x - 1, y) + heights.at(x - 1, y + 1)) -
+                       (heights.at(x + 1, y - 1) + 2 * heights.at(x + 1, y) + heights.at(x + 1, y + 1));
+        const int sy = (heights.at(x - 1, y - 1) + 2 * heights.at(x, y - 1) + heights.at(x + 1, y - 1)) -
+                       (heights.at(x - 1, y + 1) + 2 * heights.at(x, y + 1) + heights.at(x + 1, y + 1));
+        const float nx = 0.002f * static_cast<float>(sx), ny = 0.002f * static_cast<float>(sy);
+        const float length = std::sqrt(nx * nx + ny * ny + 1.0f);
+        v.nx = nx / length;
+        v.ny = ny / length;
+        v.nz = 1.0f / length;
+        if (v.z < box.min.z) box.min.z = v.z;
+        if (v.z > box.max.z) box.max.z = v.z;
+        if (cell && cell->IsBlocked()) sector.m_hasBlockedCells = 1;
+      }
+      v.red = sector.GetVertexBrightness(static_cast<float>(x * kCellSize), static_cast<float>(y * kCellSize));
+      v.blue = v.alpha = 0;
+      sector.SetBlendWeights(cell, &v, p);
+      v.u0 = static_cast<float>(x) * scales[0];
+      v.v0 = static_cast<float>(y) * scales[0];
+      v.u1 = static_cast<float>(x) * scales[1];
+      v.v1 = static_cast<float>(y) * scales[1];
+    }
+  }
+}
+
+// The pass's triangles over the grid, each in the group of the layers it reads.
+void AppendPassTriangles(const cMapSector& sector, SectorMeshWork& work, int p, int16_t* counter) {
+  const TerrainVertex* grid = work.grid;
+  const SectorPass& pass = *sector.m_passes[static_cast<size_t>(p)];
+  for (int i = 0; i + 1 < sector.m_width; ++i) {
+    for (int j = 0; j + 1 < sector.m_height; ++j) {
+      const int c00 = i * kGrid + j, c01 = c00 + 1, c10 = c00 + kGrid, c11 = c10 + 1;
+      if (p > 0) {
+        // A one-layer pass holds its halves summed in blue: the quad is dropped where each
+        // half would have averaged to nothing.
+        const int share = pass.m_layerCount < 2 ? 8 : 4;
+        const int a = (grid[c00].blue + grid[c01].blue + grid[c10].blue + grid[c11].blue) / share;
+        const int b = (grid[c00].alpha + grid[c01].alpha + grid[c10].alpha + grid[c11].alpha) / 4;
+        if (a == 0 && b == 0) continue;
+      }
+      const int triangles[2][3] = {{c01, c00, c11}, {c11, c00, c10}};
+      for (const int* corners : triangles) {
+        const LayerGroup group = TriangleGroup(pass, grid, corners);
+        // A later pass adds its layers to the first: where it has no weight it adds nothing.
+        if (p > 0 && group == kNoLayer) continue;
+        IndexGroup& g = work.groups[group];
+        AppendTriangle(g.indices, &g.count, work.gridNumbers, counter, corners[0], corners[1], corners[2]);
+      }
+    }
+  }
+}
+
+// The editor's overlay of the blocked cells, a pass of its own over the grid; false when the
+// plane could not take it.
+bool AddBlockedOverlay(cMapSector& sector, SectorMeshWork& work, Plane* plane, const cMapSystem* map) {
+  const int32_t material = plane->add_materials(1);
+  PlaneMaterial& m = plane->materials[material];
+  m.init();
+  m.render_mode = cMapSector::kOverlayRenderMode;
+  m.texture_mode = cMapSector::kOverlayTextureMode;
+  m.raster_state = cMapSector::kOverlayCullWord;
+  m.diffuse = m.ambient = kOverlayColour;
+  for (int g = 0; g < kGridVertices; ++g) {
+    work.grid[g].blue = kOverlayColour & 0xFF;
+    work.grid[g].green = (kOverlayColour >> 8) & 0xFF;
+    work.grid[g].red = (kOverlayColour >> 16) & 0xFF;
+    work.grid[g].alpha = static_cast<uint8_t>(kOverlayColour >> 24);
+  }
+  std::memset(work.gridNumbers, 0xFF, sizeof(work.gridNumbers));
+  std::memset(work.apronNumbers, 0xFF, sizeof(work.apronNumbers));
+  int16_t counter = 0;
+  IndexGroup& overlay = work.groups[0];
+  overlay.material = material;
+  overlay.count = 0;
+  for (int i = 0; i + 1 < sector.m_width; ++i) {
+    for (int j = 0; j + 1 < sector.m_height; ++j) {
+      const cMapGrid* cell = map->GetGrid(static_cast<int16_t>(sector.m_x + i), static_cast<int16_t>(sector.m_y + j));
+      if (!cell || !cell->IsBlocked()) continue;
+      const int c00 = i * kGrid + j;
+      AppendQuad(overlay.indices, &overlay.count, work.gridNumbers, &counter, c00, c00 + 1, c00 + kGrid,
+                 c00 + kGrid + 1);
+    }
+  }
+  if (overlay.count > 0) sector.m_hasBlockedCells = 1;
+  return EmitPass(plane, &overlay, 1, work.grid, work.gridNumbers, work.apron, work.apronNumbers, 0, counter);
+}
+
+// The sector's terrain plane, every pass of it with the apron and the editor's overlay, made
+// ready to draw; `box` gets the mesh's box.
+Plane* BuildTerrainPlane(cMapSector& sector, const cMapSystem* map, BoundingBox& box) {
+  const int W = map->m_width, H = map->m_height;
+  const int x0 = sector.m_x, y0 = sector.m_y, width = sector.m_width, height = sector.m_height;
+  box.min = {static_cast<float>((x0 - 1) * kCellSize), static_cast<float>((y0 - 1) * kCellSize), 10000.0f};
+  box.max = {static_cast<float>((x0 + width + 1) * kCellSize), static_cast<float>((y0 + height + 1) * kCellSize),
+             -10000.0f};
+  Plane* plane = NewTerrainPlane(sector.m_sceneObject);
+  SectorMeshWork work;
+  FillHeights(work.heights, map, x0, y0, width, height);
+  std::memset(work.grid, 0, sizeof(work.grid));
+  std::memset(work.apron, 0, sizeof(work.apron));
+  bool apronBuilt = false;
+  bool complete = true;
+
+  for (int p = 0; p < sector.m_passCount && complete; ++p) {
+    float scales[2] = {1.0f, 1.0f};
+    const int32_t material = plane->add_materials(1);
+    InitTerrainMaterial(plane->materials[material], *sector.m_passes[static_cast<size_t>(p)], scales);
+    FillPassVertices(sector, work, box, map, p, scales);
+
+    std::memset(work.gridNumbers, 0xFF, sizeof(work.gridNumbers));
+    std::memset(work.apronNumbers, 0xFF, sizeof(work.apronNumbers));
+    int16_t counter = 0;
+    for (IndexGroup& g : work.groups) g.count = 0;
+    AppendPassTriangles(sector, work, p, &counter);
+    if (sector.BuildBorderApron(p, work.apron, &counter, work.apronNumbers, work.grid, work.gridNumbers,
+                                work.groups[0].indices, &work.groups[0].count, scales)) {
+      apronBuilt = true;
+    }
+    SplitLayerMaterials(plane, work.groups, material);
+    complete = EmitPass(plane, work.groups, kLayerGroups, work.grid, work.gridNumbers, work.apron, work.apronNumbers,
+                        cMapSector::kApronVertices, counter);
+  }
+  if (apronBuilt) {
+    const int reach = cMapSector::kApronReach;
+    if (x0 == 0) box.min.x = -static_cast<float>(reach);
+    if (y0 == 0) box.min.y = -static_cast<float>(reach);
+    if (x0 + width >= W) box.max.x = static_cast<float>((W - 1) * kCellSize + reach);
+    if (y0 + height >= H) box.max.y = static_cast<float>((H - 1) * kCellSize + reach);
+  }
+  if (complete && cGameMode::Get().IsEditor() && cEditorMain::IsNonWalkableDisplayOn())
+    complete = AddBlockedOverlay(sector, work, plane, map);
+
+  plane->mark_dirty(0xFFFFFFFFu);
+  plane->update_buffers();
+  plane->group_by_material(false);
+  plane->set_stencil_mark(1);
+  plane->shadow_receive_level = 1;
+  box.get_center(&box.center);
+  return plane;
+}
+
+}  // namespace
+
 void cMapSector::BuildMesh() {
   if (m_meshBuilt) return;
   m_meshBuilt = 1;
@@ -205,158 +401,8 @@ void cMapSector::BuildMesh() {
   // A sector larger than its grid, or one whose cells carry no terrain, draws no terrain.
   const bool sized = m_width >= 1 && m_width <= kSectorCells && m_height >= 1 && m_height <= kSectorCells;
   if (m_passCount > 0 && sized && map->m_initialised) {
-    const int W = map->m_width, H = map->m_height;
     BoundingBox box;
-    box.min = {static_cast<float>((m_x - 1) * kCellSize), static_cast<float>((m_y - 1) * kCellSize), 10000.0f};
-    box.max = {static_cast<float>((m_x + m_width + 1) * kCellSize),
-               static_cast<float>((m_y + m_height + 1) * kCellSize), -10000.0f};
-
-    Plane* plane = new Plane();
-    plane->init(2, 0);
-    plane->setup(0, 0, 0, 1);
-    plane->world_space = 1;
-    plane->set_owner(m_sceneObject);
-    plane->kind = 9;
-
-    HeightWindow heights;
-    FillHeights(heights, map, m_x, m_y, m_width, m_height);
-    TerrainVertex grid[kGridVertices];
-    TerrainVertex apron[kApronVertices];
-    std::memset(grid, 0, sizeof(grid));
-    std::memset(apron, 0, sizeof(apron));
-    int16_t gridNumbers[kGridVertices];
-    int16_t apronNumbers[kApronVertices];
-    IndexGroup groups[kLayerGroups];
-    bool apronBuilt = false;
-    bool complete = true;
-
-    for (int p = 0; p < m_passCount && complete; ++p) {
-      float scales[2] = {1.0f, 1.0f};
-      const int32_t material = plane->add_materials(1);
-      InitTerrainMaterial(plane->materials[material], *m_passes[static_cast<size_t>(p)], scales);
-
-      for (int i = 0; i < m_width; ++i) {
-        for (int j = 0; j < m_height; ++j) {
-          const int x = m_x + i, y = m_y + j;
-          TerrainVertex& v = grid[i * kGrid + j];
-          const cMapGrid* cell = map->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
-          if (p == 0) {
-            const int16_t h = heights.at(x, y);
-            v.x = static_cast<float>(x * kCellSize);
-            v.y = static_cast<float>(y * kCellSize);
-            v.z = static_cast<float>(h);
-            const int sx = (heights.at(x - 1, y - 1) + 2 * heights.at(x - 1, y) + heights.at(x - 1, y + 1)) -
-                           (heights.at(x + 1, y - 1) + 2 * heights.at(x + 1, y) + heights.at(x + 1, y + 1));
-            const int sy = (heights.at(x - 1, y - 1) + 2 * heights.at(x, y - 1) + heights.at(x + 1, y - 1)) -
-                           (heights.at(x - 1, y + 1) + 2 * heights.at(x, y + 1) + heights.at(x + 1, y + 1));
-            const float nx = 0.002f * static_cast<float>(sx), ny = 0.002f * static_cast<float>(sy);
-            const float length = std::sqrt(nx * nx + ny * ny + 1.0f);
-            v.nx = nx / length;
-            v.ny = ny / length;
-            v.nz = 1.0f / length;
-            if (v.z < box.min.z) box.min.z = v.z;
-            if (v.z > box.max.z) box.max.z = v.z;
-            if (cell && cell->IsBlocked()) m_hasBlockedCells = 1;
-          }
-          v.red = GetVertexBrightness(static_cast<float>(x * kCellSize), static_cast<float>(y * kCellSize));
-          v.blue = v.alpha = 0;
-          SetBlendWeights(cell, &v, p);
-          v.u0 = static_cast<float>(x) * scales[0];
-          v.v0 = static_cast<float>(y) * scales[0];
-          v.u1 = static_cast<float>(x) * scales[1];
-          v.v1 = static_cast<float>(y) * scales[1];
-        }
-      }
-
-      std::memset(gridNumbers, 0xFF, sizeof(gridNumbers));
-      std::memset(apronNumbers, 0xFF, sizeof(apronNumbers));
-      int16_t counter = 0;
-      for (IndexGroup& g : groups) g.count = 0;
-      const SectorPass& pass = *m_passes[static_cast<size_t>(p)];
-      for (int i = 0; i + 1 < m_width; ++i) {
-        for (int j = 0; j + 1 < m_height; ++j) {
-          const int c00 = i * kGrid + j, c01 = c00 + 1, c10 = c00 + kGrid, c11 = c10 + 1;
-          if (p > 0) {
-            // A one-layer pass holds its halves summed in blue: the quad is dropped where each
-            // half would have averaged to nothing.
-            const int share = pass.m_layerCount < 2 ? 8 : 4;
-            const int a = (grid[c00].blue + grid[c01].blue + grid[c10].blue + grid[c11].blue) / share;
-            const int b = (grid[c00].alpha + grid[c01].alpha + grid[c10].alpha + grid[c11].alpha) / 4;
-            if (a == 0 && b == 0) continue;
-          }
-          const int triangles[2][3] = {{c01, c00, c11}, {c11, c00, c10}};
-          for (const int* corners : triangles) {
-            const LayerGroup group = TriangleGroup(pass, grid, corners);
-            // A later pass adds its layers to the first: where it has no weight it adds nothing.
-            if (p > 0 && group == kNoLayer) continue;
-            IndexGroup& g = groups[group];
-            AppendTriangle(g.indices, &g.count, gridNumbers, &counter, corners[0], corners[1], corners[2]);
-          }
-        }
-      }
-
-      if (BuildBorderApron(p, apron, &counter, apronNumbers, grid, gridNumbers, groups[0].indices, &groups[0].count,
-                           scales)) {
-        apronBuilt = true;
-      }
-      groups[kBothLayers].material = material;
-      for (int k = kLayerAAlone; k < kLayerGroups; ++k) {
-        if (groups[k].count == 0) continue;
-        groups[k].material = plane->add_materials(1);
-        PlaneMaterial& copy = plane->materials[groups[k].material];
-        copy.init();
-        copy.copy(plane->materials[material]);
-        if (k != kLayerAAlone) copy.set_texture(0, nullptr);
-        if (k != kLayerBAlone) copy.set_texture(1, nullptr);
-      }
-      complete = EmitPass(plane, groups, kLayerGroups, grid, gridNumbers, apron, apronNumbers, kApronVertices, counter);
-    }
-    if (apronBuilt) {
-      if (m_x == 0) box.min.x = -static_cast<float>(kApronReach);
-      if (m_y == 0) box.min.y = -static_cast<float>(kApronReach);
-      if (m_x + m_width >= W) box.max.x = static_cast<float>((W - 1) * kCellSize + kApronReach);
-      if (m_y + m_height >= H) box.max.y = static_cast<float>((H - 1) * kCellSize + kApronReach);
-    }
-
-    if (complete && cGameMode::Get().IsEditor() && cEditorMain::IsNonWalkableDisplayOn()) {
-      const int32_t material = plane->add_materials(1);
-      PlaneMaterial& m = plane->materials[material];
-      m.init();
-      m.render_mode = kOverlayRenderMode;
-      m.texture_mode = kOverlayTextureMode;
-      m.raster_state = kOverlayCullWord;
-      m.diffuse = m.ambient = kOverlayColour;
-      for (int g = 0; g < kGridVertices; ++g) {
-        grid[g].blue = kOverlayColour & 0xFF;
-        grid[g].green = (kOverlayColour >> 8) & 0xFF;
-        grid[g].red = (kOverlayColour >> 16) & 0xFF;
-        grid[g].alpha = static_cast<uint8_t>(kOverlayColour >> 24);
-      }
-      std::memset(gridNumbers, 0xFF, sizeof(gridNumbers));
-      std::memset(apronNumbers, 0xFF, sizeof(apronNumbers));
-      int16_t counter = 0;
-      IndexGroup& overlay = groups[0];
-      overlay.material = material;
-      overlay.count = 0;
-      for (int i = 0; i + 1 < m_width; ++i) {
-        for (int j = 0; j + 1 < m_height; ++j) {
-          const cMapGrid* cell = map->GetGrid(static_cast<int16_t>(m_x + i), static_cast<int16_t>(m_y + j));
-          if (!cell || !cell->IsBlocked()) continue;
-          const int c00 = i * kGrid + j;
-          AppendQuad(overlay.indices, &overlay.count, gridNumbers, &counter, c00, c00 + 1, c00 + kGrid,
-                     c00 + kGrid + 1);
-        }
-      }
-      if (overlay.count > 0) m_hasBlockedCells = 1;
-      complete = EmitPass(plane, &overlay, 1, grid, gridNumbers, apron, apronNumbers, 0, counter);
-    }
-
-    plane->mark_dirty(0xFFFFFFFFu);
-    plane->update_buffers();
-    plane->group_by_material(false);
-    plane->set_stencil_mark(1);
-    plane->shadow_receive_level = 1;
-    box.get_center(&box.center);
+    Plane* plane = BuildTerrainPlane(*this, map, box);
     SetScenePlane(plane, box);
   }
   RefreshWater();
