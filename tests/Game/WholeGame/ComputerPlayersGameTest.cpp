@@ -234,8 +234,8 @@ DrawnRun PlayWithFiguresEnlarged(float enlarged) {
     }
     for (int16_t side = 0; side < 2; ++side) run.armiesLost += cStatisticsManager::GetStat(STAT_ARMIES_LOST, side, -1);
   }
+  // The stop frees the displays with the rest of the program: the next run reads them afresh.
   game.Stop();
-  for (const auto& [display, scale] : given) display->m_drawScale = scale;
   return run;
 }
 
