@@ -10,6 +10,7 @@
 #include "Platform/d3d9/D3D9.h"
 #include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/d3dx/D3DX9Tex.h"
+#include "Platform/video/VideoDecoderLink.h"
 #include "fuzz/DPlay8PacketSeeds.h"
 #include "Game/Scenario/LevelScenarioName.h"
 #include "Game/Map/cEnvironmentSettings.h"
@@ -175,6 +176,37 @@ void compressed_streams() {
     ++n;
   }
   fs::remove("seed.cmp");
+}
+
+// The movie decoder's link: the reader's byte (and, for a read's answer and a request, the file's
+// stream count) before a message's fields, as the decoder and the program write them.
+void movie_decoder_link() {
+  using namespace video_link;
+  auto seed = [](const char* name, std::initializer_list<unsigned char> head, const DecoderMessage& m) {
+    write("fuzz_movie_decoder_link", name, prefixed(head, Bytes(m.bytes.begin() + 4, m.bytes.end())));
+  };
+  DecoderMessage opened;
+  opened.u32(1);
+  opened.u32(2);
+  put_stream_info(opened, {VIDEOSTREAM_VIDEO, true, 4, 2, 0, 0, 0, 0, 4000000});
+  put_stream_info(opened, {VIDEOSTREAM_AUDIO, true, 0, 0, 2, 16, 22050, 0, 4000000});
+  seed("opened.bin", {0}, opened);
+  DecoderMessage done;
+  done.u32(1);
+  seed("done.bin", {1}, done);
+  const uint8_t pixels[4 * 2 * 4] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0};
+  DecoderMessage picture;
+  put_read_answer(picture, 1, {1, 400000, 400000, pixels, int(sizeof(pixels)), 16});
+  seed("picture.bin", {2, 2}, picture);
+  DecoderMessage skipped;
+  put_read_answer(skipped, 1, {1, 800000, 400000, nullptr, 0, 0});
+  seed("skipped.bin", {2, 2}, skipped);
+  DecoderMessage ended;
+  put_read_answer(ended, 0, {});
+  seed("ended.bin", {2, 2}, ended);
+  seed("select.bin", {3, 2}, select_request(2, VIDEOFILE_SELECT | VIDEOFILE_BOTTOM_UP));
+  seed("read.bin", {3, 2}, read_request(0, true));
+  seed("seek.bin", {3, 2}, seek_request(2000000));
 }
 
 void libraries_and_tables() {
@@ -1379,6 +1411,7 @@ int main(int argc, char** argv) {
   fs::current_path(work);
   compressed_streams();
   libraries_and_tables();
+  movie_decoder_link();
   codecs_and_frames();
   flics();
   images();

@@ -148,6 +148,50 @@ inline VIDEOSTREAMINFO get_stream_info(DecoderFields& f) {
   return i;
 }
 
-// The decoder: opens the file, describes it, then answers requests until the program closes
+// The requests the program sends.
+DecoderMessage select_request(int stream, unsigned int flags);
+DecoderMessage read_request(int stream, bool convert);
+DecoderMessage seek_request(int64_t time);
+
+// A request as the decoder takes it (the fields its `ask` has).
+struct DecoderRequest {
+  uint32_t ask = 0;      // kDecoderSelect, kDecoderRead or kDecoderSeek
+  int32_t stream = 0;    // select and read
+  uint32_t flags = 0;    // select
+  bool convert = false;  // read
+  int64_t time = 0;      // seek
+};
+
+enum class RequestCheck {
+  Whole,    // every field is there, and a stream number names one of the file's (or any, 0, for a read)
+  Refused,  // a known request with a field missing or a stream that is none: answered with its refusal
+  Unknown   // no request of the link: the decoder stops, as whatever sent it does not speak the link
+};
+
+// Takes apart one request the decoder received, for a file of `stream_count` streams.
+RequestCheck parse_request(const uint8_t* bytes, size_t size, int stream_count, DecoderRequest* request);
+
+// The answer to a read: its result (1 a sample, 0 the end, -1 a failure) and, with a sample, the
+// sample and its bytes.
+void put_read_answer(DecoderMessage& m, int result, const VIDEOSAMPLE& sample);
+
+// The first message of a decoder: whether the file opened, and its streams. False when it did not
+// open or the message is short or names no stream or more than a movie has; `streams` is then
+// left as it was.
+bool parse_opened(const uint8_t* bytes, size_t size, std::vector<VIDEOSTREAMINFO>* streams);
+
+// The answer to a select or a seek: true only for a whole "done".
+bool parse_confirmation(const uint8_t* bytes, size_t size);
+
+enum class ReadAnswer {
+  Sample,  // a sample; its data, when sent, lies inside the message
+  End,     // the stream (or every selected stream) has ended
+  Failed,  // the decoder could not read, or the answer holds not even a result
+  Broken   // a sample the program cannot take: a field missing, a stream that is none, a size past the end
+};
+
+// The answer to a read, for a file of `stream_count` streams. With a sample, `sample` is filled
+// and its `data` points into `bytes` (null when the sample was sent without its bytes).
+ReadAnswer parse_read_answer(const uint8_t* bytes, size_t size, int stream_count, VIDEOSAMPLE* sample);
 
 }  // namespace video_link

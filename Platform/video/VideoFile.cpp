@@ -135,18 +135,11 @@ VIDEOFILE* VideoFile_Open(const char* path) {
   ++g_DecoderCount;
   std::vector<uint8_t> opened;
   if (!receive_decoder_message(file->socket, &opened, true)) fail_decoder(file);
-  DecoderFields f{opened.data(), opened.size()};
-  const uint32_t count = file->broken || f.u32() != 1 ? 0 : f.u32();
-  if (!f.ok || count == 0 || count > kMaxDecoderStreams) {
+  if (file->broken || !parse_opened(opened.data(), opened.size(), &file->streams)) {
     VideoFile_Close(file);
     return nullptr;
   }
-  for (uint32_t n = 0; n < count; ++n) file->streams.push_back(get_stream_info(f));
-  if (!f.ok) {
-    VideoFile_Close(file);
-    return nullptr;
-  }
-  file->samples.resize(count + 1);
+  file->samples.resize(file->streams.size() + 1);
   return file;
 }
 
@@ -184,43 +177,26 @@ bool VideoFile_GetStreamInfo(VIDEOFILE* file, int stream, VIDEOSTREAMINFO* info)
 
 bool VideoFile_SelectStream(VIDEOFILE* file, int stream, unsigned int flags) {
   if (!file || stream < 1 || stream > static_cast<int>(file->streams.size())) return false;
-  DecoderMessage request;
-  request.u32(kDecoderSelect);
-  request.i32(stream);
-  request.u32(flags);
+  DecoderMessage request = select_request(stream, flags);
   std::vector<uint8_t> answer;
-  if (!ask_decoder(file, request, &answer)) return false;
-  DecoderFields f{answer.data(), answer.size()};
-  return f.u32() == 1 && f.ok;
+  return ask_decoder(file, request, &answer) && parse_confirmation(answer.data(), answer.size());
 }
 
 int VideoFile_Read(VIDEOFILE* file, int stream, bool convert, VIDEOSAMPLE* sample) {
   if (!file || !sample || stream < 0 || stream > static_cast<int>(file->streams.size())) return -1;
-  DecoderMessage request;
-  request.u32(kDecoderRead);
-  request.i32(stream);
-  request.u32(convert ? 1 : 0);
+  DecoderMessage request = read_request(stream, convert);
   std::vector<uint8_t> answer;
   if (!ask_decoder(file, request, &answer)) return -1;
-  DecoderFields f{answer.data(), answer.size()};
-  const int32_t result = f.i32();
-  if (!f.ok) return -1;
-  if (result != 1) return result == 0 ? 0 : -1;
   VIDEOSAMPLE s{};
-  s.stream = f.i32();
-  s.time = f.i64();
-  s.duration = f.i64();
-  const bool has_data = f.u32() != 0;
-  s.size = f.i32();
-  s.pitch = f.i32();
-  const uint8_t* data = f.ok && s.size >= 0 ? f.raw(static_cast<size_t>(s.size)) : nullptr;
-  if (!f.ok || s.stream < 1 || s.stream > static_cast<int>(file->streams.size()) || s.size < 0) {
-    fail_decoder(file);
-    return -1;
+  switch (parse_read_answer(answer.data(), answer.size(), static_cast<int>(file->streams.size()), &s)) {
+    case ReadAnswer::Sample: break;
+    case ReadAnswer::End: return 0;
+    case ReadAnswer::Failed: return -1;
+    case ReadAnswer::Broken: fail_decoder(file); return -1;
   }
-  if (has_data) {
+  if (s.data) {
     std::vector<uint8_t>& kept = file->samples[static_cast<size_t>(s.stream)];
-    kept.assign(data, data + s.size);
+    kept.assign(s.data, s.data + s.size);
     if (kept.empty()) kept.push_back(0);  // an empty sample still has an address
     s.data = kept.data();
   }
@@ -230,11 +206,7 @@ int VideoFile_Read(VIDEOFILE* file, int stream, bool convert, VIDEOSAMPLE* sampl
 
 bool VideoFile_Seek(VIDEOFILE* file, int64_t time) {
   if (!file || time < 0) return false;
-  DecoderMessage request;
-  request.u32(kDecoderSeek);
-  request.i64(time);
+  DecoderMessage request = seek_request(time);
   std::vector<uint8_t> answer;
-  if (!ask_decoder(file, request, &answer)) return false;
-  DecoderFields f{answer.data(), answer.size()};
-  return f.u32() == 1 && f.ok;
+  return ask_decoder(file, request, &answer) && parse_confirmation(answer.data(), answer.size());
 }

@@ -420,33 +420,19 @@ int decode_for(int socket, const char* native) {
   if (!send_decoder_message(socket, opened) || !file) return 0;
   std::vector<uint8_t> request;
   while (receive_decoder_message(socket, &request, false)) {
-    DecoderFields f{request.data(), request.size()};
-    const uint32_t ask = f.u32();
+    DecoderRequest r;
+    const RequestCheck check = parse_request(request.data(), request.size(), GetStreamCount(file), &r);
+    if (check == RequestCheck::Unknown) break;
+    const bool whole = check == RequestCheck::Whole;
     DecoderMessage answer;
-    if (ask == kDecoderSelect) {
-      const int32_t stream = f.i32();
-      const uint32_t flags = f.u32();
-      answer.u32(f.ok && SelectStream(file, stream, flags) ? 1 : 0);
-    } else if (ask == kDecoderRead) {
-      const int32_t stream = f.i32();
-      const bool convert = f.u32() != 0;
+    if (r.ask == kDecoderSelect) {
+      answer.u32(whole && SelectStream(file, r.stream, r.flags) ? 1 : 0);
+    } else if (r.ask == kDecoderRead) {
       VIDEOSAMPLE sample{};
-      const int result = f.ok ? Read(file, stream, convert, &sample) : -1;
-      answer.i32(result);
-      if (result == 1) {
-        answer.i32(sample.stream);
-        answer.i64(sample.time);
-        answer.i64(sample.duration);
-        answer.u32(sample.data ? 1 : 0);
-        answer.i32(sample.data ? sample.size : 0);
-        answer.i32(sample.pitch);
-        if (sample.data && sample.size > 0) answer.raw(sample.data, static_cast<size_t>(sample.size));
-      }
-    } else if (ask == kDecoderSeek) {
-      const int64_t time = f.i64();
-      answer.u32(f.ok && Seek(file, time) ? 1 : 0);
+      const int result = whole ? Read(file, r.stream, r.convert, &sample) : -1;
+      put_read_answer(answer, result, sample);
     } else {
-      break;
+      answer.u32(whole && Seek(file, r.time) ? 1 : 0);
     }
     if (!send_decoder_message(socket, answer)) break;
   }
