@@ -286,7 +286,55 @@ struct SavedGameBlocks {
 
   template <class F>
   void Fields(F& f);
+
+private:
+  int16_t WriteCampaignScriptValues(cFile& s, const StoredContext& at) const;
+  int16_t ReadCampaignScriptValues(cFile& s, const StoredContext& at) const;
+  static int16_t ReadCamera(cInputHandler* input, cFile& s, const StoredContext& at);
 };
+
+int16_t SavedGameBlocks::WriteCampaignScriptValues(cFile& s, const StoredContext& at) const {
+  LoadCampaignScripts(LevelScenarioName().GetText());
+  s_script = ScriptValues();
+  s_script.writing = true;
+  ScriptingEngine* scripts = ScriptingEngine::GetInstance();
+  if (scripts->IsFunctionDefined("OnLevelSaveGame")) scripts->CallFunction("OnLevelSaveGame");
+  s_script.writing = false;
+  const int16_t status = WriteRecord(s, s_script.block, at);
+  s_script = ScriptValues();
+  return status;
+}
+
+int16_t SavedGameBlocks::ReadCampaignScriptValues(cFile& s, const StoredContext& at) const {
+  s_script = ScriptValues();
+  const int16_t status = ReadRecord(s, s_script.block, at);
+  if (status != kStoredOk) return status;
+  LoadCampaignScripts(LevelScenarioName().GetText());
+  s_script.reading = true;
+  ScriptingEngine* scripts = ScriptingEngine::GetInstance();
+  if (scripts->IsFunctionDefined("OnLevelLoadGame")) scripts->CallFunction("OnLevelLoadGame");
+  if (s_script.readAt < s_script.block.values.size())
+    StartupLogLine("ERROR: saved game \"%s\": the campaign scripts read %d of their %d values\n", path.c_str(),
+                   static_cast<int>(s_script.readAt), static_cast<int>(s_script.block.values.size()));
+  s_script = ScriptValues();
+  cCampaignData::Reload();
+  cScenarioMenu::SetSeriesGame(cCampaignData::GetInstance()->m_runningCampaign ==
+                               cCampaignManager::GetInstance()->FindCampaignId("IQSC"));
+  return status;
+}
+
+// Without a camera the block still stands, so that every later block keeps its place. A camera
+// no view can take is logged and the start camera kept; the block is read all the same.
+int16_t SavedGameBlocks::ReadCamera(cInputHandler* input, cFile& s, const StoredContext& at) {
+  if (input) {
+    if (input->Load(s, at) == kStoredOk) input->ApplyLoadedCamera();
+    return kStoredOk;
+  }
+  uint8_t skipped[cInputHandler::kCameraBlockSize];
+  if (at.version > 13 && s.Read(skipped, sizeof skipped) != static_cast<int32_t>(sizeof skipped))
+    return kStoredTruncated;
+  return kStoredOk;
+}
 
 template <class F>
 void SavedGameBlocks::Fields(F& f) {
@@ -368,52 +416,15 @@ void SavedGameBlocks::Fields(F& f) {
     // The campaign's scripts give their values while the save is written and take them back
     // once the level is set up again.
     f.PartBy(
-        "campaign script values",
-        [&](cFile& s) {
-          LoadCampaignScripts(LevelScenarioName().GetText());
-          s_script = ScriptValues();
-          s_script.writing = true;
-          ScriptingEngine* scripts = ScriptingEngine::GetInstance();
-          if (scripts->IsFunctionDefined("OnLevelSaveGame")) scripts->CallFunction("OnLevelSaveGame");
-          s_script.writing = false;
-          const int16_t status = WriteRecord(s, s_script.block, at);
-          s_script = ScriptValues();
-          return status;
-        },
-        [&](cFile& s) {
-          s_script = ScriptValues();
-          const int16_t status = ReadRecord(s, s_script.block, at);
-          if (status != kStoredOk) return status;
-          LoadCampaignScripts(LevelScenarioName().GetText());
-          s_script.reading = true;
-          ScriptingEngine* scripts = ScriptingEngine::GetInstance();
-          if (scripts->IsFunctionDefined("OnLevelLoadGame")) scripts->CallFunction("OnLevelLoadGame");
-          if (s_script.readAt < s_script.block.values.size())
-            StartupLogLine("ERROR: saved game \"%s\": the campaign scripts read %d of their %d values\n", path.c_str(),
-                           static_cast<int>(s_script.readAt), static_cast<int>(s_script.block.values.size()));
-          s_script = ScriptValues();
-          cCampaignData::Reload();
-          cScenarioMenu::SetSeriesGame(cCampaignData::GetInstance()->m_runningCampaign ==
-                                       cCampaignManager::GetInstance()->FindCampaignId("IQSC"));
-          return status;
-        });
+        "campaign script values", [&](cFile& s) { return WriteCampaignScriptValues(s, at); },
+        [&](cFile& s) { return ReadCampaignScriptValues(s, at); });
   }
 
-  // Without a camera the block still stands, so that every later block keeps its place. A
-  // camera no view can take is logged and the start camera kept; the block is read all the same.
+  // A saved game without a camera still holds the block.
   cInputHandler* input = cInputHandler::GetCurrent(StoredFile::kSavedGame);
   f.PartBy(
       "camera", [&](cFile& s) { return input ? input->Save(s, at) : WriteRecord(s, CameraBlock{}, at); },
-      [&](cFile& s) -> int16_t {
-        if (input) {
-          if (input->Load(s, at) == kStoredOk) input->ApplyLoadedCamera();
-          return kStoredOk;
-        }
-        uint8_t skipped[cInputHandler::kCameraBlockSize];
-        if (at.version > 13 && s.Read(skipped, sizeof skipped) != static_cast<int32_t>(sizeof skipped))
-          return kStoredTruncated;
-        return kStoredOk;
-      });
+      [&](cFile& s) { return ReadCamera(input, s, at); });
   cGameInputHandler* handler = dynamic_cast<cGameInputHandler*>(input);
   f.PartBy(
       "group shortcuts", [&](cFile& s) { return cGameInputHandler::SaveGroupShortcuts(handler, s, at); },
