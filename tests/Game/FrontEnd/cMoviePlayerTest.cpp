@@ -70,6 +70,9 @@ TEST(MoviePlayerInput, AKeyOrLeftClickSkipsOnItsReleaseAndARightClickNever) {
 class cMoviePlayerTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The log the tests read lies in the test's own user folder: in the shared one, any other
+    // test program starting beside this one begins the file anew under it.
+    temp_.SetHome();
     ASSERT_TRUE(folder_.Ok());
     win32::ClearPathCache();
     setenv("QUELMARCH_SOUND", "manual", 1);
