@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -139,6 +142,7 @@ protected:
     if (AllSame(sums)) return;
     const std::vector<uint32_t> highest = All({kHighestId, 0, 0}, who);
     std::string differing;
+    std::set<int32_t> holders;
     int shown = 0;
     for (int32_t id = 0; id <= int32_t(*std::max_element(highest.begin(), highest.end())) && shown < 8; ++id) {
       const std::vector<uint32_t> object = All({kObjectSum, id, 0}, who);
@@ -149,7 +153,15 @@ protected:
         differing +=
             is == kNoObject ? " none" : " type " + std::to_string(is >> 8) + " side " + std::to_string(is & 0xFF) + ";";
       differing += DifferingFields(id, who);
+      differing += Walks(id, who, &holders);
     }
+    // The armies that stood where the host's word put an army that differs, on a machine that
+    // could not follow it.
+    int holdersShown = 0;
+    for (const int32_t holder : holders)
+      if (holder >= 0 && ++holdersShown <= 4)
+        differing +=
+            "\n  object " + std::to_string(holder) + ", which held a cell of one:" + Walks(holder, who, nullptr);
     std::string columns;
     for (int i : who)
       columns += std::string(columns.empty() ? "" : ", ") + (i == 0 ? "host" : "client " + std::to_string(i));
@@ -170,6 +182,86 @@ protected:
     }
     const std::string report = DesyncReport(id, machines, dumps);
     return report.empty() ? "\n    (no printed field differs: a kind's own fields do)" : "\n" + report;
+  }
+
+  // An army's walk as each machine noted it, from shortly before the moment their accounts first
+  // parted (the first game time at which they had it on different cells, or dead on one), with
+  // the lines of each machine's network log that name it. The armies that a log names as holding
+  // a cell where the host's word put this one join `holders`.
+  std::string Walks(int32_t id, const std::vector<int>& who, std::set<int32_t>* holders) {
+    const std::vector<uint32_t> counts = All({kTraceLine, id, 0}, who);
+    std::vector<std::vector<std::pair<int64_t, std::string>>> walks(who.size()), logs(who.size());
+    for (size_t m = 0; m < who.size() && !HasFatalFailure(); ++m)
+      for (int32_t line = 0; line < int32_t(counts[m]) && !HasFatalFailure(); ++line) {
+        const std::string text = TextOf(who[m], {kTraceLine, id, line});
+        const bool logged = text.rfind("log at ", 0) == 0;
+        const size_t colon = text.find(": ");
+        if (colon == std::string::npos) continue;
+        const int64_t at = std::atoll(text.c_str() + (logged ? 7 : 3));
+        (logged ? logs : walks)[m].emplace_back(at, text.substr(colon + 2));
+        const size_t holds = text.find(" holds a cell there");
+        const size_t unit = logged && holders ? text.rfind("unit ", holds) : std::string::npos;
+        if (holds != std::string::npos && unit != std::string::npos)
+          holders->insert(std::atoi(text.c_str() + unit + 5));
+      }
+    // The machines' accounts compared at every moment one of them noted a change, from the
+    // latest of their first notes on (the earlier ones are no longer kept everywhere).
+    int64_t from = INT64_MIN;
+    std::vector<int64_t> moments;
+    for (const auto& walk : walks) {
+      if (walk.empty()) return "\n    (no machine noted a walk of it)";
+      from = std::max(from, walk.front().first);
+      for (const auto& note : walk) moments.push_back(note.first);
+    }
+    std::sort(moments.begin(), moments.end());
+    const auto stateAt = [](const std::vector<std::pair<int64_t, std::string>>& walk, int64_t at) {
+      std::string state;
+      for (const auto& note : walk)
+        if (note.first <= at) state = note.second;
+      return state;
+    };
+    // Only where it stands and whether it lives are every machine's alike: the rest of a note (its
+    // action, its path, its orders) is the host's to decide and the controller's to give.
+    const auto shared = [](const std::string& state) {
+      return state.substr(0, state.find(')') + 1) + (state.find(", dead") != std::string::npos ? " dead" : "");
+    };
+    int64_t parted = -1;
+    for (const int64_t at : moments) {
+      if (at < from) continue;
+      std::vector<std::string> states;
+      for (const auto& walk : walks) states.push_back(shared(stateAt(walk, at)));
+      if (std::adjacent_find(states.begin(), states.end(), std::not_equal_to<std::string>()) != states.end()) {
+        parted = at;
+        break;
+      }
+    }
+    std::string text =
+        parted < 0 ? "\n    its walk: the notes kept since game ms " + std::to_string(from) + " agree: it parted before"
+                   : "\n    its walk first parted at game ms " + std::to_string(parted);
+    // From a few game seconds before the parting, as each machine noted it: where it stood then
+    // and what changed, and what its network log says of it around the parting, with the first
+    // words of the host's that it could not follow.
+    const int64_t since = (parted < 0 ? from : parted) - 3000, until = (parted < 0 ? from : parted) + 5000;
+    constexpr int kMostLines = 16;
+    for (size_t m = 0; m < who.size(); ++m) {
+      text += "\n    " + std::string(who[m] == 0 ? "host" : "client " + std::to_string(who[m])) + ":";
+      const std::string before = stateAt(walks[m], since);
+      if (!before.empty()) text += "\n      at " + std::to_string(since) + ": " + before;
+      int lines = 0;
+      for (const auto& note : walks[m])
+        if (note.first > since && ++lines <= kMostLines)
+          text += "\n      at " + std::to_string(note.first) + ": " + note.second;
+      if (lines > kMostLines) text += "\n      (" + std::to_string(lines - kMostLines) + " later changes)";
+      int missed = 0, near = 0;
+      for (const auto& line : logs[m]) {
+        const bool outOfStep = line.second.find("OUTOFSYNC") != std::string::npos;
+        if ((outOfStep && ++missed <= kMostLines) ||
+            (!outOfStep && line.first >= since && line.first <= until && ++near <= kMostLines))
+          text += "\n      log at " + std::to_string(line.first) + ": " + line.second;
+      }
+      if (missed > kMostLines) text += "\n      (" + std::to_string(missed - kMostLines) + " later words it missed)";
+    }
+    return text;
   }
 
   void TearDown() override {
