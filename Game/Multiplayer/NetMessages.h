@@ -434,11 +434,15 @@ struct cGarrisonMessage {  // 304
   }
 };
 struct cUngarrisonMessage {  // 305
-  enum { SIZE = 4 };
+  enum { SIZE = 12 };
   int32_t army = -1;
+  // The host's word: the cell the army steps out onto ((-1,-1): none was free, it stays off the
+  // map) and the game time of it. A client's request for its own army: (-1,-1) and -1.
+  NetCell cell;
+  int32_t time = -1;
   template <class F>
   void Fields(F& f) {
-    f(army);
+    NetFields(f, army, cell, time);
   }
 };
 struct cConcealMessage {  // 306
