@@ -96,9 +96,9 @@ protected:
     return report.empty() ? "\n    (no printed field differs: a kind's own fields do)" : "\n" + report;
   }
 
-  // An army's walk as each machine noted it, from shortly before the moment their accounts first
-  // parted (the first game time at which they had it on different cells, or dead on one), with
-  // the lines of each machine's network log that name it. The armies that a log names as holding
+  // An army's walk as each machine noted it, from shortly before the moment their accounts parted
+  // for good (had it on different cells, or dead on one, and never again alike), with the lines
+  // of each machine's network log that name it. The armies that a log names as holding
   // a cell where the host's word put this one join `holders`.
   std::string Walks(int32_t id, const std::vector<int>& who, std::set<int32_t>* holders) {
     const std::vector<uint32_t> counts = All({kTraceLine, id, 0}, who);
@@ -137,24 +137,30 @@ protected:
     const auto shared = [](const std::string& state) {
       return state.substr(0, state.find(')') + 1) + (state.find(", dead") != std::string::npos ? " dead" : "");
     };
+    // A client follows the host's steps as they reach it, a little behind, so the machines' cells
+    // part and meet again all along the walk: the parting that lasts is the first difference
+    // after the last moment at which all agreed.
     int64_t parted = -1;
     for (const int64_t at : moments) {
       if (at < from) continue;
       std::vector<std::string> states;
       for (const auto& walk : walks) states.push_back(shared(stateAt(walk, at)));
-      if (std::adjacent_find(states.begin(), states.end(), std::not_equal_to<std::string>()) != states.end()) {
+      const bool agree =
+          std::adjacent_find(states.begin(), states.end(), std::not_equal_to<std::string>()) == states.end();
+      if (agree)
+        parted = -1;
+      else if (parted < 0)
         parted = at;
-        break;
-      }
     }
-    std::string text =
-        parted < 0 ? "\n    its walk: the notes kept since game ms " + std::to_string(from) + " agree: it parted before"
-                   : "\n    its walk first parted at game ms " + std::to_string(parted);
-    // From a few game seconds before the parting, as each machine noted it: where it stood then
-    // and what changed, and what its network log says of it around the parting, with the first
-    // words of the host's that it could not follow.
-    const int64_t since = (parted < 0 ? from : parted) - 3000, until = (parted < 0 ? from : parted) + 5000;
-    constexpr int kMostLines = 16;
+    std::string text = parted < 0 ? "\n    its walk: the notes kept since game ms " + std::to_string(from) +
+                                        " end alike: it parted since the last note, or in what is not noted"
+                                  : "\n    its walk parted for good at game ms " + std::to_string(parted);
+    // Around the parting, as each machine noted it: where it stood a few game seconds before and
+    // what changed since, and what its network log says of it then, with the first words of the
+    // host's that it could not follow.
+    const int64_t around = parted < 0 ? moments.back() : parted;
+    const int64_t since = around - 3000, until = around + 3000;
+    constexpr int kMostLines = 24;
     for (size_t m = 0; m < who.size(); ++m) {
       text += "\n    " + std::string(who[m] == 0 ? "host" : "client " + std::to_string(who[m])) + ":";
       const std::string before = stateAt(walks[m], since);
