@@ -291,23 +291,11 @@ void TakeGarrison(const cGarrisonMessage& message) {
   army->ProcessAction();
 }
 
-// A client's request for its own army: the host lets it out as it would its own.
-void GrantLeaving(const cUngarrisonMessage& message) {
+void TakeUngarrison(const cUngarrisonMessage& message) {
   cArmyInstance* army = KnownArmy(message.army, "OUTOFSYNC: Got UnGarrison");
-  if (!army || army->m_garrisonBuildingId == kNoInstance) return;
+  if (!army || army->IsLocallyControlled()) return;
   army->SetAction(ACTION_LEAVE_BUILDING, -1, -1, nullptr);
   army->ProcessAction();
-}
-
-// The host's word: the army stands where the host put it, whoever controls it.
-void TakeLeaving(const cUngarrisonMessage& message) {
-  cArmyInstance* army = KnownArmy(message.army, "OUTOFSYNC: Got UnGarrison");
-  if (!army || army->m_garrisonBuildingId == kNoInstance) return;
-  const GridPos cell(message.cell.x, message.cell.y);
-  army->LeaveBuildingAt(cell);
-  if (!cell.IsNone() && army->m_gridPos != cell)
-    NetLog("OUTOFSYNC: unit %d could not step out of its building onto (%d,%d): dated %d, taken at %d", army->m_id,
-           cell.x, cell.y, message.time, cArmyInstance::Now());
 }
 
 }  // namespace
@@ -333,16 +321,10 @@ void HandleNetMessage(int16_t, uint32_t sender, const cGarrisonMessage& message)
   cNetContext::RunInTurn<cGarrisonMessage, &TakeGarrison>(netcheck::HostToClient(sender), sender, message);
 }
 
-// A client asks the host to let its army out (undated); the host's word of where it stepped out is
-// taken at the host's time of it, behind the host's words that still wait here.
 void HandleNetMessage(int16_t, uint32_t sender, const cUngarrisonMessage& message) {
   if (Ended("Receive ungarrison army (%d) but the game has ended, therefore this msg can be ignored", message.army))
     return;
-  if (message.time < 0) {
-    GrantLeaving(message);
-    return;
-  }
-  if (!HeldForHostsTime<cUngarrisonMessage, &TakeLeaving>(message, sender)) TakeLeaving(message);
+  cNetContext::RunInTurn<cUngarrisonMessage, &TakeUngarrison>(netcheck::HostToClient(sender), sender, message);
 }
 
 // Another machine's new army, under the id that machine gave it.
@@ -514,13 +496,6 @@ const char* RefuseNetMessage(int16_t, uint32_t sender, const cGarrisonMessage& m
 
 const char* RefuseNetMessage(int16_t, uint32_t sender, const cUngarrisonMessage& m) {
   if (const char* why = ArmyIdRefusal(m.army)) return why;
-  const bool none = m.cell.x == -1 && m.cell.y == -1;
-  // Where an army steps out, and when, is the host's word alone; a player only asks for his own.
-  if (m.time >= 0 || !none) {
-    if (!netcheck::FromHost(sender)) return "only the host says where an army steps out";
-    if (!none && !OnMap(m.cell)) return "a cell lies off the map";
-    return netcheck::WithinPeersClock(m.time) ? nullptr : "the leaving is dated past any peer's clock";
-  }
   return OwnerRefusal(sender, m.army);
 }
 

@@ -218,14 +218,7 @@ public:
   void StartCasting();
   void ContinueCasting();
   void UpdateCasting(int32_t now);
-  // The army leaves the building that holds it: the host finds the cell it steps out onto and
-  // tells every machine; a client's own army asks the host and waits inside for its word.
   void RunOnUnGarrisonScripts();
-  // The host's word that the army left its building onto `cell` (none: it stays off the map).
-  void LeaveBuildingAt(GridPos cell);
-  // Out of the building (`buildingId`, -1 when there was none): the army idles, its orders go on
-  // and the building's scripts hear of it.
-  void FinishLeaving(int32_t buildingId);
 
   // --- tasks ------------------------------------------------------------------------------
   void ProcessAction() override;
@@ -304,8 +297,6 @@ public:
   static constexpr int32_t kHostSilence = 5000;
   // True when it let the army go (a client's only, after kHostSilence).
   bool ReleaseFromSilentHost(int32_t now);
-  // A client's army waits for the host's answer, and the host has not yet been silent for long.
-  bool AwaitsHost(int32_t now) const;
   // Game time at which a client's army began to wait for the host.
   int32_t m_heldSince = 0;
 

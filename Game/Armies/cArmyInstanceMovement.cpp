@@ -350,10 +350,6 @@ bool cArmyInstance::ReleaseFromSilentHost(int32_t now) {
   return true;
 }
 
-bool cArmyInstance::AwaitsHost(int32_t now) const {
-  return !StepsArmies() && m_waitUntil == kReleased && SaturatingSub(now, m_heldSince) < kHostSilence;
-}
-
 bool cArmyInstance::ShouldInterruptIdle(int32_t now) {
   if (ReleaseFromSilentHost(now)) return true;
   if (m_waitCount == 0 || !StepsArmies()) return false;

@@ -6,7 +6,6 @@
 
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cArmy.h"
-#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -172,38 +171,14 @@ void cArmyInstance::UpdateCasting(int32_t now) {
 
 // --- leaving a building -------------------------------------------------------------------
 
-// Where an army steps out is the host's to say, as its steps are: found by each machine from its
-// own map when the word of the leaving reached it, the cell was another where the host had
-// stepped an army beside the door in the meantime, and the leaver, or the armies whose steps it
-// then stood in the way of, stood elsewhere on each machine.
 void cArmyInstance::RunOnUnGarrisonScripts() {
   cBuildingInstance* building =
       dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(m_garrisonBuildingId));
+  const int32_t buildingId = building ? building->m_id : -1;
   if (building) {
-    if (!cHostOutbox::Level().Decides()) {
-      // Asked once, and again only when the host stays silent; the army waits inside.
-      if (IsLocallyControlled() && !AwaitsHost(Now())) {
-        ObjectsMessages::AskToLeave(m_id);
-        WaitUntilReleased();
-      }
-      return;
-    }
     building->UngarrisonUnit(m_id);
-    ObjectsMessages::TellLeaving(m_id, m_gridPos, Now());
+    if (IsLocallyControlled()) ObjectsMessages::SendUngarrison(m_id);
   }
-  FinishLeaving(building ? building->m_id : -1);
-}
-
-void cArmyInstance::LeaveBuildingAt(GridPos cell) {
-  cBuildingInstance* building =
-      dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(m_garrisonBuildingId));
-  if (!building) return;
-  building->LeaveGarrisonAt(m_id, cell);
-  ResetWait();
-  FinishLeaving(building->m_id);
-}
-
-void cArmyInstance::FinishLeaving(int32_t buildingId) {
   SetAction(ACTION_IDLE, -1, -1, nullptr);
   ProcessAction();
   const ScriptValue args[2] = {ScriptValue(m_id), ScriptValue(buildingId)};

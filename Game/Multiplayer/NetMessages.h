@@ -434,15 +434,11 @@ struct cGarrisonMessage {  // 304
   }
 };
 struct cUngarrisonMessage {  // 305
-  enum { SIZE = 12 };
+  enum { SIZE = 4 };
   int32_t army = -1;
-  // The host's word: the cell the army steps out onto ((-1,-1): none was free, it stays off the
-  // map) and the game time of it. A client's request for its own army: (-1,-1) and -1.
-  NetCell cell;
-  int32_t time = -1;
   template <class F>
   void Fields(F& f) {
-    NetFields(f, army, cell, time);
+    f(army);
   }
 };
 struct cConcealMessage {  // 306

@@ -128,18 +128,11 @@ void ObjectsMessages::DecideConcealEnd(int32_t armyId) {
   cHostOutbox::Level().Decide(306, m);
 }
 
-void ObjectsMessages::AskToLeave(int32_t armyId) {
+void ObjectsMessages::SendUngarrison(int32_t armyId) {
   cUngarrisonMessage m;
   m.army = armyId;
-  cHostOutbox::Level().AskHost(305, m);
-}
-
-void ObjectsMessages::TellLeaving(int32_t armyId, GridPos cell, int32_t time) {
-  cUngarrisonMessage m;
-  m.army = armyId;
-  m.cell = {cell.x, cell.y};
-  m.time = time;
-  cHostOutbox::Level().Tell(305, m);
+  // The controlling machine's word, a client's too.
+  SendToAll(305, m);
 }
 
 // --- the checks of the spell, end-of-game, time and points messages -----------------------------

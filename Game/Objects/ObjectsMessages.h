@@ -31,8 +31,6 @@ struct ObjectsMessages {
   // 306 ending the army's concealment: the host's decision, carried out on every machine through
   // its handler; nothing on a client.
   static void DecideConcealEnd(int32_t armyId);
-  // 305: a client's request that its army leave its building (army), and the host's word that it
-  // left onto the cell given at the game time given.
-  static void AskToLeave(int32_t armyId);
-  static void TellLeaving(int32_t armyId, GridPos cell, int32_t time);
+  // 305: (army).
+  static void SendUngarrison(int32_t armyId);
 };

@@ -91,20 +91,14 @@ void cBuildingInstance::UngarrisonUnit(int32_t armyId) { LeaveGarrison(armyId, t
 
 void cBuildingInstance::ReleaseFromGarrison(int32_t armyId) { LeaveGarrison(armyId, false); }
 
-void cBuildingInstance::LeaveGarrisonAt(int32_t armyId, GridPos cell) { LeaveGarrison(armyId, !cell.IsNone(), cell); }
-
-void cBuildingInstance::LeaveGarrison(int32_t armyId, bool stepOut, GridPos at) {
+void cBuildingInstance::LeaveGarrison(int32_t armyId, bool stepOut) {
   if (m_garrisonGroup == -1) return;
   cArmyInstance* army = dynamic_cast<cArmyInstance*>(building_lookup::ObjectById(armyId));
   if (!army || army->m_garrisonBuildingId != m_id) return;
   army->m_garrisonBuildingId = -1;
   if (UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(m_garrisonGroup)) group->RemoveUnit(armyId);
-  // The cell the host found, or one by the door; one that this machine holds taken falls back
-  // to the door too, so that the army stands somewhere near.
   GridPos cell;
-  if (stepOut && (at.IsNone() || !army->PlaceAtCell(at, 1)) &&
-      GetExitCell(static_cast<int16_t>(army->GetRadius() + 1), &cell))
-    army->PlaceAtCell(cell, 1);
+  if (stepOut && GetExitCell(static_cast<int16_t>(army->GetRadius() + 1), &cell)) army->PlaceAtCell(cell, 1);
   --m_garrisonCount;
   m_garrisonLoad = static_cast<int16_t>(m_garrisonLoad - WeightIn(m_kind, army->m_typeId));
   building_lookup::RunBuildingScripts(this, cBuildingEventScripts::ON_UNGARRISON, m_id, armyId, 0, 2);

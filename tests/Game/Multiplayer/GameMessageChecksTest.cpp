@@ -306,8 +306,7 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
     });
     cases.push_back(k.c);
   }
-  cArmyInstance* leaver = nullptr;
-  {  // 304, 305: the owner's garrison on the other machine, and its request to leave.
+  {  // 304, 305: the owner's garrison and its end, on the other machine.
     cGarrisonMessage m;
     m.army = clients2->m_id;
     m.building = clientCity->m_id;
@@ -316,40 +315,13 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
         .Forge("building 100000", [](cGarrisonMessage& r) { r.building = 100000; })
         .Forge("another side's army", [&](cGarrisonMessage& r) { r.army = hosts->m_id; });
     cases.push_back(k.c);
-    // A garrison of the client's asks to leave; one of the host's is told where it stepped out.
-    cArmyInstance* asker = PlacedArmy(kClientSide, 30, 30);
-    leaver = PlacedArmy(kHostSide, 12, 30);
-    ASSERT_TRUE(asker && leaver);
-    clientCity->GarrisonUnit(asker->m_id);
-    hostCity->GarrisonUnit(leaver->m_id);
-    ASSERT_EQ(asker->m_garrisonBuildingId, clientCity->m_id);
-    ASSERT_EQ(leaver->m_garrisonBuildingId, hostCity->m_id);
     cUngarrisonMessage u;
-    u.army = asker->m_id;
+    u.army = clients2->m_id;
     CaseOf<cUngarrisonMessage> ku("a client's ungarrison", 305, HOST, CLIENT, u);
-    ku.Forge("id 100000", [](cUngarrisonMessage& r) { r.army = 100000; })
-        .Forge("another side's army", [&](cUngarrisonMessage& r) { r.army = hosts->m_id; })
-        .Forge("a cell of its own",
-               [](cUngarrisonMessage& r) {
-                 r.cell = {24, 21};
-               })
-        .Forge("a date of its own", [](cUngarrisonMessage& r) { r.time = 0; });
+    ku.Forge("id 100000", [](cUngarrisonMessage& r) {
+        r.army = 100000;
+      }).Forge("another side's army", [&](cUngarrisonMessage& r) { r.army = hosts->m_id; });
     cases.push_back(ku.c);
-  }
-  {  // 305: the host's word of where an army stepped out, on the client.
-    cUngarrisonMessage m;
-    m.army = leaver->m_id;
-    m.cell = {12, 30};
-    m.time = 0;
-    CaseOf<cUngarrisonMessage> k("the host's leaving", 305, CLIENT, HOST, m);
-    k.Forge("id 100000", [](cUngarrisonMessage& r) { r.army = 100000; })
-        .Forge("a cell off the map",
-               [](cUngarrisonMessage& r) {
-                 r.cell = {12, 600};
-               })
-        .Forge("a time far past any peer's clock", [](cUngarrisonMessage& r) { r.time = INT32_MAX; });
-    hostOnly(k);
-    cases.push_back(k.c);
   }
   {  // 306: the host's concealment.
     cConcealMessage m;
@@ -665,61 +637,10 @@ TEST_F(GameMessageChecksTest, AWordOfABuildingBuildsItFromItsMakersTime) {
   EXPECT_NE(Table()->GetObject(4011), nullptr) << "made once the clock reached its time";
 }
 
-// The host's words that carry no time (a concealment, a garrison, a finished research) reach a
-// client behind a dated word of the host's that still waits for the client's
+// The host's words that carry no time (a concealment, a garrison and its end, a finished
+// research) reach a client behind a dated word of the host's that still waits for the client's
 // clock: each waits behind it and acts once that word has, as on the host; with nothing waiting
 // each acts at once.
-// An army steps out of its building where the host says and when: the client takes the host's
-// cell at the host's time, not the cell its own map would give by the door when the word came.
-// A client's own army asks the host and stays inside until that word.
-TEST_F(GameMessageChecksTest, AnArmyStepsOutOfItsBuildingOntoTheHostsCellAtTheHostsTime) {
-  Be(HOST);
-  cArmyInstance* hosts = PlacedArmy(kHostSide, 10, 10);
-  cBuildingInstance* hostCity = Table()->CreateCity(kCity, kHostSide, 1);
-  ASSERT_TRUE(hosts && hostCity && hostCity->PlaceAt(16, 10));
-  hostCity->GarrisonUnit(hosts->m_id);
-  ASSERT_EQ(hosts->m_garrisonBuildingId, hostCity->m_id);
-  GridPos door;
-  ASSERT_TRUE(hostCity->GetExitCell(static_cast<int16_t>(hosts->GetRadius() + 1), &door));
-  const GridPos hostsCell(static_cast<int16_t>(door.x + 3), static_cast<int16_t>(door.y + 4));
-  const cMapGrid* free = cMapSystem::GetInstance()->GetGrid(hostsCell);
-  ASSERT_TRUE(free && free->IsFree());
-
-  Be(CLIENT);
-  cArmyInstance* clients = PlacedArmy(kClientSide, 20, 30);
-  cBuildingInstance* clientCity = Table()->CreateCity(kCity, kClientSide, 1);
-  ASSERT_TRUE(clients && clientCity && clientCity->PlaceAt(40, 40));
-  clientCity->GarrisonUnit(clients->m_id);
-  ASSERT_EQ(clients->m_garrisonBuildingId, clientCity->m_id);
-  int32_t now = 1000;
-  Tick(now);
-  cUngarrisonMessage word;
-  word.army = hosts->m_id;
-  word.cell = {hostsCell.x, hostsCell.y};
-  word.time = now + 300;
-  Deliver(CLIENT, HOST, Framed(305, word));
-  EXPECT_EQ(hosts->m_garrisonBuildingId, hostCity->m_id) << "the word waits for the host's time";
-  now += 300;
-  Tick(now);
-  c.context.ReleaseHeld(now);
-  EXPECT_EQ(hosts->m_garrisonBuildingId, kNoInstance);
-  EXPECT_EQ(hosts->m_gridPos, hostsCell) << "on the host's cell, not by the door at " << door.x << "," << door.y;
-
-  // The client's own army: its order to leave asks, and it waits inside for the answer.
-  clients->SetAction(ACTION_LEAVE_BUILDING, -1, -1, nullptr);
-  clients->ProcessAction();
-  Tick(now + 100);
-  clients->ProcessAction();
-  EXPECT_EQ(clients->m_garrisonBuildingId, clientCity->m_id) << "out before the host's word";
-  EXPECT_FALSE(clients->IsOnMap());
-  word.army = clients->m_id;
-  word.cell = {44, 30};
-  word.time = now + 100;
-  Deliver(CLIENT, HOST, Framed(305, word));
-  EXPECT_EQ(clients->m_garrisonBuildingId, kNoInstance);
-  EXPECT_EQ(clients->m_gridPos, GridPos(44, 30));
-}
-
 TEST_F(GameMessageChecksTest, TheHostsUntimedWordsWaitBehindItsHeldDatedWords) {
   Be(HOST);
   cArmyInstance* hosts = PlacedArmy(kHostSide, 10, 10);
@@ -734,6 +655,8 @@ TEST_F(GameMessageChecksTest, TheHostsUntimedWordsWaitBehindItsHeldDatedWords) {
   cGarrisonMessage garrison;
   garrison.army = hosts->m_id;
   garrison.building = hostCity->m_id;
+  cUngarrisonMessage ungarrison;
+  ungarrison.army = hosts->m_id;
   cAddTechMessage research;
   research.side = kHostSide;
   research.tech = static_cast<int16_t>(tech->m_id);
@@ -744,6 +667,7 @@ TEST_F(GameMessageChecksTest, TheHostsUntimedWordsWaitBehindItsHeldDatedWords) {
     std::function<bool()> acted;
   } words[] = {{"a concealment", Framed(306, conceal), [&] { return hosts->m_status.m_invisible == 1; }},
                {"a garrison", Framed(304, garrison), [&] { return hosts->m_garrisonBuildingId == hostCity->m_id; }},
+               {"its end", Framed(305, ungarrison), [&] { return hosts->m_garrisonBuildingId == kNoInstance; }},
                {"a finished research", Framed(315, research), [&] { return tech->m_researched[kHostSide] == 1; }}};
 
   Be(CLIENT);

@@ -243,13 +243,7 @@ std::vector<Golden> Goldens() {
       },
       Bytes().i32(9).i32(99999)));
   g.push_back(Case<cUngarrisonMessage>(
-      305,
-      [](cUngarrisonMessage& m) {
-        m.army = 11;
-        m.cell = {7, -1};
-        m.time = 2500;
-      },
-      Bytes().i32(11).i16(7).i16(-1).i32(2500)));
+      305, [](cUngarrisonMessage& m) { m.army = -1; }, Bytes().i32(-1)));
   g.push_back(Case<cConcealMessage>(
       306,
       [](cConcealMessage& m) {
