@@ -77,7 +77,12 @@ protected:
     std::string columns;
     for (int i : who)
       columns += std::string(columns.empty() ? "" : ", ") + (i == 0 ? "host" : "client " + std::to_string(i));
-    ADD_FAILURE() << when << ": the machines' states differ (in the order " << columns << ")" << differing;
+    // The game time each machine compared at: a machine behind the others by less than a frame
+    // would hold the host's last words back until its next frame.
+    std::string clocks;
+    for (uint32_t clock : All({kClock, 0, 0}, who)) clocks += (clocks.empty() ? "" : ", ") + std::to_string(clock);
+    ADD_FAILURE() << when << ": the machines' states differ (in the order " << columns << "; at game ms " << clocks
+                  << ")" << differing;
   }
 
   // The fields of an object's shared record in which the machines differ, each with what every
