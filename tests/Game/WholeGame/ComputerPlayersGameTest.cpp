@@ -234,8 +234,9 @@ DrawnRun PlayWithFiguresEnlarged(float enlarged) {
     }
     for (int16_t side = 0; side < 2; ++side) run.armiesLost += cStatisticsManager::GetStat(STAT_ARMIES_LOST, side, -1);
   }
-  game.Stop();
+  // The displays go with the game: their scales are given back while they still stand.
   for (const auto& [display, scale] : given) display->m_drawScale = scale;
+  game.Stop();
   return run;
 }
 
