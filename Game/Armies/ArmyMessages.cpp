@@ -148,11 +148,33 @@ cArmyInstance* ArmyOfNewPath(const cPathMessage& message, GridPath& path) {
   return SamePath(message, current) ? nullptr : army;
 }
 
+// The host's word put the army elsewhere than on the cell it names: this machine's copy has
+// parted from the host's, and the line says where and when.
+void NoteMissedCell(const char* word, const cArmyInstance& army, NetCell cell, int32_t time) {
+  if (!army.IsOnMap() || (army.m_gridPos.x == cell.x && army.m_gridPos.y == cell.y)) return;
+  // The other army that holds a cell of the army's footprint there, as this machine has it.
+  const cMapSystem* map = cArmyInstance::Map();
+  const int32_t r = army.GetRadius();
+  int32_t holder = -1;
+  for (int32_t y = cell.y - r; y <= cell.y + r && holder < 0; ++y)
+    for (int32_t x = cell.x - r; x <= cell.x + r && holder < 0; ++x) {
+      const bool inside = (x - cell.x) * (x - cell.x) + (y - cell.y) * (y - cell.y) <= r * r;
+      const cMapGrid* grid =
+          inside && OnMap(x, y) ? map->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y)) : nullptr;
+      if (grid && grid->m_army && grid->m_army != &army) holder = grid->m_army->m_id;
+    }
+  NetLog(
+      "OUTOFSYNC: the host's %s for unit %d at (%d,%d) left it at (%d,%d): dated %d, taken at %d; unit %d holds "
+      "a cell there",
+      word, army.m_id, cell.x, cell.y, army.m_gridPos.x, army.m_gridPos.y, time, cArmyInstance::Now(), holder);
+}
+
 void InstallReceivedPath(const cPathMessage& message) {
   GridPath path;
   cArmyInstance* army = ArmyOfNewPath(message, path);
   if (!army || !OnMap(message.at)) return;
   army->InstallHostPath(GridPos(message.at.x, message.at.y), path, message.time);
+  NoteMissedCell("path", *army, message.at, message.time);
 }
 
 void RunHeldPath(uint32_t, const uint8_t* bytes, uint16_t size) {
@@ -163,13 +185,16 @@ void RunHeldPath(uint32_t, const uint8_t* bytes, uint16_t size) {
 // The host's step and stop, at the host's time of them.
 void TakeReceivedStep(const cPathTickMessage& message) {
   cArmyInstance* army = KnownArmy(message.army, "Got pathtick message");
-  if (army && army->IsOnMap() && OnMap(message.to))
-    army->TakePathTick(GridPos(message.to.x, message.to.y), message.time);
+  if (!army || !army->IsOnMap() || !OnMap(message.to)) return;
+  army->TakePathTick(GridPos(message.to.x, message.to.y), message.time);
+  NoteMissedCell("step", *army, message.to, message.time);
 }
 
 void TakeReceivedStop(const cStopMessage& message) {
   cArmyInstance* army = KnownArmy(message.army, "Got stop");
-  if (army && OnMap(message.cell)) army->TakeStop(GridPos(message.cell.x, message.cell.y), message.time);
+  if (!army || !OnMap(message.cell)) return;
+  army->TakeStop(GridPos(message.cell.x, message.cell.y), message.time);
+  if (army->m_garrisonBuildingId == kNoInstance) NoteMissedCell("stop", *army, message.cell, message.time);
 }
 
 // An army's path, steps and stops from the host ahead of this machine's clock wait for it, in the

@@ -1,124 +1,39 @@
 // The test's end of a network game between three programs on this computer: each player a
 // process of its own (NetworkPlayer.cpp) running the whole game on the null device, worked
-// through its window's message queue as a player works it. The fixture gives the players their
-// orders, meets them in the host's lobby and holds them to the same game time: every machine
-// runs the same frames, then all stop while what each sent before arrives everywhere, and only
-// then are their states compared.
+// through its window's message queue as a player works it. The driver (NetworkGameDriver.h)
+// gives the players their orders, meets them in the host's lobby and holds them to the same game
+// time; the fixture tells its failures as the test's, and compares the machines' states: every
+// machine runs the same frames, then all stop while what each sent before arrives everywhere,
+// and only then are their states compared.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "Game/Multiplayer/LossyRelay.h"
-#include "Game/Multiplayer/NetworkOrders.h"
+#include "Game/Multiplayer/NetworkGameDriver.h"
 #include "Game/Objects/GameStateChecksum.h"
-#include "Game/Multiplayer/SeparatePrograms.h"
-#include "Game/WholeGame/GameDriver.h"
 
 namespace netgame {
 
-class NetworkGame : public ::testing::Test {
+class NetworkGame : public ::testing::Test, protected NetworkGameDriver {
 protected:
-  // Every player given the order; their replies. Fails the test when one fails or ends before
-  // it answers: a player waiting on another that has ended would wait in vain.
-  std::vector<uint32_t> All(const Order& order, const std::vector<int>& who = {0, 1, 2}) {
-    std::vector<uint32_t> values;
-    for (int i : who) EXPECT_TRUE(players_[i].Send(order)) << "player " << i;
-    for (int i : who) {
-      Reply reply;
-      if (!players_[i].Receive(&reply, [this, &who] { return Live(who); })) {
-        ADD_FAILURE() << "player " << i << " did not answer order " << order.op << Ended();
-        values.push_back(0);
-        continue;
-      }
-      EXPECT_TRUE(reply.ok) << reply.text;
-      values.push_back(reply.value);
-    }
-    return values;
-  }
-  uint32_t One(int i, const Order& order) { return All(order, {i}).front(); }
-  bool AllLive() const { return Live({0, 1, 2}); }
-  // The players whose programs run, whether or not their games go on.
-  std::vector<int> Running() const {
-    std::vector<int> running;
-    for (int i = 0; i < kPlayers; ++i)
-      if (players_[i].Lives()) running.push_back(i);
-    return running;
-  }
-  // The players named all run: one whose program has ended answers nothing.
-  bool Live(const std::vector<int>& who) const {
-    return std::all_of(who.begin(), who.end(), [this](int i) { return players_[i].Lives(); });
-  }
-  // The players that have ended, as a clause of a failure.
-  std::string Ended() const {
-    std::string ended;
-    for (int i = 0; i < kPlayers; ++i)
-      if (!players_[i].Lives()) ended += " " + std::to_string(i);
-    return ended.empty() ? "" : "; ended: player" + ended;
-  }
-  // An order that runs frames on one machine alone; the others then run as many, so that all
-  // stand at the same game time again.
-  uint32_t OnOne(int i, const Order& order) {
-    const uint32_t value = One(i, order);
-    const std::vector<uint32_t> clocks = All({kClock, 0, 0});
-    const uint32_t latest = *std::max_element(clocks.begin(), clocks.end());
-    for (int other = 0; other < kPlayers; ++other)
-      if (clocks[size_t(other)] < latest)
-        One(other, {kRun, static_cast<int32_t>((latest - clocks[size_t(other)]) / GameDriver::kStep), 0});
-    return value;
-  }
-  // A player's answer in words.
-  std::string TextOf(int i, const Order& order) {
-    Reply reply;
-    if (!players_[i].Send(order) || !players_[i].Receive(&reply, [this] { return AllLive(); })) {
-      ADD_FAILURE() << "player " << i << " did not answer order " << order.op;
-      return {};
-    }
-    EXPECT_TRUE(reply.ok) << reply.text;
-    return reply.text;
-  }
-  // Frames on every machine, a game second at a time: no machine waits for the others long
-  // enough for its peers to take its silence for a lost line.
-  void Run(int32_t frames, const std::vector<int>& who = {0, 1, 2}) {
-    for (int32_t done = 0; done < frames && !HasFailure(); done += kSecond)
-      All({kRun, std::min(kSecond, frames - done), 0}, who);
-  }
+  // A failure of the driver's is the test's; the first ends the play.
+  void Failed(const std::string& why) override { ADD_FAILURE() << why; }
+  bool Stopped() const override { return HasFailure(); }
+  void Check(bool holds, const std::string& what) override { EXPECT_TRUE(holds) << what; }
+  using NetworkGameDriver::Run;
 
   // The players started and met in the host's lobby, each on its row, the game started.
-  enum Line { kDirect, kThroughRelay };
-  void Meet(Line line = kDirect, int32_t victory = 0) {
-    for (int i = 0; i < kPlayers; ++i)
-      ASSERT_TRUE(players_[i].Start(kPlayerCase, i == 0 ? "host" : "client" + std::to_string(i)));
-    const uint32_t port = One(0, {kHost, victory, 0});
-    ASSERT_FALSE(HasFailure());
-    hostPort_ = static_cast<uint16_t>(port);
-    uint16_t relayPort = 0;
-    if (line == kThroughRelay) {
-      relay_ = std::make_unique<LossyRelay>(hostPort_, 142);
-      relayPort = relay_->Port();
-      ASSERT_NE(relayPort, 0);
-    }
-    // The host serves its lobby until all are ready; the two join one after the other, each
-    // then waiting in the lobby, and all meet in the level.
-    ASSERT_TRUE(players_[0].Send({kStart, 0, 0}));
-    for (int i = 1; i < kPlayers; ++i) {
-      ASSERT_EQ(One(i, {kJoin, relayPort != 0 ? relayPort : hostPort_, i}), 1u);
-      ASSERT_TRUE(players_[i].Send({kStart, 0, 0}));
-    }
-    for (int i = 0; i < kPlayers; ++i) {
-      Reply reply;
-      ASSERT_TRUE(players_[i].Receive(&reply, [this] { return AllLive(); }))
-          << "player " << i << " never reached the level";
-      ASSERT_TRUE(reply.ok) << reply.text;
-      sides_.push_back(reply.value);
-    }
-  }
+  void Meet(Line line = kDirect, int32_t victory = 0) { ASSERT_TRUE(NetworkGameDriver::Meet(line, victory)); }
 
   // Every machine at the same game time with all that was sent before arrived everywhere: two
   // rounds of markers, as a request that reaches the host in the first may be answered in it.
@@ -139,6 +54,7 @@ protected:
     if (AllSame(sums)) return;
     const std::vector<uint32_t> highest = All({kHighestId, 0, 0}, who);
     std::string differing;
+    std::set<int32_t> holders;
     int shown = 0;
     for (int32_t id = 0; id <= int32_t(*std::max_element(highest.begin(), highest.end())) && shown < 8; ++id) {
       const std::vector<uint32_t> object = All({kObjectSum, id, 0}, who);
@@ -149,11 +65,24 @@ protected:
         differing +=
             is == kNoObject ? " none" : " type " + std::to_string(is >> 8) + " side " + std::to_string(is & 0xFF) + ";";
       differing += DifferingFields(id, who);
+      differing += Walks(id, who, &holders);
     }
+    // The armies that stood where the host's word put an army that differs, on a machine that
+    // could not follow it.
+    int holdersShown = 0;
+    for (const int32_t holder : holders)
+      if (holder >= 0 && ++holdersShown <= 4)
+        differing +=
+            "\n  object " + std::to_string(holder) + ", which held a cell of one:" + Walks(holder, who, nullptr);
     std::string columns;
     for (int i : who)
       columns += std::string(columns.empty() ? "" : ", ") + (i == 0 ? "host" : "client " + std::to_string(i));
-    ADD_FAILURE() << when << ": the machines' states differ (in the order " << columns << ")" << differing;
+    // The game time each machine compared at: a machine behind the others by less than a frame
+    // would hold the host's last words back until its next frame.
+    std::string clocks;
+    for (uint32_t clock : All({kClock, 0, 0}, who)) clocks += (clocks.empty() ? "" : ", ") + std::to_string(clock);
+    ADD_FAILURE() << when << ": the machines' states differ (in the order " << columns << "; at game ms " << clocks
+                  << ")" << differing;
   }
 
   // The fields of an object's shared record in which the machines differ, each with what every
@@ -172,18 +101,94 @@ protected:
     return report.empty() ? "\n    (no printed field differs: a kind's own fields do)" : "\n" + report;
   }
 
-  void TearDown() override {
-    for (separate::PlayerProcess& p : players_) p.Kill();
+  // An army's walk as each machine noted it, from shortly before the moment their accounts parted
+  // for good (had it on different cells, or dead on one, and never again alike), with the lines
+  // of each machine's network log that name it. The armies that a log names as holding
+  // a cell where the host's word put this one join `holders`.
+  std::string Walks(int32_t id, const std::vector<int>& who, std::set<int32_t>* holders) {
+    const std::vector<uint32_t> counts = All({kTraceLine, id, 0}, who);
+    std::vector<std::vector<std::pair<int64_t, std::string>>> walks(who.size()), logs(who.size());
+    for (size_t m = 0; m < who.size() && !HasFatalFailure(); ++m)
+      for (int32_t line = 0; line < int32_t(counts[m]) && !HasFatalFailure(); ++line) {
+        const std::string text = TextOf(who[m], {kTraceLine, id, line});
+        const bool logged = text.rfind("log at ", 0) == 0;
+        const size_t colon = text.find(": ");
+        if (colon == std::string::npos) continue;
+        const int64_t at = std::atoll(text.c_str() + (logged ? 7 : 3));
+        (logged ? logs : walks)[m].emplace_back(at, text.substr(colon + 2));
+        const size_t holds = text.find(" holds a cell there");
+        const size_t unit = logged && holders ? text.rfind("unit ", holds) : std::string::npos;
+        if (holds != std::string::npos && unit != std::string::npos)
+          holders->insert(std::atoi(text.c_str() + unit + 5));
+      }
+    // The machines' accounts compared at every moment one of them noted a change, from the
+    // latest of their first notes on (the earlier ones are no longer kept everywhere).
+    int64_t from = INT64_MIN;
+    std::vector<int64_t> moments;
+    for (const auto& walk : walks) {
+      if (walk.empty()) return "\n    (no machine noted a walk of it)";
+      from = std::max(from, walk.front().first);
+      for (const auto& note : walk) moments.push_back(note.first);
+    }
+    std::sort(moments.begin(), moments.end());
+    const auto stateAt = [](const std::vector<std::pair<int64_t, std::string>>& walk, int64_t at) {
+      std::string state;
+      for (const auto& note : walk)
+        if (note.first <= at) state = note.second;
+      return state;
+    };
+    // Only where it stands and whether it lives are every machine's alike: the rest of a note (its
+    // action, its path, its orders) is the host's to decide and the controller's to give.
+    const auto shared = [](const std::string& state) {
+      return state.substr(0, state.find(')') + 1) + (state.find(", dead") != std::string::npos ? " dead" : "");
+    };
+    // A client follows the host's steps as they reach it, a little behind, so the machines' cells
+    // part and meet again all along the walk: the parting that lasts is the first difference
+    // after the last moment at which all agreed.
+    int64_t parted = -1;
+    for (const int64_t at : moments) {
+      if (at < from) continue;
+      std::vector<std::string> states;
+      for (const auto& walk : walks) states.push_back(shared(stateAt(walk, at)));
+      const bool agree =
+          std::adjacent_find(states.begin(), states.end(), std::not_equal_to<std::string>()) == states.end();
+      if (agree)
+        parted = -1;
+      else if (parted < 0)
+        parted = at;
+    }
+    std::string text = parted < 0 ? "\n    its walk: the notes kept since game ms " + std::to_string(from) +
+                                        " end alike: it parted since the last note, or in what is not noted"
+                                  : "\n    its walk parted for good at game ms " + std::to_string(parted);
+    // Around the parting, as each machine noted it: where it stood a few game seconds before and
+    // what changed since, and what its network log says of it then, with the first words of the
+    // host's that it could not follow.
+    const int64_t around = parted < 0 ? moments.back() : parted;
+    const int64_t since = around - 3000, until = around + 3000;
+    constexpr int kMostLines = 24;
+    for (size_t m = 0; m < who.size(); ++m) {
+      text += "\n    " + std::string(who[m] == 0 ? "host" : "client " + std::to_string(who[m])) + ":";
+      const std::string before = stateAt(walks[m], since);
+      if (!before.empty()) text += "\n      at " + std::to_string(since) + ": " + before;
+      int lines = 0;
+      for (const auto& note : walks[m])
+        if (note.first > since && ++lines <= kMostLines)
+          text += "\n      at " + std::to_string(note.first) + ": " + note.second;
+      if (lines > kMostLines) text += "\n      (" + std::to_string(lines - kMostLines) + " later changes)";
+      int missed = 0, near = 0;
+      for (const auto& line : logs[m]) {
+        const bool outOfStep = line.second.find("OUTOFSYNC") != std::string::npos;
+        if ((outOfStep && ++missed <= kMostLines) ||
+            (!outOfStep && line.first >= since && line.first <= until && ++near <= kMostLines))
+          text += "\n      log at " + std::to_string(line.first) + ": " + line.second;
+      }
+      if (missed > kMostLines) text += "\n      (" + std::to_string(missed - kMostLines) + " later words it missed)";
+    }
+    return text;
   }
 
-  // A third of a game minute, and a second, at the driver's step.
+  // A third of a game minute at the driver's step.
   static constexpr int32_t kFrames = 1000;
-  static constexpr int32_t kSecond = 50;
-
-  separate::PlayerProcess players_[kPlayers];
-  uint16_t hostPort_ = 0;
-  std::vector<uint32_t> sides_;
-  std::unique_ptr<LossyRelay> relay_;
 };
 
 }  // namespace netgame

@@ -23,53 +23,26 @@ using namespace netgame;
 
 class NetworkGamePlays : public NetworkGame {
 protected:
-  static constexpr int32_t kMinute = 60 * kSecond;
-  // The victory list's entries: the map's own, then annihilation.
-  static constexpr int32_t kAnnihilation = 1;
-
-  static int32_t Cell(int x, int y) { return x * 65536 + y; }
-
-  // The machines whose game goes on: a machine whose side has lost ends its game and no longer
-  // follows the others.
-  std::vector<int> Playing() {
-    std::vector<int> playing;
-    const std::vector<uint32_t> notices = All({kNotice, 0, 0});
-    for (int i = 0; i < kPlayers; ++i)
-      if (notices[size_t(i)] == 0) playing.push_back(i);
-    return playing;
+  // A client's army is watched from its first order on.
+  void Campaigning(int player, uint32_t id) override {
+    if (player != 0 && sent_.count(id) == 0)
+      sent_.emplace(id, Sent{player, minute_, One(0, {kCellOf, static_cast<int32_t>(id), 0})});
   }
-
-  // A player's armies on the map, each sent to the cell near its target once, and against the
-  // target once its machine shows it there.
-  void Campaign(int player, uint32_t target, int32_t near) {
-    if (target == kNoObject) return;
-    std::map<uint32_t, int>& stage = stage_[player];
-    if (target != target_[player]) stage.clear();
-    target_[player] = target;
-    const bool shown = One(player, {kShows, static_cast<int32_t>(target), 0}) == 1;
-    const int32_t armies = static_cast<int32_t>(One(player, {kOnMap, 0, 0}));
-    for (int32_t which = 0; which < armies && !HasFatalFailure(); ++which) {
-      const uint32_t id = One(player, {kOwnArmy, 0, which});
-      if (player != 0 && sent_.count(id) == 0)
-        sent_.emplace(id, Sent{player, minute_, One(0, {kCellOf, static_cast<int32_t>(id), 0})});
-      const bool attack = shown && stage[id] < 2;
-      if (!attack && stage[id] != 0) continue;
-      // Each player's first order is timed to the army's first step on every machine: the last of
-      // the orders given at once, so that no army walks across another before its click.
-      const bool timed = walkDelay_[player].empty() && which == armies - 1;
-      const std::vector<uint32_t> from = timed ? All({kCellOf, static_cast<int32_t>(id), 0}) : std::vector<uint32_t>();
-      const uint32_t clock = timed ? One(player, {kClock, 0, 0}) : 0;
-      if (attack) {
-        // The click may land on a defender in front of the target: the player attacked all the
-        // same, and clicks on the target again the next minute.
-        stage[id] = OnOne(player, {kAttack, static_cast<int32_t>(target), which}) == target ? 2 : 1;
-      } else {
-        EXPECT_EQ(OnOne(player, {kWalkTo, near, which}), id);
-        stage[id] = 1;
-      }
-      // The right click comes after the three frames that bring the cell or the enemy into view.
-      if (timed) walkDelay_[player] = StepDelays(id, from, clock + 3 * GameDriver::kStep);
-    }
+  void LevelStarted() override { ExpectInStep("as the level starts"); }
+  // The chat's greetings, once the level stood.
+  void LevelStood() override {
+    All({kChat, 0, 0});
+    Checksums();
+    EXPECT_EQ(All({kChatSeen, 0, 0}), std::vector<uint32_t>(kPlayers, kPlayers)) << "every machine shows each greeting";
+  }
+  void MinuteRan(int minute) override {
+    minute_ = minute;
+    WatchClientsArmies();
+  }
+  // The host's game ends with the last client's: then no two machines are left to compare.
+  void MinuteEnded(int minute, const std::vector<int>& playing) override {
+    playing_ = playing;
+    if (playing.size() > 1) ExpectInStep("after game minute " + std::to_string(minute), playing);
   }
 
   // The clients' armies as the host sees them, once a game minute: an army its machine sent that
@@ -92,69 +65,15 @@ protected:
     }
   }
 
-  // The game from the level's start to its end, with the orders above; the first difference ends
-  // the play, naming the objects that differ and which machine holds what. Most games end
+  // The game from the level's start to its end, with the driver's orders; the first difference
+  // ends the play, naming the objects that differ and which machine holds what. Most games end
   // between the eleventh and the fourteenth minute; one that never ends says what the clients'
   // sides still hold.
   void PlayToTheEnd() {
-    ExpectInStep("as the level starts");
-    // Ten game seconds with no order given: the line's cost of a level that stands.
-    const std::vector<uint32_t> sentBefore = All({kTraffic, 0, 0}), receivedBefore = All({kTraffic, 1, 0});
-    Run(10 * kSecond);
-    std::vector<uint32_t> idleSent = All({kTraffic, 0, 0}), idleReceived = All({kTraffic, 1, 0});
-    for (size_t m = 0; m < kPlayers; ++m) {
-      idleSent[m] -= sentBefore[m];
-      idleReceived[m] -= receivedBefore[m];
-    }
-    All({kChat, 0, 0});
-    Checksums();
-    EXPECT_EQ(All({kChatSeen, 0, 0}), std::vector<uint32_t>(kPlayers, kPlayers)) << "every machine shows each greeting";
-
-    // The host trains a strike force, each client an army for its garrison.
-    EXPECT_GE(OnOne(0, {kRecruit, 6, 0}), 1u);
-    for (int client = 1; client < kPlayers; ++client) EXPECT_GE(OnOne(client, {kRecruit, 1, 0}), 1u);
-
-    const int32_t hostTown = Cell(40, 40);
-    const int32_t nearLair = Cell(162, 38), nearTown = Cell(38, 162);
-    int minute = 0;
-    std::vector<int> playing = {0, 1, 2};
-    // The first difference ends the play: what follows it says nothing more, and the frames stop
-    // running once the test has failed.
-    for (; minute < 40 && playing.size() > 1 && !HasFailure(); ++minute) {
-      // The clients send what they have on the map at the host's town, and against it once they
-      // see it; from the third minute the host's force goes against the first client's start
-      // building, and from the tenth against the second's, so that the game outlasts ten minutes.
-      // Every three minutes from the eighth the host trains another force: a town's garrison
-      // wears down a force that comes alone.
-      for (int client = 1; client < kPlayers; ++client)
-        if (std::find(playing.begin(), playing.end(), client) != playing.end())
-          Campaign(client, One(client, {kBuildingOf, static_cast<int32_t>(sides_[0]), 0}), hostTown);
-      if (minute >= 7 && minute % 3 == 1) {
-        EXPECT_GE(OnOne(0, {kRecruit, 6, 0}), 1u) << "minute " << minute;
-      }
-      if (minute >= 2) {
-        const uint32_t lair = One(0, {kBuildingOf, static_cast<int32_t>(sides_[1]), 0});
-        if (lair != kNoObject)
-          Campaign(0, lair, nearLair);
-        else if (minute >= 9)
-          Campaign(0, One(0, {kBuildingOf, static_cast<int32_t>(sides_[2]), 0}), nearTown);
-      }
-      Run(kMinute);
-      minute_ = minute + 1;
-      WatchClientsArmies();
-      playing = Playing();
-      // The host's game ends with the last client's side, and its word of the defeat may still be
-      // on its way to a client whose last frame ran: what was sent arrives, a second at a time.
-      for (int waited = 0; waited < 10 && !playing.empty() && playing.front() != 0 && !HasFailure(); ++waited) {
-        All({kDrain, 0, 0});
-        Run(kSecond);
-        playing = Playing();
-      }
-      // The host's game ends with the last client's: then no two machines are left to compare.
-      if (playing.size() > 1) ExpectInStep("after game minute " + std::to_string(minute + 1), playing);
-    }
+    const int minute = Play();
+    const std::vector<int>& playing = playing_;
     ASSERT_FALSE(HasFailure()) << "the machines parted after game minute " << minute;
-    PrintFigures(idleSent, idleReceived, 10);
+    PrintFigures(StandingSent(), StandingReceived(), kStandingSeconds);
     EXPECT_GE(minute, 10) << "the game ran ten game minutes";
     if (!playing.empty() && playing != std::vector<int>{0}) {
       std::string left;
@@ -180,20 +99,6 @@ protected:
         << "the statistics of a won and two lost games";
   }
 
-  // The game time from an order (given at `orderedAt`) to the army's first step on each machine,
-  // the machines run a frame at a time; -1 where it has not stepped in 25 game seconds.
-  std::vector<int32_t> StepDelays(uint32_t id, const std::vector<uint32_t>& from, uint32_t orderedAt) {
-    std::vector<int32_t> delays(kPlayers, -1);
-    for (int frame = 0; frame < 25 * kSecond && !HasFailure(); ++frame) {
-      const std::vector<uint32_t> cells = All({kCellOf, static_cast<int32_t>(id), 0});
-      const std::vector<uint32_t> clocks = All({kClock, 0, 0});
-      for (size_t m = 0; m < kPlayers; ++m)
-        if (delays[m] < 0 && cells[m] != from[m]) delays[m] = static_cast<int32_t>(clocks[m] - orderedAt);
-      if (std::all_of(delays.begin(), delays.end(), [](int32_t d) { return d >= 0; })) break;
-      All({kRun, 1, 0});
-    }
-    return delays;
-  }
   // What the line carried and how soon orders acted, printed for the network figures: the bytes
   // per game second each machine sent and received over the whole game, beside those of the
   // first game seconds, in which the level stood with no order given; the game time from a
@@ -214,19 +119,17 @@ protected:
       figures += line;
     }
     for (int player = 0; player < kPlayers; ++player) {
-      if (walkDelay_[player].empty()) continue;
+      const std::vector<int32_t>& delay = StepDelay(player);
+      if (delay.empty()) continue;
       figures += "\n  " + std::string(player == 0 ? "the host's" : "client " + std::to_string(player) + "'s") +
                  " order to the first step:";
       for (size_t m = 0; m < kPlayers; ++m)
-        figures += std::string(m == 0 ? " host " : ", client " + std::to_string(m) + " ") +
-                   std::to_string(walkDelay_[player][m]) + " ms (" +
-                   std::to_string(walkDelay_[player][m] / int32_t(GameDriver::kStep)) + " frames)";
+        figures += std::string(m == 0 ? " host " : ", client " + std::to_string(m) + " ") + std::to_string(delay[m]) +
+                   " ms (" + std::to_string(delay[m] / int32_t(GameDriver::kStep)) + " frames)";
     }
     std::printf("%s\n", figures.c_str());
     RecordProperty("network_figures", figures);
   }
-
-  std::vector<int32_t> walkDelay_[kPlayers];
 
   struct Sent {
     int client;
@@ -237,8 +140,8 @@ protected:
   std::map<uint32_t, Sent> sent_;
   bool struck_[kPlayers] = {};
   int minute_ = 0;
-  uint32_t target_[kPlayers] = {kNoObject, kNoObject, kNoObject};
-  std::map<uint32_t, int> stage_[kPlayers];
+  // The machines whose game went on at the last minute's end.
+  std::vector<int> playing_ = {0, 1, 2};
 };
 
 TEST_F(NetworkGamePlays, TenMinutesBetweenThreeProgramsEndInAnnihilationAlike) {

@@ -50,6 +50,8 @@ enum Op : int32_t {
   kFought,      // a: an object's id; 1 once it has struck on this machine, + 2 while it lives there
   kTraffic,     // a: 0 sent, 1 received; the bytes this machine's session has carried that way
   kComputer,    // a: a side; 1 when its controller is the computer here, + 2 when this machine's computer plays it
+  kTraceLine,   // a: an object's id, b: a line; the lines of its walk as this machine noted it and of the
+                // network log that name it, and that line's text
 };
 
 constexpr uint32_t kNoObject = 0xFFFFFFFFu;

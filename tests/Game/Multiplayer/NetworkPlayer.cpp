@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -20,6 +21,7 @@
 #include "Game/AI/SideManager.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cAttackOrder.h"
+#include "Game/Armies/cOrder.h"
 #include "Game/FrontEnd/SideRow.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cMultiplayerEnumGames.h"
@@ -97,6 +99,8 @@ void DrainDispatch(uint32_t sender, const uint8_t* message, uint16_t size) {
 class NetworkPlayer {
 public:
   bool Do(const Order& order, uint32_t* value) {
+    // An order that runs frames of its own (a click, a drain) is traced as a whole.
+    if (order.op != kTraceLine && cGameMode::Get().IsRunningGame()) NoteArmies();
     switch (order.op) {
       case kHost: return Host(order.a, value);
       case kJoin: return Join(static_cast<uint16_t>(order.a), order.b, value);
@@ -106,6 +110,7 @@ public:
         for (int frame = 0; frame < order.a; ++frame) {
           if (!game_.RunFrames(1)) return Fail(game_.Error());
           NoteStrikers();
+          NoteArmies();
         }
         return true;
       case kDrain: return Drain(value);
@@ -122,6 +127,7 @@ public:
       case kObjectSum: *value = SharedObjectChecksum(order.a); return true;
       case kObjectIs: *value = ObjectIs(order.a); return true;
       case kDumpLine: *value = DumpLine(order.a, order.b); return true;
+      case kTraceLine: *value = TraceLine(order.a, order.b); return true;
       case kWalkTo: return WalkTo(GridPos(int16_t(order.a >> 16), int16_t(order.a & 0xFFFF)), order.b, value);
       case kAttack: return AttackWith(order.a, order.b, value);
       case kShows: *value = Shows(order.a); return true;
@@ -172,6 +178,32 @@ public:
       if (const cMapObjectActiveInstance* o = table->GetObject(id); o && o->m_lastAttackTime >= 0)
         struck_.insert(static_cast<int32_t>(id));
   }
+  // Each army's walk as this machine ran it: where it stood, its action, how much path it had left
+  // and its order, noted with the game time whenever that changed, the last changes kept; a desync report
+  // then finds the moment the machines' accounts of an army first parted.
+  void NoteArmies() {
+    const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    const int32_t now = cGameTimer::GameTime();
+    for (InstanceId id = 0; id <= table->m_highestId; ++id) {
+      const auto* army = dynamic_cast<const cArmyInstance*>(table->GetObject(id));
+      if (!army) continue;
+      const cOrder* order = army->m_orders.Front();
+      const std::string state = "cell (" + std::to_string(army->m_gridPos.x) + "," + std::to_string(army->m_gridPos.y) +
+                                ") action " + std::to_string(army->m_action.action) + ", " +
+                                std::to_string(army->m_path.GetCount()) + " waypoints left, order " +
+                                (order ? std::to_string(order->m_type) : std::string("none")) +
+                                (army->m_alive ? "" : ", dead");
+      std::deque<std::pair<int32_t, std::string>>& walk = walks_[static_cast<int32_t>(id)];
+      if (!walk.empty() && walk.back().second == state) continue;
+      walk.emplace_back(now, state);
+      if (walk.size() > kWalkKept) walk.pop_front();
+    }
+  }
+  // The network log's lines, with the game time each was written at.
+  void NoteLogLine(const char* line) {
+    log_.emplace_back(cGameMode::Get().IsRunningGame() ? cGameTimer::GameTime() : -1, line);
+    if (log_.size() > kLogKept) log_.pop_front();
+  }
   const std::string& Error() const { return error_; }
   // What the last order answers in words beside its number.
   const std::string& Text() const { return text_; }
@@ -214,6 +246,8 @@ private:
     // Sockets on the loopback interface only: the test's game is nobody else's.
     DP8Machine& machine = cNetContext::GetCurrent()->Machine();
     machine.loopbackOnly = true;
+    machine.log = [](void* player, const char* line) { static_cast<NetworkPlayer*>(player)->NoteLogLine(line); };
+    machine.logContext = this;
     // The longest silence a session allows: a machine loading the level under the sanitizers
     // on a busy computer answers nobody for many seconds.
     machine.peerTimeoutMs = 30000;
@@ -630,6 +664,28 @@ private:
     text_ = line >= 0 && size_t(line) < lines.size() ? lines[size_t(line)] : "";
     return static_cast<uint32_t>(lines.size());
   }
+  // An army's noted walk, a line a change ("at <game ms>: <state>"), then the network log's lines
+  // that name its id ("log at <game ms>: <line>").
+  uint32_t TraceLine(int32_t id, int32_t line) {
+    std::vector<std::string> lines;
+    const auto walk = walks_.find(id);
+    if (walk != walks_.end())
+      for (const auto& [at, state] : walk->second) lines.push_back("at " + std::to_string(at) + ": " + state);
+    const std::string name = std::to_string(id);
+    for (const auto& [at, text] : log_)
+      if (NamesNumber(text, name)) lines.push_back("log at " + std::to_string(at) + ": " + text);
+    text_ = line >= 0 && size_t(line) < lines.size() ? lines[size_t(line)] : "";
+    return static_cast<uint32_t>(lines.size());
+  }
+  // The number stands in the text as a number of its own, not as part of a longer one.
+  static bool NamesNumber(const std::string& text, const std::string& number) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t at = text.find(number); at != std::string::npos; at = text.find(number, at + 1)) {
+      const size_t end = at + number.size();
+      if ((at == 0 || !digit(text[at - 1])) && (end == text.size() || !digit(text[end]))) return true;
+    }
+    return false;
+  }
   static uint32_t Shows(int32_t id) {
     const cMapObjectActiveInstance* o = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
     return o && o->m_actor && o->m_actor->shown ? 1u : 0u;
@@ -669,6 +725,11 @@ private:
     const cMapObjectActiveInstance* o = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
     return o ? static_cast<uint32_t>(o->m_gridPos.x) * 65536u + static_cast<uint16_t>(o->m_gridPos.y) : 0u;
   }
+
+  static constexpr size_t kWalkKept = 200;
+  static constexpr size_t kLogKept = 20000;
+  std::map<int32_t, std::deque<std::pair<int32_t, std::string>>> walks_;
+  std::deque<std::pair<int32_t, std::string>> log_;
 
   GameDriver game_;
   std::string error_, text_;
