@@ -282,6 +282,10 @@ public:
   // Each is taken at the host's game time of it, `time` (-1 unknown).
   void TakePathTick(GridPos to, int32_t time);
   void TakeStop(GridPos cell, int32_t time);
+  // A cell of the host's word that another army holds here: taken when that army's own refused
+  // word is this army's cell (the host exchanged the two), else kept as this army's wish.
+  // True when the army now stands there.
+  bool TakeHeldCell(GridPos cell);
   // Before a path, step or stop of the host's at `time`: a swing this machine plays from the
   // host's word ends as it stood on the host then.
   void SettleSwingOnHostsWord(int32_t time);
@@ -418,6 +422,9 @@ public:
   float m_throwVelocity[3] = {0.0f, 0.0f, 0.0f};
   // A client's last request for the host to decide this army's death (game ms); -1 none.
   int32_t m_dieAskedAt = -1;
+  // On a client, the cell of the host's last step or stop that another army held here; none
+  // once a word of the host's is taken. Only this machine's: the host's word settles it.
+  GridPos m_refusedHostCell;
   // The sides whose life value this army has reported at 0 (bit per side), so each goes once.
   uint8_t m_sideLifeGone = 0;
   // The regeneration passes the power store has stood full since it last filled, and what the

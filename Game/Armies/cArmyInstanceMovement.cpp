@@ -810,21 +810,44 @@ void cArmyInstance::SettleSwingOnHostsWord(int32_t time) {
   ProcessAction();
 }
 
+// Two armies that change places on the host each step onto the other's cell in one tick, and
+// here the word of each finds its cell still held by the other: taken one at a time, both would
+// be refused for good. The second word finds the first army's refused wish to be its own cell,
+// and the two change places as on the host, each claim taking the whole of its cell.
+bool cArmyInstance::TakeHeldCell(GridPos cell) {
+  const cMapGrid* grid = Map()->GetGrid(cell);
+  cArmyInstance* holder = grid ? grid->m_army : nullptr;
+  if (!IsOnMap() || !holder || holder == this || holder->m_refusedHostCell != m_gridPos) {
+    m_refusedHostCell = cell;
+    return false;
+  }
+  const GridPos mine = m_gridPos;
+  MoveToCell(cell.x, cell.y, 1);
+  holder->MoveToCell(mine.x, mine.y, 1);
+  holder->m_refusedHostCell = GridPos();
+  m_refusedHostCell = GridPos();
+  return true;
+}
+
 void cArmyInstance::TakePathTick(GridPos to, int32_t time) {
   SettleSwingOnHostsWord(time);
   if (m_path.GetCount() > 0) {
+    m_refusedHostCell = GridPos();
     m_path.At(0).cell = to;
     ForceToCell(to.x, to.y);
     ResetWait();
     FollowPath();
-  } else if (MoveToCell(to.x, to.y, 0)) {
+  } else if (MoveToCell(to.x, to.y, 0) || TakeHeldCell(to)) {
+    m_refusedHostCell = GridPos();
     StartSegment(to.x, to.y);
   }
 }
 
 void cArmyInstance::TakeStop(GridPos cell, int32_t time) {
   SettleSwingOnHostsWord(time);
-  if (IsOnMap() && m_gridPos != cell && m_garrisonBuildingId == kNoInstance) MoveToCell(cell.x, cell.y, 0);
+  if (IsOnMap() && m_gridPos != cell && m_garrisonBuildingId == kNoInstance && !MoveToCell(cell.x, cell.y, 0))
+    TakeHeldCell(cell);
+  if (m_gridPos == cell) m_refusedHostCell = GridPos();
   // A stop that comes before the last glide ends leaves the army on its cell, not short of it.
   if (IsOnMap() && m_gridPos == cell && m_segmentEnd[0] == static_cast<float>(cell.x * kCell) &&
       m_segmentEnd[1] == static_cast<float>(cell.y * kCell))

@@ -141,6 +141,39 @@ TEST_F(ArmyMoveNetTest, AClientTakesNoStepOrStopItCannotCheck) {
   EXPECT_EQ(army->m_gridPos, GridPos(11, 10));
 }
 
+// Two armies that changed places on the host: each stop finds its cell held by the other on the
+// client. The first is refused and kept; the second, whose cell is the first's wish, exchanges
+// the two. A stop onto a cell an army holds that wants no exchange stays refused.
+TEST_F(ArmyMoveNetTest, TwoStopsThatExchangeTwoArmiesCellsOnTheHostExchangeThemOnAClient) {
+  NetMachine h, c;
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
+  Play(c, 2);
+  cArmyInstance* a = Walker(1, 10, 10);
+  cArmyInstance* b = Walker(1, 11, 10);
+  cArmyInstance* idle = Walker(1, 12, 10);
+  const uint32_t host = h.Id();
+  c.Use();
+  const auto stop = [&](const cArmyInstance* army, int16_t x, int16_t y) {
+    cStopMessage m;
+    m.army = army->m_id;
+    m.cell = {x, y};
+    m.time = -1;
+    HandleNetMessage(303, host, m);
+  };
+  stop(b, 12, 10);
+  EXPECT_EQ(b->m_gridPos, GridPos(11, 10)) << "a cell another army holds, with no wish for b's";
+  stop(a, 11, 10);
+  EXPECT_EQ(a->m_gridPos, GridPos(10, 10)) << "b's wish was 12,10, not a's cell";
+  stop(b, 10, 10);
+  EXPECT_EQ(a->m_gridPos, GridPos(11, 10));
+  EXPECT_EQ(b->m_gridPos, GridPos(10, 10));
+  EXPECT_EQ(idle->m_gridPos, GridPos(12, 10));
+  for (const cArmyInstance* army : {a, b, idle}) {
+    EXPECT_EQ(Claimed(army), 1) << army->m_id;
+    EXPECT_EQ(cArmyInstance::Map()->GetGrid(army->m_gridPos)->m_army, army) << army->m_id;
+  }
+}
+
 TEST_F(ArmyMoveNetTest, AClientsOwnMoveAsksTheHostWaitsForItsAnswerAndAsksAgainAfterFiveSilentSeconds) {
   NetMachine h, c;
   ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
