@@ -750,6 +750,14 @@ TEST_F(GlDeviceXvfb, LocksColorFillAndUpdatesKeepBothCopiesInStep) {
 // holds otherwise keeps its copy.
 TEST_F(GlDeviceXvfb, AManagedTextureLetsGoOfItsMemoryOnceDrawnAndALockReadsItBack) {
   Ctx c{device, ""};
+  // One quad drawn with the texture: GL takes its levels.
+  const auto drawWith = [&](IDirect3DTexture9* texture) {
+    c.ok(device->BeginScene(), "BeginScene");
+    c.ok(device->SetTexture(0, texture), "SetTexture");
+    c.quad(0, 0, 16, 16, kWhite);
+    c.ok(device->SetTexture(0, nullptr), "SetTexture");
+    c.ok(device->EndScene(), "EndScene");
+  };
   struct Case {
     D3DFORMAT format;
     bool lets_go;
@@ -772,11 +780,7 @@ TEST_F(GlDeviceXvfb, AManagedTextureLetsGoOfItsMemoryOnceDrawnAndALockReadsItBac
         }
       ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
     }
-    c.ok(device->BeginScene(), "BeginScene");
-    c.ok(device->SetTexture(0, texture), "SetTexture");
-    c.quad(0, 0, 16, 16, kWhite);
-    c.ok(device->SetTexture(0, nullptr), "SetTexture");
-    c.ok(device->EndScene(), "EndScene");
+    drawWith(texture);
     ASSERT_EQ(c.failure, "");
     d3d9null::NullSurface* top = static_cast<d3d9null::NullTexture*>(texture)->surface(0, 0);
     EXPECT_EQ(top->memory_dropped(), k.lets_go);
@@ -804,11 +808,7 @@ TEST_F(GlDeviceXvfb, AManagedTextureLetsGoOfItsMemoryOnceDrawnAndALockReadsItBac
     ASSERT_EQ(texture->LockRect(0, &lr, nullptr, 0), D3D_OK);
     static_cast<BYTE*>(lr.pBits)[0] = 0x5A;
     ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
-    c.ok(device->BeginScene(), "BeginScene");
-    c.ok(device->SetTexture(0, texture), "SetTexture");
-    c.quad(0, 0, 16, 16, kWhite);
-    c.ok(device->SetTexture(0, nullptr), "SetTexture");
-    c.ok(device->EndScene(), "EndScene");
+    drawWith(texture);
     ASSERT_EQ(c.failure, "");
     EXPECT_FALSE(top->memory_dropped());
     texture->Release();
