@@ -42,6 +42,10 @@ struct DecoderMessage {
     u32(static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32));
   }
   void raw(const uint8_t* data, size_t size) { bytes.insert(bytes.end(), data, data + size); }
+  // A record's field list writes through these (DecoderFields reads through the same names).
+  void field(const int32_t& v) { i32(v); }
+  void field(const int64_t& v) { i64(v); }
+  void flag(const bool& v) { u32(v ? 1 : 0); }
 };
 
 // Reads a message's fields; `ok` turns false at the first that is not there.
@@ -64,6 +68,9 @@ struct DecoderFields {
     const uint64_t low = u32();
     return static_cast<int64_t>(low | (uint64_t{u32()} << 32));
   }
+  void field(int32_t& v) { v = i32(); }
+  void field(int64_t& v) { v = i64(); }
+  void flag(bool& v) { v = u32() != 0; }
   const uint8_t* raw(size_t size) {
     if (left < size) {
       ok = false;
@@ -122,29 +129,26 @@ inline bool receive_decoder_message(int socket, std::vector<uint8_t>* out, bool 
   return receive_decoder_bytes(socket, out->data(), size, bound);
 }
 
-inline void put_stream_info(DecoderMessage& m, const VIDEOSTREAMINFO& i) {
-  m.i32(i.type);
-  m.u32(i.decodable ? 1 : 0);
-  m.i32(i.width);
-  m.i32(i.height);
-  m.i32(i.channels);
-  m.i32(i.bits);
-  m.i32(i.rate);
-  m.i64(i.start);
-  m.i64(i.duration);
+// A stream's description, one list for the decoder's writing and the program's reading. `Info`
+// is const for the writer.
+template <class F, class Info>
+void stream_info_fields(F& f, Info& i) {
+  f.field(i.type);
+  f.flag(i.decodable);
+  f.field(i.width);
+  f.field(i.height);
+  f.field(i.channels);
+  f.field(i.bits);
+  f.field(i.rate);
+  f.field(i.start);
+  f.field(i.duration);
 }
+
+inline void put_stream_info(DecoderMessage& m, const VIDEOSTREAMINFO& i) { stream_info_fields(m, i); }
 
 inline VIDEOSTREAMINFO get_stream_info(DecoderFields& f) {
   VIDEOSTREAMINFO i{};
-  i.type = f.i32();
-  i.decodable = f.u32() != 0;
-  i.width = f.i32();
-  i.height = f.i32();
-  i.channels = f.i32();
-  i.bits = f.i32();
-  i.rate = f.i32();
-  i.start = f.i64();
-  i.duration = f.i64();
+  stream_info_fields(f, i);
   return i;
 }
 
