@@ -63,16 +63,18 @@ cMultiplayerManager::cMultiplayerManager(cNetContext* context) : m_context(conte
 }
 
 cMultiplayerManager::~cMultiplayerManager() {
+  // The session's last turns send what is queued and take no message in: a game word that came
+  // meanwhile would reach a level that is gone.
   if (m_context->HasPeer()) {
     cDirectPlayPeer* peer = m_context->Peer();
     if (m_closeRequested) {
       m_closeRequested = 0;
-      peer->Poll(true);
+      peer->Poll(true, false);
       RequestDisconnect();
-      m_context->Peer()->Poll(true);
+      m_context->Peer()->Poll(true, false);
       Close();
     }
-    m_context->Peer()->Poll(true);
+    m_context->Peer()->Poll(true, false);
     // The wrapper must not call into a manager that is gone.
     peer = m_context->Peer();
     peer->SetReceiveCallback(nullptr);
