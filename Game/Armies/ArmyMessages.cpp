@@ -17,6 +17,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Rules/cDemonstoneManager.h"
+#include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
 
 namespace {
@@ -31,10 +32,17 @@ cArmyInstance* KnownArmy(int32_t id, const char* what) {
   return nullptr;
 }
 
-// After the end of the game the machines no longer agree to change it: the line, and true.
-bool Ended(const char* line, int32_t id) __attribute__((format(printf, 1, 0)));
-bool Ended(const char* line, int32_t id) {
-  if (!cGameMode::Get().IsSessionEnded()) return false;
+// After the end of the game the machines no longer agree to change it. A host's word dated at or
+// before the moment the game ended here still belongs to the game that was played: its last
+// steps may be on their way when the end is reached here.
+bool EndedBefore(int32_t time) {
+  return cGameMode::Get().IsSessionEnded() && !cVictoryConditions::EndedAtOrAfter(time);
+}
+
+// The same for a word of the army `id` dated `time` (-1 none): the line, and true.
+bool Ended(const char* line, int32_t id, int32_t time = -1) __attribute__((format(printf, 1, 0)));
+bool Ended(const char* line, int32_t id, int32_t time) {
+  if (!EndedBefore(time)) return false;
   NetLog(line, id);
   return true;
 }
@@ -210,7 +218,7 @@ bool HeldForHostsTime(const M& message, uint32_t sender) {
 // The host's path is its word, which a client installs; a player's path for his own army is a
 // request, which reaches the host alone (the host's own paths never come back to it).
 void HandleNetMessage(int16_t, uint32_t sender, const cPathMessage& message) {
-  if (cGameMode::Get().IsSessionEnded()) {
+  if (EndedBefore(message.time)) {
     NetLog("Receive path army (%d) but the game has ended, therefore this msg can be ignored", message.army);
     return;
   }
@@ -249,7 +257,7 @@ void HandleNetMessage(int16_t, uint32_t sender, const cPathMessage& message) {
 // The host's step of an army: the client makes the same one. Only the host sends steps, and
 // never to itself: it took the step as it decided it.
 void HandleNetMessage(int16_t, uint32_t sender, const cPathTickMessage& message) {
-  if (cGameMode::Get().IsSessionEnded()) {
+  if (EndedBefore(message.time)) {
     NetLog("Receive pathtick army (%d) but the game has ended, therefore this msg can be ignored", message.army);
     return;
   }
@@ -258,7 +266,7 @@ void HandleNetMessage(int16_t, uint32_t sender, const cPathTickMessage& message)
 
 // The host ends an army's move; only it steps armies, so only its stops count.
 void HandleNetMessage(int16_t, uint32_t sender, const cStopMessage& message) {
-  if (cGameMode::Get().IsSessionEnded()) {
+  if (EndedBefore(message.time)) {
     NetLog("Receive stop army (%d) but the game has ended, therefore this msg can be ignored", message.army);
     return;
   }
@@ -278,7 +286,9 @@ void TakeConceal(const cConcealMessage& message) {
     NetLog("OUTOFSYNC: Got xMESSAGE_CONCEAL for non existant army(%d)!", message.army);
 }
 
-void TakeGarrison(const cGarrisonMessage& message) {
+// A player's request for his own army, on the host: it goes in as on the player's machine, after
+// its walk to the door where the host has it farther off.
+void GrantGarrison(const cGarrisonMessage& message) {
   cArmyInstance* army = KnownArmy(message.army, "OUTOFSYNC: Got Garrison");
   if (!army) return;
   cBuildingInstance* building = netcheck::LivingBuilding(message.building);
@@ -286,16 +296,42 @@ void TakeGarrison(const cGarrisonMessage& message) {
     NetLog("OUTOFSYNC: Got Garrison for non existant building(%d)!", message.building);
     return;
   }
-  if (army->IsLocallyControlled()) return;
   army->SetAction(ACTION_GARRISON, -1, -1, building);
   army->ProcessAction();
 }
 
-void TakeUngarrison(const cUngarrisonMessage& message) {
+// The host's word: the army went in, whoever controls it.
+void TakeEntry(const cGarrisonMessage& message) {
+  cArmyInstance* army = KnownArmy(message.army, "OUTOFSYNC: Got Garrison");
+  if (!army) return;
+  cBuildingInstance* building = netcheck::LivingBuilding(message.building);
+  if (!building) {
+    NetLog("OUTOFSYNC: Got Garrison for non existant building(%d)!", message.building);
+    return;
+  }
+  army->TakeHostsEntry(*building);
+  if (army->m_garrisonBuildingId != building->m_id)
+    NetLog("OUTOFSYNC: unit %d could not go into building %d here", army->m_id, building->m_id);
+}
+
+// A player's request for his own army, on the host: it comes out, or stops where it is when it
+// was still on its way in, and the host tells every machine where it stands.
+void GrantLeaving(const cUngarrisonMessage& message) {
   cArmyInstance* army = KnownArmy(message.army, "OUTOFSYNC: Got UnGarrison");
-  if (!army || army->IsLocallyControlled()) return;
+  if (!army) return;
   army->SetAction(ACTION_LEAVE_BUILDING, -1, -1, nullptr);
   army->ProcessAction();
+}
+
+// The host's word: the army stands out of any building where the host put it.
+void TakeLeaving(const cUngarrisonMessage& message) {
+  cArmyInstance* army = KnownArmy(message.army, "OUTOFSYNC: Got UnGarrison");
+  if (!army) return;
+  const GridPos cell(message.cell.x, message.cell.y);
+  army->TakeHostsLeaving(cell);
+  if (army->m_gridPos != cell)
+    NetLog("OUTOFSYNC: the host's word for unit %d at (%d,%d) left it at (%d,%d), dated %d, taken at %d", army->m_id,
+           cell.x, cell.y, army->m_gridPos.x, army->m_gridPos.y, message.time, cArmyInstance::Now());
 }
 
 }  // namespace
@@ -312,19 +348,27 @@ void HandleNetMessage(int16_t, uint32_t sender, const cConcealMessage& message) 
   cNetContext::RunInTurn<cConcealMessage, &TakeConceal>(netcheck::HostToClient(sender), sender, message);
 }
 
-// The owner's army entered or left a building; the owner's machine has done it already. The
-// host's word waits in turn behind the host's words held here: an army walking to the door on a
-// client behind the host's clock would otherwise go in before its last steps.
+// An army goes into a building or comes out: a player asks the host for his own army (no time),
+// and the host's word of where the army is (inside, or on its cell) is taken at the host's time
+// of it, in turn with the host's other dated words.
 void HandleNetMessage(int16_t, uint32_t sender, const cGarrisonMessage& message) {
-  if (Ended("Receive garrison army (%d) but the game has ended, therefore this msg can be ignored", message.army))
+  if (Ended("Receive garrison army (%d) but the game has ended, therefore this msg can be ignored", message.army,
+            message.time))
     return;
-  cNetContext::RunInTurn<cGarrisonMessage, &TakeGarrison>(netcheck::HostToClient(sender), sender, message);
+  if (message.time < 0)
+    GrantGarrison(message);
+  else if (!HeldForHostsTime<cGarrisonMessage, &TakeEntry>(message, sender))
+    TakeEntry(message);
 }
 
 void HandleNetMessage(int16_t, uint32_t sender, const cUngarrisonMessage& message) {
-  if (Ended("Receive ungarrison army (%d) but the game has ended, therefore this msg can be ignored", message.army))
+  if (Ended("Receive ungarrison army (%d) but the game has ended, therefore this msg can be ignored", message.army,
+            message.time))
     return;
-  cNetContext::RunInTurn<cUngarrisonMessage, &TakeUngarrison>(netcheck::HostToClient(sender), sender, message);
+  if (message.time < 0)
+    GrantLeaving(message);
+  else if (!HeldForHostsTime<cUngarrisonMessage, &TakeLeaving>(message, sender))
+    TakeLeaving(message);
 }
 
 // Another machine's new army, under the id that machine gave it.
@@ -423,7 +467,7 @@ void CarryOutDecidedDeath(const cArmyDieMessage& message) { CarryOutDeath(false,
 // fall on, and the army its life.
 void HandleNetMessage(int16_t id, uint32_t sender, const cArmyDieMessage& message) {
   const bool request = id == 327;
-  if (cGameMode::Get().IsSessionEnded()) {
+  if (EndedBefore(request ? -1 : message.time)) {
     NetLog(request ? "Receive request army die (%d) attacked by (%d) but the game has ended, therefore this msg can be "
                      "ignored"
                    : "Receive army die (%d) attacked by (%d) but the game has ended, therefore this msg can be ignored",
@@ -491,11 +535,23 @@ const char* RefuseNetMessage(int16_t, uint32_t sender, const cStopMessage& m) {
 const char* RefuseNetMessage(int16_t, uint32_t sender, const cGarrisonMessage& m) {
   if (const char* why = ArmyIdRefusal(m.army)) return why;
   if (!IsValidInstanceId(m.building)) return "the building's id is out of range";
+  // Where an army is, and from when, is the host's word alone; a player only asks for his own.
+  if (m.time >= 0) {
+    if (!netcheck::FromHost(sender)) return "only the host says an army went into a building";
+    return netcheck::WithinPeersClock(m.time) ? nullptr : "the garrison is dated past any peer's clock";
+  }
   return OwnerRefusal(sender, m.army);
 }
 
 const char* RefuseNetMessage(int16_t, uint32_t sender, const cUngarrisonMessage& m) {
   if (const char* why = ArmyIdRefusal(m.army)) return why;
+  const bool none = m.cell.x == -1 && m.cell.y == -1;
+  if (m.time >= 0) {
+    if (!netcheck::FromHost(sender)) return "only the host says where an army steps out";
+    if (!none && !OnMap(m.cell)) return "a cell lies off the map";
+    return netcheck::WithinPeersClock(m.time) ? nullptr : "the leaving is dated past any peer's clock";
+  }
+  if (!none) return "a player's request names no cell";
   return OwnerRefusal(sender, m.army);
 }
 

@@ -16,6 +16,7 @@
 #include "Game/Map/GridPos.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
+class cBuildingInstance;
 class cAITaskforce;
 class cArmyDisplay;
 struct DisplayAttachment;
@@ -219,6 +220,10 @@ public:
   void ContinueCasting();
   void UpdateCasting(int32_t now);
   void RunOnUnGarrisonScripts();
+  // The host's word that the army went into `building`, or stands on `cell` out of any building
+  // (none: off the map), taken on another machine.
+  void TakeHostsEntry(cBuildingInstance& building);
+  void TakeHostsLeaving(GridPos cell);
 
   // --- tasks ------------------------------------------------------------------------------
   void ProcessAction() override;
@@ -226,6 +231,11 @@ public:
   void ContinueAction() override;
   void StartDying();
   void StartGarrison(cMapObjectActiveInstance* building);
+  // Into the building (none: only the walk ends): off the map, deselected and idle.
+  void GoInto(cBuildingInstance* building);
+  // Out of the building `buildingId` (-1: none): idle, and the army's scripts hear of it.
+  void FinishLeaving(int32_t buildingId);
+  cBuildingInstance* GarrisonBuilding() const;
 
   // --- movement ---------------------------------------------------------------------------
   // Asks for a path to the goal and installs it in m_path; false when none was found.

@@ -15,7 +15,7 @@
 #include "Game/Armies/cMoveOrder.h"
 #include "Game/Armies/cSpellCastOrder.h"
 #include "Game/Armies/cUngarrisonOrder.h"
-#include "Game/Multiplayer/SendToAll.h"
+#include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scripting/ScriptValue.h"
@@ -92,18 +92,32 @@ void cArmyInstance::RequestRemoval() {
 
 void cArmyInstance::StartGarrison(cMapObjectActiveInstance* target) {
   cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(target);
+  GoInto(building);
+  if (!building) return;
+  // The player's machine goes in at once and asks the host; the host's word says where the army
+  // is: inside, or still outside where the building had no room for it there.
+  if (IsLocallyControlled()) ObjectsMessages::AskToEnter(m_id, building->m_id);
+  if (m_garrisonBuildingId == building->m_id)
+    ObjectsMessages::TellEntered(m_id, building->m_id, Now());
+  else
+    ObjectsMessages::TellLeft(m_id, IsOnMap() ? m_gridPos : GridPos(), Now());
+  const ScriptValue args[2] = {ScriptValue(m_id), ScriptValue(building->m_id)};
+  CallEventScripts(cArmyEventScripts::ON_GARRISON, args, 2);
+}
+
+void cArmyInstance::GoInto(cBuildingInstance* building) {
   if (building) building->GarrisonUnit(m_id);
   Deselect();
   m_path.Clear();
   SetAction(ACTION_IDLE, -1, -1, nullptr);
-  if (!building) return;
-  if (IsLocallyControlled()) {
-    cGarrisonMessage message;
-    message.army = m_id;
-    message.building = building->m_id;
-    SendToAll(304, message);
-  }
-  const ScriptValue args[2] = {ScriptValue(m_id), ScriptValue(building->m_id)};
+}
+
+void cArmyInstance::TakeHostsEntry(cBuildingInstance& building) {
+  if (m_garrisonBuildingId == building.m_id) return;
+  if (cBuildingInstance* old = GarrisonBuilding()) old->ReleaseFromGarrison(m_id);
+  GoInto(&building);
+  if (m_garrisonBuildingId != building.m_id) return;
+  const ScriptValue args[2] = {ScriptValue(m_id), ScriptValue(building.m_id)};
   CallEventScripts(cArmyEventScripts::ON_GARRISON, args, 2);
 }
 

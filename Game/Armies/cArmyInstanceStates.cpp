@@ -171,16 +171,40 @@ void cArmyInstance::UpdateCasting(int32_t now) {
 
 // --- leaving a building -------------------------------------------------------------------
 
+cBuildingInstance* cArmyInstance::GarrisonBuilding() const {
+  if (m_garrisonBuildingId == kNoInstance) return nullptr;
+  return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(m_garrisonBuildingId));
+}
+
+// The player's machine lets its army out at once, by the door as it finds it, and asks the host;
+// the host's word then says where the army stands, which is where every machine puts it. Each
+// machine finding the cell by the door from its own map put the army on other cells where the host
+// had stepped another army beside the door; and where the army was still on its way in on the
+// host, the host's word of its cell brings it back to where the host stopped it.
 void cArmyInstance::RunOnUnGarrisonScripts() {
-  cBuildingInstance* building =
-      dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(m_garrisonBuildingId));
-  const int32_t buildingId = building ? building->m_id : -1;
+  cBuildingInstance* building = GarrisonBuilding();
   if (building) {
     building->UngarrisonUnit(m_id);
-    if (IsLocallyControlled()) ObjectsMessages::SendUngarrison(m_id);
+    if (IsLocallyControlled()) ObjectsMessages::AskToLeave(m_id);
   }
+  ObjectsMessages::TellLeft(m_id, IsOnMap() ? m_gridPos : GridPos(), Now());
+  FinishLeaving(building ? building->m_id : -1);
+}
+
+void cArmyInstance::FinishLeaving(int32_t buildingId) {
   SetAction(ACTION_IDLE, -1, -1, nullptr);
   ProcessAction();
   const ScriptValue args[2] = {ScriptValue(m_id), ScriptValue(buildingId)};
   CallEventScripts(cArmyEventScripts::ON_UNGARRISON, args, 2);
+}
+
+void cArmyInstance::TakeHostsLeaving(GridPos cell) {
+  if (cBuildingInstance* building = GarrisonBuilding()) {
+    building->LeaveGarrisonAt(m_id, cell);
+    FinishLeaving(building->m_id);
+    return;
+  }
+  // Out already, by the door as this machine found it, or never in: it stands where the host has it.
+  if (cell.IsNone() || m_gridPos == cell) return;
+  if (!PlaceAtCell(cell, 1) && IsOnMap()) TakeHeldCell(cell);
 }

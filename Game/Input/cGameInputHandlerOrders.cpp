@@ -65,12 +65,11 @@ void cGameInputHandler::OrderToCell(int16_t x, int16_t y) {
   for (UnitMovementUtils::Cell& c : cells) c = {-1, -1};
   bool onMap = false, offMap = false;
   for (int i = 0; i < count; ++i) (movers[i]->IsOnMap() ? onMap : offMap) = true;
-  // A garrison ordered together with armies outside steps out to join them.
+  // A garrison ordered together with armies outside steps out to join them, as it leaves at any
+  // order: the host hears of it and says where each stands.
   if (onMap && offMap)
     for (int i = 0; i < count; ++i)
-      if (!movers[i]->IsOnMap())
-        if (cBuildingInstance* home = building_lookup::BuildingById(movers[i]->m_garrisonBuildingId))
-          home->UngarrisonUnit(movers[i]->m_id);
+      if (!movers[i]->IsOnMap() && movers[i]->GarrisonBuilding()) movers[i]->RunOnUnGarrisonScripts();
   UnitMovementUtils::ComputeFormation(x, y, count, movers, cells, !UnitMovementUtils::AllSameType(count, movers));
   // A garrison ordered out becomes the selection it now is.
   if (count > 0 && !movers[0]->IsOnMap()) {

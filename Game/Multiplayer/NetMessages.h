@@ -425,20 +425,26 @@ struct cStopMessage {  // 303
   }
 };
 struct cGarrisonMessage {  // 304
-  enum { SIZE = 8 };
+  enum { SIZE = 12 };
   int32_t army = -1;
   int32_t building = -1;
+  // The host's game time of the army's going in; -1 in a player's request for his own army.
+  int32_t time = -1;
   template <class F>
   void Fields(F& f) {
-    NetFields(f, army, building);
+    NetFields(f, army, building, time);
   }
 };
 struct cUngarrisonMessage {  // 305
-  enum { SIZE = 4 };
+  enum { SIZE = 12 };
   int32_t army = -1;
+  // The host's word: the cell the army stands on once out ((-1,-1): none was free, it stays off
+  // the map) and the game time of it. A player's request for his own army: (-1,-1) and -1.
+  NetCell cell;
+  int32_t time = -1;
   template <class F>
   void Fields(F& f) {
-    f(army);
+    NetFields(f, army, cell, time);
   }
 };
 struct cConcealMessage {  // 306

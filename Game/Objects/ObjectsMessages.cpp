@@ -128,11 +128,33 @@ void ObjectsMessages::DecideConcealEnd(int32_t armyId) {
   cHostOutbox::Level().Decide(306, m);
 }
 
-void ObjectsMessages::SendUngarrison(int32_t armyId) {
+void ObjectsMessages::AskToEnter(int32_t armyId, int32_t buildingId) {
+  cGarrisonMessage m;
+  m.army = armyId;
+  m.building = buildingId;
+  cHostOutbox::Level().AskHost(304, m);
+}
+
+void ObjectsMessages::AskToLeave(int32_t armyId) {
   cUngarrisonMessage m;
   m.army = armyId;
-  // The controlling machine's word, a client's too.
-  SendToAll(305, m);
+  cHostOutbox::Level().AskHost(305, m);
+}
+
+void ObjectsMessages::TellEntered(int32_t armyId, int32_t buildingId, int32_t time) {
+  cGarrisonMessage m;
+  m.army = armyId;
+  m.building = buildingId;
+  m.time = time;
+  cHostOutbox::Level().Tell(304, m);
+}
+
+void ObjectsMessages::TellLeft(int32_t armyId, GridPos cell, int32_t time) {
+  cUngarrisonMessage m;
+  m.army = armyId;
+  m.cell = {cell.x, cell.y};
+  m.time = time;
+  cHostOutbox::Level().Tell(305, m);
 }
 
 // --- the checks of the spell, end-of-game, time and points messages -----------------------------

@@ -31,6 +31,14 @@ struct ObjectsMessages {
   // 306 ending the army's concealment: the host's decision, carried out on every machine through
   // its handler; nothing on a client.
   static void DecideConcealEnd(int32_t armyId);
-  // 305: (army).
-  static void SendUngarrison(int32_t armyId);
+  // 304 and 305, an army going into a building and coming out. The player's machine of an army
+  // carries either out at once and asks the host (no time); the host, wherever it carries one out,
+  // tells every machine the building or the cell and its time, which the others take at that time.
+  // Each machine finding the cell by the door from its own map put the army on other cells where
+  // the host had stepped another army beside the door; one machine deciding puts it on one.
+  // The asks send nothing on the host; the tells nothing on a client.
+  static void AskToEnter(int32_t armyId, int32_t buildingId);
+  static void AskToLeave(int32_t armyId);
+  static void TellEntered(int32_t armyId, int32_t buildingId, int32_t time);
+  static void TellLeft(int32_t armyId, GridPos cell, int32_t time);
 };

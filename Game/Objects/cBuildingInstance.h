@@ -301,6 +301,8 @@ public:
   void GarrisonUnit(int32_t armyId);
   void UngarrisonUnit(int32_t armyId);
   void ReleaseFromGarrison(int32_t armyId);
+  // The army leaves onto the cell the host found for it (none: it stays off the map).
+  void LeaveGarrisonAt(int32_t armyId, GridPos cell);
   void ClearGarrison();
   int32_t CountGarrisonedOfType(int16_t typeId) const;
   bool IsUnitAdjacent(int32_t armyId) const;
@@ -483,7 +485,7 @@ private:
   void SwitchTypeScopedMods();
   // Both ways out of the garrison: the unit leaves the group, the load and the scripts hear of
   // it. One that steps out stands at the exit cell; one released stays where its owner puts it.
-  void LeaveGarrison(int32_t armyId, bool stepOut);
+  void LeaveGarrison(int32_t armyId, bool stepOut, GridPos at = GridPos());
   // A loaded building is put on its stored cell once its actors are attached.
   uint8_t m_placeAfterAttach = 0;
   // The life a saved game holds is the building's own: its construction does not quarter it

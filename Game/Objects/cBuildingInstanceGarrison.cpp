@@ -13,6 +13,7 @@
 #include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Multiplayer/cNetPlayer.h"
 #include "Game/Objects/BuildingMessages.h"
+#include "Game/Objects/ObjectsMessages.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Objects/cObjectListener.h"
@@ -91,14 +92,20 @@ void cBuildingInstance::UngarrisonUnit(int32_t armyId) { LeaveGarrison(armyId, t
 
 void cBuildingInstance::ReleaseFromGarrison(int32_t armyId) { LeaveGarrison(armyId, false); }
 
-void cBuildingInstance::LeaveGarrison(int32_t armyId, bool stepOut) {
+void cBuildingInstance::LeaveGarrisonAt(int32_t armyId, GridPos cell) { LeaveGarrison(armyId, !cell.IsNone(), cell); }
+
+void cBuildingInstance::LeaveGarrison(int32_t armyId, bool stepOut, GridPos at) {
   if (m_garrisonGroup == -1) return;
   cArmyInstance* army = dynamic_cast<cArmyInstance*>(building_lookup::ObjectById(armyId));
   if (!army || army->m_garrisonBuildingId != m_id) return;
   army->m_garrisonBuildingId = -1;
   if (UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(m_garrisonGroup)) group->RemoveUnit(armyId);
+  // The host's cell, or one by the door; where this machine holds the host's cell taken, the army
+  // stands by the door until the host's next word of it.
   GridPos cell;
-  if (stepOut && GetExitCell(static_cast<int16_t>(army->GetRadius() + 1), &cell)) army->PlaceAtCell(cell, 1);
+  if (stepOut && (at.IsNone() || !army->PlaceAtCell(at, 1)) &&
+      GetExitCell(static_cast<int16_t>(army->GetRadius() + 1), &cell))
+    army->PlaceAtCell(cell, 1);
   --m_garrisonCount;
   m_garrisonLoad = static_cast<int16_t>(m_garrisonLoad - WeightIn(m_kind, army->m_typeId));
   building_lookup::RunBuildingScripts(this, cBuildingEventScripts::ON_UNGARRISON, m_id, armyId, 0, 2);
@@ -119,9 +126,11 @@ void cBuildingInstance::ClearGarrison() {
       StartupLogLine("WARNING: couldnt clear garrison.\n");
       return;
     }
-    if (cArmyInstance* first = group->GetUnit(0))
+    if (cArmyInstance* first = group->GetUnit(0)) {
       UngarrisonUnit(first->m_id);
-    else
+      ObjectsMessages::TellLeft(first->m_id, first->IsOnMap() ? first->m_gridPos : GridPos(),
+                                building_lookup::GameNow());
+    } else
       group->RemoveAt(0);
   }
 }

@@ -3,6 +3,7 @@
 #include "Game/Rules/VictoryMessages.h"
 
 #include "Game/Multiplayer/LobbyResult.h"
+#include "Game/Multiplayer/NetChecks.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/SendToAll.h"
 #include "Game/Multiplayer/cHostOutbox.h"
@@ -62,8 +63,10 @@ void HandleNetMessage(int16_t, uint32_t sender, const cCastSpellMessage& m) {
   CarryOutCast(m);
 }
 
+namespace {
+
 // The winner's allies win with it; everyone else has lost.
-void HandleNetMessage(int16_t, uint32_t, const cVictoryMessage& message) {
+void TakeVictory(const cVictoryMessage& message) {
   if (!IsSide(message.side)) return;
   const int16_t winner = static_cast<int16_t>(message.side);
   const int16_t local = cGameMode::Get().GetLocalSide();
@@ -75,12 +78,26 @@ void HandleNetMessage(int16_t, uint32_t, const cVictoryMessage& message) {
 }
 
 // The defeated side's own machine ends its game; the others play on and only mark the side.
-void HandleNetMessage(int16_t, uint32_t, const cDefeatMessage& message) {
+void TakeDefeat(const cDefeatMessage& message) {
   if (!IsSide(message.side)) return;
   if (message.side == cGameMode::Get().GetLocalSide())
     cVictoryConditions::DoDefeat(-1, KeyOf(message.loseKey));
   else
     cVictoryConditions::GetInstance()->m_sideLost[message.side] = 1;
+}
+
+}  // namespace
+
+// The host's word of the end comes after its words of the game's last moments, which may still
+// wait here for this machine's clock: the end waits behind them, so that the game ends here as
+// it ended on the host, with every army where the host's last steps put it. Taken at once, the
+// words behind it would find the game ended and be dropped.
+void HandleNetMessage(int16_t, uint32_t sender, const cVictoryMessage& message) {
+  cNetContext::RunInTurn<cVictoryMessage, &TakeVictory>(netcheck::HostToClient(sender), sender, message);
+}
+
+void HandleNetMessage(int16_t, uint32_t sender, const cDefeatMessage& message) {
+  cNetContext::RunInTurn<cDefeatMessage, &TakeDefeat>(netcheck::HostToClient(sender), sender, message);
 }
 
 void HandleNetMessage(int16_t, uint32_t, const cTimeExtendedMessage& message) {

@@ -7,6 +7,7 @@
 #include "Game/Rules/cRulesListener.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameTimer.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void cVictoryConditions::Reset() {
   cObjectivesManager::GetInstance()->Reset();
   v->m_gameOver = 0;
   v->m_resultAcknowledged = 0;
+  v->m_endedAt = -1;
   for (uint8_t& lost : v->m_sideLost) lost = 0;
 }
 
@@ -60,6 +62,11 @@ bool cVictoryConditions::IsGameOver() {
 
 bool cVictoryConditions::IsDecided() { return GetInstance()->m_gameOver != 0; }
 
+bool cVictoryConditions::EndedAtOrAfter(int32_t time) {
+  const cVictoryConditions* v = GetInstance();
+  return v->m_gameOver && time >= 0 && v->m_endedAt >= time;
+}
+
 bool cVictoryConditions::IsSideOut(int side) { return side >= 0 && side < kSides && GetInstance()->m_sideLost[side]; }
 
 void cVictoryConditions::Acknowledge() { GetInstance()->m_resultAcknowledged = 1; }
@@ -73,7 +80,10 @@ void cVictoryConditions::SetCampaignGame(bool campaign, bool series) {
 // The game stops for this machine and the map lets go of the selection; the input, the notice
 // and the end scene hear of it through the rules' listeners.
 void cVictoryConditions::EndGame(NoticeMode mode, int side, const char* reasonKey) {
-  GetInstance()->m_gameOver = 1;
+  cVictoryConditions* v = GetInstance();
+  // A second result keeps the moment of the first.
+  if (!v->m_gameOver) v->m_endedAt = static_cast<int32_t>(cGameTimer::GameTime());
+  v->m_gameOver = 1;
   // From here on this machine takes no more game messages: its game has ended.
   if (cGameMode::Get().IsMultiplayer()) cGameMode::SetSessionRunning(false);
   cListManager* lists = cListManager::GetInstance();

@@ -33,6 +33,9 @@ public:
   static bool IsGameOver();
   // The game has ended on this machine, whatever the player chose.
   static bool IsDecided();
+  // The game has ended on this machine at or after game time `time` (a word's date, -1 none):
+  // a word of the game dated so belongs to the game as it was played up to its end.
+  static bool EndedAtOrAfter(int32_t time);
   // This machine has learned that the side was defeated; false for an index outside 0..7.
   static bool IsSideOut(int side);
   // The victory/defeat notice's "go on playing".
@@ -55,6 +58,8 @@ public:
   uint8_t m_sideLost[kSides] = {};
   uint8_t m_campaignGame = 0;
   uint8_t m_seriesGame = 0;
+  // The game time at which the game ended on this machine; -1 while it runs.
+  int32_t m_endedAt = -1;
 
 private:
   template <class T>

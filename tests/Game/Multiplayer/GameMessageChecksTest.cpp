@@ -306,21 +306,51 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
     });
     cases.push_back(k.c);
   }
-  {  // 304, 305: the owner's garrison and its end, on the other machine.
+  {  // 304, 305: a client asks the host to let its own army go in and come out.
     cGarrisonMessage m;
     m.army = clients2->m_id;
     m.building = clientCity->m_id;
     CaseOf<cGarrisonMessage> k("a client's garrison", 304, HOST, CLIENT, m);
     k.Forge("id -2", [](cGarrisonMessage& r) { r.army = -2; })
         .Forge("building 100000", [](cGarrisonMessage& r) { r.building = 100000; })
-        .Forge("another side's army", [&](cGarrisonMessage& r) { r.army = hosts->m_id; });
+        .Forge("another side's army", [&](cGarrisonMessage& r) { r.army = hosts->m_id; })
+        .Forge("a date of its own", [](cGarrisonMessage& r) { r.time = 0; });
     cases.push_back(k.c);
     cUngarrisonMessage u;
     u.army = clients2->m_id;
     CaseOf<cUngarrisonMessage> ku("a client's ungarrison", 305, HOST, CLIENT, u);
-    ku.Forge("id 100000", [](cUngarrisonMessage& r) {
-        r.army = 100000;
-      }).Forge("another side's army", [&](cUngarrisonMessage& r) { r.army = hosts->m_id; });
+    ku.Forge("id 100000", [](cUngarrisonMessage& r) { r.army = 100000; })
+        .Forge("another side's army", [&](cUngarrisonMessage& r) { r.army = hosts->m_id; })
+        .Forge("a cell of its own",
+               [](cUngarrisonMessage& r) {
+                 r.cell = {24, 21};
+               })
+        .Forge("a date of its own", [](cUngarrisonMessage& r) { r.time = 0; });
+    cases.push_back(ku.c);
+  }
+  {  // 304, 305: the host's words that an army went in and where it came out, on the client.
+    cGarrisonMessage m;
+    m.army = hosts->m_id;
+    m.building = hostCity->m_id;
+    m.time = 0;
+    CaseOf<cGarrisonMessage> k("the host's garrison", 304, CLIENT, HOST, m);
+    k.Forge("id 100000", [](cGarrisonMessage& r) {
+       r.army = 100000;
+     }).Forge("a time far past any peer's clock", [](cGarrisonMessage& r) { r.time = INT32_MAX; });
+    hostOnly(k);
+    cases.push_back(k.c);
+    cUngarrisonMessage u;
+    u.army = hosts->m_id;
+    u.cell = {12, 14};
+    u.time = 0;
+    CaseOf<cUngarrisonMessage> ku("the host's leaving", 305, CLIENT, HOST, u);
+    ku.Forge("id 100000", [](cUngarrisonMessage& r) { r.army = 100000; })
+        .Forge("a cell off the map",
+               [](cUngarrisonMessage& r) {
+                 r.cell = {12, 600};
+               })
+        .Forge("a time far past any peer's clock", [](cUngarrisonMessage& r) { r.time = INT32_MAX; });
+    hostOnly(ku);
     cases.push_back(ku.c);
   }
   {  // 306: the host's concealment.
@@ -637,26 +667,78 @@ TEST_F(GameMessageChecksTest, AWordOfABuildingBuildsItFromItsMakersTime) {
   EXPECT_NE(Table()->GetObject(4011), nullptr) << "made once the clock reached its time";
 }
 
-// The host's words that carry no time (a concealment, a garrison and its end, a finished
-// research) reach a client behind a dated word of the host's that still waits for the client's
-// clock: each waits behind it and acts once that word has, as on the host; with nothing waiting
-// each acts at once.
-TEST_F(GameMessageChecksTest, TheHostsUntimedWordsWaitBehindItsHeldDatedWords) {
+// An army goes into a building and comes out where the host says and when: a client takes the
+// host's cell at the host's time, not the cell its own map gives by the door. A client's own army
+// comes out at once by its door and then stands where the host's word puts it, as it does where
+// the host had it stop on its way in.
+TEST_F(GameMessageChecksTest, AnArmyComesOutOfItsBuildingOntoTheHostsCellAtTheHostsTime) {
   Be(HOST);
   cArmyInstance* hosts = PlacedArmy(kHostSide, 10, 10);
   cBuildingInstance* hostCity = Table()->CreateCity(kCity, kHostSide, 1);
   ASSERT_TRUE(hosts && hostCity && hostCity->PlaceAt(16, 10));
+  GridPos door;
+  ASSERT_TRUE(hostCity->GetExitCell(static_cast<int16_t>(hosts->GetRadius() + 1), &door));
+  const GridPos hostsCell(static_cast<int16_t>(door.x + 3), static_cast<int16_t>(door.y + 4));
+  const cMapGrid* free = cMapSystem::GetInstance()->GetGrid(hostsCell);
+  ASSERT_TRUE(free && free->IsFree());
+
+  Be(CLIENT);
+  cArmyInstance* clients = PlacedArmy(kClientSide, 20, 30);
+  cBuildingInstance* clientCity = Table()->CreateCity(kCity, kClientSide, 1);
+  ASSERT_TRUE(clients && clientCity && clientCity->PlaceAt(40, 40));
+  int32_t now = 1000;
+  Tick(now);
+  cGarrisonMessage entry;
+  entry.army = hosts->m_id;
+  entry.building = hostCity->m_id;
+  entry.time = now + 200;
+  Deliver(CLIENT, HOST, Framed(304, entry));
+  EXPECT_TRUE(hosts->IsOnMap()) << "in before the host's time";
+  cUngarrisonMessage word;
+  word.army = hosts->m_id;
+  word.cell = {hostsCell.x, hostsCell.y};
+  word.time = now + 300;
+  Deliver(CLIENT, HOST, Framed(305, word));
+  now += 200;
+  Tick(now);
+  c.context.ReleaseHeld(now);
+  EXPECT_EQ(hosts->m_garrisonBuildingId, hostCity->m_id) << "in at the host's time, from across the map";
+  EXPECT_FALSE(hosts->IsOnMap());
+  now += 100;
+  Tick(now);
+  c.context.ReleaseHeld(now);
+  EXPECT_EQ(hosts->m_garrisonBuildingId, kNoInstance);
+  EXPECT_EQ(hosts->m_gridPos, hostsCell) << "on the host's cell, not by the door at " << door.x << "," << door.y;
+
+  // The client's own army comes out by its door at once; the host's word moves it to the host's
+  // cell, and so does the word of an army the host had stop on its way in.
+  clients->StartGarrison(clientCity);
+  ASSERT_EQ(clients->m_garrisonBuildingId, clientCity->m_id);
+  clients->RunOnUnGarrisonScripts();
+  ASSERT_EQ(clients->m_garrisonBuildingId, kNoInstance);
+  ASSERT_TRUE(clients->IsOnMap());
+  for (const GridPos at : {GridPos(44, 30), GridPos(46, 31)}) {
+    word.army = clients->m_id;
+    word.cell = {at.x, at.y};
+    word.time = now;
+    Deliver(CLIENT, HOST, Framed(305, word));
+    EXPECT_EQ(clients->m_gridPos, at);
+  }
+}
+
+// The host's words that carry no time (a concealment, a finished research) reach a client behind a dated word of the
+// host's that still waits for the client's clock: each waits behind it and acts once that word has, as on the host;
+// with nothing waiting each acts at once.
+TEST_F(GameMessageChecksTest, TheHostsUntimedWordsWaitBehindItsHeldDatedWords) {
+  Be(HOST);
+  cArmyInstance* hosts = PlacedArmy(kHostSide, 10, 10);
+  ASSERT_TRUE(hosts);
   cTech* tech = cTechManager::GetInstance()->GetTechById(0);
   ASSERT_NE(tech, nullptr);
   cConcealMessage conceal;
   conceal.army = hosts->m_id;
   conceal.concealed = 1;
   conceal.cell = {10, 10};
-  cGarrisonMessage garrison;
-  garrison.army = hosts->m_id;
-  garrison.building = hostCity->m_id;
-  cUngarrisonMessage ungarrison;
-  ungarrison.army = hosts->m_id;
   cAddTechMessage research;
   research.side = kHostSide;
   research.tech = static_cast<int16_t>(tech->m_id);
@@ -666,8 +748,6 @@ TEST_F(GameMessageChecksTest, TheHostsUntimedWordsWaitBehindItsHeldDatedWords) {
     std::vector<uint8_t> word;
     std::function<bool()> acted;
   } words[] = {{"a concealment", Framed(306, conceal), [&] { return hosts->m_status.m_invisible == 1; }},
-               {"a garrison", Framed(304, garrison), [&] { return hosts->m_garrisonBuildingId == hostCity->m_id; }},
-               {"its end", Framed(305, ungarrison), [&] { return hosts->m_garrisonBuildingId == kNoInstance; }},
                {"a finished research", Framed(315, research), [&] { return tech->m_researched[kHostSide] == 1; }}};
 
   Be(CLIENT);
@@ -1155,6 +1235,49 @@ TEST_F(GameMessageChecksTest, AMoveOrderThatCutsASwingOnTheHostEndsItAlikeOnAnot
     EXPECT_EQ(onThird->m_refireDelay, refire);
     row = static_cast<int16_t>(row + 6);
   }
+}
+
+// The host's word of the end comes behind its last steps; on a client whose clock is behind it
+// waits behind them, so the game ends there with every army where the host's steps put it. After
+// the end a host's step dated before it still counts: it was on its way when the end came.
+TEST_F(GameMessageChecksTest, TheGameEndsOnAClientBehindTheHostsLastSteps) {
+  Be(HOST);
+  cArmyInstance* hosts = PlacedArmy(kHostSide, 10, 10);
+  ASSERT_TRUE(hosts);
+  Be(CLIENT);
+  int32_t now = 1000;
+  Tick(now);
+  cStopMessage stop;
+  stop.army = hosts->m_id;
+  stop.cell = {11, 10};
+  stop.time = now + 300;
+  Deliver(CLIENT, HOST, Framed(303, stop));
+  cVictoryMessage victory;
+  victory.side = kHostSide;
+  Deliver(CLIENT, HOST, Framed(370, victory));
+  EXPECT_FALSE(cVictoryConditions::IsDecided()) << "the end waits behind the host's stop";
+  now += 300;
+  Tick(now);
+  c.context.ReleaseHeld(now);
+  EXPECT_EQ(hosts->m_gridPos, GridPos(11, 10));
+  ASSERT_TRUE(cVictoryConditions::IsDecided());
+  ended_ = true;
+
+  cPathTickMessage step;
+  step.army = hosts->m_id;
+  step.from = {11, 10};
+  step.to = {12, 10};
+  step.time = now;
+  Deliver(CLIENT, HOST, Framed(302, step));
+  EXPECT_EQ(hosts->m_gridPos, GridPos(12, 10)) << "dated at the end, it is part of the game";
+  step.from = {12, 10};
+  step.to = {13, 10};
+  step.time = now + 20;
+  Deliver(CLIENT, HOST, Framed(302, step));
+  EXPECT_EQ(hosts->m_gridPos, GridPos(12, 10)) << "dated after the end, it is dropped";
+  const std::string dropped = "Receive pathtick army (" + std::to_string(hosts->m_id) +
+                              ") but the game has ended, therefore this msg can be ignored";
+  EXPECT_TRUE(c.Logged(dropped.c_str()));
 }
 
 // After the end of the game the army messages are dropped with their line, while the end, the

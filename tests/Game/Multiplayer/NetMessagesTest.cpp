@@ -240,10 +240,17 @@ std::vector<Golden> Goldens() {
       [](cGarrisonMessage& m) {
         m.army = 9;
         m.building = 99999;
+        m.time = 2400;
       },
-      Bytes().i32(9).i32(99999)));
+      Bytes().i32(9).i32(99999).i32(2400)));
   g.push_back(Case<cUngarrisonMessage>(
-      305, [](cUngarrisonMessage& m) { m.army = -1; }, Bytes().i32(-1)));
+      305,
+      [](cUngarrisonMessage& m) {
+        m.army = 11;
+        m.cell = {7, -1};
+        m.time = 2500;
+      },
+      Bytes().i32(11).cell(7, -1).i32(2500)));
   g.push_back(Case<cConcealMessage>(
       306,
       [](cConcealMessage& m) {
