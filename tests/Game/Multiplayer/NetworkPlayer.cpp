@@ -509,14 +509,16 @@ private:
       return Fail("the right click on the enemy gave no attack but order " +
                   std::to_string(army && army->m_orders.Front() ? army->m_orders.Front()->m_type : -1));
     }
-    // A defender of the enemy's side standing in front of it may take the click, as it would a
-    // player's: the attack is the player's all the same, against the side meant.
+    // Another foe standing in front of it (a defender, a creature, the other player's army) may
+    // take the click, as it would a player's: the attack is the player's all the same, and the
+    // campaign clicks on the target again the next minute. Never a friend.
     const cMapObjectActiveInstance* struck = table->GetObject(order->GetTargetId());
-    const cMapObjectActiveInstance* enemy = table->GetObject(enemyId);
+    const int16_t own = cGameMode::Get().GetLocalSide();
     const bool onEnemy = static_cast<int32_t>(order->GetTargetId()) == enemyId;
-    if (!onEnemy && (!struck || !enemy || struck->m_side != enemy->m_side))
+    if (!onEnemy &&
+        (!struck || struck->m_side == own || cGameScenarioData::GetInstance()->AreAllied(own, struck->m_side)))
       return Fail("the right click on enemy " + std::to_string(enemyId) + " sent the army against object " +
-                  std::to_string(order->GetTargetId()) + ", of another side");
+                  std::to_string(order->GetTargetId()) + ", a friend");
     *target = static_cast<uint32_t>(order->GetTargetId());
     return true;
   }
