@@ -491,6 +491,8 @@ private:
     // another takes a second right click, as a player gives it.
     // An enemy that fell, or went out of this machine's sight, while the frames ran takes no click,
     // as a player's eye finds nothing there: the player tries again the next minute.
+    // Each object's side as the player clicked: a building the attack takes meanwhile is a foe's.
+    std::map<int32_t, int16_t> sidesAtClick;
     for (int tries = 0; tries < 4 && !attack(); ++tries) {
       const cMapObjectActiveInstance* enemy = table->GetObject(enemyId);
       if (!enemy || !enemy->m_alive) return NoClick(target);
@@ -499,6 +501,9 @@ private:
       if (!game_.RunFrames(3)) return Fail(game_.Error());
       enemy = table->GetObject(enemyId);
       if (!enemy || !enemy->m_alive || !GameDriver::PointOver(enemy, &x, &y)) return NoClick(target);
+      sidesAtClick.clear();
+      for (int32_t id = 0; id <= table->m_highestId; ++id)
+        if (const cMapObjectActiveInstance* object = table->GetObject(id)) sidesAtClick[id] = object->m_side;
       game_.RightClick(x, y);
       for (int frame = 0; frame < 10 && !attack(); ++frame)
         if (!game_.RunFrames(1)) return Fail(game_.Error());
@@ -512,11 +517,14 @@ private:
     // Another foe standing in front of it (a defender, a creature, the other player's army) may
     // take the click, as it would a player's: the attack is the player's all the same, and the
     // campaign clicks on the target again the next minute. Never a friend.
-    const cMapObjectActiveInstance* struck = table->GetObject(order->GetTargetId());
+    const int32_t struck = static_cast<int32_t>(order->GetTargetId());
     const int16_t own = cGameMode::Get().GetLocalSide();
-    const bool onEnemy = static_cast<int32_t>(order->GetTargetId()) == enemyId;
-    if (!onEnemy &&
-        (!struck || struck->m_side == own || cGameScenarioData::GetInstance()->AreAllied(own, struck->m_side)))
+    // An attack that stood in the queue before any click is judged by the sides as they are.
+    if (sidesAtClick.empty())
+      if (const cMapObjectActiveInstance* object = table->GetObject(struck)) sidesAtClick[struck] = object->m_side;
+    const auto side = sidesAtClick.find(struck);
+    if (struck != enemyId && (side == sidesAtClick.end() || side->second == own ||
+                              cGameScenarioData::GetInstance()->AreAllied(own, side->second)))
       return Fail("the right click on enemy " + std::to_string(enemyId) + " sent the army against object " +
                   std::to_string(order->GetTargetId()) + ", a friend");
     *target = static_cast<uint32_t>(order->GetTargetId());
