@@ -12,8 +12,8 @@
 // army's first step on every machine, beside the host's own order's on the host, which crosses
 // no line.
 //
-// The players take the network game's fixed port: the benchmark runs with no network play or
-// test beside it.
+// The host listens on a free port, so the benchmark may run beside the network plays; what they
+// take of the processor slows its wall clock, not its figures, which count game time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -286,29 +286,30 @@ void TakeConceal(const cConcealMessage& message) {
     NetLog("OUTOFSYNC: Got xMESSAGE_CONCEAL for non existant army(%d)!", message.army);
 }
 
+// The army and the building a garrison word names, both alive here; false, with the line, otherwise.
+bool GarrisonOf(const cGarrisonMessage& message, cArmyInstance** army, cBuildingInstance** building) {
+  *army = KnownArmy(message.army, "OUTOFSYNC: Got Garrison");
+  if (!*army) return false;
+  *building = netcheck::LivingBuilding(message.building);
+  if (!*building) NetLog("OUTOFSYNC: Got Garrison for non existant building(%d)!", message.building);
+  return *building != nullptr;
+}
+
 // A player's request for his own army, on the host: it goes in as on the player's machine, after
 // its walk to the door where the host has it farther off.
 void GrantGarrison(const cGarrisonMessage& message) {
-  cArmyInstance* army = KnownArmy(message.army, "OUTOFSYNC: Got Garrison");
-  if (!army) return;
-  cBuildingInstance* building = netcheck::LivingBuilding(message.building);
-  if (!building) {
-    NetLog("OUTOFSYNC: Got Garrison for non existant building(%d)!", message.building);
-    return;
-  }
+  cArmyInstance* army = nullptr;
+  cBuildingInstance* building = nullptr;
+  if (!GarrisonOf(message, &army, &building)) return;
   army->SetAction(ACTION_GARRISON, -1, -1, building);
   army->ProcessAction();
 }
 
 // The host's word: the army went in, whoever controls it.
 void TakeEntry(const cGarrisonMessage& message) {
-  cArmyInstance* army = KnownArmy(message.army, "OUTOFSYNC: Got Garrison");
-  if (!army) return;
-  cBuildingInstance* building = netcheck::LivingBuilding(message.building);
-  if (!building) {
-    NetLog("OUTOFSYNC: Got Garrison for non existant building(%d)!", message.building);
-    return;
-  }
+  cArmyInstance* army = nullptr;
+  cBuildingInstance* building = nullptr;
+  if (!GarrisonOf(message, &army, &building)) return;
   army->TakeHostsEntry(*building);
   if (army->m_garrisonBuildingId != building->m_id)
     NetLog("OUTOFSYNC: unit %d could not go into building %d here", army->m_id, building->m_id);
