@@ -92,6 +92,8 @@ void cArmyInstance::RequestRemoval() {
 
 void cArmyInstance::StartGarrison(cMapObjectActiveInstance* target) {
   cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(target);
+  // Another player's army goes in here only by the host's word.
+  if (!IsLocallyControlled() && !cHostOutbox::Level().Decides()) building = nullptr;
   GoInto(building);
   if (!building) return;
   // The player's machine goes in at once and asks the host; the host's word says where the army

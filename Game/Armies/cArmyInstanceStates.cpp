@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -182,6 +183,12 @@ cBuildingInstance* cArmyInstance::GarrisonBuilding() const {
 // had stepped another army beside the door; and where the army was still on its way in on the
 // host, the host's word of its cell brings it back to where the host stopped it.
 void cArmyInstance::RunOnUnGarrisonScripts() {
+  // Another player's army comes out here only by the host's word: a copy that acted on an order
+  // it holds here stood outside while the host and its player kept it in, or the other way round.
+  if (!IsLocallyControlled() && !cHostOutbox::Level().Decides()) {
+    SetAction(ACTION_IDLE, -1, -1, nullptr);
+    return;
+  }
   cBuildingInstance* building = GarrisonBuilding();
   if (building) {
     building->UngarrisonUnit(m_id);

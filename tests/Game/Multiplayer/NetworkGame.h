@@ -50,8 +50,12 @@ protected:
     return std::adjacent_find(values.begin(), values.end(), std::not_equal_to<uint32_t>()) == values.end();
   }
   void ExpectInStep(const std::string& when, const std::vector<int>& who = {0, 1, 2}) {
-    const std::vector<uint32_t> sums = Checksums(who);
-    if (AllSame(sums)) return;
+    if (AllSame(Checksums(who))) return;
+    // A word that came in the drain was taken outside any frame; what it sets going by the
+    // machine's clock (a late death's body that leaves the table) plays out in the next pass, as
+    // in any frame in which a word arrives. The machines are judged after one more frame each.
+    All({kRun, 1, 0}, who);
+    if (AllSame(Checksums(who))) return;
     const std::vector<uint32_t> highest = All({kHighestId, 0, 0}, who);
     std::string differing;
     std::set<int32_t> holders;
