@@ -12,6 +12,7 @@
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Objects/KindCast.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
@@ -80,7 +81,8 @@ void GetPointsStanding(int32_t side, PointsStanding* out) {
 void KeepEnemyStrategicPoints(VectorDynArray<int32_t>& ids, int32_t side) {
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   for (int32_t i = 0; i < ids.size();) {
-    const cBuildingInstance* point = table ? dynamic_cast<const cBuildingInstance*>(table->GetObject(ids[i])) : nullptr;
+    const cMapObjectActiveInstance* object = table ? table->GetObject(ids[i]) : nullptr;
+    const cBuildingInstance* point = object ? object->AsBuilding() : nullptr;
     if (point && point->m_kind == BK_STRATEGIC_POINT && point->m_side != side)
       ++i;
     else
@@ -102,7 +104,7 @@ int32_t PickRandomPlayerSettlement(bool campaignGame, int16_t localSide) {
   if (!campaignGame) return -1;
   std::vector<int32_t> ids;
   ForEachInList(cListManager::LIST_SIDE, ailists::kBuildings, localSide, [&](const cMapObjectActiveInstance* object) {
-    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
+    const cBuildingInstance* building = object ? object->AsBuilding() : nullptr;
     if (building && building->m_alive &&
         (building->m_kind == BK_LAIR || building->m_kind == BK_CITY || building->m_kind == BK_VILLAGE))
       ids.push_back(building->m_id);
@@ -133,7 +135,8 @@ int32_t cAIPlayer::GetThreatNearBase(int32_t buildingId, int16_t* outSide, int32
   int32_t nearest = kFar;
   for (int32_t y = y0; y <= y1; ++y)
     ForEachInList(cListManager::LIST_ROW, ailists::kArmies, y, [&](const cMapObjectActiveInstance* object) {
-      const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(object);
+      const cArmyInstance* army =
+          object && object->m_activeKind == KIND_ARMY ? KindCast<const cArmyInstance>(object) : nullptr;
       if (!army || army->m_gridPos.x < x0 || army->m_gridPos.x > x1 || !army->m_alive ||
           army->GetAction().action == 0 || army->m_side == m_side ||
           scenario->AreAllied(army->m_side, static_cast<int16_t>(m_side)))
@@ -152,7 +155,7 @@ int32_t cAIPlayer::GetThreatNearBase(int32_t buildingId, int16_t* outSide, int32
 int32_t cAIPlayer::FindThreatenedBase(int16_t* outSide, int32_t* outThreat, GridPos* outCell) const {
   int32_t found = -1;
   ForEachInList(cListManager::LIST_SIDE, ailists::kBuildings, m_side, [&](const cMapObjectActiveInstance* object) {
-    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
+    const cBuildingInstance* building = object ? object->AsBuilding() : nullptr;
     if (found != -1 || !building) return;
     const int32_t kind = building->m_kind;
     if (kind != BK_LAIR && kind != BK_CITY && kind != BK_VILLAGE && kind != BK_STRATEGIC_POINT) return;

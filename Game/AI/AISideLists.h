@@ -15,7 +15,7 @@ template <class Visit>
 void ForEachBuildingOf(int32_t side, Visit visit) {
   if (side < 0 || side > 8) return;
   ForEachInList(cListManager::LIST_SIDE, kBuildings, side, [&](cMapObjectActiveInstance* object) {
-    if (cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(object)) visit(*building);
+    if (cBuildingInstance* building = object ? object->AsBuilding() : nullptr) visit(*building);
   });
 }
 

@@ -11,6 +11,7 @@
 #include "Game/Armies/cOrder.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/GameData/cObjectTypeStats.h"
+#include "Game/Objects/KindCast.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cObjectSettings.h"
@@ -172,7 +173,8 @@ void cAIPlayer::CheckResignation() {
   if (alive >= 10 || champion || alive == 0) {
     int32_t taskforceId = -1;
     for (int32_t id : armies) {
-      cArmyInstance* army = dynamic_cast<cArmyInstance*>(table->GetObject(id));
+      cMapObjectActiveInstance* object = table->GetObject(id);
+      cArmyInstance* army = object && object->m_activeKind == KIND_ARMY ? KindCast<cArmyInstance>(object) : nullptr;
       if (!army || !army->m_alive) continue;
       const cOrder* first = army->m_orders.GetCount() > 0 ? army->m_orders.At(0) : nullptr;
       if (first && first->m_type == ORDER_ATTACK) continue;

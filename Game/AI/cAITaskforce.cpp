@@ -17,6 +17,7 @@
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Objects/KindCast.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"
@@ -41,7 +42,8 @@ constexpr int32_t kDiplomatReach = 35 * 35;  // squared cells
 constexpr int32_t kAmbassadorType = 611;
 
 cBuildingInstance* BuildingOf(InstanceId id) {
-  return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::Find(id));
+  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::Find(id);
+  return object ? object->AsBuilding() : nullptr;
 }
 
 int32_t Distance2(GridPos a, GridPos b) { return GetGridDistanceSquared(&a, &b); }
@@ -963,7 +965,7 @@ void cAITaskforce::CollectChests() {
   cListIterator it;
   it.Init(cListManager::LIST_SIDE, 4, cScenarioData::kNeutralSide);
   for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next()) {
-    cChestInstance* chest = dynamic_cast<cChestInstance*>(object);
+    cChestInstance* chest = object->m_activeKind == KIND_CHEST ? KindCast<cChestInstance>(object) : nullptr;
     if (!chest) continue;
     if (chest->IsClaimedBy(side)) break;
     if (Distance2(chest->m_gridPos, home->m_gridPos) < kHomeChestReach) {
@@ -982,7 +984,7 @@ void cAITaskforce::CollectChests() {
         cListIterator row;
         row.Init(cListManager::LIST_ROW, 4, static_cast<int16_t>(y));
         for (cMapObjectActiveInstance* object = row.First(); object; object = row.Next()) {
-          cChestInstance* chest = dynamic_cast<cChestInstance*>(object);
+          cChestInstance* chest = object->m_activeKind == KIND_CHEST ? KindCast<cChestInstance>(object) : nullptr;
           if (!chest || std::abs(chest->m_gridPos.x - at.x) > kChestBox || chest->IsClaimedBy(side)) continue;
           SendForChest(*army, *chest);
         }

@@ -78,6 +78,15 @@ void cActiveObjectManager::DestroyInstance() {
   s_instance = nullptr;
 }
 
+namespace {
+// Counted across every table of types, so that a table made anew where an old one stood never
+// shows a generation a caller saw before.
+uint32_t NextTypesGeneration() {
+  static uint32_t s_last = 0;
+  return ++s_last;
+}
+}  // namespace
+
 cActiveObjectManager::cActiveObjectManager() : m_promotionsFile(""), m_typesFile("") {
   m_campCost.m_amount[cResourceAmounts::REPUTATION] = 150.0f;
 }
@@ -87,6 +96,7 @@ cActiveObjectManager::~cActiveObjectManager() { Clear(); }
 void cActiveObjectManager::Clear() {
   for (cMapObject* type : m_types) delete type;
   m_types.clear();
+  m_typesGeneration = NextTypesGeneration();
   m_typeIndexById.clear();
   m_portraitTextures.clear();
   m_elementTypes.clear();
@@ -558,6 +568,7 @@ void cActiveObjectManager::ReadLevelDisplays(cXMLFile& xml, XmlElement* element,
 void cActiveObjectManager::AddType(cMapObject* type, Kind kind) {
   const int16_t index = m_typeCount;
   m_types.push_back(type);
+  m_typesGeneration = NextTypesGeneration();
   m_typeIndexById[type->m_id] = index;
   int16_t* counts[] = {&m_armyCount, &m_cityCount,       &m_lairCount,           &m_villageCount, &m_portalCount,
                        &m_siteCount, &m_demonstoneCount, &m_strategicPointCount, &m_chestCount};

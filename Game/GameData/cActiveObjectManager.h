@@ -53,6 +53,9 @@ public:
   cMapObject* GetType(const char* name) const;
   // That type's id; -1 when none.
   int16_t GetTypeId(const char* name) const;
+  // Changes whenever a type is added or the table is emptied: a caller that looks the same
+  // names up every frame keeps the ids it found while this stays the same.
+  uint32_t TypesGeneration() const { return m_typesGeneration; }
   // The table index of the type with that id; -1 when no type has it.
   int16_t GetTypeIndex(int16_t id) const;
   // The type with that id; null when no type has it.
@@ -128,6 +131,7 @@ public:
   cString m_typesFile;
   std::map<int16_t, int16_t> m_typeIndexById;
   std::vector<cMapObject*> m_types;  // owned
+  uint32_t m_typesGeneration = 0;
   int16_t m_buildingCount = 0;
   int16_t m_typeCount = 0;
   int16_t m_cityCount = 0, m_lairCount = 0, m_villageCount = 0, m_siteCount = 0, m_portalCount = 0, m_armyCount = 0,

@@ -15,7 +15,10 @@
 namespace building_lookup {
 
 inline cMapObjectActiveInstance* ObjectById(int32_t id) { return cActiveObjectInstanceManager::Find(id); }
-inline cBuildingInstance* BuildingById(int32_t id) { return dynamic_cast<cBuildingInstance*>(ObjectById(id)); }
+inline cBuildingInstance* BuildingById(int32_t id) {
+  cMapObjectActiveInstance* object = ObjectById(id);
+  return object ? object->AsBuilding() : nullptr;
+}
 
 inline int32_t GameNow() { return cGameTimer::GetInstance()->m_total; }
 

@@ -1141,7 +1141,7 @@ int32_t cMapObjectActiveInstance::StartAttackOnTarget() {
 }
 
 void cMapObjectActiveInstance::PlayIdleAnimation() {
-  const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(this);
+  const cBuildingInstance* building = AsBuilding();
   if (building && (!building->m_complete || !m_alive)) return PlayAnimation(ACTION_IDLE, nullptr);
   cDice* dice = cDice::GetInstance();
   const int32_t r = dice ? dice->RollDie(100) : 100;

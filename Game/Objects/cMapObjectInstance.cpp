@@ -329,7 +329,7 @@ void cMapObjectInstance::TintStep() {
 
   int32_t r = m_fogTint.r * flash[0] / 255, g = m_fogTint.g * flash[1] / 255, b = m_fogTint.b * flash[2] / 255;
   if (m_isActive && m_gridPos.x != -1) {
-    const cMapObjectActiveInstance* active = dynamic_cast<cMapObjectActiveInstance*>(this);
+    const cMapObjectActiveInstance* active = AsActive();
     if (active && active->m_activeKind == KIND_ARMY && !active->HasFlag(UF_FLYER)) {
       const cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(m_gridPos);
       if (cell && cell->m_shadowCount > 0) {

@@ -137,12 +137,23 @@ int32_t cObjectivesManager::GetObjectivePoints(int16_t side) const { return GetS
 // --- the support tests ---------------------------------------------------------------------
 
 bool cObjectivesManager::HasLiveArmies(int16_t side) {
-  // Envoys and spies live among the enemy: they hold nothing for their side.
+  // Envoys and spies live among the enemy: they hold nothing for their side. Their ids are
+  // looked up by name once per table of types, not for every side every frame.
+  static struct {
+    const cActiveObjectManager* table = nullptr;
+    uint32_t generation = 0;
+    int16_t ids[3] = {-1, -1, -1};
+  } s_envoys;
   int16_t envoys[3] = {-1, -1, -1};
   if (cActiveObjectManager* types = cActiveObjectManager::GetInstance()) {
-    envoys[0] = types->GetTypeId("ambassador");
-    envoys[1] = types->GetTypeId("spy");
-    envoys[2] = types->GetTypeId("succubus");
+    if (s_envoys.table != types || s_envoys.generation != types->TypesGeneration()) {
+      s_envoys.table = types;
+      s_envoys.generation = types->TypesGeneration();
+      s_envoys.ids[0] = types->GetTypeId("ambassador");
+      s_envoys.ids[1] = types->GetTypeId("spy");
+      s_envoys.ids[2] = types->GetTypeId("succubus");
+    }
+    for (int i = 0; i < 3; ++i) envoys[i] = s_envoys.ids[i];
   }
   cListIterator it;
   it.Init(cListManager::LIST_SIDE, kFilterArmies, side);

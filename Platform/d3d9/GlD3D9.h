@@ -71,7 +71,9 @@ struct GlBuffer : d3d9null::BackendData {
 // The compiled stage of one shader object of ours; compiled once, when the object is made.
 struct GlShader : d3d9null::BackendData {
   GlDevice* owner = nullptr;
-  uint32_t id = 0;    // names the object in program keys; never used again
+  // Names the shader's text in program keys: objects made from the same text share it, and the
+  // programs linked for one serve them all.
+  uint32_t id = 0;
   GLuint shader = 0;  // 0 when the text did not compile: draws with it draw nothing
   GlShaderStage stage;
   ~GlShader() override;
@@ -113,6 +115,10 @@ public:
   void forget_texture(GLuint name);
   // Programs built with a shader object go with it.
   void forget_shader(uint32_t id);
+  // A shader object made from this text (vertex or pixel) takes the id of a live object made from
+  // the same text, or a new one; the last object of an id to go takes its programs with it.
+  uint32_t share_shader_id(bool vertex, const std::string& text);
+  void release_shader_id(uint32_t id);
 
   // --- IDirect3DDevice9, where GL does the work ---
   HRESULT SetCursorProperties(UINT hot_spot_x, UINT hot_spot_y, IDirect3DSurface9* bitmap) override;
@@ -268,6 +274,15 @@ private:
   bool sampler_known_[kGlSamplers] = {};
   GLuint white_2d_ = 0, white_cube_ = 0, gamma_texture_ = 0;
   uint32_t next_shader_id_ = 1;
+  // The live shader objects' texts by id: the engine links the same vertex shader anew for draws
+  // whose states differ only where the shader text does not, and each link of a program is a
+  // compile of the software renderer's code, kept as long as the program.
+  struct SharedShader {
+    uint32_t id = 0;
+    uint32_t users = 0;
+  };
+  std::unordered_map<std::string, SharedShader> shader_ids_;
+  std::unordered_map<uint32_t, std::string> shader_texts_;
   // What the last draw used, so a run of like draws skips the lookup.
   DrawKey last_key_{};
   const Program* last_program_ = nullptr;

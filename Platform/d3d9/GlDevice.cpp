@@ -322,7 +322,7 @@ GlImage::~GlImage() {
 GlShader::~GlShader() {
   if (owner) {
     owner->make_current();
-    owner->forget_shader(id);
+    owner->release_shader_id(id);
     if (shader) owner->gl().glDeleteShader(shader);
   }
 }
@@ -543,6 +543,26 @@ GLuint GlDevice::compile(const std::string& vertex, const std::string& fragment,
   return p;
 }
 
+uint32_t GlDevice::share_shader_id(bool vertex, const std::string& text) {
+  std::string key = (vertex ? "v" : "p") + text;
+  SharedShader& shared = shader_ids_[key];
+  if (shared.users++ == 0) {
+    shared.id = next_shader_id_++;
+    shader_texts_[shared.id] = std::move(key);
+  }
+  return shared.id;
+}
+
+void GlDevice::release_shader_id(uint32_t id) {
+  auto text = shader_texts_.find(id);
+  if (text == shader_texts_.end()) return forget_shader(id);
+  auto shared = shader_ids_.find(text->second);
+  if (shared != shader_ids_.end() && --shared->second.users > 0) return;
+  if (shared != shader_ids_.end()) shader_ids_.erase(shared);
+  shader_texts_.erase(text);
+  forget_shader(id);
+}
+
 void GlDevice::forget_shader(uint32_t id) {
   for (auto it = programs_.begin(); it != programs_.end();) {
     if (it->first.vertex_shader == id || it->first.pixel_shader == id) {
@@ -561,11 +581,11 @@ HRESULT GlDevice::create_gl_shader(HRESULT hr, Interface** shader) {
   Shader* object = static_cast<Shader*>(*shader);
   GlShader* data = new (std::nothrow) GlShader;
   if (!data) return D3D_OK;  // draws with it draw nothing, as with a shader that does not compile
-  data->id = next_shader_id_++;
   make_current();
   const std::string text = object->text();
   std::string error;
   const bool vertex = d3d9_is_vertex_shader_version(object->version());
+  data->id = share_shader_id(vertex, text);
   const bool made = gl_shader_stage(text.data(), text.size(), &data->stage, &error);
   if (made && data->stage.vertex == vertex)
     data->shader = compile_stage(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, data->stage.glsl);

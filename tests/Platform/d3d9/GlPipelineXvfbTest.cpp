@@ -1056,6 +1056,23 @@ TEST_F(GlPipelineXvfb, OurShadersDrawWithConstantsSetByRegister) {
   rs(D3DRS_FOGENABLE, FALSE);
   const Color fogged = 0.5f * of(shade(0xFFFF0000, false)) + 0.5f * of(0xFF0000FF);
   expect({{18, 2, pack(fogged), "fogged"}}, 3, false);
+  // The same fragments linked again make a second shader object that draws with the programs the
+  // first one made, and they stay while either of the two is alive.
+  const size_t linked = gl->cached_programs();
+  IDirect3DVertexShader9* twin = nullptr;
+  ASSERT_EQ(linker->LinkVertexShader("vs_2_0", 0, chain, 2, &twin, &errors), D3D_OK);
+  ok(device->SetVertexShader(twin), "SetVertexShader");
+  vs->Release();
+  clear(0xFF000000);
+  ok(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ShaderVertex)), "DrawPrimitiveUP");
+  EXPECT_EQ(gl->cached_programs(), linked);
+  expect({{18, 2, shade(0xFFFF0000, false), "red texel by the twin"},
+          {26, 2, shade(0xFF00FF00, false), "green texel by the twin"}},
+         2);
+  // A program of the twin's own, with the fixed-function pixel half, to go with the twin alone.
+  ok(device->SetPixelShader(nullptr), "SetPixelShader");
+  ok(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ShaderVertex)), "DrawPrimitiveUP");
+  ok(device->SetPixelShader(ps), "SetPixelShader");
   // Released shaders take their programs with them.
   const size_t programs = gl->cached_programs();
   ok(device->SetPixelShader(nullptr), "SetPixelShader");
@@ -1063,7 +1080,9 @@ TEST_F(GlPipelineXvfb, OurShadersDrawWithConstantsSetByRegister) {
   bad->Release();
   ps->Release();
   EXPECT_LT(gl->cached_programs(), programs);
-  vs->Release();
+  const size_t with_twin = gl->cached_programs();
+  twin->Release();
+  EXPECT_LT(gl->cached_programs(), with_twin) << "the last object of the text takes its programs";
   decl->Release();
   linker->Release();
   gathered->Release();
