@@ -355,7 +355,14 @@ public:
   }
   // Waits for `count` pictures presented after the call (the damage reported before it counts
   // for none), or for the deadline.
-  bool Wait(int count, Clock::time_point deadline) {
+  bool Wait(int count, Clock::time_point deadline) { return Count(count, deadline, Clock::duration::zero()); }
+  // The same, with the deadline `patience` after the call and after each picture that comes.
+  bool WaitEach(int count, Clock::duration patience) { return Count(count, Clock::now() + patience, patience); }
+
+private:
+  // Pictures until `count` have come or the deadline passes; each picture moves the deadline
+  // `extend` on from its coming, where `extend` is not zero.
+  bool Count(int count, Clock::time_point deadline, Clock::duration extend) {
     if (!display_) return false;
     XSync(display_, False);
     Take();
@@ -363,12 +370,12 @@ public:
     while (seen < count && Clock::now() < deadline && !ProgramEnded(program_)) {
       pollfd wait{ConnectionNumber(display_), POLLIN, 0};
       poll(&wait, 1, 20);
-      seen += Take();
+      const int came = Take();
+      seen += came;
+      if (came > 0 && extend > Clock::duration::zero()) deadline = Clock::now() + extend;
     }
     return seen >= count;
   }
-
-private:
   // The pictures whose damage has come in: the last report of a batch ends one.
   int Take() {
     int pictures = 0;
@@ -745,7 +752,9 @@ protected:
 
   // Waits for `count` pictures presented from now on; false when the program has not presented
   // them by `until` (by default a wait's own deadline).
-  bool Pictures(int count) { return Pictures(count, Deadline()); }
+  // Each picture is given the whole patience: a program that a busy machine slows keeps showing
+  // pictures and is waited for; one that shows none for that long has stopped.
+  bool Pictures(int count) { return presents_.WaitEach(count, patience_); }
   bool Pictures(int count, Clock::time_point until) { return presents_.Wait(count, until); }
 
   // A player's click: the pointer moves there and the left button (or `button`) goes down and up,
