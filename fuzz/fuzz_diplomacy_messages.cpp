@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"

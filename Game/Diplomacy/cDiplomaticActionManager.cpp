@@ -1,11 +1,11 @@
-#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "Game/GameData/cObjectTypeStats.h"
-#include "Game/InGame/DiplomacyMessages.h"
+#include "Game/Diplomacy/DiplomacyMessages.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/NoticeText.h"

@@ -1,4 +1,4 @@
-#include "Game/Objects/ActorMaterials.h"
+#include "Game/Displays/ActorMaterials.h"
 
 #include <memory>
 #include <new>

@@ -1,4 +1,4 @@
-#include "Game/Objects/cArmyDisplay.h"
+#include "Game/Displays/cArmyDisplay.h"
 
 cArmyDisplay::cArmyDisplay(int16_t id, const char* name, const char* model, const char* folder, const char* animFile,
                            const cString (&names)[ANIM_SLOTS], int16_t attackDelay) {

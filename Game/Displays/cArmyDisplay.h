@@ -3,7 +3,7 @@
 // where spell effects attach.
 #pragma once
 
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 
 // How an army dies.
 struct DeathEffects {

@@ -1,10 +1,10 @@
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
 
 #include <cmath>
 #include <cstdint>
 
 #include "Engine/ar3d/Actor.h"
-#include "Game/Objects/ActorMaterials.h"
+#include "Game/Displays/ActorMaterials.h"
 #include "Game/Scenario/cGameTimer.h"
 
 const char* const cBuildingDisplay::kStageSuffix[STAGES] = {"_idle", "_create", "_destroy"};

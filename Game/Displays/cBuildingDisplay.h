@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Game/Map/cMapBlocker.h"
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 
 class cBuildingDisplay : public cMapObjectDisplay {
 public:

@@ -1,4 +1,4 @@
-#include "Game/Objects/cFeatureDisplay.h"
+#include "Game/Displays/cFeatureDisplay.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Game/Map/cMapBlocker.h"
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 
 // The version written at the head of a blocking file.
 const int32_t kBlockingFileVersion = 91;

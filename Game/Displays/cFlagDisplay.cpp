@@ -1,6 +1,6 @@
-#include "Game/Objects/cFlagDisplay.h"
+#include "Game/Displays/cFlagDisplay.h"
 
-#include "Game/Objects/cFeatureDisplay.h"
+#include "Game/Displays/cFeatureDisplay.h"
 
 cFlagDisplay::cFlagDisplay(int16_t id, const char* name, const char* model, const char* folder)
     : cMapObjectDisplay(id, name) {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Game/Map/cMapBlocker.h"
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 
 class cFlagDisplay : public cMapObjectDisplay {
 public:

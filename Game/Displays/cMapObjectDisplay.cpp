@@ -1,4 +1,4 @@
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 
 #include <cstdio>
 #include <cstring>

@@ -17,7 +17,7 @@
 #include "Engine/ar3d/View.h"
 #include "Framework/Base/Singleton.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Rules/ParticleRandom.h"
 #include "Game/Map/cTerrainSystem.h"

@@ -1,6 +1,6 @@
-#include "Game/Map/CameraTransparencyObjectListener.h"
+#include "Game/MapDrawing/CameraTransparencyObjectListener.h"
 
-#include "Game/Map/cCameraTransparencyManager.h"
+#include "Game/MapDrawing/cCameraTransparencyManager.h"
 #include "Game/Objects/cObjectListener.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Game/Map/StratMap.h"
+#include "Game/MapDrawing/StratMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "Framework/Text/cVorlTexture.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapGrid.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Scenario/cGameScenarioData.h"

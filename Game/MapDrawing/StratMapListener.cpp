@@ -1,6 +1,6 @@
-#include "Game/Map/StratMapListener.h"
+#include "Game/MapDrawing/StratMapListener.h"
 
-#include "Game/Map/StratMap.h"
+#include "Game/MapDrawing/StratMap.h"
 #include "Game/Map/cMapListener.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "Game/GameData/cBuilding.h"
 #include "Game/GameData/cVillage.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Map/StratMap.h"
+#include "Game/MapDrawing/StratMap.h"
 #include "Game/Armies/ArmyGarrisonBuilding.h"
 #include "Game/Hud/cNotificationPanel.h"
 #include "Game/Objects/cFlagInstance.h"

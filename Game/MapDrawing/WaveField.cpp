@@ -1,4 +1,4 @@
-#include "Game/Map/WaveField.h"
+#include "Game/MapDrawing/WaveField.h"
 
 #include <cmath>
 

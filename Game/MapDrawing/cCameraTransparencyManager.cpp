@@ -1,4 +1,4 @@
-#include "Game/Map/cCameraTransparencyManager.h"
+#include "Game/MapDrawing/cCameraTransparencyManager.h"
 
 #include <algorithm>
 #include <cmath>

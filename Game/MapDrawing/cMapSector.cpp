@@ -1,4 +1,4 @@
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 
 #include <new>
 
@@ -7,8 +7,8 @@
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Map/WaveField.h"
-#include "Game/Map/cWaterSurface.h"
+#include "Game/MapDrawing/WaveField.h"
+#include "Game/MapDrawing/cWaterSurface.h"
 #include "Platform/win32/Win32Time.h"
 
 cMapSector::cMapSector(int16_t index, int16_t x0, int16_t y0, int16_t width, int16_t height, int16_t waterLevel)

@@ -4,7 +4,7 @@
 // as ground under the fog of war (no side ever sees there), never as a black void; far out the
 // environment's distance fog takes it into its colour.
 #include "Game/Map/cMapGrid.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "Engine/ar3d/Plane.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Map/StratMap.h"
-#include "Game/Map/cMapSector.h"
-#include "Game/Map/cWaterSurface.h"
+#include "Game/MapDrawing/StratMap.h"
+#include "Game/MapDrawing/cMapSector.h"
+#include "Game/MapDrawing/cWaterSurface.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/GameMode.h"

@@ -10,7 +10,7 @@
 #include "Framework/Core/ProfileSystem.h"
 #include "Game/Editor/cEditorMain.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Scenario/cGameScenarioData.h"

@@ -5,7 +5,7 @@
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/SceneObject.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Game/Map/cObjectScene.h"
+#include "Game/MapDrawing/cObjectScene.h"
 
 #include <cstdarg>
 #include <cstdio>

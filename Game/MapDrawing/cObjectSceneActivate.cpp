@@ -24,7 +24,7 @@
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ilib/FileTxt.h"
 #include "Game/Map/SkyPlane.h"
-#include "Game/Map/cObjectScene.h"
+#include "Game/MapDrawing/cObjectScene.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Platform/win32/CRuntime.h"
 #include "Platform/win32/Win32File.h"

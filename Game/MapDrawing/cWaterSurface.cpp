@@ -1,4 +1,4 @@
-#include "Game/Map/cWaterSurface.h"
+#include "Game/MapDrawing/cWaterSurface.h"
 
 #include <cassert>
 #include <cmath>
@@ -14,9 +14,9 @@
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ilib/ErrorHandler.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Map/WaveField.h"
+#include "Game/MapDrawing/WaveField.h"
 #include "Game/Map/cMapGrid.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Settings/cVideoSettings.h"

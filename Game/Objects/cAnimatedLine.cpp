@@ -1,4 +1,4 @@
-#include "Game/Hud/cAnimatedLine.h"
+#include "Game/Objects/cAnimatedLine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -20,7 +20,7 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
 #include "Game/Objects/ObjectSounds.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Rules/CameraShaker.h"

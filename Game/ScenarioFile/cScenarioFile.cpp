@@ -1,4 +1,4 @@
-#include "Game/Scenario/cScenarioFile.h"
+#include "Game/ScenarioFile/cScenarioFile.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 #include "Game/Objects/NoticeText.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
-#include "Game/Scripting/HostObjectArgs.h"
+#include "Game/ScriptingSim/HostObjectArgs.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
-#include "Game/Scripting/HostObjectLists.h"
+#include "Game/ScriptingSim/HostObjectLists.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/CRuntime.h"
 #include "Platform/win32/Win32MessageBox.h"

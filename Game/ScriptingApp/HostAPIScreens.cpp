@@ -18,7 +18,7 @@
 #include "Game/Hud/cNotificationPanel.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
-#include "Game/Scripting/cScriptScreenMenu.h"
+#include "Game/ScriptingApp/cScriptScreenMenu.h"
 
 namespace {
 

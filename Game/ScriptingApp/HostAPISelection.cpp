@@ -10,7 +10,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
-#include "Game/Scripting/HostObjects.h"
+#include "Game/ScriptingSim/HostObjects.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Game/Scripting/cScriptScreenMenu.h"
+#include "Game/ScriptingApp/cScriptScreenMenu.h"
 
 #include <cmath>
 

@@ -23,7 +23,7 @@
 #include "Game/Rules/cMissileManager.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
-#include "Game/Scripting/HostObjectArgs.h"
+#include "Game/ScriptingSim/HostObjectArgs.h"
 #include "Platform/win32/CRuntime.h"
 
 cMissileInstance* HostMissileAt(const HostArgs& args, int index) {

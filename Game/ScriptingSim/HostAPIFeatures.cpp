@@ -8,7 +8,7 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/Multiplayer/SendToAll.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -19,7 +19,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
-#include "Game/Scripting/HostObjectLists.h"
+#include "Game/ScriptingSim/HostObjectLists.h"
 #include "Platform/win32/CRuntime.h"
 
 namespace {

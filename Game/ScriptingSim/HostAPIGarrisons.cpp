@@ -11,7 +11,7 @@
 #include "Game/GameData/cBuilding.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cDemonStoneInstance.h"
@@ -21,7 +21,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
-#include "Game/Scripting/HostObjectLists.h"
+#include "Game/ScriptingSim/HostObjectLists.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
-#include "Game/Scripting/HostObjectLists.h"
-#include "Game/Scripting/HostObjects.h"
+#include "Game/ScriptingSim/HostObjectLists.h"
+#include "Game/ScriptingSim/HostObjects.h"
 #include "Game/Scripting/ScriptOrderLess.h"
 
 using HostAPI = ScriptingEngine::HostAPI;

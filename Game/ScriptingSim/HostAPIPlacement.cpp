@@ -18,7 +18,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
-#include "Game/Scripting/HostObjectArgs.h"
+#include "Game/ScriptingSim/HostObjectArgs.h"
 
 namespace {
 

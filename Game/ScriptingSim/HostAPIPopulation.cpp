@@ -15,7 +15,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
-#include "Game/Scripting/HostObjects.h"
+#include "Game/ScriptingSim/HostObjects.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
-#include "Game/Scripting/HostObjectLists.h"
+#include "Game/ScriptingSim/HostObjectLists.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cMapObject.h"
 #include "Game/Rules/EffectManager.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"

@@ -13,7 +13,7 @@
 #include "Game/Objects/cObjectListener.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
-#include "Game/Scripting/HostObjectArgs.h"
+#include "Game/ScriptingSim/HostObjectArgs.h"
 
 namespace {
 

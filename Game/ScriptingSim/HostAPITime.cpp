@@ -12,7 +12,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Objects/ActorMaterials.h"
+#include "Game/Displays/ActorMaterials.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cTerrainParticleInstanceManager.h"
 #include "Game/Rules/ParticleSystemManager.h"
@@ -20,7 +20,7 @@
 #include "Game/Scenario/LevelOwner.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
-#include "Game/Scripting/HostObjectArgs.h"
+#include "Game/ScriptingSim/HostObjectArgs.h"
 #include "Platform/win32/Win32Time.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
-#include "Game/Scripting/HostObjectLists.h"
+#include "Game/ScriptingSim/HostObjectLists.h"
 
 namespace {
 

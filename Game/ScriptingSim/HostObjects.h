@@ -10,7 +10,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/LevelOwner.h"
 #include "Game/Scripting/HostArgs.h"
-#include "Game/Scripting/HostObjectArgs.h"
+#include "Game/ScriptingSim/HostObjectArgs.h"
 #include "Game/Scripting/ScriptingEngine.h"
 
 namespace host_objects {

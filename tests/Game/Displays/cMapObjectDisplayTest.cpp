@@ -1,4 +1,4 @@
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,12 +14,12 @@
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameFixture.h"
-#include "Game/Objects/ActorMaterials.h"
+#include "Game/Displays/ActorMaterials.h"
 #include "Game/Scenario/cEditorScenarioData.h"
-#include "Game/Objects/cArmyDisplay.h"
-#include "Game/Objects/cBuildingDisplay.h"
-#include "Game/Objects/cFeatureDisplay.h"
-#include "Game/Objects/cFlagDisplay.h"
+#include "Game/Displays/cArmyDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
+#include "Game/Displays/cFeatureDisplay.h"
+#include "Game/Displays/cFlagDisplay.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "DebugLogFile.h"

@@ -24,7 +24,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/ParticleRandom.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"

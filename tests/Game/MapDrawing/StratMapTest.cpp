@@ -6,11 +6,11 @@
 
 #include "Framework/Text/TextTestDisplay.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Map/StratMap.h"
+#include "Game/MapDrawing/StratMap.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "MapFixture.h"
+#include "Game/Map/MapFixture.h"
 
 namespace QM_FILE_LOCAL {
 

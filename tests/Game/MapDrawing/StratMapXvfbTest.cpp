@@ -14,11 +14,11 @@
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Text/cVorlAssetSystem.h"
-#include "Game/Map/StratMap.h"
+#include "Game/MapDrawing/StratMap.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "MapFixture.h"
+#include "Game/Map/MapFixture.h"
 #include "Platform/d3dx/D3DX9Sprite.h"
 
 namespace QM_FILE_LOCAL {

@@ -6,10 +6,10 @@
 
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/RenderDevice.h"
-#include "Game/Map/WaveField.h"
-#include "Game/Map/cMapSector.h"
-#include "Game/Map/cWaterSurface.h"
-#include "MapFixture.h"
+#include "Game/MapDrawing/WaveField.h"
+#include "Game/MapDrawing/cMapSector.h"
+#include "Game/MapDrawing/cWaterSurface.h"
+#include "Game/Map/MapFixture.h"
 #include "Platform/win32/Win32Time.h"
 
 namespace QM_FILE_LOCAL {

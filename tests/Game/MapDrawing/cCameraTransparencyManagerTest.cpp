@@ -1,5 +1,5 @@
 // The first-person camera's fading of the objects around its target.
-#include "Game/Map/cCameraTransparencyManager.h"
+#include "Game/MapDrawing/cCameraTransparencyManager.h"
 
 #include "Engine/ar3d/Actor.h"
 #include "Game/Map/cMapGrid.h"
@@ -13,7 +13,7 @@
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Input/cGameInputHandler.h"
-#include "MapFixture.h"
+#include "Game/Map/MapFixture.h"
 
 namespace QM_FILE_LOCAL {
 

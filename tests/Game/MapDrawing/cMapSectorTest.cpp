@@ -16,10 +16,10 @@
 #include "Engine/ar3d/TextureManager.h"
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "MapFixture.h"
+#include "Game/Map/MapFixture.h"
 
 namespace QM_FILE_LOCAL {
 

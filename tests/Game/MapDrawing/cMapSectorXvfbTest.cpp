@@ -21,8 +21,8 @@
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ar3d/View.h"
 #include "Game/Map/cMapGrid.h"
-#include "Game/Map/cMapSector.h"
-#include "MapFixture.h"
+#include "Game/MapDrawing/cMapSector.h"
+#include "Game/Map/MapFixture.h"
 
 namespace QM_FILE_LOCAL {
 

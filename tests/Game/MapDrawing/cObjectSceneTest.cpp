@@ -11,7 +11,7 @@
 #include "Engine/ar3d/StillBackdrop.h"
 #include "Engine/ar3d/View.h"
 #include "Framework/Services/cDice.h"
-#include "Game/Map/cObjectScene.h"
+#include "Game/MapDrawing/cObjectScene.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cChestInstance.h"
@@ -19,15 +19,15 @@
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cArmyDisplay.h"
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Displays/cArmyDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Objects/cFeatureDisplay.h"
+#include "Game/Displays/cFeatureDisplay.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/cSide.h"
-#include "MapFixture.h"
+#include "Game/Map/MapFixture.h"
 
 namespace QM_FILE_LOCAL {
 

@@ -10,7 +10,7 @@
 #include "../Armies/ArmyFixture.h"
 #include "Game/Rules/EffectManager.h"
 #include "Game/Rules/EventManager.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Platform/win32/Win32Path.h"
 

@@ -17,7 +17,7 @@
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/View.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cLairInstance.h"
 #include "Game/Rules/cMissile.h"

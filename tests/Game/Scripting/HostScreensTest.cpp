@@ -9,7 +9,7 @@
 #include "Game/Rules/cObjectivesManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scripting/ScriptingEngine.h"
-#include "Game/Scripting/cScriptScreenMenu.h"
+#include "Game/ScriptingApp/cScriptScreenMenu.h"
 #include "ScriptGlobals.h"
 
 namespace QM_FILE_LOCAL {
