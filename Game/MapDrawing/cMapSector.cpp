@@ -36,6 +36,7 @@ public:
     CreateWaterBumpTexture();
   }
   void MapClosed() override { ReleaseWaterBumpTexture(); }
+  void MapSeen(cMapSystem& map) override { map.UpdateWater(); }
 };
 
 }  // namespace
