@@ -56,6 +56,7 @@
 #include "Game/Rules/cObjectivesManager.h"
 #include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "Game/Sound/cvqrSoundManager.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -572,8 +573,9 @@ int16_t cScenarioLoader::PreLoadSetup() {
   MemoryMark(__FILE__, __LINE__, "Begin ParticleSystemManager initialize");
   ParticleSystemManager::GetInstance();
   MemoryMark(__FILE__, __LINE__, "End ParticleSystemManager initialize");
-  Logged("ScriptingEngine::GetInstance()->Initialize()",
-         [] { ScriptingEngine::GetInstance()->Initialize(cGameSettings::GetInstance()->m_script_debug_level); });
+  Logged("ScriptingEngine::GetInstance()->Initialize()", [] {
+    ScriptingEngine::GetInstance()->Initialize(RegisterHostAPI, cGameSettings::GetInstance()->m_script_debug_level);
+  });
   Logged("EffectManager::GetInstance()->Initialize()", [] { EffectManager::GetInstance()->Initialize(); });
   Logged("SpellManager::GetInstance()->Initialize()", [] { SpellManager::GetInstance()->Initialize(); });
   Logged("cDiplomaticActionManager::GetInstance()->Initialize()", [] { cDiplomaticActionManager::Initialize(); });

@@ -26,6 +26,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "Game/ScriptingApp/cScriptScreenMenu.h"
 #include "Game/Sound/cvqrSoundManager.h"
 #include "ScriptGlobals.h"
@@ -42,7 +43,7 @@ protected:
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
     for (int16_t side = 0; side < 4; ++side)
       if (!scenario->GetGameSide(side)) scenario->CreateSide(side);
-    Engine()->Initialize();
+    Engine()->Initialize(RegisterHostAPI);
   }
   void TearDown() override {
     // Screens scripts opened give the clock back as they close.
