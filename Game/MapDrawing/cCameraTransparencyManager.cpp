@@ -30,7 +30,7 @@ const int8_t kDisc[cCameraTransparencyManager::kDiscCells][2] = {
     {3, 1},   {-1, 3}, {-3, 1}, {1, -3}, {3, -1},  {-1, -3}, {-3, -1},
 };
 
-std::unique_ptr<cCameraTransparencyManager>& Instance() {
+std::unique_ptr<cCameraTransparencyManager>& TheManager() {
   static std::unique_ptr<cCameraTransparencyManager> instance;
   return instance;
 }
@@ -38,13 +38,13 @@ std::unique_ptr<cCameraTransparencyManager>& Instance() {
 }  // namespace
 
 cCameraTransparencyManager* cCameraTransparencyManager::GetInstance() {
-  std::unique_ptr<cCameraTransparencyManager>& instance = Instance();
+  std::unique_ptr<cCameraTransparencyManager>& instance = TheManager();
   if (!instance) instance.reset(new cCameraTransparencyManager());
   return instance.get();
 }
 
-bool cCameraTransparencyManager::HasInstance() { return Instance() != nullptr; }
-void cCameraTransparencyManager::DestroyInstance() { Instance().reset(); }
+bool cCameraTransparencyManager::HasInstance() { return TheManager() != nullptr; }
+void cCameraTransparencyManager::DestroyInstance() { TheManager().reset(); }
 
 cCameraTransparencyManager::cCameraTransparencyManager() { Initialize(); }
 cCameraTransparencyManager::~cCameraTransparencyManager() = default;

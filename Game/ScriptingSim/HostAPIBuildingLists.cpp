@@ -63,7 +63,7 @@ bool City(const cMapObjectActiveInstance& o) { return KindOf(o) == BK_CITY; }
 bool Village(const cMapObjectActiveInstance& o) { return KindOf(o) == BK_VILLAGE; }
 bool VillageNotCamp(const cMapObjectActiveInstance& o) { return Village(o) && !IsCamp(o); }
 bool Lair(const cMapObjectActiveInstance& o) { return KindOf(o) == BK_LAIR; }
-bool Portal(const cMapObjectActiveInstance& o) { return KindOf(o) == BK_PORTAL; }
+bool PortalBuilding(const cMapObjectActiveInstance& o) { return KindOf(o) == BK_PORTAL; }
 bool Site(const cMapObjectActiveInstance& o) { return KindOf(o) == BK_SITE; }
 // A drained or destroyed demonstone is no longer one to fight over.
 bool LiveDemonstone(const cMapObjectActiveInstance& o) { return KindOf(o) == BK_DEMONSTONE && o.m_alive; }
@@ -140,7 +140,7 @@ void RegisterBuildingListsFunctions(HostRegistrar& r) {
       MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMON, kHostArmies, Demon),
       MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMON_HUNTER, kHostArmies, DemonHunter),
       MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_TANEBRAE, kHostArmies, Tanebrae),
-      MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMON_ATTACHMENT, kHostBuildings, Portal),
+      MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_DEMON_ATTACHMENT, kHostBuildings, PortalBuilding),
       MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_SITE, kHostBuildings, Site),
       MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_VILLAGE, kHostBuildings, Village),
       MAP_LIST(HOST_GET_ACTIVE_OBJECTS_IF_VILLAGE_NOT_CAMP, kHostBuildings, VillageNotCamp),

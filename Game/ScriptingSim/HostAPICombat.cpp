@@ -33,8 +33,8 @@ cMissileInstance* HostMissileAt(const HostArgs& args, int index) {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr int64_t kCell = 60;
+constexpr double kPiExact = 3.14159265358979323846;
+constexpr int64_t kCellUnits = 60;
 // A script's ring is a volley, not a flood of the missile table.
 constexpr int32_t kMaxRing = 1000;
 
@@ -225,7 +225,7 @@ int MissileRing(lua_State* L, const RingForm& form) {
   if (!attacker || type < 0 || !PointAt(args, form.targetAt, &centre) || !args.Int(form.countAt, &count) ||
       !args.Int(form.countAt + 1, &targetRadius))
     return HostArgs::None();
-  const int64_t R = targetRadius * kCell;
+  const int64_t R = targetRadius * kCellUnits;
   if (R < 0 || count < 1) return HostArgs::None();
   if (count > kMaxRing) {
     args.WarnInvalid();
@@ -235,15 +235,15 @@ int MissileRing(lua_State* L, const RingForm& form) {
   int32_t v = 0;
   const int ringAt = form.countAt + 2;
   const bool launchRing = args.Int(ringAt, &v);
-  const int64_t Lr = launchRing ? v * kCell : 0;
-  int64_t Li = launchRing && args.Int(17, &v) ? v * kCell : 0;
+  const int64_t Lr = launchRing ? v * kCellUnits : 0;
+  int64_t Li = launchRing && args.Int(17, &v) ? v * kCellUnits : 0;
   if (Li > Lr) Li = 0;
   const int64_t launchStep = launchRing ? (Lr - Li) / n : 0;
   double a0 = 0.0, f = 0.0;
   if (!args.Number(18, &a0)) a0 = 0.0;
   if (!args.Number(19, &f)) f = 0.0;
-  const double angleStep = 2.0 * kPi / static_cast<double>(n);
-  int64_t Ri = args.Int(16, &v) ? v * kCell : 0;
+  const double angleStep = 2.0 * kPiExact / static_cast<double>(n);
+  int64_t Ri = args.Int(16, &v) ? v * kCellUnits : 0;
   if (Ri > R) Ri = 0;
   const int64_t targetStep = (R - Ri) / n;
 
@@ -265,11 +265,11 @@ int MissileRing(lua_State* L, const RingForm& form) {
     const int32_t sA = TakeSlot(angular);
     const int32_t r2 = crt::rand() % 11;
     const double multiplier = form.shoot ? static_cast<double>((r2 - 5) / 5) : (r2 - 5) / 5.0;
-    double a = a0 + multiplier * f * kPi + sA * angleStep;
+    double a = a0 + multiplier * f * kPiExact + sA * angleStep;
     if (a < 0.0)
-      a += 2.0 * kPi;
-    else if (a > 2.0 * kPi)
-      a -= 2.0 * kPi;
+      a += 2.0 * kPiExact;
+    else if (a > 2.0 * kPiExact)
+      a -= 2.0 * kPiExact;
     const int32_t sB = TakeSlot(radial);
     const double Dt = static_cast<double>(Ri + sB * targetStep);
     const double Dl = static_cast<double>(Li + sB * launchStep);
