@@ -9,7 +9,7 @@
 
 #include "BoxActors.h"
 #include "Engine/ar3d/View.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/ObjectsMessages.h"
@@ -17,7 +17,7 @@
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/cGameScenarioData.h"

@@ -9,7 +9,7 @@
 #include "SelectedArmies.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/HudCommand/cCommandPanel.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scenario/GameMode.h"
 
 namespace QM_FILE_LOCAL {

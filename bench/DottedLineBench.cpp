@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "Game/Hud/cAnimatedLine.h"
+#include "Game/Objects/cAnimatedLine.h"
 
 namespace QM_FILE_LOCAL {
 

@@ -1,6 +1,6 @@
 // The benchmarks measure the map as the game has it: its sectors are made with their drawing,
 // registered once when the program starts, as the game's static objects do.
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 
 namespace QM_FILE_LOCAL {
 

@@ -13,7 +13,7 @@
 #include "bench/FoggedMapBench.h"
 #include "bench/ScratchFolderBench.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"

@@ -15,7 +15,7 @@
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
@@ -28,6 +28,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/ScriptOrderLess.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "bench/MapWorldBench.h"
 #include "bench/ScratchFolderBench.h"
@@ -102,7 +103,7 @@ bool Define(benchmark::State& state, const std::string& chunk) {
 void AroundAcrossTheMap(benchmark::State& state, const char* query) {
   ArmyField field;
   ScriptingEngine* engine = ScriptingEngine::GetInstance();
-  engine->Initialize();
+  engine->Initialize(RegisterHostAPI);
   if (!Define(state, std::string("function Around(x, y)\n  local l = ") + query +
                          "\n"
                          "  found = HOST_GET_ACTIVE_OBJECT_LIST_SIZE(l)\n"
@@ -138,7 +139,7 @@ std::vector<int32_t> ShuffledIds() {
 void BM_SortIdsByLuaOrder(benchmark::State& state) {
   bench::ScratchHome home;
   ScriptingEngine* engine = ScriptingEngine::GetInstance();
-  engine->Initialize();
+  engine->Initialize(RegisterHostAPI);
   if (!Define(state, "function Order(a, b) return b - a end")) return;
   lua_State* L = engine->GetState();
   const std::vector<int32_t> ids = ShuffledIds();
@@ -170,7 +171,7 @@ BENCHMARK(BM_SortIdsByCppOrder)->Unit(benchmark::kMillisecond);
 void BM_SpellStatisticsOverArmies(benchmark::State& state) {
   ArmyField field;
   ScriptingEngine* engine = ScriptingEngine::GetInstance();
-  engine->Initialize();
+  engine->Initialize(RegisterHostAPI);
   if (!Define(state,
               "function Bless()\n"
               "  for id = 0, 99 do\n"
@@ -190,7 +191,7 @@ BENCHMARK(BM_SpellStatisticsOverArmies);
 void BM_MissileRingOfHundred(benchmark::State& state) {
   ArmyField field;
   ScriptingEngine* engine = ScriptingEngine::GetInstance();
-  engine->Initialize();
+  engine->Initialize(RegisterHostAPI);
   std::unique_ptr<cMissile> type(new cMissile());
   type->m_name.Assign("bolt");
   type->m_speed = 600.0f;

@@ -13,6 +13,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "bench/MapWorldBench.h"
 #include "bench/ScratchFolderBench.h"
@@ -37,7 +38,7 @@ public:
       army->m_gridPos = GridPos(static_cast<int16_t>(i % 64), static_cast<int16_t>(i / 64));
     }
     cGameTimer::GetInstance()->m_total = 1000;
-    ScriptingEngine::GetInstance()->Initialize();
+    ScriptingEngine::GetInstance()->Initialize(RegisterHostAPI);
   }
   ~ScriptField() {
     EffectManager::DestroyInstance();

@@ -8,6 +8,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "bench/ScratchFolderBench.h"
 
 namespace QM_FILE_LOCAL {
@@ -19,7 +20,7 @@ void AskFromLua(benchmark::State& state, const char* function) {
   for (int i = 0; i < kArmies; ++i)
     cActiveObjectInstanceManager::GetInstance()->CreateBlankArmy(i)->m_side = static_cast<int16_t>(i % 4);
   ScriptingEngine* engine = ScriptingEngine::GetInstance();
-  engine->Initialize();
+  engine->Initialize(RegisterHostAPI);
   const std::string chunk = std::string("function Ask(n) local s = 0 for i = 0, n - 1 do if ") + function +
                             "(mod(i, 100)) then s = s + 1 end end return s end";
   lua_State* L = engine->GetState();

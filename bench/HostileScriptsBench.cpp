@@ -14,6 +14,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "bench/MapWorldBench.h"
 #include "bench/ScratchFolderBench.h"
@@ -114,7 +115,7 @@ void BM_HostileScriptsSlowestCall(benchmark::State& state) {
   cGameScenarioData::GetInstance();
   bench::FreshMap(32, 32)->SetupMapSectors();
   ScriptingEngine* engine = ScriptingEngine::GetInstance();
-  engine->Initialize();
+  engine->Initialize(RegisterHostAPI);
   lua_State* L = engine->GetState();
   if (!L) {
     state.SkipWithError("no interpreter");

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/ScratchFolderBench.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"

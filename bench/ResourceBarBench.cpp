@@ -13,7 +13,7 @@
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cInfoPanel.h"
 #include "Game/Hud/cResourcesPanel.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameSide.h"
 

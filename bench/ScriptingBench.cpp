@@ -12,6 +12,7 @@
 
 #include "Game/Scripting/ScriptCall.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "ScratchFolderBench.h"
 
 namespace QM_FILE_LOCAL {
@@ -73,7 +74,7 @@ void BM_ScriptCallDispatch(benchmark::State& state) {
   bench::ScratchFolder scratch;
   bench::HomeVariable home(scratch.root());
   ScriptingEngine* engine = ScriptingEngine::GetInstance();
-  engine->Initialize();
+  engine->Initialize(RegisterHostAPI);
   lua_dobuffer(engine->GetState(), kEvent, sizeof kEvent - 1, "=bench");
   ScriptCall call("ev", 1);
   for (auto _ : state) benchmark::DoNotOptimize(call.Call(1.0, 2.0, 3.0).GetNumber());

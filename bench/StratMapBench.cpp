@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Game/Map/StratMap.h"
+#include "Game/MapDrawing/StratMap.h"
 
 namespace QM_FILE_LOCAL {
 

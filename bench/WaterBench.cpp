@@ -7,10 +7,10 @@
 #include <string>
 
 #include "bench/ScratchFolderBench.h"
-#include "Game/Map/WaveField.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/WaveField.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Map/cWaterSurface.h"
+#include "Game/MapDrawing/cWaterSurface.h"
 #include "Game/Settings/cVideoSettings.h"
 #include "FreshMapBench.h"
 

@@ -1,10 +1,19 @@
-# qm_area_library(NAME DIR [DEPS ...] [EXCLUDE FOLDERS...])
-# A static library made of every .cpp/.c under DIR but those in the EXCLUDE folders (relative to
-# DIR: programs of their own). Include paths are rooted at the
-# source tree, so code includes "Engine/ilib/DynArray.h", "Platform/win32/Win32File.h".
+# qm_area_library(NAME DIR [DEPS ...] [FOLDERS ...] [EXCLUDE FOLDERS...])
+# A static library made of every .cpp/.c under DIR, or only under its FOLDERS where they are given
+# (a library of some of an area's folders), but those in the EXCLUDE folders (relative to DIR:
+# programs of their own). Include paths are rooted at the source tree, so code includes
+# "Engine/ilib/DynArray.h", "Platform/win32/Win32File.h".
 function(qm_area_library name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;FOLDERS" ${ARGN})
+  if(ARG_FOLDERS)
+    set(patterns)
+    foreach(folder ${ARG_FOLDERS})
+      list(APPEND patterns ${dir}/${folder}/*.cpp ${dir}/${folder}/*.c)
+    endforeach()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${patterns})
+  else()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  endif()
   foreach(folder ${ARG_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "^${dir}/${folder}/")
   endforeach()

@@ -25,7 +25,7 @@
 #include "Game/Scenario/cBuildingOptions.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/cEditorSide.h"
-#include "Game/Scenario/cScenarioFile.h"
+#include "Game/ScenarioFile/cScenarioFile.h"
 #include "Game/Scenario/SavedGameFile.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/Scenario/cGameScenarioData.h"

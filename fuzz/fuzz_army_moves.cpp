@@ -11,7 +11,7 @@
 
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
@@ -20,6 +20,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/GameSessionFuzz.h"
@@ -52,7 +53,7 @@ void MakeLevel() {
   cArmyInstance* army = table->CreateBlankArmy(kSites + 1);
   army->m_side = 1;
   army->AttachActors();
-  ScriptingEngine::GetInstance()->Initialize();
+  ScriptingEngine::GetInstance()->Initialize(RegisterHostAPI);
   lua_State* L = ScriptingEngine::GetInstance()->GetState();
   const char* script =
       "function Decide() return 1 end function Accept() end function Refuse() end\n"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -15,6 +15,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -101,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   script += "})\n";
   ScriptingEngine* engine = ScriptingEngine::GetInstance();
-  engine->Initialize();
+  engine->Initialize(RegisterHostAPI);
   cDiplomaticActionManager::DestroyInstance();
   lua_State* L = engine->GetState();
   lua_dobuffer(L, script.data(), script.size(), "@fuzz.lua");

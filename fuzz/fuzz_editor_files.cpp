@@ -11,7 +11,7 @@
 #include "Framework/Base/cDirectorySupport.h"
 #include "Game/Editor/cLoadMapMenu.h"
 #include "Game/Editor/cSelectCustomDataMenu.h"
-#include "Game/Map/cObjectScene.h"
+#include "Game/MapDrawing/cObjectScene.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/cScenarioFiles.h"
 #include "Platform/win32/Win32Path.h"

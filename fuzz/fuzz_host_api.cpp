@@ -17,6 +17,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/ORVMain.h"
 
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder inside;
   fuzz::clear_folder();
   ScriptingEngine* engine = ScriptingEngine::GetInstance();
-  engine->Initialize();
+  engine->Initialize(RegisterHostAPI);
   lua_State* L = engine->GetState();
   if (!L) std::abort();
   lua_dobuffer(L, reinterpret_cast<const char*>(data), size, "@fuzz.lua");

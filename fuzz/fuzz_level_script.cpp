@@ -12,6 +12,7 @@
 #include "Game/Armies/PathFinder.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/ORVMain.h"
 
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!fuzz::write_file("temp/level.lua", data, size)) return 0;
   *cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kTemp) = (fuzz::folder() + "/temp/").c_str();
   ScriptingEngine* engine = ScriptingEngine::GetInstance();
-  engine->Initialize();
+  engine->Initialize(RegisterHostAPI);
   lua_State* L = engine->GetState();
   if (!L) std::abort();
   cScenarioLoader::RunTransferredScripts();

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "Game/Map/cObjectScene.h"
+#include "Game/MapDrawing/cObjectScene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder in;

@@ -22,7 +22,7 @@
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/cEditorScenarioData.h"
-#include "Game/Scenario/cScenarioFile.h"
+#include "Game/ScenarioFile/cScenarioFile.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "ObjectKinds.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scenario/cBuildingOptions.h"
 #include "Game/Scenario/cEditorSide.h"
 #include "Game/Scenario/GameMode.h"

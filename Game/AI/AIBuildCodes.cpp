@@ -11,7 +11,7 @@
 #include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Objects/BuildingMessages.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/cStatisticsManager.h"

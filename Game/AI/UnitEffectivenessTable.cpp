@@ -8,7 +8,7 @@
 #include "Engine/ar3d/AnimDef.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
-#include "Game/Objects/cArmyDisplay.h"
+#include "Game/Displays/cArmyDisplay.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Rules/cCombatTables.h"
 #include "Game/Scenario/LevelOwner.h"

@@ -4,7 +4,7 @@
 
 #include "Game/AI/AITaskforceRules.h"
 #include "Game/AI/cAIPlayer.h"
-#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/LevelOwner.h"

@@ -10,7 +10,7 @@
 #include "Game/GameData/cTech.h"
 #include "Game/GameData/cTechManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"

@@ -12,7 +12,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 
 namespace {
 

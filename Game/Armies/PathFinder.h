@@ -14,7 +14,7 @@
 #include "Game/Armies/PathRequest.h"
 #include "Game/Armies/PathSearch.h"
 #include "Game/Armies/PathTables.h"
-#include "Game/Hud/cAnimatedLine.h"
+#include "Game/Objects/cAnimatedLine.h"
 #include "Game/Map/cMapListener.h"
 
 class cMapGrid;

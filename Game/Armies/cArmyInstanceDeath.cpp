@@ -15,7 +15,7 @@
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cArmyDisplay.h"
+#include "Game/Displays/cArmyDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Rules/cStatisticsManager.h"

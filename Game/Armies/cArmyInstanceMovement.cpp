@@ -13,7 +13,7 @@
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Multiplayer/cHostOutbox.h"
-#include "Game/Objects/cArmyDisplay.h"
+#include "Game/Displays/cArmyDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/LevelOwner.h"

@@ -15,7 +15,7 @@
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Multiplayer/SendToAll.h"
-#include "Game/Objects/cArmyDisplay.h"
+#include "Game/Displays/cArmyDisplay.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Rules/cObjectivesManager.h"

@@ -10,7 +10,7 @@
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/cGameTimer.h"
 

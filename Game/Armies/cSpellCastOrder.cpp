@@ -1,7 +1,7 @@
 #include "Game/Armies/cSpellCastOrder.h"
 
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 
 bool cSpellCastOrder::CheckState() {
   if (m_targetId == -1 || m_owner->m_action.action == ACTION_CASTING) return true;

@@ -17,7 +17,7 @@
 #include "Engine/ar3d/View.h"
 #include "Framework/Base/Singleton.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Rules/ParticleRandom.h"
 #include "Game/Map/cTerrainSystem.h"
@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kRadiansPerDegree = kPi / 180.0f;
+constexpr float kPiF = 3.14159265358979f;
+constexpr float kRadiansPerDegreeF = kPiF / 180.0f;
 constexpr float kPatchRadius = 212.13203f;  // 300 / sqrt(2)
 constexpr float kFadeBand = 200.0f;
 constexpr float kSteepHeight = 350.0f;
@@ -54,7 +54,7 @@ bool g_rotationsFilled = false;
 void FillRotations() {
   if (g_rotationsFilled) return;
   for (int i = 0; i < cDynGrassManager::kRotations; ++i)
-    matrix_rotation_z(g_rotations[i], static_cast<float>(i) * 2.0f * kPi / cDynGrassManager::kRotations);
+    matrix_rotation_z(g_rotations[i], static_cast<float>(i) * 2.0f * kPiF / cDynGrassManager::kRotations);
   g_rotationsFilled = true;
 }
 
@@ -285,7 +285,7 @@ void cDynGrassManager::StepWind(float dt) {
   } else if (m_gustTimer < -10.0f) {
     const bool strong = particle_random::Below(10) < 3;
     const float m = strong ? particle_random::Range(20.0f, 30.0f) : particle_random::Range(15.0f, 25.0f);
-    const float a = particle_random::Range(0.0f, 2.0f * kPi);
+    const float a = particle_random::Range(0.0f, 2.0f * kPiF);
     m_gust[0] = m * std::cos(a);
     m_gust[1] = m * std::sin(a);
     m_gust[2] = 0.0f;
@@ -394,20 +394,21 @@ void cDynGrassManager::BuildPatch(GrassPatch& patch) {
         if (element.tilt == 0.0f) {
           placement = g_rotations[particle_random::Below(kRotations)];
         } else {
-          const float heading = static_cast<float>(particle_random::Below(360)) * kRadiansPerDegree;
-          const float tilt = element.tilt + static_cast<float>(particle_random::Below(5) - 10) * kRadiansPerDegree;
+          const float heading = static_cast<float>(particle_random::Below(360)) * kRadiansPerDegreeF;
+          const float tilt = element.tilt + static_cast<float>(particle_random::Below(5) - 10) * kRadiansPerDegreeF;
           matrix_from_euler(placement, heading, tilt, 0.0f);
         }
       } else {
-        const float heading = element.heading + static_cast<float>(particle_random::Below(10) - 20) * kRadiansPerDegree;
+        const float heading =
+            element.heading + static_cast<float>(particle_random::Below(10) - 20) * kRadiansPerDegreeF;
         const float tilt = element.tilt == 0.0f
                                ? 0.0f
-                               : element.tilt + static_cast<float>(particle_random::Below(5) - 10) * kRadiansPerDegree;
+                               : element.tilt + static_cast<float>(particle_random::Below(5) - 10) * kRadiansPerDegreeF;
         matrix_from_euler(placement, heading, tilt, 0.0f);
       }
       int32_t r = particle_random::Below(212);
       if (r < 75) r += particle_random::Below(75);
-      const float b = static_cast<float>(particle_random::Below(360)) * kRadiansPerDegree;
+      const float b = static_cast<float>(particle_random::Below(360)) * kRadiansPerDegreeF;
       const float px = x * 60.0f + 150.0f + r * std::cos(b);
       const float py = y * 60.0f + 150.0f + r * std::sin(b);
       const int32_t cx = static_cast<int32_t>(px / 60.0f), cy = static_cast<int32_t>(py / 60.0f);

@@ -8,10 +8,10 @@
 #include "Game/GameData/cMapObject.h"
 #include "Game/Input/cEditorInputHandler.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/StartupLogLine.h"
-#include "Game/Scenario/cScenarioFile.h"
+#include "Game/ScenarioFile/cScenarioFile.h"
 
 namespace {
 

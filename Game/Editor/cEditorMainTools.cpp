@@ -24,7 +24,7 @@
 #include "Game/Map/cUtility.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cFeatureInstanceManager.h"

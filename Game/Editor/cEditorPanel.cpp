@@ -22,7 +22,7 @@
 #include "Game/Editor/cVillageEditorPane.h"
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/Input/cEditorInputHandler.h"
-#include "Game/Map/StratMap.h"
+#include "Game/MapDrawing/StratMap.h"
 
 namespace {
 

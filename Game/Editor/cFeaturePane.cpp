@@ -7,7 +7,7 @@
 #include "Game/Editor/cEditorMain.h"
 #include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
-#include "Game/Objects/cFeatureDisplay.h"
+#include "Game/Displays/cFeatureDisplay.h"
 
 namespace {
 

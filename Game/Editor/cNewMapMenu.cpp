@@ -20,7 +20,7 @@
 #include "Game/FrontEnd/cParchmentBackdrop.h"
 #include "Game/FrontEnd/cProgressScreen.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
-#include "Game/Map/StratMap.h"
+#include "Game/MapDrawing/StratMap.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Session/cScenarioLoader.h"

@@ -4,7 +4,7 @@
 #include "Game/Objects/cVillageInstance.h"
 
 namespace {
-const char* const kRadios[] = {"radio_fixed", "radio_random"};
+const char* const kSiteRadios[] = {"radio_fixed", "radio_random"};
 }  // namespace
 
 cSiteEditorPane::cSiteEditorPane() { Build("Assets\\Screens\\SiteEditorPane.xml", &Handle); }
@@ -20,9 +20,9 @@ void cSiteEditorPane::ShowValues() {
   const auto* village = dynamic_cast<const cVillageInstance*>(owner);
   // The owner decides where it draws every type at random, and a camp never does.
   if (city && city->m_typeMode == cCityOptions::kRandomOfAll)
-    building_editor::ShowModeRadios(this, kRadios, 2, 1, false);
+    building_editor::ShowModeRadios(this, kSiteRadios, 2, 1, false);
   else if (village && dynamic_cast<const cVillageOptions*>(ownerRecord) && village->IsCampType())
-    building_editor::ShowModeRadios(this, kRadios, 2, 0, false);
+    building_editor::ShowModeRadios(this, kSiteRadios, 2, 0, false);
   else
-    building_editor::ShowModeRadios(this, kRadios, 2, record->m_randomType != 0 ? 1 : 0, true);
+    building_editor::ShowModeRadios(this, kSiteRadios, 2, record->m_randomType != 0 ? 1 : 0, true);
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Game/FrontEnd/cSlideShow.h"
-#include "Game/Map/cObjectScene.h"
+#include "Game/MapDrawing/cObjectScene.h"
 #include "Platform/win32/CRuntime.h"
 #include "Game/VQRMain/ORVMain.h"
 

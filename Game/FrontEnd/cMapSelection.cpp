@@ -36,7 +36,7 @@
 
 namespace {
 
-const char* const kFontTags[3] = {"font_system_hi", "font_system", "font_small"};
+const char* const kSelectionFontTags[3] = {"font_system_hi", "font_system", "font_small"};
 
 template <class W>
 W* Find(cVorlMenu* menu, const char* name) {
@@ -106,7 +106,7 @@ const char* cMapSelection::SelectedLineText() {
 }
 
 int16_t cMapSelection::OnOpen() {
-  for (int i = 0; i < 3; ++i) m_Fonts[i] = FindFontAsset(kFontTags[i]);
+  for (int i = 0; i < 3; ++i) m_Fonts[i] = FindFontAsset(kSelectionFontTags[i]);
   m_Timer = true;
   m_SortKey = kSortByName;
   m_Entries.clear();

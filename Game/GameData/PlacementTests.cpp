@@ -7,7 +7,7 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cUtility.h"
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
 #include "Game/Map/cMapBlocker.h"
 
 namespace {

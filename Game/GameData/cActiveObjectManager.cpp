@@ -21,7 +21,7 @@
 #include "Game/GameData/cStrategicPoint.h"
 #include "Game/GameData/cTechManager.h"
 #include "Game/GameData/cVillage.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/GameData/cResourceAmounts.h"
 #include "Game/GameData/PortraitTextures.h"
 #include "Game/GameData/ParticleScriptIds.h"

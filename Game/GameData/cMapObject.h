@@ -7,7 +7,7 @@
 
 #include "Engine/ilib/VectorDynArray.h"
 #include "Framework/Base/cString.h"
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 
 class cBuilding;
 

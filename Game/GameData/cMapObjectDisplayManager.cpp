@@ -7,10 +7,10 @@
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/GameData/ParticleScriptIds.h"
-#include "Game/Objects/cArmyDisplay.h"
-#include "Game/Objects/cBuildingDisplay.h"
-#include "Game/Objects/cFeatureDisplay.h"
-#include "Game/Objects/cFlagDisplay.h"
+#include "Game/Displays/cArmyDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
+#include "Game/Displays/cFeatureDisplay.h"
+#include "Game/Displays/cFlagDisplay.h"
 #include "Game/GameData/GameDataFile.h"
 
 using namespace gamedata;

@@ -15,7 +15,7 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cCostListener.h"
 #include "Game/GameData/cLiveObjects.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Scenario/GameMode.h"

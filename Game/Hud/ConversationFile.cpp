@@ -23,7 +23,7 @@ const char* Attribute(XmlElement* element, const char* name) {
   return attribute ? attribute->value : nullptr;
 }
 
-bool Named(const XmlElement* element, const char* name) {
+bool HasName(const XmlElement* element, const char* name) {
   return element && element->name && std::strcmp(element->name, name) == 0;
 }
 
@@ -89,27 +89,27 @@ bool ReadConversation(const char* path, std::vector<ConversationStage>* stages, 
   cXMLFile file;
   if (!path || !file.SetFileName(path) || !file.Load()) return false;
   XmlElement* root = file.FindRoot("Conversation");
-  if (!Named(root, "Conversation")) return false;
+  if (!HasName(root, "Conversation")) return false;
   if (const char* picture = Attribute(root, "portraits")) *portraits = picture;
   int32_t portrait = 0, duration = 0;
   bool portraitNamed = false;
   int index = 0;
   while (XmlElement* stage = NextXmlChild(root, &index)) {
-    if (!Named(stage, "Stage")) continue;
+    if (!HasName(stage, "Stage")) continue;
     ConversationStage read;
     read.portrait = portrait;
     read.duration = duration;
     read.portraitNamed = portraitNamed;
     int at = 0;
     while (XmlElement* part = NextXmlChild(stage, &at)) {
-      if (Named(part, "Heading")) {
+      if (HasName(part, "Heading")) {
         read.heading = Localised(Attribute(part, "text"));
-      } else if (Named(part, "Body")) {
+      } else if (HasName(part, "Body")) {
         read.body = Localised(Attribute(part, "text"));
         read.duration = ConversationStageDuration(read.body.size());
-      } else if (Named(part, "Sound")) {
+      } else if (HasName(part, "Sound")) {
         read.sound = Localised(Attribute(part, "file"));
-      } else if (Named(part, "Portrait")) {
+      } else if (HasName(part, "Portrait")) {
         read.portrait = WholeNumber(Attribute(part, "id"));
         read.portraitNamed = true;
       }

@@ -1,7 +1,7 @@
 #include "Game/Hud/HudOrderLines.h"
 
 #include "Game/Armies/OrderLine.h"
-#include "Game/Hud/cAnimatedLine.h"
+#include "Game/Objects/cAnimatedLine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/BoundingBox.h"
 #include "Game/Hud/cFloatingText.h"
-#include "Game/Objects/ActorMaterials.h"
+#include "Game/Displays/ActorMaterials.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"

@@ -21,7 +21,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/cDemonstoneManager.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int16_t kValueFont = 10, kTimerFont = 11, kDebugFont = 0;
+constexpr int16_t kBarValueFont = 10, kTimerFont = 11, kDebugFont = 0;
 constexpr int16_t kRed[3] = {255, 0, 0};
 
 // One resource of a layout: icon position and source, text position and width, hover help.
@@ -56,9 +56,9 @@ int32_t Truncated(double value) {
 
 // The side's record while the game's scenario stands; a panel of a game being torn down or set
 // up may ask before it does.
-const cGameSide* GameSide(int16_t side) { return cGameScenarioData::SideInGame(side); }
+const cGameSide* BarGameSide(int16_t side) { return cGameScenarioData::SideInGame(side); }
 
-const cGameSide* LocalGameSide() { return GameSide(LocalSide()); }
+const cGameSide* LocalGameSide() { return BarGameSide(LocalSide()); }
 
 int32_t ArmiesWithQueued(int16_t side) {
   return LevelOwner<cActiveObjectInstanceManager>()->GetArmyCountWithQueued(side);
@@ -179,7 +179,7 @@ void cResourcesPanel::BuildResources() {
   m_repHelp->m_clickCallback = OnClick;
   child(m_repHelp);
   for (int i = 0; i < kValues; ++i) {
-    m_values[i] = new cFloatingText(PackPosition(layout[i].textX, 5), layout[i].textWidth, 20, kValueFont, "");
+    m_values[i] = new cFloatingText(PackPosition(layout[i].textX, 5), layout[i].textWidth, 20, kBarValueFont, "");
     m_values[i]->m_hoverCallback = OnHover;
     child(m_values[i]);
   }
@@ -300,7 +300,7 @@ void cResourcesPanel::DebugLines() {
   int32_t n = 0;
   char line[160];
   for (int16_t s = 0; s < 8; ++s) {
-    const cGameSide* side = GameSide(s);
+    const cGameSide* side = BarGameSide(s);
     if (!side || !SideManager::IsAIPlayer(s)) continue;
     const float* stock = side->m_resources.m_amount;
     if (cStatisticsManager::IsDemonSide(s))

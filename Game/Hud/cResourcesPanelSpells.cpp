@@ -10,7 +10,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/ParticleRandom.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameTimer.h"
 

@@ -16,7 +16,7 @@
 #include "Game/HudCommand/cCommandPanel.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"

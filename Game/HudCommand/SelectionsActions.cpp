@@ -19,7 +19,7 @@
 #include "Game/HudCommand/cSelectionsPanel.h"
 #include "Game/InGame/cQuickSpellMenu.h"
 #include "Game/Input/cGameInputHandler.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Sound/cvqrSoundManager.h"
 

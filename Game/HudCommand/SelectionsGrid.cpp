@@ -15,7 +15,7 @@
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/Rules/cStatisticsManager.h"

@@ -11,7 +11,7 @@
 #include "Game/HudCommand/SelectionsUnits.h"
 #include "Game/HudCommand/cSelectionsPanel.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/LevelOwner.h"

@@ -14,7 +14,7 @@
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 
 const int kCommandPositionSlots[cCommandPanel::kPositions] = {0, 3, 6, 1, 4, 7, 2, 5};
 

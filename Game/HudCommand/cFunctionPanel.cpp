@@ -9,7 +9,7 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cPopupHelp.h"
-#include "Game/InGame/DiplomacyMessages.h"
+#include "Game/Diplomacy/DiplomacyMessages.h"
 #include "Game/HudCommand/CommandActions.h"
 #include "Game/HudCommand/cCommandPanel.h"
 #include "Game/HudCommand/cProductionSubPanel.h"

@@ -11,7 +11,7 @@
 #include "Game/Hud/cFloatingText.h"
 #include "Game/HudCommand/CommandActions.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Sound/cvqrSoundManager.h"
 
 namespace {

@@ -25,8 +25,8 @@
 #include "Game/Objects/cCityInstance.h"
 #include "Game/Objects/cVillageInstance.h"
 #include "Game/Objects/PlacementRules.h"
-#include "Game/Objects/cMapObjectDisplay.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/Displays/cMapObjectDisplay.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 

@@ -20,7 +20,7 @@ namespace {
 // time (-1) lies before any of it.
 bool Due(int64_t next, uint32_t now) { return next < static_cast<int64_t>(now); }
 
-bool OwnSelection() {
+bool IsOwnSelection() {
   const cMapObjectActiveInstance* selected = cSelectionManager::GetSelectedObject();
   return command::SelectedCount() > 0 && selected && selected->m_side == command::LocalSide();
 }
@@ -123,7 +123,7 @@ void cSelectionsPanel::Update(uint32_t now) {
     if (m_barsRequested) RefreshBars();
     const bool bandEnded = m_bandsEnd >= 0 && m_bandsEnd <= cArmyInstance::Now();
     if (m_ownSelectionShown && (bandEnded || Due(m_nextButtonRefresh, now)) && !command::SelectedBuilding() &&
-        OwnSelection()) {
+        IsOwnSelection()) {
       m_nextButtonRefresh = static_cast<int64_t>(now) + kButtonRefreshPeriod;
       RefreshButtons();
     }
@@ -157,7 +157,7 @@ void cSelectionsPanel::Rebuild() {
     BuildPowerBars();
     m_currentUnit = -1;
     m_ownSelectionShown = 0;
-  } else if (OwnSelection()) {
+  } else if (IsOwnSelection()) {
     BuildOwnSelectionGrid();
     BuildPowerBars();
     BuildUnitButtons();

@@ -2,7 +2,7 @@
 // for any side: a message about another player's side is dropped and logged. Every count, kind,
 // resource and amount is checked before it touches a record. (The agents at a site, 368, are
 // handled in Game/Objects/.)
-#include "Game/InGame/DiplomacyMessages.h"
+#include "Game/Diplomacy/DiplomacyMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Hud/cNotificationPanel.h"
 #include "Game/InGame/cDiplomacyActionNotify.h"
-#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"

@@ -1,7 +1,7 @@
 // The registry's result panel: one bar at a time over the site of the latest attempt, shown
 // only to the side that made it.
 #include "Game/Hud/cDiplomacyMessageBar.h"
-#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Scenario/GameMode.h"
 

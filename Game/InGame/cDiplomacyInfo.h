@@ -9,7 +9,7 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
-#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 
 class cDiplomacyInfo : public cVorlMenu, public SingletonBase<cDiplomacyInfo> {
 public:

@@ -11,7 +11,7 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Game/Editor/cSimpleMenu.h"
-#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 
 class cBuildingInstance;
 

@@ -6,7 +6,7 @@
 #include "Framework/Widgets/cButton.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
-#include "Game/InGame/DiplomacyMessages.h"
+#include "Game/Diplomacy/DiplomacyMessages.h"
 #include "Game/InGame/InGameWidgets.h"
 #include "Game/InGame/cPauseMenu.h"
 #include "Game/Objects/NoticeText.h"

@@ -12,7 +12,7 @@
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Input/cInputHandler.h"
-#include "Game/Map/StratMap.h"
+#include "Game/MapDrawing/StratMap.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"

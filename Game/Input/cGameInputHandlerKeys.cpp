@@ -38,7 +38,7 @@
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/ParticleSystemManager.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Rules/VictoryMessages.h"
 #include "Game/Rules/cMissileInstance.h"
 #include "Game/Rules/cVictoryConditions.h"

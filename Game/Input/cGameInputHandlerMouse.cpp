@@ -26,7 +26,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Rules/cVictoryConditions.h"

@@ -9,7 +9,7 @@
 #include "Engine/ar3d/DisplayMode.h"
 #include "Engine/ilib/Util.h"
 #include "Game/Input/cInputHandler.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Objects/cFeatureInstance.h"

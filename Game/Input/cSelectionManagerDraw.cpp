@@ -12,13 +12,13 @@
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Input/cSelectionManager.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Map/cWaterSurface.h"
+#include "Game/MapDrawing/cWaterSurface.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFlagInstanceManager.h"
 #include "Game/Rules/EffectStates.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cEditorScenarioData.h"
@@ -36,7 +36,7 @@ constexpr DWORD kRingFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr DWORD kPlainFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 constexpr int32_t kAppliedRenderMode = 36, kAppliedTextureMode = 45;
 constexpr int kDragVertices = 8, kDragIndices = 12, kOutlineVertices = 4;
-constexpr uint32_t kNoSideColour = 0xFF4F4F4F;
+constexpr uint32_t kNoSideArgb = 0xFF4F4F4F;
 constexpr float kDragOpacity = 0.25f;
 // The rings of a placement: its reference stands within this many world units.
 constexpr float kPlacementReach = 1800.0f;
@@ -227,7 +227,7 @@ uint32_t cSelectionManager::OutlineColour(int16_t side) {
   else
     scenario = cEditorScenarioData::HasInstance() ? cEditorScenarioData::GetInstance() : nullptr;
   const cSide* record = scenario && side >= 0 && side < 8 ? scenario->GetSide(side) : nullptr;
-  if (!record || record->m_colour < 0 || record->m_colour >= 9) return kNoSideColour;
+  if (!record || record->m_colour < 0 || record->m_colour >= 9) return kNoSideArgb;
   return kSideColours[record->m_colour];
 }
 
@@ -452,7 +452,7 @@ void DrawFlagCircle(IDirect3DDevice9* device) {
   }
 }
 
-constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kWhiteRgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 // The outlines and the box: unlit, over everything, both faces, in the vertex colour alone.
 void SetFlatDiffuseStates(IDirect3DDevice9* device) {
@@ -498,7 +498,7 @@ void cSelectionManager::DrawOverlays() {
     if (first[kind] < 0) first[kind] = i;
     last[kind] = i + 1;
   }
-  const uint32_t colour = PackColour(kWhite);
+  const uint32_t colour = PackColour(kWhiteRgba);
   const cSpellDefinition* spell = AimedAreaSpell();
   for (int kind = 0; kind < kRingKinds; ++kind) {
     const RingKindInfo& info = KindInfo(kind);

@@ -15,6 +15,7 @@
 class Actor;
 class SceneObject;
 struct LineSegment;
+class cMapSystem;
 
 class cMapSectorData {
 public:
@@ -73,6 +74,8 @@ public:
   // keeps the maker it opened with until it closes.
   virtual void MapOpened() {}
   virtual void MapClosed() {}
+  // A frame step of the map that someone sees: the drawing steps its water's waves.
+  virtual void MapSeen(cMapSystem&) {}
 
   // Null while none is registered: the map then makes sectors of the model alone.
   static void Register(cMapSectorMaker* maker);

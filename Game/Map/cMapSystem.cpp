@@ -160,7 +160,7 @@ void cMapSystem::RefreshEditorSectors(bool all) {
 }
 
 void cMapSystem::Update(bool seen) {
-  if (seen) UpdateWater();
+  if (seen && m_sectorMaker) m_sectorMaker->MapSeen(*this);
   if (m_rebuildAllSectors) {
     m_rebuildAllSectors = 0;
     for (int i = 0; i < m_sectorCount && i < kMaxSectors; ++i)

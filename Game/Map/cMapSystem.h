@@ -130,7 +130,7 @@ public:
   // The per-frame step. The water's waves are only ever looked at: a frame nobody sees leaves
   // them where they are.
   void Update(bool seen = true);
-  // The water waves' frame step.
+  // The water waves' frame step: the drawing's (MapDrawing), which the sector maker runs.
   void UpdateWater();
 
   cMapGrid* m_cells = nullptr;

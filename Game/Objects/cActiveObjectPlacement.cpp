@@ -10,7 +10,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Map/cMapBlocker.h"
 #include "Game/Scenario/GameMode.h"

@@ -20,7 +20,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cDemonStoneInstance.h"
 #include "Game/Objects/cListManager.h"

@@ -16,10 +16,10 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Multiplayer/cHostOutbox.h"
-#include "Game/Objects/ActorMaterials.h"
+#include "Game/Displays/ActorMaterials.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/RepairMessage.h"
 #include "Game/Objects/cListManager.h"
@@ -39,7 +39,7 @@
 #include "Game/Objects/ObjectSounds.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/GameData/cTechManager.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 
 namespace {
 

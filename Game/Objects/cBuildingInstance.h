@@ -10,7 +10,7 @@
 
 #include "Framework/Base/cString.h"
 #include "Game/AI/cBuildingAI.h"
-#include "Game/Hud/cAnimatedLine.h"
+#include "Game/Objects/cAnimatedLine.h"
 #include "Game/Objects/cProductionInfo.h"
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/GameData/cResourceAmounts.h"

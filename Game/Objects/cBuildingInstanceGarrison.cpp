@@ -21,7 +21,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Armies/UnitGroupManager.h"
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/GameMode.h"
 

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "Engine/ar3d/Actor.h"
-#include "Game/Objects/ActorMaterials.h"
-#include "Game/Objects/cFeatureDisplay.h"
+#include "Game/Displays/ActorMaterials.h"
+#include "Game/Displays/cFeatureDisplay.h"
 #include "Game/Objects/cMapGridOccupants.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "Engine/ar3d/Actor.h"
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"

@@ -8,7 +8,7 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/AI/cVisionMap.h"
 #include "Game/Multiplayer/cHostOutbox.h"
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 #include "Game/Scenario/cSide.h"
 #include "Game/Scenario/cGameScenarioData.h"
 
@@ -44,7 +44,7 @@
 #include "Game/GameData/StreamFields.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/Objects/ObjectsMessages.h"
-#include "Game/Objects/ActorMaterials.h"
+#include "Game/Displays/ActorMaterials.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"

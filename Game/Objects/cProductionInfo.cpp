@@ -24,7 +24,7 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/Objects/cObjectSettings.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"

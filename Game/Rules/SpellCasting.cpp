@@ -1,6 +1,6 @@
 // The spells' registering scripts, the can-cast tests and the casts: what the running game asks
 // of the spell table.
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/NoticeText.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"

@@ -20,7 +20,7 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
 #include "Game/Objects/ObjectSounds.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Rules/CameraShaker.h"
@@ -56,7 +56,7 @@ GridPos ClampedCell(float x, float y) {
 // The actor's position and the radius a missile meets the object within: the body the rules give
 // it, taken at its scale once more. Never the figure as drawn, which may be larger. False without
 // an actor.
-bool Body(const cMapObjectActiveInstance* o, D3DVECTOR* at, float* radius) {
+bool TargetBody(const cMapObjectActiveInstance* o, D3DVECTOR* at, float* radius) {
   if (!o || !o->m_actor) return false;
   o->m_actor->get_position(at);
   *radius = o->GetBodyRadius() * o->m_scale;
@@ -155,7 +155,7 @@ void cMissileInstance::Fly(int32_t now, int32_t began, bool fresh) {
   cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(m_targetObject);
   D3DVECTOR at{};
   float radius = 0.0f;
-  if (fresh && IsArmy(target) && Body(target, &at, &radius)) m_target.z += std::min(radius / 2.0f, 60.0f);
+  if (fresh && IsArmy(target) && TargetBody(target, &at, &radius)) m_target.z += std::min(radius / 2.0f, 60.0f);
 
   const float dx = m_target.x - m_start.x, dy = m_target.y - m_start.y, dz = m_target.z - m_start.z;
   const float d = std::trunc(std::sqrt(dx * dx + dy * dy + dz * dz));
@@ -343,7 +343,7 @@ bool cMissileInstance::HitTest(const D3DVECTOR& p, int32_t now) {
   if (m_lastHit == m_targetObject || CellOf(p.x, p.y) == m_lastEmptyCell) return false;
   D3DVECTOR at{};
   float radius = 0.0f;
-  if (!Body(target, &at, &radius)) return false;
+  if (!TargetBody(target, &at, &radius)) return false;
   if (Squared(p.x - at.x, p.y - at.y, p.z - at.z) >= radius * radius) return false;
   m_lastHit = m_targetObject;
   HitObject(target, now);
@@ -405,7 +405,7 @@ cMapObjectActiveInstance* cMissileInstance::PickObjectInCell(GridPos cellPos, co
       (army->m_id == m_targetObject || !cGameScenarioData::SidesAllied(army->m_side, m_side))) {
     D3DVECTOR at{};
     float radius = 0.0f;
-    Body(army, &at, &radius);
+    TargetBody(army, &at, &radius);
     const float hx = p.x - at.x, hy = p.y - at.y;
     if (hx * hx + hy * hy < radius * radius && p.z < at.z + 1.5f * radius) return army;
     return nullptr;
@@ -419,7 +419,7 @@ cMapObjectActiveInstance* cMissileInstance::PickObjectInCell(GridPos cellPos, co
     return nullptr;
   D3DVECTOR at{};
   float radius = 0.0f;
-  Body(building, &at, &radius);
+  TargetBody(building, &at, &radius);
   return p.z < static_cast<float>(cell->m_height) + radius ? building : nullptr;
 }
 
@@ -431,7 +431,7 @@ bool cMissileInstance::IsBetterHit(const cMapObjectActiveInstance* a, const cMap
   const auto reach = [&](const cMapObjectActiveInstance* o) {
     D3DVECTOR at{};
     float radius = 0.0f;
-    Body(o, &at, &radius);
+    TargetBody(o, &at, &radius);
     return std::max(std::fabs(p.x - at.x), std::fabs(p.y - at.y)) - 0.75f * radius;
   };
   return reach(a) < reach(b);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Platform/win32/LittleEndian.h"

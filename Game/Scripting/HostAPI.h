@@ -1,7 +1,8 @@
 // The host API: the global functions and numeric constants through which scripts read and
 // change the game. Every fresh interpreter state gets all of them before its first script runs
-// (ScriptingEngine::RegisterHostAPI); each family of functions lives in a file of its own and
-// registers its functions in order through a HostRegistrar, each name beside its body.
+// (ScriptingEngine::Initialize, handed ScriptingApp's RegisterHostAPI); each family of functions
+// lives in a file of its own, in the tier of what it reaches, and registers its functions in
+// order through a HostRegistrar, each name beside its body.
 #pragma once
 
 #include <cstddef>
@@ -29,31 +30,6 @@ private:
   lua_State* m_state;
   std::vector<HostFunction> m_made;
 };
-
-// The families, in registration order.
-void RegisterOrdersFunctions(HostRegistrar& r);
-void RegisterScreensFunctions(HostRegistrar& r);
-void RegisterDiplomacyFunctions(HostRegistrar& r);
-void RegisterSpellRegistrationFunctions(HostRegistrar& r);
-void RegisterEffectInstancesFunctions(HostRegistrar& r);
-void RegisterListsFunctions(HostRegistrar& r);
-void RegisterSelectionFunctions(HostRegistrar& r);
-void RegisterUnitsFunctions(HostRegistrar& r);
-void RegisterPopulationFunctions(HostRegistrar& r);
-void RegisterBuildingsFunctions(HostRegistrar& r);
-void RegisterStatisticsFunctions(HostRegistrar& r);
-void RegisterPlacementFunctions(HostRegistrar& r);
-void RegisterCombatFunctions(HostRegistrar& r);
-void RegisterTimeFunctions(HostRegistrar& r);
-void RegisterFunctionObjectsFunctions(HostRegistrar& r);
-void RegisterResourcesFunctions(HostRegistrar& r);
-void RegisterVisionFunctions(HostRegistrar& r);
-void RegisterBuildingListsFunctions(HostRegistrar& r);
-void RegisterGarrisonsFunctions(HostRegistrar& r);
-void RegisterPlayersFunctions(HostRegistrar& r);
-void RegisterFeaturesFunctions(HostRegistrar& r);
-void RegisterNoticesFunctions(HostRegistrar& r);
-void RegisterPanelsFunctions(HostRegistrar& r);
 
 // The functions built so far, named as the globals they are registered under.
 class ScriptingEngine::HostAPI {

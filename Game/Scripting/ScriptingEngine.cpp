@@ -6,6 +6,7 @@
 
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cLogger.h"
+#include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/ScriptCall.h"
 #include "Game/Scenario/ListFilesWithExtension.h"
 #include "Platform/win32/Win32MessageBox.h"
@@ -104,12 +105,14 @@ void ScriptingEngine::Log(const char* message) {
   WriteRaw(line.c_str());
 }
 
-void ScriptingEngine::Initialize(int32_t debugLevel) {
+void ScriptingEngine::Initialize(HostAPIRegistration registerHostAPI, int32_t debugLevel) {
   m_debugLevel = debugLevel;
   NewState();
   lua_State* L = GetState();
   if (!L) return;
-  RegisterHostAPI();
+  m_hostFunctionNames.clear();
+  HostRegistrar registrar(this, L);
+  if (registerHostAPI) registerHostAPI(registrar);
   if (m_debugLevel != 0) lua_setcallhook(L, TraceHook);
   lua_setgcthreshold(L, 500);
   std::vector<std::string> files;

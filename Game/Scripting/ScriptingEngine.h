@@ -12,12 +12,18 @@
 #include "Game/Scripting/HostObjectRegistry.h"
 #include "Platform/lua4/Lua4.h"
 
+class HostRegistrar;
+
 // Created on first use; DestroyInstance closes the state and the log.
 class ScriptingEngine : public SingletonBase<ScriptingEngine> {
 public:
+  // Registers host functions and constants into a fresh state. The families live in the tiers of
+  // what they reach, above the engine: the caller hands their registration in (the level loader
+  // ScriptingApp's RegisterHostAPI).
+  using HostAPIRegistration = void (*)(HostRegistrar& registrar);
   // A fresh state, the host API, the trace hook when the settings' script_debug_level asks
   // (the loader passes it: the engine reads no settings of its own), the global scripts.
-  void Initialize(int32_t debugLevel = 0);
+  void Initialize(HostAPIRegistration registerHostAPI, int32_t debugLevel = 0);
   // The script_debug_level the state was made with: above 0, calls that go wrong say more.
   int32_t GetDebugLevel() const { return m_debugLevel; }
   // Runs a Lua file and then its "InitScript"; false when the file failed.
@@ -48,8 +54,6 @@ public:
   void Pop(int count);
 
   static void TraceHook(lua_State* L, lua_Debug* ar);
-  // Installs every host function and constant into the current state (HostAPI.cpp).
-  void RegisterHostAPI();
   class HostAPI;
 
   // What the state's scripts were handed (lists, function objects): closed with the state.

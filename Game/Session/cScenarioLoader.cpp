@@ -44,7 +44,7 @@
 #include "Game/HudCommand/cFunctionPanel.h"
 #include "Game/HudCommand/cSelectionsPanel.h"
 #include "Game/InGame/cAnimMenu.h"
-#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/InGame/cTutorialMenu.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/InGame/cMultiplayerChat.h"
@@ -56,6 +56,7 @@
 #include "Game/Rules/cObjectivesManager.h"
 #include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "Game/Sound/cvqrSoundManager.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -66,8 +67,8 @@
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Input/cKeyManager.h"
-#include "Game/Map/StratMap.h"
-#include "Game/Map/cCameraTransparencyManager.h"
+#include "Game/MapDrawing/StratMap.h"
+#include "Game/MapDrawing/cCameraTransparencyManager.h"
 #include "Game/Map/cEnvSoundManager.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cMapSystem.h"
@@ -90,14 +91,14 @@
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Rules/EffectManager.h"
 #include "Game/Rules/EventManager.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scenario/ListFilesWithExtension.h"
 #include "Game/Scenario/StoredFields.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
-#include "Game/Scenario/cScenarioFile.h"
+#include "Game/ScenarioFile/cScenarioFile.h"
 #include "Game/GameData/GameDataFile.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/Scenario/GameMode.h"
@@ -572,8 +573,9 @@ int16_t cScenarioLoader::PreLoadSetup() {
   MemoryMark(__FILE__, __LINE__, "Begin ParticleSystemManager initialize");
   ParticleSystemManager::GetInstance();
   MemoryMark(__FILE__, __LINE__, "End ParticleSystemManager initialize");
-  Logged("ScriptingEngine::GetInstance()->Initialize()",
-         [] { ScriptingEngine::GetInstance()->Initialize(cGameSettings::GetInstance()->m_script_debug_level); });
+  Logged("ScriptingEngine::GetInstance()->Initialize()", [] {
+    ScriptingEngine::GetInstance()->Initialize(RegisterHostAPI, cGameSettings::GetInstance()->m_script_debug_level);
+  });
   Logged("EffectManager::GetInstance()->Initialize()", [] { EffectManager::GetInstance()->Initialize(); });
   Logged("SpellManager::GetInstance()->Initialize()", [] { SpellManager::GetInstance()->Initialize(); });
   Logged("cDiplomaticActionManager::GetInstance()->Initialize()", [] { cDiplomaticActionManager::Initialize(); });

@@ -52,7 +52,7 @@
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
-#include "Game/Scenario/cScenarioFile.h"
+#include "Game/ScenarioFile/cScenarioFile.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/Scenario/GameMode.h"

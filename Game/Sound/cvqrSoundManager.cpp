@@ -14,7 +14,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cArmyDisplay.h"
+#include "Game/Displays/cArmyDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"

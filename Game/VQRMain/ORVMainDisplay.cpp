@@ -13,7 +13,7 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Map/StratMap.h"
+#include "Game/MapDrawing/StratMap.h"
 
 namespace {
 void (*s_ResolutionObserver)(bool, int16_t, bool) = nullptr;

@@ -70,7 +70,7 @@
 #include "Game/GameData/cAgeManager.h"
 #include "Game/Map/cEnvSoundManager.h"
 #include "Game/Map/cEnvironmentSettings.h"
-#include "Game/Map/cObjectScene.h"
+#include "Game/MapDrawing/cObjectScene.h"
 #include "Game/Scenario/cFileList.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cScenarioFiles.h"

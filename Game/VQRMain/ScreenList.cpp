@@ -2,7 +2,7 @@
 
 #include "Game/Editor/EditorScreens.h"
 #include "Game/InGame/InGameScreens.h"
-#include "Game/Scripting/cScriptScreenMenu.h"
+#include "Game/ScriptingApp/cScriptScreenMenu.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cGameOptionsMenu.h"
 #include "Game/FrontEnd/cGraphicsOptionsMenu.h"

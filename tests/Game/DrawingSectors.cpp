@@ -2,7 +2,7 @@
 // from its start; a test that takes the game's static objects down takes the maker with them.
 #include <gtest/gtest.h>
 
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 
 namespace QM_FILE_LOCAL {
 

@@ -7,7 +7,7 @@
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/Armies/cUnitCapManager.h"
 #include "Game/GameData/cModificationManager.h"
-#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/LevelObjects.h"
 #include "Game/Objects/cListManager.h"

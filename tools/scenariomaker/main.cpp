@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "tools/common/NullTextures.h"
 #include "tools/scenariomaker/ScenarioMaker.h"
 

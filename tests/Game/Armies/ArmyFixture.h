@@ -7,8 +7,8 @@
 #include "../StoredRoundTrip.h"
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cUnitCapManager.h"
-#include "Game/Map/cMapSector.h"
-#include "Game/Objects/cArmyDisplay.h"
+#include "Game/MapDrawing/cMapSector.h"
+#include "Game/Displays/cArmyDisplay.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/cGameTimer.h"
 

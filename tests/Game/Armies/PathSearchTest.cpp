@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Objects/cFeatureDisplay.h"
+#include "Game/Displays/cFeatureDisplay.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "tests/Game/Armies/PathFixture.h"
 

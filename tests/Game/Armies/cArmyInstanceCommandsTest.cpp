@@ -9,7 +9,7 @@
 #include "Game/Armies/cSpellCastOrder.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Multiplayer/NetMachines.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Platform/win32/Win32Time.h"
 
 namespace QM_FILE_LOCAL {

@@ -14,7 +14,7 @@
 #include "Engine/ar3d/TransformFrame.h"
 #include "Framework/Services/cController3D.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Objects/ActorMaterials.h"
+#include "Game/Displays/ActorMaterials.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Platform/win32/Win32Path.h"
 

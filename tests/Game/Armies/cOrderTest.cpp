@@ -11,7 +11,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cLairInstance.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Armies/cGuardAreaOrder.h"
 #include "Game/Armies/cGuardOrder.h"
 #include "Game/Armies/cMoveOrder.h"

@@ -13,7 +13,7 @@
 #include "Engine/ar3d/View.h"
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "tests/Game/Map/MapFixture.h"

@@ -2,7 +2,7 @@
 
 #include "EditorFixture.h"
 #include "Game/GameData/cMapObject.h"
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Map/cMapBlocker.h"
 #include "Game/Objects/cScenarioObjects.h"

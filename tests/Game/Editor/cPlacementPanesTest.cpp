@@ -17,7 +17,7 @@
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/GameData/cVillage.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
-#include "Game/Objects/cFeatureDisplay.h"
+#include "Game/Displays/cFeatureDisplay.h"
 
 namespace QM_FILE_LOCAL {
 

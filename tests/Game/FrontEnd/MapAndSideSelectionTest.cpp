@@ -21,7 +21,7 @@
 #include "Game/Scenario/cBuildingOptions.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Settings/cGameSettings.h"
-#include "Game/Scenario/cScenarioFile.h"
+#include "Game/ScenarioFile/cScenarioFile.h"
 #include "tests/Game/Scenario/ScenarioRecordFile.h"
 
 namespace QM_FILE_LOCAL {

@@ -1,5 +1,5 @@
 #include "Game/FrontEnd/OptionsFixture.h"
-#include "Game/Map/StratMap.h"
+#include "Game/MapDrawing/StratMap.h"
 #include "Game/Map/cMapSystem.h"
 
 #include <cmath>

@@ -20,7 +20,7 @@
 #include "Platform/d3d9/NullD3D9.h"
 #include "Game/FrontEnd/cIntroSceneManager.h"
 #include "Game/Map/MapFixture.h"
-#include "Game/Map/cObjectScene.h"
+#include "Game/MapDrawing/cObjectScene.h"
 
 namespace QM_FILE_LOCAL {
 

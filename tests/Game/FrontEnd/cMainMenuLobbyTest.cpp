@@ -17,7 +17,7 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/Scenario/cEditorScenarioData.h"
-#include "Game/Scenario/cScenarioFile.h"
+#include "Game/ScenarioFile/cScenarioFile.h"
 #include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32Window.h"

@@ -8,7 +8,7 @@
 #include "Game/FrontEnd/cCutScene.h"
 #include "Game/FrontEnd/cIntroSceneManager.h"
 #include "Game/FrontEnd/HeldClockFixture.h"
-#include "Game/Map/cObjectScene.h"
+#include "Game/MapDrawing/cObjectScene.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Time.h"
 #include "TempFolder.h"

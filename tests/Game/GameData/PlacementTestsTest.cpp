@@ -6,8 +6,8 @@
 #include "Game/GameData/cBuilding.h"
 #include "Game/GameData/cChest.h"
 #include "Game/GameData/cObjectTypeStats.h"
-#include "Game/Map/cMapSector.h"
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/MapDrawing/cMapSector.h"
+#include "Game/Displays/cBuildingDisplay.h"
 
 namespace QM_FILE_LOCAL {
 

@@ -13,7 +13,7 @@
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/GameData/cSite.h"
 #include "Game/GameData/cVillage.h"
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
 #include "GameDataLoadFixture.h"
 #include "DebugLogFile.h"
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "Game/Objects/cArmyDisplay.h"
-#include "Game/Objects/cBuildingDisplay.h"
-#include "Game/Objects/cFeatureDisplay.h"
-#include "Game/Objects/cFlagDisplay.h"
+#include "Game/Displays/cArmyDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
+#include "Game/Displays/cFeatureDisplay.h"
+#include "Game/Displays/cFlagDisplay.h"
 #include "GameDataLoadFixture.h"
 
 namespace QM_FILE_LOCAL {

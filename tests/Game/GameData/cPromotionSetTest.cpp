@@ -6,8 +6,8 @@
 
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
-#include "Game/Objects/cMapObjectDisplay.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/Displays/cMapObjectDisplay.h"
+#include "Game/GameData/SpellManager.h"
 #include "GameDataLoadFixture.h"
 
 namespace QM_FILE_LOCAL {

@@ -16,6 +16,7 @@
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "Game/Settings/cGameSettings.h"
 #include "HudTextureFiles.h"
 #include "Platform/win32/Win32Time.h"
@@ -209,7 +210,7 @@ TEST_F(ConversationTest, ScriptsOpenTheBannerAndTheirEndFunctionsSeeItOpenUntilI
   // Stages without a body last no time.
   Write("one.xml", Conversation(Stage("<Heading text=\"one\"/>")));
   Write("two.xml", Conversation(Stage("<Heading text=\"one\"/>") + Stage("<Heading text=\"two\"/>")));
-  ScriptingEngine::GetInstance()->Initialize();
+  ScriptingEngine::GetInstance()->Initialize(RegisterHostAPI);
   ASSERT_TRUE(
       Run("ended = 0 open_in_end = -1 again = 0\n"
           "function Ended(v) ended = ended + 1 open_in_end = HOST_IS_CNV_PANEL_OPEN()\n"

@@ -12,6 +12,7 @@
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingPanel.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "HudTextureFiles.h"
 
 namespace QM_FILE_LOCAL {
@@ -123,7 +124,7 @@ TEST_F(FloatingPanelTest, PositionsAreReadThroughTheAnchor) {
 // the button by its index among the panel's children.
 TEST_F(FloatingPanelTest, AScriptSetsTheFunctionOfAButtonItFindsByPanelAndIndex) {
   ScriptingEngine::DestroyInstance();
-  ScriptingEngine::GetInstance()->Initialize();
+  ScriptingEngine::GetInstance()->Initialize(RegisterHostAPI);
   TestPanel* panel = Panel("a", "Solid.tga", 0, 0, 50);
   cFloatingButton* first = ChildButton(panel);
   cFloatingButton* second = ChildButton(panel);

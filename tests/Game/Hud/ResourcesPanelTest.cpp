@@ -24,13 +24,14 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/ParticleRandom.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -179,7 +180,7 @@ TEST_F(ResourcesPanelTest, HoverHelpGivesTheRatesThroughTheirTexts) {
 
 TEST_F(ResourcesPanelTest, ScriptTimersCountGameTimeAndStopAtZero) {
   Side(0);
-  ScriptingEngine::GetInstance()->Initialize();
+  ScriptingEngine::GetInstance()->Initialize(RegisterHostAPI);
   ASSERT_TRUE(Run("HOST_DISPLAY_TIMER(2, 30)"));
   cResourcesPanel* bar = Bar();
   Advance(0);
@@ -426,7 +427,7 @@ TEST_F(ResourcesPanelArmiesTest, TheCooldownBandAndTheSlotsFollowTheSelection) {
   EXPECT_EQ(bar->m_quickButtons[0]->m_images.size(), 1) << "no band once ready";
 
   // Another side's army selected: no slot can be used, whatever it holds.
-  ScriptingEngine::GetInstance()->Initialize();
+  ScriptingEngine::GetInstance()->Initialize(RegisterHostAPI);
   ASSERT_TRUE(Run("function BarTestEffect() end"));
   bar->UpdateQuickSpells();
   EXPECT_TRUE(bar->m_quickButtons[0]->m_enabled);
@@ -437,7 +438,7 @@ TEST_F(ResourcesPanelArmiesTest, TheCooldownBandAndTheSlotsFollowTheSelection) {
 }
 
 TEST_F(ResourcesPanelArmiesTest, ASourcedSpellIsCastByEachAbleCasterOverTheDraws) {
-  ScriptingEngine::GetInstance()->Initialize();
+  ScriptingEngine::GetInstance()->Initialize(RegisterHostAPI);
   ASSERT_TRUE(Run("function BarTestEffect() end"));
   const int32_t spell = OfferedSpell("Bolt", 0, SpellFlag_Sourced | SpellFlag_Directed);
   for (InstanceId id = 1; id <= 3; ++id) Army(id, 0)->Select();

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Game/Hud/cAnimatedLine.h"
+#include "Game/Objects/cAnimatedLine.h"
 
 namespace QM_FILE_LOCAL {
 

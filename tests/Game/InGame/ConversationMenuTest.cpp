@@ -7,6 +7,7 @@
 #include "Game/InGame/cConversationMenu.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "tests/Game/InGame/InGameFixture.h"
 #include "tests/Game/Scripting/ScriptGlobals.h"
 
@@ -17,7 +18,7 @@ protected:
   void SetUp() override {
     InGameFixture::SetUp();
     ScriptingEngine::DestroyInstance();
-    ScriptingEngine::GetInstance()->Initialize();
+    ScriptingEngine::GetInstance()->Initialize(RegisterHostAPI);
     cTextLibrary* text = cTextLibrary::GetInstance();
     text->SetText("[_NEXT_]", "Next");
     text->SetText("[CONTINUE]", "Continue");

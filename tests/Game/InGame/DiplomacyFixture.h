@@ -17,7 +17,7 @@
 #include "../Scripting/ScriptGlobals.h"
 #include "Framework/Core/RootWindow.h"
 #include "Game/InGame/cDiplomacyActionNotify.h"
-#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Objects/cCityInstance.h"
 #include "Game/Objects/cLairInstance.h"

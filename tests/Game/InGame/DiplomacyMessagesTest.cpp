@@ -16,7 +16,7 @@
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
-#include "Game/InGame/DiplomacyMessages.h"
+#include "Game/Diplomacy/DiplomacyMessages.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 

@@ -10,6 +10,7 @@
 #include "Game/InGame/cCutsceneBandsMenu.h"
 #include "Game/InGame/cTutorialMenu.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "Game/Sound/cvqrSoundManager.h"
 #include "Platform/sound/SoundTestFiles.h"
 #include "Platform/win32/Win32Time.h"
@@ -27,7 +28,7 @@ protected:
     win32::SetTimeGetTimeOffset(0);
     now_ = timeGetTime();
     ScriptingEngine::DestroyInstance();
-    ScriptingEngine::GetInstance()->Initialize();
+    ScriptingEngine::GetInstance()->Initialize(RegisterHostAPI);
     ASSERT_TRUE(
         Run("calls = 0 last = nil function Done() calls = calls + 1 end\n"
             "function Paged(step) last = step end"));

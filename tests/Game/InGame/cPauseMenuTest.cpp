@@ -11,7 +11,7 @@
 #include "Game/InGame/cRepInfoMenu.h"
 #include "Game/InGame/cVictoryConditionsMenu.h"
 #include "Game/Input/cGameInputHandler.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Settings/cGameSettings.h"
 
 namespace QM_FILE_LOCAL {

@@ -33,7 +33,7 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/Armies/cUnitCapManager.h"
-#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 

@@ -8,7 +8,7 @@
 #include "Game/Editor/EditorMapListener.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Map/cMapListener.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "MapFixture.h"
 #include "MapImportFiles.h"
 

@@ -11,7 +11,7 @@
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "MapFixture.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "DebugLogFile.h"
 #include "Platform/win32/LittleEndian.h"
 #include "tests/Game/StoredRoundTrip.h"

@@ -1,16 +1,16 @@
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/Map/cMapSystem.h"
 
-#include "Game/Map/StratMap.h"
+#include "Game/MapDrawing/StratMap.h"
 #include "Game/DynGrass/DynGrassMapListener.h"
-#include "Game/Map/StratMapListener.h"
+#include "Game/MapDrawing/StratMapListener.h"
 #include "Game/Map/cMapListener.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "MapFixture.h"
 #include "Platform/win32/Win32Time.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 
 namespace QM_FILE_LOCAL {
 

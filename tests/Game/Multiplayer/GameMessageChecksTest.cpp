@@ -30,7 +30,7 @@
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/GameStateChecksum.h"
 #include "Game/Objects/cObjectListener.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/cGameTimer.h"

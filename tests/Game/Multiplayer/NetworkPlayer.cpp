@@ -37,7 +37,7 @@
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/InGame/cVictoryDefeatMenu.h"
 #include "Game/InGame/cDiplomacyMenu.h"
-#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/InGame/cMultiplayerChat.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cSelectionManager.h"

@@ -14,9 +14,9 @@
 
 #include "Engine/ilib/Util.h"
 #include "Game/Map/cMapGrid.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/GameData/cActiveObjectManager.h"
-#include "Game/InGame/DiplomacyMessages.h"
+#include "Game/Diplomacy/DiplomacyMessages.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Multiplayer/NetMessages.h"

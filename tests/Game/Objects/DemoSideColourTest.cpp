@@ -9,7 +9,7 @@
 #include "Engine/ar3d/TextureDirectory.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Game/GameData/GameDataLoadFixture.h"
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 #include "Platform/win32/Win32Path.h"
 #include "DebugLogFile.h"
 

@@ -4,7 +4,7 @@
 
 #include "../Map/MapFixture.h"
 #include "Game/LevelOwners.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/ObjectsMessages.h"
@@ -25,7 +25,7 @@
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/Armies/cUnitCapManager.h"
-#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 
 class InstanceMapFixture : public MapFixture {

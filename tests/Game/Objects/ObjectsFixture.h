@@ -17,7 +17,7 @@
 #include "Game/GameData/GameDataLoadFixture.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/GameData/cModificationManager.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
@@ -43,7 +43,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/Armies/cUnitCapManager.h"
-#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 
 class ObjectsFixture : public GameDataLoadFixture {
 protected:

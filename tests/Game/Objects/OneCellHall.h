@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Game/GameData/cMapObjectActive.h"
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
 #include "InstanceMapFixture.h"
 
 class OneCellHallFixture : public InstanceMapFixture {

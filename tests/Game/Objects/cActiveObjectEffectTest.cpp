@@ -18,7 +18,7 @@
 #include "Framework/Services/cDice.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/GameData/cMapObjectActive.h"
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 #include "Game/Rules/ParticleScriptFolder.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/Scenario/cGameTimer.h"

@@ -9,7 +9,7 @@
 #include "Game/GameData/cBuilding.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Multiplayer/NetMessages.h"
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "ObjectsFixture.h"
 

@@ -4,8 +4,8 @@
 
 #include "Game/GameData/cBuilding.h"
 #include "Game/Map/cMapGrid.h"
-#include "Game/Map/cMapSector.h"
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/MapDrawing/cMapSector.h"
+#include "Game/Displays/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "ObjectsFixture.h"
 

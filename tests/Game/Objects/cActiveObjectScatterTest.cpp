@@ -6,7 +6,7 @@
 #include "Engine/ilib/Util.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Map/cMapGrid.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cDemonStoneInstance.h"
 #include "ObjectsFixture.h"

@@ -14,7 +14,7 @@
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/RepairMessage.h"
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 #include "Game/Rules/ParticleScriptFolder.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Multiplayer/NetLog.h"

@@ -8,7 +8,7 @@
 #include "Game/GameData/cBuilding.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Map/cMapGrid.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "ObjectsFixture.h"

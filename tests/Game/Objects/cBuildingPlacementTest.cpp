@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "Game/Map/cEnvironmentSettings.h"
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
 #include "InstanceMapFixture.h"
 
 namespace QM_FILE_LOCAL {

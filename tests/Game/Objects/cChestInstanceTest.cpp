@@ -17,7 +17,7 @@
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Multiplayer/NetMessages.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Objects/OpenChestMessage.h"
 #include "Game/Multiplayer/NetLog.h"

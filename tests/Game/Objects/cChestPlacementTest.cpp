@@ -6,7 +6,7 @@
 
 #include "Engine/ar3d/Actor.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cArmyDisplay.h"
+#include "Game/Displays/cArmyDisplay.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cFeatureInstanceManager.h"

@@ -9,7 +9,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/cMapObject.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "ObjectsFixture.h"
 

@@ -8,7 +8,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Objects/cFeatureDisplay.h"
+#include "Game/Displays/cFeatureDisplay.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "InstanceMapFixture.h"

@@ -8,7 +8,7 @@
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TransformFrame.h"
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 #include "InstanceMapFixture.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Platform/win32/Win32Time.h"

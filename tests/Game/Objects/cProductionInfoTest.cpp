@@ -14,7 +14,7 @@
 #include "Game/GameData/cTechManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cCityInstance.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Settings/cGameSettings.h"
 #include "NoticeLog.h"

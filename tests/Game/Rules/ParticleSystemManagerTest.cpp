@@ -21,7 +21,7 @@
 #include "Engine/ParticleScriptLibrary.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/SceneObject.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"

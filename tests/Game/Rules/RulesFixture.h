@@ -10,8 +10,9 @@
 #include "../Armies/ArmyFixture.h"
 #include "Game/Rules/EffectManager.h"
 #include "Game/Rules/EventManager.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "Platform/win32/Win32Path.h"
 
 class RulesFixture : public ArmyFixture {
@@ -19,7 +20,7 @@ protected:
   void SetUp() override {
     ArmyFixture::SetUp();
     ScriptingEngine::DestroyInstance();
-    ScriptingEngine::GetInstance()->Initialize();
+    ScriptingEngine::GetInstance()->Initialize(RegisterHostAPI);
   }
   void TearDown() override {
     EventManager::DestroyInstance();

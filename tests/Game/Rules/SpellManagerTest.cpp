@@ -1,4 +1,4 @@
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 
 #include <gtest/gtest.h>
 

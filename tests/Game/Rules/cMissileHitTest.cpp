@@ -17,7 +17,7 @@
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/View.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cLairInstance.h"
 #include "Game/Rules/cMissile.h"
@@ -26,6 +26,7 @@
 #include "Game/Rules/cMissileManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "Platform/win32/Win32Path.h"
 
 namespace QM_FILE_LOCAL {
@@ -85,7 +86,7 @@ protected:
     s_struck = -1;
     s_handle = nullptr;
     ScriptingEngine* scripts = ScriptingEngine::GetInstance();
-    scripts->Initialize();
+    scripts->Initialize(RegisterHostAPI);
     lua_register(scripts->GetState(), "TEST_STRUCK", [](lua_State* L) -> int {
       s_handle = lua_getpointer(L, 1);
       s_struck = static_cast<InstanceId>(lua_tonumber(L, 2));

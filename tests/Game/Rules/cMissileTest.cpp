@@ -14,6 +14,7 @@
 #include "Game/Rules/ParticleScriptFolder.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 
 namespace QM_FILE_LOCAL {
 
@@ -424,7 +425,7 @@ TEST_F(MissileManagerTest, LaunchesFromCallbacksDuringTheWalkWaitForTheNextFrame
   // The first missile's end launches another from its final-step callback, as a script would.
   cMissileManager::GetInstance()->GetMissile(type)->m_finalStepCallback.Assign("Relaunch");
   ScriptingEngine* scripts = ScriptingEngine::GetInstance();
-  scripts->Initialize();
+  scripts->Initialize(RegisterHostAPI);
   static int16_t s_type;
   s_type = type;
   lua_register(scripts->GetState(), "TEST_SHOOT", [](lua_State*) -> int {

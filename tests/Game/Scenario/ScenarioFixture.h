@@ -11,7 +11,7 @@
 
 #include "Framework/Base/cFile.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cBuildingInstance.h"

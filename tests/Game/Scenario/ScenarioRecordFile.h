@@ -9,7 +9,7 @@
 #include "Framework/Base/cCompressedFile.h"
 #include "Game/Scenario/StoredFields.h"
 #include "Game/Scenario/cEditorScenarioData.h"
-#include "Game/Scenario/cScenarioFile.h"
+#include "Game/ScenarioFile/cScenarioFile.h"
 
 inline ::testing::AssertionResult WriteScenarioRecordFile(const std::string& path, cEditorScenarioData& data) {
   cCompressedFile file;

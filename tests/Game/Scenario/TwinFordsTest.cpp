@@ -24,7 +24,7 @@
 #include "Game/GameData/cCity.h"
 #include "Game/GameData/cLair.h"
 #include "Game/GameData/cVillage.h"
-#include "Game/Map/StratMap.h"
+#include "Game/MapDrawing/StratMap.h"
 #include "Game/Map/cSkyManager.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"

@@ -15,7 +15,7 @@
 #include "Game/Scenario/ListFilesWithExtension.h"
 #include "Game/Scenario/ScenarioTextHeader.h"
 #include "Game/Scenario/cFileList.h"
-#include "Game/Scenario/cScenarioFile.h"
+#include "Game/ScenarioFile/cScenarioFile.h"
 #include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32Path.h"
 

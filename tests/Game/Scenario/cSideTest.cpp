@@ -3,7 +3,7 @@
 #include "Game/Scenario/cEditorSide.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/AI/SideManager.h"
-#include "Game/InGame/DiplomacyMessages.h"
+#include "Game/Diplomacy/DiplomacyMessages.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "tests/Game/Scenario/ScenarioFixture.h"
 #include "tests/Game/StoredRoundTrip.h"

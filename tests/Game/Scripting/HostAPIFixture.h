@@ -17,16 +17,17 @@
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/InGame/cObjectivesMenu.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Rules/EffectManager.h"
 #include "Game/Rules/EventManager.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/ScriptingEngine.h"
-#include "Game/Scripting/cScriptScreenMenu.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
+#include "Game/ScriptingApp/cScriptScreenMenu.h"
 #include "Game/Sound/cvqrSoundManager.h"
 #include "ScriptGlobals.h"
 
@@ -42,7 +43,7 @@ protected:
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
     for (int16_t side = 0; side < 4; ++side)
       if (!scenario->GetGameSide(side)) scenario->CreateSide(side);
-    Engine()->Initialize();
+    Engine()->Initialize(RegisterHostAPI);
   }
   void TearDown() override {
     // Screens scripts opened give the clock back as they close.

@@ -14,6 +14,7 @@
 #include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Rules/cMissileManager.h"
 #include "Game/Scripting/HostArgs.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "HostAPIFixture.h"
 
 namespace QM_FILE_LOCAL {
@@ -56,7 +57,7 @@ TEST_F(HostAPITest, AFreshStateHoldsEveryFunctionAndConstant) {
   // A script that assigns over a constant or a function changes its own state only.
   ASSERT_TRUE(Run("NEUTRAL_SIDE = 3 HOST_LOG = nil"));
   EXPECT_EQ(Number("NEUTRAL_SIDE"), 3.0);
-  Engine()->Initialize();
+  Engine()->Initialize(RegisterHostAPI);
   EXPECT_EQ(Number("NEUTRAL_SIDE"), 8.0);
   EXPECT_EQ(Tag("HOST_LOG"), LUA_TFUNCTION);
 }

@@ -13,6 +13,7 @@
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "HostAPIFixture.h"
 
 namespace QM_FILE_LOCAL {
@@ -77,7 +78,7 @@ TEST_F(HostFunctionObjectsTest, AHandleThatDesignatesNoLiveFunctionObjectIsRefus
   lua_getglobal(L(), "kept");
   void* kept = lua_getpointer(L(), -1);
   lua_settop(L(), -2);
-  Engine()->Initialize();
+  Engine()->Initialize(RegisterHostAPI);
   ASSERT_TRUE(Run("mine = HOST_CREATE_FUNCTION_OBJECT('Seen')"));
   lua_pushpointer(L(), kept);
   lua_setglobal(L(), "old");

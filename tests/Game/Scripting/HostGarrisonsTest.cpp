@@ -8,7 +8,7 @@
 #include "Game/GameData/cBuilding.h"
 #include "Game/GameData/cCity.h"
 #include "Game/GameData/cVillage.h"
-#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Displays/cBuildingDisplay.h"
 #include "Platform/win32/Win32Path.h"
 
 #include "Game/Scenario/cGameSide.h"

@@ -12,6 +12,7 @@
 #include "Framework/Base/cDirectorySupport.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "Game/VQRMain/Globals.h"
 #include "ScriptGlobals.h"
 
@@ -22,7 +23,7 @@ protected:
     cGameGlobals::Create();
     ScriptingEngine::DestroyInstance();
     cDirectorySupport::DestroyInstance();
-    ScriptingEngine::GetInstance()->Initialize();
+    ScriptingEngine::GetInstance()->Initialize(RegisterHostAPI);
   }
   void TearDown() override {
     ScriptingEngine::DestroyInstance();

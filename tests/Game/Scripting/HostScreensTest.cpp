@@ -9,7 +9,8 @@
 #include "Game/Rules/cObjectivesManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scripting/ScriptingEngine.h"
-#include "Game/Scripting/cScriptScreenMenu.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
+#include "Game/ScriptingApp/cScriptScreenMenu.h"
 #include "ScriptGlobals.h"
 
 namespace QM_FILE_LOCAL {
@@ -19,7 +20,7 @@ protected:
   void SetUp() override {
     EditorScreensFixture::SetUp();
     ScriptingEngine::DestroyInstance();
-    ScriptingEngine::GetInstance()->Initialize();
+    ScriptingEngine::GetInstance()->Initialize(RegisterHostAPI);
     cTextLibrary::GetInstance()->SetText("[TALLY]", "%d of %d %% %q");
     ASSERT_TRUE(
         Run("opened = 0 function Opened(screen) opened = opened + 1 shown = screen end\n"

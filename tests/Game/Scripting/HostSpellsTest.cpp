@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Game/Rules/EffectManager.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "HostAPIFixture.h"
 

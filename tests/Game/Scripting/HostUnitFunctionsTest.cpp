@@ -30,6 +30,7 @@
 #include "Game/Rules/cMissileManager.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 #include "Platform/win32/CRuntime.h"
 
 #ifdef QM_GAME_DIR
@@ -41,7 +42,7 @@ protected:
   void SetUp() override {
     DemoModelsFixture::SetUp();
     ScriptingEngine::DestroyInstance();
-    ScriptingEngine::GetInstance()->Initialize();
+    ScriptingEngine::GetInstance()->Initialize(RegisterHostAPI);
     std::unique_ptr<cMissile> type(new cMissile());
     type->m_name.Assign("bolt");
     type->m_speed = 600.0f;

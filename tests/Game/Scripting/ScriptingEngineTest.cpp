@@ -1,4 +1,5 @@
 #include "Game/Scripting/ScriptingEngine.h"
+#include "Game/ScriptingApp/HostAPIRegistration.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -76,7 +77,7 @@ TEST_F(Scripting, GlobalScriptsRunWithTheirInitScriptOnceAndErrorsAreLogged) {
   Global("c.lua", "partial = 1 error('late')");
   Global("d.lua", "\n\nwhile true do end");
   Global("e.lua", "after = inits");
-  Engine()->Initialize();
+  Engine()->Initialize(RegisterHostAPI);
   EXPECT_EQ(Number("inits"), 1.0);
   EXPECT_EQ(Number("after"), 1.0);
   EXPECT_FALSE(Engine()->IsFunctionDefined("InitScript"));
@@ -95,11 +96,11 @@ TEST_F(Scripting, GlobalScriptsRunWithTheirInitScriptOnceAndErrorsAreLogged) {
 
 TEST_F(Scripting, NoGlobalSurvivesTheNextLevel) {
   Global("a.lua", "");
-  Engine()->Initialize();
+  Engine()->Initialize(RegisterHostAPI);
   Engine()->SetGlobalNumber("level_one", 7);
   ASSERT_EQ(Number("level_one"), 7.0);
   ScriptingEngine::DestroyInstance();
-  Engine()->Initialize();
+  Engine()->Initialize(RegisterHostAPI);
   lua_State* L = Engine()->GetState();
   lua_getglobal(L, "level_one");
   EXPECT_EQ(lua_rawtag(L, -1), LUA_TNIL);
@@ -107,7 +108,7 @@ TEST_F(Scripting, NoGlobalSurvivesTheNextLevel) {
 
 TEST_F(Scripting, TraceLinesOnlyWithTheDebugLevel) {
   Global("a.lua", "function f() print('in f') end");
-  Engine()->Initialize(1);
+  Engine()->Initialize(RegisterHostAPI, 1);
   EXPECT_EQ(Engine()->CallFunction("f"), 0);
   const std::string log = LogText();
   EXPECT_NE(log.find(" TRACE: assets/scripts/global\\a.lua(1) : (call)\tunknown function (Lua)\n"), std::string::npos)
@@ -118,7 +119,7 @@ TEST_F(Scripting, TraceLinesOnlyWithTheDebugLevel) {
 }
 
 TEST_F(Scripting, CallFunctionLogsAFailureAndTheGameGoesOn) {
-  Engine()->Initialize();
+  Engine()->Initialize(RegisterHostAPI);
   EXPECT_EQ(Engine()->CallFunction("Missing"), LUA_ERRRUN);
   EXPECT_NE(LogText().find("\tERROR: runtime error when calling function: Missing\n"), std::string::npos);
   Engine()->SetGlobalNumber("n", 3);
@@ -131,7 +132,7 @@ TEST_F(Scripting, ScriptCallsConvertTheirResults) {
          "function count(...) local a, b, c = ... return select('#', ...), type(a), c end "
          "function echo(p) return p end "
          "function bad() error('deep') end");
-  Engine()->Initialize();
+  Engine()->Initialize(RegisterHostAPI);
   ScriptCall two("two", 2);
   two.Call();
   ASSERT_EQ(two.GetResults().size(), 2u);
@@ -168,7 +169,7 @@ TEST_F(Scripting, ScriptCallsConvertTheirResults) {
 // A failing call three deep: each level's results are empty and the stack is as it was.
 TEST_F(Scripting, AFailingNestedCallKeepsTheStack) {
   Global("a.lua", "function bad() error('deep') end");
-  Engine()->Initialize();
+  Engine()->Initialize(RegisterHostAPI);
   lua_State* L = Engine()->GetState();
   lua_pushnumber(L, 1);
   Engine()->BeginCall("bad", 1, 2);
@@ -202,7 +203,7 @@ TEST_F(Scripting, AFailingCallThreeDeepKeepsEveryStack) {
          "function outer(x) return x + nest('middle') end "
          "function middle(x) return x + nest('bad') + 100 end "
          "function bad(x) error('three deep') end");
-  Engine()->Initialize();
+  Engine()->Initialize(RegisterHostAPI);
   lua_register(Engine()->GetState(), "nest", RunNested);
   g_depthsKept = 0;
   ScriptCall outer("outer", 1);
@@ -232,7 +233,7 @@ TEST_F(Scripting, AScriptMayRunScriptsOfTheTempFolderOnly) {
   temp_.MakeFile(tempFolder.substr(temp_.Path().size() + 1) + "/part.lua", "part = 4");
   temp_.MakeFile("elsewhere/part.lua", "part = 5");
   Global("a.lua", "dofile('temp/part.lua') ok, message = pcall(dofile, 'elsewhere/part.lua')");
-  Engine()->Initialize();
+  Engine()->Initialize(RegisterHostAPI);
   EXPECT_EQ(Number("part"), 4.0);
   EXPECT_EQ(Number("ok"), 0.0);
 }
@@ -249,7 +250,7 @@ TEST_F(Scripting, HostileTransferredScriptsAreStoppedAndLoggedAndTheLevelGoesOn)
                  "loaded = 1\n"
                  "function OnLevelLoad() local t = {} for i = 1, 1e6 do table.insert(t, 1, i) end end\n"
                  "function OnTimer() local t = {} for i = 1, 1e5 do t[i] = i end while true do table.sort(t) end end");
-  Engine()->Initialize();
+  Engine()->Initialize(RegisterHostAPI);
   cScenarioLoader::RunTransferredScripts();
   EXPECT_EQ(Number("loaded"), 1.0);
   EXPECT_FALSE(Engine()->IsFunctionDefined("OnLevelLoad"));
@@ -269,7 +270,7 @@ TEST_F(Scripting, HostileTransferredScriptsAreStoppedAndLoggedAndTheLevelGoesOn)
 
 TEST_F(Scripting, CallScriptNumberGivesTheFirstResult) {
   Global("a.lua", "function add(a, b) return a + b end");
-  Engine()->Initialize();
+  Engine()->Initialize(RegisterHostAPI);
   const double args[2] = {2, 5};
   EXPECT_EQ(CallScriptNumber("add", 2, args), 7.0);
   EXPECT_EQ(CallScriptNumber("nothing", 2, args), 0.0);
@@ -346,7 +347,7 @@ TEST_F(Scripting, EveryLuaFileOfTheDataLoadsCleanly) {
     if (entry.path().extension() != ".lua") continue;
     ++files;
     ScriptingEngine::DestroyInstance();
-    Engine()->Initialize();
+    Engine()->Initialize(RegisterHostAPI);
     EXPECT_TRUE(Engine()->LoadScript(entry.path().c_str())) << entry.path();
     EXPECT_EQ(LogText().find("ERROR"), std::string::npos) << LogText();
   }

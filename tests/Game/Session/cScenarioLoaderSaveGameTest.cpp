@@ -18,7 +18,7 @@
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/Input/cInputHandler.h"
-#include "Game/Map/StratMap.h"
+#include "Game/MapDrawing/StratMap.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Framework/Base/cMemoryFile.h"

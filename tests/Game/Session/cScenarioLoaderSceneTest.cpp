@@ -22,7 +22,7 @@
 #include "Game/Map/cEnvSoundManager.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cSkyManager.h"
-#include "Game/Map/cMapSector.h"
+#include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"

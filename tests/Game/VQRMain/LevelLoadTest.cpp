@@ -20,7 +20,7 @@
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cKeyManager.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Map/StratMap.h"
+#include "Game/MapDrawing/StratMap.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"

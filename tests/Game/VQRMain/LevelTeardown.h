@@ -13,7 +13,7 @@
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cSideSelection.h"
-#include "Game/Map/StratMap.h"
+#include "Game/MapDrawing/StratMap.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
 #include "Game/VQRMain/ORVMain.h"

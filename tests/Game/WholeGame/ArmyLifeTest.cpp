@@ -13,7 +13,7 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cArmyDisplay.h"
+#include "Game/Displays/cArmyDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"

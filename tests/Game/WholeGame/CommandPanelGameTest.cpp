@@ -21,7 +21,7 @@
 #include "Game/Hud/cFloatingText.h"
 #include "Game/HudCommand/CommandActions.h"
 #include "Game/HudCommand/CommandMessages.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/HudCommand/CommandTooltips.h"
 #include "Game/HudCommand/cCommandPanel.h"
 #include "Game/InGame/cDemonStoneMenu.h"

@@ -31,7 +31,7 @@
 #include "Game/InGame/cVictoryDefeatMenu.h"
 #include "Game/Objects/GameStateChecksum.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/cGameScenarioData.h"

@@ -13,7 +13,7 @@
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cPopupHelp.h"
 #include "Game/InGame/cDiplomacyMenu.h"
-#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/InGame/cDiplomaticSettingsMenu.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/GameStateChecksum.h"

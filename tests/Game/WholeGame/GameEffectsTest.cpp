@@ -11,7 +11,7 @@
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cArmyDisplay.h"
+#include "Game/Displays/cArmyDisplay.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Scenario/GameRandom.h"
 #include "Game/Scenario/cGameSide.h"

@@ -30,7 +30,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameTimer.h"

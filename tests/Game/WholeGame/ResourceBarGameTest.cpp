@@ -15,7 +15,7 @@
 #include "Game/Hud/cResourcesPanel.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/SavedGameFile.h"
 #include "Game/Scenario/cGameSide.h"

@@ -31,7 +31,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Objects/cListManager.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/WholeGame/GameDriver.h"
 #include "tests/Game/LevelObjects.h"

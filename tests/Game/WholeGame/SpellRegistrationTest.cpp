@@ -11,7 +11,7 @@
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Rules/EffectManager.h"
-#include "Game/Rules/SpellManager.h"
+#include "Game/GameData/SpellManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/WholeGame/GameDriver.h"
 #include "../Scripting/ScriptGlobals.h"

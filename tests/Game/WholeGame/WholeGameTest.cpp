@@ -22,7 +22,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/SideAttitudes.h"
-#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Displays/cMapObjectDisplay.h"
 #include "Game/Scenario/SavedGameFile.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
