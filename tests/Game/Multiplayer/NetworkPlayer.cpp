@@ -511,6 +511,9 @@ private:
     const cAttackOrder* order = attack();
     if (!order) {
       const auto* army = dynamic_cast<const cArmyInstance*>(table->GetObject(armyId));
+      // A building of the player's own standing in front of the enemy took the click, as it would
+      // a player's, and the army goes in: the player tries again the next minute.
+      if (army && army->m_orders.Front() && army->m_orders.Front()->m_type == ORDER_GARRISON) return NoClick(target);
       return Fail("the right click on the enemy gave no attack but order " +
                   std::to_string(army && army->m_orders.Front() ? army->m_orders.Front()->m_type : -1));
     }
