@@ -1,4 +1,6 @@
-// The diplomacy messages this machine sends; their handlers are in DiplomacyMessages.cpp.
+// The diplomacy messages this machine sends, and the checks their handlers make of a sender and
+// its sides; the handlers that change only sides and sites are in DiplomacyMessages.cpp, those a
+// screen shows or asks about the application's.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +9,21 @@
 #include "Game/Multiplayer/NetMessages.h"
 
 class cGameSide;
+
+namespace diplomacy_net {
+// The most agents of one side a site holds.
+constexpr int32_t kMostAgents = 10;
+// Logs the message as dropped, and why.
+void Drop(int16_t id, uint32_t sender, const char* why);
+// Whether the sender is the player who plays the side.
+bool PlaysSide(uint32_t sender, int32_t side);
+// The host speaks for every side, a player for his own.
+bool SpeaksFor(uint32_t sender, int32_t side);
+// The side in the game, null for one outside 0..7 or not there.
+cGameSide* Side(int32_t side);
+// A fixed text field up to its first zero.
+std::string Field(const char* text, size_t size);
+}  // namespace diplomacy_net
 
 // The side's ambassador costs and trading percentages to the other players; false when the
 // message could not be sent.
@@ -32,8 +49,3 @@ struct DiplomacyNoticeEvent {
 // two objects (empty for one that is gone), "MYSIDE" and "TARGETSIDE" the sides counted from 1,
 // "VALUE" the value; at most 31 characters. False for a word that is none of them (case counts).
 bool DiplomacyNoticeKeyword(const DiplomacyNoticeEvent& event, const std::string& keyword, std::string* text);
-
-// The spy search of a side at a site, run on every machine that message 361 reaches: every
-// machine charges the side and starts the site's search cooldown, the host alone looks for
-// foreign agents and tells everyone what it found (362).
-void SearchAgents(int32_t side, int32_t siteId);

@@ -10,6 +10,7 @@
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cVillageInstance.h"
+#include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/ListFilesWithExtension.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
@@ -168,6 +169,27 @@ cDiplomaticOutcomeMessage cDiplomaticAction::Outcome(int32_t amount, int32_t sit
 
 void cDiplomaticAction::BroadcastOutcome(int32_t amount, int32_t site, int32_t side, bool accepted) const {
   SendDiplomacyMessage(kOutcomeId, Outcome(amount, site, side, accepted));
+}
+
+// --- The result bar ----------------------------------------------------------------------------
+
+namespace {
+cDiplomaticResultBar* s_resultBar = nullptr;
+}  // namespace
+
+void cDiplomaticResultBar::Register(cDiplomaticResultBar* bar) { s_resultBar = bar; }
+cDiplomaticResultBar* cDiplomaticResultBar::Registered() { return s_resultBar; }
+
+// One bar at a time over the site of the latest attempt, shown only to the side that made it.
+void cDiplomaticActionManager::ShowResultPanel(int32_t siteId, int32_t side, const char* text, bool diplomacy) {
+  if (side != cGameMode::Get().GetLocalSide() || siteId < 0 || siteId > 99999 || !building_lookup::ObjectById(siteId))
+    return;
+  RemoveResultPanel();
+  if (s_resultBar) s_resultBar->Show(siteId, text ? text : "", diplomacy);
+}
+
+void cDiplomaticActionManager::RemoveResultPanel() {
+  if (s_resultBar) s_resultBar->Remove();
 }
 
 // --- The registry ------------------------------------------------------------------------------

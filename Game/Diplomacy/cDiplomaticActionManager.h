@@ -96,6 +96,21 @@ struct cDiplomaticOverride {
   cString Id;
 };
 
+// The bar over a site that shows the local side the result of its latest attempt: the
+// application draws it and registers it when it starts; without one nothing is shown.
+class cDiplomaticResultBar {
+public:
+  // Replaces the bar that is up with one over the site.
+  virtual void Show(int32_t siteId, const char* text, bool diplomacy) = 0;
+  virtual void Remove() = 0;
+
+  static void Register(cDiplomaticResultBar* bar);
+  static cDiplomaticResultBar* Registered();
+
+protected:
+  ~cDiplomaticResultBar() = default;
+};
+
 class cDiplomaticActionManager : public SingletonBase<cDiplomaticActionManager> {
 public:
   static void DestroyInstance();

@@ -15,7 +15,6 @@
 #include "Game/GameData/cAgeManager.h"
 #include "Game/InGame/PlayerLeftGame.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
-#include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
@@ -23,6 +22,7 @@
 #include "Game/Settings/cGameSettings.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/ScreenMessages.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ void LobbySendRow(const SideRow& row) {
 
 void LobbySendStart() {
   if (Session()->GetTableCount() < 1) {
-    HandleNetMessage(kStart, 0, cEmptyMessage());
+    ApplicationScreenMessages()->Handle(kStart, 0, cEmptyMessage());
     return;
   }
   SendBytes(cMultiplayerManager::TARGET_ALL, kStart, nullptr, 0, true);
@@ -136,18 +136,18 @@ void LobbySendState(uint32_t target) {
   SendBytes(target, kState, bytes, sizeof(bytes), false);
 }
 
-void HandleNetMessage(int16_t, uint32_t, const cLobbyChatMessage& message) {
+void cApplicationScreenMessages::Handle(int16_t, uint32_t, const cLobbyChatMessage& message) {
   if (cSideSelection* screen = OpenScreen()) screen->AddChatLine(message.text);
 }
 
-void HandleNetMessage(int16_t, uint32_t sender, const cJoinRequestMessage&) {
+void cApplicationScreenMessages::Handle(int16_t, uint32_t sender, const cJoinRequestMessage&) {
   if (!IsHost() || !OpenScreen()) return;
   SendBytes(cMultiplayerManager::TARGET_ALL, kJoining, nullptr, 0, true);
   LobbySendCivRealmList(sender);
   LobbySendState(sender);
 }
 
-void HandleNetMessage(int16_t, uint32_t, const cLobbyStateMessage& message) {
+void cApplicationScreenMessages::Handle(int16_t, uint32_t, const cLobbyStateMessage& message) {
   if (IsHost()) return;
   uint8_t bytes[kLobbyStateSize];
   EncodeNet(message, bytes);
@@ -165,7 +165,7 @@ void HandleNetMessage(int16_t, uint32_t, const cLobbyStateMessage& message) {
   SendBytes(cMultiplayerManager::TARGET_ALL, kJoined, name, sizeof(name), true);
 }
 
-void HandleNetMessage(int16_t, uint32_t sender, const cSideChangeMessage& message) {
+void cApplicationScreenMessages::Handle(int16_t, uint32_t sender, const cSideChangeMessage& message) {
   cSideSelection* screen = cSideSelection::HasInstance() ? cSideSelection::GetInstance() : nullptr;
   if (!screen) return;
   uint8_t bytes[kRowChangeSize];
@@ -186,7 +186,7 @@ void HandleNetMessage(int16_t, uint32_t sender, const cSideChangeMessage& messag
   BroadcastRow(screen->IsRowChangeAllowed(row, index) ? row : screen->m_Rows[row.side]);
 }
 
-void HandleNetMessage(int16_t, uint32_t, const cPlayerJoinedMessage& message) {
+void cApplicationScreenMessages::Handle(int16_t, uint32_t, const cPlayerJoinedMessage& message) {
   if (cSideSelection* screen = OpenScreen()) {
     if (screen->m_Joining > 0 && --screen->m_Joining == 0 && cMessageBoxMenu::HasInstance())
       cMessageBoxMenu::GetInstance()->Close();
@@ -194,7 +194,7 @@ void HandleNetMessage(int16_t, uint32_t, const cPlayerJoinedMessage& message) {
   }
 }
 
-void HandleNetMessage(int16_t id, uint32_t, const cEmptyMessage&) {
+void cApplicationScreenMessages::Handle(int16_t id, uint32_t, const cEmptyMessage&) {
   if (id == kJoining) {
     if (cSideSelection* screen = OpenScreen()) {
       ++screen->m_Joining;
@@ -225,7 +225,7 @@ void cSideSelection::Start() {
   }
 }
 
-void HandleNetMessage(int16_t, uint32_t, const cGameDataListsMessage& message) {
+void cApplicationScreenMessages::Handle(int16_t, uint32_t, const cGameDataListsMessage& message) {
   if (IsHost() || !cSideSelection::HasInstance()) return;
   CivRealmLists lists;
   for (int i = 0; i < message.civCount + message.realmCount; ++i) {
@@ -240,7 +240,7 @@ void HandleNetMessage(int16_t, uint32_t, const cGameDataListsMessage& message) {
   cSideSelection::GetInstance()->ReceiveCivRealmList(lists);
 }
 
-void HandlePlayerLeft(int16_t, const char* name, uint32_t id) {
+void cApplicationScreenMessages::PlayerLeft(int16_t, const char* name, uint32_t id) {
   if (cSideSelection* screen = OpenScreen()) {
     screen->OnPlayersChanged();
     ChatNotice("[SHASLEFTTHEGAME]", name ? name : "");
@@ -252,7 +252,7 @@ void HandlePlayerLeft(int16_t, const char* name, uint32_t id) {
 // The host's own notice that a joiner runs another version: a line in the host's lobby chat. The
 // name and versions came from the joiner's machine: they fill the text's places, each cut at
 // its field's end.
-void HandleNetMessage(int16_t, uint32_t, const cVersionMismatchMessage& message) {
+void cApplicationScreenMessages::Handle(int16_t, uint32_t, const cVersionMismatchMessage& message) {
   cSideSelection* screen = OpenScreen();
   if (!screen || !IsHost()) return;
   const std::string name(message.name, strnlen(message.name, sizeof(message.name)));

@@ -10,6 +10,7 @@
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cPopupHelp.h"
 #include "Game/Diplomacy/DiplomacyMessages.h"
+#include "Game/InGame/SpySearch.h"
 #include "Game/HudCommand/CommandActions.h"
 #include "Game/HudCommand/cCommandPanel.h"
 #include "Game/HudCommand/cProductionSubPanel.h"

@@ -1,65 +1,34 @@
-// The handlers of the diplomacy messages. A player speaks only for the side he plays, the host
-// for any side: a message about another player's side is dropped and logged. Every count, kind,
-// resource and amount is checked before it touches a record. (The agents at a site, 368, are
-// handled in Game/Objects/.)
+// The handlers of the diplomacy messages that a screen shows or asks about: the spy search and
+// its result, the alliance question and its answer, a broken alliance and the scripted notices.
+// They run as the application's part of the dispatcher's screen messages, with the same checks
+// of sender and sides as the simulation's diplomacy handlers.
 #include "Game/Diplomacy/DiplomacyMessages.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <string>
 
 #include "Framework/Services/cDice.h"
-#include "Game/Armies/cArmyInstance.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Hud/cNotificationPanel.h"
+#include "Game/InGame/SpySearch.h"
 #include "Game/InGame/cDiplomacyActionNotify.h"
-#include "Game/Diplomacy/cDiplomaticActionManager.h"
-#include "Game/Multiplayer/DispatchNetMessage.h"
-#include "Game/Multiplayer/NetMessageHandlers.h"
-#include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cHostOutbox.h"
-#include "Game/Multiplayer/cMultiplayerManager.h"
-#include "Game/Multiplayer/cNetContext.h"
-#include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/NoticeText.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/LevelOwner.h"
-#include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
+#include "Game/VQRMain/ScreenMessages.h"
+
+using namespace diplomacy_net;
 
 namespace {
 
 constexpr int16_t kSearchResultId = 362;
 constexpr int16_t kOutcomeId = 363;
 constexpr int16_t kAllianceRequestId = 366;
-constexpr int32_t kMostAgents = 10;
-
-void Drop(int16_t id, uint32_t sender, const char* why) {
-  cNetContext::GetCurrent()->Machine().Log("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender),
-                                           why);
-}
-
-bool FromHost(uint32_t sender) {
-  const cNetPlayer* host = cDirectPlayPeer::GetInstance()->GetHostPlayer();
-  return host && sender != 0 && host->m_Id == sender;
-}
-// The player who plays the side.
-bool PlaysSide(uint32_t sender, int32_t side) {
-  const cGameSide* record = side >= 0 && side < 8 ? cGameScenarioData::SideInGame(static_cast<int16_t>(side)) : nullptr;
-  return record && record->m_playerId != -1 && static_cast<uint32_t>(record->m_playerId) == sender;
-}
-// The host speaks for every side, a player for his own.
-bool SpeaksFor(uint32_t sender, int32_t side) {
-  return side >= 0 && side < 8 && (FromHost(sender) || PlaysSide(sender, side));
-}
-
-cGameSide* Side(int32_t side) {
-  return side >= 0 && side < 8 ? cGameScenarioData::SideInGame(static_cast<int16_t>(side)) : nullptr;
-}
-
-std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
 void Notify(const char* heading, const std::string& text, int32_t mode, int32_t site) {
   cDiplomacyActionNotify::GetInstance()->ShowMessage(NoticeTagText(heading), text.c_str(), nullptr, mode, site);
@@ -78,27 +47,6 @@ void AnswerAllianceRequest(bool yes) {
 }
 
 }  // namespace
-
-bool SendToEveryone(int16_t id, const uint8_t* payload, uint16_t size) {
-  return cMultiplayerManager::GetInstance()->Send(cMultiplayerManager::TARGET_ALL, id, payload, size,
-                                                  &DispatchNetMessage, true, false, true) == 0;
-}
-
-bool SendDiplomacyCosts(const cGameSide& side) {
-  uint8_t message[cGameSide::kDiplomaticSettingsSize];
-  side.WriteDiplomaticSettings(message);
-  return cMultiplayerManager::GetInstance()->Send(0, cGameSide::kDiplomaticSettingsId, message,
-                                                  cGameSide::kDiplomaticSettingsSize, nullptr, 1, 0, 0) == 0;
-}
-
-void HandleNetMessage(int16_t id, uint32_t sender, const cDiplomaticSettingsMessage& message) {
-  uint8_t bytes[cDiplomaticSettingsMessage::SIZE];
-  EncodeNet(message, bytes);
-  const cNetPlayer* host = cDirectPlayPeer::GetInstance()->GetHostPlayer();
-  if (!cGameSide::OnDiplomaticSettings(sender, host && host->m_Id == sender, bytes, sizeof(bytes)))
-    cNetContext::GetCurrent()->Machine().Log("message %d from player %u dropped: side %d is not the sender's to set",
-                                             id, static_cast<unsigned>(sender), message.side);
-}
 
 // --- The spy search (361, 362) -----------------------------------------------------------------
 
@@ -143,12 +91,12 @@ void SearchAgents(int32_t side, int32_t siteId) {
   SendDiplomacyMessage(kSearchResultId, result);
 }
 
-void HandleNetMessage(int16_t id, uint32_t sender, const cSearchAgentsMessage& message) {
+void cApplicationScreenMessages::Handle(int16_t id, uint32_t sender, const cSearchAgentsMessage& message) {
   if (!SpeaksFor(sender, message.side)) return Drop(id, sender, "the sender does not play the searching side");
   SearchAgents(message.side, message.site);
 }
 
-void HandleNetMessage(int16_t id, uint32_t sender, const cSearchResultMessage& message) {
+void cApplicationScreenMessages::Handle(int16_t id, uint32_t sender, const cSearchResultMessage& message) {
   cBuildingInstance* site = DiplomaticSite(message.site);
   if (!site) return Drop(id, sender, "no such site");
   const int32_t local = LocalSide();
@@ -168,20 +116,9 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cSearchResultMessage& m
     Notify("[BAD_NEWS]", NoticeTagText(spy ? "[YOUR_SPY_FOUND]" : "[YOUR_SUCCUBUS_FOUND]"), 1, message.site);
 }
 
-// --- Outcomes and alliance questions (363, 366) ------------------------------------------------
+// --- Alliance questions (366) ------------------------------------------------------------------
 
-void HandleNetMessage(int16_t id, uint32_t sender, const cDiplomaticOutcomeMessage& message) {
-  if (!SpeaksFor(sender, message.side)) return Drop(id, sender, "the sender does not play the requesting side");
-  const std::string action = Field(message.action, sizeof message.action);
-  const cDiplomaticAction* found = LevelOwner<cDiplomaticActionManager>()->FindAction(action.c_str());
-  if (!found) return;
-  if (message.accepted)
-    found->CallAccept(message.amount, message.site, message.side);
-  else
-    found->CallRefuse(message.amount, message.site, message.side);
-}
-
-void HandleNetMessage(int16_t id, uint32_t sender, const cAllianceRequestMessage& message) {
+void cApplicationScreenMessages::Handle(int16_t id, uint32_t sender, const cAllianceRequestMessage& message) {
   if (message.target < 0 || message.target > 7 || message.side < 0 || message.side > 7)
     return Drop(id, sender, "no such side");
   if (message.request) {
@@ -203,13 +140,9 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cAllianceRequestMessage
                                 found->Outcome(message.amount, message.site, message.side, message.accepted != 0));
 }
 
-// A trader's payment is a price: never negative, and far below what a stock can hold, so that
-// a message cannot push a stock past any number the game shows or stores.
-constexpr float kMostTradeAmount = 100000.0f;
+// --- Broken alliances (367) --------------------------------------------------------------------
 
-// --- Broken alliances and traders (367, 369) ---------------------------------------------------
-
-void HandleNetMessage(int16_t id, uint32_t sender, const cAllianceBrokenMessage& message) {
+void cApplicationScreenMessages::Handle(int16_t id, uint32_t sender, const cAllianceBrokenMessage& message) {
   cGameSide* breaker = Side(message.side);
   cGameSide* other = Side(message.other);
   if (!breaker || !other || message.side == message.other) return Drop(id, sender, "no such sides");
@@ -226,60 +159,9 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cAllianceBrokenMessage&
            -1);
 }
 
-void HandleNetMessage(int16_t id, uint32_t sender, const cAddTraderMessage& message) {
-  if (!SpeaksFor(sender, message.side)) return Drop(id, sender, "the sender does not play the trading side");
-  if (message.count < 0 || message.count > kMostAgents || message.resource < 0 ||
-      message.resource >= cResourceAmounts::COUNT || !(message.amount >= 0.0f && message.amount <= kMostTradeAmount))
-    return Drop(id, sender, "a count, resource or amount out of range");
-  cBuildingInstance* building = building_lookup::BuildingById(message.building);
-  cArmyInstance* trader = dynamic_cast<cArmyInstance*>(building_lookup::ObjectById(message.trader));
-  if (!building || !trader) return Drop(id, sender, "no such building or army");
-  // The sender has applied its part.
-  if (trader->IsLocallyControlled()) return;
-  building->m_ambassadorsInside[message.side] = message.count;
-  cGameSide* side = Side(message.side);
-  float* stock = side ? &side->m_resources.m_amount[message.resource] : nullptr;
-  if (stock) *stock = std::max(0.0f, std::trunc(*stock - message.amount));
-  // A neutral building keeps what it is paid; an owned one is paid by its owner's trade, not
-  // by a second charge of the trader's side.
-  if (building->m_side == cResourceAmounts::NEUTRAL) {
-    float& own = building->m_stock.m_amount[message.resource];
-    own = std::trunc(own) + message.amount;
-  }
-  trader->LeaveUnitGroup();
-}
-
 // --- Scripted notices (365) --------------------------------------------------------------------
 
-namespace {
-std::string DisplayName(int32_t id) {
-  cMapObjectActiveInstance* object = id >= 0 && id <= 99999 ? building_lookup::ObjectById(id) : nullptr;
-  if (!object) return "";
-  char name[128] = {}, second[128] = {};
-  object->GetDisplayName(name, sizeof name, second, sizeof second);
-  return NoticeTagText(name);
-}
-}  // namespace
-
-bool DiplomacyNoticeKeyword(const DiplomacyNoticeEvent& event, const std::string& keyword, std::string* text) {
-  std::string value;
-  if (keyword == "BUILDING")
-    value = DisplayName(event.source);
-  else if (keyword == "STRUCTURE")
-    value = DisplayName(event.target);
-  else if (keyword == "MYSIDE")
-    value = std::to_string(static_cast<int64_t>(event.side) + 1);
-  else if (keyword == "TARGETSIDE")
-    value = std::to_string(static_cast<int64_t>(event.targetSide) + 1);
-  else if (keyword == "VALUE")
-    value = std::to_string(event.value);
-  else
-    return false;
-  *text = value.substr(0, 31);
-  return true;
-}
-
-void HandleNetMessage(int16_t, uint32_t, const cDiplomacyNoticeMessage& message) {
+void cApplicationScreenMessages::Handle(int16_t, uint32_t, const cDiplomacyNoticeMessage& message) {
   const int32_t local = LocalSide();
   if (local != message.target && (!message.toOthers || local == message.side)) return;
   const DiplomacyNoticeEvent event{message.first, message.second, message.side, message.target, message.value};

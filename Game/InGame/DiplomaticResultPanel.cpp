@@ -1,15 +1,20 @@
-// The registry's result panel: one bar at a time over the site of the latest attempt, shown
-// only to the side that made it.
-#include "Game/Hud/cDiplomacyMessageBar.h"
+// The registry's result bar is the HUD's speech balloon beside the site.
+#include "Game/InGame/DiplomaticResultPanel.h"
+
 #include "Game/Diplomacy/cDiplomaticActionManager.h"
-#include "Game/Objects/BuildingLookup.h"
-#include "Game/Scenario/GameMode.h"
+#include "Game/Hud/cDiplomacyMessageBar.h"
 
-void cDiplomaticActionManager::ShowResultPanel(int32_t siteId, int32_t side, const char* text, bool diplomacy) {
-  if (side != cGameMode::Get().GetLocalSide() || siteId < 0 || siteId > 99999 || !building_lookup::ObjectById(siteId))
-    return;
-  RemoveResultPanel();
-  cDiplomacyMessageBar::Show(siteId, text ? text : "", diplomacy);
+namespace {
+class cBalloonResultBar final : public cDiplomaticResultBar {
+public:
+  void Show(int32_t siteId, const char* text, bool diplomacy) override {
+    cDiplomacyMessageBar::Show(siteId, text, diplomacy);
+  }
+  void Remove() override { cDiplomacyMessageBar::Remove(); }
+};
+}  // namespace
+
+cDiplomaticResultBar* DiplomaticResultBar() {
+  static cBalloonResultBar bar;
+  return &bar;
 }
-
-void cDiplomaticActionManager::RemoveResultPanel() { cDiplomacyMessageBar::Remove(); }

@@ -1,13 +1,13 @@
 // The handler of a side's end-of-game statistics (500).
 #include "Game/InGame/cVictoryDefeatMPMenu.h"
-#include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
+#include "Game/VQRMain/ScreenMessages.h"
 
 // A side's counters come from the machine that plays it: a player's from its own machine, the
 // computer's from the host. Any other sender's record is not taken.
-void HandleNetMessage(int16_t, uint32_t sender, const cEndStatsMessage& message) {
+void cApplicationScreenMessages::Handle(int16_t, uint32_t sender, const cEndStatsMessage& message) {
   if (message.side < 0 || message.side > 7) return;
   const cGameSide* side = cGameScenarioData::HasInstance()
                               ? cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(message.side))

@@ -1,12 +1,15 @@
 // The handlers of the game's messages, one overload per payload record. The dispatcher has
 // checked each message's size and its sender's role and read it into its record before the
 // handler runs; each family's handlers live with the subsystem whose state they change:
-//   the lobby: the side-selection screen (Game/FrontEnd/SideSelectionLobby.cpp);
+//   the lobby: the side-selection screen (Game/FrontEnd/SideSelectionLobby.cpp), reached through
+//   the screens' handler that the application registers (cScreenMessageHandler.h);
 //   armies and units: Game/Armies/ArmyMessages.cpp; combat: Game/Armies/CombatMessages.cpp;
 //   buildings: Game/Objects/BuildingMessages.cpp, the repair, chests, captures, camps and
 //   agents beside their objects in Game/Objects/; demonstones: Game/Objects/DemonStoneMessages.cpp;
-//   diplomacy: Game/InGame/DiplomacyMessages.cpp; chat: Game/Multiplayer/ChatMessage.cpp;
-//   spells, victory, time and points: Game/Rules/; the end statistics: Game/InGame/.
+//   diplomacy: Game/Diplomacy/DiplomacyMessages.cpp, and through the screens' handler the
+//   messages a screen shows or asks about (Game/InGame/DiplomacyMessages.cpp); chat:
+//   Game/Multiplayer/ChatMessage.cpp; spells, victory, time and points: Game/Rules/; the end
+//   statistics: through the screens' handler, Game/InGame/.
 #pragma once
 
 #include <cstdint>
@@ -88,6 +91,6 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cSidePointsMessage& mes
 void HandleNetMessage(int16_t id, uint32_t sender, const cEndStatsMessage& message);
 
 // A player has left the session: its former index in the player table, its name and its player
-// id, which the sides keep (the side-selection screen's part in Game/FrontEnd/SideSelectionLobby.cpp,
-// the running game's in Game/InGame/PlayerLeftGame.cpp).
+// id, which the sides keep; handed to the screens' handler (the side-selection screen's part in
+// Game/FrontEnd/SideSelectionLobby.cpp, the running game's in Game/InGame/PlayerLeftGame.cpp).
 void HandlePlayerLeft(int16_t index, const char* name, uint32_t id);

@@ -36,7 +36,10 @@
 #include "Game/Map/cMapListener.h"
 #include "Game/MapDrawing/cMapSector.h"
 #include "Game/VQRMain/LevelSceneMapListener.h"
+#include "Game/VQRMain/ScreenMessages.h"
 #include "Game/VQRMain/SessionListener.h"
+#include "Game/InGame/DiplomaticResultPanel.h"
+#include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/MapDrawing/StratMap.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
@@ -126,6 +129,8 @@ int32_t RunMode() { return cGameMode::Get().GetRunMode(); }
 // and then builds maps of its own (the benchmarks) keeps its sectors and lines.
 cOrderLineMaker* s_OrderLineMakerBefore = nullptr;
 cMapSectorMaker* s_SectorMakerBefore = nullptr;
+cScreenMessageHandler* s_ScreenMessagesBefore = nullptr;
+cDiplomaticResultBar* s_ResultBarBefore = nullptr;
 
 }  // namespace
 
@@ -204,6 +209,12 @@ cGameGlobals::cGameGlobals()
   cMapListeners::Add(SidesMapListener());
   // The network session tells the application of the host leaving and of its own end.
   cSessionListeners::Add(ApplicationSessionListener());
+  // The messages that the screens take reach them through the dispatcher's one handler.
+  s_ScreenMessagesBefore = cScreenMessageHandler::Registered();
+  cScreenMessageHandler::Register(ApplicationScreenMessages());
+  // The diplomatic registry shows its results in the HUD's balloon.
+  s_ResultBarBefore = cDiplomaticResultBar::Registered();
+  cDiplomaticResultBar::Register(DiplomaticResultBar());
   // A modification that changes the local player's costs tells the production info panel.
   cCostListener::Register(ProductionInfoCostListener());
   // A chat line that arrives goes to the chat overlay.
@@ -232,6 +243,8 @@ cGameGlobals::~cGameGlobals() {
   cOrderLineMaker::Register(s_OrderLineMakerBefore);
   cMapSectorMaker::Register(s_SectorMakerBefore);
   cCostListener::Register(nullptr);
+  cDiplomaticResultBar::Register(s_ResultBarBefore);
+  cScreenMessageHandler::Register(s_ScreenMessagesBefore);
   cSessionListeners::Remove(ApplicationSessionListener());
   cMapListeners::Remove(SidesMapListener());
   cMapListeners::Remove(EditorMapListener());

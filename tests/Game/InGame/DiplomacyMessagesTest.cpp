@@ -17,6 +17,7 @@
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
 #include "Game/Diplomacy/DiplomacyMessages.h"
+#include "Game/InGame/SpySearch.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 

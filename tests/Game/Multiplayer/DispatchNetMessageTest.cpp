@@ -9,8 +9,11 @@
 
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMachines.h"
+#include "Game/Multiplayer/cScreenMessageHandler.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/VQRMain/Globals.h"
+#include "Game/VQRMain/ScreenMessages.h"
 #include "Platform/win32/LittleEndian.h"
 
 namespace QM_FILE_LOCAL {
@@ -188,6 +191,57 @@ TEST_F(DispatchTest, ASenderInTheWrongRoleIsDropped) {
     Dispatch(clientId, Message(rows[i].id, rows[i].size));
     EXPECT_TRUE(h.Logged("only the host sends it"));
   }
+}
+
+// Notes the id of each screen's message it is handed.
+struct ScreenRecorder final : cScreenMessageHandler {
+  std::vector<int16_t> ids;
+  void Handle(int16_t id, uint32_t, const cVersionMismatchMessage&) override { ids.push_back(id); }
+  void Handle(int16_t id, uint32_t, const cLobbyChatMessage&) override { ids.push_back(id); }
+  void Handle(int16_t id, uint32_t, const cJoinRequestMessage&) override { ids.push_back(id); }
+  void Handle(int16_t id, uint32_t, const cLobbyStateMessage&) override { ids.push_back(id); }
+  void Handle(int16_t id, uint32_t, const cSideChangeMessage&) override { ids.push_back(id); }
+  void Handle(int16_t id, uint32_t, const cPlayerJoinedMessage&) override { ids.push_back(id); }
+  void Handle(int16_t id, uint32_t, const cEmptyMessage&) override { ids.push_back(id); }
+  void Handle(int16_t id, uint32_t, const cGameDataListsMessage&) override { ids.push_back(id); }
+  void Handle(int16_t id, uint32_t, const cSearchAgentsMessage&) override { ids.push_back(id); }
+  void Handle(int16_t id, uint32_t, const cSearchResultMessage&) override { ids.push_back(id); }
+  void Handle(int16_t id, uint32_t, const cAllianceRequestMessage&) override { ids.push_back(id); }
+  void Handle(int16_t id, uint32_t, const cAllianceBrokenMessage&) override { ids.push_back(id); }
+  void Handle(int16_t id, uint32_t, const cDiplomacyNoticeMessage&) override { ids.push_back(id); }
+  void Handle(int16_t id, uint32_t, const cEndStatsMessage&) override { ids.push_back(id); }
+  void PlayerLeft(int16_t, const char*, uint32_t) override {}
+};
+
+// The screens' messages pass the same checks as every other before the registered handler takes
+// them, each to the overload of its record; without a handler they end there.
+TEST_F(DispatchTest, TheScreensMessagesReachTheRegisteredHandlerAfterTheirChecks) {
+  NetMachine m;
+  ASSERT_TRUE(m.HostAlone());
+  const uint32_t self = m.Use()->GetLocalPlayerId();
+  ScreenRecorder screens;
+  cScreenMessageHandler::Register(&screens);
+  const int16_t taken[] = {13, 200, 201, 202, 203, 204, 205, 206, 500};
+  for (int16_t id : taken) Dispatch(self, Message(id, FindNetCatalogueEntry(id)->size));
+  EXPECT_EQ(screens.ids, std::vector<int16_t>(std::begin(taken), std::end(taken)));
+
+  screens.ids.clear();
+  Dispatch(self, Message(200, FindNetCatalogueEntry(200)->size + 1));  // a wrong size
+  Dispatch(self + 1, Message(206, 0));                                 // not the host's
+  Dispatch(self, Message(365, FindNetCatalogueEntry(365)->size));      // no game is running
+  EXPECT_TRUE(screens.ids.empty());
+
+  cScreenMessageHandler::Register(nullptr);
+  Dispatch(self, Message(200, FindNetCatalogueEntry(200)->size));
+  EXPECT_TRUE(screens.ids.empty());
+
+  // The running program hands them to its screens while its static objects live.
+  cScreenMessageHandler::Register(&screens);
+  cGameGlobals::Create();
+  EXPECT_EQ(cScreenMessageHandler::Registered(), ApplicationScreenMessages());
+  cGameGlobals::Destroy();
+  EXPECT_EQ(cScreenMessageHandler::Registered(), &screens) << "the handler found before is put back";
+  cScreenMessageHandler::Register(nullptr);
 }
 
 }  // namespace QM_FILE_LOCAL

@@ -1,0 +1,6 @@
+#include "Game/VQRMain/ScreenMessages.h"
+
+cApplicationScreenMessages* ApplicationScreenMessages() {
+  static cApplicationScreenMessages handler;
+  return &handler;
+}
