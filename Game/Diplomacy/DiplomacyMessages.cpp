@@ -84,7 +84,6 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cDiplomaticOutcomeMessa
     found->CallRefuse(message.amount, message.site, message.side);
 }
 
-
 // A trader's payment is a price: never negative, and far below what a stock can hold, so that
 // a message cannot push a stock past any number the game shows or stores.
 constexpr float kMostTradeAmount = 100000.0f;
