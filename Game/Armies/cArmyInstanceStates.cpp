@@ -7,6 +7,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/GameData/cArmy.h"
+#include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -173,8 +174,7 @@ void cArmyInstance::UpdateCasting(int32_t now) {
 // --- leaving a building -------------------------------------------------------------------
 
 cBuildingInstance* cArmyInstance::GarrisonBuilding() const {
-  if (m_garrisonBuildingId == kNoInstance) return nullptr;
-  return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(m_garrisonBuildingId));
+  return m_garrisonBuildingId == kNoInstance ? nullptr : building_lookup::BuildingById(m_garrisonBuildingId);
 }
 
 // The player's machine lets its army out at once, by the door as it finds it, and asks the host;
