@@ -4954,14 +4954,13 @@ int ReasonWidth(const Shot& s, const Placement& at) { return LetterWidthIn(s, at
 // town and the stone. The town trains bowmen first, who fill its garrison, then the two bog
 // giants and two captains the side may have, then bowmen and spearmen. Four and a half game
 // minutes in, the army beside the town goes to the hill's stone as one body by a right click on
-// it; those trained later stay to defend the town, unless the side has not scored two game
-// minutes later, when they too go (twice at most). The side scores on the stone, and the
-// game ends when the hill's clock runs out, with the hill's victory or defeat notice: a clock
-// that runs out with no end for a game minute fails, a tie's extension is played to its own end,
-// and the loss of every army and building before the time is a failure of the play that names
-// the moment. A campaign's defeat first shows its click-anywhere box, which a click beside it
-// passes. The game's clock and the sides' points are read from quick saves on the way, which pace
-// the steps by game minutes.
+// it (with none beside the town then, the next the town trains); those trained later stay to defend the town, unless
+// the side has not scored two game minutes later, when they too go (twice at most). The side scores on the stone, and
+// the game ends when the hill's clock runs out, with the hill's victory or defeat notice: a clock that runs out with no
+// end for a game minute fails, a tie's extension is played to its own end, and the loss of every army and building
+// before the time is a failure of the play that names the moment. A campaign's defeat first shows its click-anywhere
+// box, which a click beside it passes. The game's clock and the sides' points are read from quick saves on the way,
+// which pace the steps by game minutes.
 TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
   ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
   Shot level;
@@ -5093,10 +5092,22 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
     return true;
   };
   // To the stone: the army beside the town selected, the camera over the stone, a right click on
-  // the stone, and back. Only the first time must the box take an army.
+  // the stone, and back. The first time, a box that takes no army (those beside the town fell to
+  // a raid, or the town has trained none outside its garrison yet) is drawn again each half game
+  // minute while the town trains on, as a player would wait for its next armies; two game
+  // minutes with none beside it fail.
   const auto toTheStone = [&](const std::string& shotName, bool first) {
-    const bool took = selectAroundTheTown();
-    ASSERT_TRUE(took || !first) << "the box around the town took no army";
+    bool took = selectAroundTheTown();
+    for (double waited = 0.5; first && !took && !ended && waited <= 2.0; waited += 0.5) {
+      SaveScreen(GrabScreen(), "quelmarch-trial-none-beside-the-town.ppm");
+      std::printf("no army beside the town at %.1f game minutes: the box is drawn again half a game minute later\n",
+                  (now.gameTime - start.gameTime) / 60000.0);
+      ASSERT_NO_FATAL_FAILURE(runUntil(minutesIn(4.5 + waited)));
+      took = !ended && selectAroundTheTown();
+    }
+    ASSERT_FALSE(ended) << "the trial ended while no army stood beside the town";
+    ASSERT_TRUE(took || !first) << "the box around the town took no army in two game minutes, gold " << now.gold
+                                << ", food " << now.food;
     if (!took) return;
     ASSERT_TRUE(cameraTo(kTrialStoneX, kTrialStoneY)) << "the click on the mini-map did not move to the stone";
     RightClickAt(kPictureMiddle);
