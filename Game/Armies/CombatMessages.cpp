@@ -91,7 +91,7 @@ void ApplyReceivedDamage(const cDamageMessage& message) {
     machine.Log(message.chest ? "Got Chest Damage: %4d -> %4d (damage %3d)" : "Got Damage: %4d -> %4d (damage %3d)",
                 message.attacker, message.victim, message.damage);
   cCombat::GetInstance()->ApplyDamage(message.attacker, message.victim, message.damage, message.time,
-                                      message.regrown != 0);
+                                      message.regrown != 0, message.life);
 }
 
 }  // namespace
@@ -229,6 +229,7 @@ const char* RefuseNetMessage(int16_t, uint32_t, const cDamageMessage& m) {
   if (m.time < 0) return "the hit carries no game time";
   if (!netcheck::WithinPeersClock(m.time)) return "the hit is dated past any peer's clock";
   if (!IsFlag(m.regrown)) return "the regrowth flag is neither on nor off";
+  if (!(m.life >= 0.0f && std::isfinite(m.life)) && m.life != -1.0f) return "the victim's life is no life";
   // The amount is the host's own word, whatever its sign.
   return IsFlag(m.chest) ? nullptr : "the chest flag is neither on nor off";
 }

@@ -330,12 +330,7 @@ void cArmyInstance::RegrowLife(int32_t elapsed) {
   const float growth = LifeGrowth(elapsed);
   const float maxLife = s.m_maxLife[cObjectStats::FINAL];
   if (growth <= 0.0f || s.m_life >= maxLife) return;
-  const float before = s.m_life;
   s.m_life = std::min(maxLife, s.m_life + growth);
-  if (s.m_life >= maxLife) {
-    m_wholeSince = m_regrowPass;
-    m_lifeBeforeWhole = before;
-  }
   RefreshPanel();
 }
 

@@ -658,7 +658,7 @@ struct cAttackMessage {  // 330
   }
 };
 struct cDamageMessage {  // 331
-  enum { SIZE = 18 };
+  enum { SIZE = 22 };
   int32_t victim = -1;
   int32_t attacker = -1;
   int32_t damage = 0;
@@ -669,9 +669,14 @@ struct cDamageMessage {  // 331
   // 1 when the victim had taken its regrowth of the host's update pass at that time before the
   // hit: its regrowth after the hit starts with the next pass, not with that one.
   uint8_t regrown = 0;
+  // The victim's life on the host just before the hit, -1 where the hit falls on a pool of the
+  // striking side's own (the boss's). A machine whose passes grew the victim while the hit
+  // travelled (regrowth, building work) starts from it and grows those passes again after the
+  // hit: the sums part from the host's in their last bits when taken in another order.
+  float life = -1.0f;
   template <class F>
   void Fields(F& f) {
-    NetFields(f, victim, attacker, damage, chest, time, regrown);
+    NetFields(f, victim, attacker, damage, chest, time, regrown, life);
   }
 };
 struct cCaptureMessage {  // 332

@@ -242,9 +242,28 @@ void cBuildingInstance::Regrow(int32_t gameTime) {
   RegrowLife(gameTime - StepFrom(gameTime));
 }
 
+// A building's work grows its life from a quarter of its base at the start to its whole base at
+// the end, in proportion to the work done.
+float cBuildingInstance::WorkLife(int32_t work) const {
+  const int32_t total = (m_type ? m_type->m_stats.m_time : 0) * 1000;
+  if (total <= 0) return 0.0f;
+  const float base = m_stats.m_maxLife[cObjectStats::BASE];
+  return (base - base * 0.25f) * static_cast<float>(work) / static_cast<float>(total);
+}
+
+int32_t cBuildingInstance::WorkIn(int32_t elapsed) const {
+  return static_cast<int32_t>(static_cast<float>(elapsed) * m_values.constructFactor[2]);
+}
+
+void cBuildingInstance::GrowWorkLife(int32_t elapsed) {
+  const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
+  m_stats.m_life += WorkLife(WorkIn(elapsed));
+  if (m_stats.m_life > maxLife) m_stats.m_life = maxLife;
+}
+
 void cBuildingInstance::UpdateConstruction(int32_t time) {
   const int32_t dt = time - StepFrom(time);
-  const int32_t d0 = static_cast<int32_t>(static_cast<float>(dt) * m_values.constructFactor[2]);
+  const int32_t d0 = WorkIn(dt);
   const int32_t total = (m_type ? m_type->m_stats.m_time : 0) * 1000;
   int32_t d = d0;
   m_constructionLeft -= d;
@@ -257,10 +276,7 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
     d += m_constructionLeft < 0 ? m_constructionLeft : 0;
   }
   const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
-  if (total > 0) {
-    const float base = m_stats.m_maxLife[cObjectStats::BASE];
-    m_stats.m_life += (base - base * 0.25f) * static_cast<float>(d) / static_cast<float>(total);
-  }
+  m_stats.m_life += WorkLife(d);
   if (m_stats.m_life > maxLife) m_stats.m_life = maxLife;
   if (m_constructionPercent >= 100) {
     if (m_stats.m_life > maxLife - 1.0f) m_stats.m_life = maxLife;
@@ -426,12 +442,9 @@ void cBuildingInstance::RegrowLife(int32_t elapsed) {
   const float growth = LifeGrowth(elapsed);
   const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
   if (growth <= 0.0f || m_stats.m_life >= maxLife) return;
-  const float before = m_stats.m_life;
   m_stats.m_life += growth;
   if (m_stats.m_life >= maxLife) {
     m_stats.m_life = maxLife;
-    m_wholeSince = m_regrowPass;
-    m_lifeBeforeWhole = before;
     building_lookup::RunSlot(m_scripts, cBuildingEventScripts::ON_FINISHLIFEREGEN, m_id, 0, 0, 1);
   }
 }

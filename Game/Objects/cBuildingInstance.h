@@ -236,6 +236,9 @@ public:
   // The life that regeneration over `elapsed` game ms adds, before it is held to the most; 0 when
   // the building regrows none.
   float LifeGrowth(int32_t elapsed) const;
+  // The life a pass of `elapsed` game ms of work adds to a building not yet complete, as its
+  // construction adds it, up to the most it may have.
+  void GrowWorkLife(int32_t elapsed);
   // The wreck's sinking, in place of the rest of the update while the building collapses.
   virtual void UpdateCollapse(int32_t time);
   // The display's particles on the actor, following it.
@@ -469,6 +472,9 @@ private:
   void CatchUp(int32_t gameTime);
   // The life regained since the last step.
   void Regrow(int32_t gameTime);
+  // The work done in `elapsed` game ms, and the life that much work adds.
+  int32_t WorkIn(int32_t elapsed) const;
+  float WorkLife(int32_t work) const;
   // The display's first animation, stretched over the build time while unfinished, on the
   // stage model that shows how far the building is.
   void PlayFirstAnimation();

@@ -378,10 +378,6 @@ public:
   // Game time of the update pass whose regrowth it last took (-1 none): a hit dealt in that pass
   // came after it, and the victim's regrowth starts from the next pass.
   int32_t m_regrowPass = -1;
-  // The pass whose regrowth last made it whole (-1 none) and its life before that pass: a hit
-  // the host dealt before that pass fell there on the life it had before it was whole.
-  int32_t m_wholeSince = -1;
-  float m_lifeBeforeWhole = 0.0f;
   uint8_t m_markerFlags[2] = {0, 0};
   uint8_t m_typeModsApplied = 0;
   uint8_t m_statsDirty = 0;

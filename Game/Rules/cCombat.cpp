@@ -26,8 +26,6 @@
 namespace {
 
 constexpr int32_t kFinal = cObjectStats::FINAL;
-// Far more passes than lie between the host's hit and its arrival within the peer time-out.
-constexpr int64_t kMostPassesBack = 6000;
 
 cArmyInstance* AsArmy(cMapObjectActiveInstance* object) {
   return object && object->m_activeKind == KIND_ARMY ? static_cast<cArmyInstance*>(object) : nullptr;
@@ -57,13 +55,11 @@ bool RunEffectHooks(InstanceId strikerId, cMapObjectActiveInstance*& striker, In
   return struck && struck->m_alive;
 }
 
-// A victim whole before a hit dealt on the host at `hitAt` and applied here only now: on the
-// host it regrew in every update pass from that of the hit on (from the next when it had taken
-// that pass's regrowth before the hit), while here, being whole, it took nothing. Those passes
-// are given back step by step, as the owner's update grows life, so the sums are the same to the
-// last bit; once whole again the rest would take nothing either. A pass that makes it whole again
-// is marked as the one it grew whole in.
-void RegrowSince(cMapObjectActiveInstance& victim, int32_t hitAt, bool regrown) {
+// The host's hit of `hitAt` fell here on the life the host told, and the victim's passes since
+// then (from the pass at `hitAt` on, or from the next when it had `regrown` in that pass before
+// the hit) grew it while the hit travelled: they grow it again after the hit, step by step as
+// the owner's update grows life, so the sums are the host's to the last bit.
+void GrowSince(cMapObjectActiveInstance& victim, int32_t hitAt, bool regrown) {
   const int32_t lastPass = cActiveObjectInstanceManager::GetInstance()->m_previousTickTime;
   const int32_t step = cGameTimer::GetInstance()->m_scaledDelta;
   if (step <= 0) return;
@@ -74,40 +70,21 @@ void RegrowSince(cMapObjectActiveInstance& victim, int32_t hitAt, bool regrown) 
       victim.m_activeKind == KIND_BUILDING ? static_cast<cBuildingInstance*>(&victim) : nullptr;
   if (!army && !building) return;
   for (int64_t t = int64_t{hitAt} + (regrown ? step : 0); t <= lastPass && life < maxLife; t += step) {
-    if (army)
+    if (army) {
       army->RegrowLife(step);
-    else
+    } else {
       building->RegrowLife(step);
-    if (life >= maxLife) victim.m_wholeSince = static_cast<int32_t>(t);
+      if (!building->m_complete) building->GrowWorkLife(step);
+    }
   }
 }
 
-// A victim not whole before a hit the host dealt at `hitAt`, applied here only after this
-// machine's passes since then grew it: each pass adds its step rounded to the life's precision,
-// which doubles at each power of two, so the passes grown here before the hit may add other
-// amounts than the host's grew after it. They are taken back, to be grown again after the hit as
-// the host grew them. Their number; 0, with nothing changed, when taking them back does not lead
-// to this life again (a pass here grew another step, or none).
-int64_t TakeBackPasses(cMapObjectActiveInstance& victim, int32_t hitAt, bool regrown) {
-  const int32_t lastPass = cActiveObjectInstanceManager::GetInstance()->m_previousTickTime;
-  const int32_t step = cGameTimer::GetInstance()->m_scaledDelta;
-  const int64_t first = int64_t{hitAt} + (regrown ? step : 0);
-  if (step <= 0 || first > lastPass) return 0;
-  const int64_t passes = (lastPass - first) / step + 1;
-  // The host's hits come within the peer time-out; older ones take what they find.
-  if (passes > kMostPassesBack) return 0;
-  const cArmyInstance* army = AsArmy(&victim);
-  const cBuildingInstance* building =
-      victim.m_activeKind == KIND_BUILDING ? static_cast<const cBuildingInstance*>(&victim) : nullptr;
-  const float growth = army ? army->LifeGrowth(step) : building ? building->LifeGrowth(step) : 0.0f;
-  if (!(growth > 0.0f)) return 0;
-  float life = victim.m_stats.m_life;
-  for (int64_t pass = 0; pass < passes; ++pass) life -= growth;
-  float again = life;
-  for (int64_t pass = 0; pass < passes; ++pass) again += growth;
-  if (again != victim.m_stats.m_life) return 0;
-  victim.m_stats.m_life = life;
-  return passes;
+// The life a hit on `victim` by `attacker` falls on, as the host tells it; -1 where the hit
+// falls on the striking side's own pool of the boss, which the life does not hold.
+float LifeTheHitFallsOn(InstanceId victimId) {
+  const cMapObjectActiveInstance* victim = cActiveObjectInstanceManager::Find(victimId);
+  if (!victim || (victim->m_stats.m_class & 0xFF) == CLASS_DIABLO) return -1.0f;
+  return victim->m_stats.m_life;
 }
 
 // The victim took this pass's regrowth before the hit, here where the hit is dealt.
@@ -126,6 +103,7 @@ void cCombat::Deal(InstanceId attacker, InstanceId victim, int32_t amount, bool 
   message.chest = chest ? 1 : 0;
   message.time = cGameTimer::GameTime();
   message.regrown = RegrownBefore(victim) ? 1 : 0;
+  message.life = LifeTheHitFallsOn(victim);
   cHostOutbox::Level().Decide(331, message);
 }
 
@@ -243,10 +221,11 @@ float cCombat::GetTerrainFactor(const cMapObjectActiveInstance* attacker, const 
 }
 
 void cCombat::ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount) {
-  ApplyDamage(attacker, victim, amount, cGameTimer::GameTime(), RegrownBefore(victim));
+  ApplyDamage(attacker, victim, amount, cGameTimer::GameTime(), RegrownBefore(victim), -1.0f);
 }
 
-void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t amount, int32_t hitAt, bool regrown) {
+void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t amount, int32_t hitAt, bool regrown,
+                          float hostLife) {
   cMapObjectActiveInstance* victim = cActiveObjectInstanceManager::Find(victimId);
   if (!victim || !victim->m_alive) return;
   cMapObjectActiveInstance* attacker = cActiveObjectInstanceManager::Find(attackerId);
@@ -259,14 +238,10 @@ void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t am
       if (b->m_kind == BK_LAIR || b->m_kind == BK_CITY || b->m_kind == BK_VILLAGE) return;
   }
   const int16_t sideBefore = victim->m_side;
-  const bool wasWhole = victim->m_stats.m_life >= victim->m_stats.m_maxLife[kFinal];
-  // Whole here only from a pass after the host's hit (or from the hit's pass, which there grew it
-  // after the hit): its life grew whole here while the hit travelled, and there the hit fell on
-  // the life it had before that pass, which grew back from there a whole step each pass.
-  const int32_t wholeSince = victim->m_wholeSince;
-  const bool grewWholeSince = wasWhole && wholeSince != -1 && (wholeSince > hitAt || (wholeSince == hitAt && !regrown));
-  if (grewWholeSince) victim->m_stats.m_life = victim->m_lifeBeforeWhole;
-  const int64_t passesBack = wasWhole ? 0 : TakeBackPasses(*victim, hitAt, regrown);
+  // The hit falls on the life the host told: this machine's passes since the hit's may have grown
+  // the victim while the hit travelled, and grow it again after the hit, as the host's did.
+  const bool fromHostsLife = hostLife >= 0.0f;
+  if (fromHostsLife) victim->m_stats.m_life = hostLife;
   const int32_t diedBefore = victim->m_deathTime;
   victim->TakeDamage(attackerId, amount);
   // What the hit did may have taken either off the table.
@@ -275,10 +250,7 @@ void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t am
   if (!victim) return;
   // A death the hit brought dates from the hit.
   if (victim->m_deathTime != diedBefore) victim->m_deathTime = hitAt;
-  if (grewWholeSince && victim->m_alive)
-    RegrowSince(*victim, wholeSince, false);
-  else if ((wasWhole || passesBack > 0) && victim->m_alive)
-    RegrowSince(*victim, hitAt, regrown);
+  if (fromHostsLife && victim->m_alive) GrowSince(*victim, hitAt, regrown);
   const bool keptSide = victim->m_side == sideBefore;
   const int32_t now = hitAt;
 

@@ -32,11 +32,12 @@ public:
   // tally and attack notice, the commander's notice, the attacker unmasked.
   void ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount);
   // The same hit dealt at the game time `hitAt`, not after this machine's clock: the host's hit
-  // told to a client applies dated when the host dealt it. A victim whole before a hit dealt
-  // before this machine's last update pass regrows the life those passes grew on the host: from
-  // the pass at `hitAt` on, or from the next when the victim had `regrown` in that pass before
-  // the hit.
-  void ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount, int32_t hitAt, bool regrown);
+  // told to a client applies dated when the host dealt it. With the victim's life before the hit
+  // on the host (`hostLife`, -1 none) the hit falls on that life, and the passes this machine ran
+  // since grow the victim again after it: from the pass at `hitAt` on, or from the next when the
+  // victim had `regrown` in that pass before the hit.
+  void ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount, int32_t hitAt, bool regrown,
+                   float hostLife);
   // The damage an effect on the defender throws back at the attacker: trunc(amount * factor +
   // addend), not held to 1, so a rebound may heal. Nothing when the effects reflect nothing.
   void Rebound(InstanceId defender, InstanceId attacker, int32_t amount, float factor, float addend);

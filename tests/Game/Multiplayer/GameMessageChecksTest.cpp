@@ -148,7 +148,8 @@ cAttackMessage SwingWord(const cMapObjectActiveInstance& attacker, const cMapObj
 }
 
 // The host's word of a hit dealt at its game time `time`; `regrown` says the victim had grown its
-// life in that update pass before the hit.
+// life in that update pass before the hit. The hit falls on the life the victim has here now,
+// unless the case sets the host's.
 cDamageMessage HostsHit(const cMapObjectActiveInstance& victim, const cMapObjectActiveInstance& attacker,
                         int32_t damage, int32_t time, uint8_t regrown = 0) {
   cDamageMessage hit;
@@ -157,6 +158,7 @@ cDamageMessage HostsHit(const cMapObjectActiveInstance& victim, const cMapObject
   hit.damage = damage;
   hit.time = time;
   hit.regrown = regrown;
+  hit.life = victim.m_stats.m_life;
   return hit;
 }
 
@@ -476,6 +478,8 @@ TEST_F(GameMessageChecksTest, EachMessageRefusesWhatItMustAndAppliesAGoodOne) {
         .Forge("attacker -2", [](cDamageMessage& r) { r.attacker = -2; })
         .Forge("a chest flag of 2", [](cDamageMessage& r) { r.chest = 2; })
         .Forge("a regrowth flag of 2", [](cDamageMessage& r) { r.regrown = 2; })
+        .Forge("a life below none", [](cDamageMessage& r) { r.life = -0.5f; })
+        .Forge("a life that is no number", [](cDamageMessage& r) { r.life = std::nanf(""); })
         .Forge("no game time", [](cDamageMessage& r) { r.time = -1; })
         .Forge("a time far past any peer's clock", [](cDamageMessage& r) { r.time = INT32_MAX; });
     hostOnly(kd);
@@ -667,6 +671,43 @@ TEST_F(GameMessageChecksTest, AWordOfABuildingBuildsItFromItsMakersTime) {
   EXPECT_NE(Table()->GetObject(4011), nullptr) << "made once the clock reached its time";
 }
 
+// The host's hit that reaches a machine after its passes grew the building meanwhile (its work
+// and its regrowth) falls on the life the host had, and those passes grow it again after the hit:
+// the building ends with the life of a twin that took the hit at its time, to the last bit, and
+// keeps it in the frames after. Taken in the other order, the sums part in their last bits.
+TEST_F(GameMessageChecksTest, ALateHitOnABuildingAtWorkEndsWithTheLifeOfOneHitInTime) {
+  cBuilding* type =
+      dynamic_cast<cBuilding*>(const_cast<cMapObject*>(cActiveObjectManager::GetInstance()->GetTypeById(kCity)));
+  ASSERT_NE(type, nullptr);
+  type->m_stats.m_time = 7;  // seconds: the life it gains a frame is no round number
+  Be(CLIENT);
+  cGameTimer::GetInstance()->m_scaledDelta = 300;  // the frames' length
+  Tick(400);
+  cBuildingInstance* inTime = Table()->CreateCity(kCity, kHostSide, 0);
+  cBuildingInstance* late = Table()->CreateCity(kCity, kHostSide, 0);
+  cArmyInstance* striker = PlacedArmy(kClientSide, 40, 20);
+  ASSERT_TRUE(inTime && late && striker && inTime->PlaceAt(10, 40) && late->PlaceAt(25, 40));
+  Tick(700);
+  Tick(1000);
+  ASSERT_EQ(inTime->m_stats.m_life, late->m_stats.m_life);
+  ASSERT_GT(inTime->m_stats.m_healthRegen[cObjectStats::FINAL], 0.0f) << "it regrows as it is built";
+  // The host dealt both hits in its pass of 1000, after the buildings' own: each takes the life
+  // far below a power of two, where the host's sums after it round finer than those of the late
+  // machine's passes before it.
+  ASSERT_GT(inTime->m_stats.m_life, 260.0f);
+  const int32_t damage = static_cast<int32_t>(inTime->m_stats.m_life) - 30;
+  Deliver(CLIENT, HOST, Framed(331, HostsHit(*inTime, *striker, damage, 1000, 1)));
+  const cDamageMessage lateHit = HostsHit(*late, *striker, damage, 1000, 1);
+  Tick(1300);
+  Tick(1600);
+  Deliver(CLIENT, HOST, Framed(331, lateHit));
+  for (int32_t t : {1600, 1900, 2200}) {
+    if (t > 1600) Tick(t);
+    EXPECT_EQ(late->m_stats.m_life, inTime->m_stats.m_life) << "at " << t;
+  }
+  EXPECT_GT(late->m_constructionLeft, 0) << "it is still being built";
+}
+
 // An army goes into a building and comes out where the host says and when: a client takes the
 // host's cell at the host's time, not the cell its own map gives by the door. A client's own army
 // comes out at once by its door and then stands where the host's word puts it, as it does where
@@ -810,6 +851,7 @@ TEST_F(GameMessageChecksTest, TheHostsHitAppliesAtItsOwnTimeBehindAndWaitsAhead)
 
   hit.damage = 40;
   hit.time = 10500;
+  hit.life = expected;
   Deliver(CLIENT, HOST, Framed(331, hit));
   EXPECT_EQ(city->m_stats.m_life, expected) << "a hit ahead of the clock waits for it";
   cNetContext::GetCurrent()->ReleaseHeld(10450);
@@ -905,7 +947,9 @@ TEST_F(GameMessageChecksTest, TheHostsHitSaysWhetherItsVictimHadGrownInThatPass)
   ASSERT_EQ(city->m_stats.m_life, maxLife);
   const float before = maxLife - grown * 4.0f / 3.0f + grown;
   Table()->m_previousTickTime = 10000;
-  Deliver(CLIENT, HOST, Framed(331, HostsHit(*city, *striker, 100, 9800, 1)));
+  cDamageMessage late = HostsHit(*city, *striker, 100, 9800, 1);
+  late.life = before;
+  Deliver(CLIENT, HOST, Framed(331, late));
   float expected = before - 100.0f;
   for (int pass = 0; pass < 4; ++pass) expected = std::min(maxLife, expected + grown);
   EXPECT_EQ(city->m_stats.m_life, expected);
@@ -924,7 +968,8 @@ TEST_F(GameMessageChecksTest, TheHostsHitSaysWhetherItsVictimHadGrownInThatPass)
   const float step = static_cast<float>(kStep) * city->m_stats.m_healthRegen[fin] / 1000.0f;
   ASSERT_EQ(city->m_stats.m_life, high + step + step + step + step);
   Table()->m_previousTickTime = 10000;
-  Deliver(CLIENT, HOST, Framed(331, HostsHit(*city, *striker, 100, 9800, 1)));
+  late.life = high;
+  Deliver(CLIENT, HOST, Framed(331, late));
   EXPECT_EQ(city->m_stats.m_life, high - 100.0f + step + step + step + step);
 }
 
@@ -963,7 +1008,8 @@ TEST_F(GameMessageChecksTest, ACityFallenToTheHostsHitIsTakenAtTheHostsTime) {
     Clock(10000);
     Table()->m_previousTickTime = 10000;
 
-    const cDamageMessage hit = HostsHit(*city, *striker, 40, k.time, k.regrown);
+    cDamageMessage hit = HostsHit(*city, *striker, 40, k.time, k.regrown);
+    hit.life = 30.0f;  // the host's, which the hit fells
     cCaptureMessage capture;
     capture.building = city->m_id;
     capture.capturer = striker->m_id;

@@ -411,8 +411,9 @@ std::vector<Golden> Goldens() {
         m.chest = 1;
         m.time = 51060;
         m.regrown = 1;
+        m.life = 244.5f;
       },
-      Bytes().i32(70).i32(71).i32(72).u8(1).i32(51060).u8(1)));
+      Bytes().i32(70).i32(71).i32(72).u8(1).i32(51060).u8(1).f32(244.5f)));
   g.push_back(Case<cCaptureMessage>(
       332,
       [](cCaptureMessage& m) {
