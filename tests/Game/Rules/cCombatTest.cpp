@@ -366,9 +366,12 @@ TEST_F(CombatTest, TheHostResolvesAndSendsAndAClientAppliesTheResultOnce) {
   ASSERT_EQ(c.Received(331), 1);
   const NetMachine::Got got = c.got.back();
 
+  // The client's copy, which shares the object here, has not been hit: the host's word makes it
+  // fall on the life the host's did.
   c.Use();
+  d->m_stats.m_life += 10.0f;
   DispatchNetMessage(got.sender, got.bytes.data(), static_cast<uint16_t>(got.bytes.size()));
-  EXPECT_EQ(Lost(d), 20) << "the client applies it once";
+  EXPECT_EQ(Lost(d), 10) << "the client's copy takes the hit on the host's life";
   cGameMode::SetSessionRunning(false);
 }
 
