@@ -272,8 +272,18 @@ void DispatchNetMessage(uint32_t sender, const uint8_t* message, uint16_t size) 
   // A late one after the level closed, or a hostile peer's in the lobby, finds no level to act
   // on: its handlers and their checks run only while a game's level is loaded.
   if (ActsOnLevel(id) && !cGameMode::Get().IsGame()) {
+    if (cNetContext::GetCurrent()->KeepForLevel(sender, message, size)) {
+      NetLog("message %d (%s) from player %u kept for the level this machine loads", id, e.name,
+             static_cast<unsigned>(sender));
+      return;
+    }
     NetLog("message %d (%s) from player %u dropped: no game is running", id, e.name, static_cast<unsigned>(sender));
     return;
   }
   row->run(id, sender, payload, got);
+}
+
+void DispatchWordsForLevel() {
+  for (const cNetContext::AwaitingWord& word : cNetContext::GetCurrent()->TakeWordsForLevel())
+    DispatchNetMessage(word.sender, word.bytes.data(), static_cast<uint16_t>(word.bytes.size()));
 }

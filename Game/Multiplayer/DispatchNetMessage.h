@@ -31,3 +31,6 @@ const NetCatalogueEntry* GetNetCatalogue(int* count);
 
 // The dispatcher the game passes to the session manager: (true sender, whole message, size).
 void DispatchNetMessage(uint32_t sender, const uint8_t* message, uint16_t size);
+// The words for the level that came while this machine awaited it, dispatched in the order they
+// came, now that the level stands.
+void DispatchWordsForLevel();

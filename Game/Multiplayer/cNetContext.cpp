@@ -74,6 +74,21 @@ bool cNetContext::Hold(int32_t time, HeldStep run, uint32_t sender, const uint8_
   return true;
 }
 
+bool cNetContext::KeepForLevel(uint32_t sender, const uint8_t* message, uint16_t size) {
+  if (!m_awaitingLevel || m_awaitingBytes + size > MAX_AWAITING_BYTES) return false;
+  m_awaiting.push_back({sender, std::vector<uint8_t>(message, message + size)});
+  m_awaitingBytes += size;
+  return true;
+}
+
+std::vector<cNetContext::AwaitingWord> cNetContext::TakeWordsForLevel() {
+  std::vector<AwaitingWord> words;
+  words.swap(m_awaiting);
+  m_awaitingBytes = 0;
+  m_awaitingLevel = false;
+  return words;
+}
+
 bool cNetContext::LatestHeldTime(int32_t* time) const {
   if (m_held.empty()) return false;
   int32_t latest = m_held.front().time;

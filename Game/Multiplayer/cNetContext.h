@@ -97,6 +97,27 @@ public:
     m_heldBytes.clear();
   }
 
+  // From a network game's start to its level's load this machine awaits the level: the host's
+  // words for the level that come meanwhile (the host may have loaded and placed its chests
+  // while this machine still takes the map) are kept for it instead of dropped, up to
+  // MAX_AWAITING_BYTES, and taken once the level stands.
+  enum { MAX_AWAITING_BYTES = 1 << 20 };
+  struct AwaitingWord {
+    uint32_t sender;
+    std::vector<uint8_t> bytes;
+  };
+  void AwaitLevel(bool awaiting) {
+    m_awaitingLevel = awaiting;
+    if (awaiting) return;
+    m_awaiting.clear();
+    m_awaitingBytes = 0;
+  }
+  bool AwaitsLevel() const { return m_awaitingLevel; }
+  // False, keeping nothing, when no level is awaited or the words kept fill the room.
+  bool KeepForLevel(uint32_t sender, const uint8_t* message, uint16_t size);
+  // The words kept, in the order they came; the machine awaits the level no longer.
+  std::vector<AwaitingWord> TakeWordsForLevel();
+
 private:
   // A word held behind others, with the time it waits for.
   template <class M>
@@ -137,4 +158,7 @@ private:
   cMultiplayerManager* m_manager = nullptr;
   cScenarioTransfer* m_transfer = nullptr;
   uint16_t m_port = 23975;
+  bool m_awaitingLevel = false;
+  size_t m_awaitingBytes = 0;
+  std::vector<AwaitingWord> m_awaiting;
 };

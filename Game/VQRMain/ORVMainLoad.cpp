@@ -48,6 +48,7 @@
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
@@ -267,6 +268,7 @@ void ORVMain::LaunchScenario() {
       box->Show(frontend::Text("[PLEASEWAIT]"), frontend::Text("[SENDINGMAPDATA]"), nullptr, nullptr, nullptr);
     cGameMode::SetRole(cDirectPlayPeer::GetInstance()->IsHost() ? cGameMode::ROLE_HOST : cGameMode::ROLE_CLIENT);
     cGameMode::SetSessionRunning(true);
+    cNetContext::GetCurrent()->AwaitLevel(true);
   } else {
     cGameMode::SetRole(cGameMode::ROLE_SINGLE);
     cString listed = cScenarioFiles::GetInstance()->GetPath(m_mapName.GetText() != nullptr ? m_mapName.GetText() : "");
@@ -292,7 +294,13 @@ void ORVMain::LaunchScenario() {
     return;
   }
   SeedGameRandom(static_cast<uint32_t>(transfer->GetSeed()));
-  if (LoadMainGame(transfer->GetLevelPath().c_str(), StoredFile::kScenario) != 0 || !network) return;
+  const bool loaded = LoadMainGame(transfer->GetLevelPath().c_str(), StoredFile::kScenario) == 0;
+  if (!loaded || !network) {
+    cNetContext::GetCurrent()->AwaitLevel(false);
+    return;
+  }
+  // Before the barrier lets the words after them in.
+  DispatchWordsForLevel();
 
   if (box != nullptr)
     box->Show(frontend::Text("[PLEASEWAIT]"), frontend::Text("[WAITINGFOROTHERPLAYERS]"), nullptr, nullptr, nullptr);
@@ -316,6 +324,7 @@ void ORVMain::LaunchScenario() {
 }
 
 void ORVMain::ShowStartFailure(const char* why) {
+  cNetContext::GetCurrent()->AwaitLevel(false);
   cGameMode::SetRole(cGameMode::ROLE_SINGLE);
   cGameMode::SetSessionRunning(false);
   SetWaitingCursor(false);

@@ -107,6 +107,46 @@ TEST_F(DispatchTest, AGameMessageOutsideAGameIsDroppedWithItsLine) {
   cGameMode::SetRunMode(cGameMode::MODE_FRONT_END);
 }
 
+// From a network game's start to its level's load a machine awaits the level: the game's words
+// that come meanwhile (a host that loaded first places its chests while this machine still takes
+// the map) are kept in the order they came, up to the room set aside for them, and handed over
+// once; the session's own still reach their handlers at once.
+TEST_F(DispatchTest, AGameMessageWhileTheLevelLoadsIsKeptForItInItsOrder) {
+  NetMachine m;
+  ASSERT_TRUE(m.HostAlone());
+  const uint32_t self = m.Use()->GetLocalPlayerId();
+  cNetContext* context = cNetContext::GetCurrent();
+  cGameMode::SetRunMode(cGameMode::MODE_FRONT_END);
+  context->AwaitLevel(true);
+  for (int16_t id : {int16_t(318), int16_t(200), int16_t(300), int16_t(343)})
+    Dispatch(self, Message(id, FindNetCatalogueEntry(id)->size));
+  EXPECT_FALSE(m.Logged("no game is running"));
+  std::vector<cNetContext::AwaitingWord> kept = context->TakeWordsForLevel();
+  ASSERT_EQ(kept.size(), 3u) << "the session's own word is not kept";
+  std::vector<int16_t> ids;
+  for (const auto& word : kept) {
+    EXPECT_EQ(word.sender, self);
+    ids.push_back(static_cast<int16_t>(le_i16(word.bytes.data())));
+  }
+  EXPECT_EQ(ids, (std::vector<int16_t>{318, 300, 343}));
+  EXPECT_FALSE(context->AwaitsLevel()) << "handed over once";
+  EXPECT_TRUE(context->TakeWordsForLevel().empty());
+
+  // Past the room the words are dropped as outside a game; a start that fails forgets the rest.
+  context->AwaitLevel(true);
+  const std::vector<uint8_t> word = Message(318, FindNetCatalogueEntry(318)->size);
+  const size_t fit = cNetContext::MAX_AWAITING_BYTES / word.size();
+  for (size_t i = 0; i < fit; ++i) Dispatch(self, word);
+  EXPECT_FALSE(m.Logged("no game is running"));
+  Dispatch(self, word);
+  EXPECT_TRUE(m.Logged("dropped: no game is running"));
+  context->AwaitLevel(false);
+  EXPECT_TRUE(context->TakeWordsForLevel().empty());
+  m.log.clear();
+  Dispatch(self, word);
+  EXPECT_TRUE(m.Logged("dropped: no game is running")) << "awaiting no level";
+}
+
 TEST_F(DispatchTest, LobbyListsReachOnlyTheLobbyNeverTheTransfer) {
   NetMachine m;
   ASSERT_TRUE(m.HostAlone());
