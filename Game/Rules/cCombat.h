@@ -36,8 +36,7 @@ public:
   // on the host (`hostLife`, -1 none) the hit falls on that life, and the passes this machine ran
   // since grow the victim again after it: from the pass at `hitAt` on, or from the next when the
   // victim had `regrown` in that pass before the hit.
-  void ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount, int32_t hitAt, bool regrown,
-                   float hostLife);
+  void ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount, int32_t hitAt, bool regrown, float hostLife);
   // The damage an effect on the defender throws back at the attacker: trunc(amount * factor +
   // addend), not held to 1, so a rebound may heal. Nothing when the effects reflect nothing.
   void Rebound(InstanceId defender, InstanceId attacker, int32_t amount, float factor, float addend);
