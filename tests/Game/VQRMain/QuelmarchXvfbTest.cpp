@@ -1059,6 +1059,26 @@ protected:
                after) &&
            WorldSettled(after);
   }
+  // The same where figures walk or fight in view, which keep the picture from ever standing
+  // still (and a wait for it lets them walk out of view): once the world has changed by a
+  // quarter, the camera is given a few dozen pictures at most to come to rest, a picture that
+  // differs from the one before by a twentieth at most (*after).
+  bool ClickOnTheMiniMapAmidMotion(const Box& spot, const Shot& before, Shot* after) {
+    ClickIn(at_, spot);
+    FakeMotion(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
+    if (!WaitForScreen(
+            [&](const Shot& s) { return ChangedIn(before, s, at_, kAboveMiniMap) > AreaOf(at_, kAboveMiniMap) / 4; },
+            after))
+      return false;
+    for (int picture = 0; picture < 40 && Pictures(1); ++picture) {
+      const Shot s = GrabScreen();
+      if (s.width == 0) break;
+      const bool atRest = ChangedIn(*after, s, at_, kWholePicture) <= AreaOf(at_, kWholePicture) / 20;
+      *after = s;
+      if (atRest) break;
+    }
+    return true;
+  }
 
   // A line of the map list (24 pixels a line from its top).
   static Box LineOf(int line) { return {kMapList.x + 10, kMapList.y + 24 * line + 4, 200, 16}; }
@@ -1526,7 +1546,8 @@ TEST_F(QuelmarchXvfbMenu, TwinFordsShowsTheGuardsOfBothSidesMovingAtTheirStartCi
   // The enemy's lair, in the middle of the map's eastern half, first: the computer soon puts some
   // of its guard into the lair, where a slow machine's later look would find fewer figures.
   Shot there;
-  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(98, 60), world, &there)) << "the click on the mini-map did not move there";
+  ASSERT_TRUE(ClickOnTheMiniMapAmidMotion(PadOver(98, 60), world, &there))
+      << "the click on the mini-map did not move there";
   SaveScreen(there, "quelmarch-guard-enemy.ppm");
   EXPECT_GE(PixelsOfHueIn(there, at_, kAroundCity, enemyColour_), 20)
       << "nothing in the enemy's colour " << std::hex << enemyColour_ << " around the camera's spot";
@@ -1536,7 +1557,7 @@ TEST_F(QuelmarchXvfbMenu, TwinFordsShowsTheGuardsOfBothSidesMovingAtTheirStartCi
 
   // Back at the player's city.
   Shot home;
-  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(kCityX, kCityY), GrabScreen(), &home))
+  ASSERT_TRUE(ClickOnTheMiniMapAmidMotion(PadOver(kCityX, kCityY), GrabScreen(), &home))
       << "the click on the mini-map did not move back to the city";
   SaveScreen(home, "quelmarch-guard-player.ppm");
   const int player = moving(home, playerColour_);
@@ -5072,24 +5093,10 @@ TEST_F(QuelmarchXvfbMenu, TheTrialOfTheHillPlayedByHandEndsWhenItsTimeRunsOut) {
   if (ended) SaveScreen(last, "quelmarch-trial-early-end.ppm");
   ASSERT_FALSE(ended) << "the trial ended before its army went out, at " << (now.gameTime - start.gameTime) / 60000.0
                       << " game minutes";
-  // The camera over a cell by a click on the mini-map: true once the world above the mini-map
-  // has changed by a quarter. A battle in view keeps the picture from ever standing still, so
-  // the camera is given a few dozen pictures at most to come to rest.
+  // The camera over a cell by a click on the mini-map, a battle perhaps in view.
   const auto cameraTo = [&](int cellX, int cellY) {
-    const Shot before = GrabScreen();
-    ClickIn(at_, PadOver(cellX, cellY, kTrialCells));
-    PointerTo(at_.ScreenX(kRest.x), at_.ScreenY(kRest.y));
-    Shot previous;
-    if (!WaitForScreen(
-            [&](const Shot& s) { return ChangedIn(before, s, at_, kAboveMiniMap) > AreaOf(at_, kAboveMiniMap) / 4; },
-            &previous))
-      return false;
-    for (int picture = 0; picture < 40 && Pictures(1); ++picture) {
-      const Shot s = GrabScreen();
-      if (s.width > 0 && ChangedIn(previous, s, at_, kWholePicture) <= AreaOf(at_, kWholePicture) / 20) break;
-      previous = s;
-    }
-    return true;
+    Shot arrived;
+    return ClickOnTheMiniMapAmidMotion(PadOver(cellX, cellY, kTrialCells), GrabScreen(), &arrived);
   };
   // To the stone: the army beside the town selected, the camera over the stone, a right click on
   // the stone, and back. The first time, a box that takes no army (those beside the town fell to
