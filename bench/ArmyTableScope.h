@@ -2,20 +2,22 @@
 // as the level loader makes them, while it lives; all taken down when it goes.
 #pragma once
 
+#include <optional>
+
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "tests/Game/LevelOwners.h"
+#include "tests/Game/TestLevel.h"
 
 class ArmyTableScope {
 public:
   ArmyTableScope() {
     cGameMode::SetRunMode(ORVMain::MODE_GAME);
-    level_owners::Make();
+    level_.emplace();
   }
   ~ArmyTableScope() {
-    level_owners::End();
+    level_.reset();
     cGameTimer::DestroyInstance();
     ORVMain::DestroyInstance();
   }
@@ -31,4 +33,7 @@ public:
   }
   ArmyTableScope(const ArmyTableScope&) = delete;
   ArmyTableScope& operator=(const ArmyTableScope&) = delete;
+
+private:
+  std::optional<TestLevel> level_;
 };

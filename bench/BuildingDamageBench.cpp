@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/Game/TestLevel.h"
 #include "BoxActors.h"
 #include "Engine/ar3d/View.h"
 #include "Game/MapDrawing/cMapSector.h"
@@ -38,6 +39,7 @@ public:
 };
 
 void BM_BuildingDamageStep500(benchmark::State& state) {
+  HeldLevel();
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
   // A game's map asks for the game's scenario as it sets up its sectors.
   cGameScenarioData::GetInstance();
@@ -78,7 +80,7 @@ void BM_BuildingDamageStep500(benchmark::State& state) {
   lairs.clear();
   box.actors.clear();
   cMapSystem::DestroyInstance();
-  cListManager::DestroyInstance();
+  RenewHeldLevel();
   cGameScenarioData::DestroyInstance();
   ORVMain::DestroyInstance();
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "tests/Game/TestLevel.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/ObjectsMessages.h"
@@ -36,13 +37,13 @@ cActiveObjectInstanceManager* Stand2000() {
 
 void TearDown() {
   cActiveObjectInstanceManager::DestroyInstance();
-  cModificationManager::DestroyInstance();
-  cListManager::DestroyInstance();
+  RenewHeldLevel();
   cGameScenarioData::DestroyInstance();
   ORVMain::DestroyInstance();
 }
 
 void BM_BuildingDrawPass2000(benchmark::State& state) {
+  HeldLevel();
   cActiveObjectInstanceManager* table = Stand2000();
   for (auto _ : state) table->Draw();
   state.SetItemsProcessed(state.iterations() * 2000);
@@ -51,6 +52,7 @@ void BM_BuildingDrawPass2000(benchmark::State& state) {
 BENCHMARK(BM_BuildingDrawPass2000);
 
 void BM_BuildingValueRefresh2000(benchmark::State& state) {
+  HeldLevel();
   cActiveObjectInstanceManager* table = Stand2000();
   cModificationManager* mods = cModificationManager::GetInstance();
   std::unique_ptr<cBuildingModification> def(new cBuildingModification);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/Game/TestLevel.h"
 #include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -42,8 +43,8 @@ public:
     }
   }
   ~DiplomacyWorld() {
-    cDiplomaticActionManager::DestroyInstance();
     cActiveObjectInstanceManager::DestroyInstance();
+    RenewHeldLevel();
     cGameScenarioData::DestroyInstance();
   }
   const cBuildingInstance* Site() const { return m_site; }
@@ -53,6 +54,7 @@ private:
 };
 
 void BM_GetLegalActions(benchmark::State& state) {
+  HeldLevel();
   DiplomacyWorld world(static_cast<int>(state.range(0)));
   std::vector<cLegalActionEntry> list;
   cDiplomaticActionManager* registry = cDiplomaticActionManager::GetInstance();

@@ -2,6 +2,7 @@
 // button is held, against a step that only refreshes the same square; and one undo step taken
 // and restored. The brushes' own work allocates nothing once a stroke has begun.
 #include <benchmark/benchmark.h>
+#include "tests/Game/TestLevel.h"
 #include "Framework/Services/cDice.h"
 #include "Game/Editor/cEditorMain.h"
 #include "Game/Editor/cTerrainPane.h"
@@ -24,7 +25,8 @@ class EditorScope {
 public:
   EditorScope() {
     cGameMode::SetRunMode(cGameMode::MODE_EDITOR);
-    cScenarioLoader::CreateLevelManagers();
+    HeldLevel().reset();
+    HeldLevel() = cScenarioLoader::MakeLevel();
     cMapSystem* map = bench::FreshMap(kSize, kSize);
     map->SetupMapSectors();
     for (int16_t x = 0; x < kSize; ++x)
@@ -55,6 +57,7 @@ private:
 enum Brush { kRefreshOnly, kRaise, kSmooth, kRoughen };
 
 void BM_EditorBrushStep(benchmark::State& state) {
+  HeldLevel();
   EditorScope scope;
   cEditorMain* editor = cEditorMain::GetInstance();
   cMapSystem* map = cMapSystem::GetInstance();
@@ -83,6 +86,7 @@ void BM_EditorBrushStep(benchmark::State& state) {
 BENCHMARK(BM_EditorBrushStep)->DenseRange(kRefreshOnly, kRoughen)->Unit(benchmark::kMicrosecond);
 
 void BM_EditorUndoStep(benchmark::State& state) {
+  HeldLevel();
   EditorScope scope;
   cEditorMain* editor = cEditorMain::GetInstance();
   editor->m_undoOn = true;
@@ -97,6 +101,7 @@ BENCHMARK(BM_EditorUndoStep)->Unit(benchmark::kMillisecond);
 
 // The terrain pane's fill of the whole 500 x 500 map with one terrain, patch by patch.
 void BM_EditorFillMap(benchmark::State& state) {
+  HeldLevel();
   EditorScope scope;
   cEditorMain* editor = cEditorMain::GetInstance();
   int16_t terrains[2] = {15, 20};

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/Game/TestLevel.h"
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Hud/cFloatingManager.h"
@@ -29,10 +30,12 @@ DWORD g_Now = 1000;
 DWORD Clock() { return g_Now; }
 
 void BM_VictorySceneStep(benchmark::State& state) {
+  HeldLevel();
   cInputHandler::SetClockForTesting(&Clock);
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
   // The level's owners as the loader makes them: the scene lifts the fog off its objects.
-  cScenarioLoader::CreateLevelManagers();
+  HeldLevel().reset();
+  HeldLevel() = cScenarioLoader::MakeLevel();
   cFeatureInstanceManager::GetInstance();
   bench::FreshMap(64, 64);
   cInputHandler* handler = cInputHandler::GetCurrent();
@@ -68,6 +71,7 @@ void BM_VictorySceneStep(benchmark::State& state) {
 BENCHMARK(BM_VictorySceneStep);
 
 void BM_ObjectivesRefreshTwentyPerList(benchmark::State& state) {
+  HeldLevel();
   bench::GameFolderView folder;
   if (!folder.ok() || RootWindow::Create() != 0) {
     state.SkipWithError("no game folder");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/Game/TestLevel.h"
 #include "Game/AI/SideManager.h"
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -66,7 +67,7 @@ public:
     ScriptingEngine::DestroyInstance();
     cVisibleUnitsPool::DestroyInstance();
     cActiveObjectInstanceManager::DestroyInstance();
-    cListManager::DestroyInstance();
+    RenewHeldLevel();
     SideManager::DestroyInstance();
     bench::DestroyMapWorld();
   }
@@ -74,6 +75,7 @@ public:
 };
 
 void BM_FindVisibleUnits(benchmark::State& state) {
+  HeldLevel();
   ArmyField field;
   cVisibleUnitsPool* pool = cVisibleUnitsPool::GetInstance();
   int64_t searches = 0, seen = 0;
@@ -120,12 +122,14 @@ void AroundAcrossTheMap(benchmark::State& state, const char* query) {
 }
 
 void BM_HostGetActiveObjectsWithinRange(benchmark::State& state) {
+  HeldLevel();
   AroundAcrossTheMap(state, "HOST_GET_ACTIVE_OBJECTS_WITHIN_RANGE(x, y, 10)");
 }
 BENCHMARK(BM_HostGetActiveObjectsWithinRange);
 
 // The enemy armies of side 0 around the cell: the area search and the alliance filter.
 void BM_HostGetEnemyArmyWithinRange(benchmark::State& state) {
+  HeldLevel();
   AroundAcrossTheMap(state, "HOST_GET_ENEMY_ARMY_WITHIN_RANGE(x, y, 10, 0)");
 }
 BENCHMARK(BM_HostGetEnemyArmyWithinRange);
@@ -137,6 +141,7 @@ std::vector<int32_t> ShuffledIds() {
 }
 
 void BM_SortIdsByLuaOrder(benchmark::State& state) {
+  HeldLevel();
   bench::ScratchHome home;
   ScriptingEngine* engine = ScriptingEngine::GetInstance();
   engine->Initialize(RegisterHostAPI);
@@ -156,6 +161,7 @@ void BM_SortIdsByLuaOrder(benchmark::State& state) {
 BENCHMARK(BM_SortIdsByLuaOrder)->Unit(benchmark::kMillisecond);
 
 void BM_SortIdsByCppOrder(benchmark::State& state) {
+  HeldLevel();
   const std::vector<int32_t> ids = ShuffledIds();
   std::vector<int32_t> work;
   for (auto _ : state) {
@@ -169,6 +175,7 @@ BENCHMARK(BM_SortIdsByCppOrder)->Unit(benchmark::kMillisecond);
 // A spell script's round over 100 of the armies, reading and setting their statistics and
 // current life through the host functions.
 void BM_SpellStatisticsOverArmies(benchmark::State& state) {
+  HeldLevel();
   ArmyField field;
   ScriptingEngine* engine = ScriptingEngine::GetInstance();
   engine->Initialize(RegisterHostAPI);
@@ -189,6 +196,7 @@ BENCHMARK(BM_SpellStatisticsOverArmies);
 // A ring of 100 missiles launched by one host call; the missiles are freed between rounds,
 // outside the timing.
 void BM_MissileRingOfHundred(benchmark::State& state) {
+  HeldLevel();
   ArmyField field;
   ScriptingEngine* engine = ScriptingEngine::GetInstance();
   engine->Initialize(RegisterHostAPI);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/Game/TestLevel.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -44,7 +45,7 @@ public:
     EffectManager::DestroyInstance();
     ScriptingEngine::DestroyInstance();
     cActiveObjectInstanceManager::DestroyInstance();
-    cListManager::DestroyInstance();
+    RenewHeldLevel();
     bench::DestroyMapWorld();
   }
   bench::ScratchHome home;
@@ -70,6 +71,7 @@ void CallsPerSecond(benchmark::State& state, const std::string& chunk, const cha
 }
 
 void BM_HostCallFunctionObject(benchmark::State& state) {
+  HeldLevel();
   ScriptField field;
   CallsPerSecond(state,
                  "function Sum(a, b, c) total = a + b + c end\n"
@@ -82,6 +84,7 @@ void BM_HostCallFunctionObject(benchmark::State& state) {
 BENCHMARK(BM_HostCallFunctionObject);
 
 void BM_HostObjectHasEffect(benchmark::State& state) {
+  HeldLevel();
   ScriptField field;
   CallsPerSecond(state,
                  "HOST_REGISTER_EFFECT({Name = 'Copper', EffectFlag_EffectsSide = 1, EffectFlag_EffectsUnits = 1})\n"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/Game/TestLevel.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
@@ -33,7 +34,7 @@ void AskFromLua(benchmark::State& state, const char* function) {
   }
   ScriptingEngine::DestroyInstance();
   cActiveObjectInstanceManager::DestroyInstance();
-  cListManager::DestroyInstance();
+  RenewHeldLevel();
 }
 
 void BM_HostGetSideFromLua(benchmark::State& state) { AskFromLua(state, "HOST_GET_SIDE"); }

@@ -3,6 +3,7 @@
 // The recomputation may not allocate.
 #include <benchmark/benchmark.h>
 
+#include "tests/Game/TestLevel.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/ObjectsMessages.h"
@@ -44,13 +45,13 @@ public:
   }
   ~ModifiedScope() {
     cActiveObjectInstanceManager::DestroyInstance();
-    cModificationManager::DestroyInstance();
-    cListManager::DestroyInstance();
+    RenewHeldLevel();
     ORVMain::DestroyInstance();
   }
 };
 
 void BM_RecomputeStats2000(benchmark::State& state) {
+  HeldLevel();
   ModifiedScope scope;
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   for (auto _ : state)
@@ -60,6 +61,7 @@ void BM_RecomputeStats2000(benchmark::State& state) {
 BENCHMARK(BM_RecomputeStats2000);
 
 void BM_SideModificationAddRemove(benchmark::State& state) {
+  HeldLevel();
   ModifiedScope scope;
   cModificationManager* mods = cModificationManager::GetInstance();
   for (auto _ : state) mods->RemoveLiveModification(mods->AddLiveModification(0, MOD_ACTIVE, -1, MOD_TARGET_ARMY, 3));

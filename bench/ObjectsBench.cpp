@@ -4,6 +4,7 @@
 // table section: the buildings and chests of a large game, written to memory.
 #include <benchmark/benchmark.h>
 
+#include "tests/Game/TestLevel.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/ObjectsMessages.h"
@@ -34,12 +35,13 @@ public:
   }
   ~ObjectsScope() {
     cActiveObjectInstanceManager::DestroyInstance();
-    cListManager::DestroyInstance();
+    RenewHeldLevel();
     ORVMain::DestroyInstance();
   }
 };
 
 void BM_UpdatePass5000(benchmark::State& state) {
+  HeldLevel();
   ObjectsScope scope;
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   int32_t now = 0;
@@ -53,6 +55,7 @@ BENCHMARK(BM_UpdatePass5000);
 
 // The fog refresh over every object of the other sides, with both fog options on.
 void BM_VisibilityPass5000(benchmark::State& state) {
+  HeldLevel();
   ObjectsScope scope;
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   scenario->m_hiddenMap = scenario->m_fogOfWar = 1;
@@ -65,6 +68,7 @@ void BM_VisibilityPass5000(benchmark::State& state) {
 BENCHMARK(BM_VisibilityPass5000);
 
 void BM_ListWalk(benchmark::State& state) {
+  HeldLevel();
   ObjectsScope scope;
   const int16_t kind = static_cast<int16_t>(state.range(0));
   int64_t visited = 0;
@@ -79,6 +83,7 @@ BENCHMARK(BM_ListWalk)->Arg(cListManager::LIST_ALL)->Arg(cListManager::LIST_SIDE
 
 // 700 buildings of every saved kind and 100 chests spread over the table's slots.
 void BM_SaveInstanceTable(benchmark::State& state) {
+  HeldLevel();
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   const int32_t kinds[] = {BK_LAIR, BK_CITY, BK_VILLAGE, BK_PORTAL, BK_SITE, BK_DEMONSTONE, BK_STRATEGIC_POINT};
@@ -94,7 +99,7 @@ void BM_SaveInstanceTable(benchmark::State& state) {
     }
   }
   cActiveObjectInstanceManager::DestroyInstance();
-  cListManager::DestroyInstance();
+  RenewHeldLevel();
   ORVMain::DestroyInstance();
 }
 BENCHMARK(BM_SaveInstanceTable)->Unit(benchmark::kMicrosecond);

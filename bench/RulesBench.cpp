@@ -3,6 +3,7 @@
 // 100 zones over a map with 1,000 armies. Neither may allocate once the level stands.
 #include <benchmark/benchmark.h>
 
+#include "tests/Game/TestLevel.h"
 #include "AllocationCounter.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cUnitCapManager.h"
@@ -43,8 +44,7 @@ public:
     EffectManager::DestroyInstance();
     EventManager::DestroyInstance();
     cActiveObjectInstanceManager::DestroyInstance();
-    cUnitCapManager::DestroyInstance();
-    cListManager::DestroyInstance();
+    RenewHeldLevel();
     cMapSystem::DestroyInstance();
     cGameScenarioData::DestroyInstance();
     cGameTimer::DestroyInstance();
@@ -53,6 +53,7 @@ public:
 };
 
 void BM_ComputeModifiers1000Under50(benchmark::State& state) {
+  HeldLevel();
   RulesScope scope;
   EffectManager* effects = EffectManager::GetInstance();
   for (int i = 0; i < 50; ++i) {
@@ -87,6 +88,7 @@ void BM_ComputeModifiers1000Under50(benchmark::State& state) {
 BENCHMARK(BM_ComputeModifiers1000Under50);
 
 void BM_TriggerPass100Zones(benchmark::State& state) {
+  HeldLevel();
   RulesScope scope;
   EventManager* events = EventManager::GetInstance();
   // Zones without scripts: the pass's own cost, the armies found and remembered.

@@ -2,6 +2,7 @@
 // over the null device: the queue is walked and drawn with no allocation in steady state.
 #include <benchmark/benchmark.h>
 
+#include "tests/Game/TestLevel.h"
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -18,6 +19,7 @@
 namespace QM_FILE_LOCAL {
 
 void BM_AnimationOverlayUpdate200(benchmark::State& state) {
+  HeldLevel();
   bench::GameFolderView folder;
   bench::SpriteDisplayScope display;
   cVorlAssetSystem::Open();
@@ -47,6 +49,7 @@ BENCHMARK(BM_AnimationOverlayUpdate200);
 // The demonstone screen's icons as the resource bar refreshes them every frame, with every power
 // activated and half of them recharging.
 void BM_DemonstoneIconsRefresh(benchmark::State& state) {
+  HeldLevel();
   bench::GameFolderView folder;
   if (!folder.ok() || RootWindow::Create() != 0) {
     state.SkipWithError("no demo game folder");
@@ -64,7 +67,7 @@ void BM_DemonstoneIconsRefresh(benchmark::State& state) {
   state.counters["allocs_per_frame"] = bench::AllocationsPerStep(state, [&] { screen->RefreshIcons(); });
   screen->Close();
   cDemonStoneMenu::DestroyInstance();
-  cDemonstoneManager::DestroyInstance();
+  RenewHeldLevel();
   cActiveObjectManager::DestroyInstance();
   cGameMode::Reset();
   RootWindow::Destroy();

@@ -2,6 +2,7 @@
 // armies without looping sounds once the 200 ms gate opens. The pass may not allocate.
 #include <benchmark/benchmark.h>
 
+#include "tests/Game/TestLevel.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -17,6 +18,7 @@
 namespace QM_FILE_LOCAL {
 
 void BM_SoundPlayerUpdatePass(benchmark::State& state) {
+  HeldLevel();
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   for (int i = 0; i < 2000; ++i) {
@@ -34,7 +36,7 @@ void BM_SoundPlayerUpdatePass(benchmark::State& state) {
   }
   cvqrSoundManager::DestroyInstance();
   cActiveObjectInstanceManager::DestroyInstance();
-  cListManager::DestroyInstance();
+  RenewHeldLevel();
   ORVMain::DestroyInstance();
 }
 BENCHMARK(BM_SoundPlayerUpdatePass);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "tests/Game/TestLevel.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
@@ -15,6 +16,7 @@
 namespace bench {
 
 inline cActiveObjectInstanceManager* GameTable() {
+  HeldLevel();
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
   // The objects of a game ask for the game's scenario as they update, as a level makes it first.
   cGameScenarioData::GetInstance();
@@ -30,7 +32,7 @@ inline void RunTableUpdates(benchmark::State& state, cActiveObjectInstanceManage
   }
   state.SetItemsProcessed(state.iterations() * objects);
   cActiveObjectInstanceManager::DestroyInstance();
-  cListManager::DestroyInstance();
+  RenewHeldLevel();
   cGameScenarioData::DestroyInstance();
   ORVMain::DestroyInstance();
 }

@@ -3,6 +3,7 @@
 // textures saved by the texture layer, a zip made by the folder support, glyph archives. Text
 // seeds (XML, INI, text tables, registry stores) are kept in fuzz/corpus/ or copied from data/.
 // Usage: fuzz_seeds <output folder> <source folder>
+#include "tests/Game/TestLevel.h"
 #include "Engine/ilib/EscapeRle.h"
 #include "Engine/ilib/commframe.h"
 #include "Framework/Base/cCompressedFile.h"
@@ -1040,7 +1041,7 @@ void modification_blocks() {
   manager->AddLiveModification(0, MOD_LAIR, -1, MOD_TARGET_ARMY, 2);
   block("two.bin");
   write("fuzz_modification_block", "v13.bin", Bytes{13});
-  cModificationManager::DestroyInstance();
+  RenewHeldLevel();
 }
 
 // The tech block of the two techs the target's game data holds ("a" and "bc"): 49 bytes with a
@@ -1224,7 +1225,7 @@ void scenario_files() {
   if (file.Read(body.data() + 1, file.GetSize()) != file.GetSize()) fail("scenario body cut");
   write("fuzz_scenario_file", "small_body_v91.bin", body);
   cEditorScenarioData::DestroyInstance();
-  cListManager::DestroyInstance();
+  RenewHeldLevel();
   cFeatureInstanceManager::DestroyInstance();
   cMapSystem::DestroyInstance();
   cScenarioLoader::DestroyInstance();
@@ -1359,7 +1360,7 @@ void saved_games() {
   }
   cEditorScenarioData::DestroyInstance();
   cGameScenarioData::DestroyInstance();
-  cListManager::DestroyInstance();
+  RenewHeldLevel();
   cFeatureInstanceManager::DestroyInstance();
   cMapSystem::DestroyInstance();
   cScenarioLoader::DestroyInstance();
@@ -1400,6 +1401,7 @@ void path_records() {
 }
 
 int main(int argc, char** argv) {
+  HeldLevel();
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds <output folder> <source folder>\n");
     return 2;

@@ -2,6 +2,7 @@
 // a saved game), the rest the record. A refused record leaves the blank army without orders; an
 // accepted one is saved at its version, read into a fresh army in the same slot and saved again:
 // both saves must hold the same bytes.
+#include "tests/Game/TestLevel.h"
 #include "FuzzSupport.h"
 
 #include <vector>
@@ -17,6 +18,7 @@ constexpr InstanceId kSlot = 2;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  HeldLevel();
   // Every level has its clock; the armies read it.
   cGameTimer::GetInstance();
   if (size < 2) return 0;
@@ -34,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   cActiveObjectInstanceManager::DestroyInstance();
-  cListManager::DestroyInstance();
+  RenewHeldLevel();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/Game/TestLevel.h"
 #include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -83,6 +84,7 @@ void MakeLevel() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
+  HeldLevel();
   MakeLevel();
   return 0;
 }
@@ -103,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   script += "})\n";
   ScriptingEngine* engine = ScriptingEngine::GetInstance();
   engine->Initialize(RegisterHostAPI);
-  cDiplomaticActionManager::DestroyInstance();
+  *cDiplomaticActionManager::GetInstance() = cDiplomaticActionManager();
   lua_State* L = engine->GetState();
   lua_dobuffer(L, script.data(), script.size(), "@fuzz.lua");
   if (lua_gettop(L) != 0) std::abort();
@@ -119,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         registry->PerformAction(entry.action->Id.GetText(), 1, site, actionClass);
       }
     }
-  cDiplomaticActionManager::DestroyInstance();
+  *cDiplomaticActionManager::GetInstance() = cDiplomaticActionManager();
   ScriptingEngine::DestroyInstance();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/Game/TestLevel.h"
 #include "FuzzSupport.h"
 
 #include "Game/GameData/GameDataXml.h"
@@ -23,6 +24,7 @@
 #include "Platform/win32/Win32Path.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  HeldLevel();
   fuzz::InFolder here;
   fuzz::clear_folder();
   if (!fuzz::write_file("Assets/GameData.xml", data, size)) return 0;
@@ -72,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t kind = 0; kind < MOD_KIND_COUNT; ++kind)
     for (int16_t i = 0; i < mods->GetDefinitionCount(kind); ++i)
       if (!mods->GetModification(kind, i) || mods->GetModification(kind, i)->m_index != i) __builtin_trap();
-  cModificationManager::DestroyInstance();
+  RenewHeldLevel();
 
   cActiveObjectManager::DestroyInstance();
   cMapObjectDisplayManager::DestroyInstance();

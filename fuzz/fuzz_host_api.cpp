@@ -3,6 +3,7 @@
 // forged pointers, callbacks that edit or delete their lists, endless callbacks), nothing
 // crashes, the stack is left empty, the objects stay as they were, and closing the state frees
 // every list the script kept.
+#include "tests/Game/TestLevel.h"
 #include "FuzzSupport.h"
 
 #include <cstdlib>
@@ -36,7 +37,8 @@ void MakeWorld() {
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
   // The managers every game's level has: the armies' orders ask the clock, the path finder and
   // the unit groups without checking that they are there.
-  cScenarioLoader::CreateLevelManagers();
+  HeldLevel().reset();
+  HeldLevel() = cScenarioLoader::MakeLevel();
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   for (int16_t side = 0; side < 3; ++side) scenario->CreateSide(side);
   cMapSystem* map = cMapSystem::GetInstance();
@@ -67,6 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  HeldLevel();
   fuzz::InFolder inside;
   fuzz::clear_folder();
   ScriptingEngine* engine = ScriptingEngine::GetInstance();

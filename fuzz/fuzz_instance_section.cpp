@@ -4,6 +4,7 @@
 // objects of the class their kind names (the game casts by kind), and is saved at its version,
 // loaded and saved again: both saves must hold the same bytes, and the current version's save
 // must read too.
+#include "tests/Game/TestLevel.h"
 #include "FuzzSupport.h"
 
 #include <cstdlib>
@@ -38,7 +39,7 @@ std::vector<uint8_t> Saved(int32_t version) {
 
 bool Reload(const std::vector<uint8_t>& bytes, int32_t version) {
   cActiveObjectInstanceManager::DestroyInstance();
-  cListManager::DestroyInstance();
+  RenewHeldLevel();
   cMemoryFile in;
   in.Open("again", kFileReadWrite);
   if (!bytes.empty()) in.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -56,6 +57,7 @@ int32_t ObjectCount() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  HeldLevel();
   // Every level has its clock; the armies read it.
   cGameTimer::GetInstance();
   if (size < 1) return 0;
@@ -88,6 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     cActiveObjectInstanceManager::DestroyInstance();
   }
-  cListManager::DestroyInstance();
+  RenewHeldLevel();
   return 0;
 }

@@ -4,6 +4,7 @@
 // events. Whatever it holds, nothing crashes or hangs (each call ends within the sandbox's
 // budget and time limit), the state stays within its memory limit, the stack is left empty and
 // the next script still runs.
+#include "tests/Game/TestLevel.h"
 #include "FuzzSupport.h"
 
 #include <cstdlib>
@@ -19,7 +20,8 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
-  cScenarioLoader::CreateLevelManagers();
+  HeldLevel().reset();
+  HeldLevel() = cScenarioLoader::MakeLevel();
   cMapSystem* map = cMapSystem::GetInstance();
   if (!map->Initialize(32, 32)) std::abort();
   map->SetupMapSectors();
@@ -28,6 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  HeldLevel();
   fuzz::InFolder inside;
   fuzz::clear_folder();
   if (!fuzz::write_file("temp/level.lua", data, size)) return 0;

@@ -2,6 +2,7 @@
 // the queue's record. A refused record must leave the queue as it was (empty); an accepted one is
 // saved at its version, loaded into another army and saved again: both saves must hold the same
 // bytes.
+#include "tests/Game/TestLevel.h"
 #include "FuzzSupport.h"
 
 #include <vector>
@@ -12,6 +13,7 @@
 #include "Game/Objects/cListManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  HeldLevel();
   if (size < 1) return 0;
   fuzz::InFolder here;
   const StoredContext at = SavedGameAt(data[0]);
@@ -26,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   cActiveObjectInstanceManager::DestroyInstance();
-  cListManager::DestroyInstance();
+  RenewHeldLevel();
   return 0;
 }

@@ -51,7 +51,6 @@ void Unload() {
   cGameScenarioData::DestroyInstance();
   cActiveObjectInstanceManager::DestroyInstance();
   cFeatureInstanceManager::DestroyInstance();
-  cListManager::DestroyInstance();
   cMapSystem::DestroyInstance();
   cScenarioLoader::DestroyInstance();
 }

@@ -4,6 +4,7 @@
 // information-only read and the whole load both take the file; a load that is refused must
 // leave no level behind. One that succeeds is saved, the save loaded and saved again: both
 // saves must hold the same bytes, so what a file loads is what it saves.
+#include "tests/Game/TestLevel.h"
 #include "FuzzSupport.h"
 
 #include <cstdlib>
@@ -43,7 +44,7 @@ void Unload() {
   cEditorScenarioData::DestroyInstance();
   cActiveObjectInstanceManager::DestroyInstance();
   cFeatureInstanceManager::DestroyInstance();
-  cListManager::DestroyInstance();
+  RenewHeldLevel();
   cMapSystem::DestroyInstance();
 }
 
@@ -55,6 +56,7 @@ std::vector<char> FileBytes(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  HeldLevel();
   if (size < 1) return 0;
   const bool body = (data[0] & 1) != 0;
   fuzz::InFolder here;

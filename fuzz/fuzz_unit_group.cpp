@@ -1,6 +1,7 @@
 // A group record inside a building's or the group shortcuts' saved data: the group id, the
 // member count and the member ids. A refused record leaves the table as it was; an accepted
 // one holds at most 128 members under an id within 0..99,999 and writes back to its bytes.
+#include "tests/Game/TestLevel.h"
 #include "FuzzSupport.h"
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "Game/Armies/UnitGroupManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  HeldLevel();
   if (size < 5) return 0;
   // The first byte picks the version (before and after the member list was stored), the next
   // four the id the record's user holds; the rest is the record.
@@ -27,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int16_t status = UnitGroupManager::LoadGroup(in, expected, at);
   if (status != kStoredOk) {
     if (groups->GetTableLength() != before) std::abort();
-    UnitGroupManager::DestroyInstance();
+    RenewHeldLevel();
     return 0;
   }
   const UnitGroup* group = groups->GetGroup(expected);
@@ -41,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   out.Seek(0, 0);
   if (out.Read(again.data(), used) != used || std::memcmp(again.data(), data + 5, static_cast<size_t>(used)) != 0)
     std::abort();
-  UnitGroupManager::DestroyInstance();
+  RenewHeldLevel();
   return 0;
 }

@@ -9,7 +9,6 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cBuildingOptions.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 
@@ -31,7 +30,7 @@ bool PlannedAttachment(const cBuildingOptions& option, int32_t* typeId, int32_t*
 }
 
 const cBuildingOptions* ScenarioOption(int32_t index) {
-  const auto& records = LevelOwner<cEditorScenarioData>()->m_buildingOptions;
+  const auto& records = cEditorScenarioData::GetInstance()->m_buildingOptions;
   return index >= 0 && static_cast<size_t>(index) < records.size() ? records[static_cast<size_t>(index)].get()
                                                                    : nullptr;
 }
@@ -53,7 +52,7 @@ bool CompareAttachCandidates(const AttachCandidate& a, const AttachCandidate& b)
 }
 
 void CollectScenarioAttachOptions(int32_t buildingId, VectorDynArray<int32_t>& indexes) {
-  const auto& records = LevelOwner<cEditorScenarioData>()->m_buildingOptions;
+  const auto& records = cEditorScenarioData::GetInstance()->m_buildingOptions;
   for (size_t i = 0; i < records.size(); ++i) {
     int32_t typeId = -1, ownerId = -1;
     if (records[i] && PlannedAttachment(*records[i], &typeId, &ownerId) && ownerId == buildingId)
@@ -62,7 +61,7 @@ void CollectScenarioAttachOptions(int32_t buildingId, VectorDynArray<int32_t>& i
 }
 
 bool TypeUnlocksItem(const cBuildingInstance& building, const cBuilding& type, int32_t itemKind) {
-  const cModificationManager* mods = LevelOwner<cModificationManager>();
+  const cModificationManager* mods = cModificationManager::GetInstance();
   const int32_t race = building.GetRace();
   if (race < 0 || race >= cBuildingInstance::kRaces || itemKind < 0 || itemKind >= cBuildingInstance::kProductionKinds)
     return false;

@@ -14,7 +14,6 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cObjectSettings.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/StartupLogLine.h"
 
 namespace {
@@ -58,7 +57,7 @@ float RateFactor(int32_t level, float bias) {
 }
 
 const char* TypeName(int32_t typeId) {
-  const cArmy* type = LevelOwner<cActiveObjectManager>()->GetArmyType(typeId);
+  const cArmy* type = cActiveObjectManager::GetInstance()->GetArmyType(typeId);
   return type && type->m_name.GetText() ? type->m_name.GetText() : "";
 }
 

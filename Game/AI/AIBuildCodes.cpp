@@ -15,19 +15,18 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Platform/win32/CRuntime.h"
 
 cBuildingInstance* AIBuildingById(int32_t id) {
   if (!IsValidInstanceId(id)) return nullptr;
-  return dynamic_cast<cBuildingInstance*>(LevelOwner<cActiveObjectInstanceManager>()->GetObject(id));
+  return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
 }
 
 const cBuilding* AIBuildingType(int32_t typeId) {
   if (typeId < 0 || typeId > INT16_MAX) return nullptr;
-  return dynamic_cast<const cBuilding*>(LevelOwner<cActiveObjectManager>()->GetTypeById(static_cast<int16_t>(typeId)));
+  return dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(typeId)));
 }
 
 namespace {
@@ -82,7 +81,7 @@ int32_t RaceOf(int32_t side) { return cStatisticsManager::IsDemonSide(side) ? 1 
 
 bool SideExists(int32_t side) {
   return side >= 0 && side <= INT16_MAX &&
-         LevelOwner<cGameScenarioData>()->GetGameSide(static_cast<int16_t>(side)) != nullptr;
+         cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side)) != nullptr;
 }
 
 cResourceAmounts* SideStock(int32_t side) {

@@ -14,7 +14,6 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cObjectSettings.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
@@ -73,7 +72,7 @@ void AIBuildingManager::PlanUpgrades(bool demon) {
   if (m_armyCount < 6 || CountQueuedByCode(kUpgradeCode, -1, -1) > 0 ||
       (cities >= 1 && m_armyCount < (cities + 1) * 20))
     return;
-  const cGameSide* side = LevelOwner<cGameScenarioData>()->GetGameSide(static_cast<int16_t>(Side()));
+  const cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(Side()));
   if (!side) return;
   const cResourceAmounts available = GetUncommittedResources();
   const cResourceAmounts stock = SideStock();

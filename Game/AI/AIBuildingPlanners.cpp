@@ -8,14 +8,13 @@
 #include "Game/AI/cAIPlayer.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 
 namespace {
 
 const cGameSide* SideRecord(int32_t side) {
-  return LevelOwner<cGameScenarioData>()->GetGameSide(static_cast<int16_t>(side));
+  return cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side));
 }
 
 int32_t Whole(double value) { return static_cast<int32_t>(value); }

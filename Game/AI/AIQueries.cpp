@@ -17,7 +17,6 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Platform/win32/CRuntime.h"
@@ -62,7 +61,7 @@ void GetPointsStanding(int32_t side, PointsStanding* out) {
   out->best = 0;
   out->sides = 1;
   if (side < 0 || side > 7) return;
-  const cGameScenarioData* scenario = LevelOwner<cGameScenarioData>();
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   const cGameSide* own = scenario->GetGameSide(static_cast<int16_t>(side));
   if (!own) return;
   out->points = out->best = own->m_victoryPoints;
@@ -91,7 +90,7 @@ void KeepEnemyStrategicPoints(VectorDynArray<int32_t>& ids, int32_t side) {
 }
 
 void RemoveCappedTypes(int32_t side, VectorDynArray<int32_t>& typeIds) {
-  const cUnitCapManager* caps = LevelOwner<cUnitCapManager>();
+  const cUnitCapManager* caps = cUnitCapManager::GetInstance();
   for (int32_t i = 0; i < typeIds.size();) {
     if (caps->CanCreateUnit(static_cast<int16_t>(side), typeIds[i]))
       ++i;
@@ -131,7 +130,7 @@ int32_t cAIPlayer::GetThreatNearBase(int32_t buildingId, int16_t* outSide, int32
   const GridPos at = base->m_gridPos;
   const int32_t x0 = std::max(0, at.x - kThreatReach), x1 = std::min<int32_t>(map->m_width - 1, at.x + kThreatReach);
   const int32_t y0 = std::max(0, at.y - kThreatReach), y1 = std::min<int32_t>(map->m_height - 1, at.y + kThreatReach);
-  const cGameScenarioData* scenario = LevelOwner<cGameScenarioData>();
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   int32_t nearest = kFar;
   for (int32_t y = y0; y <= y1; ++y)
     ForEachInList(cListManager::LIST_ROW, ailists::kArmies, y, [&](const cMapObjectActiveInstance* object) {

@@ -8,7 +8,6 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cObjectSettings.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Platform/win32/Win32MessageBox.h"
@@ -89,7 +88,7 @@ AIBuildingManager::AIBuildingManager(cAIPlayer* owner) : m_committed(), m_owner(
 int32_t AIBuildingManager::Side() const { return m_owner ? m_owner->m_side : -1; }
 
 cResourceAmounts AIBuildingManager::SideStock() const {
-  const cGameSide* side = LevelOwner<cGameScenarioData>()->GetGameSide(static_cast<int16_t>(Side()));
+  const cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(Side()));
   return side ? side->m_resources : cResourceAmounts();
 }
 

@@ -13,7 +13,6 @@
 #include "Game/Objects/cObjectSettings.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Rules/cVictoryConditions.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
@@ -30,7 +29,7 @@ bool Debugging() { return cObjectSettings::Get().GetAiDebugLevel() > 0; }
 
 const cMapObjectActiveInstance* Object(InstanceId id) {
   if (id < 0) return nullptr;
-  return LevelOwner<cActiveObjectInstanceManager>()->GetObject(id);
+  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
 
 GridPos BaseCell(int32_t baseId) {
@@ -160,7 +159,7 @@ void DispatchAfterInterval(cAIPlayer& player, int32_t baseId, AITaskforceSlot& s
 }
 
 float SideMoney(int32_t side) {
-  const cGameSide* record = LevelOwner<cGameScenarioData>()->GetGameSide(static_cast<int16_t>(side));
+  const cGameSide* record = cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side));
   if (!record) return 0.0f;
   const int money = cStatisticsManager::IsDemonSide(side) ? cResourceAmounts::BLOOD : cResourceAmounts::GOLD;
   return record->m_resources.m_amount[money];
@@ -179,7 +178,7 @@ void DismissSurplusDiplomats(cAITaskforce& taskforce, int32_t wanted) {
 
 void ThinkAttackTaskforce(cAIPlayer& player, int32_t baseId, AITaskforceSlot& slot) {
   if (player.GetBias(ATTACK_BIAS) <= 0.0f) return;
-  const bool campaign = LevelOwner<cVictoryConditions>()->m_campaignGame;
+  const bool campaign = cVictoryConditions::GetInstance()->m_campaignGame;
   cAITaskforce* taskforce = EnsureSlotTaskforce(player, baseId, slot);
   const bool atLimit = player.IsAtPopulationLimit();
   if (taskforce && DispatchAttack(player, baseId, slot, *taskforce, campaign, atLimit, cGameTimer::GameTime())) return;

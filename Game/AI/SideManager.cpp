@@ -24,7 +24,6 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cVillageInstance.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 
@@ -37,7 +36,7 @@ constexpr int32_t kLairTechGroups = 2000;
 
 cGameSide* RunningSide(int side) {
   if (side < 0 || side >= SideManager::kVisionSides) return nullptr;
-  return LevelOwner<cGameScenarioData>()->GetGameSide(static_cast<int16_t>(side));
+  return cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side));
 }
 
 }  // namespace
@@ -143,7 +142,7 @@ void SideManager::CountNewArmy(int side, uint32_t classWord) {
 void SideManager::AdoptArmy(int side, int32_t armyId) {
   cAIPlayer* player = GetAIPlayer(side);
   if (!player) return;
-  player->AssignNewArmy(dynamic_cast<cArmyInstance*>(LevelOwner<cActiveObjectInstanceManager>()->GetObject(armyId)));
+  player->AssignNewArmy(dynamic_cast<cArmyInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(armyId)));
 }
 
 void SideManager::ProductionChanged(int side, int32_t optionId, int32_t state) {

@@ -11,7 +11,6 @@
 #include "Game/Displays/cArmyDisplay.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Rules/cCombatTables.h"
-#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
@@ -21,11 +20,11 @@ constexpr float kShortestSwing = 0.25f;
 
 // An entry of a candidate or enemy list names its type in its low 16 bits.
 const cArmy* EntryArmyType(int32_t entry) {
-  return LevelOwner<cActiveObjectManager>()->GetArmyType(static_cast<int16_t>(entry & 0xFFFF));
+  return cActiveObjectManager::GetInstance()->GetArmyType(static_cast<int16_t>(entry & 0xFFFF));
 }
 
 int16_t TypeIndex(int32_t typeId) {
-  return LevelOwner<cActiveObjectManager>()->GetTypeIndex(static_cast<int16_t>(typeId & 0xFFFF));
+  return cActiveObjectManager::GetInstance()->GetTypeIndex(static_cast<int16_t>(typeId & 0xFFFF));
 }
 
 float CostSum(const cArmy& type) {

@@ -13,7 +13,6 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cObjectSettings.h"
-#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ void DumpRanking(const char* prefix, int32_t baseId, const UnitRanking& ranking,
   cFile file;
   if (!file.Open(path, kFileWrite)) return;
   for (const UnitRankEntry& entry : ranking) {
-    const cArmy* type = LevelOwner<cActiveObjectManager>()->GetArmyType(entry.typeId);
+    const cArmy* type = cActiveObjectManager::GetInstance()->GetArmyType(entry.typeId);
     const char* typeName = type && type->m_name.GetText() ? type->m_name.GetText() : "";
     char line[256];
     const int length =
@@ -73,7 +72,7 @@ TaskforceMakeup TaskforceMakeup::Of(const cAITaskforce& taskforce) {
 }
 
 float RankAttackUnit(int32_t typeId, const TaskforceMakeup* taskforce) {
-  const cArmy* type = LevelOwner<cActiveObjectManager>()->GetArmyType(typeId);
+  const cArmy* type = cActiveObjectManager::GetInstance()->GetArmyType(typeId);
   if (!type || NoFighter(type->m_stats)) return 0.0f;
   const cObjectTypeStats& s = type->m_stats;
   float v = static_cast<float>(s.m_armor) + 1.5f * static_cast<float>(s.m_combat) + static_cast<float>(s.m_damage) +
@@ -98,7 +97,7 @@ float RankAttackUnit(int32_t typeId, const TaskforceMakeup* taskforce) {
 }
 
 float RankAttackUnitPerCost(int32_t typeId, const TaskforceMakeup*) {
-  const cArmy* type = LevelOwner<cActiveObjectManager>()->GetArmyType(typeId);
+  const cArmy* type = cActiveObjectManager::GetInstance()->GetArmyType(typeId);
   if (!type) return 0.0f;
   float cost = 0.0f;
   for (float amount : type->m_stats.m_cost.m_amount) cost += amount;
@@ -107,7 +106,7 @@ float RankAttackUnitPerCost(int32_t typeId, const TaskforceMakeup*) {
 }
 
 float RankDefenceUnit(int32_t typeId, const TaskforceMakeup*) {
-  const cArmy* type = LevelOwner<cActiveObjectManager>()->GetArmyType(typeId);
+  const cArmy* type = cActiveObjectManager::GetInstance()->GetArmyType(typeId);
   if (!type || NoFighter(type->m_stats)) return 0.0f;
   const cObjectTypeStats& s = type->m_stats;
   float v = static_cast<float>(s.m_armor / 2 + s.m_combat + s.m_damage);
@@ -116,12 +115,12 @@ float RankDefenceUnit(int32_t typeId, const TaskforceMakeup*) {
 }
 
 float RankDemonstoneUnit(int32_t typeId, const TaskforceMakeup*) {
-  const cArmy* type = LevelOwner<cActiveObjectManager>()->GetArmyType(typeId);
+  const cArmy* type = cActiveObjectManager::GetInstance()->GetArmyType(typeId);
   return type && IsDrainer(type->m_stats) ? 100.0f : 0.0f;
 }
 
 float RankDiplomaticUnit(int32_t typeId, const TaskforceMakeup*) {
-  const cArmy* type = LevelOwner<cActiveObjectManager>()->GetArmyType(typeId);
+  const cArmy* type = cActiveObjectManager::GetInstance()->GetArmyType(typeId);
   if (!type || ClassOf(type->m_stats) != CLASS_DIPLOMATIC_UNIT) return 0.0f;
   return type->m_canThreatAssess ? 100.0f : 80.0f;
 }

@@ -23,7 +23,6 @@
 #include "Game/Objects/cStrategicPointInstance.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Platform/win32/CRuntime.h"
@@ -197,12 +196,12 @@ void cAIMilitaryManager::RouteNewUnit(cArmyInstance* army, int32_t purchaseKind)
 
 void cAIMilitaryManager::Update() {
   AIPlanInputs in;
-  in.now = LevelOwner<cGameTimer>()->m_total;
+  in.now = cGameTimer::GetInstance()->m_total;
   in.level = m_owner ? m_owner->GetAILevel() : 0;
-  in.victoryType = LevelOwner<cGameScenarioData>()->m_victoryType;
+  in.victoryType = cGameScenarioData::GetInstance()->m_victoryType;
   // A battle of the scenario series is played as a game outside a campaign: planned attacks
   // and the hill's forces, no suicide runs.
-  const cVictoryConditions* rules = LevelOwner<cVictoryConditions>();
+  const cVictoryConditions* rules = cVictoryConditions::GetInstance();
   in.campaign = rules->m_campaignGame && !rules->m_seriesGame;
   Update(in);
 }
@@ -251,7 +250,7 @@ void cAIMilitaryManager::SuicideRun(const AIPlanInputs& in) {
   const AIDifficulty& table = AIDifficulty::ForLevel(in.level);
   if (!m_owner || in.now - m_owner->m_startTime <= table.suicideDelay) return;
   if (CountAttackPoolUnits() <= table.suicideSize + 2) return;
-  const int16_t local = LevelOwner<cGameScenarioData>()->m_localSide;
+  const int16_t local = cGameScenarioData::GetInstance()->m_localSide;
   const InstanceId target = PickRandomPlayerSettlement(true, local);
   if (target >= 0) {
     // The last base of the side in its list is the run's home; a side without one sends none.
@@ -468,7 +467,7 @@ InstanceId cAIMilitaryManager::ChooseAttackTarget(int32_t ownSide) {
     if (!building.m_alive || building.m_kind == BK_PORTAL || building.m_kind == BK_SITE) return;
     // A garrison that cannot strike back makes an easier target.
     int32_t helpless = 0;
-    if (const UnitGroup* group = LevelOwner<UnitGroupManager>()->GetGroup(building.m_garrisonGroup))
+    if (const UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(building.m_garrisonGroup))
       for (int16_t i = 0; i < group->GetCount(); ++i)
         if (const cArmyInstance* unit = group->GetUnit(i)) helpless += unit->CanAttack() ? -1 : 1;
     const float score = static_cast<float>(GetGridDistanceSquared(&building.m_gridPos, &from) - 2 * helpless);
@@ -486,7 +485,7 @@ InstanceId cAIMilitaryManager::ChooseAttackTarget(int32_t ownSide) {
 
 void cAIMilitaryManager::ListEnemyBases(VectorDynArray<int32_t>& out, int32_t victoryType) const {
   out.resize(0);
-  const cGameScenarioData* scenario = LevelOwner<cGameScenarioData>();
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   const int16_t own = side();
   const bool points = own != 8 && (victoryType == VICTORY_KING_OF_THE_HILL || victoryType == VICTORY_DOMINATION);
   ForEachInList(cListManager::LIST_ALL, ailists::kBuildings, 0, [&](cMapObjectActiveInstance* object) {

@@ -14,7 +14,6 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
@@ -35,7 +34,7 @@ bool IsRealmUnitType(int16_t typeId) {
 }
 
 const cGameSide* PlayerSide(int32_t side) {
-  return LevelOwner<cGameScenarioData>()->GetGameSide(static_cast<int16_t>(side));
+  return cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side));
 }
 
 template <class Visit>
@@ -74,7 +73,7 @@ cAIPlayer::~cAIPlayer() = default;
 
 void cAIPlayer::Think() {
   if (!cGameMode::Get().IsRunningGame()) return;
-  const cGameTimer* clock = LevelOwner<cGameTimer>();
+  const cGameTimer* clock = cGameTimer::GetInstance();
   // A paused game: no step of any kind, not even the census.
   if (clock->m_scaledDelta == 0) return;
   CountUnits();

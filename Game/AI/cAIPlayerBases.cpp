@@ -15,7 +15,6 @@
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cObjectSettings.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
@@ -30,7 +29,7 @@ int64_t SquaredDistance(GridPos a, GridPos b) {
   return dx * dx + dy * dy;
 }
 
-uint32_t GameNow() { return static_cast<uint32_t>(std::max(LevelOwner<cGameTimer>()->m_total, 0)); }
+uint32_t GameNow() { return static_cast<uint32_t>(std::max(cGameTimer::GetInstance()->m_total, 0)); }
 
 const char* ArmyTypeName(const cArmyInstance& army) {
   return army.m_type && army.m_type->m_name.GetText() ? army.m_type->m_name.GetText() : "";
@@ -39,14 +38,14 @@ const char* ArmyTypeName(const cArmyInstance& army) {
 }  // namespace
 
 int32_t cAIPlayer::GetAILevel() const {
-  const cGameSide* side = LevelOwner<cGameScenarioData>()->GetGameSide(static_cast<int16_t>(m_side));
+  const cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(m_side));
   return side ? std::clamp<int32_t>(side->m_aiLevel, 0, 4) : 0;
 }
 
 void cAIPlayer::UpdateBases() {
   const bool had = !m_bases.empty();
   RefreshBases();
-  const bool resigns = LevelOwner<cGameScenarioData>()->m_aiResigns != 0;
+  const bool resigns = cGameScenarioData::GetInstance()->m_aiResigns != 0;
   // Only the think that loses the last base decides; later thinks without bases do nothing.
   if (had && m_bases.empty() && resigns) {
     CheckResignation();

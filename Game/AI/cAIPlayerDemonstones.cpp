@@ -9,7 +9,6 @@
 #include "Game/Objects/cObjectSettings.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
@@ -49,10 +48,10 @@ void CastWithFirstCaster(cDemonstoneManager& stones, int16_t side, int16_t kind)
 }  // namespace
 
 void cAIPlayer::ThinkDemonstoneSpells() {
-  const int32_t now = LevelOwner<cGameTimer>()->m_total;
+  const int32_t now = cGameTimer::GetInstance()->m_total;
   if (!AITaskforceRules::CheckDue(m_nextDemonstoneCheck, now, 100, AITaskforceRules::kDemonstoneCheckMs)) return;
   if (m_side < 0 || m_side > 7) return;
-  cDemonstoneManager& stones = *LevelOwner<cDemonstoneManager>();
+  cDemonstoneManager& stones = *cDemonstoneManager::GetInstance();
   const int16_t side = static_cast<int16_t>(m_side);
   if (stones.GetActivatedStones(side).empty()) return;
   const DWORD start = timeGetTime();

@@ -7,7 +7,6 @@
 #include "Game/Diplomacy/cDiplomaticActionManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
@@ -50,7 +49,7 @@ bool TryDiplomacyAt(cBuildingInstance& building, int16_t side, int16_t target, c
   const bool ambassador = mode == kModeDiplomacy;
   const bool ready = building.IsCooldownOver(side, ambassador);
   std::vector<cLegalActionEntry> legal;
-  LevelOwner<cDiplomaticActionManager>()->GetLegalActions(mode, side, &building, &legal);
+  cDiplomaticActionManager::GetInstance()->GetLegalActions(mode, side, &building, &legal);
   if (legal.empty() || !ready) return false;
   const cGameSide* own = cGameScenarioData::GetInstance()->GetGameSide(side);
   const bool mortal = own && own->m_race == cSide::kMortal;
@@ -74,13 +73,13 @@ bool TryDiplomacyAt(cBuildingInstance& building, int16_t side, int16_t target, c
 }  // namespace
 
 void cAIPlayer::ThinkDiplomacy() {
-  const int32_t now = LevelOwner<cGameTimer>()->m_total;
+  const int32_t now = cGameTimer::GetInstance()->m_total;
   if (!AITaskforceRules::CheckDue(m_nextDiplomacyCheck, now, 200, AITaskforceRules::kDiplomacyCheckMs)) return;
   if (m_lastDiplomaticAction == kUnset) m_lastDiplomaticAction = now;
   if (static_cast<int64_t>(now) - m_lastDiplomaticAction < AITaskforceRules::DiplomacyActionInterval(GetAILevel()))
     return;
   if (m_side < 0 || m_side > 7) return;
-  const cGameScenarioData* scenario = LevelOwner<cGameScenarioData>();
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   const cGameSide* own = scenario->GetGameSide(static_cast<int16_t>(m_side));
   if (!own) return;
   const cResourceAmounts stock = own->m_resources;

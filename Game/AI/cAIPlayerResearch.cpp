@@ -12,7 +12,6 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/GameData/SpellManager.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
@@ -180,7 +179,7 @@ void Offer(Candidate (&list)[kCandidates], int32_t& count, const Candidate& cand
 }  // namespace
 
 int32_t cAIPlayer::GetPortalLevel() const {
-  const cGameSide* side = LevelOwner<cGameScenarioData>()->GetGameSide(static_cast<int16_t>(m_side));
+  const cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(m_side));
   if (!side || !cStatisticsManager::IsDemonSide(m_side)) return 0;
   int32_t level = 0;
   ailists::ForEachBuildingOf(m_side, [&](cBuildingInstance& portal) {
@@ -195,9 +194,9 @@ int32_t cAIPlayer::GetPortalLevel() const {
 }
 
 void cAIPlayer::ChooseResearch(int32_t baseId, AIBase& base) {
-  base.pool.Accrue(static_cast<uint32_t>(std::max(LevelOwner<cGameTimer>()->m_total, 0)));
+  base.pool.Accrue(static_cast<uint32_t>(std::max(cGameTimer::GetInstance()->m_total, 0)));
   const cBuildingInstance* building = AIBuildingById(baseId);
-  cGameSide* side = LevelOwner<cGameScenarioData>()->GetGameSide(static_cast<int16_t>(m_side));
+  cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(m_side));
   if (!building || !side) return;
   const bool demon = side->m_race == cSide::kDemon;
   const cResourceAmounts stock = side->m_resources;
@@ -222,7 +221,7 @@ void cAIPlayer::ChooseResearch(int32_t baseId, AIBase& base) {
         bool known = false;
         if (kind == kTechKind) {
           // An option naming no record is data the game cannot research: passed over.
-          const cTech* tech = LevelOwner<cTechManager>()->GetTechById(option.id);
+          const cTech* tech = cTechManager::GetInstance()->GetTechById(option.id);
           if (!tech) continue;
           known = tech->m_localTech ? attached->HasLocalTech(tech->m_id) : tech->m_researched[m_side & 7] != 0;
           name = tech->m_name.GetText();

@@ -29,7 +29,6 @@
 #include "Game/Objects/cVillageInstance.h"
 #include "Game/Armies/UnitGroup.h"
 #include "Game/Armies/UnitGroupManager.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Framework/Services/cDice.h"
 #include "Game/Scenario/cGameTimer.h"
 
@@ -270,12 +269,12 @@ float cAITaskforce::GetThreatNearLeader(InstanceId* diablo) const {
   const cArmyInstance* leader = GetFirstUnit();
   if (!leader) return 100.0f;
   if (!leader->IsOnMap()) return 0.0f;
-  const cMapSystem* map = LevelOwner<cMapSystem>();
+  const cMapSystem* map = cMapSystem::GetInstance();
   const int32_t x0 = std::max(0, leader->m_gridPos.x - kThreatBox);
   const int32_t x1 = std::min<int32_t>(map->m_width - 1, leader->m_gridPos.x + kThreatBox);
   const int32_t y0 = std::max(0, leader->m_gridPos.y - kThreatBox);
   const int32_t y1 = std::min<int32_t>(map->m_height - 1, leader->m_gridPos.y + kThreatBox);
-  const cGameScenarioData* scenario = LevelOwner<cGameScenarioData>();
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   float threat = 0.0f;
   for (int32_t y = y0; y <= y1; ++y) {
     cListIterator it;
@@ -578,7 +577,7 @@ void cAITaskforce::StepAttackHome() {
 void cAITaskforce::StepDiplomatic() {
   if (!m_attacking) return;
   const cMapObjectActiveInstance* target = cActiveObjectInstanceManager::Find(m_targetId);
-  const int16_t ambassador = LevelOwner<cActiveObjectManager>()->GetTypeId("ambassador");
+  const int16_t ambassador = cActiveObjectManager::GetInstance()->GetTypeId("ambassador");
   for (cAITaskGroup& group : m_groups)
     for (cArmyInstance* army : group.m_units) {
       const cOrder* first = FirstOrder(*army);
@@ -632,7 +631,7 @@ bool IsCamp(const cMapObjectActiveInstance& object) {
   return village && village->m_kind == BK_VILLAGE && village->IsCampType();
 }
 
-int32_t VictoryType() { return LevelOwner<cGameScenarioData>()->m_victoryType; }
+int32_t VictoryType() { return cGameScenarioData::GetInstance()->m_victoryType; }
 
 }  // namespace
 
@@ -736,7 +735,7 @@ void ListDiplomaticTargets(VectorDynArray<int32_t>& out, int32_t side, bool hasA
 void cAITaskforce::ChooseDiplomaticTarget(GridPos from) {
   const cArmyInstance* first = GetFirstUnit();
   if (!first) return;
-  const int16_t ambassador = LevelOwner<cActiveObjectManager>()->GetTypeId("ambassador");
+  const int16_t ambassador = cActiveObjectManager::GetInstance()->GetTypeId("ambassador");
   bool hasAmbassador = false;
   for (const cAITaskGroup& group : m_groups)
     for (const cArmyInstance* army : group.m_units) hasAmbassador = hasAmbassador || army->m_typeId == ambassador;
@@ -776,7 +775,7 @@ bool cAITaskforce::CanTakeNeutral(InstanceId id) const {
   const cBuildingInstance* building = BuildingOf(id);
   if (!building) return true;
   float garrison = 0.0f;
-  if (const UnitGroup* group = LevelOwner<UnitGroupManager>()->GetGroup(building->m_garrisonGroup))
+  if (const UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(building->m_garrisonGroup))
     for (int16_t i = 0; i < group->GetCount(); ++i)
       if (const cArmyInstance* unit = group->GetUnit(i))
         garrison += static_cast<float>(GetArmyThreat(unit)) * GetLifeRatio(unit);
@@ -973,7 +972,7 @@ void cAITaskforce::CollectChests() {
       break;
     }
   }
-  const cMapSystem* map = LevelOwner<cMapSystem>();
+  const cMapSystem* map = cMapSystem::GetInstance();
   for (cAITaskGroup& group : m_groups)
     for (cArmyInstance* army : group.m_units) {
       if (!army->IsOnMap() || ActionOf(*army) == ACTION_ATTACK) continue;

@@ -6,7 +6,6 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
-#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
@@ -48,6 +47,6 @@ void cAiInfo::ReadRace(cXMLFile& xml, XmlElement* element, int32_t race) {
   if ((race != kMortal && race != kDemon) || !xml.HasAttribute(element, "stone_drainer")) return;
   const char* name = xml.GetAttribute(element, "stone_drainer");
   // Only an army can drain a stone.
-  const cArmy* type = name ? dynamic_cast<const cArmy*>(LevelOwner<cActiveObjectManager>()->GetType(name)) : nullptr;
+  const cArmy* type = name ? dynamic_cast<const cArmy*>(cActiveObjectManager::GetInstance()->GetType(name)) : nullptr;
   if (type) m_stoneDrainer[race] = type->m_id;
 }

@@ -16,7 +16,6 @@
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 
 using building_lookup::BuildingById;
@@ -64,7 +63,7 @@ bool Respond(cBuildingInstance* building, InstanceId enemy, cVisibleUnits* seen,
 void SendGarrison(InstanceId buildingId, InstanceId enemy, int16_t enemySide) {
   for (int16_t i = INT16_MAX;;) {
     cBuildingInstance* building = BuildingById(buildingId);
-    UnitGroup* group = building ? LevelOwner<UnitGroupManager>()->GetGroup(building->m_garrisonGroup) : nullptr;
+    UnitGroup* group = building ? UnitGroupManager::GetInstance()->GetGroup(building->m_garrisonGroup) : nullptr;
     if (!group) return;
     if (i > group->GetCount()) i = group->GetCount();
     if (--i < 0) return;
@@ -131,7 +130,7 @@ bool Respond(cBuildingInstance* building, InstanceId enemy, cVisibleUnits* seen,
   }
   if (!garrison) return true;
   const bool held = building->m_side == 8 && building->GetSpawnHold() >= 1;
-  const bool noGroup = !LevelOwner<UnitGroupManager>()->IsValidGroup(building->m_garrisonGroup);
+  const bool noGroup = !UnitGroupManager::GetInstance()->IsValidGroup(building->m_garrisonGroup);
   if (held || noGroup || (building->GetUnitFlags() & kKeepsGarrison) != 0) return true;
   SendGarrison(self, enemy, enemySide);
   return true;

@@ -12,14 +12,13 @@
 #include "Game/GameData/cArmy.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
 // Whether the army of the id is still this one and alive: a script run by a think may have
 // killed or deleted it, and then nothing of it may be touched.
 bool Lives(InstanceId id, const cArmyInstance* army) {
-  return LevelOwner<cActiveObjectInstanceManager>()->GetObject(id) == army && army->m_alive;
+  return cActiveObjectInstanceManager::GetInstance()->GetObject(id) == army && army->m_alive;
 }
 
 // The order of the type at the front of the queue, or else second (then fromSecond is set).

@@ -17,7 +17,6 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cObjectSettings.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/cGameScenarioData.h"
 
@@ -138,7 +137,7 @@ bool cUnitAI::AttackTarget(InstanceId targetId, bool fromSecond) {
   cArmyInstance* const army = m_owner;
   cMapObjectActiveInstance* target = targetId == kNoInstance ? nullptr : FindTarget(targetId);
   if (!army || !target || !army->m_alive || target->m_invincible || !army->IsLocallyControlled()) return false;
-  if (LevelOwner<cGameScenarioData>()->AreAllied(target->m_side, army->m_side)) return false;
+  if (cGameScenarioData::GetInstance()->AreAllied(target->m_side, army->m_side)) return false;
   const cArmy* type = army->ArmyType();
   if (!type || !type->m_canThreatAssess) return false;
   if (army->m_concealed > 0 && !army->IsComputerControlled()) return false;
@@ -256,7 +255,7 @@ bool cUnitAI::IsTargetReachable(InstanceId targetId) {
   // Kept between searches: a path has a fixed size of a few kilobytes, too much for every
   // think's stack, and a think allocates nothing.
   static GridPath path;
-  LevelOwner<PathFinder>()->SearchGrid(request, path);
+  PathFinder::GetInstance()->SearchGrid(request, path);
   m_lastSearchIterations = path.request.maxIterations;
   const bool reached = path.request.width == -1;
   if (DebugLevel() >= 2)

@@ -5,7 +5,6 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 
 namespace {
@@ -81,14 +80,14 @@ void cVisibleUnitsPool::FindVisibleUnits(InstanceId viewerId, cVisibleUnits* out
   m_candidates.resize(0);
   m_deferred.resize(0);
   if (!out) return;
-  const cActiveObjectInstanceManager* table = LevelOwner<cActiveObjectInstanceManager>();
+  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   const cMapObjectActiveInstance* viewer = table->GetObject(viewerId);
   if (!viewer || viewer->m_gridPos.IsNone()) return;
   const int32_t radius = viewer->m_stats.m_vision[cObjectStats::FINAL] + viewer->GetRadius();
   if (radius < 0) return;
-  LevelOwner<cMapSystem>()->GetObjectsWithinRange(viewer->m_gridPos, radius, m_candidates);
+  cMapSystem::GetInstance()->GetObjectsWithinRange(viewer->m_gridPos, radius, m_candidates);
 
-  const cGameScenarioData& scenario = *LevelOwner<cGameScenarioData>();
+  const cGameScenarioData& scenario = *cGameScenarioData::GetInstance();
   const int16_t side = viewer->m_side;
   const cBuildingInstance* viewerBuilding = AsBuilding(viewer);
   const bool viewerNeutralBuilding = viewerBuilding && side == cScenarioData::kNeutralSide;
@@ -138,7 +137,7 @@ void cVisibleUnitsPool::FindVisibleUnits(InstanceId viewerId, cVisibleUnits* out
 int32_t cVisibleUnitsPool::CountCombatThreats(InstanceId viewer) {
   m_query.Clear();
   FindVisibleUnits(viewer, &m_query, true);
-  const cActiveObjectInstanceManager* table = LevelOwner<cActiveObjectInstanceManager>();
+  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   int32_t threats = 0;
   for (int i = 0; i < m_query.m_enemies.size(); ++i) {
     const cMapObjectActiveInstance* enemy = table->GetObject(m_query.m_enemies[i]);

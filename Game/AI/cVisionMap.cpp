@@ -30,7 +30,7 @@ const cMapSystem* LiveMap() {
 }
 
 const cGameScenarioData* Scenario() {
-  // The game's scenario is made with a game's level (cScenarioLoader::CreateLevelManagers).
+  // The game's scenario is made with a game's level (cScenarioLoader::MakeLevel).
   assert(cGameScenarioData::HasInstance());
   return cGameScenarioData::GetInstance();
 }

@@ -6,14 +6,14 @@
 #include <memory>
 #include <vector>
 
-#include "Framework/Base/Singleton.h"
+#include "Framework/Base/LevelManager.h"
 #include "Game/Armies/UnitGroup.h"
 #include "Game/Scenario/StoredFields.h"
 
 class cArmyInstance;
 class cFile;
 
-class UnitGroupManager : public SingletonBase<UnitGroupManager> {
+class UnitGroupManager : public LevelManager<UnitGroupManager> {
 public:
   // The lowest slot that is empty or holds a group without members, else a new slot at the end.
   int32_t NewGroup();
@@ -39,10 +39,10 @@ public:
 
   size_t GetTableLength() const { return m_groups.size(); }
 
-private:
-  template <class T>
-  friend class Singleton;
+  // A table of no groups; the level makes the one GetInstance() finds.
   UnitGroupManager() = default;
+
+private:
   void Put(std::unique_ptr<UnitGroup> group);
 
   std::vector<std::unique_ptr<UnitGroup>> m_groups;

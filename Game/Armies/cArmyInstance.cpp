@@ -24,15 +24,14 @@
 #include "Game/GameData/SpellManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
 
 cMapSystem* cArmyInstance::Map() { return cMapSystem::GetInstance(); }
 
-PathFinder& cArmyInstance::Finder() { return *LevelOwner<PathFinder>(); }
+PathFinder& cArmyInstance::Finder() { return *PathFinder::GetInstance(); }
 
-int32_t cArmyInstance::Now() { return LevelOwner<cGameTimer>()->m_total; }
+int32_t cArmyInstance::Now() { return cGameTimer::GetInstance()->m_total; }
 
 int32_t cArmyInstance::SaturatingSub(int32_t value, int32_t amount) {
   const int64_t d = static_cast<int64_t>(value) - amount;

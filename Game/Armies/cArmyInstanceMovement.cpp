@@ -16,7 +16,6 @@
 #include "Game/Displays/cArmyDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
 
@@ -260,7 +259,7 @@ void cArmyInstance::UpdateMoveOverFrame(int32_t now) {
       UpdateCautiousMove(at);
   };
   const int32_t slice = std::max<int32_t>(1, GetMsPerCell() / 2);
-  const int32_t from = std::max(now - LevelOwner<cGameTimer>()->m_scaledDelta, now - kMostSlices * slice);
+  const int32_t from = std::max(now - cGameTimer::GetInstance()->m_scaledDelta, now - kMostSlices * slice);
   for (int32_t at = from + slice; at < now && moving(); at += slice) {
     step(at);
     // A segment begun in a slice starts on the clock's reading for the frame: counted from the

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "Framework/Base/Singleton.h"
+#include "Framework/Base/LevelManager.h"
 #include "Game/Armies/cUnitCount.h"
 
-class cUnitCapManager : public SingletonBase<cUnitCapManager> {
+class cUnitCapManager : public LevelManager<cUnitCapManager> {
 public:
   virtual ~cUnitCapManager() = default;
 
@@ -34,7 +34,7 @@ public:
 
 private:
   cUnitCapManager() = default;
-  friend class Singleton<cUnitCapManager>;
+  friend class LevelSlot<cUnitCapManager>;
   void RecountSide(int16_t side);
   cUnitCount m_counts[8];
 };

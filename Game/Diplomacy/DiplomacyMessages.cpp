@@ -19,7 +19,6 @@
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/NoticeText.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 
@@ -76,7 +75,7 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cDiplomaticSettingsMess
 void HandleNetMessage(int16_t id, uint32_t sender, const cDiplomaticOutcomeMessage& message) {
   if (!SpeaksFor(sender, message.side)) return Drop(id, sender, "the sender does not play the requesting side");
   const std::string action = Field(message.action, sizeof message.action);
-  const cDiplomaticAction* found = LevelOwner<cDiplomaticActionManager>()->FindAction(action.c_str());
+  const cDiplomaticAction* found = cDiplomaticActionManager::GetInstance()->FindAction(action.c_str());
   if (!found) return;
   if (message.accepted)
     found->CallAccept(message.amount, message.site, message.side);

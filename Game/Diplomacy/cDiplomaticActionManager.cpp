@@ -194,10 +194,6 @@ void cDiplomaticActionManager::RemoveResultPanel() {
 
 // --- The registry ------------------------------------------------------------------------------
 
-void cDiplomaticActionManager::DestroyInstance() {
-  if (HasInstance()) GetInstance()->RemoveResultPanel();
-  Singleton<cDiplomaticActionManager>::Destroy();
-}
 void cDiplomaticActionManager::Initialize() { GetInstance()->LoadActions(); }
 
 namespace {
@@ -206,7 +202,11 @@ uint32_t s_generation = 1;
 
 uint32_t cDiplomaticActionManager::GetGeneration() { return s_generation; }
 
-cDiplomaticActionManager::~cDiplomaticActionManager() { ++s_generation; }
+// The bar over a site shows this registry's outcomes: it goes with it.
+cDiplomaticActionManager::~cDiplomaticActionManager() {
+  RemoveResultPanel();
+  ++s_generation;
+}
 
 void cDiplomaticActionManager::Clear() {
   m_actions.clear();

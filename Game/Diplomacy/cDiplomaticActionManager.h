@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include "Framework/Base/Singleton.h"
+#include "Framework/Base/LevelManager.h"
 #include "Framework/Base/cString.h"
 #include "Game/GameData/cResourceAmounts.h"
 #include "Game/Scripting/ScriptCall.h"
@@ -111,13 +111,14 @@ protected:
   ~cDiplomaticResultBar() = default;
 };
 
-class cDiplomaticActionManager : public SingletonBase<cDiplomaticActionManager> {
+class cDiplomaticActionManager : public LevelManager<cDiplomaticActionManager> {
 public:
-  static void DestroyInstance();
   // The level load's step: the registry afresh from the level's scripts.
   static void Initialize();
 
   virtual ~cDiplomaticActionManager();
+  cDiplomaticActionManager(const cDiplomaticActionManager&) = default;
+  cDiplomaticActionManager& operator=(const cDiplomaticActionManager&) = default;
 
   // Forgets every action and override, then runs every "*.lua" of the folder and its
   // "RegisterDiplomaticAction".
@@ -151,9 +152,10 @@ public:
   void RemoveOverride(int32_t side, const char* id, int32_t target);
   cDiplomaticOverride* FindOverride(int32_t side, const char* id, int32_t target);
 
-private:
-  friend class Singleton<cDiplomaticActionManager>;
+  // A registry of no actions; the level makes the one GetInstance() finds.
   cDiplomaticActionManager() = default;
+
+private:
   void Clear();
 
   // Stable addresses: offered lists point at the records while scripts may still register.

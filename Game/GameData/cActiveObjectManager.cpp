@@ -136,7 +136,7 @@ void cActiveObjectManager::LoadData() {
           active->m_modifications[kind].clear();
           active->m_modificationCount[kind] = 0;
         }
-    cModificationManager::GetInstance()->LoadDefinitions();
+    if (cModificationManager* mods = cModificationManager::PeekInstance()) mods->LoadDefinitions();
     return;
   }
 
@@ -163,8 +163,9 @@ void cActiveObjectManager::LoadData() {
   }
   m_typesFile = path;
   BuildArmyTypeLists();
-  // Last: the definitions enter themselves in the lists of the types they name.
-  cModificationManager::GetInstance()->LoadDefinitions();
+  // Last: the definitions enter themselves in the lists of the types they name. They are the
+  // level's: a tool that reads the types with no level up has none to enter.
+  if (cModificationManager* mods = cModificationManager::PeekInstance()) mods->LoadDefinitions();
 }
 
 void cActiveObjectManager::ReadPass(cXMLFile& xml, XmlElement* root) {

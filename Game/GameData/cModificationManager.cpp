@@ -166,14 +166,10 @@ void ReadCommon(cXMLFile& xml, XmlElement* e, cModification& mod) {
 
 }  // namespace
 
-void cModificationManager::DestroyInstance() {
-  if (!HasInstance()) return;
+cModificationManager::~cModificationManager() {
   // Nothing is unapplied, but no object that outlives the manager may keep a record it deletes.
   if (cLiveObjects* objects = Objects()) objects->ForgetModifications();
-  Singleton<cModificationManager>::Destroy();
 }
-
-cModificationManager::~cModificationManager() = default;
 
 std::unique_ptr<cModification> cModificationManager::ReadDefinition(cXMLFile& xml, XmlElement* element) {
   std::unique_ptr<cModification> mod = Create(Text(xml, element, "type"));

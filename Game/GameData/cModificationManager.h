@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "Framework/Base/Singleton.h"
+#include "Framework/Base/LevelManager.h"
 #include "Game/GameData/cModification.h"
 #include "Game/Scenario/StoredFields.h"
 
@@ -16,11 +16,9 @@ class cFile;
 class cXMLFile;
 struct XmlElement;
 
-class cModificationManager : public SingletonBase<cModificationManager> {
+class cModificationManager : public LevelManager<cModificationManager> {
 public:
   enum { kRecordSize = 21, kBlockVersion = 14 };
-
-  static void DestroyInstance();
 
   // Deletes every definition and live record; unapplies nothing (the objects are gone).
   virtual ~cModificationManager();
@@ -71,7 +69,7 @@ public:
 
 private:
   cModificationManager() = default;
-  friend class Singleton<cModificationManager>;
+  friend class LevelSlot<cModificationManager>;
   void Apply(const std::shared_ptr<LiveModification>& record, bool add);
 
   std::vector<std::unique_ptr<cModification>> m_definitions[MOD_KIND_COUNT];

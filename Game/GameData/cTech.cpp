@@ -7,7 +7,6 @@
 #include "Game/GameData/cLiveObjects.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
-#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
@@ -72,7 +71,7 @@ void cTech::RemoveSideModifications(int16_t side) {
   std::vector<LiveModification*> records;
   records.swap(m_sideModifications[side]);
   m_sideModificationCount[side] = 0;
-  for (LiveModification* record : records) LevelOwner<cModificationManager>()->RemoveLiveModification(record);
+  for (LiveModification* record : records) cModificationManager::GetInstance()->RemoveLiveModification(record);
 }
 
 void cTech::Reset() {

@@ -27,7 +27,6 @@
 #include "Game/Objects/cSiteInstance.h"
 #include "Game/Objects/cVillageInstance.h"
 #include "Game/Rules/EffectManager.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cSide.h"
@@ -90,7 +89,7 @@ bool HasEffect(const cArmyInstance& army, const char* name) {
 }
 
 uint8_t CellFlags(GridPos cell) {
-  const cMapGrid* grid = LevelOwner<cMapSystem>()->GetGrid(cell);
+  const cMapGrid* grid = cMapSystem::GetInstance()->GetGrid(cell);
   return grid ? grid->m_flags : 0;
 }
 

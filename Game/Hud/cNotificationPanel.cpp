@@ -16,7 +16,6 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Sound/cvqrSoundManager.h"
 #include "Platform/win32/Win32Time.h"
 
@@ -57,7 +56,7 @@ void LookAtCell(GridPos cell) {
   cInputHandler* input = cInputHandler::GetCurrent();
   if (!input) return;
   const float point[3] = {cell.x * 60.0f, cell.y * 60.0f,
-                          static_cast<float>(LevelOwner<cMapSystem>()->GetGridHeight(cell.x, cell.y))};
+                          static_cast<float>(cMapSystem::GetInstance()->GetGridHeight(cell.x, cell.y))};
   input->LookAt(point);
 }
 
@@ -197,7 +196,7 @@ void cNotificationPanel::PostLine(int32_t kind, const char* heading, const char*
 void cNotificationPanel::AddStratMapNotification(GridPos cell) {
   cNotificationPanel* panel = Posting();
   if (!panel || cell.x < 0 || cell.y < 0) return;
-  const cMapSystem* map = LevelOwner<cMapSystem>();
+  const cMapSystem* map = cMapSystem::GetInstance();
   if (cell.x >= map->m_width || cell.y >= map->m_height) return;
   const uint32_t now = timeGetTime();
   panel->m_pings.push_back(cStratMapPing{cell, kPingTime, now, now + kPingTime});
@@ -364,7 +363,7 @@ void cNotificationPanel::OnLineIconClick(int16_t id, int32_t pressed, int32_t bu
     if (object->m_gridPos.x != -1 && object->m_gridPos.y != -1) {
       cInputHandler* input = cInputHandler::GetCurrent();
       if (!input) return;
-      const D3DVECTOR p = LevelOwner<cMapSystem>()->GetCellWorldPosition(object->m_gridPos);
+      const D3DVECTOR p = cMapSystem::GetInstance()->GetCellWorldPosition(object->m_gridPos);
       const float point[3] = {p.x, p.y, p.z};
       input->LookAt(point);
     } else if (object->m_activeKind == KIND_ARMY) {

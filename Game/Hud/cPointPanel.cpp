@@ -21,11 +21,11 @@ namespace {
 const int16_t kTextFont = 10;
 const int32_t kCentredLine = kJustifyCenter | kJustifyVCenter;
 
-cGameScenarioData* Scenario() { return LevelOwner<cGameScenarioData>(); }
+cGameScenarioData* Scenario() { return cGameScenarioData::GetInstance(); }
 
 int32_t GameNow() { return cGameTimer::GameTime(); }
 
-bool ClockRuns() { return LevelOwner<cGameTimer>()->m_speed != 0; }
+bool ClockRuns() { return cGameTimer::GetInstance()->m_speed != 0; }
 
 cFloatingText* NewText(int16_t x, int16_t y, int16_t w, int16_t h, const char* text) {
   auto* line = new cFloatingText(PackPosition(x, y), w, h, kTextFont, text);

@@ -61,7 +61,7 @@ const cGameSide* BarGameSide(int16_t side) { return cGameScenarioData::SideInGam
 const cGameSide* LocalGameSide() { return BarGameSide(LocalSide()); }
 
 int32_t ArmiesWithQueued(int16_t side) {
-  return LevelOwner<cActiveObjectInstanceManager>()->GetArmyCountWithQueued(side);
+  return cActiveObjectInstanceManager::GetInstance()->GetArmyCountWithQueued(side);
 }
 
 // The tag's text as a format with one integer, through the checked formatter: a translation

@@ -31,7 +31,6 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/Sound/cvqrSoundManager.h"
-#include "Game/Scenario/LevelOwner.h"
 
 namespace command {
 
@@ -132,15 +131,15 @@ void PlayClick() {
 
 cBuildingInstance* LiveBuilding(int32_t id) {
   if (!IsValidInstanceId(id)) return nullptr;
-  cMapObjectActiveInstance* object = LevelOwner<cActiveObjectInstanceManager>()->GetObject(id);
+  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
   if (!object || !object->m_alive || object->m_activeKind != KIND_BUILDING) return nullptr;
   return static_cast<cBuildingInstance*>(object);
 }
 
 cBuildingInstance* SelectedBuilding() {
-  const int32_t id = LevelOwner<cMapSystem>()->m_selectedBuilding;
+  const int32_t id = cMapSystem::GetInstance()->m_selectedBuilding;
   if (!IsValidInstanceId(id)) return nullptr;
-  return dynamic_cast<cBuildingInstance*>(LevelOwner<cActiveObjectInstanceManager>()->GetObject(id));
+  return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
 }
 
 cBuildingInstance* OwnSelectedBuilding() {
@@ -148,7 +147,7 @@ cBuildingInstance* OwnSelectedBuilding() {
   return building && building->m_side == LocalSide() ? building : nullptr;
 }
 
-int SelectedCount() { return LevelOwner<cListManager>()->m_selectionCount; }
+int SelectedCount() { return cListManager::GetInstance()->m_selectionCount; }
 
 std::vector<const cUpgradeRule*> UpgradeRules(const cBuildingInstance& building) {
   const cBuilding* type = dynamic_cast<const cBuilding*>(building.m_type);

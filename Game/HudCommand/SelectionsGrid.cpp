@@ -19,7 +19,6 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
@@ -198,7 +197,7 @@ void cSelectionsPanel::BuildBuildingView() {
   m_currentUnit = -1;
   cBuildingInstance* building = command::SelectedBuilding();
   if (!building) return;
-  UnitGroup* group = LevelOwner<UnitGroupManager>()->GetGroup(building->m_garrisonGroup);
+  UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(building->m_garrisonGroup);
   const int count = group ? group->GetCount() : 0;
   const bool camp = IsCamp(*building);
   const int16_t local = command::LocalSide();

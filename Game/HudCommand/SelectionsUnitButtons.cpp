@@ -14,7 +14,6 @@
 #include "Game/GameData/SpellManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
-#include "Game/Scenario/LevelOwner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +39,7 @@ void SetIconCell(cFloatingButton* button, int16_t texture, int16_t x, int16_t y)
 namespace selections {
 
 cArmyInstance* ArmyById(int32_t id) {
-  return dynamic_cast<cArmyInstance*>(LevelOwner<cActiveObjectInstanceManager>()->GetObject(id));
+  return dynamic_cast<cArmyInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
 }
 
 const cAttackDescription* Description(const cArmyInstance& army, int index) {

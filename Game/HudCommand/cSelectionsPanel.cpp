@@ -12,7 +12,6 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scripting/ScriptCall.h"
-#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
@@ -182,7 +181,7 @@ cArmyInstance* cSelectionsPanel::UnitOfChild(int16_t child) const {
   if (child < 0) return nullptr;
   const int entry = child / 2;
   if (entry >= kUnitTable) return nullptr;
-  return dynamic_cast<cArmyInstance*>(LevelOwner<cActiveObjectInstanceManager>()->GetObject(m_unitTable[entry]));
+  return dynamic_cast<cArmyInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(m_unitTable[entry]));
 }
 
 cFloatingButton* cSelectionsPanel::ButtonChild(int16_t index) const {
@@ -264,7 +263,7 @@ void cSelectionsPanel::BuildPowerBars() {
 
 void cSelectionsPanel::RefreshBars() {
   m_barsRequested = 0;
-  cActiveObjectInstanceManager* table = LevelOwner<cActiveObjectInstanceManager>();
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   for (int i = 0; i < m_healthBars.size(); ++i) {
     auto* bar = dynamic_cast<cFloatingGraphic*>(Child(m_healthBars[i]));
     cArmyInstance* army = UnitOfChild(static_cast<int16_t>(m_healthBars[i] - 1));

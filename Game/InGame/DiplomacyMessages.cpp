@@ -18,7 +18,6 @@
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/VQRMain/ScreenMessages.h"
 
@@ -135,7 +134,7 @@ void cApplicationScreenMessages::Handle(int16_t id, uint32_t sender, const cAlli
   // outcome for all.
   if (!PlaysSide(sender, message.target)) return Drop(id, sender, "the sender was not asked");
   const std::string action = Field(message.action, sizeof message.action);
-  if (const cDiplomaticAction* found = LevelOwner<cDiplomaticActionManager>()->FindAction(action.c_str()))
+  if (const cDiplomaticAction* found = cDiplomaticActionManager::GetInstance()->FindAction(action.c_str()))
     cHostOutbox::Level().Decide(kOutcomeId,
                                 found->Outcome(message.amount, message.site, message.side, message.accepted != 0));
 }

@@ -2,12 +2,11 @@
 
 #include "Game/InGame/cPauseMenu.h"
 #include "Game/Input/cGameInputHandler.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameTimer.h"
 
 void cClockStoppingMenu::OpenStopped() {
   if (m_Open) return;
-  cGameTimer* timer = LevelOwner<cGameTimer>();
+  cGameTimer* timer = cGameTimer::GetInstance();
   m_speed = timer->m_speed;
   timer->SetSpeed(0);
   if (cGameInputHandler::HasInstance()) ++cGameInputHandler::GetInstance()->m_openScreens;
@@ -16,7 +15,7 @@ void cClockStoppingMenu::OpenStopped() {
 
 int16_t cClockStoppingMenu::Close() {
   if (!m_Open) return 0;
-  LevelOwner<cGameTimer>()->SetSpeed(m_speed);
+  cGameTimer::GetInstance()->SetSpeed(m_speed);
   if (cPauseMenu* pause = cPauseMenu::GetInstance()) pause->ResumeGame();
   if (cGameInputHandler::HasInstance()) {
     int32_t& open = cGameInputHandler::GetInstance()->m_openScreens;

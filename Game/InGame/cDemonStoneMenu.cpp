@@ -17,7 +17,6 @@
 #include "Game/InGame/InGameWidgets.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 
 using ingame::SetLook;
 using ingame::WidgetLook;
@@ -88,12 +87,12 @@ bool PowerOf(int16_t kind, Power* out, bool withName = true) {
 // The activated stone of the kind; null when the side has not activated that kind. The list is
 // in activation order, so the kind is looked up, never the list's k-th entry.
 const cActivatedStone* Activated(int16_t kind) {
-  for (const cActivatedStone& stone : LevelOwner<cDemonstoneManager>()->GetActivatedStones(LocalSide()))
+  for (const cActivatedStone& stone : cDemonstoneManager::GetInstance()->GetActivatedStones(LocalSide()))
     if (stone.kind == kind && stone.activated) return &stone;
   return nullptr;
 }
 
-int32_t Essence() { return LevelOwner<cDemonstoneManager>()->GetEssence(LocalSide()); }
+int32_t Essence() { return cDemonstoneManager::GetInstance()->GetEssence(LocalSide()); }
 
 }  // namespace
 
@@ -111,7 +110,7 @@ int16_t cDemonStoneMenu::OnOpen() {
     m_iconTexture = cFloatingManager::GetInstance()->LoadTexture("VQR Demonstones.tga");
   RefreshUse();
   RefreshIcons();
-  m_unitGroups = LevelOwner<cDemonstoneManager>()->GetUnitGroups(LocalSide());
+  m_unitGroups = cDemonstoneManager::GetInstance()->GetUnitGroups(LocalSide());
   RefreshUnitGroups();
   RefreshUnitButtons();
   return 0;
@@ -169,7 +168,7 @@ void cDemonStoneMenu::UseStone(int16_t kind) {
   if (!PowerOf(kind, &power)) return;
   const int32_t stone = cResourcesPanel::GetCurrentDemonstone();
   if (stone == -1) return;
-  cDemonstoneManager* manager = LevelOwner<cDemonstoneManager>();
+  cDemonstoneManager* manager = cDemonstoneManager::GetInstance();
   if (power.targetMode > 1 || !manager->CanUseDemonStone(LocalSide(), stone, kind, -1)) return;
   if (power.targetMode == 0) {
     manager->UseDemonStone(LocalSide(), stone, kind, -1);

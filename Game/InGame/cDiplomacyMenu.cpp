@@ -14,7 +14,6 @@
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 
@@ -86,7 +85,7 @@ cDiplomacyMenu::~cDiplomacyMenu() = default;
 
 cBuildingInstance* cDiplomacyMenu::FindSite() const {
   if (cBuildingInstance* own = DiplomaticSite(m_site)) return own;
-  return DiplomaticSite(LevelOwner<cMapSystem>()->m_selectedBuilding);
+  return DiplomaticSite(cMapSystem::GetInstance()->m_selectedBuilding);
 }
 
 void cDiplomacyMenu::DropStaleList() {
@@ -120,7 +119,7 @@ int16_t cDiplomacyMenu::OnOpen() {
   m_action = nullptr;
   m_offered.clear();
   m_generation = cDiplomaticActionManager::GetGeneration();
-  LevelOwner<cDiplomaticActionManager>()->GetLegalActions(m_mode, LocalSide(), FindSite(), &m_offered);
+  cDiplomaticActionManager::GetInstance()->GetLegalActions(m_mode, LocalSide(), FindSite(), &m_offered);
   Refresh();
   LayOutOptions();
   ShowCost();
@@ -170,7 +169,7 @@ bool cDiplomacyMenu::ApplyOkRule(bool refreshing, bool* readyText) {
   const bool affordable = side && side->m_resources.CanAfford(cost);
   const int32_t owner = site ? site->m_side : int32_t{cResourceAmounts::NEUTRAL};
   const bool allied =
-      owner >= 0 && owner < 8 && LevelOwner<cGameScenarioData>()->AreAllied(LocalSide(), static_cast<int16_t>(owner));
+      owner >= 0 && owner < 8 && cGameScenarioData::GetInstance()->AreAllied(LocalSide(), static_cast<int16_t>(owner));
   const bool enoughAgents = AgentsHere(site, m_action->m_flags) >= m_action->NumAmbassadorsRequired;
   const char* reason = !m_ready ? texts.timer : !affordable ? texts.cost : allied ? texts.ally : nullptr;
   if (!reason && enoughAgents) {

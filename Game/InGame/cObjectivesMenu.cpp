@@ -13,7 +13,6 @@
 #include "Game/InGame/cPauseMenu.h"
 #include "Game/Rules/cObjectivesManager.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ const int kFirstRowY[] = {63, 205, 345};
 // The side's three lists as the screen shows them.
 void CollectObjectives(int16_t side, cObjectivesMenu::EntryList lists[cObjectivesMenu::kLists]) {
   for (int l = 0; l < cObjectivesMenu::kLists; ++l) lists[l].clear();
-  cObjectivesManager* objectives = LevelOwner<cObjectivesManager>();
+  cObjectivesManager* objectives = cObjectivesManager::GetInstance();
   const std::vector<cObjective>* source[cObjectivesMenu::kLists] = {
       objectives->Primary(side), objectives->Secondary(side), objectives->Loss(side)};
   for (int l = 0; l < cObjectivesMenu::kLists; ++l) {

@@ -8,7 +8,6 @@
 #include "Game/Hud/cConversationPanel.h"
 #include "Game/InGame/cTutorialMenu.h"
 #include "Game/Hud/cNotificationPanel.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Session/cSaveGameFiles.h"
 
@@ -65,7 +64,7 @@ int16_t cPopupInfo::Update(uint32_t) {
     m_step = 1;
     return 0;
   }
-  cGameTimer* timer = LevelOwner<cGameTimer>();
+  cGameTimer* timer = cGameTimer::GetInstance();
   if (m_step == 1) {
     frontend::SetWaitingCursor(true);
     s_speed = timer->m_speed;

@@ -16,7 +16,6 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/VQRMain/ORVMain.h"
 
 namespace {
@@ -86,7 +85,7 @@ cWindow* cStratMapMenu::Pad() { return FindWidget("strat_pad"); }
 
 bool cStratMapMenu::PadToWorld(int16_t x, int16_t y, float* wx, float* wy) {
   cWindow* pad = Pad();
-  const cMapSystem* map = LevelOwner<cMapSystem>();
+  const cMapSystem* map = cMapSystem::GetInstance();
   if (!pad || map->m_width <= 0 || map->m_height <= 0) return false;
   // The pad's events carry points of the pad itself.
   StratMap::ClickToWorld(x, y, map->m_width * kCell, map->m_height * kCell, 0.0f, 0.0f, pad->m_Width, pad->m_Height, wx,
@@ -140,7 +139,7 @@ void cStratMapMenu::OnPad(int32_t action, int16_t x, int16_t y) {
           input->OrderToCell(cellX, cellY);
         } else {
           cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(
-              LevelOwner<cActiveObjectInstanceManager>()->GetObject(map->m_selectedBuilding));
+              cActiveObjectInstanceManager::GetInstance()->GetObject(map->m_selectedBuilding));
           if (building) building->AddRallyPoint(GridPos(cellX, cellY));
         }
         // Shift keeps the command armed for further cells.

@@ -3,13 +3,12 @@
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/InGame/cPauseMenu.h"
 #include "Game/Rules/cVictoryConditions.h"
-#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
 // The text tag the victory conditions hold; "" for none.
 const char* VictoryConditionText() {
-  const char* tag = LevelOwner<cVictoryConditions>()->m_victoryText.GetText();
+  const char* tag = cVictoryConditions::GetInstance()->m_victoryText.GetText();
   return tag ? tag : "";
 }
 

@@ -14,7 +14,6 @@
 #include "Game/InGame/cVictoryDefeatMPMenu.h"
 #include "Game/Rules/cObjectivesManager.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
 
@@ -58,7 +57,7 @@ void SetNumber(cVorlMenu* menu, const char* widget, int64_t value) {
   frontend::SetWidgetText(menu, widget, text);
 }
 
-int32_t ObjectiveScorePoints(int16_t side) { return LevelOwner<cObjectivesManager>()->GetScorePoints(side); }
+int32_t ObjectiveScorePoints(int16_t side) { return cObjectivesManager::GetInstance()->GetScorePoints(side); }
 
 }  // namespace
 

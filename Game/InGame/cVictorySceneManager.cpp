@@ -13,7 +13,6 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Platform/win32/Win32Time.h"
 
 namespace {
@@ -69,8 +68,8 @@ void cVictorySceneManager::Begin(bool victory, const cString& reason) {
   if (!GlobalVisibilityMap::IsDisabled()) {
     GlobalVisibilityMap::SetDisabled(1);
     GlobalVisibilityMap::RefreshAllSectors();
-    LevelOwner<cActiveObjectInstanceManager>()->UpdateVisibilityAll();
-    LevelOwner<cFeatureInstanceManager>()->UpdateVisibilityAll();
+    cActiveObjectInstanceManager::GetInstance()->UpdateVisibilityAll();
+    cFeatureInstanceManager::GetInstance()->UpdateVisibilityAll();
   }
 }
 

@@ -26,7 +26,6 @@
 #include "Game/MapDrawing/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Registry.h"
 
@@ -126,7 +125,7 @@ bool StepPane(int16_t key) {
 
 template <class Visit>
 void ForEachArmy(Visit visit) {
-  cActiveObjectInstanceManager* objects = LevelOwner<cActiveObjectInstanceManager>();
+  cActiveObjectInstanceManager* objects = cActiveObjectInstanceManager::GetInstance();
   for (InstanceId id = 0; id <= objects->m_highestId; ++id)
     if (auto* army = dynamic_cast<cArmyInstance*>(objects->GetObject(id))) visit(army);
 }
@@ -394,7 +393,7 @@ int16_t cEditorInputHandler::EditorKey(int16_t key) {
     if (key == 'u' || key == 'U')
       MarkSteepCells();
     else
-      LevelOwner<cActiveObjectInstanceManager>()->DeleteAllArmies();
+      cActiveObjectInstanceManager::GetInstance()->DeleteAllArmies();
     return 1;
   }
   if (key == KEY_ESCAPE) {
@@ -435,7 +434,7 @@ int16_t cEditorInputHandler::EditorKey(int16_t key) {
 }
 
 void cEditorInputHandler::MarkSteepCells() {
-  cMapSystem* map = LevelOwner<cMapSystem>();
+  cMapSystem* map = cMapSystem::GetInstance();
   std::vector<uint8_t> touched(static_cast<size_t>(std::max<int16_t>(map->m_sectorCount, 0)), 0);
   for (int16_t x = 0; x < map->m_width; ++x)
     for (int16_t y = 0; y < map->m_height; ++y) {

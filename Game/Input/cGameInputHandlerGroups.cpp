@@ -13,7 +13,6 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Platform/win32/Win32Time.h"
 
@@ -120,7 +119,7 @@ bool cGameInputHandler::RunGroupKey(int16_t key) {
   static const int16_t kToggleKeys[5] = {33, 64, 35, 36, 37};  // SHIFT with 1 to 5
   if (key >= KEY_CTRL + '1' && key <= KEY_CTRL + '5') {
     SetGroupShortcut(static_cast<int16_t>(key - (KEY_CTRL + '0')),
-                     LevelOwner<UnitGroupManager>()->CreateGroupFromSelection());
+                     UnitGroupManager::GetInstance()->CreateGroupFromSelection());
     return true;
   }
   if (key >= '1' && key <= '5') {
@@ -285,7 +284,7 @@ int16_t cGameInputHandler::SaveGroupShortcuts(const cGameInputHandler* input, cF
   GroupShortcutBlock block;
   // Without an input handler (a game saved with no player at the controls) the block is empty,
   // and the level's groups are not asked for.
-  const UnitGroupManager* groups = input ? LevelOwner<UnitGroupManager>() : nullptr;
+  const UnitGroupManager* groups = input ? UnitGroupManager::GetInstance() : nullptr;
   for (int slot = 0; groups && slot < kGroupShortcuts; ++slot) {
     const int32_t id = input->m_groupShortcuts[slot];
     // A slot whose group is gone or empty is written as none: a stale id never reaches a file.

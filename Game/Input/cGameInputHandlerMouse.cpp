@@ -31,7 +31,6 @@
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
@@ -66,7 +65,7 @@ bool cGameInputHandler::CellAt(int16_t x, int16_t y, GridPos* cell) {
   int16_t cx = -1, cy = -1;
   ScreenToGrid(x, y, &cx, &cy);
   *cell = GridPos(cx, cy);
-  return LevelOwner<cMapSystem>()->GetGrid(cx, cy) != nullptr;
+  return cMapSystem::GetInstance()->GetGrid(cx, cy) != nullptr;
 }
 
 void cGameInputHandler::EndPlacement() {
@@ -301,7 +300,7 @@ namespace {
 // The type of a placement record: its index in the registry, null for none.
 const cMapObject* PlacedType(const cBuildingPlacement& placement) {
   if (placement.m_typeIndex < 0) return nullptr;
-  return LevelOwner<cActiveObjectManager>()->GetTypeAt(placement.m_typeIndex);
+  return cActiveObjectManager::GetInstance()->GetTypeAt(placement.m_typeIndex);
 }
 
 }  // namespace

@@ -30,7 +30,6 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -360,8 +359,8 @@ void cInputHandler::UpdateFrame() {
   if (cPopupHelp::HasInstance()) cPopupHelp::GetInstance()->Update(clock);
   cFloatingManager::GetInstance()->Update(clock);
   const int32_t gameTime = cGameTimer::GetInstance()->m_total;
-  LevelOwner<cMapSystem>()->Update(ORVMain::FramesSeen());
-  LevelOwner<cMissileInstanceManager>()->Update(gameTime);
+  cMapSystem::GetInstance()->Update(ORVMain::FramesSeen());
+  cMissileInstanceManager::GetInstance()->Update(gameTime);
   cSelectionManager::Update();
   cParticleRenderer::GetInstance()->Update(gameTime);
   cActiveObjectInstanceManager::GetInstance()->Update(gameTime, static_cast<int32_t>(clock));

@@ -42,7 +42,7 @@ bool KeyHeld(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 // The ghost's actors are drawn with the scene of the sector under them.
 void JoinSector(Actor* actor, int16_t sectorIndex) {
   if (!actor) return;
-  const cMapSector* sector = cMapSector::At(LevelOwner<cMapSystem>(), sectorIndex);
+  const cMapSector* sector = cMapSector::At(cMapSystem::GetInstance(), sectorIndex);
   Scene* scene = sector && sector->m_sceneObject ? sector->m_sceneObject->scene : nullptr;
   if (scene) scene->add_actor(actor);
 }
@@ -53,7 +53,7 @@ void LeaveScene(Actor* actor) {
 // Pitch and roll of the ground under the ghost when it follows the ground, else level.
 void GroundTilt(const cBuildingPlacement& p, float heading, float* pitch, float* roll) {
   *pitch = *roll = 0.0f;
-  if (p.m_ghostTilts) LevelOwner<cMapSystem>()->GetGroundTilt(p.m_position[0], p.m_position[1], heading, pitch, roll);
+  if (p.m_ghostTilts) cMapSystem::GetInstance()->GetGroundTilt(p.m_position[0], p.m_position[1], heading, pitch, roll);
 }
 
 // The ghost and its parts at the placement position, each part at its own offset.
@@ -83,7 +83,7 @@ void cInputHandler::UpdatePlacement() {
   }
   int16_t cx = -1, cy = -1;
   ScreenToGrid(m_mouseX, m_mouseY, &cx, &cy);
-  if (LevelOwner<cMapSystem>()->GetGrid(cx, cy)) {
+  if (cMapSystem::GetInstance()->GetGrid(cx, cy)) {
     if (!m_placement.m_ghost && !overWindow) {
       CreateGhost(cx, cy, m_placement.m_displayId);
       return;

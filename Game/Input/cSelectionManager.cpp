@@ -25,7 +25,6 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Platform/win32/Win32Path.h"
@@ -237,7 +236,7 @@ void cSelectionManager::ClearSelection() {
   if (!AllowsChanges()) return;
   ClearMovePoints();
   // The lists let go of the selected objects and the map's selected building.
-  LevelOwner<cListManager>()->ClearSelection();
+  cListManager::GetInstance()->ClearSelection();
 }
 
 cMapObjectActiveInstance* cSelectionManager::GetSelectedObject() {
@@ -320,7 +319,7 @@ void cSelectionManager::UpdateMarkers() {
     else
       ++i;
   }
-  const InstanceId buildingId = LevelOwner<cMapSystem>()->m_selectedBuilding;
+  const InstanceId buildingId = cMapSystem::GetInstance()->m_selectedBuilding;
   cMapObjectActiveInstance* building = buildingId != -1 ? SelectableById(buildingId) : nullptr;
   if (buildingId == -1) {
     cListIterator it;
@@ -429,7 +428,7 @@ void cSelectionManager::ForgetFlag(const MovePointFlag* flag) {
 
 void cSelectionManager::CreateMovePointFlags() {
   cSelectionManager* s = GetInstance();
-  cMapSystem* map = LevelOwner<cMapSystem>();
+  cMapSystem* map = cMapSystem::GetInstance();
   for (int i = 0; i < s->m_movePoints.size(); ++i) {
     MovePoint& point = s->m_movePoints[i];
     if (point.flagPanel || point.flagActor) continue;
@@ -448,7 +447,7 @@ void cSelectionManager::CreateMovePointFlags() {
     actor->set_position(at[0], at[1], at[2]);
     scene->attach_actor(actor);
     if (s->m_flagAnimations && s->m_flagAnimations->is_loaded()) {
-      const uint32_t now = static_cast<uint32_t>(LevelOwner<cGameTimer>()->m_total);
+      const uint32_t now = static_cast<uint32_t>(cGameTimer::GetInstance()->m_total);
       actor->play_action(s->m_flagAnimations, "idle1", now, 1, 0, 0.0f, 1.0f);
     }
     point.flagActor = actor;
@@ -487,7 +486,7 @@ void cSelectionManager::DeriveMovePoints() {
   if (o && o->m_activeKind == KIND_ARMY && o->m_alive && OnMap(o) && o->m_selected && !dragging) {
     const cOrderQueue& orders = static_cast<cArmyInstance*>(o)->m_orders;
     if (m_movePoints.size() == 0 && orders.GetCount() > 0 && orders.m_repeat) {
-      const cMapSystem* map = LevelOwner<cMapSystem>();
+      const cMapSystem* map = cMapSystem::GetInstance();
       bool first = true;
       for (int16_t i = 0; i < orders.GetCount(); ++i) {
         float target[3];

@@ -20,7 +20,6 @@
 #include "Game/Rules/EffectStates.h"
 #include "Game/GameData/SpellManager.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cSide.h"
@@ -384,7 +383,7 @@ struct LockedKind {
 
 // Where the marker's ring stands: the actor's position and the offset turned with its heading.
 bool MarkerCentre(const SelectionMarker& marker, float centre[2]) {
-  cMapObjectActiveInstance* o = LevelOwner<cActiveObjectInstanceManager>()->GetObject(marker.object);
+  cMapObjectActiveInstance* o = cActiveObjectInstanceManager::GetInstance()->GetObject(marker.object);
   if (!o || o->m_gridPos.x < 0 || o->m_gridPos.y < 0 || !o->m_actor) return false;
   D3DVECTOR at;
   o->m_actor->get_position(&at);
@@ -396,7 +395,7 @@ bool MarkerCentre(const SelectionMarker& marker, float centre[2]) {
 }
 
 bool ObjectCentre(int32_t id, float centre[2]) {
-  cMapObjectActiveInstance* o = LevelOwner<cActiveObjectInstanceManager>()->GetObject(id);
+  cMapObjectActiveInstance* o = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
   if (!o) return false;
   if (o->m_actor) {
     D3DVECTOR at;

@@ -57,7 +57,7 @@ void Tint(WaterVertex* v, Sight sight) {
 Sight StartSight() {
   const bool game = cGameMode::Get().IsGame() || cGameMode::Get().GetRunMode() == cGameMode::MODE_CLOSING_GAME;
   if (!game) return kInSight;
-  // A game's level makes its scenario data (cScenarioLoader::CreateLevelManagers) before its water.
+  // A game's level makes its scenario data (cScenarioLoader::MakeLevel) before its water.
   assert(cGameScenarioData::HasInstance());
   const cGameScenarioData* options = cGameScenarioData::GetInstance();
   if (options->m_hiddenMap) return kUnseen;

@@ -15,7 +15,6 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
@@ -56,7 +55,7 @@ bool SpeaksForObject(uint32_t sender, const cMapObjectActiveInstance& object) {
 // The checks run only on a game's messages, which the dispatcher hands on only while a game's
 // level is loaded: the level's managers are there.
 bool OnMap(int32_t x, int32_t y) {
-  const cMapSystem* map = LevelOwner<cMapSystem>();
+  const cMapSystem* map = cMapSystem::GetInstance();
   return x >= 0 && y >= 0 && x < map->m_width && y < map->m_height;
 }
 
@@ -66,7 +65,7 @@ bool IsIdOrNone(int32_t id) { return id == kNoInstance || IsValidInstanceId(id);
 
 cMapObjectActiveInstance* Living(int32_t id, int32_t kind) {
   if (!IsValidInstanceId(id)) return nullptr;
-  cMapObjectActiveInstance* object = LevelOwner<cActiveObjectInstanceManager>()->GetObject(id);
+  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
   if (!object || !object->m_alive || (kind != -1 && object->m_activeKind != kind)) return nullptr;
   return object;
 }
@@ -80,16 +79,16 @@ cBuildingInstance* LivingBuilding(int32_t id) { return static_cast<cBuildingInst
 // still, loading or set aside, and a machine still past the peer time-out is dropped from the
 // session. So no living peer's clock leads this one's by more than the time-out.
 bool WithinPeersClock(int32_t time) {
-  const int64_t ahead = int64_t{time} - int64_t{LevelOwner<cGameTimer>()->m_total};
+  const int64_t ahead = int64_t{time} - int64_t{cGameTimer::GetInstance()->m_total};
   return ahead <= int64_t{cNetContext::GetCurrent()->Machine().peerTimeoutMs};
 }
 
 bool IsArmyType(int16_t typeId) {
-  return dynamic_cast<const cArmy*>(LevelOwner<cActiveObjectManager>()->GetTypeById(typeId)) != nullptr;
+  return dynamic_cast<const cArmy*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId)) != nullptr;
 }
 
 bool IsBuildingType(int16_t typeId, int32_t kind) {
-  const cBuilding* type = dynamic_cast<const cBuilding*>(LevelOwner<cActiveObjectManager>()->GetTypeById(typeId));
+  const cBuilding* type = dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
   return type && type->m_buildingKind == kind;
 }
 

@@ -7,7 +7,6 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/SavedGameFile.h"
 #include "Game/Scenario/StoredFields.h"
 
@@ -55,7 +54,7 @@ uint32_t Checksum(bool sharedOnly) {
   const StoredContext at = FingerprintAt(sharedOnly);
   // Each object's own record, armies too, in id order. The table's section is no fingerprint:
   // it holds where this machine's update pass stands, which differs between machines.
-  const cActiveObjectInstanceManager* table = LevelOwner<cActiveObjectInstanceManager>();
+  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   for (InstanceId id = 0; id <= table->m_highestId; ++id)
     if (cMapObjectActiveInstance* object = table->GetObject(id)) SaveObject(object, stream, at);
   return HashOf(stream);
@@ -111,13 +110,13 @@ uint32_t SharedStateChecksum() { return Checksum(true); }
 uint32_t SharedObjectChecksum(InstanceId id) {
   cMemoryFile stream;
   stream.Open("object", 2);
-  if (cMapObjectActiveInstance* object = LevelOwner<cActiveObjectInstanceManager>()->GetObject(id))
+  if (cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(id))
     SaveObject(object, stream, FingerprintAt(true));
   return HashOf(stream);
 }
 
 std::string SharedObjectDump(InstanceId id) {
-  cMapObjectActiveInstance* object = LevelOwner<cActiveObjectInstanceManager>()->GetObject(id);
+  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
   return object == nullptr ? "none = none\n" : WithPaths(object->DumpFields(FingerprintAt(true)));
 }
 

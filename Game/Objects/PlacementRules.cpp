@@ -14,7 +14,6 @@
 #include "Game/Map/cMapBlocker.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Displays/cMapObjectDisplay.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 
@@ -106,7 +105,7 @@ bool CanPlaceObject(const PlacementSpec& p, int16_t cellX, int16_t cellY, bool e
 const char* RefusePlaceBuilding(uint32_t sender, const cPlaceBuildingMessage& m) {
   // The dispatcher hands a game's message on only while its level is loaded.
   if (m.side < 0 || m.side >= 8) return "the side is out of range";
-  const cGameSide* side = LevelOwner<cGameScenarioData>()->GetGameSide(m.side);
+  const cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(m.side);
   if (!side || side->m_playerId == -1 || static_cast<uint32_t>(side->m_playerId) != sender)
     return "the side is not the sender's";
   const cActiveObjectManager* types = cActiveObjectManager::GetInstance();

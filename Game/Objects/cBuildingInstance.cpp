@@ -222,7 +222,7 @@ int32_t cBuildingInstance::StepFrom(int32_t gameTime) const {
 // machine's frames go: taken in one, its life's sums would part from the maker's in their last
 // bits.
 void cBuildingInstance::CatchUp(int32_t gameTime) {
-  const int32_t step = LevelOwner<cGameTimer>()->m_scaledDelta;
+  const int32_t step = cGameTimer::GetInstance()->m_scaledDelta;
   if (step <= 0) return;
   for (int64_t t = int64_t{m_countsFrom} + step; m_countsFrom >= 0 && t < gameTime; t += step) {
     Regrow(static_cast<int32_t>(t));

@@ -18,7 +18,6 @@
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 // A charge above this keeps the vanish timer from running down.
@@ -173,7 +172,7 @@ void cDemonStoneInstance::Die(cMapObjectActiveInstance* killer) {
 template <class Match>
 bool cDemonStoneInstance::ChargedAndAnyArmy(Match match) const {
   if (m_charge <= kTargetedCharge) return false;
-  for (cMapObjectActiveInstance* o = LevelOwner<cListManager>()->m_allHead; o; o = o->m_allNext)
+  for (cMapObjectActiveInstance* o = cListManager::GetInstance()->m_allHead; o; o = o->m_allNext)
     if (const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(o))
       if (match(*army)) return true;
   return false;

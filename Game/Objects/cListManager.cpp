@@ -5,7 +5,6 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
-#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
@@ -128,10 +127,10 @@ void cListManager::DeselectAll() {
 }
 
 // The lock lives with the level's lists, so a new level starts unlocked.
-bool cListManager::AllowsSelectionChanges() { return LevelOwner<cListManager>()->m_allowSelectionChanges != 0; }
+bool cListManager::AllowsSelectionChanges() { return cListManager::GetInstance()->m_allowSelectionChanges != 0; }
 
 void cListManager::SetAllowsSelectionChanges(uint8_t allow) {
-  LevelOwner<cListManager>()->m_allowSelectionChanges = allow;
+  cListManager::GetInstance()->m_allowSelectionChanges = allow;
 }
 
 void cListManager::ClearSelection() {
@@ -142,7 +141,7 @@ void cListManager::ClearSelection() {
   cMapSystem* map = cMapSystem::GetInstance();
   if (map->m_selectedBuilding == -1) return;
   if (cMapObjectActiveInstance* building =
-          LevelOwner<cActiveObjectInstanceManager>()->GetObject(map->m_selectedBuilding))
+          cActiveObjectInstanceManager::GetInstance()->GetObject(map->m_selectedBuilding))
     building->Deselect();
   map->m_selectedBuilding = -1;
 }

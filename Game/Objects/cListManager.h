@@ -3,13 +3,13 @@
 // objects, so linking, unlinking and walking never allocate.
 #pragma once
 
-#include "Framework/Base/Singleton.h"
+#include "Framework/Base/LevelManager.h"
 
 #include <cstdint>
 
 class cMapObjectActiveInstance;
 
-class cListManager : public SingletonBase<cListManager> {
+class cListManager : public LevelManager<cListManager> {
 public:
   enum { LIST_ALL = 0, LIST_SIDE = 1, LIST_ROW = 2, LIST_SELECTION = 3, LIST_HOVER = 4 };
   enum { kSideCount = 9, kMaxSelected = 128 };
@@ -50,7 +50,7 @@ public:
 
 private:
   cListManager();
-  friend class Singleton<cListManager>;
+  friend class LevelSlot<cListManager>;
   void MakeRows();
   // Where a list's head is kept; null where the key names no list.
   cMapObjectActiveInstance** HeadSlot(int16_t kind, int16_t key);

@@ -52,7 +52,6 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Objects/ObjectSounds.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/AI/cAIPlayer.h"
 #include "Game/Rules/cParticleRenderer.h"
 #include "Game/Rules/cParticleSystem.h"
@@ -640,7 +639,7 @@ void cMapObjectActiveInstance::ClearModifications() {
   // of the table.
   std::vector<LiveModification*> records;
   records.swap(m_typeMods);
-  for (LiveModification* record : records) LevelOwner<cModificationManager>()->RemoveLiveModification(record);
+  for (LiveModification* record : records) cModificationManager::GetInstance()->RemoveLiveModification(record);
   m_typeModCount = 0;
   m_typeModsApplied = 0;
 }
@@ -688,7 +687,7 @@ void cMapObjectActiveInstance::RefreshModifications() {
 }
 
 void cMapObjectActiveInstance::GrantResourceEvent(int32_t eventType, int16_t side) {
-  // The game's scenario is made with a game's level (cScenarioLoader::CreateLevelManagers).
+  // The game's scenario is made with a game's level (cScenarioLoader::MakeLevel).
   assert(cGameScenarioData::HasInstance());
   if (side == 8 || !m_type) return;
   const cGameScenarioData* scenario = cGameScenarioData::GetInstance();

@@ -54,7 +54,7 @@ void cStrategicPointInstance::Update(int32_t gameTime, int32_t realTime) {
 }
 
 void cStrategicPointInstance::PostCaptureNotices(cMapObjectActiveInstance* killer) {
-  // The game's scenario is made with a game's level (cScenarioLoader::CreateLevelManagers).
+  // The game's scenario is made with a game's level (cScenarioLoader::MakeLevel).
   assert(cGameScenarioData::HasInstance());
   const uint8_t victory = cGameScenarioData::GetInstance()->m_victoryType;
   const bool hill = victory == kKingOfTheHill;

@@ -11,7 +11,6 @@
 #include "Game/Rules/RegistrationScripts.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
-#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 

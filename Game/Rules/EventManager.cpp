@@ -9,7 +9,6 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Scenario/cGameTimer.h"
-#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 
@@ -84,7 +83,7 @@ template void SavedEvents::Fields(FieldDumper&, const StoredContext&);
 
 EventManager::~EventManager() = default;
 
-int32_t EventManager::Now() { return LevelOwner<cGameTimer>()->m_total; }
+int32_t EventManager::Now() { return cGameTimer::GetInstance()->m_total; }
 
 int32_t EventManager::Place(std::unique_ptr<Event> event) {
   event->m_serial = m_nextSerial++;

@@ -21,7 +21,6 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
-#include "Game/Scenario/LevelOwner.h"
 
 namespace {
 

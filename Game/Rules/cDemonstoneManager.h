@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Framework/Base/Singleton.h"
+#include "Framework/Base/LevelManager.h"
 #include "Game/Scenario/StoredFields.h"
 
 class cArmyInstance;
@@ -38,7 +38,7 @@ struct cDemonstoneUnitGroup {
   std::vector<int32_t> types;
 };
 
-class cDemonstoneManager : public SingletonBase<cDemonstoneManager> {
+class cDemonstoneManager : public LevelManager<cDemonstoneManager> {
 public:
   enum { kSides = 8, kKinds = 8, kMaxActivated = 8, kStoredStoneSize = 9 };
   // How many stones a level scatters when its scenario places none.

@@ -5,7 +5,6 @@
 #include "Framework/Base/cFile.h"
 #include "Game/GameData/cLiveObjects.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/LevelOwner.h"
 
 cGameScenarioData* cGameScenarioData::InGame() {
   if (!cGameMode::Get().IsGame()) return nullptr;
@@ -91,7 +90,7 @@ bool cGameScenarioData::AreAllied(int16_t a, int16_t b) const {
 bool cGameScenarioData::SidesAllied(int32_t a, int32_t b) {
   if (a == b) return true;
   if (a < 0 || a >= kSideSlots || b < 0 || b >= kSideSlots) return false;
-  return LevelOwner<cGameScenarioData>()->AreAllied(static_cast<int16_t>(a), static_cast<int16_t>(b));
+  return cGameScenarioData::GetInstance()->AreAllied(static_cast<int16_t>(a), static_cast<int16_t>(b));
 }
 
 bool cGameScenarioData::AreSpecialsHostile(int16_t a, int16_t b) const {

@@ -12,7 +12,7 @@
 class cGameScenarioData : public cScenarioData, public SingletonBase<cGameScenarioData> {
 public:
   // The game's scenario while a game is open or loading; null in the editor and the front end,
-  // which keep none. A game's level makes it (cScenarioLoader::CreateLevelManagers), so a game
+  // which keep none. A game's level makes it (cScenarioLoader::MakeLevel), so a game
   // without it is a programming error, asserted here.
   static cGameScenarioData* InGame();
   // InGame()'s record of the side: null outside a game, for 8 (neutral), any index outside 0..7

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "Framework/Base/Singleton.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Platform/win32/Win32Types.h"
 
 class cGameTimer : public SingletonBase<cGameTimer> {
@@ -15,7 +14,7 @@ public:
   static const float kSpeedMultipliers[SPEED_COUNT];
 
   // The level's game time in ms: the clock is one of the level's owners.
-  static int32_t GameTime() { return LevelOwner<cGameTimer>()->m_total; }
+  static int32_t GameTime() { return cGameTimer::GetInstance()->m_total; }
   // Where the clock reads the system time; null restores timeGetTime. Tests move time by hand.
   static void SetClock(DWORD (*clock)());
 

@@ -17,7 +17,6 @@
 #include "Game/Objects/cTerrainParticleInstanceManager.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Scenario/cGameTimer.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scripting/HostAPI.h"
 #include "Game/Scripting/HostArgs.h"
 #include "Game/ScriptingSim/HostObjectArgs.h"
@@ -45,12 +44,12 @@ void SetEndTime(const HostArgs& args, int index, int32_t effectId) {
 }
 
 int GetGameTime(lua_State* L) {
-  lua_pushnumber(L, LevelOwner<cGameTimer>()->m_total);
+  lua_pushnumber(L, cGameTimer::GetInstance()->m_total);
   return 1;
 }
 
 int GetGameSpeed(lua_State* L) {
-  lua_pushnumber(L, LevelOwner<cGameTimer>()->m_speed);
+  lua_pushnumber(L, cGameTimer::GetInstance()->m_speed);
   return 1;
 }
 
@@ -59,7 +58,7 @@ int SetGameSpeed(lua_State* L) {
   const HostArgs args(L, "HOST_SET_GAME_SPEED");
   int32_t speed = 0;
   if (!args.Int(1, &speed)) speed = 0;
-  LevelOwner<cGameTimer>()->SetSpeed(speed);
+  cGameTimer::GetInstance()->SetSpeed(speed);
   return HostArgs::None();
 }
 

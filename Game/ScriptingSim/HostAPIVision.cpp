@@ -20,7 +20,6 @@
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scripting/HostAPI.h"
@@ -141,7 +140,7 @@ int SetAlliedVisionShared(lua_State* L) {
   if (game->m_alliedVisionShared == shared) return args.None();
   game->m_alliedVisionShared = shared;
   // The scenario's record the level was read from keeps it too: a saved game writes it from there.
-  LevelOwner<cEditorScenarioData>()->m_alliedVisionShared = shared;
+  cEditorScenarioData::GetInstance()->m_alliedVisionShared = shared;
   GlobalVisibilityMap::RefreshAllSectors();
   cActiveObjectInstanceManager::GetInstance()->UpdateVisibilityAll();
   cFeatureInstanceManager::GetInstance()->UpdateVisibilityAll();

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scripting/HostArgs.h"
 
 // The object of the id at the position; null for anything else or an empty slot. Scripts run
@@ -11,7 +10,7 @@
 inline cMapObjectActiveInstance* HostObjectAt(const HostArgs& args, int index) {
   int32_t id = -1;
   if (!args.Int(index, &id)) return nullptr;
-  return LevelOwner<cActiveObjectInstanceManager>()->GetObject(id);
+  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
 
 class cMissileInstance;

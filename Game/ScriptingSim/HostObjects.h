@@ -8,7 +8,6 @@
 #include "Game/Objects/KindCast.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scripting/HostArgs.h"
 #include "Game/ScriptingSim/HostObjectArgs.h"
 #include "Game/Scripting/ScriptingEngine.h"
@@ -16,7 +15,7 @@
 namespace host_objects {
 
 inline cMapObjectActiveInstance* ObjectById(int32_t id) {
-  return LevelOwner<cActiveObjectInstanceManager>()->GetObject(id);
+  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
 inline cMapObjectActiveInstance* ObjectArg(const HostArgs& args, int index) { return HostObjectAt(args, index); }
 inline cArmyInstance* ArmyArg(const HostArgs& args, int index) {

@@ -49,6 +49,7 @@
 #include "Game/Input/cSelectionManager.h"
 #include "Game/InGame/cMultiplayerChat.h"
 #include "Game/InGame/cVictoryDefeatMPMenu.h"
+#include "Game/Level/cLevel.h"
 #include "Game/Objects/cScenarioObjects.h"
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cStatisticsManager.h"
@@ -470,10 +471,8 @@ void cScenarioLoader::UnloadAll(bool keepDefinitions) {
   cSelectionManager::ClearMovePoints(true);
   cvqrSoundManager::GetInstance()->StopAll();
 
-  cDemonstoneManager::DestroyInstance();
   UnitEffectivenessTable::DestroyInstance();
   cMoraleManager::DestroyInstance();
-  cDiplomaticActionManager::DestroyInstance();
   cMultiplayerChat::DestroyInstance();
   cNetContext::GetCurrent()->DropHeld();
   ScriptingEngine::DestroyInstance();
@@ -490,11 +489,10 @@ void cScenarioLoader::UnloadAll(bool keepDefinitions) {
   // Objects leaving the map still ask the time.
   cGameTimer::DestroyInstance();
   cMapSystem::DestroyInstance();
-  UnitGroupManager::DestroyInstance();
+  // The level's own managers, in the reverse of the order they were made.
+  m_level.reset();
   SideManager::DestroyInstance();
   cCameraTransparencyManager::DestroyInstance();
-  cUnitCapManager::DestroyInstance();
-  cListManager::DestroyInstance();
   SpellManager::DestroyInstance();
   EffectManager::DestroyInstance();
   EventManager::DestroyInstance();
@@ -515,7 +513,6 @@ void cScenarioLoader::UnloadAll(bool keepDefinitions) {
   }
 
   cTerrainSystem::DestroyInstance();
-  cModificationManager::DestroyInstance();
   cEnvironmentSettings::DestroyInstance();
   cSkyManager::DestroyInstance();
   cEnvSoundManager::DestroyInstance();
@@ -535,21 +532,19 @@ void cScenarioLoader::UnloadAll(bool keepDefinitions) {
   cInputHandler::DestroyHandlers();
 }
 
-void cScenarioLoader::CreateLevelManagers() {
+cScenarioLoader::cScenarioLoader() = default;
+cScenarioLoader::~cScenarioLoader() = default;
+
+std::unique_ptr<cLevel> cScenarioLoader::MakeLevel() {
   // A game runs at the speed the player last chose, which the settings keep: a game loaded back
   // goes on as fast as it was played. A network game's clock keeps the normal speed (the timer
   // refuses the change there), and a paused speed from a settings file is not a start.
   cGameTimer* clock = cGameTimer::GetInstance();
   if (cGameMode::Get().IsGame()) clock->SetSpeed(std::max(1, cGameSettings::GetInstance()->GetGameSpeed()));
-  cListManager::GetInstance();
-  cModificationManager::GetInstance();
+  auto level = std::make_unique<cLevel>();
   cActiveObjectInstanceManager::GetInstance();
   cMissileInstanceManager::GetInstance();
   cMapSystem::GetInstance();
-  UnitGroupManager::GetInstance();
-  cUnitCapManager::GetInstance();
-  cDemonstoneManager::GetInstance();
-  cDiplomaticActionManager::GetInstance();
   // A game's sides, alliances, fog and the conditions that end it live in its scenario data,
   // its victory conditions and its objectives; the editor edits the scenario's own record and
   // has none of them. The objectives stay past the level for the statistics screen.
@@ -560,12 +555,14 @@ void cScenarioLoader::CreateLevelManagers() {
   }
   // A result table left from a game whose table was never shown starts again.
   cVictoryDefeatMPMenu::DestroyInstance();
+  return level;
 }
 
 int16_t cScenarioLoader::PreLoadSetup() {
   MemoryMark(__FILE__, __LINE__, "Begin PreLoadSetup()");
   MemoryIndent();
-  CreateLevelManagers();
+  m_level.reset();
+  m_level = MakeLevel();
   Logged("SetupScene()", [this] { SetupScene(); });
   EffectManager::GetInstance()->Clear();
   SpellManager::GetInstance()->Clear();

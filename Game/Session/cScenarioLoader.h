@@ -1,10 +1,11 @@
 // The level loader: turns a scenario into a running level (a game or the editor), and tears the
 // previous level down first. It reads the scenario file through cScenarioFile and brings the
-// per-level managers up and down in a fixed order around it; every manager it touches is a
-// singleton of its own subsystem.
+// per-level managers up and down in a fixed order around it: the level's own state is one cLevel,
+// which it makes and lets go; the rest are singletons of their own subsystems.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
@@ -12,6 +13,7 @@
 
 // The load's diagnostic time-stamp files (cScenarioLoader.cpp).
 class cLoadTimeStamps;
+class cLevel;
 
 class cScenarioLoader : public SingletonBase<cScenarioLoader> {
 public:
@@ -51,10 +53,12 @@ public:
   void BeginLevel();
   // The managers, scripts and game data a level needs before its file is read; 0.
   int16_t PreLoadSetup();
-  // The managers every level has, made in this one place before anything of the level is read,
-  // so that the level's code calls them without asking whether they exist. Tests that build a
-  // level of their own make them here too.
-  static void CreateLevelManagers();
+  // The level's state and the managers every level has, made in this one place before anything
+  // of the level is read, so that the level's code calls them without asking whether they exist.
+  // Tests that build a level of their own make it here too, and let it go when they are done.
+  static std::unique_ptr<cLevel> MakeLevel();
+  // The level being loaded or played; null between levels.
+  cLevel* GetLevel() const { return m_level.get(); }
   // The set-up of map objects after the map part is read: buildings (made from the scenario's
   // option records unless the file is a saved game, which holds its live buildings), cover,
   // transparency. Its time-stamp lines follow those of the map part's reading when that wrote
@@ -110,4 +114,11 @@ public:
   uint8_t m_loadedFromSave = 0;
   // The game data file whose definitions are in memory; empty when none are.
   cString m_gameDataPath;
+
+  cScenarioLoader();
+  // A loader that goes with a level still up ends it.
+  ~cScenarioLoader();
+
+private:
+  std::unique_ptr<cLevel> m_level;
 };

@@ -46,7 +46,6 @@
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Scenario/ListFilesWithExtension.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/SavedGameFile.h"
 #include "Game/Scenario/StoredFields.h"
 #include "Game/Scenario/cEditorScenarioData.h"
@@ -443,7 +442,7 @@ int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::Block
   const cTextLibrary* text = cTextLibrary::GetInstance();
   savedgame::FormatDate(local, text ? text->GetLanguage() : 0, game.header.date);
   game.campaignGame = campaignGame ? 1 : 0;
-  game.running.gameTime = std::max<int32_t>(0, LevelOwner<cGameTimer>()->m_total);
+  game.running.gameTime = std::max<int32_t>(0, cGameTimer::GetInstance()->m_total);
   game.running.random = GetGameRandom();
   game.actions.Take();
   FieldWriter out(stream);

@@ -45,7 +45,6 @@
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cSessionListener.h"
 #include "Game/Rules/ParticleSystemManager.h"
-#include "Game/Scenario/LevelOwner.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Scenario/cGameTimer.h"
@@ -98,7 +97,7 @@ int32_t ReflectionSetting() { return cVideoSettings::GetInstance()->GetReflectio
 // Particle effects in the fog of war are hidden from the local side, as the cells they stand on.
 int32_t CellHidden(int32_t x, int32_t y) {
   if (!cGameMode::Get().IsRunningGame()) return 0;
-  const cMapSystem* map = LevelOwner<cMapSystem>();
+  const cMapSystem* map = cMapSystem::GetInstance();
   if (!map->m_initialised || x < 0 || y < 0 || x >= map->m_width || y >= map->m_height) return 0;
   const cGameScenarioData* scenario = cGameScenarioData::InGame();
   if (!scenario->m_fogOfWar || cGameMode::Get().GetLocalSide() < 0) return 0;

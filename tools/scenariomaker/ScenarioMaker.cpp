@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Framework/Base/cFile.h"
+#include "Game/Level/cLevel.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
@@ -743,6 +744,8 @@ bool BuildRecipe(const recipe::Recipe& r, const char* scenarioPath, std::string*
 }  // namespace
 
 bool MakeDemoScenario(const char* path) {
+  // The level the scenario is built in; its objects and map go first, in TearDownLevel.
+  cLevel level;
   EnterEditor();
   const bool ok = Build() && cScenarioFile::SaveScenario(path) == kStoredOk;
   TearDownLevel();
@@ -824,6 +827,8 @@ std::string TextHeaderPath(const char* scenarioPath) {
 
 bool MakeRecipeScenario(const recipe::Recipe& recipe, const char* scenarioPath, std::string* error) {
   std::string fault;
+  // The level the scenario is built in; its objects and map go first, in TearDownLevel.
+  cLevel level;
   EnterEditor();
   const bool ok = BuildRecipe(recipe, scenarioPath, &fault);
   TearDownLevel();

@@ -28,7 +28,6 @@ protected:
   void TearDown() override {
     player.reset();
     SideManager::DestroyInstance();
-    cDemonstoneManager::DestroyInstance();
     DiplomacyFixture::TearDown();
   }
   void NewPlayer() {
@@ -54,7 +53,7 @@ class FertilityTest : public AIPlayerStepsTest {
 protected:
   void SetUp() override {
     AIPlayerStepsTest::SetUp();
-    cDemonstoneManager::DestroyInstance();
+    *cDemonstoneManager::GetInstance() = cDemonstoneManager();
     Stones()->Initialize();
     for (int16_t kind = 0; kind < cDemonstoneManager::kKinds && fertility < 0; ++kind)
       if (const cDemonStone* type = cDemonstoneManager::KindType(kind))
@@ -106,7 +105,7 @@ TEST_F(FertilityTest, NothingIsCastWhenRichDemonicCoolingDownOrShortOfEssence) {
       {"cooling down", 0, false, 100, 5000},
   };
   for (const Case& c : cases) {
-    cDemonstoneManager::DestroyInstance();
+    *cDemonstoneManager::GetInstance() = cDemonstoneManager();
     Stones()->Initialize();
     NewPlayer();
     Side(kComputer)->m_race = c.demon ? cSide::kDemon : cSide::kMortal;

@@ -25,7 +25,6 @@ protected:
   void TearDown() override {
     cVisibleUnitsPool::DestroyInstance();
     SideManager::DestroyInstance();
-    UnitGroupManager::DestroyInstance();
     ArmyFixture::TearDown();
   }
   // A finished city that sees 10 cells and reaches 8, on the map near (x, y).
@@ -198,7 +197,7 @@ TEST_F(BuildingAITest, ANeutralBuildingCallsItsFriendsAndSendsItsGarrisonUnlessH
     if (!c.sent) EXPECT_TRUE(AllInside(inside));
     EXPECT_GE(keep->m_spawnHold, 0);
     DestroyLevelObjects();
-    UnitGroupManager::DestroyInstance();
+    RenewLevel();
   }
 }
 

@@ -33,7 +33,6 @@ protected:
     // leave the map.
     DestroyLevelObjects();
     PathFinder::DestroyInstance();
-    cUnitCapManager::DestroyInstance();
     cStatisticsManager::DestroyInstance();
     cGameTimer::DestroyInstance();
     ObjectsFixture::TearDown();

@@ -19,13 +19,11 @@ class UnitGroupTest : public ArmyFixture {
 protected:
   void SetUp() override {
     ArmyFixture::SetUp();
-    UnitGroupManager::DestroyInstance();
     // As the application's start registers it: the input hears of deleted groups.
     cRulesListeners::Add(InputRulesListener());
   }
   void TearDown() override {
     cRulesListeners::Remove(InputRulesListener());
-    UnitGroupManager::DestroyInstance();
     cGameInputHandler::DestroyInstance();
     ArmyFixture::TearDown();
   }
@@ -192,7 +190,7 @@ TEST_F(UnitGroupTest, TheShortcutBlockRoundTripsFromVersion91AndADamagedBlockCha
   EXPECT_EQ(bytes.size(), 10u * 4 + 2 * 16);
 
   // Into a fresh game: the slots and the group come back, and saving again gives the same bytes.
-  UnitGroupManager::DestroyInstance();
+  *UnitGroupManager::GetInstance() = UnitGroupManager();
   cGameInputHandler::DestroyInstance();
   input = cGameInputHandler::GetInstance();
   ASSERT_EQ(ReadFromBytes(bytes, [&](cFile& f) { return cGameInputHandler::LoadGroupShortcuts(input, f, at); }),

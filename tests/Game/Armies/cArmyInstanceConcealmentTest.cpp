@@ -18,10 +18,7 @@ namespace QM_FILE_LOCAL {
 
 class ConcealmentTest : public ArmyFixture {
 protected:
-  void TearDown() override {
-    UnitGroupManager::DestroyInstance();
-    ArmyFixture::TearDown();
-  }
+  void TearDown() override { ArmyFixture::TearDown(); }
   static bool Concealed(const cArmyInstance* army) {
     return (army->m_stats.m_flags & cArmyInstance::kConcealedFlag) != 0;
   }

@@ -18,10 +18,7 @@ namespace QM_FILE_LOCAL {
 
 class ArmyRecordTest : public ArmyFixture {
 protected:
-  void TearDown() override {
-    UnitGroupManager::DestroyInstance();
-    ArmyFixture::TearDown();
-  }
+  void TearDown() override { ArmyFixture::TearDown(); }
   static StoredBytes Saved(cArmyInstance* army, const StoredContext& at) {
     int16_t status = kStoredOk;
     StoredBytes bytes = BytesWrittenBy([&](cFile& f) { return army->Save(f, at); }, &status);

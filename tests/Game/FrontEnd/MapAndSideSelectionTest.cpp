@@ -7,6 +7,7 @@
 #include "Framework/Widgets/cDialog.h"
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cListBox.h"
+#include "Game/Level/cLevel.h"
 #include "Game/FrontEnd/FrontEndFixture.h"
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cSideSelection.h"
@@ -41,6 +42,8 @@ protected:
     const std::string path = home_ + "/Scenario/" + folder + "/" + folder + ".qsc";
     ASSERT_EQ(std::system(("mkdir -p '" + home_ + "/Scenario/" + folder + "'").c_str()), 0);
     {
+      // The writer reaches the level's managers.
+      cLevel level;
       cEditorScenarioData data;
       data.SetDefaults();
       for (int16_t side = int16_t(sides); side < 8; ++side) data.DeleteSide(side);
@@ -62,7 +65,6 @@ protected:
       ASSERT_TRUE(WriteScenarioRecordFile(path, data));
     }
     cMapSystem::DestroyInstance();
-    cListManager::DestroyInstance();
     cScenarioFiles::GetInstance()->m_folders.clear();
   }
   cMapSelection* OpenMaps() {

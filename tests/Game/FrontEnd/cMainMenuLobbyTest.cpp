@@ -8,6 +8,7 @@
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Core/CoreNeeds.h"
 #include "Framework/Core/cVorl.h"
+#include "Game/Level/cLevel.h"
 #include "Game/Scenario/LevelScenarioName.h"
 #include "Game/FrontEnd/FrontEndFixture.h"
 #include "Game/FrontEnd/GameSetup.h"
@@ -119,6 +120,8 @@ protected:
   static void MakeFile(const std::string& path) {
     ASSERT_EQ(std::system(("mkdir -p \"$(dirname '" + path + "')\"").c_str()), 0);
     {
+      // The writer reaches the level's managers.
+      cLevel level;
       cEditorScenarioData data;
       data.SetDefaults();
       for (int16_t side = 4; side < 8; ++side) data.DeleteSide(side);
@@ -128,7 +131,6 @@ protected:
     }
     // What the writer reached.
     cMapSystem::DestroyInstance();
-    cListManager::DestroyInstance();
   }
   void PumpHost() {
     if (!hostWorks || pumping) return;

@@ -1,10 +1,12 @@
 // Modification definitions read from the game data (kinds, defaults, the folding of "all", the
 // owners' lists) and the live block of saved games.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Framework/Base/cMemoryFile.h"
+#include "Game/Level/cLevel.h"
 #include "Game/GameData/GameDataLoadFixture.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/GameData/cModificationManager.h"
@@ -17,12 +19,13 @@ class ModificationDefinitionTest : public GameDataLoadFixture {
 protected:
   void SetUp() override {
     GameDataLoadFixture::SetUp();
-    cModificationManager::DestroyInstance();
+    level_.emplace();
   }
   void TearDown() override {
-    cModificationManager::DestroyInstance();
+    level_.reset();
     GameDataLoadFixture::TearDown();
   }
+  std::optional<cLevel> level_;
   // The demo's types with these "Mod" elements after them.
   static cModificationManager* LoadWith(const std::string& mods) {
     LoadDemoWith(mods);
@@ -103,7 +106,7 @@ TEST_F(ModificationDefinitionTest, KindsDefaultsAndFoldsAsTheElementsSay) {
 }
 
 TEST(ModificationBlockTest, EmptyBlockIs144BytesAndRecordsRoundTripOrAreRefused) {
-  cModificationManager::DestroyInstance();
+  cLevel level;
   cModificationManager* m = cModificationManager::GetInstance();
   cMemoryFile file;
   file.Open("block", kFileReadWrite);
@@ -159,7 +162,6 @@ TEST(ModificationBlockTest, EmptyBlockIs144BytesAndRecordsRoundTripOrAreRefused)
   none.Open("none", kFileReadWrite);
   EXPECT_EQ(m->Load(none, SavedGameAt(13)), kStoredOk);
   EXPECT_EQ(none.Seek(0, 1), 0);
-  cModificationManager::DestroyInstance();
 }
 
 }  // namespace QM_FILE_LOCAL

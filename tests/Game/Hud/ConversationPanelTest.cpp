@@ -2,9 +2,11 @@
 // may use, and the banner in a running game worked through its own calls and through the script
 // host functions, on the game clock (or the system's while its own pause holds the game): stage
 // times, fades, clicks, the pause and the input it holds and gives back, the end functions.
+#include <optional>
+
 #include <string>
 
-#include "../LevelOwners.h"
+#include "../TestLevel.h"
 #include "Framework/Text/TextTestDisplay.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Hud/ConversationFile.h"
@@ -38,13 +40,13 @@ protected:
     win32::SetTimeGetTimeOffset(0);
     win32::FreezeTimeGetTime(true);
     cGameMode::SetRunMode(cGameMode::MODE_GAME);
-    level_owners::Make();
+    level_.emplace();
     cGameTimer::GetInstance()->SetSpeed(cGameTimer::SPEED_NORMAL);
     SetGameTime(0);
   }
   void TearDown() override {
     cFloatingManager::DestroyInstance();
-    level_owners::End();
+    level_.reset();
     ScriptingEngine::DestroyInstance();
     cInputHandler::DestroyHandlers();
     cPauseMenu::DestroyInstance();
@@ -80,6 +82,7 @@ protected:
   static void Click() { cConversationPanel::OnClick(-1, 1, 1); }
 
   TempFolder temp;
+  std::optional<TestLevel> level_;
 };
 
 TEST_F(ConversationTest, TheReaderKeepsWhatItCanOfDamagedFiles) {

@@ -1,12 +1,14 @@
 // The info panel over a game's instance table in a running game's mode: which object it shows
 // from the selection, what it does when that object dies, its delayed opening, the life and
 // power bars with impossible maxima, the side badge and the stat rows' values and fonts.
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/LevelOwners.h"
+#include "Game/TestLevel.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingText.h"
 #include "Game/Hud/cInfoPanel.h"
@@ -23,12 +25,12 @@ protected:
   void SetUp() override {
     cGameMode::SetRunMode(cGameMode::MODE_GAME);
     cGameMode::SetLocalSide(0);
-    level_owners::Make();
+    level_.emplace();
     cGameScenarioData::GetInstance()->CreateSide(0);
   }
   void TearDown() override {
     cFloatingManager::DestroyInstance();
-    level_owners::End();
+    level_.reset();
     cGameTimer::DestroyInstance();
     cGameMode::Reset();
   }
@@ -50,6 +52,7 @@ protected:
     Panel()->Refresh(1000);
     return Panel();
   }
+  std::optional<TestLevel> level_;
 };
 
 TEST_F(InfoPanelTest, TheSelectionDecidesWhichObjectIsShown) {

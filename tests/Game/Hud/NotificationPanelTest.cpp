@@ -2,9 +2,11 @@
 // the loader makes them, a map of 16 x 16 cells), its clock the frozen system timer stepped by
 // the test: the line list and its eviction, the posting gate, the rows, the fade and the expiry
 // (also across the timer's wrap), the objective lists and their pulse, and the pings.
+#include <optional>
+
 #include <string>
 
-#include "../LevelOwners.h"
+#include "../TestLevel.h"
 #include "Framework/Text/TextTestDisplay.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cFloatingText.h"
@@ -26,12 +28,12 @@ protected:
     m_start = timeGetTime();
     cGameMode::SetRunMode(cGameMode::MODE_GAME);
     cGameMode::SetLocalSide(0);
-    level_owners::Make();
+    level_.emplace();
     ASSERT_TRUE(cMapSystem::GetInstance()->Initialize(16, 16));
   }
   void TearDown() override {
     cFloatingManager::DestroyInstance();
-    level_owners::End();
+    level_.reset();
     cGameMode::Reset();
     win32::FreezeTimeGetTime(false);
     win32::SetTimeGetTimeOffset(0);
@@ -49,6 +51,7 @@ protected:
 
   uint32_t m_start = 0;
   uint32_t m_base = 0;
+  std::optional<TestLevel> level_;
 };
 
 TEST_F(NotificationPanelTest, NinthLineEvictsTheOldestAndTheGateDropsPostsOutsideAPlayedGame) {

@@ -2,11 +2,13 @@
 // record in the game's scenario and the game clock driven by the test: the values, their cap,
 // warning colour and arrow in both layouts, the countdowns from scripts, the saved-game block
 // with its old forms and its damaged forms, the stone buttons and the quick-spell slots.
+#include <optional>
+
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "../LevelOwners.h"
+#include "../TestLevel.h"
 #include "../StoredRoundTrip.h"
 #include "Framework/Text/TextTestDisplay.h"
 #include "Framework/Text/cTextLibrary.h"
@@ -44,7 +46,7 @@ protected:
     TextDisplayTest::SetUp();
     cGameMode::SetRunMode(cGameMode::MODE_GAME);
     cGameMode::SetLocalSide(0);
-    level_owners::Make();
+    level_.emplace();
     cGameTimer::SetClock(Clock);
     s_clock = 1000;
     cGameTimer::GetInstance()->SetSpeed(cGameTimer::SPEED_NORMAL);
@@ -54,7 +56,7 @@ protected:
     cFloatingManager::DestroyInstance();
     ScriptingEngine::DestroyInstance();
     SpellManager::DestroyInstance();
-    level_owners::End();
+    level_.reset();
     cGameTimer::DestroyInstance();
     cGameTimer::SetClock(nullptr);
     cGameMode::Reset();
@@ -97,6 +99,7 @@ protected:
     spell.SpellFlags = flags;
     return SpellManager::GetInstance()->AddSpell(spell);
   }
+  std::optional<TestLevel> level_;
 };
 
 TEST_F(ResourcesPanelTest, ValuesAreCappedAndWarnAndTrendByTheLayout) {
@@ -378,8 +381,6 @@ protected:
       if (cMapObjectActiveInstance* object = table->GetObject(id)) object->m_type = nullptr;
     cGameInputHandler::DestroyInstance();
     cActiveObjectInstanceManager::DestroyInstance();
-    cUnitCapManager::DestroyInstance();
-    cListManager::DestroyInstance();
     // The armies reach the map as they are made.
     cMapSystem::DestroyInstance();
     cActiveObjectManager::DestroyInstance();

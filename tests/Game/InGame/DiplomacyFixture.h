@@ -32,7 +32,6 @@ protected:
 
   void SetUp() override {
     RulesFixture::SetUp();
-    cDiplomaticActionManager::DestroyInstance();
     Side(0)->m_controller = cSide::kHuman;
     // The boxes read the demo game folder's screen descriptions from the working folder.
     ASSERT_TRUE(CopyBuiltScreens());
@@ -49,7 +48,6 @@ protected:
     cVorlMenu::CloseAll();
     cDiplomacyActionNotify::DestroyInstance();
     RootWindow::Destroy();
-    cDiplomaticActionManager::DestroyInstance();
     RulesFixture::TearDown();
   }
   static cGameSide* Side(int16_t side) { return cGameScenarioData::GetInstance()->GetGameSide(side); }

@@ -3,6 +3,8 @@
 // pictures the screens choose between as assets of their own.
 #pragma once
 
+#include <optional>
+
 #include <fstream>
 #include <string>
 
@@ -11,7 +13,7 @@
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Framework/Widgets/cStaticIcon.h"
 #include "Game/FrontEnd/FrontEndFixture.h"
-#include "Game/LevelOwners.h"
+#include "Game/TestLevel.h"
 #include "Game/FrontEnd/cCampaignMenu.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/cResourcesPanel.h"
@@ -36,7 +38,7 @@ protected:
   }
   void TearDown() override {
     cVorlMenu::CloseAll();
-    level_owners::End();
+    level_.reset();
     // A failed save posts its notice, which makes the notification panel and its manager.
     cFloatingManager::DestroyInstance();
     FrontEndTest::TearDown();
@@ -51,8 +53,8 @@ protected:
 
   // The level's owners as the loader makes them for a game: its managers, the tables its
   // scenario's objects and features fill, and the objectives the level's set-up resets.
-  static void MakeLevel() {
-    level_owners::Make();
+  void MakeLevel() {
+    if (!level_) level_.emplace();
     cFeatureInstanceManager::GetInstance();
     cVictoryConditions::Reset();
   }
@@ -83,4 +85,5 @@ protected:
     cWindow* w = menu->FindWidget(name);
     return w && w->m_Visible;
   }
+  std::optional<TestLevel> level_;
 };

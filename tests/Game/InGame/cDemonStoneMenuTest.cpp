@@ -27,7 +27,6 @@ protected:
     win32::ClearPathCache();
     ASSERT_EQ(RootWindow::Create(), 0);
     cGameMode::SetLocalSide(0);
-    cDemonstoneManager::DestroyInstance();
     Stones()->Initialize();
     cTextLibrary::GetInstance()->SetText("[COST]", "Cost");
     cTextLibrary::GetInstance()->SetText("[POINTS]", "Points");
@@ -37,7 +36,6 @@ protected:
     cDemonStoneMenu::DestroyInstance();
     cDemonStoneHelpMenu::DestroyInstance();
     cInputHandler::DestroyHandlers();
-    cDemonstoneManager::DestroyInstance();
     RootWindow::Destroy();
     RulesFixture::TearDown();
   }
@@ -73,7 +71,7 @@ TEST_F(DemonStoneMenuTest, CostsAgainstEssenceAndUseButtonsWithoutAChosenDemonst
   EXPECT_EQ(Stones()->GetEssence(0), essence);
 
   // Open for activation: kinds not yet activated that the essence pays for.
-  cDemonstoneManager::DestroyInstance();
+  *cDemonstoneManager::GetInstance() = cDemonstoneManager();
   Stones()->Initialize();
   Stones()->TakeDemonStone(0, 3, 60);
   Stones()->ActivateDemonStone(0, 3);

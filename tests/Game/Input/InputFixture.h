@@ -3,6 +3,8 @@
 // test moves by hand, and every singleton the handlers touch gone again after each test.
 #pragma once
 
+#include <optional>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +13,7 @@
 #include <string>
 
 #include "Game/FrontEnd/cMainMenu.h"
-#include "Game/LevelOwners.h"
+#include "Game/TestLevel.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Input/cEditorInputHandler.h"
 #include "Game/Input/cGameInputHandler.h"
@@ -57,7 +59,7 @@ protected:
     // The settings hold keys of this test's registry store, which goes with its folder: a later
     // test would find them open on keys that are no more, and its settings stored nowhere.
     cVideoSettings::DestroyInstance();
-    level_owners::End();
+    level_.reset();
     cUtility::DestroyInstance();
     cScenarioLoader::DestroyInstance();
     ORVMain::DestroyInstance();
@@ -68,9 +70,9 @@ protected:
 
   static void SetMode(int32_t mode) { cGameMode::SetRunMode(mode); }
   // The game handler in a running game, with the managers the game's level is made with.
-  static cInputHandler* GameHandler() {
+  cInputHandler* GameHandler() {
     SetMode(ORVMain::MODE_GAME);
-    level_owners::Make();
+    if (!level_) level_.emplace();
     return cInputHandler::GetCurrent();
   }
   static DWORD Clock() { return s_now; }
@@ -84,4 +86,5 @@ protected:
   }
 
   TempFolder temp_;
+  std::optional<TestLevel> level_;
 };

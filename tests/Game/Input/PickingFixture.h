@@ -15,7 +15,6 @@ protected:
   }
   void TearDown() override {
     cActiveObjectInstanceManager::DestroyInstance();
-    cListManager::DestroyInstance();
     cTerrainSystem::DestroyInstance();
     InputFixture::TearDown();
   }

@@ -32,7 +32,7 @@ class PlaceBuildingMessageTest : public InputFixture {
 protected:
   void SetUp() override {
     InputFixture::SetUp();
-    level_owners::Make();
+    level_.emplace();
     const char* source = std::getenv("QM_SOURCE_DIR");
     std::ifstream in(std::string(source ? source : "..") + "/data/Assets/GameData.xml", std::ios::binary);
     std::stringstream text;
@@ -60,8 +60,7 @@ protected:
     parent_->m_gridPos = GridPos(5, 5);
   }
   void TearDown() override {
-    cActiveObjectInstanceManager::DestroyInstance();
-    cListManager::DestroyInstance();
+    level_.reset();
     cActiveObjectManager::DestroyInstance();
     cMapObjectDisplayManager::DestroyInstance();
     cTerrainSystem::DestroyInstance();

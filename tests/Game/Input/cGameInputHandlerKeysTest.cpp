@@ -18,7 +18,6 @@ protected:
   }
   void TearDown() override {
     CheatLevel = 0;
-    cDemonstoneManager::DestroyInstance();
     cListManager::SetAllowsSelectionChanges(1);
     cGameTimer::DestroyInstance();
     InputFixture::TearDown();

@@ -49,10 +49,7 @@ protected:
     army->LinkSide(0);
     Home(12);
   }
-  void TearDown() override {
-    InputFixture::TearDown();
-    cListManager::DestroyInstance();
-  }
+  void TearDown() override { InputFixture::TearDown(); }
   static cActiveObjectInstanceManager* Table() { return cActiveObjectInstanceManager::GetInstance(); }
   static void Building(int32_t kind, InstanceId id, int16_t side) {
     cBuildingInstance* b = Table()->CreateBlankBuilding(kind, id);

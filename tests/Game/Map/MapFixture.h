@@ -3,6 +3,7 @@
 // test. The stand-ins of subsystems not built yet note their calls.
 #pragma once
 
+#include <optional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Level/cLevel.h"
 #include "Game/AI/SidesMapListener.h"
 #include "Game/DynGrass/DynGrassMapListener.h"
 #include "Game/DynGrass/cDynGrassManager.h"
@@ -70,10 +72,12 @@ protected:
     cMapListeners::Add(LevelSceneMapListener());
     cMapListeners::Add(SidesMapListener());
     cObjectListeners::Add(CameraTransparencyObjectListener());
+    mapLevel_.emplace();
   }
   void TearDown() override {
     DestroyLevelObjects();
     cMapSystem::DestroyInstance();
+    mapLevel_.reset();
     cGameScenarioData::DestroyInstance();
     cDynGrassManager::DestroyInstance();
     cTerrainSystem::DestroyInstance();
@@ -110,6 +114,9 @@ protected:
   }
 
   TempFolder temp_;
+  // The level the map and its objects stand in; a fixture that makes the level as the loader does
+  // lets this one go first.
+  std::optional<cLevel> mapLevel_;
 };
 
 // The fixture's scratch folder and singletons held by a test of another kind (a window test), which

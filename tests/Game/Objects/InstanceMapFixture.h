@@ -2,8 +2,10 @@
 // tests of single objects standing on it.
 #pragma once
 
+#include <optional>
+
 #include "../Map/MapFixture.h"
-#include "Game/LevelOwners.h"
+#include "Game/TestLevel.h"
 #include "Game/MapDrawing/cMapSector.h"
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -35,13 +37,14 @@ protected:
     WriteGameData(kTwoTerrains);
     cGameMode::SetRunMode(ORVMain::MODE_GAME);
     cGameMode::SetLocalSide(0);
-    level_owners::Make();
+    mapLevel_.reset();
+    level_.emplace();
   }
   void TearDown() override {
     cMapObjectInstance::s_cellVisibility = &GlobalVisibilityMap::GetVisibility;
     // Its tables point into the map's cells.
     PathFinder::DestroyInstance();
-    level_owners::End();
+    level_.reset();
     cGameTimer::DestroyInstance();
     ORVMain::DestroyInstance();
     MapFixture::TearDown();
@@ -58,4 +61,5 @@ protected:
   static cMapGrid* Cell(int x, int y) {
     return cMapSystem::GetInstance()->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
   }
+  std::optional<TestLevel> level_;
 };

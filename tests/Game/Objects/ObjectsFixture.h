@@ -44,6 +44,7 @@
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/Armies/cUnitCapManager.h"
 #include "Game/Diplomacy/cDiplomaticActionManager.h"
+#include "Game/Level/cLevel.h"
 
 class ObjectsFixture : public GameDataLoadFixture {
 protected:
@@ -54,7 +55,7 @@ protected:
     cGameMode::SetRunMode(ORVMain::MODE_GAME);
     cGameMode::SetRole(cGameMode::ROLE_SINGLE);
     cGameMode::SetLocalSide(0);
-    cScenarioLoader::CreateLevelManagers();
+    s_level = cScenarioLoader::MakeLevel();
   }
   void TearDown() override {
     // A network game's player who left as the test ended is announced in the message box.
@@ -75,18 +76,12 @@ protected:
     // A game another test ended stays over until its conditions go: its points would score no
     // more.
     cVictoryConditions::DestroyInstance();
-    cModificationManager::DestroyInstance();
-    // The rest of what the level's managers hold: groups, caps, stones and offers.
-    UnitGroupManager::DestroyInstance();
-    cUnitCapManager::DestroyInstance();
-    cDemonstoneManager::DestroyInstance();
-    cDiplomaticActionManager::DestroyInstance();
     // The sides' figures: a demon side another test set would stay one.
     cStatisticsManager::DestroyInstance();
     // Its tables point into the map's cells.
     PathFinder::DestroyInstance();
     cMapSystem::DestroyInstance();
-    cListManager::DestroyInstance();
+    s_level.reset();
     // What a map made on its way up.
     cTerrainSystem::DestroyInstance();
     cUtility::DestroyInstance();
@@ -119,6 +114,13 @@ protected:
     PathFinder::GetInstance()->InitPathfinder(*map);
     return map;
   }
+  // A fresh level's managers for a test that runs several cases, its objects gone first.
+  static void RenewLevel() {
+    s_level.reset();
+    s_level = std::make_unique<cLevel>();
+  }
+  // The level a test runs in; static, as the fixture's static steps end it.
+  static inline std::unique_ptr<cLevel> s_level;
   bool m_viewMade = false;
   static cActiveObjectInstanceManager* Table() { return cActiveObjectInstanceManager::GetInstance(); }
   static cActiveObjectManager* LoadDemo() {

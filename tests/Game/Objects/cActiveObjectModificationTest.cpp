@@ -184,10 +184,12 @@ TEST_F(ModificationTest, ObjectsThatOutliveTheManagerKeepNoRecordOfIt) {
   cArmyInstance* army = Table()->CreateArmy(1, 2);
   Mods()->AddLiveModification(0, MOD_ACTIVE, -1, MOD_TARGET_ARMY, 2);
   ASSERT_EQ(army->m_statModCount, 1);
-  cModificationManager::DestroyInstance();
+  s_level.reset();
   EXPECT_EQ(army->m_statModCount, 0);
   army->RecomputeStats();
   EXPECT_EQ(army->m_stats.m_combat[cObjectStats::MODIFIED], 8);
+  // The army leaves through the lists of a level, as every object does.
+  s_level = std::make_unique<cLevel>();
   Table()->DeleteObject(army->m_id);
 }
 

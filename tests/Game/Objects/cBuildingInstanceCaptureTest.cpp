@@ -331,6 +331,7 @@ TEST_F(CaptureTest, TheHostsCaptureAppliedElsewhereGivesTheSameBuildingAndAClien
   ASSERT_EQ(message.size(), 2u + cCaptureMessage::SIZE);
 
   DestroyObjects();
+  RenewLevel();
   LoadDemo();
   city = world();
   const std::vector<unsigned char> before = StateOf(city);

@@ -39,7 +39,6 @@ TEST_F(GarrisonTest, TwoLargeAndTwoSmallFillACapacityOfTen) {
 }
 
 TEST_F(GarrisonTest, AGarrisonIsTheBuildingsGroupWhichGoesWithItsLastArmy) {
-  UnitGroupManager::DestroyInstance();
   cBuildingInstance* lair = Table()->CreateLair(kLair, 2, 1);
   ASSERT_NE(lair, nullptr);
   cArmyInstance* unit = Unit(kSpearman);
@@ -54,7 +53,6 @@ TEST_F(GarrisonTest, AGarrisonIsTheBuildingsGroupWhichGoesWithItsLastArmy) {
   EXPECT_EQ(lair->m_garrisonCount, 0);
   EXPECT_EQ(lair->m_garrisonGroup, -1);
   EXPECT_EQ(unit->m_garrisonBuildingId, -1);
-  UnitGroupManager::DestroyInstance();
 }
 
 TEST_F(GarrisonTest, WeightsAndClassesByKind) {

@@ -18,13 +18,9 @@ class DemonstoneTest : public RulesFixture {
 protected:
   void SetUp() override {
     RulesFixture::SetUp();
-    cDemonstoneManager::DestroyInstance();
     Stones()->Initialize();
   }
-  void TearDown() override {
-    cDemonstoneManager::DestroyInstance();
-    RulesFixture::TearDown();
-  }
+  void TearDown() override { RulesFixture::TearDown(); }
   static cDemonstoneManager* Stones() { return cDemonstoneManager::GetInstance(); }
   // An army of a type that casts demonstone powers (the demo's mortal hero).
   cArmyInstance* Caster(int16_t side) {

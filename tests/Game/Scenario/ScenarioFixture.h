@@ -3,12 +3,14 @@
 // script block of twelve names, a map of a given size and an object table of one building.
 #pragma once
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Game/Level/cLevel.h"
 #include "Framework/Base/cFile.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/GameData/SpellManager.h"
@@ -104,15 +106,18 @@ protected:
   void SetUp() override {
     using namespace scenario_doubles;
     RegisterSpells();
+    level_.emplace();
   }
   void TearDown() override {
     cGameScenarioData::DestroyInstance();
     cActiveObjectInstanceManager::DestroyInstance();
+    level_.reset();
     cScenarioLoader::DestroyInstance();
     SpellManager::DestroyInstance();
     cDirectPlayPeer::DestroyInstance();
     ORVMain::DestroyInstance();
   }
+  std::optional<cLevel> level_;
 };
 
 // Everything a record writes at a version: equal bytes mean equal stored fields.

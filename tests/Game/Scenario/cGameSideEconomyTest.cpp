@@ -1,7 +1,9 @@
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "Game/Level/cLevel.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/cModification.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -20,8 +22,9 @@ namespace QM_FILE_LOCAL {
 class cGameSideEconomyTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    // The sides of a game.
+    // The sides of a game, in a level.
     cGameMode::SetRunMode(cGameMode::MODE_GAME);
+    level_.emplace();
     ASSERT_TRUE(cGameScenarioData::GetInstance()->CreateSide(2));
     side = cGameScenarioData::GetInstance()->GetGameSide(2);
     side->m_resources.m_amount[cResourceAmounts::GOLD] = 0;
@@ -29,8 +32,9 @@ protected:
   }
   void TearDown() override {
     cGameScenarioData::DestroyInstance();
-    cModificationManager::DestroyInstance();
+    level_.reset();
   }
+  std::optional<cLevel> level_;
   // A resource definition with one value set by the caller; its index in the resource kind.
   static int16_t Define(void (*set)(cResourceModification&)) {
     auto def = std::make_unique<cResourceModification>();

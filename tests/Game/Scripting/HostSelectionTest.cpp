@@ -11,11 +11,9 @@ protected:
   void SetUp() override {
     HostObjectsFixture::SetUp();
     cGameInputHandler::DestroyInstance();
-    UnitGroupManager::DestroyInstance();
   }
   void TearDown() override {
     cGameInputHandler::DestroyInstance();
-    UnitGroupManager::DestroyInstance();
     HostObjectsFixture::TearDown();
   }
 };

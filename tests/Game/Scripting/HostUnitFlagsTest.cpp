@@ -111,8 +111,9 @@ TEST_F(HostUnitFlagsTest, ScriptsLockTheSelection) {
   EXPECT_EQ(Number("c"), 1.0);
   ASSERT_TRUE(Run("HOST_SET_ALLOW_SELECTION_CHANGES(0)"));
   // The lock lives with the level's lists: the next level starts unlocked.
-  cListManager::DestroyInstance();
-  cListManager::GetInstance();
+  PathFinder::DestroyInstance();
+  level_.reset();
+  level_.emplace();
   EXPECT_TRUE(cListManager::AllowsSelectionChanges());
 }
 

@@ -1,5 +1,6 @@
 // The scene of a loaded level: fog and lights from the game data file for old scenarios, the
 // scenario's own environment for newer ones, the sky box and the first camera.
+#include <optional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Level/cLevel.h"
 #include "Engine/LightSys.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/LineSegment.h"
@@ -55,6 +57,7 @@ protected:
     main_view.enable_fog(false);
     main_view.fog_start = main_view.fog_end = 0.0f;
     main_view.fog_colour = 0;
+    level_.emplace();
   }
   void TearDown() override {
     main_scene.remove_all_lights();
@@ -70,6 +73,7 @@ protected:
     cGameScenarioData::DestroyInstance();
     cActiveObjectInstanceManager::DestroyInstance();
     cMapSystem::DestroyInstance();
+    level_.reset();
     cVideoSettings::DestroyInstance();
     ORVMain::DestroyInstance();
     cScenarioLoader::DestroyInstance();
@@ -84,6 +88,7 @@ protected:
 
   cScenarioLoader* loader_ = cScenarioLoader::GetInstance();
   TempFolder temp_;
+  std::optional<cLevel> level_;
   DWORD savedCaps_ = 0;
 };
 

@@ -1,6 +1,7 @@
 // A display change in the middle of a game, on the null device with the engine up: a scenario
 // over the demo game folder's data, with textured ground, is loaded, the device is reset into
 // another mode, and the level with its textures must come through whole and go on drawing.
+#include "Game/Level/cLevel.h"
 #include "Game/GameFixture.h"
 
 #include <dirent.h>
@@ -42,6 +43,8 @@ constexpr int16_t kMapCells = 32;
 // Grass on the west half, dirt on the east, blended along the middle, on dry land: every
 // sector's ground has at least one textured layer.
 bool WriteGroundScenario(const char* path) {
+  // The level the scenario is built in; its objects and map go first.
+  cLevel level;
   cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   cActiveObjectManager::GetInstance()->LoadData();
   cMapSystem* map = cMapSystem::GetInstance();

@@ -1,4 +1,6 @@
 // The main loop driven by posted messages, over the null device.
+#include <optional>
+#include "Game/Level/cLevel.h"
 #include "Game/Editor/cLevelEditorMenu.h"
 #include "Game/Scenario/LevelScenarioName.h"
 #include "Game/GameFixture.h"
@@ -88,7 +90,7 @@ protected:
   // A running game, with the managers its level is made with.
   void EnterGame() {
     cGameMode::SetRunMode(ORVMain::MODE_GAME);
-    cScenarioLoader::CreateLevelManagers();
+    if (!level_) level_ = cScenarioLoader::MakeLevel();
     entered_ = true;
   }
   void TearDown() override {
@@ -96,6 +98,7 @@ protected:
     if (entered_) {
       cGameMode::SetRunMode(ORVMain::MODE_CLOSING_GAME);
       cScenarioLoader::GetInstance()->UnloadAll();
+      level_.reset();
       cGameScenarioData::DestroyInstance();
       cVictoryConditions::DestroyInstance();
       cScenarioLoader::DestroyInstance();
@@ -112,6 +115,7 @@ protected:
   }
   ORVMain* orv = nullptr;
   bool entered_ = false;
+  std::unique_ptr<cLevel> level_;
 };
 
 TEST_F(MainLoopTest, RequestsAreCarriedOutOnePerPassEndGameFirst) {
