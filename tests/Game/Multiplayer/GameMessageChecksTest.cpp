@@ -192,6 +192,19 @@ protected:
     ArmyFixture::TearDown();
   }
   NetMachine& On(Who who) { return who == HOST ? h : c; }
+  // Cities that take seven seconds to build, so that the life one gains in a frame is no round
+  // number; this machine a client whose frames are 300 game ms long, its clock at 400. False
+  // without the city's type.
+  bool ClientBuildingSlowCities() {
+    auto* type =
+        dynamic_cast<cBuilding*>(const_cast<cMapObject*>(cActiveObjectManager::GetInstance()->GetTypeById(kCity)));
+    if (!type) return false;
+    type->m_stats.m_time = 7;
+    Be(CLIENT);
+    cGameTimer::GetInstance()->m_scaledDelta = 300;
+    Tick(400);
+    return true;
+  }
   // The host's city and an army of the client's to strike it, acting as the client.
   bool HostsCityAndClientsStriker(cBuildingInstance*& city, cArmyInstance*& striker) {
     Be(HOST);
@@ -628,13 +641,7 @@ TEST_F(GameMessageChecksTest, TimedWordsRefuseTimesBelowZeroAndDateFromTheirOwnT
 // stood here from that time, a frame's length at a time, to the last bit; one dated ahead of this
 // machine's clock waits.
 TEST_F(GameMessageChecksTest, AWordOfABuildingBuildsItFromItsMakersTime) {
-  cBuilding* type =
-      dynamic_cast<cBuilding*>(const_cast<cMapObject*>(cActiveObjectManager::GetInstance()->GetTypeById(kCity)));
-  ASSERT_NE(type, nullptr);
-  type->m_stats.m_time = 7;  // seconds: the life it gains a frame is no round number
-  Be(CLIENT);
-  cGameTimer::GetInstance()->m_scaledDelta = 300;  // the frames' length
-  Tick(400);
+  ASSERT_TRUE(ClientBuildingSlowCities());
   cBuildingInstance* madeHere = Table()->CreateCity(kCity, kHostSide, 0);
   ASSERT_TRUE(madeHere && madeHere->PlaceAt(10, 40));
   Tick(700);
@@ -676,13 +683,7 @@ TEST_F(GameMessageChecksTest, AWordOfABuildingBuildsItFromItsMakersTime) {
 // the building ends with the life of a twin that took the hit at its time, to the last bit, and
 // keeps it in the frames after. Taken in the other order, the sums part in their last bits.
 TEST_F(GameMessageChecksTest, ALateHitOnABuildingAtWorkEndsWithTheLifeOfOneHitInTime) {
-  cBuilding* type =
-      dynamic_cast<cBuilding*>(const_cast<cMapObject*>(cActiveObjectManager::GetInstance()->GetTypeById(kCity)));
-  ASSERT_NE(type, nullptr);
-  type->m_stats.m_time = 7;  // seconds: the life it gains a frame is no round number
-  Be(CLIENT);
-  cGameTimer::GetInstance()->m_scaledDelta = 300;  // the frames' length
-  Tick(400);
+  ASSERT_TRUE(ClientBuildingSlowCities());
   cBuildingInstance* inTime = Table()->CreateCity(kCity, kHostSide, 0);
   cBuildingInstance* late = Table()->CreateCity(kCity, kHostSide, 0);
   cArmyInstance* striker = PlacedArmy(kClientSide, 40, 20);
