@@ -23,6 +23,7 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "tests/Game/TestLevel.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ const GridPos kStart[kArmies] = {{4, 4}, {5, 4}, {12, 12}, {20, 6}};
 // back on their cells.
 void MakeWorld() {
   fuzz::init();
+  HeldLevel();
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cGameTimer::GetInstance();  // every level has its clock; armies read it as they are made
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();

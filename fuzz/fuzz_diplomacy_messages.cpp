@@ -24,6 +24,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/GameSessionFuzz.h"
+#include "tests/Game/TestLevel.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ constexpr int16_t kIds[] = {342, 343, 344, 360, 361, 362, 363, 365, 366, 367, 36
 constexpr int kSites = 3;
 
 void MakeLevel() {
+  HeldLevel();
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   for (int16_t side = 0; side < 4; ++side) {

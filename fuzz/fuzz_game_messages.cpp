@@ -24,6 +24,7 @@
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/LittleEndian.h"
+#include "tests/Game/TestLevel.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ constexpr uint32_t kOtherPlayer = 2;
 
 void MakeWorld() {
   fuzz::init();
+  HeldLevel();
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   for (int16_t side = 0; side < 2; ++side) scenario->CreateSide(side);

@@ -12,9 +12,12 @@
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/SavedGameFile.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "tests/Game/TestLevel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
+  // A fresh level each input: a block taken fills the level's managers.
+  RenewHeldLevel();
   // Every level has its clock; the events block dates its timers from it.
   cGameTimer::GetInstance();
   const auto block = static_cast<savedgame::SavedBlock>(data[0] % savedgame::kSavedBlockCount);
