@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Game/Multiplayer/DispatchNetMessage.h"
+#include "Game/Multiplayer/NetChecks.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
@@ -33,13 +34,27 @@ const char* RefuseRepair(uint32_t sender, const cBuildingInstance& building, boo
   return nullptr;
 }
 
+namespace {
+
+cBuildingInstance* RepairedBuilding(int32_t id) {
+  // A message may arrive in the lobby or after the game closed: it finds nothing then.
+  cMapObjectActiveInstance* object = cGameMode::Get().IsGame() && IsValidInstanceId(id)
+                                         ? cActiveObjectInstanceManager::GetInstance()->GetObject(id)
+                                         : nullptr;
+  return dynamic_cast<cBuildingInstance*>(object);
+}
+
+// The host's step or stop, carried out where the building still stands when its turn comes.
+void TakeHostsRepair(const cRepairMessage& message) {
+  if (cBuildingInstance* building = RepairedBuilding(message.building))
+    building->ApplyRepair(false, message.amount, message.repairing);
+}
+
+}  // namespace
+
 void HandleNetMessage(int16_t id, uint32_t sender, const cRepairMessage& message) {
   DP8Machine& log = cNetContext::GetCurrent()->Machine();
-  // A message may arrive in the lobby or after the game closed: it finds nothing then.
-  cMapObjectActiveInstance* object = cGameMode::Get().IsGame() && IsValidInstanceId(message.building)
-                                         ? cActiveObjectInstanceManager::GetInstance()->GetObject(message.building)
-                                         : nullptr;
-  cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(object);
+  cBuildingInstance* building = RepairedBuilding(message.building);
   if (!building) {
     log.Log("message %d from player %u dropped: building %d does not exist", id, static_cast<unsigned>(sender),
             message.building);
@@ -58,5 +73,12 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cRepairMessage& message
     log.Log("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender), why);
     return;
   }
-  building->ApplyRepair(onHost, message.amount, message.repairing);
+  if (onHost) {
+    building->ApplyRepair(true, message.amount, message.repairing);
+    return;
+  }
+  // The host's step carries no time: it came after the host's dated words that still wait here
+  // and acts behind them, as it did there. Taken at once behind a hit that waits, the hit (which
+  // sets the life the host had) would undo the step.
+  cNetContext::RunInTurn<cRepairMessage, &TakeHostsRepair>(netcheck::HostToClient(sender), sender, message);
 }

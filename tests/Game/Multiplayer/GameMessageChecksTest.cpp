@@ -784,13 +784,21 @@ TEST_F(GameMessageChecksTest, TheHostsUntimedWordsWaitBehindItsHeldDatedWords) {
   cAddTechMessage research;
   research.side = kHostSide;
   research.tech = static_cast<int16_t>(tech->m_id);
+  cBuildingInstance* repaired = Table()->CreateCity(kCity, kHostSide, 1);
+  ASSERT_TRUE(repaired && repaired->PlaceAt(10, 60));
+  repaired->m_stats.m_life = repaired->m_stats.m_maxLife[cObjectStats::FINAL] / 2;
+  cRepairMessage repair;
+  repair.building = repaired->m_id;
+  repair.amount = 5.0f;
+  repair.repairing = 1;
   // Each word, and what shows it acted on the client.
   const struct {
     const char* what;
     std::vector<uint8_t> word;
     std::function<bool()> acted;
   } words[] = {{"a concealment", Framed(306, conceal), [&] { return hosts->m_status.m_invisible == 1; }},
-               {"a finished research", Framed(315, research), [&] { return tech->m_researched[kHostSide] == 1; }}};
+               {"a finished research", Framed(315, research), [&] { return tech->m_researched[kHostSide] == 1; }},
+               {"a repair step", Framed(316, repair), [&] { return repaired->m_repairing == 1; }}};
 
   Be(CLIENT);
   int32_t now = 1000;
