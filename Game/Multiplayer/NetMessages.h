@@ -569,13 +569,18 @@ struct cAddTechMessage {  // 315
   }
 };
 struct cRepairMessage {  // 316
-  enum { SIZE = 9 };
+  enum { SIZE = 17 };
   int32_t building = -1;
   float amount = 0;
   uint8_t repairing = 0;
+  // The host's game time of the step, start or stop (-1 in a player's request), and the life the
+  // step left the building with (-1 where it changed none): a client whose clock is behind takes
+  // it when its clock gets there, one past it takes the host's life and grows it again since.
+  int32_t time = -1;
+  float life = -1.0f;
   template <class F>
   void Fields(F& f) {
-    NetFields(f, building, amount, repairing);
+    NetFields(f, building, amount, repairing, time, life);
   }
 };
 struct cDestroyBuildingMessage {  // 317

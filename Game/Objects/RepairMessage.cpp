@@ -11,15 +11,19 @@
 #include "Game/Multiplayer/cHostOutbox.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Rules/cCombat.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/cGameTimer.h"
 
-void SendRepairMessage(int32_t building, float amount, uint8_t repairing) {
+void SendRepairMessage(int32_t building, float amount, uint8_t repairing, int32_t time, float life) {
   cNetContext::GetCurrent()->Machine().Log("Sending Repair: B=%d, L=%d", building, static_cast<int>(amount));
   cRepairMessage message;
   message.building = building;
   message.amount = amount;
   message.repairing = repairing;
+  message.time = time;
+  message.life = life;
   SendToAll(316, message);
 }
 
@@ -44,10 +48,15 @@ cBuildingInstance* RepairedBuilding(int32_t id) {
   return dynamic_cast<cBuildingInstance*>(object);
 }
 
-// The host's step or stop, carried out where the building still stands when its turn comes.
+// The host's step, start or stop, carried out at its time or, late, from the life the host told,
+// grown again by this machine's passes since: the host's step came after the building regrew in
+// that pass.
 void TakeHostsRepair(const cRepairMessage& message) {
-  if (cBuildingInstance* building = RepairedBuilding(message.building))
-    building->ApplyRepair(false, message.amount, message.repairing);
+  cBuildingInstance* building = RepairedBuilding(message.building);
+  if (!building) return;
+  building->ApplyRepair(false, message.amount, message.repairing, message.life);
+  if (message.life >= 0.0f && building->m_alive && message.time < cGameTimer::GameTime())
+    cCombat::GrowSince(*building, message.time, true);
 }
 
 }  // namespace
@@ -60,7 +69,8 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cRepairMessage& message
             message.building);
     return;
   }
-  if (!std::isfinite(message.amount) || message.amount < 0.0f || message.repairing > 1) {
+  if (!std::isfinite(message.amount) || message.amount < 0.0f || message.repairing > 1 ||
+      !(message.life == -1.0f || (std::isfinite(message.life) && message.life >= 0.0f))) {
     log.Log("message %d from player %u dropped: the repair is not a repair", id, static_cast<unsigned>(sender));
     return;
   }
@@ -77,8 +87,17 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cRepairMessage& message
     building->ApplyRepair(true, message.amount, message.repairing);
     return;
   }
-  // The host's step carries no time: it came after the host's dated words that still wait here
-  // and acts behind them, as it did there. Taken at once behind a hit that waits, the hit (which
-  // sets the life the host had) would undo the step.
-  cNetContext::RunInTurn<cRepairMessage, &TakeHostsRepair>(netcheck::HostToClient(sender), sender, message);
+  if (message.time < 0 || !netcheck::WithinPeersClock(message.time)) {
+    log.Log("message %d from player %u dropped: the host's repair is not dated within the game", id,
+            static_cast<unsigned>(sender));
+    return;
+  }
+  // Dated ahead of this machine's clock, it waits for it, as it acted on the host after that
+  // pass's regrowth.
+  cNetContext* context = cNetContext::GetCurrent();
+  if (message.time > cGameTimer::GameTime() && context->HoldRecord<cRepairMessage, &TakeHostsRepair>(message, sender))
+    return;
+  // Late, it still comes after the host's dated words that wait here for the end of this frame.
+  if (context->HoldBehindHeld<cRepairMessage, &TakeHostsRepair>(message, sender, message.time)) return;
+  TakeHostsRepair(message);
 }

@@ -460,7 +460,7 @@ void cBuildingInstance::StepRepair(int32_t time) {
   const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
   if (m_stats.m_life >= maxLife) {
     m_repairing = 0;
-    SendRepairMessage(m_id, 0.0f, 0);
+    SendRepairMessage(m_id, 0.0f, 0, time);
     return;
   }
   if (m_repairTime == -1) m_repairTime = time;
@@ -474,16 +474,16 @@ void cBuildingInstance::StepRepair(int32_t time) {
     if (!side->m_resources.CanAfford(cost)) {
       m_repairing = 0;
       m_repairTime = -1;
-      SendRepairMessage(m_id, 0.0f, 0);
+      SendRepairMessage(m_id, 0.0f, 0, time);
       return;
     }
     side->m_resources -= cost;
   }
   m_stats.m_life = std::min(maxLife, m_stats.m_life + amount);
-  SendRepairMessage(m_id, amount, 1);
+  SendRepairMessage(m_id, amount, 1, time, m_stats.m_life);
 }
 
-bool cBuildingInstance::ApplyRepair(bool onHost, float amount, uint8_t repairing) {
+bool cBuildingInstance::ApplyRepair(bool onHost, float amount, uint8_t repairing, float hostLife) {
   if (onHost) {
     // The host takes requests only: the steps are its own.
     if (amount != 0.0f) return false;
@@ -492,13 +492,13 @@ bool cBuildingInstance::ApplyRepair(bool onHost, float amount, uint8_t repairing
       if (!m_repairable || !m_complete || !m_alive || m_collapsing) return false;
       m_repairing = 1;
       m_repairTime = building_lookup::GameNow();
-      SendRepairMessage(m_id, 0.0f, 1);
+      SendRepairMessage(m_id, 0.0f, 1, m_repairTime);
       return true;
     }
     if (!repairing && m_repairing) {
       m_repairing = 0;
       m_repairTime = -1;
-      SendRepairMessage(m_id, 0.0f, 0);
+      SendRepairMessage(m_id, 0.0f, 0, building_lookup::GameNow());
       return true;
     }
     return false;
@@ -511,7 +511,9 @@ bool cBuildingInstance::ApplyRepair(bool onHost, float amount, uint8_t repairing
   m_repairing = 1;
   const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
   if (amount > 0.0f) {
-    m_stats.m_life = std::min(maxLife, m_stats.m_life + amount);
+    // The host's life after the step where it told it: this machine's regrowth may have reached
+    // the life by other sums.
+    m_stats.m_life = std::min(maxLife, hostLife >= 0.0f ? hostLife : m_stats.m_life + amount);
     cGameScenarioData* data = cGameScenarioData::GetInstance();
     cGameSide* side = m_side >= 0 && m_side < 8 ? data->GetGameSide(m_side) : nullptr;
     if (side) side->m_resources -= GetRepairCost(amount);

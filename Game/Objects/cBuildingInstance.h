@@ -229,7 +229,7 @@ public:
   cResourceAmounts GetRepairCost(float life) const;
   // A repair message (316) whose sender was accepted: on the host a request to start or stop,
   // on a client the host's step or stop. False when it changed nothing.
-  bool ApplyRepair(bool onHost, float amount, uint8_t repairing);
+  bool ApplyRepair(bool onHost, float amount, uint8_t repairing, float hostLife = -1.0f);
   // The life's regeneration over `elapsed` game ms, up to the most it may have; the building's
   // script hears when it is whole again.
   void RegrowLife(int32_t elapsed);

@@ -54,11 +54,9 @@ bool RunEffectHooks(InstanceId strikerId, cMapObjectActiveInstance*& striker, In
   return struck && struck->m_alive;
 }
 
-// The host's hit of `hitAt` fell here on the life the host told, and the victim's passes since
-// then (from the pass at `hitAt` on, or from the next when it had `regrown` in that pass before
-// the hit) grew it while the hit travelled: they grow it again after the hit, step by step as
-// the owner's update grows life, so the sums are the host's to the last bit.
-void GrowSince(cMapObjectActiveInstance& victim, int32_t hitAt, bool regrown) {
+}  // namespace
+
+void cCombat::GrowSince(cMapObjectActiveInstance& victim, int32_t hitAt, bool regrown) {
   const int32_t lastPass = cActiveObjectInstanceManager::GetInstance()->m_previousTickTime;
   const int32_t step = cGameTimer::GetInstance()->m_scaledDelta;
   if (step <= 0) return;
@@ -77,6 +75,8 @@ void GrowSince(cMapObjectActiveInstance& victim, int32_t hitAt, bool regrown) {
     }
   }
 }
+
+namespace {
 
 // The life a hit on `victim` by `attacker` falls on, as the host tells it; -1 where the hit
 // falls on the striking side's own pool of the boss, which the life does not hold.

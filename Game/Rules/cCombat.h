@@ -37,6 +37,11 @@ public:
   // since grow the victim again after it: from the pass at `hitAt` on, or from the next when the
   // victim had `regrown` in that pass before the hit.
   void ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount, int32_t hitAt, bool regrown, float hostLife);
+  // A host's word of the game time `at` has just set the object's life to what the host had then,
+  // and this machine's passes since (from the pass at `at` on, or from the next when the object
+  // had `regrown` in that pass before the word) grew it while the word travelled: they grow it
+  // again, step by step as the owner's update grows life, so the sums are the host's to the bit.
+  static void GrowSince(cMapObjectActiveInstance& object, int32_t at, bool regrown);
   // The damage an effect on the defender throws back at the attacker: trunc(amount * factor +
   // addend), not held to 1, so a rebound may heal. Nothing when the effects reflect nothing.
   void Rebound(InstanceId defender, InstanceId attacker, int32_t amount, float factor, float addend);

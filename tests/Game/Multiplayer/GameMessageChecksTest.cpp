@@ -709,6 +709,57 @@ TEST_F(GameMessageChecksTest, ALateHitOnABuildingAtWorkEndsWithTheLifeOfOneHitIn
   EXPECT_GT(late->m_constructionLeft, 0) << "it is still being built";
 }
 
+// The host's repair step reaches a client dated when the host took it, after that pass's
+// regrowth, with the life it left. One that comes late takes that life and grows it again by the
+// passes since, ending with the life of a twin that took the step in time, to the last bit; one
+// dated ahead of this machine's clock waits for it.
+TEST_F(GameMessageChecksTest, ALateRepairStepEndsWithTheLifeOfOneInTimeAndOneAheadWaits) {
+  ASSERT_TRUE(ClientBuildingSlowCities());
+  cBuildingInstance* inTime = Table()->CreateCity(kCity, kHostSide, 1);
+  cBuildingInstance* late = Table()->CreateCity(kCity, kHostSide, 1);
+  ASSERT_TRUE(inTime && late && inTime->PlaceAt(10, 40) && late->PlaceAt(25, 40));
+  // Below a power of two that the step takes it past, regrowing by a step that is no round
+  // number: the sums after the step round coarser than those before it.
+  for (cBuildingInstance* b : {inTime, late}) {
+    b->m_stats.m_life = 127.3f;
+    for (float& r : b->m_stats.m_healthRegen) r = 0.37f;
+  }
+  Tick(700);
+  Tick(1000);
+  ASSERT_GT(inTime->m_stats.m_life, 127.3f) << "it regrows";
+  ASSERT_EQ(inTime->m_stats.m_life, late->m_stats.m_life);
+  auto step = [](const cBuildingInstance& b, int32_t at) {
+    cRepairMessage m;
+    m.building = b.m_id;
+    m.amount = 3.3f;
+    m.repairing = 1;
+    m.time = at;
+    m.life = b.m_stats.m_life + m.amount;
+    return m;
+  };
+  Deliver(CLIENT, HOST, Framed(316, step(*inTime, 1000)));
+  const cRepairMessage lateStep = step(*late, 1000);
+  Tick(1300);
+  Tick(1600);
+  Deliver(CLIENT, HOST, Framed(316, lateStep));
+  for (int32_t t : {1600, 1900, 2200}) {
+    if (t > 1600) Tick(t);
+    EXPECT_EQ(late->m_stats.m_life, inTime->m_stats.m_life) << "at " << t;
+  }
+  EXPECT_EQ(late->m_repairing, 1);
+
+  const cRepairMessage ahead = step(*late, 2500);
+  const float before = late->m_stats.m_life;
+  Deliver(CLIENT, HOST, Framed(316, ahead));
+  EXPECT_EQ(late->m_stats.m_life, before) << "dated ahead of this clock, it waits";
+  cRepairMessage undated = ahead;
+  undated.time = -1;
+  Deliver(CLIENT, HOST, Framed(316, undated));
+  Tick(2500);
+  c.context.ReleaseHeld(2500);
+  EXPECT_EQ(late->m_stats.m_life, ahead.life) << "taken once the clock reached its time; the undated word never";
+}
+
 // An army goes into a building and comes out where the host says and when: a client takes the
 // host's cell at the host's time, not the cell its own map gives by the door. A client's own army
 // comes out at once by its door and then stands where the host's word puts it, as it does where
@@ -784,21 +835,13 @@ TEST_F(GameMessageChecksTest, TheHostsUntimedWordsWaitBehindItsHeldDatedWords) {
   cAddTechMessage research;
   research.side = kHostSide;
   research.tech = static_cast<int16_t>(tech->m_id);
-  cBuildingInstance* repaired = Table()->CreateCity(kCity, kHostSide, 1);
-  ASSERT_TRUE(repaired && repaired->PlaceAt(10, 60));
-  repaired->m_stats.m_life = repaired->m_stats.m_maxLife[cObjectStats::FINAL] / 2;
-  cRepairMessage repair;
-  repair.building = repaired->m_id;
-  repair.amount = 5.0f;
-  repair.repairing = 1;
   // Each word, and what shows it acted on the client.
   const struct {
     const char* what;
     std::vector<uint8_t> word;
     std::function<bool()> acted;
   } words[] = {{"a concealment", Framed(306, conceal), [&] { return hosts->m_status.m_invisible == 1; }},
-               {"a finished research", Framed(315, research), [&] { return tech->m_researched[kHostSide] == 1; }},
-               {"a repair step", Framed(316, repair), [&] { return repaired->m_repairing == 1; }}};
+               {"a finished research", Framed(315, research), [&] { return tech->m_researched[kHostSide] == 1; }}};
 
   Be(CLIENT);
   int32_t now = 1000;

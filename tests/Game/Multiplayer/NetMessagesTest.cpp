@@ -306,8 +306,10 @@ std::vector<Golden> Goldens() {
         m.building = 44;
         m.amount = 2.5f;
         m.repairing = 1;
+        m.time = 7000;
+        m.life = 40.5f;
       },
-      Bytes().i32(44).f32(2.5f).u8(1)));
+      Bytes().i32(44).f32(2.5f).u8(1).i32(7000).f32(40.5f)));
   g.push_back(Case<cDestroyBuildingMessage>(
       317,
       [](cDestroyBuildingMessage& m) {

@@ -577,6 +577,8 @@ TEST_F(CommandPanelGame, RequestsAreLaidOutForTheHost) {
   le(expected, town->m_id, 4);
   le(expected, 0, 4);  // no life added: a request
   le(expected, 1, 1);
+  le(expected, -1, 4);           // no time: the host dates the step
+  le(expected, 0xBF800000u, 4);  // the life -1.0f: none told
   EXPECT_EQ(std::vector<uint8_t>(repair, repair + sizeof repair), expected);
 }
 
