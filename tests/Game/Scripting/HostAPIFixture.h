@@ -17,6 +17,7 @@
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/InGame/cObjectivesMenu.h"
+#include "Game/InGame/cPauseMenu.h"
 #include "Game/MapDrawing/cMapSector.h"
 #include "Game/Rules/EffectManager.h"
 #include "Game/Rules/EventManager.h"
@@ -50,6 +51,9 @@ protected:
     if (cObjectivesMenu::HasInstance()) cObjectivesMenu::GetInstance()->Close();
     cObjectivesMenu::DestroyInstance();
     cScriptScreenMenu::DestroyInstance();
+    // The screens pause through the pause box, made here without the game's screens: left
+    // alive, a later test's box would stay unloaded and never open.
+    cPauseMenu::DestroyInstance();
     // What scripts registered or scheduled lives with the level.
     SpellManager::DestroyInstance();
     EffectManager::DestroyInstance();
