@@ -3260,6 +3260,18 @@ int PlayersOfGame(const char* name) {
   return -1;
 }
 
+// The players of the named game as the searches find them until they are `players` or `until`
+// passes: the last count found (-1 none). A search on a loaded machine may go unanswered, so a
+// count once found is what the caller judges, not a search made again.
+int AwaitPlayersOfGame(const char* name, int players, Clock::time_point until) {
+  int found = PlayersOfGame(name);
+  while (found != players && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    found = PlayersOfGame(name);
+  }
+  return found;
+}
+
 // The first line of a log that holds `needle`, empty when none does.
 std::string LineWith(const std::string& log, const char* needle) {
   const size_t at = log.find(needle);
@@ -3398,13 +3410,10 @@ TEST_F(QuelmarchXvfbNet, TwoProgramsMeetInTheLobbyAndStartTheSameGame) {
 
   ASSERT_NO_FATAL_FAILURE(
       Launch(&host_, {"-LOBBY", "-HOST", "-NUMPLAYERS:2", "-LEVEL:\"Twin Fords\"", "-PNAME:\"Ysolde\""}));
-  for (const Clock::time_point until = Deadline(); Clock::now() < until && PlayersOfGame("YsoldeLobbyGame") != 1;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ASSERT_EQ(PlayersOfGame("YsoldeLobbyGame"), 1) << "the host's game is not found\n" << host_.Log();
+  ASSERT_EQ(AwaitPlayersOfGame("YsoldeLobbyGame", 1, Deadline()), 1) << "the host's game is not found\n" << host_.Log();
   ASSERT_NO_FATAL_FAILURE(Launch(&joiner_, {"-LOBBY", "-IP:127.0.0.1", "-PNAME:\"Brannoc\"", "-HNAME:\"Ysolde\""}));
-  for (const Clock::time_point until = Deadline(); Clock::now() < until && PlayersOfGame("YsoldeLobbyGame") != 2;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ASSERT_EQ(PlayersOfGame("YsoldeLobbyGame"), 2) << "the second program did not join\n" << joiner_.Log();
+  ASSERT_EQ(AwaitPlayersOfGame("YsoldeLobbyGame", 2, Deadline()), 2) << "the second program did not join\n"
+                                                                     << joiner_.Log();
   ASSERT_TRUE(Watch(&host_)) << "the host's window";
   ASSERT_TRUE(Watch(&joiner_)) << "the joiner's window";
 
@@ -4419,9 +4428,8 @@ TEST_F(QuelmarchXvfbLobby, TwoPlayersMeetOnTheLocalNetworkChatStartChatInTheWorl
   Click(&host_, {kMapList.x + 10, kMapList.y + 4 + 24 * MapLineOf("TwinFords"), 200, 24});
   TapOn(&host_, XK_Return);
   // Hosted on the game's port: a search finds the game with its one player.
-  for (const Clock::time_point until = Deadline(); Clock::now() < until && PlayersOfGame("fordmoot") != 1;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ASSERT_EQ(PlayersOfGame("fordmoot"), 1) << "the local-network host opened no port\n" << host_.Log();
+  ASSERT_EQ(AwaitPlayersOfGame("fordmoot", 1, Deadline()), 1) << "the local-network host opened no port\n"
+                                                              << host_.Log();
 
   // The joiner: the local network and join; the search's list shows the game, which is joined.
   const Shot alone = Grab(&host_);
@@ -4435,12 +4443,14 @@ TEST_F(QuelmarchXvfbLobby, TwoPlayersMeetOnTheLocalNetworkChatStartChatInTheWorl
       },
       100))
       << "the join list found no game";
-  for (int attempt = 0; attempt < 5 && PlayersOfGame("fordmoot") != 2; ++attempt) {
+  int players = PlayersOfGame("fordmoot");
+  for (int attempt = 0; attempt < 5 && players != 2; ++attempt) {
     Click(&joiner_, kFirstGame);
     TapOn(&joiner_, XK_Return);
-    for (int wait = 0; wait < 10 && PlayersOfGame("fordmoot") != 2; ++wait) joiner_.presents.Wait(5, Deadline());
+    for (int wait = 0; wait < 10 && (players = PlayersOfGame("fordmoot")) != 2; ++wait)
+      joiner_.presents.Wait(5, Deadline());
   }
-  ASSERT_EQ(PlayersOfGame("fordmoot"), 2) << "the joiner did not join\n" << joiner_.Log();
+  ASSERT_EQ(players, 2) << "the joiner did not join\n" << joiner_.Log();
 
   // A line typed in the joiner's chat and sent with Enter shows in the host's chat list, after
   // the line that tells of the join.
