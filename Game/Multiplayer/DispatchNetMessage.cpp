@@ -201,6 +201,36 @@ const Row* FindRow(int16_t id) {
 // line and the end statistics are the session's, shown whether or not a level is loaded.
 bool ActsOnLevel(int16_t id) { return id >= 300 && id < 500 && id != 364; }
 
+// The host's words that carry no time and change what a client holds, and whose handlers do not
+// already wait in turn themselves: a chest opened and what it gave, a unit let go, the boss's
+// words, a trader, the game's time extended, a stone drained, the sides' points. Sent after the
+// host's dated words that may still wait on a client for its clock, they wait behind them and act
+// after them, as they did on the host. A word that makes an object (an army, a summoned unit, a
+// promotion) is not among them: a dated word of its maker's that names it may come next and must
+// find it.
+bool ActsInTurn(int16_t id) {
+  switch (id) {
+    case 319:
+    case 320:
+    case 321:
+    case 324:
+    case 336:
+    case 337:
+    case 338:
+    case 369:
+    case 372:
+    case 400:
+    case 450: return true;
+    default: return false;
+  }
+}
+
+// A word held behind the host's dated words, run by its handler when its turn comes.
+void RunHeldWord(uint32_t sender, const uint8_t* message, uint16_t size) {
+  const int16_t id = le_i16(message);
+  if (const Row* row = FindRow(id)) row->run(id, sender, message + 2, static_cast<uint16_t>(size - 2));
+}
+
 // Null when the sender may send it to this machine, else why not.
 const char* RoleRefusal(NetSenderRole role, uint32_t sender) {
   if (role == NET_ANY) return nullptr;
@@ -280,6 +310,11 @@ void DispatchNetMessage(uint32_t sender, const uint8_t* message, uint16_t size) 
     NetLog("message %d (%s) from player %u dropped: no game is running", id, e.name, static_cast<unsigned>(sender));
     return;
   }
+  int32_t heldUntil = 0;
+  cNetContext* context = cNetContext::GetCurrent();
+  if (ActsInTurn(id) && netcheck::HostToClient(sender) && context->LatestHeldTime(&heldUntil) &&
+      context->Hold(heldUntil, &RunHeldWord, sender, message, size))
+    return;
   row->run(id, sender, payload, got);
 }
 

@@ -835,13 +835,26 @@ TEST_F(GameMessageChecksTest, TheHostsUntimedWordsWaitBehindItsHeldDatedWords) {
   cAddTechMessage research;
   research.side = kHostSide;
   research.tech = static_cast<int16_t>(tech->m_id);
+  cChestResourceMessage gift;
+  gift.side = kHostSide;
+  gift.resource = cResourceAmounts::GOLD;
+  gift.amount = 50;
+  const float& gold = cGameScenarioData::GetInstance()->GetGameSide(kHostSide)->m_resources.m_amount[gift.resource];
+  const float goldBefore = gold;
+  cArmyInstance* dismissed = PlacedArmy(kHostSide, 14, 10);
+  ASSERT_TRUE(dismissed);
+  cDismissUnitMessage dismissal;
+  dismissal.unit = dismissed->m_id;
+  dismissal.side = kHostSide;
   // Each word, and what shows it acted on the client.
   const struct {
     const char* what;
     std::vector<uint8_t> word;
     std::function<bool()> acted;
   } words[] = {{"a concealment", Framed(306, conceal), [&] { return hosts->m_status.m_invisible == 1; }},
-               {"a finished research", Framed(315, research), [&] { return tech->m_researched[kHostSide] == 1; }}};
+               {"a finished research", Framed(315, research), [&] { return tech->m_researched[kHostSide] == 1; }},
+               {"a chest's gift", Framed(320, gift), [&] { return gold == goldBefore + 50.0f; }},
+               {"a unit let go", Framed(324, dismissal), [&] { return dismissed->m_remove == 1; }}};
 
   Be(CLIENT);
   int32_t now = 1000;
