@@ -205,6 +205,20 @@ protected:
     Tick(400);
     return true;
   }
+  // The host's word of game time 1000 on `inTime` taken at this machine's clock of 1000, and
+  // the same word on `late` taken two frames later: the two end with one life, between two
+  // frames and in the frames after.
+  void ExpectALateWordEndsAlike(const std::vector<uint8_t>& inTimeWord, const std::vector<uint8_t>& lateWord,
+                                const cBuildingInstance& inTime, const cBuildingInstance& late) {
+    Deliver(CLIENT, HOST, inTimeWord);
+    Tick(1300);
+    Tick(1600);
+    Deliver(CLIENT, HOST, lateWord);
+    for (int32_t t : {1600, 1900, 2200}) {
+      if (t > 1600) Tick(t);
+      EXPECT_EQ(late.m_stats.m_life, inTime.m_stats.m_life) << "at " << t;
+    }
+  }
   // The host's city and an army of the client's to strike it, acting as the client.
   bool HostsCityAndClientsStriker(cBuildingInstance*& city, cArmyInstance*& striker) {
     Be(HOST);
@@ -697,15 +711,8 @@ TEST_F(GameMessageChecksTest, ALateHitOnABuildingAtWorkEndsWithTheLifeOfOneHitIn
   // machine's passes before it.
   ASSERT_GT(inTime->m_stats.m_life, 260.0f);
   const int32_t damage = static_cast<int32_t>(inTime->m_stats.m_life) - 30;
-  Deliver(CLIENT, HOST, Framed(331, HostsHit(*inTime, *striker, damage, 1000, 1)));
-  const cDamageMessage lateHit = HostsHit(*late, *striker, damage, 1000, 1);
-  Tick(1300);
-  Tick(1600);
-  Deliver(CLIENT, HOST, Framed(331, lateHit));
-  for (int32_t t : {1600, 1900, 2200}) {
-    if (t > 1600) Tick(t);
-    EXPECT_EQ(late->m_stats.m_life, inTime->m_stats.m_life) << "at " << t;
-  }
+  ExpectALateWordEndsAlike(Framed(331, HostsHit(*inTime, *striker, damage, 1000, 1)),
+                           Framed(331, HostsHit(*late, *striker, damage, 1000, 1)), *inTime, *late);
   EXPECT_GT(late->m_constructionLeft, 0) << "it is still being built";
 }
 
@@ -737,15 +744,7 @@ TEST_F(GameMessageChecksTest, ALateRepairStepEndsWithTheLifeOfOneInTimeAndOneAhe
     m.life = b.m_stats.m_life + m.amount;
     return m;
   };
-  Deliver(CLIENT, HOST, Framed(316, step(*inTime, 1000)));
-  const cRepairMessage lateStep = step(*late, 1000);
-  Tick(1300);
-  Tick(1600);
-  Deliver(CLIENT, HOST, Framed(316, lateStep));
-  for (int32_t t : {1600, 1900, 2200}) {
-    if (t > 1600) Tick(t);
-    EXPECT_EQ(late->m_stats.m_life, inTime->m_stats.m_life) << "at " << t;
-  }
+  ExpectALateWordEndsAlike(Framed(316, step(*inTime, 1000)), Framed(316, step(*late, 1000)), *inTime, *late);
   EXPECT_EQ(late->m_repairing, 1);
 
   const cRepairMessage ahead = step(*late, 2500);
