@@ -4417,7 +4417,7 @@ TEST_F(QuelmarchXvfbLobby, TwoPlayersMeetOnTheLocalNetworkChatStartChatInTheWorl
   ASSERT_TRUE(Watch(&joiner_)) << "the joiner's window";
 
   // The host: the local network, Enter creates, the game's name and Enter, Twin Fords and Enter.
-  ASSERT_TRUE(ToTheProtocolScreen(&host_, "ysolde")) << "the host's protocol screen";
+  ASSERT_TRUE(ToTheProtocolScreen(&host_, "ysolde")) << "the host's protocol screen\n" << host_.Log();
   TapOn(&host_, XK_Return);
   ASSERT_TRUE(Boxed(&host_)) << "the game name screen";
   TypeOn(&host_, "fordmoot");
@@ -4433,7 +4433,7 @@ TEST_F(QuelmarchXvfbLobby, TwoPlayersMeetOnTheLocalNetworkChatStartChatInTheWorl
 
   // The joiner: the local network and join; the search's list shows the game, which is joined.
   const Shot alone = Grab(&host_);
-  ASSERT_TRUE(ToTheProtocolScreen(&joiner_, "brannoc")) << "the joiner's protocol screen";
+  ASSERT_TRUE(ToTheProtocolScreen(&joiner_, "brannoc")) << "the joiner's protocol screen\n" << joiner_.Log();
   Click(&joiner_, kProtocolJoin);
   ASSERT_TRUE(Shows(
       &joiner_,
